@@ -1,0 +1,37 @@
+// What the HUD draws with: the panel and replay sprite sets, the five match
+// font slots, and a log of what was queued, kept while a test asks for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum HudSpriteSet : int32_t { HUD_PANELS = 0, HUD_REPLAY = 1 };
+
+// alpha -1: the plain queue operation.
+void queue_hud_sprite(int32_t set, int32_t sprite, int32_t x, int32_t y, int32_t flags, int32_t depth,
+                      int32_t scale, int32_t alpha = -1);
+// Text in one of the five match font slots.
+void draw_hud_text(const char* text, int32_t x, int32_t y, int32_t slot);
+int32_t hud_text_width(const char* text);
+int32_t hud_text_height(const char* text);
+void select_hud_font(int32_t slot);
+
+void load_panels();
+void free_panels();
+int32_t load_hud_sprite_set(int32_t set, const char* hardware_name, const char* software_name);
+void free_hud_sprite_set(int32_t set);
+void load_match_fonts();
+void free_match_fonts();
+
+// The log: every queued sprite and drawn text while capture is on.
+struct HudDrawn {
+    int32_t set; // -1 for text
+    int32_t sprite;
+    int32_t x, y, flags, depth, scale, alpha;
+    std::string text;
+};
+extern bool hud_capture;
+extern std::vector<HudDrawn> hud_drawn;
+// Text widths while capturing: 8 pixels a character, 16 high.
+void reset_hud_draw();
