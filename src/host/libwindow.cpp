@@ -2,10 +2,12 @@
 
 #include "host/events.h"
 #include "host/host_sdl.h"
+#include "host/window.h"
 
 #include <SDL.h>
 
 #include <deque>
+#include <string>
 
 namespace {
 
@@ -42,7 +44,11 @@ bool host_libwindow_open(int32_t width, int32_t height, bool fullscreen, const c
 {
     drop();
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // The same start as the game's own window: with no desktop the movie
+    // must not bring up a driver that shows nothing, which the game's window
+    // would then find running and draw into unseen.
+    std::string reason;
+    if (!host_start_video(&reason)) return false;
     // Some video drivers draw windows through GL: keep its library loaded to
     // the end of the process, so nothing it still holds is unmapped.
     static bool gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
