@@ -12,14 +12,20 @@
 #include "mix/sndint.h"
 #include "host/host_test_hooks.h"
 #include "win/grfreq.h"
+#include "win/mainwindow.h"
 #include "win/timer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -365,6 +371,33 @@ TEST_F(Packets, ACompression9PacketStartingWithZeroContinuesTheStream)
     EXPECT_EQ(out[2 * 434], 0);
 }
 
+TEST_F(Packets, ACompression9PacketCutShortReadsZerosPastItsEnd)
+{
+    ASSERT_GE(start({22050, 4 << 2 | 1}), 0);
+    Bits9 whole;
+    whole.put(1, 8); // a header follows
+    whole.header(0, 0, 0, 0);
+    twolevelframe(whole, 0, 0); // +2 and -2 open the first subframe, then nothing
+    // The same frame cut in its second subframe, in a buffer of exactly its
+    // bytes: what the frame still wants must come as zero bits, not from
+    // whatever lies beyond.
+    const size_t keep = whole.bytes.size() / 2;
+    std::unique_ptr<uint8_t[]> cut(new uint8_t[keep]);
+    std::memcpy(cut.get(), whole.bytes.data(), keep);
+    SndPacket a{432, whole.bytes.data(), static_cast<uint32_t>(whole.bytes.size())};
+    SndPacket b{432, cut.get(), static_cast<uint32_t>(keep)};
+    SNDPKTPLAY_submit(player, &a);
+    SNDPKTPLAY_submit(player, &b);
+    std::vector<int16_t> out(2 * 1024);
+    iSNDmix(out.data(), 864);
+    for (int frame : {0, 432}) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(out[2 * frame], 16);
+        EXPECT_EQ(out[2 * frame + 2], -16);
+        for (int i = 2; i < 432; ++i) ASSERT_EQ(out[2 * (frame + i)], 0) << i;
+    }
+}
+
 // ---- start-up, streams and the outside library ------------------------
 
 struct Capture {
@@ -495,6 +528,82 @@ TEST_F(SoundLibrary, ServerTicksOncePerTenMillisecondsOfOutput)
     for (int i = 0; i < 5; ++i) iSNDserveradd100hzclient([] {});
     EXPECT_EQ(iSNDserveradd100hzclient([] {}), -13);
     EXPECT_TRUE(aborts.saw("iSNDserveradd100hzclient - OUT OF LIST SPACE."));
+}
+
+std::atomic<bool> g_restoring{false};
+std::atomic<int32_t> g_restored{1};
+void restoringclient()
+{
+    if (g_restoring.exchange(false)) g_restored.store(SNDrestore());
+}
+
+TEST_F(SoundLibrary, ARestoreOnTheServersOwnThreadStopsTheOutput)
+{
+    ASSERT_EQ(SNDinit(-1, -1), 0);
+    g_restored = 1;
+    g_restoring = true;
+    ASSERT_EQ(iSNDserveradd100hzclient(restoringclient), 0);
+    {
+        // A second of output due: the timer's thread serves it, and the
+        // server runs the client there.
+        Deadline deadline(60, "a restore on the server's thread");
+        {
+            std::lock_guard<std::mutex> hold(g_capture.mutex);
+            g_capture.backlog = 0;
+            g_capture.now += 1000000;
+        }
+        while (g_restored.load() == 1) {
+            windowpump();
+            runsystemtasks(0);
+            sleepthread(1);
+        }
+    }
+    EXPECT_EQ(g_restored.load(), 0);
+    EXPECT_EQ(sndstate.initialised, 0);
+    EXPECT_FALSE(g_capture.opened);
+    EXPECT_EQ(SNDrestore(), -10);
+    // The library starts again, and its server still runs.
+    ASSERT_EQ(SNDinit(-1, -1), 0);
+    EXPECT_TRUE(g_capture.opened);
+    static std::atomic<int> ticks{0};
+    ticks = 0;
+    ASSERT_EQ(iSNDserveradd100hzclient([] { ++ticks; }), 0);
+    {
+        Deadline deadline(60, "the server after a restart");
+        {
+            std::lock_guard<std::mutex> hold(g_capture.mutex);
+            g_capture.now += 1000000;
+        }
+        while (ticks.load() == 0) sleepthread(1);
+    }
+}
+
+// The built-in library's output in a process of its own, saying when it closes.
+const SndOutputDevice telling_device = {
+    capture_device.init, capture_device.open,
+    [] {
+        capture_device.close();
+        std::fputs("output closed\n", stderr);
+    },
+    capture_device.queued, capture_device.put, capture_device.now_us,
+};
+
+TEST_F(SoundLibrary, AProcessEndingWithSoundUpStopsItsOutput)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(60); // a wait for ever at exit ends by the signal
+            sndsetoutputdevice(&telling_device);
+            if (SNDinit(-1, -1) != 0) std::_Exit(3);
+            {
+                std::lock_guard<std::mutex> hold(g_capture.mutex);
+                g_capture.backlog = 0;
+                g_capture.now += 1000000; // the server's thread busy to the end
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "output closed");
 }
 
 TEST_F(SoundLibrary, AnAbortLeavesOnlyTheLevelsItsOwnThreadHolds)

@@ -12,14 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <set>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -49,39 +43,6 @@ std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
 }
-
-// Ends the test program when what runs under it has not returned in time: a
-// movie that waits for ever is the fault these tests look for, and it would
-// otherwise hold the whole suite until its time-out.
-class Deadline
-{
-  public:
-    Deadline(int seconds, const char* what)
-        : watcher_([this, seconds, what] {
-              std::unique_lock<std::mutex> hold(mutex_);
-              if (!done_cv_.wait_for(hold, std::chrono::seconds(seconds), [this] { return done_; })) {
-                  std::fprintf(stderr, "%s did not end within %d s\n", what, seconds);
-                  std::_Exit(1);
-              }
-          })
-    {
-    }
-    ~Deadline()
-    {
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            done_ = true;
-        }
-        done_cv_.notify_all();
-        watcher_.join();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable done_cv_;
-    bool done_ = false;
-    std::thread watcher_;
-};
 
 uint32_t clock_now = 0;
 uint32_t step_clock()
