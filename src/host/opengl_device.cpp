@@ -181,6 +181,7 @@ struct GlTexture final : HostTexture {
     GLuint name = 0;
     GLuint key_mask = 0;   // keyed textures: R8, 1 where the texel equals the colour key
     std::vector<uint16_t> texels; // waiting for GL; empty once there
+    int layout = 0;        // of k_texture_layouts, as its format
     bool on_gl = false;
     bool keyed = false;
     uint16_t key = 0;
@@ -193,24 +194,26 @@ const HostPixelFormat k_texture_formats[] = {
     {HOST_PF_RGB | HOST_PF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000},
 };
 
-uint8_t expand_channel(uint32_t texel, uint32_t mask)
-{
-    if (mask == 0) return 255;
-    uint32_t shift = 0;
-    while (((mask >> shift) & 1) == 0) ++shift;
-    uint32_t max = mask >> shift;
-    return static_cast<uint8_t>(((texel & mask) >> shift) * 255 / max);
-}
+// How GL holds each listed format: the same 16 bits a texel, as they are.
+struct GlLayout {
+    GLenum internal, format, type;
+};
+const GlLayout k_texture_layouts[] = {
+    {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+    {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV},
+    {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV},
+};
 
-// The channel's bits back from its 8-bit expansion (exact: a channel has at
-// most 6 bits, so each value expands to a value of its own).
-uint16_t pack_channel(uint8_t value, uint32_t mask)
+// The listed format a texture is in, or -1.
+int listed_format(const HostPixelFormat& f)
 {
-    if (mask == 0) return 0;
-    uint32_t shift = 0;
-    while (((mask >> shift) & 1) == 0) ++shift;
-    const uint32_t max = mask >> shift;
-    return static_cast<uint16_t>(((uint32_t(value) * max + 254) / 255) << shift);
+    for (int i = 0; i < 3; ++i) {
+        const HostPixelFormat& l = k_texture_formats[i];
+        if (f.bits == l.bits && f.red_mask == l.red_mask && f.green_mask == l.green_mask &&
+            f.blue_mask == l.blue_mask && f.alpha_mask == l.alpha_mask)
+            return i;
+    }
+    return -1;
 }
 
 GLenum blend_factor(uint32_t value)
@@ -263,14 +266,6 @@ struct FrameCommand {
     DrawState state;
 };
 
-bool same_command(const FrameCommand& a, const FrameCommand& b)
-{
-    if (a.clear != b.clear) return false;
-    if (a.clear) return a.colour == b.colour && a.z == b.z;
-    return a.primitive == b.primitive && a.count == b.count && a.texture_id == b.texture_id &&
-           a.texture_version == b.texture_version && a.state == b.state;
-}
-
 struct Frame {
     std::vector<FrameCommand> commands;
     std::vector<HostTLVertex> vertices;
@@ -281,13 +276,58 @@ struct Frame {
     }
 };
 
-bool same_frame(const Frame& a, const Frame& b)
+// What a frame asked for, in 128 bits: the frame on the screen is kept as
+// its key alone, not as a second copy of a match's many vertices.
+struct FrameKey {
+    uint64_t a = 0, b = 0;
+    bool operator==(const FrameKey&) const = default;
+};
+
+class KeyMaker {
+public:
+    void add(uint64_t word)
+    {
+        a_ = (a_ ^ word) * 0x9E3779B97F4A7C15ull;
+        a_ ^= a_ >> 32;
+        b_ = (b_ + word) * 0xC2B2AE3D27D4EB4Full;
+        b_ ^= b_ >> 29;
+    }
+    void add_bytes(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (; size >= 8; p += 8, size -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            add(word);
+        }
+        uint64_t tail = 0;
+        if (size) std::memcpy(&tail, p, size);
+        add(tail ^ (uint64_t(size) << 56));
+    }
+    FrameKey key() const { return {a_, b_}; }
+
+private:
+    uint64_t a_ = 0x243F6A8885A308D3ull, b_ = 0x13198A2E03707344ull;
+};
+
+FrameKey frame_key(const Frame& f)
 {
-    if (a.commands.size() != b.commands.size() || a.vertices.size() != b.vertices.size()) return false;
-    for (size_t i = 0; i < a.commands.size(); ++i)
-        if (!same_command(a.commands[i], b.commands[i])) return false;
-    return a.vertices.empty() ||
-           std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(HostTLVertex)) == 0;
+    KeyMaker k;
+    k.add(f.commands.size());
+    for (const FrameCommand& c : f.commands) {
+        if (c.clear) {
+            uint32_t z;
+            std::memcpy(&z, &c.z, 4);
+            k.add(uint64_t(1) << 63 | uint64_t(c.colour) << 32 | z);
+            continue;
+        }
+        k.add(uint64_t(c.primitive) << 32 | c.count);
+        k.add(c.texture_id);
+        k.add(c.texture_version);
+        k.add_bytes(&c.state, sizeof c.state);
+    }
+    k.add_bytes(f.vertices.data(), f.vertices.size() * sizeof(HostTLVertex));
+    return k.key();
 }
 
 uint64_t real_clock_us()
@@ -349,7 +389,7 @@ private:
     size_t run_ = 0;      // its commands already run on GL
     size_t run_vertices_ = 0;
     uint64_t batch_ = 1;  // the commands not yet run
-    Frame shown_;         // the frame whose picture is on the screen
+    FrameKey shown_;      // the frame whose picture is on the screen
     bool shown_valid_ = false;
     int shown_width_ = 0, shown_height_ = 0;
     FramePacer pacer_;
@@ -676,12 +716,15 @@ bool OpenGlDevice::present()
     const bool main_window = window_ == as_sdl(host_window());
     // The picture is already there when this frame asked for nothing, or for
     // exactly what the frame on the screen asked for from a clear on.
-    const bool unchanged = frame_.commands.empty() ||
-                           (run_ == 0 && shown_valid_ && frame_.commands.front().clear && same_frame(frame_, shown_));
+    bool unchanged = frame_.commands.empty();
     if (!unchanged) {
-        run_recorded();
-        std::swap(frame_, shown_);
-        shown_valid_ = true;
+        const FrameKey key = frame_key(frame_);
+        unchanged = run_ == 0 && shown_valid_ && frame_.commands.front().clear && key == shown_;
+        if (!unchanged) {
+            run_recorded();
+            shown_ = key;
+            shown_valid_ = true;
+        }
     }
     frame_.clear();
     run_ = run_vertices_ = 0;
@@ -719,8 +762,10 @@ HostPixelFormat OpenGlDevice::texture_format(int index) const
 
 HostTexture* OpenGlDevice::create_texture(uint32_t width, uint32_t height, const HostPixelFormat& format)
 {
-    if (width == 0 || height == 0 || width > 4096 || height > 4096 || format.bits != 16) return nullptr;
+    const int layout = listed_format(format);
+    if (width == 0 || height == 0 || width > 4096 || height > 4096 || layout < 0) return nullptr;
     auto* texture = new GlTexture;
+    texture->layout = layout;
     texture->id = next_texture_id_++;
     texture->width = width;
     texture->height = height;
@@ -751,54 +796,43 @@ void OpenGlDevice::set_colour_key(HostTexture* base, uint16_t key)
     ++texture->version;
 }
 
-// The texels of a texture already on GL, for a change of its key: each
-// channel packs back exactly, and a keyed texel (padded with a neighbour's
-// colour) is the old key.
+// The texels of a texture already on GL, for a change of its key: GL holds
+// them as they were given, but for a keyed texel, which was the old key.
 void OpenGlDevice::read_back_texels(GlTexture* texture)
 {
     const size_t count = size_t(texture->width) * texture->height;
-    std::vector<uint8_t> rgba(count * 4), mask;
-    gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const GlLayout& layout = k_texture_layouts[texture->layout];
+    texture->texels.resize(count);
+    std::vector<uint8_t> mask;
+    gl_.glPixelStorei(GL_PACK_ALIGNMENT, 2);
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, texture->name);
-    gl_.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gl_.glGetTexImage(GL_TEXTURE_2D, 0, layout.format, layout.type, texture->texels.data());
     if (texture->keyed) {
         mask.resize(count);
+        gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
         gl_.glActiveTexture(GL_TEXTURE1);
         gl_.glBindTexture(GL_TEXTURE_2D, texture->key_mask);
         gl_.glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, mask.data());
         gl_.glActiveTexture(GL_TEXTURE0);
+        for (size_t i = 0; i < count; ++i)
+            if (mask[i]) texture->texels[i] = texture->key;
     }
     applied_texture_known_ = false;
-    const HostPixelFormat& f = texture->format;
-    texture->texels.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = &rgba[i * 4];
-        texture->texels[i] = !mask.empty() && mask[i]
-                                 ? texture->key
-                                 : static_cast<uint16_t>(pack_channel(p[0], f.red_mask) | pack_channel(p[1], f.green_mask) |
-                                                         pack_channel(p[2], f.blue_mask) | pack_channel(p[3], f.alpha_mask));
-    }
 }
 
 void OpenGlDevice::upload(GlTexture* texture)
 {
-    const HostPixelFormat& f = texture->format;
-    size_t count = texture->texels.size();
-    std::vector<uint8_t> rgba(count * 4), mask(texture->keyed ? count : 0);
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t t = texture->texels[i];
-        rgba[i * 4 + 0] = expand_channel(t, f.red_mask);
-        rgba[i * 4 + 1] = expand_channel(t, f.green_mask);
-        rgba[i * 4 + 2] = expand_channel(t, f.blue_mask);
-        rgba[i * 4 + 3] = expand_channel(t, f.alpha_mask);
-        if (texture->keyed) mask[i] = texture->texels[i] == texture->key ? 255 : 0;
-    }
-    // A keyed texel takes the colour of a drawn neighbour: filtering then
-    // blends a shape's edge with its own colour, not with the key's.
+    const size_t w = texture->width, h = texture->height;
+    std::vector<uint8_t> mask;
     if (texture->keyed) {
-        const size_t w = texture->width, h = texture->height;
-        std::vector<uint8_t> padded(rgba);
+        // A keyed texel takes the colour of a drawn neighbour: filtering then
+        // blends a shape's edge with its own colour, not with the key's.
+        const std::vector<uint16_t>& texels = texture->texels;
+        const uint16_t alpha = static_cast<uint16_t>(texture->format.alpha_mask);
+        mask.resize(texels.size());
+        for (size_t i = 0; i < texels.size(); ++i) mask[i] = texels[i] == texture->key ? 255 : 0;
+        std::vector<uint16_t> padded(texels);
         for (size_t y = 0; y < h; ++y)
             for (size_t x = 0; x < w; ++x) {
                 const size_t i = y * w + x;
@@ -806,26 +840,26 @@ void OpenGlDevice::upload(GlTexture* texture)
                 const size_t neighbours[4] = {x > 0 ? i - 1 : i, x + 1 < w ? i + 1 : i, y > 0 ? i - w : i, y + 1 < h ? i + w : i};
                 for (size_t n : neighbours)
                     if (!mask[n]) {
-                        std::memcpy(&padded[i * 4], &rgba[n * 4], 3);
+                        padded[i] = static_cast<uint16_t>((texels[i] & alpha) | (texels[n] & ~alpha));
                         break;
                     }
             }
-        rgba.swap(padded);
-    }
-    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (texture->keyed) {
+        texture->texels.swap(padded);
+        gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (!texture->key_mask) gl_.glGenTextures(1, &texture->key_mask);
         gl_.glActiveTexture(GL_TEXTURE1);
         gl_.glBindTexture(GL_TEXTURE_2D, texture->key_mask);
-        gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, static_cast<GLsizei>(texture->width),
-                         static_cast<GLsizei>(texture->height), 0, GL_RED, GL_UNSIGNED_BYTE, mask.data());
+        gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RED,
+                         GL_UNSIGNED_BYTE, mask.data());
         gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     }
+    const GlLayout& layout = k_texture_layouts[texture->layout];
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
     if (!texture->name) gl_.glGenTextures(1, &texture->name);
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, texture->name);
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(texture->width),
-                     static_cast<GLsizei>(texture->height), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout.internal), static_cast<GLsizei>(w),
+                     static_cast<GLsizei>(h), 0, layout.format, layout.type, texture->texels.data());
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     applied_texture_known_ = false;
     texture->on_gl = true;
