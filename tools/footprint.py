@@ -8,7 +8,10 @@
 - a match: resident memory while it plays, and the pause menu left alone
   (CPU and memory), reached by a script of timed keys;
 - a bare SDL2 + OpenGL 3.3 window (tools/barewindow) on the same display:
-  its resident memory is the baseline the game's are given against.
+  its resident memory is the baseline the game's are given against; and the
+  same window drawing one textured triangle (barewindow --draw), the least
+  any window that draws holds where the driver compiles its shaders on the
+  processor (Mesa's llvmpipe loads and runs its compiler only then).
 
 Each figure is the median of --runs runs (the machine is shared: take the
 figures of two builds in turns, not one after the other). The game runs on
@@ -202,8 +205,8 @@ def measure_match(program, display, work, pictures, pause_picture):
     return (max(playing) if playing else None), (pause[0] if pause else None), (pause[1] if pause else None)
 
 
-def measure_bare(bare, display):
-    window = subprocess.Popen([bare, "6"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def measure_bare(bare, display, draw=False):
+    window = subprocess.Popen([bare] + (["--draw"] if draw else []) + ["6"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         time.sleep(3.0)
         if window.poll() is not None:
@@ -240,11 +243,12 @@ def main():
     pause_picture = pictures.read_tga(os.path.join(data, PAUSE_PICTURE))
 
     display = Display(args.xvfb)
-    figures = {k: [] for k in ("bare", "startup", "menu_cpu", "menu_mb", "match_mb", "pause_cpu", "pause_mb")}
+    figures = {k: [] for k in ("bare", "drawing", "startup", "menu_cpu", "menu_mb", "match_mb", "pause_cpu", "pause_mb")}
     try:
         for run in range(args.runs):
             with tempfile.TemporaryDirectory(prefix="footprint-") as work:
                 figures["bare"].append(measure_bare(os.path.abspath(args.bare), display))
+                figures["drawing"].append(measure_bare(os.path.abspath(args.bare), display, draw=True))
                 startup, cpu, mb = measure_menu(program, display, work)
                 figures["startup"].append(startup)
                 figures["menu_cpu"].append(cpu)
@@ -260,18 +264,23 @@ def main():
         display.close()
 
     bare = statistics.median(figures["bare"])
-    above = lambda key: [v - bare if v is not None else None for v in figures[key]]
+    drawing = statistics.median(figures["drawing"])
+    above = lambda key, base=bare: [v - base if v is not None else None for v in figures[key]]
     print("launch to the first picture (/nm):  " + median(figures["startup"], "%.3f s"))
     print("first menu left alone, CPU:         " + median(figures["menu_cpu"], "%.1f%%") + " of one core")
     print("bare SDL2 + OpenGL 3.3 window:      " + median(figures["bare"], "%.1f MB") + " resident")
-    print("first menu, resident:               " + median(figures["menu_mb"], "%.1f MB") +
-          ", " + median(above("menu_mb"), "%+.1f MB") + " above the bare window")
+    print("the same drawing one triangle:      " + median(figures["drawing"], "%.1f MB") + " resident")
+
+    def memory(what, key):
+        print("%-36s" % (what + ", resident:") + median(figures[key], "%.1f MB") + ", " +
+              median(above(key), "%+.1f MB") + " above the bare window, " +
+              median(above(key, drawing), "%+.1f MB") + " above the drawing one")
+
+    memory("first menu", "menu_mb")
     if not args.no_match:
-        print("a match playing, resident:          " + median(figures["match_mb"], "%.1f MB") +
-              ", " + median(above("match_mb"), "%+.1f MB") + " above the bare window")
+        memory("a match playing", "match_mb")
         print("pause menu left alone, CPU:         " + median(figures["pause_cpu"], "%.1f%%") + " of one core")
-        print("pause menu, resident:               " + median(figures["pause_mb"], "%.1f MB") +
-              ", " + median(above("pause_mb"), "%+.1f MB") + " above the bare window")
+        memory("pause menu", "pause_mb")
     return 0
 
 
