@@ -13,6 +13,11 @@
   any window that draws holds where the driver compiles its shaders on the
   processor (Mesa's llvmpipe loads and runs its compiler only then).
 
+A build that does not report its first picture (one older than the tool)
+is timed with --by-screenshot instead: its event script asks for a
+screenshot at once, and the first picture is taken to be shown when that
+file appears (later by the next frame and the PNG's writing, some 20-40 ms).
+
 Each figure is the median of --runs runs (the machine is shared: take the
 figures of two builds in turns, not one after the other). The game runs on
 the real clock in a window (/ne); with --xvfb it gets a virtual X server of
@@ -111,6 +116,9 @@ class Display:
             self.server.wait()
 
 
+FIRST_SHOT = "first.png"
+
+
 def game_env(display, work, script=None):
     env = dict(display.env)
     env.update(SDL_AUDIODRIVER="dummy", KOB99_DEBUG_OUTPUT="1", KOB99_USER_DIR=os.path.join(work, "user"))
@@ -122,18 +130,33 @@ def game_env(display, work, script=None):
     return env
 
 
-def start_game(program, env, work):
+def start_game(program, env, work, by_screenshot=False):
     launched = time.monotonic()
     game = subprocess.Popen([program, "/nm", "/ne"], cwd=work, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True)
     first = None
-    for line in game.stderr:
-        if line.startswith(FIRST_PICTURE):
-            first = float(line[len(FIRST_PICTURE):].split()[0])
-            break
+    if by_screenshot:
+        shot = os.path.join(work, FIRST_SHOT)
+        while first is None and game.poll() is None and time.monotonic() < launched + 60:
+            if os.path.exists(shot):
+                first = time.monotonic()
+            else:
+                time.sleep(0.002)
+    else:
+        for line in game.stderr:
+            if line.startswith(FIRST_PICTURE):
+                first = float(line[len(FIRST_PICTURE):].split()[0])
+                break
     # Keep reading what it says, so that it never blocks on a full pipe.
     drain = subprocess.Popen(["cat"], stdin=game.stderr, stdout=subprocess.DEVNULL)
     return game, drain, launched, first
+
+
+def first_shot_script(path, work):
+    """An event script that only asks for the screenshot that times the start-up."""
+    with open(path, "w") as f:
+        f.write("0 screenshot %s\n" % os.path.join(work, FIRST_SHOT))
+    return path
 
 
 def stop_game(game, drain):
@@ -143,9 +166,10 @@ def stop_game(game, drain):
     drain.wait()
 
 
-def measure_menu(program, display, work):
+def measure_menu(program, display, work, by_screenshot):
     """(start-up seconds, menu CPU %, menu MB) of one run."""
-    game, drain, launched, first = start_game(program, game_env(display, work), work)
+    script = first_shot_script(os.path.join(work, "first.txt"), work) if by_screenshot else None
+    game, drain, launched, first = start_game(program, game_env(display, work, script), work, by_screenshot)
     try:
         if first is None:
             raise RuntimeError("the game showed no picture (exit code %s)" % game.wait())
@@ -158,8 +182,10 @@ def measure_menu(program, display, work):
         stop_game(game, drain)
 
 
-def pause_script(path, shots):
+def pause_script(path, shots, work, by_screenshot):
     with open(path, "w") as f:
+        if by_screenshot:
+            f.write("0 screenshot %s\n" % os.path.join(work, FIRST_SHOT))
         f.write("%d keydown Return\n%d keyup Return\n" % (MATCH_START_MS, MATCH_START_MS + 100))
         for n in range(PAUSE_TRIES):
             t = PAUSE_FIRST_MS + n * PAUSE_EVERY_MS
@@ -168,13 +194,13 @@ def pause_script(path, shots):
             f.write("%d screenshot %s\n" % (t + PAUSE_SHOT_B_MS, os.path.join(shots, "try-%d-b.png" % n)))
 
 
-def measure_match(program, display, work, pictures, pause_picture):
+def measure_match(program, display, work, pictures, pause_picture, by_screenshot):
     """(match MB while playing, pause CPU %, pause MB) of one run; None where not reached."""
     shots = os.path.join(work, "shots")
     os.makedirs(shots, exist_ok=True)
     script = os.path.join(work, "pause.txt")
-    pause_script(script, shots)
-    game, drain, _, first = start_game(program, game_env(display, work, script), work)
+    pause_script(script, shots, work, by_screenshot)
+    game, drain, _, first = start_game(program, game_env(display, work, script), work, by_screenshot)
     samples = []
     try:
         if first is None:
@@ -233,6 +259,8 @@ def main():
     parser.add_argument("--bare", default=os.path.join(TOP, "build", "release", "tools", "barewindow", "barewindow"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--xvfb", action="store_true", help="run under a virtual X server of its own")
+    parser.add_argument("--by-screenshot", action="store_true",
+                        help="time the first picture by a screenshot (for builds that do not report it)")
     parser.add_argument("--no-match", action="store_true", help="skip the match and its pause menu (2 minutes a run)")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
@@ -249,13 +277,14 @@ def main():
             with tempfile.TemporaryDirectory(prefix="footprint-") as work:
                 figures["bare"].append(measure_bare(os.path.abspath(args.bare), display))
                 figures["drawing"].append(measure_bare(os.path.abspath(args.bare), display, draw=True))
-                startup, cpu, mb = measure_menu(program, display, work)
+                startup, cpu, mb = measure_menu(program, display, work, args.by_screenshot)
                 figures["startup"].append(startup)
                 figures["menu_cpu"].append(cpu)
                 figures["menu_mb"].append(mb)
             if not args.no_match:
                 with tempfile.TemporaryDirectory(prefix="footprint-") as work:
-                    match_mb, pause_cpu, pause_mb = measure_match(program, display, work, pictures, pause_picture)
+                    match_mb, pause_cpu, pause_mb = measure_match(program, display, work, pictures, pause_picture,
+                                                                  args.by_screenshot)
                     figures["match_mb"].append(match_mb)
                     figures["pause_cpu"].append(pause_cpu)
                     figures["pause_mb"].append(pause_mb)
