@@ -105,10 +105,15 @@ class Display:
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.env["DISPLAY"] = ":%d" % number
         self.env["SDL_VIDEODRIVER"] = "x11"
-        for _ in range(50):
+        # A loaded machine may take seconds to bring the server up; a game
+        # started before it answers can wait for it for ever.
+        for _ in range(300):
             if os.path.exists("/tmp/.X11-unix/X%d" % number):
                 break
             time.sleep(0.1)
+        else:
+            self.close()
+            sys.exit("footprint: the virtual X server :%d did not come up" % number)
 
     def close(self):
         if self.server:
