@@ -64,9 +64,12 @@ void clear_stoppage_men_both()
         clear_team_claims(&team);
 }
 
+// Opening a team's overlay clears its chosen flag, the team's set-up flag:
+// every bounce and ball-up waits for a fresh choice (drawn or headless).
 void open_both_overlays()
 {
     for (int t = 0; t < 2; ++t) {
+        team_records[t].setup_chosen = 0;
         presentation::init_team_overlay(&team_records[t], 0, 4);
         presentation::arrange_overlay_ring(&team_records[t], 0, 0, 4);
     }

@@ -248,6 +248,25 @@ TEST_F(HumanMatch, ThePlayerTakesTheCentreBounce)
     EXPECT_EQ(team_records[0].option_chosen, 1);
 }
 
+// Every centre bounce waits for the player's set-up, not only the first: the
+// bounce after a goal opens the overlay afresh and the choice is his again.
+TEST_F(HumanMatch, TheBounceAfterAGoalWaitsForTheSetUpAgain)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    to_open_play();
+    ASSERT_EQ(home.setup_chosen, 1);
+    set_match_state(CENTRE_BOUNCE_SETUP); // as the goal's end does
+    for (int i = 0; i < 20000 && m.match_state != CENTRE_BOUNCE_READY; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    for (int i = 0; i < 300; ++i) frame(0, 0);
+    EXPECT_EQ(m.match_state, CENTRE_BOUNCE_READY) << "the bounce waits for the player";
+    EXPECT_EQ(home.setup_chosen, 0);
+    EXPECT_EQ(team_records[1].setup_chosen, 1) << "the computer chose again";
+    ASSERT_TRUE(take_centre_bounce(620)) << "stuck in " << int(m.match_state);
+    EXPECT_EQ(home.setup_chosen, 1);
+}
+
 // After a behind through the goal the player's team defends, his kicker
 // stands in the goal square with the ball: he steps the plan with the stick,
 // confirms it, and his presses take the plan's option and kick. Each plan
