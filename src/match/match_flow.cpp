@@ -728,6 +728,7 @@ void update_match_flow()
         set_official_job(u, 14);
         m.time_on_signalled = 1;
     }
+    repeat_owed_prompt();
     const uint8_t s = m.match_state;
     switch (s) {
     case PLAY_ON: play_on_tick(); break;

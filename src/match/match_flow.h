@@ -63,6 +63,12 @@ void update_match_flow();
 
 // Changes of state, possession and the per-tick checks.
 void set_match_state(int32_t n);
+// A choice or a set kick the rules wait on a person for: the texts of its
+// prompt, ending 0xFFFF (nullptr when nobody owes one), and the prompt shown
+// again once the banner that showed it has gone, so that a waiting person
+// always sees which keys the game takes.
+const uint16_t* owed_prompt();
+void repeat_owed_prompt();
 void give_ball_to(PlayerSlot* man);
 void check_period_clock();
 void handle_injury_at_stoppage();
