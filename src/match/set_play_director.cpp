@@ -484,10 +484,10 @@ void line_up_for_quarter()
 
 void coin_toss_line_up()
 {
-    const PlayerSlot& umpire = official_slots[0];
-    for_each_active([&umpire](PlayerSlot* m) {
+    // The captains face the field umpire, a global the lambda reaches itself.
+    for_each_active([](PlayerSlot* m) {
         if (is_captain(m) || is_vice_captain(m)) {
-            face_point(m, umpire.x, umpire.y);
+            face_point(m, official_slots[0].x, official_slots[0].y);
             if ((g.flow_flags & FLOW_KEEP_B) && !(m->man_flags & MAN_BUSY)) {
                 restart_stand(m);
                 m->man_flags |= MAN_BUSY;
