@@ -13,7 +13,9 @@
 #include "players/behaviour_handlers.h"
 #include "players/occupancy.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +51,91 @@ bool computer_against_human(const TeamRecord* team)
     return team && team->human_count == 0 && team->other_team && team->other_team->human_count != 0;
 }
 
+
+// The landing, x and y orders sorted from last tick's: the men hardly move in
+// a tick, so inserting puts last tick's order right in a pass, where sorting
+// the list as it comes compares every pair. A stable sort of the list as it
+// comes breaks ties by place in it; ordering by the key and then by that
+// place gives the one order whatever the start.
+struct KeptOrder {
+    int count;
+    PlayerSlot* men[MAX_ACTIVE_MEN];
+};
+KeptOrder kept_landing, kept_by_x, kept_by_y;
+
+// Each man's place in this tick's list, by team and slot; -1 for none.
+struct PlaceByMan {
+    int8_t place[2][TEAM_SLOTS];
+};
+
+// The team and slot of a man of the teams; false for anyone else.
+bool slot_of(const PlayerSlot* man, int* team, int* slot)
+{
+    const auto p = reinterpret_cast<uintptr_t>(man);
+    for (int t = 0; t < 2; ++t) {
+        const auto first = reinterpret_cast<uintptr_t>(&team_records[t].slots[0]);
+        if (p >= first && p < first + sizeof team_records[t].slots) {
+            *team = t;
+            *slot = static_cast<int>((p - first) / sizeof(PlayerSlot));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each man's place in list[0..n), or false when the list has a gap, a man of
+// no team or a man twice.
+bool note_places(PlayerSlot* const* list, int n, PlaceByMan* by_man)
+{
+    std::memset(by_man->place, -1, sizeof by_man->place);
+    for (int i = 0; i < n; ++i) {
+        int t, s;
+        if (!list[i] || !slot_of(list[i], &t, &s) || by_man->place[t][s] >= 0)
+            return false;
+        by_man->place[t][s] = static_cast<int8_t>(i);
+    }
+    return true;
+}
+
+// values[0..n) (this tick's list, keys beside) in the order rank_sort_by_key
+// gives, started from last tick's order when that holds the same men.
+template <typename Key>
+void sort_from_kept(KeptOrder& kept, PlayerSlot** values, Key* keys, int n, const PlaceByMan& by_man)
+{
+    int64_t order[MAX_ACTIVE_MEN];
+    PlayerSlot* men[MAX_ACTIVE_MEN];
+    bool same_men = kept.count == n;
+    for (int j = 0; same_men && j < n; ++j) {
+        int t, s;
+        same_men = slot_of(kept.men[j], &t, &s) && by_man.place[t][s] >= 0;
+        if (same_men) {
+            const int place = by_man.place[t][s];
+            men[j] = values[place];
+            order[j] = static_cast<int64_t>(keys[place]) * 256 + place;
+        }
+    }
+    if (!same_men)
+        for (int j = 0; j < n; ++j) {
+            men[j] = values[j];
+            order[j] = static_cast<int64_t>(keys[j]) * 256 + j;
+        }
+    for (int i = 1; i < n; ++i) {
+        const int64_t o = order[i];
+        PlayerSlot* const m = men[i];
+        int j = i;
+        for (; j > 0 && order[j - 1] > o; --j) {
+            order[j] = order[j - 1];
+            men[j] = men[j - 1];
+        }
+        order[j] = o;
+        men[j] = m;
+    }
+    for (int j = 0; j < n; ++j) {
+        values[j] = kept.men[j] = men[j];
+        keys[j] = static_cast<Key>(order[j] >> 8);
+    }
+    kept.count = n;
+}
 } // namespace
 
 int32_t person_skill(const PlayerSlot* man, int k)
@@ -163,11 +250,19 @@ void team_tick_upkeep()
     }
     // The men come in last tick's order of nearness to the ball, nearly the
     // order of this tick's: inserting sorts that in a pass. The other orders
-    // start shuffled.
+    // start in that list's order, their ties kept in it.
+    PlaceByMan by_man;
+    const bool places_known = note_places(g.landing_men, n, &by_man);
     bubble_sort_by_key(g.active_men, g.active_distance, n);
-    rank_sort_by_key(g.landing_men, g.landing_distance, n);
-    rank_sort_by_key(g.men_by_x, g.men_x_key, n);
-    rank_sort_by_key(g.men_by_y, g.men_y_key, n);
+    if (places_known) {
+        sort_from_kept(kept_landing, g.landing_men, g.landing_distance, n, by_man);
+        sort_from_kept(kept_by_x, g.men_by_x, g.men_x_key, n, by_man);
+        sort_from_kept(kept_by_y, g.men_by_y, g.men_y_key, n, by_man);
+    } else {
+        rank_sort_by_key(g.landing_men, g.landing_distance, n);
+        rank_sort_by_key(g.men_by_x, g.men_x_key, n);
+        rank_sort_by_key(g.men_by_y, g.men_y_key, n);
+    }
 
     if (g.match_state != 1 && g.ball_holder) {
         g.pickup_x = g.ball_holder->x;
