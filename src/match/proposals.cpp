@@ -59,13 +59,15 @@ bool computer_against_human(const TeamRecord* team)
 // place gives the one order whatever the start.
 struct KeptOrder {
     int count;
-    PlayerSlot* men[MAX_ACTIVE_MEN];
+    uint8_t man_id[MAX_ACTIVE_MEN]; // team * TEAM_SLOTS + slot
 };
 KeptOrder kept_landing, kept_by_x, kept_by_y;
 
-// Each man's place in this tick's list, by team and slot; -1 for none.
+// Each man's place in this tick's list, by team * TEAM_SLOTS + slot (-1 for
+// none), and the other way round.
 struct PlaceByMan {
-    int8_t place[2][TEAM_SLOTS];
+    int8_t place[2 * TEAM_SLOTS];
+    uint8_t man_id[MAX_ACTIVE_MEN];
 };
 
 // The team and slot of a man of the teams; false for anyone else.
@@ -90,9 +92,10 @@ bool note_places(PlayerSlot* const* list, int n, PlaceByMan* by_man)
     std::memset(by_man->place, -1, sizeof by_man->place);
     for (int i = 0; i < n; ++i) {
         int t, s;
-        if (!list[i] || !slot_of(list[i], &t, &s) || by_man->place[t][s] >= 0)
+        if (!list[i] || !slot_of(list[i], &t, &s) || by_man->place[t * TEAM_SLOTS + s] >= 0)
             return false;
-        by_man->place[t][s] = static_cast<int8_t>(i);
+        by_man->place[t * TEAM_SLOTS + s] = static_cast<int8_t>(i);
+        by_man->man_id[i] = static_cast<uint8_t>(t * TEAM_SLOTS + s);
     }
     return true;
 }
@@ -102,36 +105,32 @@ bool note_places(PlayerSlot* const* list, int n, PlaceByMan* by_man)
 template <typename Key>
 void sort_from_kept(KeptOrder& kept, PlayerSlot** values, Key* keys, int n, const PlaceByMan& by_man)
 {
+    // The key above, the place below: the place picks the man.
     int64_t order[MAX_ACTIVE_MEN];
-    PlayerSlot* men[MAX_ACTIVE_MEN];
     bool same_men = kept.count == n;
     for (int j = 0; same_men && j < n; ++j) {
-        int t, s;
-        same_men = slot_of(kept.men[j], &t, &s) && by_man.place[t][s] >= 0;
-        if (same_men) {
-            const int place = by_man.place[t][s];
-            men[j] = values[place];
-            order[j] = static_cast<int64_t>(keys[place]) * 256 + place;
-        }
+        const int place = by_man.place[kept.man_id[j]];
+        same_men = place >= 0;
+        order[j] = static_cast<int64_t>(keys[place < 0 ? 0 : place]) * 256 + place;
     }
     if (!same_men)
-        for (int j = 0; j < n; ++j) {
-            men[j] = values[j];
+        for (int j = 0; j < n; ++j)
             order[j] = static_cast<int64_t>(keys[j]) * 256 + j;
-        }
     for (int i = 1; i < n; ++i) {
         const int64_t o = order[i];
-        PlayerSlot* const m = men[i];
         int j = i;
-        for (; j > 0 && order[j - 1] > o; --j) {
+        for (; j > 0 && order[j - 1] > o; --j)
             order[j] = order[j - 1];
-            men[j] = men[j - 1];
-        }
         order[j] = o;
-        men[j] = m;
+    }
+    PlayerSlot* men[MAX_ACTIVE_MEN];
+    for (int j = 0; j < n; ++j) {
+        const int place = static_cast<int>(order[j] & 255);
+        men[j] = values[place];
+        kept.man_id[j] = by_man.man_id[place];
     }
     for (int j = 0; j < n; ++j) {
-        values[j] = kept.men[j] = men[j];
+        values[j] = men[j];
         keys[j] = static_cast<Key>(order[j] >> 8);
     }
     kept.count = n;
