@@ -353,3 +353,43 @@ TEST_F(MatchChain, ABallRolledOutIsThrownInAndPlayGoesOn)
         EXPECT_EQ(m.mark_y > 0, c.side > 0) << "thrown in on the side it went out";
     }
 }
+
+// After a behind the defenders' computer kicker takes the ball to his goal
+// square and kicks it out with whichever plan his team draws: every plan's
+// kick leaves his boot well within the kick-out's twenty seconds, with no
+// free kick for time wasting. The plan is put in as the team would draw it.
+TEST_F(MatchChain, EveryComputerKickOutPlanIsKicked)
+{
+    MatchGlobals& m = match_globals;
+    for (int plan = 0; plan <= 6; ++plan) {
+        SCOPED_TRACE(plan);
+        start(MatchRunSettings{});
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        PlayerSlot* attacker = &team_on_side(2).slots[3];
+        script_goal_kick(attacker);
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED | FLIGHT_BEHIND;
+        ASSERT_TRUE(tick_until_state(KICK_OUT_SETUP, 3000));
+        TeamRecord& kicking = team_on_side(1);
+        bool kicked = false, free_kick = false;
+        for (int i = 0; i < 1240 && !kicked && !free_kick; ++i) {
+            PlayerSlot* k = m.controlled_man_a;
+            // Ready in the goal square with the ball: the team's draw.
+            if (m.match_state == KICK_OUT_SETUP && !kicking.setup_chosen && k && m.ball_holder == k && k->arrived &&
+                k->x > 22258) {
+                kicking.setup_choice = static_cast<int8_t>(plan);
+                kicking.setup_chosen = 1;
+            }
+            const bool held = k && m.ball_holder == k;
+            tick();
+            kicked = held && !m.ball_holder && (ball_state.flight_flags & FLIGHT_KICKED);
+            free_kick = m.match_state == FREE_KICK;
+        }
+        EXPECT_TRUE(kicked) << "still in " << int(m.match_state);
+        EXPECT_FALSE(free_kick) << "kind " << int(m.free_kick_kind);
+        if (kicked) {
+            // The kick goes out up the ground, not back over his own line.
+            EXPECT_LT(ball_state.landing_x, 22000);
+            EXPECT_GT(ball_state.landing_x, -24000);
+        }
+    }
+}

@@ -241,8 +241,9 @@ void stats_after_tick(int32_t ticks_run)
 {
     check_kick();
     OpenPlay& p = watch.play;
-    // A set kick is in play once a man takes the ball.
-    if (p.open && p.kicked && match_globals.ball_holder)
+    // A set kick is in play once a man takes the ball or it bounces in the
+    // field; before that it may still score or go out on the full.
+    if (p.open && p.kicked && (match_globals.ball_holder || ball_state.bounce_count))
         close_play(END_INTO_PLAY);
     if (watch.behind_pending)
         classify_behind();

@@ -23,7 +23,7 @@ enum SetPlayRow : int {
 
 // How a set play ended.
 enum SetPlayEnd : int {
-    END_INTO_PLAY, // kicked, bounced or thrown into play
+    END_INTO_PLAY, // bounced or thrown in; a kick taken by a man or bouncing in the field
     END_FREE_KICK, // a free kick came before the ball was in play
     END_PLAYED_ON, // the kicker of a mark or free kick ran on with the ball
     END_SCORED,    // the set kick went through untouched
