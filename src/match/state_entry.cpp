@@ -923,6 +923,10 @@ int32_t men_in_place_for_state(int32_t s)
         const PlayerSlot* man = m.active_men[i];
         if (busy(man))
             continue;
+        // The line-up waits for the 36 men of the ground; a bench man who
+        // cannot find his place in the crowd holds nothing up.
+        if (s == PRE_MATCH && man->number >= FIRST_BENCH_SLOT)
+            continue;
         if (out_of_play(man) && !man->arrived)
             ++count;
         if (man->arrived) {

@@ -393,3 +393,22 @@ TEST_F(MatchChain, EveryComputerKickOutPlanIsKicked)
         }
     }
 }
+
+// The line-up before the captains meet waits for the 36 men of the ground:
+// a bench man who never finds his place in the crowd held the match in
+// PRE_MATCH for good.
+TEST_F(MatchChain, TheLineUpWaitsForTheGroundMenOnly)
+{
+    MatchRunSettings s;
+    s.interchange_players = 6;
+    start(s);
+    MatchGlobals& m = match_globals;
+    PlayerSlot* bench = &team_records[1].slots[21];
+    for (int i = 0; i < 3000 && m.match_state == PRE_MATCH; ++i) {
+        tick();
+        bench->arrived = 0; // still looking for his place
+        bench->x = bench->target_x = 3000;
+        bench->y = bench->target_y = 3000;
+    }
+    EXPECT_EQ(m.match_state, CAPTAINS_MEET);
+}
