@@ -925,7 +925,7 @@ int32_t men_in_place_for_state(int32_t s)
             continue;
         // The line-up waits for the 36 men of the ground; a bench man who
         // cannot find his place in the crowd holds nothing up.
-        if (s == PRE_MATCH && man->number >= FIRST_BENCH_SLOT)
+        if (s == PRE_MATCH && man->number >= FIRST_BENCH_SLOT && !man->arrived)
             continue;
         if (out_of_play(man) && !man->arrived)
             ++count;
