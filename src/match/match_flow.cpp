@@ -45,6 +45,12 @@ PlayerSlot* boundary_umpire_of_ball()
 {
     return &official_slots[ball_whole_y() > 0 ? BOUNDARY_UMPIRE_1 : BOUNDARY_UMPIRE_2];
 }
+// The boundary umpire who throws the ball in: the one of the throw-in
+// spot's side, wherever the ball goes once it has left his hands.
+PlayerSlot* boundary_umpire_of_throw()
+{
+    return &official_slots[M().mark_y > 0 ? BOUNDARY_UMPIRE_1 : BOUNDARY_UMPIRE_2];
+}
 
 void contest_upkeep(PlayerSlot* man)
 {
@@ -189,7 +195,11 @@ void set_kick_flight_tick()
         return;
     const BallState& b = ball_state;
     const bool wide = (b.flags & (4 | 8 | 64 | 128)) != 0;
-    if ((!wide && (b.z >> 16) > 608) || (!wide && m.ball_holder && m.ball_holder != m.last_kicker)) {
+    // A kick along the ground is in play once it bounces in the field: it
+    // never rises above 608, and waiting for a man to take it stopped play
+    // while the clock ran.
+    if (!wide && ((b.z >> 16) > 608 || (m.ball_holder && m.ball_holder != m.last_kicker) ||
+                  (b.bounce_count && !m.ball_holder))) {
         presentation::set_camera_view(3);
         m.restart_countdown = 0;
         set_match_state(PLAY_ON);
@@ -448,7 +458,7 @@ void throw_in_ready_tick()
     if (!both_chosen())
         return;
     set_official_job(field_umpire(), 23);
-    set_official_job(boundary_umpire_of_ball(), 37);
+    set_official_job(boundary_umpire_of_throw(), 37);
     clear_contest_flag_all();
     set_match_state(THROW_IN_IN_AIR);
 }
@@ -784,7 +794,7 @@ void update_match_flow()
     case BOUNCE_SIREN: bounce_siren_tick(); break;
     case BALL_UP_IN_AIR: in_air_tick(); break;
     case THROW_IN_IN_AIR:
-        if (boundary_umpire_of_ball()->job_step >= 2)
+        if (boundary_umpire_of_throw()->job_step >= 2)
             in_air_tick();
         break;
     case NEXT_PERIOD: set_match_state(QUARTER_START); break;

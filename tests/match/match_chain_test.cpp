@@ -245,6 +245,44 @@ TEST_F(MatchChain, AFreeKickIsTakenAndPlayGoesOn)
     EXPECT_EQ(m.match_state, PLAY_ON) << "the kick rose above 608 with no wide mark";
 }
 
+// A set kick that never rises above 608 is in play once it bounces in the
+// field; one that lands out of it is a free kick the other way.
+TEST_F(MatchChain, ALowSetKickPlaysOnOnceItBouncesInTheField)
+{
+    MatchGlobals& m = match_globals;
+    struct Case {
+        int16_t y;
+        uint8_t state;
+    };
+    for (const Case c : {Case{0, PLAY_ON}, Case{20000, FREE_KICK}}) {
+        SCOPED_TRACE(c.y);
+        start(MatchRunSettings{});
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        PlayerSlot* kicker = &team_on_side(1).slots[7];
+        give_ball_to(kicker);
+        m.awarded_side = 1;
+        m.offending_side = 2;
+        m.mark_x = kicker->x;
+        m.mark_y = kicker->y;
+        award_free_kick(kicker, 10);
+        ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 2000));
+        give_ball_to(nullptr);
+        m.last_kicker = kicker;
+        ball_state.x = -5000 * 65536;
+        ball_state.y = c.y * 65536;
+        ball_state.z = 100 * 65536;
+        ball_state.vx = ball_state.vy = ball_state.vz = 0;
+        ball_state.flags = BALL_FREE;
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        ball_state.bounce_count = 0;
+        tick();
+        ASSERT_EQ(m.match_state, SET_KICK_FLIGHT);
+        ball_state.bounce_count = 1;
+        for (int i = 0; i < 10 && m.match_state == SET_KICK_FLIGHT; ++i) tick();
+        EXPECT_EQ(m.match_state, c.state);
+    }
+}
+
 TEST_F(MatchChain, TheRunningRuleGivesAFreeKick)
 {
     MatchGlobals& m = match_globals;
@@ -411,4 +449,39 @@ TEST_F(MatchChain, TheLineUpWaitsForTheGroundMenOnly)
         bench->y = bench->target_y = 3000;
     }
     EXPECT_EQ(m.match_state, CAPTAINS_MEET);
+}
+
+// A throw-in waits on the umpire who throws it, not on the umpire of the
+// half the ball is in: a throw that came down over the centre line waited
+// on an umpire with no job while the clock ran.
+TEST_F(MatchChain, AThrowInThatCrossesTheCentreLinePlaysOn)
+{
+    MatchGlobals& m = match_globals;
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    give_ball_to(nullptr);
+    int16_t y = 0;
+    while (in_field(3000, y))
+        y = static_cast<int16_t>(y + 64);
+    ball_state.x = 3000 * 65536;
+    ball_state.y = (y + 256) * 65536;
+    ball_state.z = 0;
+    ball_state.vx = ball_state.vz = 0;
+    ball_state.vy = 65536;
+    ball_state.bounce_count = 2;
+    ball_state.flags = BALL_FREE;
+    ball_state.flight_flags = FLIGHT_MOVING;
+    m.last_kicker = nullptr;
+    ASSERT_TRUE(tick_until_state(THROW_IN_IN_AIR, 6000));
+    const PlayerSlot& thrower = official_slots[BOUNDARY_UMPIRE_1];
+    for (int i = 0; i < 600 && (m.umpire_with_ball || thrower.job_step < 2); ++i) tick();
+    ASSERT_EQ(m.match_state, THROW_IN_IN_AIR);
+    ASSERT_EQ(m.umpire_with_ball, nullptr) << "the ball has left his hands";
+    // It comes down in the other half and lies there.
+    ball_state.y = -400 * 65536;
+    ball_state.z = 0;
+    ball_state.vx = ball_state.vy = ball_state.vz = 0;
+    ball_state.bounce_count = 6;
+    ball_state.flight_flags = 0;
+    for (int i = 0; i < 60 && m.match_state == THROW_IN_IN_AIR; ++i) tick();
+    EXPECT_EQ(m.match_state, PLAY_ON);
 }
