@@ -485,3 +485,32 @@ TEST_F(MatchChain, AThrowInThatCrossesTheCentreLinePlaysOn)
     for (int i = 0; i < 60 && m.match_state == THROW_IN_IN_AIR; ++i) tick();
     EXPECT_EQ(m.match_state, PLAY_ON);
 }
+
+// A ball that leaves the kick-out taker's hands before the kick-out (a kick
+// begun in play that lands after the behind) is his to fetch again; he
+// stood in the goal square without it until the time limit, and in time on,
+// with the clock held, for good.
+TEST_F(MatchChain, TheKickOutTakerGoesBackForABallThatLeftHisHands)
+{
+    MatchGlobals& m = match_globals;
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    script_goal_kick(&team_on_side(2).slots[3]);
+    ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED | FLIGHT_BEHIND;
+    ASSERT_TRUE(tick_until_state(KICK_OUT_SETUP, 3000));
+    PlayerSlot* k = m.controlled_man_a;
+    ASSERT_NE(k, nullptr);
+    for (int i = 0; i < 600 && m.ball_holder != k; ++i) tick();
+    ASSERT_EQ(m.ball_holder, k);
+    give_ball_to(nullptr);
+    ball_state.x = 17000 * 65536;
+    ball_state.y = 2000 * 65536;
+    ball_state.z = 0;
+    ball_state.vx = ball_state.vy = ball_state.vz = 0;
+    ball_state.bounce_count = 9;
+    ball_state.flags = BALL_FREE;
+    ball_state.flight_flags = FLIGHT_KICKED | FLIGHT_AT_REST;
+    for (int i = 0; i < 900 && m.match_state == KICK_OUT_SETUP; ++i) headless_match_tick();
+    ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+    EXPECT_EQ(k->job_step, 0) << "fetching the ball";
+    EXPECT_LT(std::abs(k->x - 17000) + std::abs(k->y - 2000), 512) << "at " << k->x << ", " << k->y;
+}
