@@ -26,6 +26,18 @@ void script_goal_kick(PlayerSlot* kicker)
     ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED | FLIGHT_GOAL;
 }
 
+// A free kick of kind 10 to the man where he stands, his side awarded.
+void award_free_kick_where_he_stands(PlayerSlot* kicker)
+{
+    MatchGlobals& m = match_globals;
+    give_ball_to(kicker);
+    m.awarded_side = 1;
+    m.offending_side = 2;
+    m.mark_x = kicker->x;
+    m.mark_y = kicker->y;
+    award_free_kick(kicker, 10);
+}
+
 } // namespace
 
 using MatchChain = HeadlessMatch;
@@ -221,12 +233,7 @@ TEST_F(MatchChain, AFreeKickIsTakenAndPlayGoesOn)
     ASSERT_TRUE(tick_until_state(PLAY_ON));
     TeamRecord& awarded = team_on_side(1);
     PlayerSlot* kicker = &awarded.slots[7];
-    give_ball_to(kicker);
-    m.awarded_side = 1;
-    m.offending_side = 2;
-    m.mark_x = kicker->x;
-    m.mark_y = kicker->y;
-    award_free_kick(kicker, 10);
+    award_free_kick_where_he_stands(kicker);
     ASSERT_EQ(m.match_state, FREE_KICK);
     EXPECT_EQ(m.controlled_man_a, kicker);
     ASSERT_NE(m.controlled_man_b, nullptr);
@@ -259,12 +266,7 @@ TEST_F(MatchChain, ALowSetKickPlaysOnOnceItBouncesInTheField)
         start(MatchRunSettings{});
         ASSERT_TRUE(tick_until_state(PLAY_ON));
         PlayerSlot* kicker = &team_on_side(1).slots[7];
-        give_ball_to(kicker);
-        m.awarded_side = 1;
-        m.offending_side = 2;
-        m.mark_x = kicker->x;
-        m.mark_y = kicker->y;
-        award_free_kick(kicker, 10);
+        award_free_kick_where_he_stands(kicker);
         ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 2000));
         give_ball_to(nullptr);
         m.last_kicker = kicker;
