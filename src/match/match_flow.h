@@ -60,6 +60,11 @@ enum : uint32_t { ANIM_STEP_OFF_MARK = 357, ANIM_STAND_MARK_B = 355 };
 
 // The state machine, once a tick.
 void update_match_flow();
+// The ticks of BREAK and FULL_TIME: once no banner shows, no phrase runs
+// and no countdown is under way, the countdown to leaving the screen
+// starts and the state moves to BREAK_EXIT or FULL_TIME_EXIT.
+void go_to_break();
+void go_to_full_time();
 
 // Changes of state, possession and the per-tick checks.
 void set_match_state(int32_t n);

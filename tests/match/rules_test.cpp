@@ -388,10 +388,16 @@ TEST_F(Rules, KickOutListsServeOnlyTheKickOut)
     TeamRecord& team = team_records[1]; // side 1: the list turns
     const FormationSpot list[2] = {{-23040, 5120}, {-23040, -5120}};
     set_match_state(KICK_OUT_SETUP);
+    // The men who claimed the list's places have them as their spots.
+    for (PlayerSlot& man : team.slots) man.stoppage_man = 0;
+    team.slots[3].stoppage_man = team.slots[7].stoppage_man = 1;
+    team.slots[3].spot_index = 1;
+    team.slots[7].spot_index = 0;
     install_kickout_spots(&team, list, 2);
-    EXPECT_EQ(team.formation_spots->spot[0].x, 23040);
-    EXPECT_EQ(team.formation_spots->spot[1].y, 5120);
-    EXPECT_EQ(team.formation_spots->spot[17].x, formation_tables[1].spot[17].x) << "past the list: his own spot";
+    EXPECT_EQ(team.formation_spots->spot[7].x, 23040);
+    EXPECT_EQ(team.formation_spots->spot[7].y, -5120);
+    EXPECT_EQ(team.formation_spots->spot[3].y, 5120);
+    EXPECT_EQ(team.formation_spots->spot[0].x, formation_tables[1].spot[0].x) << "no place: his own spot";
     set_match_state(71);
     EXPECT_NE(team.formation_spots, &formation_tables[1]);
     set_match_state(FREE_KICK);
@@ -549,3 +555,32 @@ TEST_F(Rules, OnlyAMarksKickerShootsFromTheAward)
 }
 
 } // namespace
+
+// The break and full time wait for the banner and the countdown, then start
+// the countdown to leaving the screen: 310 ticks, or 930 at full time
+// without speech.
+TEST_F(Rules, TheBreakAndFullTimeStartTheCountdownToLeave)
+{
+    MatchGlobals& m = match_globals;
+    struct Case {
+        uint8_t state;
+        int banner, countdown, speaks;
+        uint8_t state_after;
+        int countdown_after;
+    };
+    static int banner, speaks;
+    match_hooks.message_banner_busy = [] { return banner; };
+    match_hooks.commentary_speaks = [] { return speaks; };
+    for (const Case c : {Case{BREAK, 0, 0, 0, BREAK_EXIT, 310}, Case{FULL_TIME, 0, 0, 0, FULL_TIME_EXIT, 930},
+                         Case{FULL_TIME, 0, 0, 1, FULL_TIME_EXIT, 310}, Case{FULL_TIME, 1, 0, 0, FULL_TIME, 0},
+                         Case{BREAK, 0, 40, 0, BREAK, 40}}) {
+        SCOPED_TRACE(testing::Message() << int(c.state) << " banner " << c.banner << " countdown " << c.countdown);
+        m.match_state = c.state;
+        banner = c.banner;
+        speaks = c.speaks;
+        m.restart_countdown = c.countdown;
+        c.state == BREAK ? go_to_break() : go_to_full_time();
+        EXPECT_EQ(m.match_state, c.state_after);
+        EXPECT_EQ(m.restart_countdown, c.countdown_after);
+    }
+}
