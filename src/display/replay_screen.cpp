@@ -420,8 +420,10 @@ void run_replay_screen()
     s.stamp_a = s.stamp_b = now_ms();
     while (s.playback) {
         pump_messages();
-        poll_live_input();
+        // The panel's read of the mouse first: a click quicker than a frame
+        // is seen by the read that takes it.
         poll_mouse();
+        poll_live_input();
         if (!replay_screen_frame(now_ms())) break;
         show_replay_screen_frame();
     }

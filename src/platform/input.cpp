@@ -201,6 +201,9 @@ void read_key_state(int32_t n, uint8_t* directions, uint32_t* buttons) { read_jo
 void read_mouse(int32_t* x, int32_t* y, uint8_t* buttons, int32_t* dx, int32_t* dy)
 {
     *dx = *dy = 0;
+    // A button pressed and let go within this one read (a quick click on a
+    // slow frame) reads as down this time, so that its reader sees the click.
+    uint8_t pressed_now = 0, clicked = 0;
     HostMouseEvent event;
     for (;;) {
         int result = host_get_mouse_event(mouse_device.device, &event);
@@ -214,16 +217,19 @@ void read_mouse(int32_t* x, int32_t* y, uint8_t* buttons, int32_t* dx, int32_t* 
         case HOST_MOUSE_Y: *dy += event.data; break;
         default: {
             uint8_t bit = static_cast<uint8_t>(1u << (event.what - HOST_MOUSE_BUTTON_0));
-            if (event.data & 0x80)
+            if (event.data & 0x80) {
                 mouse_buttons |= bit;
-            else
+                pressed_now |= bit;
+            } else {
+                clicked |= pressed_now & bit;
                 mouse_buttons &= static_cast<uint8_t>(~bit);
+            }
         }
         }
     }
     host_get_cursor_pos(x, y);
     desktop_to_game_point(x, y);
-    *buttons = mouse_buttons;
+    *buttons = mouse_buttons | clicked;
 }
 
 int32_t input_device_present(int32_t n)
