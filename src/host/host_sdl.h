@@ -30,6 +30,9 @@ constexpr int FAST_CLOCK_MAX_RATE = 100;
 constexpr int FAST_CLOCK_FRAME_LEAD_MS = 150;
 constexpr int FAST_CLOCK_CRAWL_DIVISOR = 10;
 void host_clock_frame_shown();
+// The event script counts the frames shown too (host_clock_frame_shown tells
+// it): a scripted key tap is let go only after a frame has shown it held.
+void host_script_frame_shown();
 
 // The event script's screenshots (host/screenshot_file.cpp): a request waits
 // for the next picture shown in the main window, which is then written as a
