@@ -63,6 +63,11 @@ struct HandOver : FrontEnd {
     void SetUp() override
     {
         FrontEnd::SetUp();
+        // The pointer's frames are the tests' own: a real common set left
+        // loaded by an earlier test would be freed by the hand-over and not
+        // found again, and a screen without its pointer never calls the script.
+        reset_resource_handles();
+        install_common_frames();
         standin_match_calls = 0;
         standin_last_mode = -1;
         match_player = fake_match;
