@@ -5,7 +5,8 @@ The game runs headless (or under a virtual X server with --xvfb), on its fast
 clock, driven by a script of timed key presses: the intro movie skipped, the
 controller screen, a whole match of the computer against itself with an
 instant replay, the results screen, again, a second match left through the
-pause menu's Exit Demo. A screenshot is taken at each stop.
+pause menu's Exit Demo. A screenshot is taken at each stop, and of the first
+match's play every few seconds, of which the one of open play is kept.
 
 The run passes when the program ends with exit code 0, the settings file was
 written, the match ended with a legal score (six points a goal, one a
@@ -33,16 +34,22 @@ import zlib
 # The match takes R and Escape only when no camera cut, screen transition or
 # halt is under way, so those keys are held for a while, and the second
 # match's Escape is tried again until the pause menu opens (see
-# PAUSE_TRIES). Each try takes a screenshot; the run ends on the try whose
-# Return found "Exit Demo", so the last screenshot written is the menu.
+# PAUSE_TRIES). The menu opens on "Resume GAme": Down steps to "Exit Demo".
+# Each try takes a screenshot; the run ends on the try whose Return found
+# "Exit Demo", so the last screenshot written is the menu.
+#
+# The picture of play is chosen from a screenshot every few seconds of the
+# first match (see choose_play_shot): the one with the most men standing
+# clear on the grass, which is open play with both teams in view rather than
+# a stoppage, a line close up or the stands.
 LOADING_SHOTS = (15300, 18300, 40)   # from, to, every: the loading picture is among them
+PLAY_SHOTS = (120000, 297000, 4000)  # from, to, every: before the instant replay
 PAUSE_TRIES = (640000, 8000, 12)     # first Escape, every, how many
 ROAD = [
     (500, "key Escape"),                   # the intro movie
     (10000, "screenshot 1-controllers.png"),
     (15000, "keydown Return"),             # Play: both teams to the computer
     (15100, "keyup Return"),
-    (200000, "screenshot 3-play.png"),
     (300000, "keydown R"),                 # the instant replay
     (306000, "keyup R"),
     (309000, "screenshot 4-replay.png"),
@@ -60,11 +67,14 @@ ROAD = [
     (572100, "keyup Return"),
 ]
 ROAD += [(t, "screenshot 2-loading-%03d.png" % t) for t in range(*LOADING_SHOTS)]
+ROAD += [(t, "screenshot 3-play-%03d.png" % (t // 1000)) for t in range(*PLAY_SHOTS)]
 for _try in range(PAUSE_TRIES[2]):
     _t = PAUSE_TRIES[0] + _try * PAUSE_TRIES[1]
     ROAD += [(_t, "keydown Escape"),       # the pause menu of the second match
              (_t + 300, "keyup Escape"),   # (held less than the menu's 1 s fade)
              (_t + 2500, "screenshot 7-splash-%02d.png" % _try),
+             (_t + 3000, "keydown Down"),    # from Resume GAme
+             (_t + 3100, "keyup Down"),
              (_t + 4000, "keydown Return"),  # Exit Demo
              (_t + 4100, "keyup Return")]
 ROAD.sort(key=lambda e: e[0])
@@ -74,6 +84,10 @@ ROAD.sort(key=lambda e: e[0])
 LOADING_PICTURE = "game_gfx/hardware/KOB Loading Screen.tga"
 PAUSE_PICTURE = "front_en/front_end_gfx/menu_screens/hw/demosplash.tga"
 PICTURE_LIKENESS = 12
+# The fewest men the picture of play must show, and the most of it that
+# may be other than grass.
+MEN_IN_PLAY = 8
+NOT_GRASS = 0.12
 
 FULL_TIME = re.compile(r"Full time: (\d+)\.(\d+) \((\d+)\) - (\d+)\.(\d+) \((\d+)\)")
 
@@ -167,6 +181,19 @@ def difference(a, b):
     return total / count
 
 
+def keep_shot(work, names, best):
+    """Keeps the screenshot best under the first name's stem; removes the
+    rest of names."""
+    written = [n for n in names if os.path.isfile(os.path.join(work, n))]
+    target = re.sub(r"-\d+\.png$", ".png", names[0])
+    for name in written:
+        if name != best:
+            os.remove(os.path.join(work, name))
+    if best:
+        os.replace(os.path.join(work, best), os.path.join(work, target))
+        print("demo-road: %s is %s, of %d taken" % (target, best, len(written)))
+
+
 def choose_shot(work, names, picture, what, faults):
     """Keeps, of the screenshots that were written, the one most like the
     picture under the first name's stem; removes the rest."""
@@ -189,13 +216,63 @@ def choose_shot(work, names, picture, what, faults):
     if best is None or best_difference > PICTURE_LIKENESS:
         faults.append("no screenshot shows %s (%d taken%s)" % (
             what, len(written), "" if best is None else ", the nearest %s by %.1f" % (best, best_difference)))
-    target = re.sub(r"-\d+\.png$", ".png", names[0])
-    for name in written:
-        if name != best:
-            os.remove(os.path.join(work, name))
-    if best:
-        os.replace(os.path.join(work, best), os.path.join(work, target))
-        print("demo-road: %s is %s, of %d taken" % (target, best, len(written)))
+    keep_shot(work, names, best)
+
+
+def men_in_view(width, height, rows):
+    """How many men stand clear on the grass: the small patches of colour
+    that is not grass, in the picture between the score panel and the
+    bottom bars. None when much of the picture is not grass: the stands
+    (their crowd breaks into patches of its own), or a goal square or the
+    centre close up."""
+    top, bottom = height // 10, height - height // 10
+
+    def grass(x, y):
+        row, i = rows[y], x * 3
+        return row[i + 1] >= row[i] and row[i + 1] > row[i + 2]
+
+    samples = [(x, y) for y in range(top, bottom, 2) for x in range(0, width, 2)]
+    if sum(not grass(x, y) for x, y in samples) > NOT_GRASS * len(samples):
+        return None
+    seen = bytearray(width * height)
+    count = 0
+    for y in range(top, bottom):
+        for x in range(width):
+            if seen[y * width + x] or grass(x, y):
+                continue
+            # The patch of touching pixels that are not grass: a man is a
+            # few dozen at half size; lines, the centre and a crowd more.
+            seen[y * width + x] = 1
+            stack, size = [(x, y)], 0
+            while stack:
+                cx, cy = stack.pop()
+                size += 1
+                for nx, ny in ((cx + 1, cy), (cx - 1, cy), (cx, cy + 1), (cx, cy - 1)):
+                    if 0 <= nx < width and top <= ny < bottom and not seen[ny * width + nx] and not grass(nx, ny):
+                        seen[ny * width + nx] = 1
+                        stack.append((nx, ny))
+            if 3 <= size <= 150:
+                count += 1
+    return count
+
+
+def choose_play_shot(work, names, faults):
+    """Keeps, of the screenshots of play, the one with the most men in
+    view (MEN_IN_PLAY at least); removes the rest."""
+    best, best_men = None, None
+    for name in names:
+        try:
+            men = men_in_view(*half_size(*read_png(os.path.join(work, name))))
+        except (OSError, ValueError, zlib.error):
+            continue
+        if men is not None and (best_men is None or men > best_men):
+            best, best_men = name, men
+    if best is None or best_men < MEN_IN_PLAY:
+        faults.append("no screenshot shows open play (%s)" % (
+            "none taken" if best is None else "at most %d men in view, in %s" % (best_men, best)))
+    else:
+        print("demo-road: %s shows %d men" % (best, best_men))
+    keep_shot(work, names, best)
 
 
 def colours(rows):
@@ -283,6 +360,7 @@ def main():
     for stem, picture, what in (("2-loading", LOADING_PICTURE, "the loading picture"),
                                 ("7-splash", PAUSE_PICTURE, "the pause menu")):
         choose_shot(work, [s for s in shots if s.startswith(stem + "-")], os.path.join(data, picture), what, faults)
+    choose_play_shot(work, [s for s in shots if s.startswith("3-play-")], faults)
     shots = sorted(set(re.sub(r"-\d+\.png$", ".png", s) for s in shots))
     for shot in shots:
         path = os.path.join(work, shot)

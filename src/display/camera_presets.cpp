@@ -481,10 +481,12 @@ void free_camera_control(int32_t x, int32_t y, int32_t z, int32_t snap)
     }
     if (key_state[SCAN_PGDN]) c.fov_target = c.fov_target + 1 > 90 ? 90 : c.fov_target + 1, c.fov_current = c.fov_target;
     if (key_state[SCAN_PGUP]) c.fov_target = c.fov_target - 1 < 25 ? 25 : c.fov_target - 1, c.fov_current = c.fov_target;
-    // A quarter turn a side, in whole units so the camera sits exactly on the axis.
-    const double a = free_camera_side * 4096 * 3.14159265358979 / 8192;
-    const double tx = std::round(1200 * std::sin(a)), tz = std::round(1200 * std::cos(a));
-    const double point[3] = {x - tx, static_cast<double>(y + 500 * free_camera_height + 200), z - tz};
+    // A quarter turn a side, turned as the engine turns a camera's yaw: side 1
+    // stands on +x, side 3 on -x. Whole units keep the camera exactly on the axis.
+    int32_t tx, ty, tz;
+    rotate_point_yaw(0, 0, 1200, &tx, &ty, &tz, free_camera_side * 4096);
+    const double point[3] = {static_cast<double>(x - tx), static_cast<double>(y + 500 * free_camera_height + 200),
+                             static_cast<double>(z - tz)};
     c.distance = 0;
     for (int i = 0; i < 3; ++i) c.anchor[i] = c.destination[i] = c.reference_point[i] = point[i];
     if (snap) {

@@ -70,7 +70,7 @@ extern int32_t line_up_names[2][MAX_LINE_UP];
 extern int32_t named_players[16][NAMED_PLAYERS];
 extern NameEntry ball_zone_phrases[BALL_ZONE_PHRASES];
 extern SituationRemark situation_remarks[SITUATION_REMARKS];
-extern CommentaryEvent pending_commentary;
+extern CommentaryEvent pending_commentary; // PendingCommentary
 
 int32_t load_commentary();
 void reset_commentary();

@@ -4,6 +4,7 @@
 #include "display/commentary.h"
 #include "display/match_sound.h"
 #include "display/replay.h"
+#include "display/screenshot.h"
 #include "display/hud.h"
 #include "display/hud_draw.h"
 #include "display/match_scene.h"
@@ -98,10 +99,14 @@ void draw_match_scene()
 
 void present_frame()
 {
-    if (use_3d_hardware)
+    if (use_3d_hardware) {
+        // The software frame takes its screenshots as it draws; here the
+        // picture is whole once drawn, before it is shown and cleared.
+        screenshot_frame_pass();
         present_and_clear();
-    else
+    } else {
         flip_screen();
+    }
 }
 
 int32_t hardware_switch() { return static_cast<int32_t>(use_3d_hardware); }

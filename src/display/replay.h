@@ -11,7 +11,7 @@ constexpr uint32_t REPLAY_FILE_FORMAT = 204;
 constexpr uint32_t REPLAY_HEADER_SIZE = 12;
 constexpr uint8_t REPLAY_NONE = 0xFF;
 
-// Frame layout.
+// Frame layout (a ReplayFrame: its bytes as they lie in a replay file).
 enum : uint32_t {
     RF_IN_USE = 0,
     RF_TICK = 4,

@@ -400,6 +400,18 @@ int32_t replay_screen_frame(uint32_t now)
     return s.playback;
 }
 
+void show_replay_screen_frame()
+{
+    replay_panel_pass(mouse_state.x, mouse_state.y, mouse_state.buttons, mouse_state.new_buttons);
+    begin_scene();
+    draw_3d_frame();
+    end_scene();
+    // The 3D picture is cleared once shown: a screenshot is taken of the
+    // frame drawn, before it is shown.
+    screenshot_frame_pass();
+    present_and_clear();
+}
+
 void run_replay_screen()
 {
     ReplayScreen& s = replay_screen;
@@ -408,21 +420,12 @@ void run_replay_screen()
     s.stamp_a = s.stamp_b = now_ms();
     while (s.playback) {
         pump_messages();
-        poll_live_input();
+        // The panel's read of the mouse first: a click quicker than a frame
+        // is seen by the read that takes it.
         poll_mouse();
+        poll_live_input();
         if (!replay_screen_frame(now_ms())) break;
-        if (screenshot_state == 1) {
-            screenshot_state = 2;
-        } else if (screenshot_state == 2) {
-            take_screenshot();
-            screenshot_state = 0;
-            continue;
-        }
-        replay_panel_pass(mouse_state.x, mouse_state.y, mouse_state.buttons, mouse_state.new_buttons);
-        begin_scene();
-        draw_3d_frame();
-        end_scene();
-        present_and_clear();
+        show_replay_screen_frame();
     }
     close_replay_screen();
     crowd_react(3);

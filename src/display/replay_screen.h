@@ -78,6 +78,9 @@ void close_replay_screen();
 // One frame of the screen's loop: input handled, playback stepped by the
 // elapsed milliseconds; 0 once the player has left.
 int32_t replay_screen_frame(uint32_t now_ms);
+// The rest of that frame: the panel, the picture, a screenshot when one is
+// due (the screenshot key asks for one), and the frame shown.
+void show_replay_screen_frame();
 // The panel drawn and its controls run for the mouse at (x, y).
 void replay_panel_pass(int32_t mouse_x, int32_t mouse_y, uint8_t buttons, uint8_t clicked);
 

@@ -2,7 +2,10 @@
 #include "display/screenshot.h"
 
 #include "display/replay_screen.h"
+#include "gl3d/display_device.h"
+#include "platform/app_state.h"
 #include "platform/directory.h"
+#include "platform/input.h"
 #include "screen/screen.h"
 #include "screen/screen_flip.h"
 #include "screen/surface.h"
@@ -113,4 +116,36 @@ std::string next_bmp_name(const Surface* surface, const char* prefix)
     return {};
 }
 
-void take_screenshot() { next_bmp_name(back_surface, "kob_"); }
+void take_screenshot()
+{
+    if (!use_3d_hardware) {
+        next_bmp_name(back_surface, "kob_");
+        return;
+    }
+    Surface picture;
+    picture.width = SCREEN_WIDTH;
+    picture.height = SCREEN_HEIGHT;
+    picture.bits = 32;
+    picture.pitch = SCREEN_WIDTH * 4;
+    picture.red_mask = 0xFF0000, picture.green_mask = 0xFF00, picture.blue_mask = 0xFF;
+    std::vector<uint32_t> pixels(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
+    if (!read_display_picture(pixels.data())) return;
+    picture.pixels.resize(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        for (int k = 0; k < 4; ++k) picture.pixels[i * 4 + k] = static_cast<uint8_t>(pixels[i] >> (8 * k));
+    next_bmp_name(&picture, "kob_");
+}
+
+void screenshot_frame_pass()
+{
+    if (key_state[SCREENSHOT_KEY]) {
+        key_state[SCREENSHOT_KEY] = 0;
+        if (screenshot_state == 0) screenshot_state = 1;
+    }
+    if (screenshot_state == 2) {
+        take_screenshot();
+        screenshot_state = 0;
+    } else if (screenshot_state == 1) {
+        screenshot_state = 2;
+    }
+}

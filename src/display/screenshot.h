@@ -10,6 +10,9 @@ struct Surface;
 
 constexpr int32_t SCREENSHOT_LAST_NUMBER = 997;
 constexpr uint32_t BMP_HEADER_SIZE = 1078;
+// The key that asks for a screenshot in the match and on the replay screen:
+// F12, which no other key of the game uses.
+constexpr uint8_t SCREENSHOT_KEY = 0x58;
 
 // The whole file for a surface (empty when it cannot be read).
 std::vector<uint8_t> build_bmp(const Surface* surface);
@@ -18,5 +21,11 @@ int32_t write_bmp(const Surface* surface, const char* path);
 // Writes under the first free "<prefix>NNN.BMP" of the user directory; the
 // path written, or empty when all 998 exist.
 std::string next_bmp_name(const Surface* surface, const char* prefix);
-// The screen under the "kob_" prefix.
+// The screen under the "kob_" prefix: on the 3D display the picture drawn
+// and not yet shown, else the back surface.
 void take_screenshot();
+// Once a frame, with the frame drawn: the screenshot key asks for a
+// screenshot (screenshot_state 1) unless one is on its way; a requested one
+// becomes due (2) and is taken the next frame, so the frame saved is a whole
+// one.
+void screenshot_frame_pass();

@@ -35,7 +35,8 @@ void alloc_shadow_entries();
 void alloc_shadow_buffers(int32_t lights);
 void free_shadow_buffers();
 void fill_shadow_buffer_colours(int32_t count);
-// The new entry's index, or -1 once 499 are handed out.
+// An entry of the shadow list (ShadowEntry) is its owner and its type. The
+// new entry's index, or -1 once 499 are handed out.
 int32_t add_shadow_entry(const void* owner, int32_t type);
 int32_t shadow_entry_type(int32_t index);
 int32_t shadow_entry_count();

@@ -134,6 +134,9 @@ void demo_splash_open(menu_screen*)
     if (!front_end_state.in_match) return;
     g_resume = copy_icon(g_resume_template, "Transient icon copy");
     add_child_icon(g_resume, scale_x_from_640(50), scale_y_from_480(410), 1);
+    // From inside a match the screen opens on playing on, so that a Return
+    // pressed at once does not end the demo.
+    set_focus_icon(g_resume);
 }
 
 void demo_splash_close(menu_screen*)

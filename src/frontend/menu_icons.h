@@ -88,7 +88,7 @@ struct ActiveIconTable {
     int32_t count;
     menu_icon* focus_icon; // null: no focus
     uint8_t focus_group;   // low seven bits the group, bit 7 a scrolling list
-    uint8_t changed;
+    uint8_t changed; // icon_table_changed
     uint8_t press_capture;
     uint8_t* sub_menu_table; // saved states while an overlay box is open
     menu_icon* saved_focus;
@@ -146,7 +146,8 @@ bool step_icon_close_animations(menu_screen* screen);
 bool icons_settled(menu_screen* screen);
 void start_group_open_animations(bool text, uint8_t open_kind, uint8_t close_kind, uint8_t group, int32_t skip,
                                  int32_t count);
-// One frame of motion kind 1-8 on the icon; false once the icon left the table.
+// One frame of motion kind 1-8 on the icon (icon_motion_steps); false once
+// the icon left the table.
 bool run_icon_motion_step(uint8_t kind, menu_icon* icon);
 
 void create_sub_menu_table();

@@ -98,6 +98,12 @@ void* display_instance() { return g.instance; }
 // rebuild has released.
 HostRenderDevice* display_3d_device() { return gl_render_device(); }
 HostRenderDevice* display_surface() { return gl_render_device(); }
+
+bool read_display_picture(uint32_t* pixels)
+{
+    HostRenderDevice* device = display_surface();
+    return device && device->read_picture(pixels);
+}
 int32_t display_width() { return g.width; }
 int32_t display_height() { return g.height; }
 uint32_t get_hw_accel_flag() { return g.hw_accel; }

@@ -18,6 +18,9 @@ void* display_instance();
 HostRenderDevice* display_3d_device();
 // The picture screenshots save: the device's 640 x 480 picture.
 HostRenderDevice* display_surface();
+// That picture as drawn so far, top row first, each pixel 0xFFRRGGBB; false
+// without a device.
+bool read_display_picture(uint32_t* pixels);
 int32_t display_width();
 int32_t display_height();
 uint32_t get_hw_accel_flag();

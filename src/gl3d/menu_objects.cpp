@@ -351,6 +351,7 @@ void advance_piece(const menu_3d_object& o, menu_3d_piece& p)
             for (int a = 0; a < 3; ++a) p.scale[a] *= p.scale_factor[a];
 }
 
+// One shown object, once a frame (update_3d_object).
 void update_object(menu_3d_object& o)
 {
     o.quad_finished = static_cast<uint8_t>(quad_update(o.quad) ? 1 : 0);

@@ -527,7 +527,8 @@ uint8_t* screen_at(const SoftwareScreen& screen, int32_t row, int32_t column)
 }
 
 // A copy of a sprite at another scale in the scratch image: scale 256 is
-// natural size, below it larger, above it smaller; the hot spot scales too.
+// natural size, below it larger (enlarge_sprite), above it smaller
+// (shrink_sprite); the hot spot scales too.
 // nullptr when nothing of it is left, or it outgrows the sprite format.
 std::vector<uint8_t> g_scaled_sprite;
 

@@ -364,8 +364,12 @@ bool TgaImage::write(std::FILE* file, int format) const
     if (data.empty() && !pixels.empty()) return false;
     const uint32_t size = format == 32 ? 4 : 2;
     std::vector<uint8_t> out;
-    const uint32_t id_size = static_cast<uint32_t>(id_text.size()) + 1;
-    out.push_back(static_cast<uint8_t>(id_size));
+    // The id text as far as its first zero (a read keeps the zero it was
+    // written with), at most 254 bytes so that its own zero still fits the
+    // length byte: writing what was read gives the same id again.
+    const auto text_end = std::find(id_text.begin(), id_text.end(), uint8_t{0});
+    const size_t text_size = std::min<size_t>(static_cast<size_t>(text_end - id_text.begin()), 254);
+    out.push_back(static_cast<uint8_t>(text_size + 1));
     out.push_back(0);
     out.push_back(2);
     out.insert(out.end(), 9, 0);
@@ -373,7 +377,7 @@ bool TgaImage::write(std::FILE* file, int format) const
     out.push_back(static_cast<uint8_t>(height)), out.push_back(static_cast<uint8_t>(height >> 8));
     out.push_back(static_cast<uint8_t>(size * 8));
     out.push_back(0);
-    out.insert(out.end(), id_text.begin(), id_text.end());
+    out.insert(out.end(), id_text.begin(), id_text.begin() + static_cast<std::ptrdiff_t>(text_size));
     out.push_back(0);
     // Bottom row first, each pixel low byte first as TGA stores it.
     for (uint32_t row = height; row-- > 0;) {

@@ -16,7 +16,7 @@ constexpr int32_t ALL_QUADS = -1;
 // duration, so whatever waits on it finishes.
 constexpr uint32_t TIMER_NONE_ELAPSED = 0xFFFFFFFF;
 
-// --- Timers (the millisecond clock of the host, which tests replace) ---
+// --- Timers (the TimerPool; the millisecond clock of the host, which tests replace) ---
 
 int32_t timer_new();
 int32_t timer_delete(int32_t slot);

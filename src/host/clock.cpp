@@ -89,6 +89,7 @@ void host_set_fast_clock(uint32_t rate)
 
 void host_clock_frame_shown()
 {
+    host_script_frame_shown();
     if (fast_rate() == 1) return;
     std::lock_guard<std::mutex> lock(g_fast.mutex);
     const uint64_t real = real_us();

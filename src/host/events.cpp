@@ -54,15 +54,24 @@ void note_repaint(const SDL_Event& e)
     }
 }
 
+// The two halves of a "key" line: the press, and the release, which waits
+// until a frame has been shown since the press (on a fast clock 40 ms can
+// pass inside one frame, and a key down and up between two reads is lost).
+enum ScriptedTap : uint8_t { TAP_NONE, TAP_PRESS, TAP_RELEASE };
+constexpr uint32_t TAP_LONGEST_HOLD_MS = 1000;
+
 struct ScriptedEvent {
     uint32_t at_ms;
     SDL_Event event;
     std::string screenshot; // a screenshot instead of an event
+    ScriptedTap tap = TAP_NONE;
 };
 std::vector<ScriptedEvent> g_script;
 size_t g_script_next = 0;
 bool g_script_started = false;
 uint32_t g_script_start = 0;
+uint64_t g_frames_shown = 0;
+uint64_t g_frames_at_tap = 0; // frames shown when the last tap's press went in
 bool g_env_script_checked = false;
 
 void post(uint32_t id, uint32_t wparam, uint32_t lparam) { g_queue.push_back(HostMessage{id, wparam, lparam}); }
@@ -172,7 +181,13 @@ void feed_script()
     }
     uint32_t elapsed = now - g_script_start;
     while (g_script_next < g_script.size() && g_script[g_script_next].at_ms <= elapsed) {
+        // What follows a held release waits with it, so the script keeps its
+        // order; a wait that shows no frame lets it go after a second.
+        const ScriptedEvent& next = g_script[g_script_next];
+        if (next.tap == TAP_RELEASE && g_frames_shown == g_frames_at_tap && elapsed - next.at_ms < TAP_LONGEST_HOLD_MS)
+            break;
         const ScriptedEvent& due = g_script[g_script_next++];
+        if (due.tap == TAP_PRESS) g_frames_at_tap = g_frames_shown;
         if (!due.screenshot.empty()) {
             host_request_screenshot(due.screenshot);
             continue;
@@ -356,11 +371,11 @@ bool host_load_event_script(const std::string& path, std::string* error)
             e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
             e.type = kind == "keyup" ? SDL_KEYUP : SDL_KEYDOWN;
             e.key.state = kind == "keyup" ? SDL_RELEASED : SDL_PRESSED;
-            events.push_back({t, e, {}});
+            events.push_back({t, e, {}, kind == "key" ? TAP_PRESS : TAP_NONE});
             if (kind == "key") {
                 e.type = SDL_KEYUP;
                 e.key.state = SDL_RELEASED;
-                events.push_back({t + 40, e, {}});
+                events.push_back({t + 40, e, {}, TAP_RELEASE});
             }
         } else if (kind == "mousemove") {
             std::istringstream xy(rest);
@@ -404,3 +419,5 @@ bool host_load_event_script(const std::string& path, std::string* error)
 }
 
 bool host_event_script_pending() { return g_script_next < g_script.size(); }
+
+void host_script_frame_shown() { ++g_frames_shown; }

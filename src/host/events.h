@@ -9,7 +9,7 @@
 // they came from SDL, so that the program can be played without a person:
 //
 //   # milliseconds after the first pump, then the event
-//   1500 key Escape            (down, and up 40 ms later)
+//   1500 key Escape            (down, and up 40 ms later once a frame has shown it down)
 //   1500 keydown Left Shift    (SDL key names)
 //   1600 keyup Left Shift
 //   2000 mousemove 320 240     (window point)

@@ -40,6 +40,9 @@ bool host_take_window_repaint();
 // KOB99_DEBUG_OUTPUT set, at its time on the monotonic clock, so that a tool
 // can time the start-up (host/window.cpp).
 void host_note_frame_shown();
+// The event script counts the frames shown too (host_clock_frame_shown tells
+// it): a scripted key tap is let go only after a frame has shown it held.
+void host_script_frame_shown();
 
 // The event script's screenshots (host/screenshot_file.cpp): a request waits
 // for the next picture shown in the main window, which is then written as a

@@ -46,6 +46,8 @@ enum MatchState : uint8_t {
     NEXT_PERIOD = 55,
     BALL_UP_READY = 57,
     KICK_OUT_SETUP = 58,
+    // From 59 the kick-out states alternate: a forming state (KICK_OUT_FORMING)
+    // for each plan, then its kicked state (KICK_OUT_KICKED).
     KICK_OUT_FORMING_FIRST = 59,
     KICK_OUT_KICKED_LAST = 72,
     KICK_OUT_PLAN_7 = 73,

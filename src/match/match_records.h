@@ -84,47 +84,47 @@ struct PlayerSlot {
     uint8_t line_up_index; // index in his club's player list
     TeamRecord* team;      // null for umpires
     uint8_t side;
-    uint32_t turning;
-    uint32_t busy_flag; // off the ground on the bench
+    uint32_t turning;   // in_turn
+    uint32_t busy_flag; // off the ground on the bench; the executor leaves him alone (act_hold)
     uint32_t arrived;
     uint32_t ball_coming;
     uint32_t spot_assigned;
     uint32_t avoiding;
-    ContestGroup* contest_group; // also the controller driving him
-    league_player* person;
-    int16_t move_dx, move_dy;
+    ContestGroup* contest_group; // also the controller driving him (contest_link)
+    league_player* person; // profile
+    int16_t move_dx, move_dy; // target_offset
     int16_t path_dx, path_dy;
     uint16_t man_flags;
-    uint16_t man_flags2;
+    uint16_t man_flags2; // flags2
     int16_t x, y, z;
     uint16_t x_frac, y_frac, z_frac;
     int16_t velocity_x, velocity_y;
     int16_t velocity_z;
     uint16_t velocity_x_frac, velocity_y_frac, velocity_z_frac;
     uint16_t speed_frac;
-    int16_t path_speed;
+    int16_t path_speed; // the speed allowed this tick (speed_cap)
     uint16_t grid_col, grid_row;
     uint8_t facing;
     int16_t speed;
     uint16_t action;
     uint16_t previous_action;
     PlayerSlot* target_man;
-    uint16_t action_arg;
-    int16_t target_x, target_y;
+    uint16_t action_arg;        // action_argument
+    int16_t target_x, target_y; // target_point
     uint16_t action_priority;
     uint32_t primary_animation;
     uint32_t secondary_animation;
     uint32_t follow_on_primary, follow_on_secondary;
-    // Animation channels.
+    // Animation channels (with the fields below: the ManAnimationState block).
     PafAnimation* secondary_data;  // null while the secondary channel is idle
     int32_t rate_override;         // primary rate while man_flags2 0x0001 is set
     int32_t secondary_rate;
     double primary_rate_factor;
-    uint8_t animation_flags;       // ANIM_MIRRORED, ANIM_HOLD
+    uint8_t animation_flags;       // ANIM_MIRRORED, ANIM_HOLD (MIRRORED, HOLD)
     uint8_t secondary_flags;       // the secondary animation's mirror flag
     int32_t spoil_countdown;
     uint8_t injury_repeats;
-    FigurePose model;              // the instance the skeleton is posed from
+    FigurePose model;              // the instance the skeleton is posed from (ManModelInstance)
     int32_t display_position[3];   // 24.8 copy for the drawn frame
     // Frame events and ball contacts.
     uint8_t decision_mark;   // 1: think again about the ball
@@ -148,12 +148,12 @@ struct PlayerSlot {
     ActionProposal proposals[MAX_PROPOSALS];
     int8_t proposal_count;
     int32_t pairing_value;
-    int32_t arrive_radius;
-    int16_t wanted_facing;
+    int32_t arrive_radius;  // arrival_radius
+    int16_t wanted_facing;  // heading
     int16_t top_speed;
     uint16_t effort;
     uint16_t ball_distance;
-    int8_t skills[8];
+    int8_t skills[8]; // ratings
     uint32_t locomotion; // the movement layer's gait word, copied when falling in behind
     uint32_t detour_active;
     int16_t saved_target_x, saved_target_y;
@@ -163,7 +163,7 @@ struct PlayerSlot {
     PlayerSlot* matched_man;
     uint8_t position_role;
     uint32_t possession_time;
-    int16_t angle_to_ball;
+    int16_t angle_to_ball; // ball_angle
     int16_t heading_to_target;
     int32_t reach_x, reach_y;
     uint32_t size_index;
@@ -186,7 +186,7 @@ struct PlayerSlot {
     uint16_t rest_ticks;
     uint16_t wait_ticks;
     int16_t fatigue; // 0..8160
-    int16_t mark_spot_x, mark_spot_y, mark_spot_heading;
+    int16_t mark_spot_x, mark_spot_y, mark_spot_heading; // mark_spot
     uint32_t waypoint_pending;
     int16_t waypoint_x, waypoint_y;
     uint32_t blocked;          // another man ran into him this tick
@@ -213,9 +213,9 @@ struct PlayerSlot {
     int16_t catch_offset[3];      // from his position to his hands
     int32_t next_bounce_distance; // a running bounce's reach
     uint32_t follow_on_catch;     // played after a clean catch
-    int32_t speed_burst;
+    int32_t speed_burst; // burst_ticks
     // Animation channels: 16.16 frames.
-    int32_t primary_position;
+    int32_t primary_position; // anim_position
     int32_t secondary_position;
     // Interchange and officials.
     uint32_t interchanging;
@@ -230,7 +230,7 @@ struct PlayerSlot {
     uint32_t action_counter; // the executor counts in it; a new take clears it
     uint16_t landing_distance;
     // Ceremonies and fights.
-    PlayerSlot* fight_opponent;
+    PlayerSlot* fight_opponent; // fight_partner
     uint32_t fight_link;
     uint32_t key_man_mark;
     // Counts the rules keep for the statistics screen.
@@ -339,7 +339,7 @@ struct TeamRecord {
     int32_t clock_mark;
     uint32_t possession_ticks;
     uint32_t territory_ticks;
-    uint8_t action_quotas[8];
+    uint8_t action_quotas[8]; // TeamActionQuotas
     uint8_t interchanges_used;
     uint16_t time_wasting;
     uint16_t penalties;
@@ -706,7 +706,7 @@ extern GameStateBlock game_state;
 inline GameSettings& game_settings = game_state.settings;
 inline MatchGlobals& match_globals = game_state.match;
 inline TeamRecord (&team_records)[2] = game_state.teams;
-inline PlayerSlot (&official_slots)[OFFICIAL_COUNT] = game_state.officials;
+inline PlayerSlot (&official_slots)[OFFICIAL_COUNT] = game_state.officials; // OfficialSlots
 inline BallState& ball_state = game_state.ball;
 inline TickTimer& match_tick_record = game_state.tick_record;
 

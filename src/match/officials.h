@@ -14,7 +14,7 @@
 
 constexpr int OFFICIAL_JOB_COUNT = 38;
 using OfficialJob = void (*)(PlayerSlot* umpire);
-extern const OfficialJob official_job_table[OFFICIAL_JOB_COUNT];
+extern const OfficialJob official_job_table[OFFICIAL_JOB_COUNT]; // OfficialJobTable
 
 void update_officials();
 void set_official_job(PlayerSlot* umpire, uint8_t job);

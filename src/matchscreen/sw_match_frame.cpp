@@ -420,12 +420,7 @@ void draw_software_frame()
     const bool playback = presentation::replay_playback_active() != 0;
     if (!playback) presentation::draw_score_clock();
     draw_name_labels();
-    if (screenshot_state == 2) {
-        take_screenshot();
-        screenshot_state = 0;
-    } else if (screenshot_state == 1) {
-        screenshot_state = 2;
-    }
+    screenshot_frame_pass();
     draw_frame_overlays();
     if (m.radar_shown && !playback) draw_sw_radar();
     flush_sprites();

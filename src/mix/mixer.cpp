@@ -172,6 +172,8 @@ void sndconvertmmx(int32_t format, int32_t n, const int16_t* mix, void* out)
 
 void iSNDmixinit(int32_t flags, void (*freechannel)(int32_t))
 {
+    // The kernel tables are built in, one set each: choosing the set is all
+    // that is left of filling them (iSNDmixtablesinit).
     mixer.kernels = libcpu.mmx ? &MMX : &PLAIN;
     std::memset(sndcodectable, 0, sizeof sndcodectable);
     sndsourcesinit(mixer.kernels->mmx);

@@ -18,6 +18,8 @@ struct Entry {
     uint32_t bytes;
 };
 
+// One packet player (SndPacketPlayer), in its owner's memory with its ring
+// of entries after it.
 struct Player {
     int32_t voice, next;
     int16_t capacity, read, current, queued;

@@ -41,6 +41,7 @@ struct Stream {
     PlayOptions options;
 };
 
+// A stream's handle (SoundStreamHandle) is its index here, 0 to 15.
 Stream* streams[16];
 int32_t streamcount = 0;
 

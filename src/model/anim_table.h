@@ -20,6 +20,12 @@ enum AnimStartFlags : uint8_t {
     START_STOP = 2,        // clears his velocity and speed
     START_STOP_WANTED = 4, // and his wanted speed too
 };
+// The row's on-start callback as data: each callback kind is one of these
+// (on_start_follow_on sets follow_on, on_start_mirrored START_MIRROR_SIDE,
+// on_start_follow_on_mirrored both, on_start_catch_branches follow_on and
+// follow_on_catch, on_start_secondary_follow_on follow_on_secondary,
+// on_start_get_up and on_start_spoil_landing follow-on 0 with START_STOP,
+// on_start_none none of them).
 struct AnimStartEffect {
     int16_t follow_on;           // -1: left as it is
     int16_t follow_on_secondary; // -1: left as it is

@@ -7,6 +7,7 @@
 uint8_t key_state[256];
 namespace {
 uint8_t release_next_poll[256];
+bool keep_taps_next_poll = false;
 }
 uint32_t key_down_time[256];
 uint8_t mouse_buttons;
@@ -114,6 +115,7 @@ void release_input_devices()
     if (mouse_device_count) release_entry(&mouse_device);
     joystick_device_count = keyboard_device_count = mouse_device_count = 0;
     std::memset(release_next_poll, 0, sizeof release_next_poll);
+    keep_taps_next_poll = false;
     host_input_shutdown();
 }
 
@@ -152,11 +154,15 @@ void poll_keyboard()
     // A lost or overflowed buffer tells nothing reliable: keep the table as it is.
     if (host_get_keyboard_data(keyboard_device.device, events, HOST_EVENT_BUFFER, &count) != HOST_INPUT_OK) return;
     // A key let go in the same poll it went down in stays down until the
-    // next poll, so that a slow frame still sees the press.
-    for (int code = 0; code < 256; ++code) {
-        if (release_next_poll[code]) key_state[code] = 0;
-        release_next_poll[code] = 0;
+    // next poll, so that a slow frame still sees the press (until a later
+    // poll when its reader has not had the chance yet).
+    if (!keep_taps_next_poll) {
+        for (int code = 0; code < 256; ++code) {
+            if (release_next_poll[code]) key_state[code] = 0;
+            release_next_poll[code] = 0;
+        }
     }
+    keep_taps_next_poll = false;
     uint8_t pressed_now[256] = {};
     for (int i = 0; i < count; ++i) {
         uint8_t code = events[i].code;
@@ -172,6 +178,8 @@ void poll_keyboard()
         }
     }
 }
+
+void keep_key_taps() { keep_taps_next_poll = true; }
 
 void read_joystick_state(int32_t n, uint8_t* directions, uint32_t* buttons)
 {
@@ -193,6 +201,9 @@ void read_key_state(int32_t n, uint8_t* directions, uint32_t* buttons) { read_jo
 void read_mouse(int32_t* x, int32_t* y, uint8_t* buttons, int32_t* dx, int32_t* dy)
 {
     *dx = *dy = 0;
+    // A button pressed and let go within this one read (a quick click on a
+    // slow frame) reads as down this time, so that its reader sees the click.
+    uint8_t pressed_now = 0, clicked = 0;
     HostMouseEvent event;
     for (;;) {
         int result = host_get_mouse_event(mouse_device.device, &event);
@@ -206,16 +217,19 @@ void read_mouse(int32_t* x, int32_t* y, uint8_t* buttons, int32_t* dx, int32_t* 
         case HOST_MOUSE_Y: *dy += event.data; break;
         default: {
             uint8_t bit = static_cast<uint8_t>(1u << (event.what - HOST_MOUSE_BUTTON_0));
-            if (event.data & 0x80)
+            if (event.data & 0x80) {
                 mouse_buttons |= bit;
-            else
+                pressed_now |= bit;
+            } else {
+                clicked |= pressed_now & bit;
                 mouse_buttons &= static_cast<uint8_t>(~bit);
+            }
         }
         }
     }
     host_get_cursor_pos(x, y);
     desktop_to_game_point(x, y);
-    *buttons = mouse_buttons;
+    *buttons = mouse_buttons | clicked;
 }
 
 int32_t input_device_present(int32_t n)

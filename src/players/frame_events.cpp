@@ -798,6 +798,9 @@ void ev_thud(PlayerSlot*) { presentation::play_effect(33, 0, 105); }
 
 } // namespace
 
+// The handlers go by short names: ev_landed is anim_event_landed, and so on
+// for each ev_ name; speed_from_root is anim_event_speed_from_root and ev_turn
+// anim_event_turn_then_follow_on.
 const FrameEventHandler frame_event_handlers[FRAME_EVENT_COUNT] = {
     ev_none,             speed_from_root,     ev_landed,          ev_release_ball,       ev_none,
     ev_none,             ev_turn,             ev_turn,            ev_turn,               ev_turn,

@@ -393,6 +393,12 @@ void draw_char(uint8_t c, int32_t x, int32_t y, int32_t clip)
     text_pen_y = y;
 }
 
+void draw_toggle_glyph(const ToggleGlyph& record, int32_t x, int32_t y)
+{
+    select_font(record.font);
+    draw_char(record.on ? record.on_glyph : record.off_glyph, x, y, 0);
+}
+
 void draw_control_string(std::string_view text, int32_t x, int32_t y, int32_t clip)
 {
     if (hardware()) {

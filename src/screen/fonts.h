@@ -40,6 +40,17 @@ uint8_t draw_string_cb(std::string_view text, int32_t x, int32_t y, GlyphCallbac
 void draw_char(uint8_t character, int32_t x, int32_t y, int32_t clip);
 void draw_control_string(std::string_view text, int32_t x, int32_t y, int32_t clip);
 
+// A two-state glyph (a tick box, an on/off lamp): its font number and the
+// glyph drawn for each state. Nothing in the game draws one.
+struct ToggleGlyph {
+    int16_t font;
+    uint8_t on;
+    uint8_t on_glyph, off_glyph;
+};
+// The on or the off glyph, by the record's flag, at (x, y) in its font (which
+// becomes the current font).
+void draw_toggle_glyph(const ToggleGlyph& record, int32_t x, int32_t y);
+
 int32_t string_width(std::string_view text);
 int32_t string_height(std::string_view text);
 int32_t string_width(const char* text);

@@ -47,6 +47,7 @@ struct Window {
     std::atomic<bool> create{false};
     bool pumping = false;
 
+    // The message handler table (MsgHandlerTable): sorted by message id.
     HandlerEntry handlers[MAX_HANDLERS];
     int32_t count = 0;
     bool registered = false;
@@ -382,7 +383,7 @@ void post(uint32_t id, uint32_t wparam, uint32_t lparam, bool front = false)
     else g.queue.push_back(Message{id, wparam, lparam});
 }
 
-// The window itself (the window thread's first step).
+// The window itself (the window thread's first step, createmainwindow).
 void create_window()
 {
     WinDisplay& d = libdisplay;

@@ -28,6 +28,7 @@ class Camera : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        build_sincos_table(); // the free camera turns by the engine's yaw
         reset_camera_presets();
         reset_hw_camera();
         clear_match_hooks();
@@ -546,16 +547,27 @@ TEST_F(Camera, ThrowInsWatchFromInsideTheSpotAtFifty)
     }
 }
 
+// The side turns the camera's point about the followed point as the engine
+// turns a yaw (a quarter turn takes (0, 0, 1200) to (-1200, 0, 0)), so side 1
+// stands on +x and side 3 on -x; each side sits exactly on its axis and looks
+// along it.
 TEST_F(Camera, FreeCameraSitsExactlyOnItsAxis)
 {
-    free_camera_side = 1;
-    free_camera_control(40, 100, 500, 1);
-    const CameraPreset& c = camera_presets[8];
-    EXPECT_EQ(c.ix, 40 - 1200);
-    EXPECT_EQ(c.iy, 100 + 200);
-    EXPECT_EQ(c.iz, 500);
-    EXPECT_DOUBLE_EQ(c.look_at[0], 40);
-    EXPECT_DOUBLE_EQ(c.look_at[2], 500) << "looks along x";
+    const struct {
+        int32_t side, dx, dz;
+        bool along_x;
+    } sides[] = {{0, 0, -1200, false}, {1, 1200, 0, true}, {2, 0, 1200, false}, {3, -1200, 0, true}};
+    for (const auto& s : sides) {
+        free_camera_side = s.side;
+        free_camera_control(40, 100, 500, 1);
+        const CameraPreset& c = camera_presets[8];
+        EXPECT_EQ(c.ix, 40 + s.dx) << s.side;
+        EXPECT_EQ(c.iy, 100 + 200) << s.side;
+        EXPECT_EQ(c.iz, 500 + s.dz) << s.side;
+        EXPECT_DOUBLE_EQ(c.look_at[0], s.along_x ? 40 : c.position[0]) << s.side;
+        EXPECT_DOUBLE_EQ(c.look_at[2], s.along_x ? c.position[2] : 500) << s.side;
+    }
+    free_camera_side = 0;
 }
 
 

@@ -1,6 +1,19 @@
-// Screenshots: the BMP layout and the numbering of the files.
+// Screenshots: the BMP layout, the numbering of the files, and the key that
+// asks for one in the match and on the replay screen.
+#include "../gl3d/gl_fixture.h"
+
+#include "display/camera_presets.h"
+#include "display/hud_draw.h"
+#include "display/match_scene.h"
+#include "display/replay.h"
+#include "display/replay_screen.h"
 #include "display/screenshot.h"
+#include "gl3d/sprite_queue.h"
+#include "match/match_hooks.h"
+#include "match/match_records.h"
+#include "platform/app_state.h"
 #include "platform/directory.h"
+#include "platform/input.h"
 #include "screen/screen.h"
 #include "screen/surface.h"
 
@@ -89,6 +102,110 @@ TEST(Screenshot, TheFirstFreeNumberIsTaken)
     EXPECT_EQ(next_bmp_name(&s, prefix), "") << "998 and 999 are never used";
     EXPECT_FALSE(std::filesystem::exists(name(998)));
     for (int n = 0; n <= 997; ++n) std::filesystem::remove(name(n));
+}
+
+// On the 3D display (the game's) F12 asks for a screenshot; the frame after
+// the request is saved whole from the picture drawn, before it is shown.
+class ScreenshotKey : public GlFixture {
+protected:
+    void SetUp() override
+    {
+        GlFixture::SetUp();
+        saved_hardware = use_3d_hardware;
+        saved_sprites = sprite_hardware_switch;
+        use_3d_hardware = sprite_hardware_switch = 1;
+        screenshot_state = 0;
+        std::memset(key_state, 0, sizeof key_state);
+        forget_shots();
+    }
+    void TearDown() override
+    {
+        forget_shots();
+        std::memset(key_state, 0, sizeof key_state);
+        screenshot_state = 0;
+        use_3d_hardware = saved_hardware;
+        sprite_hardware_switch = saved_sprites;
+        GlFixture::TearDown();
+    }
+    static std::string shot(int n)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "kob_%03d.BMP", n);
+        return user_path(name);
+    }
+    static void forget_shots()
+    {
+        std::error_code ec;
+        for (int n = 0; n < 3; ++n) std::filesystem::remove(shot(n), ec);
+    }
+    // Frames shown by the given drawer, F12 pressed before the first: the
+    // frame on which the first screenshot appeared (-1 for none).
+    template <class Show> int frame_of_first_shot(Show show)
+    {
+        key_state[SCREENSHOT_KEY] = 128;
+        for (int frame = 0; frame < 5; ++frame) {
+            show();
+            if (frame == 0) {
+                EXPECT_EQ(key_state[SCREENSHOT_KEY], 0) << "the key is taken";
+            }
+            if (std::filesystem::exists(shot(0))) return frame;
+        }
+        return -1;
+    }
+    static void expect_a_whole_picture(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_EQ(b.size(), 640u * 480 + 1078);
+        EXPECT_EQ(u32(b, 18), 640u);
+        EXPECT_EQ(u32(b, 22), 480u);
+    }
+    uint32_t saved_hardware = 0, saved_sprites = 0;
+};
+
+TEST_F(ScreenshotKey, AKeyPressWhileOneIsOnItsWayAsksNothingMore)
+{
+    key_state[SCREENSHOT_KEY] = 128;
+    screenshot_frame_pass();
+    EXPECT_EQ(screenshot_state, 2);
+    key_state[SCREENSHOT_KEY] = 128;
+    screenshot_frame_pass();
+    EXPECT_EQ(screenshot_state, 0) << "taken, and no second request";
+    screenshot_frame_pass();
+    EXPECT_TRUE(std::filesystem::exists(shot(0)));
+    EXPECT_FALSE(std::filesystem::exists(shot(1)));
+}
+
+TEST_F(ScreenshotKey, F12InTheMatchSavesTheFrameAfterIt)
+{
+    install_display_hooks();
+    const int frame = frame_of_first_shot([] { match_hooks.present_frame(); });
+    clear_match_hooks();
+    EXPECT_EQ(frame, 1);
+    expect_a_whole_picture(shot(0));
+    EXPECT_FALSE(std::filesystem::exists(shot(1)));
+}
+
+TEST_F(ScreenshotKey, F12OnTheReplayScreenSavesTheFrameAfterIt)
+{
+    clear_game_state_block();
+    clear_match_hooks();
+    reset_camera_presets();
+    reset_replay_screen();
+    reset_hud_draw();
+    free_replay_node();
+    match_globals.men_per_team = 18;
+    new_replay_node(4 * (REPLAY_FRAME_SIZE + REPLAY_NODE_SIZE));
+    for (uint32_t t = 1; t <= 3; ++t) record_replay_frame(t);
+    open_replay_screen();
+    const int frame = frame_of_first_shot([] { show_replay_screen_frame(); });
+    close_replay_screen();
+    free_replay_node();
+    reset_replay_screen();
+    reset_hud_draw();
+    clear_game_state_block();
+    EXPECT_EQ(frame, 1);
+    expect_a_whole_picture(shot(0));
 }
 
 } // namespace

@@ -40,10 +40,34 @@ void fake_match(int32_t mode)
     match_globals.flow_flags = standin_next_flow_flags;
 }
 
+// Exit Demo from the pause menu of a match, as a player reaches it: the menu
+// opens on Resume GAme, so one arrow first and Return the next frame.
+struct ExitDemoKeys {
+    bool pending = false;
+    void start()
+    {
+        key_state[KEY_DOWN] = 0x80;
+        pending = true;
+    }
+    // True when this frame's key was Return.
+    bool finish()
+    {
+        if (!pending) return false;
+        key_state[KEY_ENTER] = 0x80;
+        pending = false;
+        return true;
+    }
+};
+
 struct HandOver : FrontEnd {
     void SetUp() override
     {
         FrontEnd::SetUp();
+        // The pointer's frames are the tests' own: a real common set left
+        // loaded by an earlier test would be freed by the hand-over and not
+        // found again, and a screen without its pointer never calls the script.
+        reset_resource_handles();
+        install_common_frames();
         standin_match_calls = 0;
         standin_last_mode = -1;
         match_player = fake_match;
@@ -90,15 +114,17 @@ TEST_F(HandOver, BreaksAndQuitsGoToTheSplashWhereEscPlaysOnInTheReturnedMode)
         standin_next_flow_flags = CLOCK_FROZEN | QUARTER_2;
         bool resume_shown = false;
         int32_t answered = -1; // once for each match played
+        ExitDemoKeys exit_demo;
         PointerScript::start([&](menu_screen* s, int f) {
-            if (s != &demo_splash_screen || f < 3 || answered == standin_match_calls) return;
+            if (s != &demo_splash_screen || exit_demo.finish()) return;
+            if (f < 3 || answered == standin_match_calls) return;
             answered = standin_match_calls;
             for (const IconSlot& slot : active_icon_table.slots)
                 if (slot.icon && slot.icon->text && std::string(slot.icon->text) == "Resume GAme") resume_shown = true;
             if (standin_match_calls == 1) {
                 key_state[KEY_ESCAPE] = 0x80; // play on
             } else {
-                key_state[KEY_ENTER] = 0x80; // Exit Demo
+                exit_demo.start();
             }
         });
         start_match();
@@ -112,6 +138,50 @@ TEST_F(HandOver, BreaksAndQuitsGoToTheSplashWhereEscPlaysOnInTheReturnedMode)
         front_end_state.done = 0;
         front_end_state.result = 1;
     }
+}
+
+// Return pressed at once on the pause menu of a match plays on: the menu
+// opens on Resume GAme, not on Exit Demo. The splash after full time has no
+// Resume GAme and opens on Exit Demo.
+TEST_F(HandOver, ThePauseMenuOpensOnResumeGame)
+{
+    standin_next_exit_code = 3;
+    standin_next_flow_flags = CLOCK_FROZEN | QUARTER_1;
+    std::vector<std::string> focused;
+    int32_t answered = -1;
+    ExitDemoKeys exit_demo;
+    PointerScript::start([&](menu_screen* s, int f) {
+        if (s != &demo_splash_screen || exit_demo.finish()) return;
+        if (f < 3 || answered == standin_match_calls) return;
+        answered = standin_match_calls;
+        const menu_icon* focus = active_icon_table.focus_icon;
+        focused.push_back(focus && focus->text ? focus->text : "");
+        if (standin_match_calls == 1) {
+            key_state[KEY_ENTER] = 0x80;
+        } else {
+            exit_demo.start();
+        }
+    });
+    start_match();
+    EXPECT_EQ(focused, (std::vector<std::string>{"Resume GAme", "Resume GAme"}));
+    EXPECT_EQ(standin_match_calls, 2) << "Return played on";
+    EXPECT_EQ(front_end_state.result, 3) << "and Down, Return left";
+
+    front_end_state.done = 0;
+    front_end_state.result = 1;
+    standin_next_exit_code = 0; // full time
+    standin_next_flow_flags = CLOCK_FROZEN | LEAVE_OVER | QUARTER_1;
+    focused.clear();
+    PointerScript::start([&](menu_screen* s, int f) {
+        if (f == 3 && s == &demo_splash_screen) {
+            const menu_icon* focus = active_icon_table.focus_icon;
+            focused.push_back(focus && focus->text ? focus->text : "");
+        }
+        if (f == 3) key_state[KEY_ENTER] = 0x80;
+    });
+    start_match();
+    EXPECT_EQ(focused, (std::vector<std::string>{"Exit Demo"}));
+    EXPECT_EQ(front_end_state.done, 1);
 }
 
 TEST_F(HandOver, OnlyPlayOrAResultOfFiveStartsAMatch)
@@ -360,8 +430,10 @@ std::vector<SplashObjects> splashes_of_three_periods(bool menu_first)
     front_end_state.result = 1;
     std::vector<SplashObjects> seen;
     int32_t answered = -1;
+    ExitDemoKeys exit_demo;
     PointerScript::start([&](menu_screen* s, int f) {
-        if (s != &demo_splash_screen || f < 3 || answered == standin_match_calls) return;
+        if (s != &demo_splash_screen || exit_demo.finish()) return;
+        if (f < 3 || answered == standin_match_calls) return;
         answered = standin_match_calls;
         if (standin_match_calls == 0) {
             key_state[KEY_ESCAPE] = 0x80;
@@ -375,7 +447,11 @@ std::vector<SplashObjects> splashes_of_three_periods(bool menu_first)
                 now.pieces = static_cast<int32_t>(o->pieces.size());
             }
         seen.push_back(now);
-        key_state[standin_match_calls < 3 ? KEY_ESCAPE : KEY_ENTER] = 0x80; // play on twice, then Exit Demo
+        if (standin_match_calls < 3) {
+            key_state[KEY_ESCAPE] = 0x80; // play on twice
+        } else {
+            exit_demo.start();
+        }
     });
     if (menu_first) {
         run_front_end_screen(&demo_splash_screen);

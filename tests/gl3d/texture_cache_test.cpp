@@ -297,4 +297,46 @@ TEST_F(TextureTest, TheImageObjectWritesWhatItReads)
     EXPECT_TRUE(image.convert(24).empty());
 }
 
+// The id text is written up to its first zero, with one zero after it: a
+// picture read and written again and again keeps the same file.
+TEST_F(TextureTest, TheIdTextSurvivesRoundTripsUnchanged)
+{
+    auto write = [&](const TgaImage& image, const char* name) {
+        std::FILE* out = std::fopen(files.path(name).c_str(), "wb");
+        EXPECT_TRUE(image.write(out, 32));
+        std::fclose(out);
+        std::ifstream in(files.path(name), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    auto read = [&](const char* name) {
+        TgaImage image;
+        std::FILE* f = std::fopen(files.path(name).c_str(), "rb");
+        EXPECT_TRUE(image.read(f));
+        std::fclose(f);
+        return image;
+    };
+    KitPicture p = kit_picture(2, 2);
+    files.write("in.tga", kit_tga(p, {32, true, "hello"}));
+    const std::vector<uint8_t> first = write(read("in.tga"), "one.tga");
+    ASSERT_GT(first.size(), 18u);
+    EXPECT_EQ(first[0], 6) << "hello and its zero";
+    const std::vector<uint8_t> second = write(read("one.tga"), "two.tga");
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(write(read("two.tga"), "three.tga"), first);
+
+    const struct {
+        std::string id;
+        uint8_t length;
+    } cases[] = {{std::string("ab\0cd", 5), 3}, {"", 1}, {std::string(300, 'x'), 255}};
+    for (const auto& c : cases) {
+        TgaImage image = read("in.tga");
+        image.id_text.assign(c.id.begin(), c.id.end());
+        const std::vector<uint8_t> file = write(image, "id.tga");
+        ASSERT_GT(file.size(), 18u);
+        EXPECT_EQ(file[0], c.length) << c.id.size();
+        EXPECT_EQ(file[18 + c.length - 1], 0) << "the id ends in its zero";
+        EXPECT_EQ(read("id.tga").pixels, image.pixels) << "the pixels follow the id";
+    }
+}
+
 } // namespace

@@ -151,14 +151,18 @@ TEST_F(WindowMessages, AScriptPlaysItsEventsOnTimeThroughListenersAndMessages)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, HOST_WM_KEYDOWN);
     EXPECT_EQ((got[0].lparam >> 16) & 0xFF, 0x2Au);
-    g_now += 90; // 150: Escape down and, 40 ms on, up
+    g_now += 90; // 150: Escape down and, 40 ms on, up once a frame has shown it
     got = take_messages();
-    ASSERT_EQ(got.size(), 2u);
+    ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, HOST_WM_KEYDOWN);
-    EXPECT_EQ(got[1].id, HOST_WM_KEYUP);
-    EXPECT_EQ((got[1].lparam >> 16) & 0xFF, 0x01u);
     g_now += 200;
+    EXPECT_TRUE(take_messages().empty()) << "no frame yet: the key stays down, and what follows waits";
+    host_clock_frame_shown();
     got = take_messages();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].id, HOST_WM_KEYUP);
+    EXPECT_EQ((got[0].lparam >> 16) & 0xFF, 0x01u);
+    got.erase(got.begin());
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].id, HOST_WM_MOUSEMOVE);
     EXPECT_EQ(got[1].id, HOST_WM_RBUTTONDOWN);
@@ -197,7 +201,44 @@ TEST_F(WindowMessages, AScriptedScreenshotIsAskedForAtItsTime)
     EXPECT_FALSE(host_take_screenshot_request(&shot));
     EXPECT_TRUE(host_event_script_pending());
     g_now = 400;
-    EXPECT_EQ(take_messages().size(), 2u);
+    EXPECT_EQ(take_messages().size(), 1u) << "A down";
+    host_clock_frame_shown();
+    EXPECT_EQ(take_messages().size(), 1u) << "and up after a frame";
+    host_set_clock(nullptr);
+}
+
+// A frame shown before the 40 ms are up: the tap is let go at its time.
+// Explicit keydown and keyup lines keep their own times whatever the frames.
+TEST_F(WindowMessages, AScriptedTapIsLetGoAtItsTimeOnceAFrameShowedIt)
+{
+    std::string path = testing::TempDir() + "kob_tap_script.txt";
+    std::ofstream(path) << "0 key B\n"
+                           "100 keydown C\n"
+                           "110 keyup C\n";
+    g_now = 0;
+    host_set_clock([] { return g_now; });
+    std::string error;
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+    host_pump_events();
+    EXPECT_EQ(take_messages().size(), 1u);
+    host_clock_frame_shown();
+    g_now = 39;
+    EXPECT_TRUE(take_messages().empty()) << "held its 40 ms";
+    g_now = 40;
+    EXPECT_EQ(take_messages().size(), 1u);
+    g_now = 200;
+    EXPECT_EQ(take_messages().size(), 2u) << "C down and up, no frame needed";
+    EXPECT_FALSE(host_event_script_pending());
+
+    // A wait that shows no frame does not hold the script for ever.
+    std::ofstream(path) << "0 key B\n";
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+    host_pump_events();
+    EXPECT_EQ(take_messages().size(), 1u);
+    g_now += 1000;
+    EXPECT_TRUE(take_messages().empty());
+    g_now += 40;
+    EXPECT_EQ(take_messages().size(), 1u) << "let go a second after its time";
     host_set_clock(nullptr);
 }
 

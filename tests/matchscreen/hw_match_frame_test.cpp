@@ -5,6 +5,7 @@
 #include "display/match_scene.h"
 #include "display/men_display.h"
 #include "display/model_instances.h"
+#include "gl3d/angle_maths.h"
 #include "gl3d/d3d.h"
 #include "gl3d/display_device.h"
 #include "gl3d/hw_camera.h"
@@ -43,6 +44,7 @@ protected:
     void SetUp() override
     {
         clear_input_and_screen();
+        build_sincos_table(); // as the program does at start: the free camera turns by it
         start_3d_display(0, 0, 0, 1);
         device = display_3d_device();
         ASSERT_NE(device, nullptr);

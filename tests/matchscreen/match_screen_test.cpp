@@ -1,3 +1,4 @@
+#include "../platform/input_fixture.h"
 #include "match/match_driver.h"
 #include "display/camera_presets.h"
 #include "match/game_tick.h"
@@ -59,6 +60,56 @@ TEST_F(MatchScreen, EscLeavesTheLoopWithExitCodeThree)
     EXPECT_GE(frames, 30);
     EXPECT_LE(frames, 32) << "the closing transition ends in the next frame";
     EXPECT_EQ(match_globals.message_keys_enabled, 1u);
+}
+
+// The match reads its keys in its ticks, and a fast frame may run none: an
+// Esc tapped (down and up between two polls) in such a frame is taken by the
+// next frame's tick.
+class MatchScreenKeys : public input_test::InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        if (IsSkipped()) return;
+        start();
+        clear_match_hooks();
+        std::memset(key_state, 0, sizeof key_state);
+        for (controller_record& c : controllers)
+            c.side = 0;
+        headless_match_setup(MatchRunSettings{});
+        create_timer(62, 0, &match_tick_record, game_tick, 0); // by the test's clock
+        restart_timer(&match_tick_record);
+        // Into the line-up, past the first ticks' camera cut.
+        for (int frame = 0; frame < 30; ++frame) {
+            match_frame_once();
+            input_test::g_now += 16;
+        }
+        match_frame_once();
+    }
+    void TearDown() override
+    {
+        clear_match_hooks();
+        std::memset(key_state, 0, sizeof key_state);
+        InputTest::TearDown();
+    }
+};
+
+TEST_F(MatchScreenKeys, AnEscTappedInAFrameThatRunsNoTickIsTakenByTheNext)
+{
+    ASSERT_EQ(match_globals.ticks_halted, 0);
+    ASSERT_EQ(match_globals.pending_cut_state, -1);
+    input_test::press(KEY_ESCAPE);
+    input_test::release(KEY_ESCAPE);
+    const uint32_t ticks = match_tick_record.tick_number;
+    match_frame_once(); // the clock stands: no tick
+    EXPECT_EQ(match_tick_record.tick_number, ticks);
+    EXPECT_EQ(match_globals.ticks_halted, 0);
+    input_test::g_now += 20;
+    match_frame_once();
+    EXPECT_GT(match_tick_record.tick_number, ticks);
+    // On the 3D path the leave starts its closing transition.
+    EXPECT_EQ(match_globals.ticks_halted, 1) << "the Esc was taken";
+    EXPECT_EQ(match_globals.leave_exit_code, 3);
 }
 
 TEST_F(MatchScreen, ANewMatchForgetsTheLastOnesEnd)

@@ -35,6 +35,32 @@ TEST_F(MenuInput, PollMouseKeepsTheButtonsNewlyPressed)
     EXPECT_EQ(mouse_state.new_buttons, 0);
 }
 
+// A click quicker than a frame (pressed and let go before the next read)
+// is seen as a press for one read, then as let go; a button held over reads
+// goes up in the read that finds it let go.
+TEST_F(MenuInput, AClickWithinOneFrameIsNotLost)
+{
+    app_active = 1;
+    app_suspended = 0;
+    start();
+    init_mouse(0);
+    mouse_button(HOST_TEST_LEFT, true);
+    mouse_button(HOST_TEST_LEFT, false);
+    poll_mouse();
+    EXPECT_EQ(mouse_state.new_buttons, MOUSE_LEFT);
+    EXPECT_EQ(mouse_state.buttons, MOUSE_LEFT);
+    poll_mouse();
+    EXPECT_EQ(mouse_state.new_buttons, 0);
+    EXPECT_EQ(mouse_state.buttons, 0);
+
+    mouse_button(HOST_TEST_RIGHT, true);
+    poll_mouse();
+    EXPECT_EQ(mouse_state.new_buttons, MOUSE_RIGHT);
+    mouse_button(HOST_TEST_RIGHT, false);
+    poll_mouse();
+    EXPECT_EQ(mouse_state.buttons, 0) << "a held button goes up at once";
+}
+
 TEST_F(MenuInput, MouseMovesOfTheWindowGoToTheMenuMouse)
 {
     EXPECT_EQ(mouse_message_hook(nullptr, HOST_WM_MOUSEMOVE, 0, (77u << 16) | 321u), 0);

@@ -183,6 +183,31 @@ TEST_F(Fonts, DrawStringQueuesEachGlyphAtItsPen)
     EXPECT_EQ(flag, 7);
 }
 
+// The flag picks the glyph and the record's font draws it: the pen shows
+// which glyph of which font went out (font 2 is twice as wide).
+TEST_F(Fonts, AToggleGlyphDrawsItsStatesGlyphInItsOwnFont)
+{
+    const struct {
+        ToggleGlyph record;
+        int32_t advance;
+    } cases[] = {
+        {{1, 1, 'c', 'a'}, 6},
+        {{1, 0, 'c', 'a'}, 4},
+        {{2, 1, 'b', 'a'}, 10},
+        {{2, 0, 'b', 'a'}, 8},
+        {{2, 7, 'c', 'a'}, 12}, // any flag but 0 is on
+    };
+    for (const auto& c : cases) {
+        select_font(1);
+        const int32_t before = queued_text_sprites();
+        draw_toggle_glyph(c.record, 30, 40);
+        EXPECT_EQ(queued_text_sprites() - before, 1) << c.record.font << int(c.record.on);
+        EXPECT_EQ(text_pen_x, 30 + c.advance) << c.record.font << int(c.record.on);
+        EXPECT_EQ(text_pen_y, 40);
+        EXPECT_EQ(current_font(), c.record.font);
+    }
+}
+
 // A callback may hide a glyph; on the hardware path each glyph still goes
 // through the callback, and the flag it leaves is the answer.
 TEST_F(Fonts, ACallbackHidesGlyphsAndAnswersOnBothPaths)

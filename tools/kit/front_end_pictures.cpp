@@ -75,9 +75,14 @@ bool write_software_picture(const KitContext& ctx, const std::string& name, cons
 }
 
 // A ground seen from above: a gradient sky of the screen's colours, an oval
-// of grass with its centre square and a band across the top for the title.
+// of striped grass inside its white boundary and a band across the top for
+// the title. The ground carries no markings inside: the screens put their
+// icons and texts over it, and a marking with nothing in it reads as a
+// picture that failed to appear.
 struct Scheme {
     double top[3], bottom[3];
+    // The oval's half width and half height, centred 20 below the middle.
+    double half_width = 260, half_height = 170;
 };
 KitPicture menu_background(const Scheme& s)
 {
@@ -85,16 +90,13 @@ KitPicture menu_background(const Scheme& s)
         const double t = double(y) / h;
         double r = s.top[0] + (s.bottom[0] - s.top[0]) * t, g = s.top[1] + (s.bottom[1] - s.top[1]) * t,
                b = s.top[2] + (s.bottom[2] - s.top[2]) * t;
-        const double dx = (x + 0.5 - w / 2.0) / 260.0, dy = (y + 0.5 - h / 2.0 - 20) / 170.0;
+        const double dx = (x + 0.5 - w / 2.0) / s.half_width, dy = (y + 0.5 - h / 2.0 - 20) / s.half_height;
         const double d = dx * dx + dy * dy;
         if (d < 1.0) {
             const double stripe = (x / 24) % 2 ? 1.0 : 0.9;
             r = r * 0.5 + 20 * stripe, g = g * 0.5 + 70 * stripe, b = b * 0.5 + 25 * stripe;
         }
         if (std::fabs(d - 1.0) < 0.02) r = g = b = 220;
-        if (std::fabs(x + 0.5 - w / 2.0) < 25 && std::fabs(y + 0.5 - h / 2.0 - 20) < 25 &&
-            (std::fabs(x + 0.5 - w / 2.0) > 23 || std::fabs(y + 0.5 - h / 2.0 - 20) > 23))
-            r = g = b = 220;
         if (y < 60) r *= 0.6, g *= 0.6, b *= 0.6;
         if (y == 60 || y == 61) r = 230, g = 200, b = 60;
         return argb(255, r, g, b);
@@ -111,7 +113,9 @@ bool build_backgrounds(const KitContext& ctx, std::string& error)
         {"controller_setup.tga", {{20, 40, 110}, {10, 15, 50}}},
         {"key config.tga", {{90, 40, 110}, {30, 10, 50}}},
         {"joystick config.tga", {{110, 60, 20}, {50, 25, 10}}},
-        {"results.tga", {{20, 100, 90}, {10, 40, 40}}},
+        // The scores stand at x 530 on rows 163 and 333: a wider, taller
+        // ground keeps its boundary clear of them.
+        {"results.tga", {{20, 100, 90}, {10, 40, 40}, 310, 185}},
         {"demosplash.tga", {{120, 20, 30}, {30, 5, 10}}},
         {"hints2.tga", {{30, 70, 60}, {10, 30, 25}}},
         {"sound configuration.tga", {{70, 30, 90}, {25, 10, 40}}},
