@@ -516,7 +516,6 @@ struct MatchGlobals {
     int32_t cycle_counter; // four-step
     // Rules: set-kick clock marks.
     int32_t set_kick_start_mark;
-    int32_t kick_display_mark;
     int32_t free_kick_clock_mark;
     int32_t mark_clock_start;
     int32_t mark_decision_mark;
@@ -659,7 +658,7 @@ struct MatchGlobals {
     int32_t close_opponent;
     PlayerSlot* kick_target_man;
     int32_t kick_target_kind;
-    int32_t play_on_mark;
+    int32_t play_on_mark; // 4 s after the award a computer kicker may play on
     int32_t play_on_called;
     int32_t aiming_mode;
     int32_t tackle_allowed;

@@ -342,7 +342,7 @@ void mark_or_free_kick_entry(int32_t n)
     }
     m.restart_in_progress = 0;
     m.play_on_warning_a = m.play_on_warning_b = 0;
-    m.kick_display_mark = clock_mark_after(248);
+    m.play_on_mark = clock_mark_after(248);
     if (n != MARK)
         return;
     PlayerSlot* kicker = m.controlled_man_a;
