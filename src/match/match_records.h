@@ -460,7 +460,7 @@ struct MatchGlobals {
     uint8_t set_kick_taken;
     uint8_t pending_decision;       // 4 holding the ball, 5 ball up
     int16_t bounce_spot_x, bounce_spot_y;
-    int32_t bounce_follow_code;
+    int32_t bounce_follow_code; // the disposal pressed while bouncing (22, 49): the global kick action
     uint8_t centre_bounce_done;
     uint8_t injury_kind;
     int16_t kick_out_spot_x, kick_out_spot_y; // where the kick-out taker runs to

@@ -106,7 +106,7 @@ int32_t group_direction(int32_t code, int32_t* dx, int32_t* dy)
 
 int32_t is_kicking_now(const PlayerSlot* man)
 {
-    if (man->action == 49 || G().kicker_ball_action == 49)
+    if (man->action == 49 || G().bounce_follow_code == 49)
         return 1;
     return in_list(static_cast<int32_t>(man->primary_animation), {21, 22, 23, 237, 238});
 }

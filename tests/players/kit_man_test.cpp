@@ -5,13 +5,40 @@
 #include "league/league_data.h"
 #include "match/man_behaviours.h"
 #include "match/match_setup.h"
+#include "players/behaviour_handlers.h"
 #include "players/actions.h"
 #include "players/locomotion.h"
+#include "players/man_queries.h"
 #include "players/movement.h"
 
 #include <cmath>
 
 namespace {
+
+// A bump is aimed where an opponent will be: a man in a turn is carried along
+// the facing his turn leaves him with, not the one he started it from.
+TEST_F(KitMan, ABumpMeetsATurningOpponentAlongTheFacingHisTurnLeaves)
+{
+    TeamRecord& other = team_records[1];
+    team_records[0].other_team = &other;
+    other.other_team = &team_records[0];
+    other.side = 1;
+    PlayerSlot* o = &other.slots[2];
+    o->number = 2;
+    o->team = &other;
+    o->side = 1;
+    o->x = 1100; // ahead of the bumper, running away from him
+    o->speed = 10;
+    o->facing = 64;
+    play_man_animation(o, 123, 0, 1.0); // STANDING_TURN_180: he is coming back
+    o->turning = 1;
+    o->primary_position = 37 << 16; // where the turn has come round
+    ASSERT_EQ(anim_facing_offset(o), 192) << "the turn's end";
+    man->air_timer = 30 << 16; // his present jump length
+    bump_opponent(man);
+    EXPECT_EQ(man->target_man, o) << "met 830 ahead as he comes back, not 1370 away";
+    EXPECT_EQ(man->primary_animation, 264u);
+}
 
 TEST_F(KitMan, StandsInPlace)
 {

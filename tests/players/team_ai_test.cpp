@@ -149,6 +149,38 @@ TEST_F(TeamAi, AHumanTakesASetKickThroughTheThreePressMeter)
     EXPECT_GT(k->target_x * k->target_x + k->target_y * k->target_y, 1792 * 1792 - 4096);
 }
 
+// A human's kick from his mark is a set kick while it goes along the line
+// over the mark (or he has not left the stand point); off that line he has
+// played on and the man on the mark comes off it.
+TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
+{
+    MatchGlobals& g = match_globals;
+    struct Case {
+        uint8_t facing;
+        int32_t set_shot, play_on;
+    } cases[] = {{192, 1, 0}, {0, 0, 1}}; // over the mark toward his goal; square across the ground
+    team_records[0].disposal_mode = 1;       // kicks into space where he faces
+    for (const Case& c : cases) {
+        g.match_state = 41;
+        g.set_shot = g.play_on = 0;
+        g.mark_x = 0;
+        g.mark_y = 0;
+        PlayerSlot* k = man(0, 5); // side 1: attacks -x, run-up behind the mark at +x
+        k->x = 1792;
+        k->y = 0;
+        k->facing = c.facing;
+        k->mark_spot_x = 6000; // well away from where he stood
+        k->mark_spot_y = 0;
+        k->action = 0;
+        g.ball_holder = k;
+        kick_or_pass(k);
+        EXPECT_EQ(k->action, 49) << int(c.facing);
+        EXPECT_EQ(g.set_shot, c.set_shot) << int(c.facing);
+        EXPECT_EQ(g.play_on, c.play_on) << int(c.facing);
+        EXPECT_EQ(g.match_state, 45);
+    }
+}
+
 TEST_F(TeamAi, OverlayChoicesStepAndWrap)
 {
     MatchGlobals& g = match_globals;
