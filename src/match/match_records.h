@@ -327,7 +327,6 @@ struct TeamRecord {
     uint16_t tackles;
     uint16_t kicks_attempted, kicks_completed;
     uint16_t handballs_attempted, handballs_completed;
-    uint16_t aimed_kicks;
     PlayerSlot* stage_men[2]; // the two men the record names for states 22 and 23
     uint8_t team_mode;        // the team AI's current mode word
     uint8_t set_play_mode;

@@ -152,7 +152,7 @@ void start_kick(PlayerSlot* a)
             if (!target) {
                 count_man(a, MAN_STAT_CLEARANCES);
             } else {
-                if (a->team) ++a->team->aimed_kicks;
+                if (a->team) ++a->team->kicks_completed; // aimed at a man, as a handball is
                 if (distance > LONG_KICK) count_man(a, MAN_STAT_LONG_KICKS);
                 if (distance < SHORT_KICK) count_man(a, MAN_STAT_SHORT_KICKS);
                 if (game_random() & 1) {

@@ -76,9 +76,18 @@ TEST_F(KicksTest, KickRecordsTheDisposalAndCounts)
     EXPECT_EQ(a->man_flags & 0x82, 0x82);
     EXPECT_EQ(a->action, 0);
     EXPECT_EQ(team_records[0].kicks_attempted, 1);
-    EXPECT_EQ(team_records[0].aimed_kicks, 1);
+    EXPECT_EQ(team_records[0].kicks_completed, 1) << "a kick aimed at a man is completed";
     EXPECT_EQ(a->match_stats[MAN_STAT_LONG_KICKS], 1);
     EXPECT_EQ(a->primary_animation, static_cast<uint32_t>(ANIM_RUNNING_KICK_LEFT)) << "beyond 7680";
+    // A clearance into space is attempted only.
+    place(a, 0, 0, 0);
+    a->target_man = nullptr;
+    a->target_y = 6000;
+    a->action = 17;
+    start_kick(a);
+    EXPECT_EQ(team_records[0].kicks_attempted, 2);
+    EXPECT_EQ(team_records[0].kicks_completed, 1);
+    EXPECT_EQ(a->match_stats[MAN_STAT_CLEARANCES], 1);
 }
 
 // The distance decides the running kick also while the kick's commentary
