@@ -353,7 +353,7 @@ void mark_or_free_kick_entry(int32_t n)
     const bool deep = (m.awarded_side == 1 && bx > 12800) || (m.awarded_side == 2 && bx < -12800);
     PlayerSlot* near = nearest_player(kicker);
     if (deep && near && near->team && near->team != kicker->team)
-        raise_grudge(near, kicker, 6);
+        raise_grudge(near, kicker, GRUDGE_DEEP_MARK);
 }
 
 void run_entry_actions(int32_t n)

@@ -615,7 +615,11 @@ void ev_bump(PlayerSlot* man)
         const bool from_behind = std::abs(angle_diff(target->facing, man->facing)) < 64;
         play_man_animation(target, from_behind ? 148 : 149, 0, 1.0);
         target->man_flags |= MAN_BUSY;
-        if (target == match_globals.ball_holder) give_ball_to(nullptr);
+        // Floored, he holds it against the bumper: the more when the ball had
+        // already gone from him.
+        const bool had_ball = target == match_globals.ball_holder;
+        raise_grudge(target, man, had_ball ? GRUDGE_BUMP : GRUDGE_LATE_HIT);
+        if (had_ball) give_ball_to(nullptr);
     }
 }
 

@@ -395,6 +395,30 @@ TEST_F(TeamAi, EachKickOutButtonNamesTheReceiverItPicks)
     EXPECT_EQ(kick_out_button_receiver(&t, 0), nullptr) << "no player to show";
 }
 
+// A pair with a grudge found far apart at one stoppage squares up when they
+// stand together at a later one: the man named earlier stays free for the man
+// who named him.
+TEST_F(TeamAi, AFightPairFoundApartFightsWhenTheyMeetAgain)
+{
+    match_globals.aggression_percent = 100;
+    PlayerSlot* a = man(0, 3);
+    PlayerSlot* b = man(1, 5);
+    grudge(a, b) = 200;
+    grudge(b, a) = 200;
+    a->x = 0, b->x = 9000;
+    EXPECT_EQ(find_fight_pairs(), 0) << "too far apart to fight";
+    EXPECT_EQ(a->fight_opponent, b);
+    b->x = 1000;
+    EXPECT_EQ(find_fight_pairs(), 1);
+    EXPECT_EQ(a->fight_opponent, b);
+    // A third man with a lesser grudge against b does not take him.
+    PlayerSlot* c = man(0, 4);
+    c->x = 500;
+    grudge(c, b) = 100;
+    find_fight_pairs();
+    EXPECT_EQ(c->fight_opponent, nullptr);
+}
+
 TEST_F(TeamAi, GrudgesRiseWithConfidenceAndAreCapped)
 {
     PlayerSlot* a = man(0, 1);
