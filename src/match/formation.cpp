@@ -116,7 +116,7 @@ void run_to_spot_clear_of_mark(PlayerSlot* man, const FormationSpots* table, int
 
 void place_kick_out_teammate(PlayerSlot* man)
 {
-    if (man->team && man->team->formation_spots) run_to_numbered_spot(man, man->team->formation_spots->spot);
+    if (man->team) run_to_numbered_spot(man, man->team->formation_spots);
 }
 
 void place_mark_man_for_kick_out(PlayerSlot* man)
@@ -131,10 +131,11 @@ void place_mark_man_for_kick_out(PlayerSlot* man)
     if (!man->contest_group) post_run(man, ACT_STAND_THE_MARK, 0, 0, 1);
 }
 
+bool on_run_up(const PlayerSlot* kicker) { return kicker->run_up_action && kicker->action == kicker->run_up_action; }
+
 void walk_kicker_to_goal_square(PlayerSlot* kicker)
 {
-    // A run-up word of 0 means none is set yet, not that he stands on one.
-    if (kicker->run_up_action && kicker->action == kicker->run_up_action) return;
+    if (on_run_up(kicker)) return;
     // The goal square of the end he defends.
     post_run(kicker, ACT_MOVE_TO_POINT, kicker->side == 2 ? -23794 : 23794, 0, 5000);
 }

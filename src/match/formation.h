@@ -36,3 +36,6 @@ void run_to_spot_clear_of_mark(PlayerSlot* man, const FormationSpots* table, int
 void place_kick_out_teammate(PlayerSlot* man);
 void place_mark_man_for_kick_out(PlayerSlot* man);
 void walk_kicker_to_goal_square(PlayerSlot* kicker);
+// The kicker is on his run-up: his action is the run-up word, and one is set
+// (a computer kicker's word stays 0, which a standing man's action is too).
+bool on_run_up(const PlayerSlot* kicker);

@@ -2,6 +2,7 @@
 
 #include "match/game_maths.h"
 #include "match/interchange.h"
+#include "match/match_setup.h"
 
 uint8_t kick_out_roles[KICK_OUT_PLANS][KICKING_SPOTS];
 
@@ -75,14 +76,17 @@ int32_t claim(TeamRecord* team, const FormationSpot& spot, const PlayerSlot* exc
     if (n > GROUND_MEN)
         n = GROUND_MEN; // bench men never take a kick-out spot
     const int t = team == &team_records[1] ? 1 : 0;
+    // The lists are written for side 2; a man's home spot is where his team
+    // stands, so on side 1 it is turned into the lists' frame.
+    const int32_t sign = team->side == 1 ? -1 : 1;
     int32_t best = -1, best_d = 0;
     for (int32_t i = 0; i < n; ++i) {
         const PlayerSlot* man = &team->slots[i];
         if (man->busy_flag || is_queued_for_interchange(man) || man->stoppage_man || man == excluded ||
             (man->man_flags & MAN_OUT_OF_PLAY))
             continue;
-        const FormationSpot& home = default_formation_spots[t].spot[i];
-        const int32_t d = vector_length(home.x - spot.x, home.y - spot.y);
+        const FormationSpot& home = formation_tables[t].spot[i];
+        const int32_t d = vector_length(sign * home.x - spot.x, sign * home.y - spot.y);
         if (best < 0 || d < best_d) {
             best = i;
             best_d = d;

@@ -210,7 +210,7 @@ void place_opponent_for_kick_out(PlayerSlot* m)
         return;
     }
     if (m->stoppage_man) {
-        run_to_numbered_spot(m, t->formation_spots->spot);
+        run_to_numbered_spot(m, t->formation_spots);
         return;
     }
     const PlayerSlot* k = kicker();
@@ -406,17 +406,17 @@ void play_kick_out(int32_t state)
         if (m == k) {
             const bool face_state = state == 60 || state == 64 || state == 66 || state == 68 || state == 70;
             if (g.kick_out_human) {
-                if (m->action != m->run_up_action)
+                if (!on_run_up(m))
                     post_man_message(m, ACT_MOVE_TO_POINT, nullptr, 0, goal_square_x(m), 0, 2);
                 if (face_state)
                     m->wanted_facing = facing_out(m->team);
-            } else if (g.ball_holder == m && m->action != m->run_up_action) {
+            } else if (g.ball_holder == m && !on_run_up(m)) {
                 if (state == 62 || state == 64 || state == 72) {
                     set_restart_target(m);
                     post_man_message(m, ACT_TAKE_SET_KICK, g.kick_target_man,
                                      static_cast<uint16_t>(g.kick_target_kind), g.kick_target_x, g.kick_target_y,
                                      10000);
-                } else if (lead_state && clock_past(g.kick_out_kick_time)) {
+                } else if (lead_state && clock_past(g.kick_out_kick_mark)) {
                     set_restart_target(m);
                     post_man_message(m, ACT_KICK_OUT_KICK, nullptr, KICK_TO_HANDS, m->target_x, m->target_y, 10000);
                 }

@@ -45,6 +45,12 @@ PlayerSlot* boundary_umpire_of_ball()
 {
     return &official_slots[ball_whole_y() > 0 ? BOUNDARY_UMPIRE_1 : BOUNDARY_UMPIRE_2];
 }
+// The boundary umpire who throws the ball in: the one of the throw-in
+// spot's side, wherever the ball goes once it has left his hands.
+PlayerSlot* boundary_umpire_of_throw()
+{
+    return &official_slots[M().mark_y > 0 ? BOUNDARY_UMPIRE_1 : BOUNDARY_UMPIRE_2];
+}
 
 void contest_upkeep(PlayerSlot* man)
 {
@@ -189,7 +195,11 @@ void set_kick_flight_tick()
         return;
     const BallState& b = ball_state;
     const bool wide = (b.flags & (4 | 8 | 64 | 128)) != 0;
-    if ((!wide && (b.z >> 16) > 608) || (!wide && m.ball_holder && m.ball_holder != m.last_kicker)) {
+    // A kick along the ground is in play once it bounces in the field: it
+    // never rises above 608, and waiting for a man to take it stopped play
+    // while the clock ran.
+    if (!wide && ((b.z >> 16) > 608 || (m.ball_holder && m.ball_holder != m.last_kicker) ||
+                  (b.bounce_count && !m.ball_holder))) {
         presentation::set_camera_view(3);
         m.restart_countdown = 0;
         set_match_state(PLAY_ON);
@@ -448,7 +458,7 @@ void throw_in_ready_tick()
     if (!both_chosen())
         return;
     set_official_job(field_umpire(), 23);
-    set_official_job(boundary_umpire_of_ball(), 37);
+    set_official_job(boundary_umpire_of_throw(), 37);
     clear_contest_flag_all();
     set_match_state(THROW_IN_IN_AIR);
 }
@@ -571,6 +581,18 @@ void ball_up_ready_tick()
     }
 }
 
+// A computer kick-out of plans 0, 2 and 3 goes to a point with the kind of a
+// kick to hands: its kind is the kick's elevation, and without one the
+// kicker drops the ball and never kicks it.
+void aim_kick_out_at(int16_t x, int16_t y)
+{
+    MatchGlobals& m = M();
+    m.kick_target_man = nullptr;
+    m.kick_target_kind = KICK_TO_HANDS;
+    m.kick_target_x = x;
+    m.kick_target_y = y;
+}
+
 void kick_out_setup_tick()
 {
     MatchGlobals& m = M();
@@ -608,9 +630,7 @@ void kick_out_setup_tick()
         const int32_t dir = kicking->side == 2 ? 1 : -1;
         if (kicker && (plan == 0 || plan == 3)) {
             if (!m.kick_out_human) {
-                m.kick_target_x = clamp16(kicker->x + dir * 8960);
-                m.kick_target_y = 0;
-                m.kick_speed = 32;
+                aim_kick_out_at(clamp16(kicker->x + dir * 8960), 0);
                 m.kicker_ball_action = plan == 0 ? 43 : 42;
             } else {
                 give_ball_action(43, 0);
@@ -622,9 +642,7 @@ void kick_out_setup_tick()
             const int32_t distance = vector_length(s.x - kicker->x, s.y - kicker->y);
             if (!m.kick_out_human) {
                 m.kicker_ball_action = 43;
-                m.kick_target_x = clamp16(kicker->x + fixed_sin(angle, distance));
-                m.kick_target_y = clamp16(kicker->y + fixed_cos(angle, distance));
-                m.kick_speed = 32;
+                aim_kick_out_at(clamp16(kicker->x + fixed_sin(angle, distance)), clamp16(kicker->y + fixed_cos(angle, distance)));
             } else {
                 give_ball_action(43, 0);
                 presentation::set_aiming_panel(angle, distance);
@@ -673,10 +691,14 @@ void kick_out_forming_tick()
         const FormationSpot point = kickout_option_point(plan, awarded->option_choice);
         const int32_t sign = awarded->side == 1 ? -1 : 1;
         const int32_t x = sign * point.x, y = sign * point.y;
+        // The kick waits the receiver's run less the ball's flight, so that
+        // the ball comes down as he reaches the option's point.
+        int32_t delay = 0;
         if (PlayerSlot* receiver = kickout_receiver(awarded, plan, awarded->option_choice))
-            kick_out_slack(receiver, point.x, point.y);
+            delay = kick_out_slack(receiver, point.x, point.y);
         if (!m.kick_out_human) {
             m.kick_clock_start = m.period_clock;
+            m.kick_out_kick_mark = clock_mark_after(delay > 0 ? delay : 0);
             m.kick_target_x = clamp16(x);
             m.kick_target_y = clamp16(y);
         } else {
@@ -772,7 +794,7 @@ void update_match_flow()
     case BOUNCE_SIREN: bounce_siren_tick(); break;
     case BALL_UP_IN_AIR: in_air_tick(); break;
     case THROW_IN_IN_AIR:
-        if (boundary_umpire_of_ball()->job_step >= 2)
+        if (boundary_umpire_of_throw()->job_step >= 2)
             in_air_tick();
         break;
     case NEXT_PERIOD: set_match_state(QUARTER_START); break;

@@ -521,8 +521,8 @@ struct MatchGlobals {
     uint8_t kick_direction;
     int32_t kick_out_kick_time;
     int32_t kick_clock_start;
+    int32_t kick_out_kick_mark; // a computer kick-out is kicked once the clock passes it
     int16_t kick_target_x, kick_target_y;
-    int32_t kick_speed;
     uint16_t kicker_ball_action;
     // Rules: warnings and banners (the watches own them).
     int32_t play_on_warning_a, play_on_warning_b, play_on_prompt;

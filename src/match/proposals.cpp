@@ -304,10 +304,16 @@ void run_to_role_spot(PlayerSlot* man, const FormationSpot* table)
         }
 }
 
-void run_to_numbered_spot(PlayerSlot* man, const FormationSpot* table)
+void run_to_numbered_spot(PlayerSlot* man, const FormationSpots* table)
 {
-    const FormationSpot& s = table[man->number % TEAM_SLOTS];
-    post_man_message(man, ACT_RUN_TO_SPOT, nullptr, 0, mirrored(s.x, man), mirrored(s.y, man), 1);
+    if (!table)
+        return;
+    // His team's own table is in its own coordinates; any other is written
+    // for side 2.
+    const FormationSpot& s = table->spot[man->number % TEAM_SLOTS];
+    const bool own = is_own_formation(man, table);
+    post_man_message(man, ACT_RUN_TO_SPOT, nullptr, 0, own ? clamp16(s.x) : mirrored(s.x, man),
+                     own ? clamp16(s.y) : mirrored(s.y, man), 1);
 }
 
 void run_to_formation_spot(PlayerSlot* man, const FormationSpot* table)

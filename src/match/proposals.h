@@ -43,7 +43,7 @@ void propose_go_for_ball(PlayerSlot* man, int32_t* first_side1, int32_t* first_s
 // Spot tables are 24 (x, y) pairs of 32-bit values by man number; the run_to
 // family reads the low 16 bits of each.
 void run_to_role_spot(PlayerSlot* man, const FormationSpot* table);
-void run_to_numbered_spot(PlayerSlot* man, const FormationSpot* table);
+void run_to_numbered_spot(PlayerSlot* man, const FormationSpots* table);
 void run_to_formation_spot(PlayerSlot* man, const FormationSpot* table);
 void run_to_table_spot(PlayerSlot* man, const FormationSpot* table);
 void run_to_spot_near_mark(PlayerSlot* man, const FormationSpots* table, int k);

@@ -661,11 +661,15 @@ void install_kickout_spots(TeamRecord* team, const FormationSpot* spots, int32_t
 {
     const int t = team->team_number & 1;
     FormationSpots& table = kickout_tables[t];
-    // Places past the list read the team's own spots, never past its end.
+    // Each man who claimed a place of the list has it as his spot, in the
+    // team's own coordinates; the others keep their own spots.
     table = formation_tables[t];
     const int32_t sign = team->side == 1 ? -1 : 1;
-    for (int i = 0; i < count && i < TEAM_SLOTS; ++i)
-        table.spot[i] = {sign * spots[i].x, sign * spots[i].y};
+    for (int i = 0; i < GROUND_MEN; ++i) {
+        const PlayerSlot& man = team->slots[i];
+        if (man.stoppage_man && man.spot_index < count)
+            table.spot[i] = {sign * spots[man.spot_index].x, sign * spots[man.spot_index].y};
+    }
     team->formation_spots = &table;
 }
 
@@ -919,6 +923,10 @@ int32_t men_in_place_for_state(int32_t s)
         const PlayerSlot* man = m.active_men[i];
         if (busy(man))
             continue;
+        // The line-up waits for the 36 men of the ground; a bench man who
+        // cannot find his place in the crowd holds nothing up.
+        if (s == PRE_MATCH && man->number >= FIRST_BENCH_SLOT && !man->arrived)
+            continue;
         if (out_of_play(man) && !man->arrived)
             ++count;
         if (man->arrived) {
@@ -978,8 +986,8 @@ int32_t kick_out_men_in_place()
     if (!kicker || !kicker->team)
         return 0;
     const TeamRecord* team = kicker->team;
-    // The plan's key men stand when every man given a spot of the list has
-    // arrived; the receivers come first in the list.
+    // The plan stands when its key men do: its receivers and extra men (the
+    // role lists); the rest of the team takes its places as the kick goes.
     switch (m.match_state) {
     case 63: case 64: case 71: case 72:
         for (int i = 0; i < GROUND_MEN; ++i) {
@@ -988,13 +996,15 @@ int32_t kick_out_men_in_place()
                 return 0;
         }
         return 1;
-    case 59: case 60: case 61: case 62: case 65: case 66: case 67: case 68: case 69: case 70:
-        for (int i = 0; i < GROUND_MEN; ++i) {
-            const PlayerSlot& man = team->slots[i];
-            if (man.stoppage_man && !man.arrived)
+    case 59: case 60: case 61: case 62: case 65: case 66: case 67: case 68: case 69: case 70: {
+        const int32_t plan = kick_out_plan_of_state(m.match_state);
+        for (int r = 0; r < KICKING_SPOTS; ++r) {
+            const PlayerSlot* man = kick_out_role_man(kicker->team, plan, r);
+            if (man && !man->arrived)
                 return 0;
         }
         return 1;
+    }
     default:
         return 1;
     }

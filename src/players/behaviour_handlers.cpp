@@ -1133,6 +1133,13 @@ void set_restart_target(PlayerSlot* man)
         man->target_y = 0;
         man->action_arg = KICK_INTO_SPACE;
     }
+    // The kick from the mark (action 42) aims at the mark spot: the restart
+    // target is that spot, or the kick goes wherever he last stood still.
+    if (s == 60 || s == 66 || s == 68 || s == 70) {
+        man->mark_spot_x = man->target_x;
+        man->mark_spot_y = man->target_y;
+        man->mark_spot_heading = static_cast<int16_t>(vector_angle(man->target_x - man->x, man->target_y - man->y));
+    }
     man->action = man->set_action ? man->set_action : 42;
     if (man->contest_group)
         g.kick_chosen = 1;

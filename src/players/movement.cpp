@@ -257,10 +257,20 @@ void avoid_man_in_way(PlayerSlot* man)
         // from the side.
         const int32_t to_target = vector_length(man->target_x - man->x, man->target_y - man->y);
         const int32_t beyond = vector_length(man->target_x - nearest->x, man->target_y - nearest->y);
-        if (nearest->speed != 0) return;
+        // Two men who must pass each other this close would push chest to
+        // chest for good (neither is standing, and the meeting test of the
+        // avoidance starts farther off): the one in the other's way goes
+        // round him too. One walking on ahead of him is only followed, and
+        // men settling into places side by side pass by themselves.
+        const bool walks_into_him =
+            nearest->speed != 0 &&
+            int_abs(angle_diff(static_cast<uint8_t>(nearest->wanted_facing),
+                               vector_angle(man->x - nearest->x, man->y - nearest->y))) < 64 &&
+            vector_length(nearest->target_x - nearest->x, nearest->target_y - nearest->y) > best + 340;
+        if (nearest->speed != 0 && !walks_into_him) return;
         if (to_target > best + 340 || beyond > ON_TARGET) {
             detour_round_man(man, nearest);
-        } else if (best <= BODY_CONTACT) {
+        } else if (best <= BODY_CONTACT && !walks_into_him) {
             // Against the man who stands on his spot he is as near as he can
             // come: pushing on, he would never arrive and his set play never
             // start.

@@ -2,6 +2,7 @@
 
 #include "match/game_maths.h"
 #include "match/kick_out_positions.h"
+#include "match/match_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,11 @@ class KickOutPositionsTest : public ::testing::Test {
 protected:
     TeamRecord& kicking = team_records[0];
     TeamRecord& opposing = team_records[1];
-    void SetUp() override { set_up_two_teams(22); }
+    void SetUp() override
+    {
+        set_up_two_teams(22);
+        for (int t = 0; t < 2; ++t) formation_tables[t] = default_formation_spots[t];
+    }
     int holders(const TeamRecord& t) const
     {
         int n = 0;
@@ -27,17 +32,19 @@ protected:
                 return &m;
         return nullptr;
     }
-    // The slot nearest the spot by the team's default table among free men.
+    // The slot nearest the spot by the team's own table among free men, the
+    // table turned into the lists' frame (side 2) for a team on side 1.
     int nearest_free(const TeamRecord& t, FormationSpot s, const PlayerSlot* skip) const
     {
         const int ti = &t == &team_records[0] ? 0 : 1;
+        const int sign = t.side == 1 ? -1 : 1;
         int best = -1, best_d = 0;
         for (int i = 0; i < GROUND_MEN; ++i) {
             const PlayerSlot& m = t.slots[i];
             if (m.stoppage_man || &m == skip)
                 continue;
-            const FormationSpot h = default_formation_spots[ti].spot[i];
-            const int d = vector_length(h.x - s.x, h.y - s.y);
+            const FormationSpot h = formation_tables[ti].spot[i];
+            const int d = vector_length(sign * h.x - s.x, sign * h.y - s.y);
             if (best < 0 || d < best_d) {
                 best = i;
                 best_d = d;

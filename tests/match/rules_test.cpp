@@ -388,10 +388,16 @@ TEST_F(Rules, KickOutListsServeOnlyTheKickOut)
     TeamRecord& team = team_records[1]; // side 1: the list turns
     const FormationSpot list[2] = {{-23040, 5120}, {-23040, -5120}};
     set_match_state(KICK_OUT_SETUP);
+    // The men who claimed the list's places have them as their spots.
+    for (PlayerSlot& man : team.slots) man.stoppage_man = 0;
+    team.slots[3].stoppage_man = team.slots[7].stoppage_man = 1;
+    team.slots[3].spot_index = 1;
+    team.slots[7].spot_index = 0;
     install_kickout_spots(&team, list, 2);
-    EXPECT_EQ(team.formation_spots->spot[0].x, 23040);
-    EXPECT_EQ(team.formation_spots->spot[1].y, 5120);
-    EXPECT_EQ(team.formation_spots->spot[17].x, formation_tables[1].spot[17].x) << "past the list: his own spot";
+    EXPECT_EQ(team.formation_spots->spot[7].x, 23040);
+    EXPECT_EQ(team.formation_spots->spot[7].y, -5120);
+    EXPECT_EQ(team.formation_spots->spot[3].y, 5120);
+    EXPECT_EQ(team.formation_spots->spot[0].x, formation_tables[1].spot[0].x) << "no place: his own spot";
     set_match_state(71);
     EXPECT_NE(team.formation_spots, &formation_tables[1]);
     set_match_state(FREE_KICK);

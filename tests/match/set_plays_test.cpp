@@ -13,6 +13,8 @@
 #include "match/set_kicks.h"
 #include "match/stoppages.h"
 #include "platform/controllers.h"
+#include "players/actions.h"
+#include "players/behaviour_handlers.h"
 #include "players/occupancy.h"
 
 #include <gtest/gtest.h>
@@ -402,13 +404,8 @@ TEST_F(KickOuts, EachPlanFormsAndItsKickedStateLeadsTheReceivers)
         kicking.option_chosen = 0;
         choose_kickout_positions(&kicking, c.plan);
         int32_t n = 0;
-        static FormationSpots table;
         const FormationSpot* spots = kickout_spot_list(1, c.plan, &n);
-        for (int i = 0; i < TEAM_SLOTS; ++i) table.spot[i] = {0, 0};
-        for (int i = 0; i < GROUND_MEN; ++i)
-            if (man(0, i)->stoppage_man)
-                table.spot[i] = spots[man(0, i)->spot_index];
-        kicking.formation_spots = &table;
+        install_kickout_spots(&kicking, spots, n);
         ASSERT_EQ(kick_out_plan_of_state(c.forming), c.plan);
         // Forming: the option is drawn once the draw mark has passed.
         g.match_state = c.forming;
@@ -418,18 +415,22 @@ TEST_F(KickOuts, EachPlanFormsAndItsKickedStateLeadsTheReceivers)
         clear_posts();
         kick_out_handlers[c.forming - 59]();
         EXPECT_EQ(kicking.option_chosen, 1) << c.plan;
-        // A plan's man runs to his spot.
-        for (int i = 1; i < GROUND_MEN; ++i)
-            if (man(0, i)->stoppage_man) {
-                const ActionProposal* p = first_of(man(0, i), ACT_RUN_TO_SPOT);
-                ASSERT_NE(p, nullptr) << c.plan << " man " << i;
-                EXPECT_EQ(p->x, clamp16(-table.spot[i].x)) << "written for side 2, mirrored";
-                break;
-            }
+        // Every man of the plan runs to the spot he claimed, at his own end:
+        // the list is written for side 2, and his team is on side 1.
+        for (int i = 1; i < GROUND_MEN; ++i) {
+            const PlayerSlot* m = man(0, i);
+            if (!m->stoppage_man)
+                continue;
+            const ActionProposal* p = first_of(m, ACT_RUN_TO_SPOT);
+            ASSERT_NE(p, nullptr) << c.plan << " man " << i;
+            EXPECT_EQ(p->x, clamp16(-spots[m->spot_index].x)) << c.plan << " man " << i;
+            EXPECT_EQ(p->y, clamp16(-spots[m->spot_index].y)) << c.plan << " man " << i;
+        }
         // Kicked: past the lead time the receivers lead to their spots.
         g.match_state = c.kicked;
         g.period_clock = 100;
         g.kick_out_kick_time = 300;
+        g.kick_out_kick_mark = 90; // the kick to a lead waits for it
         clear_posts();
         kick_out_handlers[c.kicked - 59]();
         if (c.lead_action) {
@@ -437,6 +438,113 @@ TEST_F(KickOuts, EachPlanFormsAndItsKickedStateLeadsTheReceivers)
             ASSERT_NE(receiver, nullptr) << c.plan;
             EXPECT_NE(first_of(receiver, c.lead_action), nullptr) << c.plan;
         }
+        // The computer kicker, standing with the ball (his run-up word never
+        // set), takes his kick: at once to a target, to a lead once the clock
+        // has passed the kick mark.
+        PlayerSlot* kicker = man(0, 0);
+        ASSERT_EQ(kicker->run_up_action, 0);
+        const uint16_t kick = c.lead_action ? 42 : 43;
+        if (c.lead_action)
+            EXPECT_EQ(first_of(kicker, kick), nullptr) << c.plan << ": before the kick mark";
+        else
+            EXPECT_NE(first_of(kicker, kick), nullptr) << c.plan;
+        g.kick_out_kick_mark = 101;
+        kicker->action = 0;
+        clear_posts();
+        kick_out_handlers[c.kicked - 59]();
+        const ActionProposal* p = first_of(kicker, kick);
+        ASSERT_NE(p, nullptr) << c.plan;
+        EXPECT_EQ(p->priority, 10000);
+    }
+}
+
+// A kick to a lead goes from the kicker's mark spot (his restart target);
+// left as it was, the kick went wherever he had last stood still.
+TEST_F(KickOuts, TheKickToALeadGoesToTheRestartTarget)
+{
+    MatchGlobals& g = match_globals;
+    kicker_ready();
+    PlayerSlot* k = man(0, 0);
+    g.kick_out_spot_x = -15360; // plan 6's option, written for side 2
+    g.kick_out_spot_y = 8960;
+    for (uint8_t state : {60, 68, 70}) {
+        g.match_state = state;
+        k->mark_spot_x = k->mark_spot_y = 0;
+        set_restart_target(k);
+        EXPECT_EQ(k->mark_spot_x, 15360) << int(state);
+        EXPECT_EQ(k->mark_spot_y, -8960) << int(state);
+        EXPECT_EQ(k->action_arg, KICK_TO_HANDS);
+    }
+    g.match_state = 66;
+    set_restart_target(k);
+    EXPECT_EQ(k->mark_spot_x, 14322);
+    EXPECT_EQ(k->mark_spot_y, 0);
+    // The executor's kick takes its point from the mark spot.
+    g.match_state = 70;
+    set_restart_target(k);
+    k->action = 42;
+    player_act(k);
+    EXPECT_EQ(g.disposal.target_x, 15360);
+    EXPECT_EQ(g.disposal.target_y, -8960);
+}
+
+// The readiness of a kick-out waits for the plan's receivers and extra men
+// only; the rest of the team takes its places as the kick goes.
+TEST_F(KickOuts, APlanIsFormedWhenItsKeyMenStand)
+{
+    MatchGlobals& g = match_globals;
+    kicker_ready();
+    TeamRecord& kicking = team_records[0];
+    struct Case {
+        int plan;
+        uint8_t state;
+        int roles; // receivers and extra men
+    } cases[] = {{1, 59, 6}, {2, 61, 1}, {4, 65, 8}, {5, 67, 4}, {6, 69, 1}};
+    for (const Case& c : cases) {
+        choose_kickout_positions(&kicking, c.plan);
+        g.match_state = c.state;
+        for (int i = 0; i < GROUND_MEN; ++i) man(0, i)->arrived = 0;
+        EXPECT_FALSE(kick_out_men_in_place()) << c.plan;
+        for (int r = 0; r < c.roles; ++r) {
+            PlayerSlot* m = kick_out_role_man(&kicking, c.plan, r);
+            ASSERT_NE(m, nullptr) << c.plan << " role " << r;
+            m->arrived = 1;
+        }
+        EXPECT_TRUE(kick_out_men_in_place()) << c.plan << ": the others still on their way";
+        kick_out_role_man(&kicking, c.plan, c.roles - 1)->arrived = 0;
+        EXPECT_FALSE(kick_out_men_in_place()) << c.plan;
+    }
+}
+
+// Each spot of a plan goes to the man whose home is nearest it on the
+// ground, for a team at either end: a team at the positive end (side 1)
+// had its kick-out places taken by the men of the far end.
+TEST_F(KickOuts, TheNearestMenByTheirHomeAtEitherEndClaimThePlan)
+{
+    for (int t = 0; t < 2; ++t) {
+        TeamRecord& team = team_records[t];
+        formation_tables[t] = default_formation_spots[0];
+        if (team.side == 1)
+            for (FormationSpot& s : formation_tables[t].spot) s = {-s.x, -s.y};
+        choose_kickout_positions(&team, 0);
+        int32_t n = 0;
+        const FormationSpot* spots = kickout_spot_list(1, 0, &n);
+        const int32_t sign = team.side == 1 ? -1 : 1;
+        // Spot 0 is claimed first, by the nearest of all.
+        int best = -1;
+        int32_t best_d = 0;
+        for (int i = 0; i < GROUND_MEN; ++i) {
+            if (&team.slots[i] == match_globals.controlled_man_a)
+                continue;
+            const FormationSpot& h = formation_tables[t].spot[i];
+            const int32_t d = vector_length(h.x - sign * spots[0].x, h.y - sign * spots[0].y);
+            if (best < 0 || d < best_d)
+                best = i, best_d = d;
+        }
+        EXPECT_EQ(kick_out_role_man(&team, 0, 0), nullptr) << "plan 0 has no receivers";
+        EXPECT_EQ(team.slots[best].spot_index, 0) << "side " << int(team.side);
+        EXPECT_EQ(team.slots[best].stoppage_man, 1);
+        EXPECT_LT(best_d, 6000) << "side " << int(team.side) << ": a man of the near end";
     }
 }
 

@@ -424,6 +424,51 @@ TEST_F(WayTest, ARunnerGoesRoundAManStandingInHisWay)
     }
 }
 
+// Two men walking into each other: under 512 apart the meeting test of the
+// avoidance no longer looks, and chest to chest they pushed each other back
+// for good (a kick-out's man never reached his place). The one in the
+// other's way goes round him; a man walking on ahead is only followed.
+TEST_F(WayTest, AManWalkingIntoAnotherGoesRoundHim)
+{
+    struct Case {
+        int x, y;    // the other man
+        int facing;  // the way he walks
+        bool round;  // the runner takes a detour
+        int reach = 3000; // how far the other has yet to go
+    } cases[] = {
+        {400, 0, 192, true},        // head on
+        {300, 60, 180, true},       // nearly head on
+        {400, 0, 64, false},        // walking on ahead of him
+        {300, 300, 192, false},     // clear of his line
+        {400, 0, 192, false, 300},  // settling into his place just short of him
+    };
+    for (const Case& c : cases) {
+        for (TeamRecord& t : team_records)
+            for (PlayerSlot& m : t.slots) place(&m, -20000, 10000 + 300 * m.number * (t.side == 1 ? 1 : -1));
+        PlayerSlot* r = man(0, 3);
+        PlayerSlot* o = man(1, 4);
+        place(r, 0, 0, 64);
+        place(o, c.x, c.y, static_cast<uint8_t>(c.facing));
+        o->wanted_facing = static_cast<int16_t>(c.facing);
+        o->target_x = static_cast<int16_t>(c.x + fixed_sin(static_cast<uint8_t>(c.facing), c.reach));
+        o->target_y = static_cast<int16_t>(c.y + fixed_cos(static_cast<uint8_t>(c.facing), c.reach));
+        o->speed = 10;
+        o->arrived = 0;
+        r->target_x = 3000;
+        r->target_y = 0;
+        r->move_dx = 3000;
+        r->arrived = 0;
+        r->speed = 10;
+        r->detour_active = 0;
+        avoid_man_in_way(r);
+        EXPECT_EQ(r->detour_active, c.round ? 1u : 0u) << c.x << "," << c.y << " facing " << c.facing;
+        EXPECT_EQ(r->arrived, 0u);
+        if (c.round) {
+            EXPECT_GE(std::abs(r->target_y - c.y), 300) << "the waypoint is beside him";
+        }
+    }
+}
+
 // A man who had arrived somewhere and is then sent for a ball lying still
 // beyond a man standing in his way: left marked as arrived he ran into him
 // tick after tick and was pushed back each time (a free kick's taker stood

@@ -6,9 +6,16 @@
 //
 // For each match it prints the digest of the match records every 256 ticks,
 // then one line: the seed, the ticks run, whether full time came, both
-// scores and the ticks a second. The exit code is 0 when every match reached
+// scores and the ticks a second. With --stats it adds the set plays with how
+// each ended, the goals and behinds with how each came and the longest spell
+// in each match state (summed over the matches of a soak); --vary draws the
+// match settings from each seed; --gate fails a run whose restarts hang or
+// whose kick-outs are not kicked. The exit code is 0 when every match reached
 // full time within the cap with each team's points six a goal and one a
-// behind, else 1 (2 for bad arguments).
+// behind (and the gate held), else 1 (2 for bad arguments).
+#include "match_stats.h"
+
+#include "league/league_data.h"
 #include "match/match_driver.h"
 #include "match/match_records.h"
 
@@ -26,8 +33,16 @@ struct Options {
     int32_t matches = 1;
     bool hashes = true;
     bool states = false;
+    bool stats = false;
+    bool vary = false;
+    bool gate = false;
     int32_t trace_from = -1;
 };
+
+// The gate's limits: no restart state held longer than a minute of match
+// time, and nine kick-outs in ten kicked into play.
+constexpr int32_t GATE_MAX_SPELL_TICKS = 60 * 62;
+constexpr int32_t GATE_MIN_KICK_OUTS_PERCENT = 90;
 
 void usage()
 {
@@ -35,6 +50,12 @@ void usage()
                  "usage: matchrun [options] [seed] [quarter minutes] [tick cap]\n"
                  "  --soak N         play N matches, seeds seed .. seed + N - 1 (no digests)\n"
                  "  --states         print each change of match state\n"
+                 "  --stats          print the set plays, the scores and the longest spell in each state\n"
+                 "                   (per match; with --soak only the sum over the matches)\n"
+                 "  --vary           draw the match settings from each seed: every kick-off variant,\n"
+                 "                   weather, 4 and 6 interchange men, difficulties and club pairs\n"
+                 "  --gate           with the statistics: fail on a restart state held over 60 s\n"
+                 "                   or fewer than 90%% of the kick-outs kicked into play\n"
                  "  --no-hashes      leave out the digest lines\n"
                  "  --trace T        from tick T on, print each tick's state, ball, holder and the set-kick men\n"
                  "                   (and each team's key men when MATCHRUN_TRACE_KEY_MEN is set,\n"
@@ -64,6 +85,10 @@ bool parse(int argc, char** argv, Options* o)
             return false;
         if (a == "--states") {
             o->states = true;
+            continue;
+        }
+        if (a == "--stats" || a == "--vary" || a == "--gate") {
+            (a == "--stats" ? o->stats : a == "--vary" ? o->vary : o->gate) = true;
             continue;
         }
         if (a == "--no-hashes") {
@@ -122,6 +147,30 @@ bool parse(int argc, char** argv, Options* o)
         }
     }
     return true;
+}
+
+// The match settings of a seed under --vary. The variant, weather,
+// interchange and difficulty go round with the seed by counts that share no
+// factor (8, 5, 3, 7), so any hundred seeds in a row meet every value of
+// each; the time of day and the toss follow slower, the clubs a mix of the
+// seed's bits. Only the seed and the quarter length are kept from `base`.
+MatchRunSettings varied_settings(const MatchRunSettings& base, uint32_t seed)
+{
+    static const uint32_t difficulties[7] = {1, 20, 30, 50, 60, 70, 100};
+    MatchRunSettings s = base;
+    s.kick_off_variant = static_cast<uint8_t>(seed % 8);
+    s.weather = static_cast<uint8_t>(seed % 5); // 4 draws one
+    s.interchange_players = seed % 3 == 0 ? 6 : 4;
+    s.difficulty = difficulties[seed % 7];
+    s.time_of_day = static_cast<uint8_t>(seed / 8 % 4); // 3 draws one
+    s.toss_winner = static_cast<int8_t>(seed / 5 % 2);
+    uint32_t h = seed * 0x9E3779B9u;
+    h ^= h >> 15;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    s.home_team = static_cast<int8_t>(h % LEAGUE_TEAMS);
+    s.away_team = static_cast<int8_t>((s.home_team + 1 + (h >> 8) % (LEAGUE_TEAMS - 1)) % LEAGUE_TEAMS);
+    return s;
 }
 
 bool points_add_up(const TeamRecord& t) { return t.points == 6 * t.goals + t.behinds; }
@@ -216,9 +265,11 @@ void print_trace(int32_t tick)
         }
 }
 
-// One match; true when it reached full time with sound scores.
-bool play(const Options& o, const MatchRunSettings& s)
+// One match; true when it reached full time with sound scores. Its
+// statistics go to `stats`.
+bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
 {
+    stats_start(stats, s.seed);
     headless_match_setup(s);
     const MatchGlobals& m = match_globals;
     uint8_t last_state = m.match_state;
@@ -230,6 +281,7 @@ bool play(const Options& o, const MatchRunSettings& s)
         if (headless_match_over() && !headless_match_resume())
             break; // left some other way: not full time
         headless_match_tick();
+        stats_after_tick(ticks);
         ++ticks;
         if (o.hashes && ticks % 256 == 0)
             std::printf("hash %7d %08x\n", ticks, headless_match_hash());
@@ -240,16 +292,28 @@ bool play(const Options& o, const MatchRunSettings& s)
             std::printf("tick %7d state %2u clock %6d\n", ticks, last_state, m.period_clock);
         }
     }
+    stats_finish(ticks);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const TeamRecord& a = team_records[0];
     const TeamRecord& b = team_records[1];
     const bool full_time = headless_match_full_time() != 0;
     const bool sound = points_add_up(a) && points_add_up(b);
-    std::printf("seed %u ticks %d %s score %d.%d (%d) - %d.%d (%d)%s ticks/s %.0f\n", s.seed, ticks,
+    std::printf("seed %u ticks %d %s score %d.%d (%d) - %d.%d (%d)%s", s.seed, ticks,
                 full_time ? "full-time" : "NOT-FULL-TIME", a.goals, a.behinds, a.points, b.goals, b.behinds, b.points,
-                sound ? "" : " POINTS-WRONG", seconds > 0 ? ticks / seconds : 0.0);
+                sound ? "" : " POINTS-WRONG");
+    if (o.vary)
+        std::printf(" clubs %d-%d variant %u weather %u interchange %u difficulty %u", s.home_team, s.away_team,
+                    s.kick_off_variant, s.weather, s.interchange_players, s.difficulty);
+    if (o.stats) {
+        int32_t longest = 0;
+        if (const int32_t state = longest_restart_state(*stats, &longest))
+            std::printf(" longest restart %s %.1f s", match_state_name(state), longest / 62.0);
+    }
+    std::printf(" ticks/s %.0f\n", seconds > 0 ? ticks / seconds : 0.0);
     if (!full_time)
         print_stall();
+    if (o.stats && o.matches == 1)
+        print_stats(stdout, *stats, true);
     std::fflush(stdout);
     return full_time && sound;
 }
@@ -264,13 +328,21 @@ int main(int argc, char** argv)
         return 2;
     }
     int32_t failed = 0;
+    MatchStats total;
     for (int32_t i = 0; i < o.matches; ++i) {
-        MatchRunSettings s = o.settings;
-        s.seed = o.settings.seed + static_cast<uint32_t>(i);
-        if (!play(o, s))
+        const uint32_t seed = o.settings.seed + static_cast<uint32_t>(i);
+        MatchRunSettings s = o.vary ? varied_settings(o.settings, seed) : o.settings;
+        s.seed = seed;
+        MatchStats one;
+        if (!play(o, s, &one))
             ++failed;
+        total.add(one);
     }
     if (o.matches > 1)
         std::printf("%d of %d matches reached full time\n", o.matches - failed, o.matches);
-    return failed ? 1 : 0;
+    if (o.stats && o.matches > 1)
+        print_stats(stdout, total, false);
+    std::fflush(stdout);
+    const bool gate_holds = !o.gate || stats_gate(stdout, total, GATE_MAX_SPELL_TICKS, GATE_MIN_KICK_OUTS_PERCENT);
+    return failed || !gate_holds ? 1 : 0;
 }

@@ -1,0 +1,350 @@
+#include "match_stats.h"
+
+#include "match/ball.h"
+#include "match/match_flow.h"
+#include "match/match_hooks.h"
+#include "match/match_records.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t TICKS_A_SECOND = 62;
+constexpr uint16_t FLIGHT_POST = 0x0004 | 0x0800;
+constexpr uint16_t FLIGHT_KICKED = 0x0040;
+
+const char* const row_names[SET_PLAY_ROWS] = {
+    "centre bounce",
+    "ball-up",
+    "throw-in",
+    "free kick 4 holding the ball",
+    "free kick 5",
+    "free kick 6 out on the full",
+    "free kick 7 running too far",
+    "free kick 8",
+    "free kick 9 too slow",
+    "free kick 10 push in the back",
+    "free kick 11 out deliberately",
+    "free kick 12",
+    "free kick 13",
+    "free kick 14 encroaching",
+    "free kick 15 tackle",
+    "free kick 16 centre square",
+    "mark",
+    "kick-out",
+    "set shot",
+};
+
+const char* const end_names[SET_PLAY_ENDS] = {"into play", "free kick", "played on", "scored", "other"};
+const char* const behind_names[BEHIND_KINDS] = {"kicked", "rushed", "post", "touched"};
+
+// The set play under way: what it is, who takes its kick, and whether he has
+// held the ball and kicked it.
+struct OpenPlay {
+    bool open = false;
+    int row = 0;
+    PlayerSlot* kicker = nullptr;
+    bool kicker_held = false;
+    bool kicked = false;
+};
+
+struct Watch {
+    MatchStats* out = nullptr;
+    uint32_t seed = 0;
+    int32_t now = 0; // the tick being played, counting from 1
+    uint8_t state = 0;
+    int32_t entered = 0;
+    OpenPlay play;
+    bool behind_pending = false;
+    bool behind_post = false;
+    bool behind_kicked = false;
+} watch;
+
+bool kick_row(int row) { return row >= ROW_FREE_KICK_FIRST; }
+
+void close_play(int end)
+{
+    if (!watch.play.open)
+        return;
+    ++watch.out->set_plays[watch.play.row][end];
+    watch.play = OpenPlay{};
+}
+
+void open_play(int row)
+{
+    watch.play = OpenPlay{};
+    watch.play.open = true;
+    watch.play.row = row;
+    watch.play.kicker = kick_row(row) ? match_globals.controlled_man_a : nullptr;
+}
+
+// The set kick has gone once its taker, having held the ball, let it go on a
+// kick (taking the ball clears the kicked mark, so it is his kick).
+void check_kick()
+{
+    OpenPlay& p = watch.play;
+    const MatchGlobals& m = match_globals;
+    if (!p.open || p.kicked || !kick_row(p.row))
+        return;
+    // A second award in the same state names another taker without a change
+    // of state: follow the award until the taker has the ball.
+    if (!p.kicker_held && m.controlled_man_a) {
+        p.kicker = m.controlled_man_a;
+        if (p.row >= ROW_FREE_KICK_FIRST && p.row <= ROW_FREE_KICK_LAST && m.free_kick_kind >= 4 && m.free_kick_kind <= 16)
+            p.row = ROW_FREE_KICK_FIRST + m.free_kick_kind - 4;
+    }
+    if (!p.kicker)
+        return;
+    if (m.ball_holder == p.kicker)
+        p.kicker_held = true;
+    else if (p.kicker_held && !m.ball_holder && !m.umpire_with_ball && (ball_state.flight_flags & FLIGHT_KICKED))
+        p.kicked = true;
+}
+
+void end_spell(int32_t at)
+{
+    if (watch.state == 0)
+        return;
+    const int32_t ticks = at - watch.entered;
+    if (ticks > watch.out->longest[watch.state]) {
+        watch.out->longest[watch.state] = ticks;
+        watch.out->longest_seed[watch.state] = watch.seed;
+    }
+}
+
+int start_row(uint8_t n)
+{
+    switch (n) {
+    case CENTRE_BOUNCE_SETUP: return ROW_CENTRE_BOUNCE;
+    case BALL_UP_SETUP: return ROW_BALL_UP;
+    case OUT_OF_BOUNDS: return ROW_THROW_IN;
+    case MARK: return ROW_MARK;
+    case KICK_OUT_SETUP: return ROW_KICK_OUT;
+    case FREE_KICK: {
+        const int kind = match_globals.free_kick_kind;
+        return kind >= 4 && kind <= 16 ? ROW_FREE_KICK_FIRST + kind - 4 : -1;
+    }
+    default: return -1;
+    }
+}
+
+// Every change of match state passes here (the rules announce it to the
+// commentary before the new state's entry actions run).
+void on_state_change()
+{
+    const MatchGlobals& m = match_globals;
+    const uint8_t n = m.match_state;
+    const uint8_t prev = watch.state;
+    end_spell(watch.now);
+    watch.state = n;
+    watch.entered = watch.now;
+    if (n < STATE_COUNT)
+        ++watch.out->entries[n];
+    check_kick();
+    const bool kicked = watch.play.kicked;
+    // A fight holds the restart it broke into; going back is no new one.
+    if (prev == FIGHT || prev == FIGHT_PENDING || n == FIGHT || n == FIGHT_PENDING)
+        return;
+    if (n == GOAL || n == GOAL_B || n == BEHIND) {
+        close_play(kicked ? END_SCORED : END_OTHER);
+        if (n == BEHIND) {
+            watch.behind_pending = true;
+            watch.behind_post = (ball_state.flight_flags & FLIGHT_POST) != 0;
+            watch.behind_kicked = (ball_state.flight_flags & FLIGHT_KICKED) != 0;
+        } else {
+            ++watch.out->goals;
+        }
+        return;
+    }
+    if (const int row = start_row(n); row >= 0 || n == FREE_KICK) {
+        close_play(n == FREE_KICK ? END_FREE_KICK : (kicked ? END_INTO_PLAY : END_OTHER));
+        if (row >= 0)
+            open_play(row);
+        return;
+    }
+    switch (n) {
+    case SET_KICK_START:
+        // A kick-out taken as a set shot counts as one.
+        if (watch.play.open && watch.play.row == ROW_KICK_OUT)
+            watch.play.row = ROW_SET_SHOT;
+        else if (!watch.play.open)
+            open_play(ROW_SET_SHOT);
+        break;
+    case PLAY_ON:
+        if (!watch.play.open || kicked)
+            break; // a kicked ball stays the set play's until someone takes it or it scores
+        close_play(kick_row(watch.play.row) ? END_PLAYED_ON : END_INTO_PLAY);
+        break;
+    case BREAK:
+    case FULL_TIME:
+    case END_OF_PERIOD:
+    case QUARTER_START: close_play(kicked ? END_INTO_PLAY : END_OTHER); break;
+    default: break;
+    }
+}
+
+// The behind's marks are read as it came; who scored it, once its entry has
+// named him.
+void classify_behind()
+{
+    const PlayerSlot* scorer = match_globals.scorer;
+    int kind = BEHIND_TOUCHED;
+    if (watch.behind_post)
+        kind = BEHIND_POST;
+    else if (scorer && scorer->side != match_globals.end_side_word)
+        kind = BEHIND_RUSHED; // the end's own defender put it through
+    else if (watch.behind_kicked)
+        kind = BEHIND_KICKED;
+    ++watch.out->behinds[kind];
+    watch.behind_pending = false;
+}
+
+} // namespace
+
+void MatchStats::add(const MatchStats& m)
+{
+    matches += m.matches;
+    for (int r = 0; r < SET_PLAY_ROWS; ++r)
+        for (int e = 0; e < SET_PLAY_ENDS; ++e)
+            set_plays[r][e] += m.set_plays[r][e];
+    goals += m.goals;
+    for (int k = 0; k < BEHIND_KINDS; ++k)
+        behinds[k] += m.behinds[k];
+    for (int s = 0; s < STATE_COUNT; ++s) {
+        entries[s] += m.entries[s];
+        if (m.longest[s] > longest[s]) {
+            longest[s] = m.longest[s];
+            longest_seed[s] = m.longest_seed[s];
+        }
+    }
+}
+
+int32_t MatchStats::count(int row) const
+{
+    int32_t n = 0;
+    for (int e = 0; e < SET_PLAY_ENDS; ++e)
+        n += set_plays[row][e];
+    return n;
+}
+
+void stats_start(MatchStats* out, uint32_t seed)
+{
+    *out = MatchStats{};
+    out->matches = 1;
+    watch = Watch{};
+    watch.out = out;
+    watch.seed = seed;
+    match_hooks.service_deferred_remarks = on_state_change;
+}
+
+void stats_after_tick(int32_t ticks_run)
+{
+    check_kick();
+    OpenPlay& p = watch.play;
+    // A set kick is in play once a man takes the ball or it bounces in the
+    // field; before that it may still score or go out on the full.
+    if (p.open && p.kicked && (match_globals.ball_holder || ball_state.bounce_count))
+        close_play(END_INTO_PLAY);
+    if (watch.behind_pending)
+        classify_behind();
+    watch.now = ticks_run + 1;
+}
+
+void stats_finish(int32_t ticks_run)
+{
+    watch.now = ticks_run;
+    if (watch.behind_pending)
+        classify_behind();
+    close_play(watch.play.kicked ? END_INTO_PLAY : END_OTHER);
+    end_spell(watch.now);
+    watch.state = 0;
+    match_hooks.service_deferred_remarks = nullptr;
+}
+
+const char* match_state_name(int32_t state)
+{
+    static const char* const names[STATE_COUNT] = {
+        "-", "PLAY_ON", "QUARTER_START", "FIGHT", "GOAL", "5", "SET_KICK_START", "7", "KICK_PENDING",
+        "SET_KICK_FLIGHT", "CENTRE_BOUNCE_SETUP", "CENTRE_BOUNCE_READY", "CENTRE_BOUNCE", "BOUNCE_IN_AIR", "BREAK",
+        "FULL_TIME", "FULL_TIME_EXIT", "BREAK_EXIT", "GOAL_18", "PRE_MATCH", "COIN_TOSS_WAIT", "END_OF_PERIOD",
+        "CAPTAINS_MEET", "COIN_TOSS", "AFTER_TOSS", "25", "26", "27", "28", "29", "30", "31", "32", "33", "34", "35",
+        "BEHIND", "OUT_OF_BOUNDS", "THROW_IN_SETUP", "THROW_IN_READY", "40", "MARK", "MARK_KICK_PENDING", "43",
+        "FIGHT_PENDING", "ADVANTAGE", "46", "BALL_UP_SETUP", "BALL_UP", "FREE_KICK", "50", "51", "BOUNCE_SIREN",
+        "BALL_UP_IN_AIR", "THROW_IN_IN_AIR", "NEXT_PERIOD", "56", "BALL_UP_READY", "KICK_OUT_SETUP",
+        "KICK_OUT_FORMING_59", "KICK_OUT_KICKED_60", "KICK_OUT_FORMING_61", "KICK_OUT_KICKED_62",
+        "KICK_OUT_FORMING_63", "KICK_OUT_KICKED_64", "KICK_OUT_FORMING_65", "KICK_OUT_KICKED_66",
+        "KICK_OUT_FORMING_67", "KICK_OUT_KICKED_68", "KICK_OUT_FORMING_69", "KICK_OUT_KICKED_70",
+        "KICK_OUT_FORMING_71", "KICK_OUT_KICKED_72", "KICK_OUT_FORMING_73",
+    };
+    return state >= 0 && state < STATE_COUNT ? names[state] : "?";
+}
+
+void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
+{
+    std::fprintf(f, "  %-30s %6s", "set play", "count");
+    for (const char* e : end_names)
+        std::fprintf(f, " %9s", e);
+    std::fprintf(f, " %11s\n", "% into play");
+    for (int r = 0; r < SET_PLAY_ROWS; ++r) {
+        const int32_t n = s.count(r);
+        // Every free kick kind is listed only when it came.
+        if (!n && r >= ROW_FREE_KICK_FIRST && r <= ROW_FREE_KICK_LAST)
+            continue;
+        std::fprintf(f, "  %-30s %6d", row_names[r], n);
+        for (int e = 0; e < SET_PLAY_ENDS; ++e)
+            std::fprintf(f, " %9d", s.set_plays[r][e]);
+        if (n)
+            std::fprintf(f, " %10d%%\n", (200 * s.set_plays[r][END_INTO_PLAY] + n) / (2 * n));
+        else
+            std::fprintf(f, " %11s\n", "-");
+    }
+    int32_t behinds = 0;
+    for (int32_t b : s.behinds)
+        behinds += b;
+    std::fprintf(f, "  goals %d (kicked), behinds %d:", s.goals, behinds);
+    for (int k = 0; k < BEHIND_KINDS; ++k)
+        std::fprintf(f, "%s %s %d", k ? "," : "", behind_names[k], s.behinds[k]);
+    if (s.goals + behinds)
+        std::fprintf(f, "; goals %d%% of scores", (200 * s.goals + s.goals + behinds) / (2 * (s.goals + behinds)));
+    std::fprintf(f, "\n  %-22s %7s %12s%s\n", "state", "entered", "longest (s)", per_match ? "" : "  in seed");
+    for (int st = 1; st < STATE_COUNT; ++st) {
+        if (!s.entries[st] && !s.longest[st])
+            continue;
+        std::fprintf(f, "  %-22s %7d %12.1f", match_state_name(st), s.entries[st],
+                     static_cast<double>(s.longest[st]) / TICKS_A_SECOND);
+        if (!per_match)
+            std::fprintf(f, "  %u", s.longest_seed[st]);
+        std::fprintf(f, "\n");
+    }
+}
+
+int32_t longest_restart_state(const MatchStats& s, int32_t* ticks)
+{
+    int32_t state = 0;
+    *ticks = 0;
+    for (int st = 1; st < STATE_COUNT; ++st)
+        if (st != PLAY_ON && s.longest[st] > *ticks) {
+            *ticks = s.longest[st];
+            state = st;
+        }
+    return state;
+}
+
+bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent)
+{
+    bool holds = true;
+    for (int st = 1; st < STATE_COUNT; ++st)
+        if (st != PLAY_ON && s.longest[st] > max_spell_ticks) {
+            std::fprintf(f, "GATE: %s held %.1f s in seed %u (at most %.1f s)\n", match_state_name(st),
+                         static_cast<double>(s.longest[st]) / TICKS_A_SECOND, s.longest_seed[st],
+                         static_cast<double>(max_spell_ticks) / TICKS_A_SECOND);
+            holds = false;
+        }
+    const int32_t n = s.count(ROW_KICK_OUT);
+    const int32_t kicked = s.set_plays[ROW_KICK_OUT][END_INTO_PLAY];
+    if (n && kicked * 100 < min_kick_outs_percent * n) {
+        std::fprintf(f, "GATE: %d of %d kick-outs kicked into play (at least %d%%)\n", kicked, n, min_kick_outs_percent);
+        holds = false;
+    }
+    return holds;
+}

@@ -1,0 +1,69 @@
+// What a computer match did, read from the match records and from the
+// changes of match state the rules announce through the presentation hooks:
+// each set play with how it ended, the goals and behinds with how each came,
+// and the longest spell of match time spent in each match state. matchrun
+// prints it per match and summed over a soak, and its gate fails on it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The set plays, in the order they are printed; the free kicks by kind.
+enum SetPlayRow : int {
+    ROW_CENTRE_BOUNCE,
+    ROW_BALL_UP,
+    ROW_THROW_IN,
+    ROW_FREE_KICK_FIRST, // kind 4
+    ROW_FREE_KICK_LAST = ROW_FREE_KICK_FIRST + 12, // kind 16
+    ROW_MARK,
+    ROW_KICK_OUT,
+    ROW_SET_SHOT,
+    SET_PLAY_ROWS
+};
+
+// How a set play ended.
+enum SetPlayEnd : int {
+    END_INTO_PLAY, // bounced or thrown in; a kick taken by a man or bouncing in the field
+    END_FREE_KICK, // a free kick came before the ball was in play
+    END_PLAYED_ON, // the kicker of a mark or free kick ran on with the ball
+    END_SCORED,    // the set kick went through untouched
+    END_OTHER,     // the period ended, or another stoppage came first
+    SET_PLAY_ENDS
+};
+
+// How a behind came (a goal is always kicked).
+enum BehindKind : int { BEHIND_KICKED, BEHIND_RUSHED, BEHIND_POST, BEHIND_TOUCHED, BEHIND_KINDS };
+
+constexpr int STATE_COUNT = 74; // match states 1..73
+
+struct MatchStats {
+    int32_t matches = 0;
+    int32_t set_plays[SET_PLAY_ROWS][SET_PLAY_ENDS] = {};
+    int32_t goals = 0;
+    int32_t behinds[BEHIND_KINDS] = {};
+    int32_t entries[STATE_COUNT] = {};
+    int32_t longest[STATE_COUNT] = {};      // ticks
+    uint32_t longest_seed[STATE_COUNT] = {}; // the match it came in
+
+    void add(const MatchStats& m);
+    int32_t count(int row) const;
+};
+
+// Watching one match: start before its set-up (the hooks are installed), a
+// tick once after every tick, finish when it is over. The tick counter is the
+// match's own count of ticks run, passed in.
+void stats_start(MatchStats* out, uint32_t seed);
+void stats_after_tick(int32_t ticks_run);
+void stats_finish(int32_t ticks_run);
+
+// The name the rules give a match state.
+const char* match_state_name(int32_t state);
+// The tables; `per_match` leaves out the seed of each longest spell.
+void print_stats(std::FILE* f, const MatchStats& s, bool per_match);
+// The gate: every restart state left within `max_spell_ticks`, and at least
+// `min_kick_outs_percent` of the kick-outs kicked into play. Prints each
+// failure; true when it holds.
+bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent);
+// The longest spell of the match in a state other than open play: its state
+// (0 when none) and ticks.
+int32_t longest_restart_state(const MatchStats& s, int32_t* ticks);
