@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct Surface;
+
 struct TeamRecord;
 
 // ---- Banner, clock and score ----
@@ -100,6 +102,12 @@ void open_side_panel(int32_t length);
 void close_hud_panels();
 void draw_power_bar_any();
 void run_bar_pass();
+// The software screen's run-up bar of a set kick: 240 x 20 pixels across the
+// middle of the frame surface, 50 rows above its bottom edge; colour 7
+// behind, the first 40 pixels colour 0xA2 and then the run-up's share of the
+// rest. Nothing while no set kick runs (the kick meter is still). Nothing in
+// the match draws it.
+void draw_run_up_bar(Surface* frame);
 
 struct HudBitmap {
     uint8_t* pixels;
@@ -109,7 +117,9 @@ struct HudBitmap {
 extern HudBitmap powerbar_bitmaps[5];
 void load_powerbar_bitmaps();
 void free_powerbar_bitmaps();
-// 1 and the 8-bit pixels (rows top first) of a BMP, 0 when not an 8-bit BMP.
+// 1 and the 8-bit pixels (rows top first) of a BMP, 0 when the file is
+// missing or no BMP ("BM"); a BMP that is not a whole 8-bit one ends the
+// game (fatal 202, naming the file).
 int32_t bitmap_to_surface(const char* path, uint8_t** pixels, int32_t* width, int32_t* height);
 int32_t bitmap_from_memory(const uint8_t* data, uint32_t size, uint8_t** pixels, int32_t* width, int32_t* height);
 // Copies percent of a bar onto an 8-bit screen, 0 transparent.

@@ -36,6 +36,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -136,7 +137,7 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     // follows the match too: a change to play moves the men in it.)
     render_match_frame();
     EXPECT_EQ(frame_hash(back_surface), hash);
-    EXPECT_EQ(hash, 0x28d2b16661be0dc8ull) << std::hex << hash;
+    EXPECT_EQ(hash, 0x49352ddd3bc33a89ull) << std::hex << hash;
 }
 
 TEST_F(SoftwareMatch, EscLeavesAtOnceWithTheScreenFadedOut)
@@ -263,6 +264,85 @@ TEST_F(SoftwareMatch, TheBallIsPlacedOnlyWhenNoPoseCarriesIt)
     draw_sw_men_and_ball();
     EXPECT_EQ(m.ball_in_hand, 0);
     EXPECT_EQ(m.ball_shown, 1);
+}
+
+// The pixels a man drawn alone covers: how many pieces they fall into
+// (touching at an edge or a corner) and their bounding box.
+struct ManPicture {
+    int32_t pieces = 0, left = 640, top = 480, right = -1, bottom = -1;
+};
+
+ManPicture man_picture(const Surface* s)
+{
+    ManPicture m;
+    std::vector<uint8_t> seen(static_cast<size_t>(s->width) * s->height, 0);
+    auto drawn = [&](int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < s->width && y < s->height && s->pixels[static_cast<size_t>(y) * s->pitch + x];
+    };
+    std::vector<std::pair<int32_t, int32_t>> stack;
+    for (int32_t y = 0; y < s->height; ++y)
+        for (int32_t x = 0; x < s->width; ++x) {
+            if (!drawn(x, y) || seen[static_cast<size_t>(y) * s->width + x]) continue;
+            ++m.pieces;
+            stack.push_back({x, y});
+            seen[static_cast<size_t>(y) * s->width + x] = 1;
+            while (!stack.empty()) {
+                auto [px, py] = stack.back();
+                stack.pop_back();
+                m.left = std::min(m.left, px), m.right = std::max(m.right, px);
+                m.top = std::min(m.top, py), m.bottom = std::max(m.bottom, py);
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                    for (int32_t dx = -1; dx <= 1; ++dx) {
+                        const int32_t nx = px + dx, ny = py + dy;
+                        if (!drawn(nx, ny) || seen[static_cast<size_t>(ny) * s->width + nx]) continue;
+                        seen[static_cast<size_t>(ny) * s->width + nx] = 1;
+                        stack.push_back({nx, ny});
+                    }
+            }
+        }
+    return m;
+}
+
+TEST_F(SoftwareMatch, AStandingManSeenFromLowDownIsOneUprightFigure)
+{
+    // At the coin toss every man stands. Each is drawn alone with the camera
+    // at chest height a few metres off, from the side and from behind: his
+    // parts join into one figure, taller than wide, that stands on his feet.
+    headless_match_run(1200);
+    ASSERT_EQ(match_globals.match_state, 22);
+    constexpr float UNIT = 0.390625f;
+    const CameraGlobals saved = camera_globals;
+    int32_t men = 0;
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t yaw : {0, 4096}) {
+            PlayerSlot& man = team_records[i % 2].slots[i];
+            const int32_t mx = static_cast<int32_t>(man.x * UNIT), mz = static_cast<int32_t>(man.y * UNIT);
+            // Yaw 0 looks along the ground's y, a quarter turn along its x.
+            camera_globals.x = yaw ? mx - 320 : mx;
+            camera_globals.z = yaw ? mz : mz - 320;
+            camera_globals.y = 40;
+            camera_globals.yaw = yaw;
+            camera_globals.pitch = 0;
+            clear_frame_surface(back_surface);
+            reset_sw_display_lists();
+            sw_bone_record bones[16];
+            pose_sw_bones(man, bones);
+            add_sw_display_entry(bones, i % 2 ? &away_sprite_sets : &home_sprite_sets, 65536, 0);
+            display_3D_man();
+            const ManPicture m = man_picture(back_surface);
+            if (const char* dir = std::getenv("KOB_TEST_SCRATCH"))
+                write_bmp(back_surface, (std::string(dir) + "/sw_low_man_" + std::to_string(men) + ".bmp").c_str());
+            ++men;
+            ASSERT_GE(m.right, 0) << "man " << i << " yaw " << yaw << " was drawn";
+            EXPECT_EQ(m.pieces, 1) << "man " << i << " yaw " << yaw;
+            const int32_t tall = m.bottom - m.top + 1, wide = m.right - m.left + 1;
+            EXPECT_GT(tall, 60) << "man " << i << " yaw " << yaw;
+            EXPECT_GT(tall * 2, wide * 3) << "man " << i << " yaw " << yaw << ": " << wide << " x " << tall;
+            // His feet are below the camera's eye line and his head above it.
+            EXPECT_LT(m.top, 240) << "man " << i << " yaw " << yaw;
+            EXPECT_GT(m.bottom, 240) << "man " << i << " yaw " << yaw;
+        }
+    camera_globals = saved;
 }
 
 TEST(SoftwareFrameSurface, ClearZeroesEachRowUpToTheWidth)
