@@ -16,9 +16,8 @@
 
 namespace {
 
-// A bump is aimed where an opponent will be: a man in a turn is carried along
-// the facing his turn leaves him with, not the one he started it from.
-TEST_F(KitMan, ABumpMeetsATurningOpponentAlongTheFacingHisTurnLeaves)
+// Man 2 of the other team, who attacks the other way.
+PlayerSlot* opponent()
 {
     TeamRecord& other = team_records[1];
     team_records[0].other_team = &other;
@@ -28,6 +27,14 @@ TEST_F(KitMan, ABumpMeetsATurningOpponentAlongTheFacingHisTurnLeaves)
     o->number = 2;
     o->team = &other;
     o->side = 1;
+    return o;
+}
+
+// A bump is aimed where an opponent will be: a man in a turn is carried along
+// the facing his turn leaves him with, not the one he started it from.
+TEST_F(KitMan, ABumpMeetsATurningOpponentAlongTheFacingHisTurnLeaves)
+{
+    PlayerSlot* o = opponent();
     o->x = 1100; // ahead of the bumper, running away from him
     o->speed = 10;
     o->facing = 64;
@@ -53,14 +60,7 @@ TEST_F(KitMan, AFlooringBumpRaisesTheFlooredMansGrudge)
     } cases[] = {{true, 54, 43}, {false, 56, 44}};
     for (const Case& c : cases) {
         SetUp();
-        TeamRecord& other = team_records[1];
-        team_records[0].other_team = &other;
-        other.other_team = &team_records[0];
-        other.side = 1;
-        PlayerSlot* o = &other.slots[2];
-        o->number = 2;
-        o->team = &other;
-        o->side = 1;
+        PlayerSlot* o = opponent();
         o->size_index = 1;
         o->person = &hothead;
         o->confidence = 50;
