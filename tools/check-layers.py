@@ -22,7 +22,8 @@ SDL_NAME = re.compile(r'\bSDL_\w+')
 HOST = 'host'
 STANDIN = 'standin'
 # Headers for the host's own files and its tests: SDL itself, and the test seams.
-HOST_INTERNAL = {'host/host_sdl.h', 'host/keymap.h', 'host/host_test_hooks.h', 'host/recording_device.h'}
+HOST_INTERNAL = {'host/host_sdl.h', 'host/keymap.h', 'host/host_test_hooks.h', 'host/recording_device.h',
+                 'host/frame_pacer.h'}
 # What tests of other folders may use of those.
 TEST_HOOKS = {'host/host_test_hooks.h'}
 HOST_LIST = 'host/host.h'

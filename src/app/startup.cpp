@@ -45,7 +45,6 @@
 #include "platform/settings_targets.h"
 #include "platform/sound.h"
 #include "platform/tick_timer.h"
-#include "players/contact_tables.h"
 
 #include <cstring>
 #include <string>
@@ -206,13 +205,12 @@ int32_t game_init(AppRecord* app)
     build_sincos_table();
     build_boundary_tables();
     load_sprite_file();
-    if (use_3d_hardware) load_small_models();
     install_display_hooks();
     // The end of a match releases everything its set-up loaded, not only the scene.
     match_hooks.release_match_resources = release_match_resources;
-    load_player_model();
-    load_animations();
-    init_ball_contact_tables();
+    // The small models, the player model and the animations are the match's:
+    // its first set-up reads them (load_match_models, and the display's own
+    // load of the small models), so the first menu comes up without them.
     return 1;
 }
 

@@ -88,7 +88,9 @@ int vlibabort(const char* format, va_list args)
     leavecritical(display);
 
     // From another thread the process ends at once: the exit functions would
-    // wait on threads that may be the very ones stuck.
+    // wait on threads that may be the very ones stuck. The code is 1, not the
+    // 0 of a run that ended well: an abort is a failure, and whatever started
+    // the game must be able to tell.
     if (!isthread(LIB_MAINTHREAD)) host_exit_now(1);
     host_exit(1);
 }

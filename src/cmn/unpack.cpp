@@ -431,6 +431,9 @@ uint32_t unpackhuff(const void* data, uint32_t length, void* out, int decode)
         if (r.get(1)) break;
         if (!o.put(static_cast<uint8_t>(r.get(8)))) return 0;
     }
+    // An end mark before the header's size has been written leaves the rest
+    // of the output as it was: returning the size would pass a cut or broken
+    // stream off as whole, so it fails like any other bad stream.
     if (o.at != size) return 0;
     uint32_t kind = head & 0xFEFF;
     if (kind == 0x32FB || kind == 0x34FB) {

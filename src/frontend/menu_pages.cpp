@@ -24,6 +24,7 @@
 #include "league/game_settings.h"
 #include "match/match_records.h"
 #include "match/match_setup.h"
+#include "matchscreen/match_screen.h"
 #include "display/replay_screen.h"
 #include "match/match_hooks.h"
 #include "platform/cd_audio.h"
@@ -116,6 +117,7 @@ void joystick_configuration_loop()
 
 void play_replay_with_match()
 {
+    load_match_models();
     init_match(4);
     run_replay_screen();
     presentation::release_match_resources();

@@ -95,6 +95,8 @@ void host_clock_frame_shown()
     g_fast.frame_real_us = real;
 }
 
+uint32_t host_fast_clock_rate() { return fast_rate(); }
+
 uint32_t host_time_ms()
 {
     if (g_clock) return g_clock();

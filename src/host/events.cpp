@@ -39,6 +39,20 @@ void tell_window_listeners(const SDL_Event& e)
     for (size_t i = 0; i < g_window_listeners.size(); ++i) g_window_listeners[i](event);
 }
 bool g_minimised = false;
+bool g_repaint = false;
+
+void note_repaint(const SDL_Event& e)
+{
+    if (e.type != SDL_WINDOWEVENT) return;
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: g_repaint = true; break;
+    default: break;
+    }
+}
 
 struct ScriptedEvent {
     uint32_t at_ms;
@@ -204,6 +218,13 @@ std::string trim(const std::string& s)
 
 } // namespace
 
+bool host_take_window_repaint()
+{
+    const bool due = g_repaint;
+    g_repaint = false;
+    return due;
+}
+
 void host_set_message_hook(HostMessageHook hook) { g_hook = hook; }
 
 HostMessageHook host_message_hook() { return g_hook; }
@@ -254,6 +275,7 @@ void host_pump_events()
     while (SDL_PollEvent(&e)) {
         for (size_t i = 0; i < g_listeners.size(); ++i) g_listeners[i](e);
         tell_window_listeners(e);
+        note_repaint(e);
         host_translate_event(e);
     }
 }

@@ -121,6 +121,7 @@
 //   host_audio_queue_isopen  whether the output is open
 //   host_audio_queue_bytes bytes queued and not yet played
 //   host_audio_queue_put   queues bytes; false when closed
+//   host_audio_queue_drain waits (bounded) until what is queued has been played
 //   host_audio_clock_us    a monotonic clock in microseconds for pacing
 //
 // host/cd_drive.h: CD audio; there is no drive here, so every command fails as with no disc

@@ -30,6 +30,16 @@ constexpr int FAST_CLOCK_MAX_RATE = 100;
 constexpr int FAST_CLOCK_FRAME_LEAD_MS = 150;
 constexpr int FAST_CLOCK_CRAWL_DIVISOR = 10;
 void host_clock_frame_shown();
+// The fast clock's rate (1: the real rate).
+uint32_t host_fast_clock_rate();
+
+// A window was exposed, shown or resized since the last call: its picture
+// must be shown again even when nothing on it changed (host/events.cpp).
+bool host_take_window_repaint();
+// Every picture shown on the main window; the first is reported with
+// KOB99_DEBUG_OUTPUT set, at its time on the monotonic clock, so that a tool
+// can time the start-up (host/window.cpp).
+void host_note_frame_shown();
 
 // The event script's screenshots (host/screenshot_file.cpp): a request waits
 // for the next picture shown in the main window, which is then written as a

@@ -62,6 +62,10 @@ uint32_t host_sound_buffer_count();
 // Every block of output, as it is sent to the device, goes to the hook too.
 void host_sound_set_capture(void (*hook)(const int16_t* frames, uint32_t count, void* user), void* user);
 
+// host/libwindow.h
+// Tests: the engine library's window fails to open while set.
+void host_test_refuse_libwindow(bool refuse);
+
 // host/periodic_timer.h
 // With manual sound output (host/audio.h) timers have no thread: a test runs
 // each live timer's callback once, on its own thread, with this.

@@ -2,10 +2,13 @@
 
 #include "host/events.h"
 #include "host/host_sdl.h"
+#include "host/host_test_hooks.h"
+#include "host/window.h"
 
 #include <SDL.h>
 
 #include <deque>
+#include <string>
 
 namespace {
 
@@ -14,6 +17,7 @@ SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_texture = nullptr;
 int g_texture_w = 0, g_texture_h = 0;
 std::deque<HostLibMessage> g_own; // what the game's message set has no word for
+bool g_refuse = false;            // tests: no window opens
 
 // Moves and size changes of the library's window.
 void listen(const SDL_Event& e)
@@ -41,8 +45,13 @@ void drop()
 bool host_libwindow_open(int32_t width, int32_t height, bool fullscreen, const char* title)
 {
     drop();
+    if (g_refuse) return false;
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // The same start as the game's own window: with no desktop the movie
+    // must not bring up a driver that shows nothing, which the game's window
+    // would then find running and draw into unseen.
+    std::string reason;
+    if (!host_start_video(&reason)) return false;
     // Some video drivers draw windows through GL: keep its library loaded to
     // the end of the process, so nothing it still holds is unmapped.
     static bool gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
@@ -56,6 +65,7 @@ bool host_libwindow_open(int32_t width, int32_t height, bool fullscreen, const c
 }
 
 void host_libwindow_close() { drop(); }
+void host_test_refuse_libwindow(bool refuse) { g_refuse = refuse; }
 bool host_libwindow_isopen() { return g_window != nullptr; }
 
 void host_libwindow_present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height)

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// Opens (or replaces) the window with a client area of the size given.
+// Opens (or replaces) the window with a client area of the size given;
+// false when video cannot start, by the same test as host_start_video.
 bool host_libwindow_open(int32_t width, int32_t height, bool fullscreen, const char* title);
 void host_libwindow_close();
 bool host_libwindow_isopen();

@@ -3,14 +3,18 @@
 // vertices, and shown letterboxed (4:3 kept) on the window.
 #include "host/render_device.h"
 #include "host/host_test_hooks.h"
+#include "host/frame_pacer.h"
 #include "host/host_sdl.h"
 #include "host/window.h"
 
 #include <SDL.h>
 #include <GL/glcorearb.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,6 +38,7 @@ namespace {
     X(PFNGLPROVOKINGVERTEXPROC, glProvokingVertex)                                                 \
     X(PFNGLFRONTFACEPROC, glFrontFace)                                                             \
     X(PFNGLREADPIXELSPROC, glReadPixels)                                                           \
+    X(PFNGLGETTEXIMAGEPROC, glGetTexImage)                                                         \
     X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                                         \
     X(PFNGLGENTEXTURESPROC, glGenTextures)                                                         \
     X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                                                   \
@@ -167,12 +172,20 @@ void main()
 }
 )";
 
+// A texture keeps its texels only until it is first drawn with: then they
+// go to GL and the copy is dropped. Textures that are never drawn with never
+// reach GL.
 struct GlTexture final : HostTexture {
+    uint64_t id = 0;       // never reused, so a frame's textures compare by it
+    uint32_t version = 0;  // grows with every change of its texels or key
     GLuint name = 0;
-    GLuint key_mask = 0; // R8 texture: 1 where the texel equals the colour key
-    std::vector<uint16_t> texels;
+    GLuint key_mask = 0;   // keyed textures: R8, 1 where the texel equals the colour key
+    std::vector<uint16_t> texels; // waiting for GL; empty once there
+    int layout = 0;        // of k_texture_layouts, as its format
+    bool on_gl = false;
     bool keyed = false;
     uint16_t key = 0;
+    uint64_t pending_batch = 0; // the batch of recorded commands that last drew with it
 };
 
 const HostPixelFormat k_texture_formats[] = {
@@ -181,13 +194,26 @@ const HostPixelFormat k_texture_formats[] = {
     {HOST_PF_RGB | HOST_PF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000},
 };
 
-uint8_t expand_channel(uint32_t texel, uint32_t mask)
+// How GL holds each listed format: the same 16 bits a texel, as they are.
+struct GlLayout {
+    GLenum internal, format, type;
+};
+const GlLayout k_texture_layouts[] = {
+    {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
+    {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV},
+    {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV},
+};
+
+// The listed format a texture is in, or -1.
+int listed_format(const HostPixelFormat& f)
 {
-    if (mask == 0) return 255;
-    uint32_t shift = 0;
-    while (((mask >> shift) & 1) == 0) ++shift;
-    uint32_t max = mask >> shift;
-    return static_cast<uint8_t>(((texel & mask) >> shift) * 255 / max);
+    for (int i = 0; i < 3; ++i) {
+        const HostPixelFormat& l = k_texture_formats[i];
+        if (f.bits == l.bits && f.red_mask == l.red_mask && f.green_mask == l.green_mask &&
+            f.blue_mask == l.blue_mask && f.alpha_mask == l.alpha_mask)
+            return i;
+    }
+    return -1;
 }
 
 GLenum blend_factor(uint32_t value)
@@ -215,6 +241,105 @@ GLenum compare_function(uint32_t value)
     return value >= 1 && value <= 8 ? functions[value - 1] : GL_LEQUAL;
 }
 
+// Every state a draw depends on, as the game last set it. GL gets a state
+// only when a recorded draw needs it changed.
+struct DrawState {
+    uint32_t z_enable = 1, z_write = 1, z_func = HOST_CMP_LESSEQUAL;
+    uint32_t blend = 0, src_blend = HOST_BLEND_ONE, dest_blend = HOST_BLEND_ZERO;
+    uint32_t flat = 0, cull = HOST_CULL_NONE, colour_key = 0;
+    uint32_t stage[6] = {HOST_TOP_MODULATE, HOST_TA_TEXTURE, HOST_TA_CURRENT,
+                         HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT};
+    uint32_t point_min = 0, point_mag = 0;
+    bool operator==(const DrawState&) const = default;
+};
+
+// One clear or draw of a frame. A frame's picture follows from its commands
+// alone once it begins with a clear; the vertices lie in the frame's list.
+struct FrameCommand {
+    bool clear = false;
+    uint32_t colour = 0; // clear
+    float z = 0;
+    uint32_t primitive = 0, first = 0, count = 0; // draw
+    GlTexture* texture = nullptr;
+    uint64_t texture_id = 0;
+    uint32_t texture_version = 0;
+    DrawState state;
+};
+
+struct Frame {
+    std::vector<FrameCommand> commands;
+    std::vector<HostTLVertex> vertices;
+    void clear()
+    {
+        commands.clear();
+        vertices.clear();
+    }
+};
+
+// What a frame asked for, in 128 bits: the frame on the screen is kept as
+// its key alone, not as a second copy of a match's many vertices.
+struct FrameKey {
+    uint64_t a = 0, b = 0;
+    bool operator==(const FrameKey&) const = default;
+};
+
+class KeyMaker {
+public:
+    void add(uint64_t word)
+    {
+        a_ = (a_ ^ word) * 0x9E3779B97F4A7C15ull;
+        a_ ^= a_ >> 32;
+        b_ = (b_ + word) * 0xC2B2AE3D27D4EB4Full;
+        b_ ^= b_ >> 29;
+    }
+    void add_bytes(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (; size >= 8; p += 8, size -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            add(word);
+        }
+        uint64_t tail = 0;
+        if (size) std::memcpy(&tail, p, size);
+        add(tail ^ (uint64_t(size) << 56));
+    }
+    FrameKey key() const { return {a_, b_}; }
+
+private:
+    uint64_t a_ = 0x243F6A8885A308D3ull, b_ = 0x13198A2E03707344ull;
+};
+
+FrameKey frame_key(const Frame& f)
+{
+    KeyMaker k;
+    k.add(f.commands.size());
+    for (const FrameCommand& c : f.commands) {
+        if (c.clear) {
+            uint32_t z;
+            std::memcpy(&z, &c.z, 4);
+            k.add(uint64_t(1) << 63 | uint64_t(c.colour) << 32 | z);
+            continue;
+        }
+        k.add(uint64_t(c.primitive) << 32 | c.count);
+        k.add(c.texture_id);
+        k.add(c.texture_version);
+        k.add_bytes(&c.state, sizeof c.state);
+    }
+    k.add_bytes(f.vertices.data(), f.vertices.size() * sizeof(HostTLVertex));
+    return k.key();
+}
+
+uint64_t real_clock_us()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Draws and clears are recorded and run on GL when the frame is shown (or
+// earlier, when a texture they use changes or the picture is read). A frame
+// that asks for exactly what the frame on the screen asked for is neither
+// drawn nor swapped again: a menu at rest costs almost nothing.
 class OpenGlDevice final : public HostRenderDevice {
 public:
     ~OpenGlDevice() override;
@@ -237,24 +362,37 @@ public:
     bool read_picture(uint32_t* pixels) override;
 
 private:
+    void run_recorded();
+    void before_texture_change(GlTexture* texture);
     void upload(GlTexture* texture);
-    void apply_stage_uniforms();
+    void read_back_texels(GlTexture* texture);
+    void apply(const DrawState& state, GlTexture* texture);
+    void apply_stage_uniforms(const uint32_t* stage);
+    void show_picture(int width, int height);
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     GlFunctions gl_{};
-    GLuint frame_ = 0, colour_ = 0, depth_ = 0;
+    GLuint picture_ = 0, colour_ = 0, depth_ = 0;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, sampler_ = 0, key_sampler_ = 0;
     GLint u_textured_ = -1, u_keyed_ = -1, u_flat_ = -1;
     GLint u_stage_[6] = {-1, -1, -1, -1, -1, -1};
-    GlTexture* bound_ = nullptr;
-    uint32_t stage_[6] = {HOST_TOP_MODULATE, HOST_TA_TEXTURE, HOST_TA_CURRENT,
-                          HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT};
-    bool colour_key_on_ = false;
-    bool flat_ = false;
-    bool z_write_ = true;
-    bool blend_on_ = false;
-    uint32_t src_blend_ = HOST_BLEND_ONE, dest_blend_ = HOST_BLEND_ZERO;
+
+    DrawState state_;                // as the game set it
+    GlTexture* texture_ = nullptr;   // as the game bound it
+    DrawState applied_;              // what GL has
+    GlTexture* applied_texture_ = nullptr;
+    bool applied_texture_known_ = false;
+    uint64_t next_texture_id_ = 1;
+
+    Frame frame_;         // this frame so far
+    size_t run_ = 0;      // its commands already run on GL
+    size_t run_vertices_ = 0;
+    uint64_t batch_ = 1;  // the commands not yet run
+    FrameKey shown_;      // the frame whose picture is on the screen
+    bool shown_valid_ = false;
+    int shown_width_ = 0, shown_height_ = 0;
+    FramePacer pacer_;
 };
 
 bool OpenGlDevice::open(SDL_Window* window)
@@ -281,8 +419,8 @@ bool OpenGlDevice::open(SDL_Window* window)
     gl_.glGenRenderbuffers(1, &depth_);
     gl_.glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     gl_.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, PICTURE_WIDTH, PICTURE_HEIGHT);
-    gl_.glGenFramebuffers(1, &frame_);
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, frame_);
+    gl_.glGenFramebuffers(1, &picture_);
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
     gl_.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (gl_.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -329,7 +467,7 @@ bool OpenGlDevice::open(SDL_Window* window)
     static const char* const stage_names[6] = {"u_colour_op", "u_colour_arg1", "u_colour_arg2",
                                                "u_alpha_op", "u_alpha_arg1", "u_alpha_arg2"};
     for (int i = 0; i < 6; ++i) u_stage_[i] = gl_.glGetUniformLocation(program_, stage_names[i]);
-    apply_stage_uniforms();
+    apply_stage_uniforms(applied_.stage);
     gl_.glUniform1i(u_textured_, 0);
     gl_.glUniform1i(u_keyed_, 0);
     gl_.glUniform1i(u_flat_, 0);
@@ -363,6 +501,15 @@ bool OpenGlDevice::open(SDL_Window* window)
     gl_.glEnable(GL_DEPTH_TEST);
     gl_.glDepthFunc(GL_LEQUAL);
     gl_.glDisable(GL_BLEND);
+
+    // Wait for the refresh at each swap where the driver can; the fast clock
+    // of headless runs wants its frames sooner than any display gives them.
+    const uint32_t fast_rate = host_fast_clock_rate();
+    const bool swap_waits = fast_rate <= 1 && SDL_GL_SetSwapInterval(1) == 0;
+    if (!swap_waits) SDL_GL_SetSwapInterval(0);
+    SDL_DisplayMode mode{};
+    const int refresh = SDL_GetWindowDisplayMode(window, &mode) == 0 ? mode.refresh_rate : 0;
+    pacer_.start(frame_interval_us(refresh, fast_rate), swap_waits);
     return true;
 }
 
@@ -376,7 +523,7 @@ OpenGlDevice::~OpenGlDevice()
         gl_.glDeleteVertexArrays(1, &vao_);
         gl_.glDeleteSamplers(1, &sampler_);
         gl_.glDeleteSamplers(1, &key_sampler_);
-        gl_.glDeleteFramebuffers(1, &frame_);
+        gl_.glDeleteFramebuffers(1, &picture_);
         gl_.glDeleteRenderbuffers(1, &depth_);
         gl_.glDeleteTextures(1, &colour_);
     }
@@ -385,63 +532,31 @@ OpenGlDevice::~OpenGlDevice()
 
 void OpenGlDevice::clear(uint32_t colour, float z)
 {
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, frame_);
-    gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl_.glDepthMask(GL_TRUE);
-    gl_.glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
-                     (colour & 0xFF) / 255.0f, ((colour >> 24) & 0xFF) / 255.0f);
-    gl_.glClearDepth(z);
-    gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl_.glDepthMask(z_write_ ? GL_TRUE : GL_FALSE);
+    FrameCommand c;
+    c.clear = true;
+    c.colour = colour;
+    c.z = z;
+    frame_.commands.push_back(c);
 }
 
 void OpenGlDevice::set_render_state(uint32_t state, uint32_t value)
 {
+    DrawState& s = state_;
     switch (state) {
-    case HOST_RS_ZENABLE:
-        if (value) gl_.glEnable(GL_DEPTH_TEST);
-        else gl_.glDisable(GL_DEPTH_TEST);
-        break;
-    case HOST_RS_ZWRITEENABLE:
-        z_write_ = value != 0;
-        gl_.glDepthMask(z_write_ ? GL_TRUE : GL_FALSE);
-        break;
-    case HOST_RS_ZFUNC: gl_.glDepthFunc(compare_function(value)); break;
-    case HOST_RS_ALPHABLENDENABLE:
-        blend_on_ = value != 0;
-        if (blend_on_) gl_.glEnable(GL_BLEND);
-        else gl_.glDisable(GL_BLEND);
-        break;
-    case HOST_RS_SRCBLEND:
-        src_blend_ = value;
-        gl_.glBlendFunc(blend_factor(src_blend_), blend_factor(dest_blend_));
-        break;
-    case HOST_RS_DESTBLEND:
-        dest_blend_ = value;
-        gl_.glBlendFunc(blend_factor(src_blend_), blend_factor(dest_blend_));
-        break;
-    case HOST_RS_SHADEMODE:
-        flat_ = value == HOST_SHADE_FLAT;
-        gl_.glUniform1i(u_flat_, flat_ ? 1 : 0);
-        break;
-    case HOST_RS_CULLMODE:
-        // Screen rows grow downwards and GL's upwards: a triangle clockwise
-        // on the screen is counter-clockwise to GL.
-        if (value == HOST_CULL_NONE) {
-            gl_.glDisable(GL_CULL_FACE);
-        } else {
-            gl_.glEnable(GL_CULL_FACE);
-            gl_.glFrontFace(value == HOST_CULL_CCW ? GL_CCW : GL_CW);
-            gl_.glCullFace(GL_BACK);
-        }
-        break;
-    case HOST_RS_COLORKEYENABLE: colour_key_on_ = value != 0; break;
+    case HOST_RS_ZENABLE: s.z_enable = value != 0; break;
+    case HOST_RS_ZWRITEENABLE: s.z_write = value != 0; break;
+    case HOST_RS_ZFUNC: s.z_func = value; break;
+    case HOST_RS_ALPHABLENDENABLE: s.blend = value != 0; break;
+    case HOST_RS_SRCBLEND: s.src_blend = value; break;
+    case HOST_RS_DESTBLEND: s.dest_blend = value; break;
+    case HOST_RS_SHADEMODE: s.flat = value == HOST_SHADE_FLAT; break;
+    case HOST_RS_CULLMODE: s.cull = value; break;
+    case HOST_RS_COLORKEYENABLE: s.colour_key = value != 0; break;
     case HOST_RS_TEXTUREMAPBLEND:
         if (value == HOST_TBLEND_MODULATE) {
             const uint32_t modulate[6] = {HOST_TOP_MODULATE, HOST_TA_TEXTURE, HOST_TA_CURRENT,
                                           HOST_TOP_MODULATE, HOST_TA_TEXTURE, HOST_TA_CURRENT};
-            std::memcpy(stage_, modulate, sizeof stage_);
-            apply_stage_uniforms();
+            std::memcpy(s.stage, modulate, sizeof s.stage);
         }
         break;
     default: break; // perspective is always correct; dithering and specular have no effect here
@@ -451,55 +566,135 @@ void OpenGlDevice::set_render_state(uint32_t state, uint32_t value)
 void OpenGlDevice::set_texture_stage_state(uint32_t stage, uint32_t state, uint32_t value)
 {
     if (stage != 0) return;
+    DrawState& s = state_;
     switch (state) {
-    case HOST_TSS_COLOROP: stage_[0] = value; break;
-    case HOST_TSS_COLORARG1: stage_[1] = value; break;
-    case HOST_TSS_COLORARG2: stage_[2] = value; break;
-    case HOST_TSS_ALPHAOP: stage_[3] = value; break;
-    case HOST_TSS_ALPHAARG1: stage_[4] = value; break;
-    case HOST_TSS_ALPHAARG2: stage_[5] = value; break;
-    case HOST_TSS_MINFILTER:
-        gl_.glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, value == HOST_FILTER_POINT ? GL_NEAREST : GL_LINEAR);
-        return;
-    case HOST_TSS_MAGFILTER:
-        gl_.glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, value == HOST_FILTER_POINT ? GL_NEAREST : GL_LINEAR);
-        return;
-    default: return;
+    case HOST_TSS_COLOROP: s.stage[0] = value; break;
+    case HOST_TSS_COLORARG1: s.stage[1] = value; break;
+    case HOST_TSS_COLORARG2: s.stage[2] = value; break;
+    case HOST_TSS_ALPHAOP: s.stage[3] = value; break;
+    case HOST_TSS_ALPHAARG1: s.stage[4] = value; break;
+    case HOST_TSS_ALPHAARG2: s.stage[5] = value; break;
+    case HOST_TSS_MINFILTER: s.point_min = value == HOST_FILTER_POINT; break;
+    case HOST_TSS_MAGFILTER: s.point_mag = value == HOST_FILTER_POINT; break;
+    default: break;
     }
-    apply_stage_uniforms();
 }
 
-void OpenGlDevice::apply_stage_uniforms()
+void OpenGlDevice::apply_stage_uniforms(const uint32_t* stage)
 {
-    for (int i = 0; i < 6; ++i) gl_.glUniform1i(u_stage_[i], static_cast<GLint>(stage_[i]));
+    for (int i = 0; i < 6; ++i) gl_.glUniform1i(u_stage_[i], static_cast<GLint>(stage[i]));
 }
 
 void OpenGlDevice::draw_primitive(uint32_t primitive, const HostTLVertex* vertices, uint32_t count)
 {
     if (!vertices || count < 3) return;
-    GLenum mode = primitive == HOST_TRIANGLE_FAN ? GL_TRIANGLE_FAN : GL_TRIANGLES;
     if (primitive != HOST_TRIANGLE_FAN && primitive != HOST_TRIANGLE_LIST) return;
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, frame_);
-    gl_.glViewport(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT);
-    gl_.glUniform1i(u_textured_, bound_ ? 1 : 0);
-    gl_.glUniform1i(u_keyed_, bound_ && bound_->keyed && colour_key_on_ ? 1 : 0);
-    gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(HostTLVertex)), vertices,
-                     GL_STREAM_DRAW);
-    gl_.glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+    FrameCommand c;
+    c.primitive = primitive;
+    c.first = static_cast<uint32_t>(frame_.vertices.size());
+    c.count = count;
+    c.texture = texture_;
+    if (texture_) {
+        c.texture_id = texture_->id;
+        c.texture_version = texture_->version;
+        texture_->pending_batch = batch_;
+    }
+    c.state = state_;
+    frame_.commands.push_back(c);
+    frame_.vertices.insert(frame_.vertices.end(), vertices, vertices + count);
 }
 
-bool OpenGlDevice::present()
+// GL gets only what changed since the last draw it ran.
+void OpenGlDevice::apply(const DrawState& s, GlTexture* texture)
+{
+    DrawState& a = applied_;
+    if (s.z_enable != a.z_enable) {
+        if (s.z_enable) gl_.glEnable(GL_DEPTH_TEST);
+        else gl_.glDisable(GL_DEPTH_TEST);
+    }
+    if (s.z_write != a.z_write) gl_.glDepthMask(s.z_write ? GL_TRUE : GL_FALSE);
+    if (s.z_func != a.z_func) gl_.glDepthFunc(compare_function(s.z_func));
+    if (s.blend != a.blend) {
+        if (s.blend) gl_.glEnable(GL_BLEND);
+        else gl_.glDisable(GL_BLEND);
+    }
+    if (s.src_blend != a.src_blend || s.dest_blend != a.dest_blend)
+        gl_.glBlendFunc(blend_factor(s.src_blend), blend_factor(s.dest_blend));
+    if (s.flat != a.flat) gl_.glUniform1i(u_flat_, s.flat ? 1 : 0);
+    if (s.cull != a.cull) {
+        // Screen rows grow downwards and GL's upwards: a triangle clockwise
+        // on the screen is counter-clockwise to GL.
+        if (s.cull == HOST_CULL_NONE) {
+            gl_.glDisable(GL_CULL_FACE);
+        } else {
+            gl_.glEnable(GL_CULL_FACE);
+            gl_.glFrontFace(s.cull == HOST_CULL_CCW ? GL_CCW : GL_CW);
+            gl_.glCullFace(GL_BACK);
+        }
+    }
+    if (std::memcmp(s.stage, a.stage, sizeof s.stage) != 0) apply_stage_uniforms(s.stage);
+    if (s.point_min != a.point_min)
+        gl_.glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, s.point_min ? GL_NEAREST : GL_LINEAR);
+    if (s.point_mag != a.point_mag)
+        gl_.glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, s.point_mag ? GL_NEAREST : GL_LINEAR);
+    a = s;
+
+    if (texture && !texture->on_gl) upload(texture);
+    if (!applied_texture_known_ || texture != applied_texture_) {
+        gl_.glActiveTexture(GL_TEXTURE1);
+        gl_.glBindTexture(GL_TEXTURE_2D, texture ? texture->key_mask : 0);
+        gl_.glActiveTexture(GL_TEXTURE0);
+        gl_.glBindTexture(GL_TEXTURE_2D, texture ? texture->name : 0);
+        applied_texture_ = texture;
+        applied_texture_known_ = true;
+    }
+    gl_.glUniform1i(u_textured_, texture ? 1 : 0);
+    gl_.glUniform1i(u_keyed_, texture && texture->keyed && s.colour_key ? 1 : 0);
+}
+
+// Runs the commands recorded since the last run, their vertices in one buffer.
+void OpenGlDevice::run_recorded()
+{
+    if (run_ == frame_.commands.size()) return;
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
+    gl_.glViewport(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT);
+    const size_t base = run_vertices_;
+    const size_t count = frame_.vertices.size() - base;
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (count)
+        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(HostTLVertex)),
+                         frame_.vertices.data() + base, GL_STREAM_DRAW);
+    for (size_t i = run_; i < frame_.commands.size(); ++i) {
+        const FrameCommand& c = frame_.commands[i];
+        if (c.clear) {
+            gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gl_.glDepthMask(GL_TRUE);
+            gl_.glClearColor(((c.colour >> 16) & 0xFF) / 255.0f, ((c.colour >> 8) & 0xFF) / 255.0f,
+                             (c.colour & 0xFF) / 255.0f, ((c.colour >> 24) & 0xFF) / 255.0f);
+            gl_.glClearDepth(c.z);
+            gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            gl_.glDepthMask(applied_.z_write ? GL_TRUE : GL_FALSE);
+            continue;
+        }
+        apply(c.state, c.texture);
+        gl_.glDrawArrays(c.primitive == HOST_TRIANGLE_FAN ? GL_TRIANGLE_FAN : GL_TRIANGLES,
+                         static_cast<GLint>(c.first - base), static_cast<GLsizei>(c.count));
+    }
+    run_ = frame_.commands.size();
+    run_vertices_ = frame_.vertices.size();
+    ++batch_;
+}
+
+// A texture about to change (or go) is first drawn with by every recorded
+// command that uses it.
+void OpenGlDevice::before_texture_change(GlTexture* texture)
+{
+    if (texture->pending_batch == batch_) run_recorded();
+}
+
+void OpenGlDevice::show_picture(int width, int height)
 {
     const bool main_window = window_ == as_sdl(host_window());
-    std::string shot;
-    if (main_window && host_take_screenshot_request(&shot)) {
-        std::vector<uint32_t> pixels(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT);
-        if (!read_picture(pixels.data()) || !host_write_png(shot, pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT))
-            std::fprintf(stderr, "screenshot: cannot write %s\n", shot.c_str());
-    }
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
     // On the main window the picture keeps its 4:3 shape, centred.
     HostRect shown = main_window ? host_picture_rect() : HostRect{0, 0, width, height};
     // GL counts rows from the bottom.
@@ -509,12 +704,53 @@ bool OpenGlDevice::present()
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_.glClearColor(0, 0, 0, 1);
     gl_.glClear(GL_COLOR_BUFFER_BIT);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_);
+    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_);
     gl_.glBlitFramebuffer(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, x, y, x + shown.w, y + shown.h,
                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(window_);
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, frame_);
-    if (main_window) host_clock_frame_shown();
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
+}
+
+bool OpenGlDevice::present()
+{
+    const bool main_window = window_ == as_sdl(host_window());
+    // The picture is already there when this frame asked for nothing, or for
+    // exactly what the frame on the screen asked for from a clear on.
+    bool unchanged = frame_.commands.empty();
+    if (!unchanged) {
+        const FrameKey key = frame_key(frame_);
+        unchanged = run_ == 0 && shown_valid_ && frame_.commands.front().clear && key == shown_;
+        if (!unchanged) {
+            run_recorded();
+            shown_ = key;
+            shown_valid_ = true;
+        }
+    }
+    frame_.clear();
+    run_ = run_vertices_ = 0;
+    ++batch_;
+
+    std::string shot;
+    if (main_window && host_take_screenshot_request(&shot)) {
+        std::vector<uint32_t> pixels(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT);
+        if (!read_picture(pixels.data()) || !host_write_png(shot, pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT))
+            std::fprintf(stderr, "screenshot: cannot write %s\n", shot.c_str());
+    }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    const bool swap = !unchanged || width != shown_width_ || height != shown_height_ || host_take_window_repaint();
+    if (const uint64_t wait = pacer_.wait_us(real_clock_us(), swap))
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    if (swap) {
+        show_picture(width, height);
+        shown_width_ = width;
+        shown_height_ = height;
+    }
+    pacer_.shown(real_clock_us(), swap);
+    if (main_window) {
+        host_clock_frame_shown();
+        host_note_frame_shown();
+    }
     return true;
 }
 
@@ -526,15 +762,15 @@ HostPixelFormat OpenGlDevice::texture_format(int index) const
 
 HostTexture* OpenGlDevice::create_texture(uint32_t width, uint32_t height, const HostPixelFormat& format)
 {
-    if (width == 0 || height == 0 || width > 4096 || height > 4096 || format.bits != 16) return nullptr;
+    const int layout = listed_format(format);
+    if (width == 0 || height == 0 || width > 4096 || height > 4096 || layout < 0) return nullptr;
     auto* texture = new GlTexture;
+    texture->layout = layout;
+    texture->id = next_texture_id_++;
     texture->width = width;
     texture->height = height;
     texture->format = format;
     texture->texels.assign(static_cast<size_t>(width) * height, 0);
-    gl_.glGenTextures(1, &texture->name);
-    gl_.glGenTextures(1, &texture->key_mask);
-    upload(texture);
     return texture;
 }
 
@@ -542,37 +778,61 @@ void OpenGlDevice::write_texture(HostTexture* base, const uint16_t* texels)
 {
     auto* texture = static_cast<GlTexture*>(base);
     if (!texture || !texels) return;
-    std::memcpy(texture->texels.data(), texels, texture->texels.size() * sizeof(uint16_t));
-    upload(texture);
+    before_texture_change(texture);
+    texture->texels.assign(texels, texels + size_t(texture->width) * texture->height);
+    texture->on_gl = false;
+    ++texture->version;
 }
 
 void OpenGlDevice::set_colour_key(HostTexture* base, uint16_t key)
 {
     auto* texture = static_cast<GlTexture*>(base);
     if (!texture) return;
+    before_texture_change(texture);
+    if (texture->on_gl) read_back_texels(texture);
     texture->keyed = true;
     texture->key = key;
-    upload(texture);
+    texture->on_gl = false;
+    ++texture->version;
+}
+
+// The texels of a texture already on GL, for a change of its key: GL holds
+// them as they were given, but for a keyed texel, which was the old key.
+void OpenGlDevice::read_back_texels(GlTexture* texture)
+{
+    const size_t count = size_t(texture->width) * texture->height;
+    const GlLayout& layout = k_texture_layouts[texture->layout];
+    texture->texels.resize(count);
+    std::vector<uint8_t> mask;
+    gl_.glPixelStorei(GL_PACK_ALIGNMENT, 2);
+    gl_.glActiveTexture(GL_TEXTURE0);
+    gl_.glBindTexture(GL_TEXTURE_2D, texture->name);
+    gl_.glGetTexImage(GL_TEXTURE_2D, 0, layout.format, layout.type, texture->texels.data());
+    if (texture->keyed) {
+        mask.resize(count);
+        gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl_.glActiveTexture(GL_TEXTURE1);
+        gl_.glBindTexture(GL_TEXTURE_2D, texture->key_mask);
+        gl_.glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, mask.data());
+        gl_.glActiveTexture(GL_TEXTURE0);
+        for (size_t i = 0; i < count; ++i)
+            if (mask[i]) texture->texels[i] = texture->key;
+    }
+    applied_texture_known_ = false;
 }
 
 void OpenGlDevice::upload(GlTexture* texture)
 {
-    const HostPixelFormat& f = texture->format;
-    size_t count = texture->texels.size();
-    std::vector<uint8_t> rgba(count * 4), mask(count);
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t t = texture->texels[i];
-        rgba[i * 4 + 0] = expand_channel(t, f.red_mask);
-        rgba[i * 4 + 1] = expand_channel(t, f.green_mask);
-        rgba[i * 4 + 2] = expand_channel(t, f.blue_mask);
-        rgba[i * 4 + 3] = expand_channel(t, f.alpha_mask);
-        mask[i] = texture->keyed && texture->texels[i] == texture->key ? 255 : 0;
-    }
-    // A keyed texel takes the colour of a drawn neighbour: filtering then
-    // blends a shape's edge with its own colour, not with the key's.
+    const size_t w = texture->width, h = texture->height;
+    std::vector<uint8_t> mask;
     if (texture->keyed) {
-        const size_t w = texture->width, h = texture->height;
-        std::vector<uint8_t> padded(rgba);
+        // A keyed texel takes the colour of a drawn neighbour: filtering then
+        // blends a shape's edge with its own colour, not with the key's.
+        const std::vector<uint16_t>& texels = texture->texels;
+        const uint16_t alpha = static_cast<uint16_t>(texture->format.alpha_mask);
+        mask.resize(texels.size());
+        for (size_t i = 0; i < texels.size(); ++i) mask[i] = texels[i] == texture->key ? 255 : 0;
+        std::vector<uint16_t> padded(texels);
         for (size_t y = 0; y < h; ++y)
             for (size_t x = 0; x < w; ++x) {
                 const size_t i = y * w + x;
@@ -580,52 +840,56 @@ void OpenGlDevice::upload(GlTexture* texture)
                 const size_t neighbours[4] = {x > 0 ? i - 1 : i, x + 1 < w ? i + 1 : i, y > 0 ? i - w : i, y + 1 < h ? i + w : i};
                 for (size_t n : neighbours)
                     if (!mask[n]) {
-                        std::memcpy(&padded[i * 4], &rgba[n * 4], 3);
+                        padded[i] = static_cast<uint16_t>((texels[i] & alpha) | (texels[n] & ~alpha));
                         break;
                     }
             }
-        rgba.swap(padded);
+        texture->texels.swap(padded);
+        gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (!texture->key_mask) gl_.glGenTextures(1, &texture->key_mask);
+        gl_.glActiveTexture(GL_TEXTURE1);
+        gl_.glBindTexture(GL_TEXTURE_2D, texture->key_mask);
+        gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RED,
+                         GL_UNSIGNED_BYTE, mask.data());
+        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     }
-    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl_.glActiveTexture(GL_TEXTURE1);
-    gl_.glBindTexture(GL_TEXTURE_2D, texture->key_mask);
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, static_cast<GLsizei>(texture->width),
-                     static_cast<GLsizei>(texture->height), 0, GL_RED, GL_UNSIGNED_BYTE, mask.data());
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const GlLayout& layout = k_texture_layouts[texture->layout];
+    gl_.glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    if (!texture->name) gl_.glGenTextures(1, &texture->name);
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, texture->name);
-    gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(texture->width),
-                     static_cast<GLsizei>(texture->height), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gl_.glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout.internal), static_cast<GLsizei>(w),
+                     static_cast<GLsizei>(h), 0, layout.format, layout.type, texture->texels.data());
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    set_texture(0, bound_);
+    applied_texture_known_ = false;
+    texture->on_gl = true;
+    std::vector<uint16_t>().swap(texture->texels);
 }
 
 void OpenGlDevice::release_texture(HostTexture* base)
 {
     auto* texture = static_cast<GlTexture*>(base);
     if (!texture) return;
-    if (bound_ == texture) set_texture(0, nullptr);
-    gl_.glDeleteTextures(1, &texture->name);
-    gl_.glDeleteTextures(1, &texture->key_mask);
+    before_texture_change(texture);
+    if (texture_ == texture) texture_ = nullptr;
+    if (applied_texture_ == texture) applied_texture_known_ = false;
+    if (texture->name) gl_.glDeleteTextures(1, &texture->name);
+    if (texture->key_mask) gl_.glDeleteTextures(1, &texture->key_mask);
     delete texture;
 }
 
 void OpenGlDevice::set_texture(uint32_t stage, HostTexture* base)
 {
-    auto* texture = static_cast<GlTexture*>(base);
     if (stage != 0) return;
-    bound_ = texture;
-    gl_.glActiveTexture(GL_TEXTURE1);
-    gl_.glBindTexture(GL_TEXTURE_2D, texture ? texture->key_mask : 0);
-    gl_.glActiveTexture(GL_TEXTURE0);
-    gl_.glBindTexture(GL_TEXTURE_2D, texture ? texture->name : 0);
+    texture_ = static_cast<GlTexture*>(base);
 }
 
 bool OpenGlDevice::read_picture(uint32_t* pixels)
 {
     if (!pixels) return false;
+    run_recorded();
     std::vector<uint8_t> rgba(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT * 4);
-    gl_.glBindFramebuffer(GL_FRAMEBUFFER, frame_);
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl_.glReadPixels(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     for (int row = 0; row < PICTURE_HEIGHT; ++row) {

@@ -5,6 +5,8 @@
 
 #include <SDL_opengl.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -136,6 +138,17 @@ void host_present_blank()
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(g_window);
     host_clock_frame_shown();
+}
+
+void host_note_frame_shown()
+{
+    static bool reported = false;
+    if (reported) return;
+    reported = true;
+    if (!std::getenv("KOB99_DEBUG_OUTPUT")) return;
+    using namespace std::chrono;
+    const double now = duration<double>(steady_clock::now().time_since_epoch()).count();
+    std::fprintf(stderr, "first picture shown at %.6f s on the monotonic clock\n", now);
 }
 
 void host_show_cursor(bool show)

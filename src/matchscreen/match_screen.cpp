@@ -9,6 +9,9 @@
 #include "match/match_records.h"
 #include "match/match_setup.h"
 #include "match/officials.h"
+#include "model/anim_table.h"
+#include "model/skeleton.h"
+#include "players/contact_tables.h"
 #include "players/anim_driver.h"
 #include "platform/controllers.h"
 #include "platform/input.h"
@@ -99,6 +102,15 @@ void draw_radar()
         dot(RADAR_DOT_BALL, ball_whole_x(), ball_whole_y(), 250);
 }
 
+void load_match_models()
+{
+    if (!player_model.model) load_player_model();
+    if (!animations_loaded()) {
+        load_animations();
+        init_ball_contact_tables();
+    }
+}
+
 void play_match(int32_t mode)
 {
     MatchGlobals& m = match_globals;
@@ -109,6 +121,7 @@ void play_match(int32_t mode)
     m.closing_transition_running = 0;
     m.opening_transition_running = 0;
     // 2.
+    load_match_models();
     init_match(mode);
     // 3.
     if (software_path())

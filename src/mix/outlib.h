@@ -52,8 +52,14 @@ struct SndOutputDevice {
     uint32_t (*queued)();
     bool (*put)(const void* data, uint32_t bytes);
     uint64_t (*now_us)();
+    // Plays out what is queued before the output stops (none: it is dropped).
+    void (*drain)();
 };
 // Null restores the host's audio queue.
 void sndsetoutputdevice(const SndOutputDevice* device);
-// Frames the built-in library keeps queued ahead.
-constexpr uint32_t SND_TARGET_FRAMES = 4 * 256;
+// Frames the built-in library keeps queued ahead. The device takes 512 at a
+// time, so this leaves 1024 frames (46 ms) for the server's thread to come
+// round again after the device has taken its share: a thread late by less
+// than that costs no gap.
+constexpr uint32_t SND_DEVICE_FRAMES = 512;
+constexpr uint32_t SND_TARGET_FRAMES = SND_DEVICE_FRAMES + 4 * 256;

@@ -11,8 +11,9 @@
 
 namespace {
 
-const SndOutputDevice hostdevice = {host_audio_queue_init, host_audio_queue_open,  host_audio_queue_close,
-                                    host_audio_queue_bytes, host_audio_queue_put, host_audio_clock_us};
+const SndOutputDevice hostdevice = {host_audio_queue_init,  host_audio_queue_open, host_audio_queue_close,
+                                    host_audio_queue_bytes, host_audio_queue_put,  host_audio_clock_us,
+                                    host_audio_queue_drain};
 const SndOutputDevice* device = &hostdevice;
 
 struct Output {
@@ -68,6 +69,9 @@ int32_t start(int32_t flags, uintptr_t)
 int32_t stop()
 {
     std::lock_guard<std::recursive_mutex> hold(out.mutex);
+    // What is queued was mixed and counted as played: the end of a sound
+    // must still be heard, not cut by the close.
+    if (out.open && device->drain) device->drain();
     if (out.open) device->close();
     out.open = false;
     return 0;

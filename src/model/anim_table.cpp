@@ -527,8 +527,15 @@ int animation_script(int r, uint8_t* out)
     return expand_script(r, kRows[r].events, out ? out : script);
 }
 
+namespace {
+bool g_loaded = false;
+}
+
+bool animations_loaded() { return g_loaded; }
+
 void load_animations()
 {
+    g_loaded = true;
     std::memset(animation_table, 0, sizeof animation_table);
     // Rows with their own file first, so that every shared row finds its
     // source loaded.
@@ -579,4 +586,5 @@ void free_animations()
     // The blend animations go too: nothing plays them after shut-down.
     for (int k = 0; k < ANIM_BLEND_ROWS; ++k) free_paf(animation_table[ANIM_PLAYED_ROWS + k].data);
     for (AnimationRow& r : animation_table) r.data = nullptr, r.owns_data = 0;
+    g_loaded = false;
 }

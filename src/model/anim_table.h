@@ -42,6 +42,8 @@ extern AnimationRow animation_table[ANIM_ROW_COUNT];
 
 void load_animations();
 void free_animations();
+// Between load_animations and free_animations.
+bool animations_loaded();
 
 // The symbolic name of rows 0 to 374 ("STAND" ...); null for the others.
 const char* animation_name(int row);

@@ -40,6 +40,7 @@ constexpr int32_t HEADER = 24;
 uint32_t (*movieclock)() = nullptr;
 void (*moviedone)() = nullptr;
 bool firstcalldone = false;
+bool soundstarted = false;
 
 uint32_t now() { return movieclock ? movieclock() : host_time_ms(); }
 
@@ -462,15 +463,21 @@ int32_t play_movie(const char* file1, const char* file2, uint32_t software, int3
     libsettings.displayoptions = 1;
     if (!firstcalldone) {
         initlibrary();
-        SNDinit(-1, -1);
         firstcalldone = true;
     } else {
         initgraphics(640, 480, 16);
-        // The sound library forgets it was started when a movie gives it back.
-        if (SNDreinit(-1, -1) == -10) SNDinit(-1, -1);
     }
-    // Without a display the library has no file system either.
+    // Without a display the library has no main window, timer or file
+    // system: the sound library would only abort, and there is nothing to
+    // play into. The game's own window then says why.
     if (graphicsstate() == 7) {
+        // The sound library forgets it was started when a movie gives it back.
+        if (!soundstarted) {
+            SNDinit(-1, -1);
+            soundstarted = true;
+        } else if (SNDreinit(-1, -1) == -10) {
+            SNDinit(-1, -1);
+        }
         MovieLevel choice = choosemovielevel(libcpuhz.load(), libcpu.intel, usefile2 != 0);
         int32_t drop = choice.dropdelta;
         stream_movie(choice.usefile2 ? file2 : file1, &drop, 0, choice.level, software);

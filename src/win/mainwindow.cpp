@@ -492,7 +492,12 @@ void windowpump()
 {
     if (!isthread(LIB_MAINTHREAD) || g.pumping || issurfacelocked()) return;
     g.pumping = true;
-    if (g.create.exchange(false)) create_window();
+    // Cleared only once the window is made or has failed: the thread asking
+    // reads the result then.
+    if (g.create.load()) {
+        create_window();
+        g.create.store(false);
+    }
     if (libdisplay.mainwindow.load()) translate_host_messages();
     Message m{};
     while (libdisplay.mainwindow.load() && pop(&m)) {
@@ -543,9 +548,9 @@ uintptr_t openmainwindow(int32_t width, int32_t height, int fullscreen)
         create_window();
         g.pumping = was;
     } else {
-        uintptr_t old = d.mainwindow.load();
+        // The main thread's pump makes it; 0 when the host refused it.
         g.create.store(true);
-        while (g.create.load() || d.mainwindow.load() == old) sleepthread(1);
+        while (g.create.load()) sleepthread(1);
     }
     return d.mainwindow.load();
 }

@@ -34,13 +34,14 @@ constexpr const char* HEADLESS = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dumm
 // unless env says otherwise (it goes in front of the command: variables, or
 // "env -u NAME" to take one away).
 ChildRun run_program(const std::string& user_dir, const std::string& script, const std::string& args,
-                     const std::string& env = HEADLESS, const std::string& script_name = "events.txt")
+                     const std::string& env = HEADLESS, const std::string& script_name = "events.txt",
+                     int seconds = 300)
 {
     fs::create_directories(user_dir);
     std::string script_file = user_dir + "/" + script_name;
     if (!script.empty()) std::ofstream(script_file) << script;
     std::string command = env + " KOB99_USER_DIR='" + user_dir + "' KOB99_EVENT_SCRIPT='" + script_file +
-                          "' timeout 300 '" + program_path() + "' " + args + " 2>&1";
+                          "' timeout " + std::to_string(seconds) + " '" + program_path() + "' " + args + " 2>&1";
     ChildRun run;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -106,12 +107,17 @@ TEST(ExitCodes, NoDisplayEndsWithOneAndSaysWhy)
          "No display was found"},
         {"video that cannot start", "SDL_VIDEODRIVER=no_such_driver SDL_AUDIODRIVER=dummy", "no_such_driver"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ChildRun run = run_program(test_dir("no-display"), "300 key Escape\n", "/nm", c.env);
-        EXPECT_EQ(run.code, 1) << run.output;
-        EXPECT_NE(run.output.find("Failed to register window class\n"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    // The intro movie opens its window first: it must find no display the
+    // same way, not start a driver that shows nothing.
+    for (const char* args : {"/nm", ""}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (*args ? " without the movie" : " with the movie"));
+            // It ends before its first frame; a run that goes on is the fault.
+            ChildRun run = run_program(test_dir("no-display"), "300 key Escape\n", args, c.env, "events.txt", 60);
+            EXPECT_EQ(run.code, 1) << run.output;
+            EXPECT_NE(run.output.find("Failed to register window class\n"), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        }
     }
 }
 

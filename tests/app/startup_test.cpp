@@ -23,6 +23,8 @@
 #include "match/game_tick.h"
 #include "match/ground.h"
 #include "display/match_scene.h"
+#include "model/anim_table.h"
+#include "model/skeleton.h"
 #include "match/match_records.h"
 #include "movie/movie.h"
 
@@ -295,7 +297,11 @@ TEST(StartUp, AQuitMessageEndsWithOneAndNoShutDown)
     Ending e = run_program({"/nm"}, "quit");
     EXPECT_EQ(e.code, 1);
     ASSERT_NE(general_sprite_widths, nullptr) << "it reached the game's start";
-    EXPECT_TRUE(small_models_loaded()) << "it ended before the shut-down";
+    EXPECT_GE(mouse_controller, 0) << "it ended before the shut-down";
+    // The first menu needs none of the match's models: a match reads them.
+    EXPECT_FALSE(small_models_loaded());
+    EXPECT_EQ(player_model.model, nullptr);
+    EXPECT_FALSE(animations_loaded());
     EXPECT_FALSE(std::filesystem::exists(own_user_dir("quit") + "/settings.cfg")) << "the settings are not saved";
     host_clear_messages();
     movies_on = 1;

@@ -84,7 +84,7 @@ TEST_F(LibAbort, EndsTheProcessWithAFailureCodeAfterTheHooksInOrder)
         code = ended.code;
     }
     std::string shown = testing::internal::GetCapturedStderr();
-    EXPECT_NE(code, 0);
+    EXPECT_EQ(code, 1) << "an abort is a failure";
     EXPECT_EQ(g_hooks, (std::vector<std::string>{"sound", "display", "timer"}));
     EXPECT_EQ(g_inner_result, 0);
     EXPECT_NE(shown.find("[Abort message:] addsystemtask - LIST FULL\nFILE win\\timer LINE "), std::string::npos)

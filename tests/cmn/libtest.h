@@ -4,8 +4,13 @@
 
 #include "cmn/lib.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Catches every abort message (on any thread) and cancels the abort, so that
@@ -94,4 +99,37 @@ public:
 
 private:
     int saved_;
+};
+
+// Ends the test program when what runs under it has not returned in time:
+// for tests whose fault is a wait for ever, which would otherwise hold the
+// whole suite until its time-out (and a thread stuck in a lock would hang
+// the tear-down too).
+class Deadline {
+public:
+    Deadline(int seconds, const char* what)
+        : watcher_([this, seconds, what] {
+              std::unique_lock<std::mutex> hold(mutex_);
+              if (!done_cv_.wait_for(hold, std::chrono::seconds(seconds), [this] { return done_; })) {
+                  std::fprintf(stderr, "%s did not end within %d s\n", what, seconds);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_all();
+        watcher_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+    std::thread watcher_;
 };

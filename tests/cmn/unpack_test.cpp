@@ -279,6 +279,8 @@ TEST_F(Unpack, HostileDataFailsCleanly)
         {"huff run past the size", huff_stream(0x30, 4, [](KitBitWriter& w) { w.bit(0), w.bit(1), kit_huff_number(w, 9), escape_end(w); }), 4},
         {"huff symbols past the size", huff_stream(0x30, 2, [](KitBitWriter& w) { w.bit(0), w.bit(0), w.bit(0), escape_end(w); }), 2},
         {"huff without its end", huff_long, text},
+        {"huff end mark before the size", huff_stream(0x30, 4, [](KitBitWriter& w) { w.bit(0), escape_end(w); }), 4},
+        {"huff only the end mark for a size", huff_stream(0x32, 3, [](KitBitWriter& w) { escape_end(w); }), 3},
         {"huff zeros for ever", huff_stream(0x30, 1, [](KitBitWriter& w) { w.bit(1), w.bits(0, 20), w.bits(0, 20); }), 1},
         {"unknown code", {0x20, 0xFB, 0, 0, 1}, 1},
     };

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -183,6 +184,99 @@ TEST_F(OpenGlDeviceTest, BlendFactorsWeighBothColours)
             EXPECT_NEAR(got[i], want > 255 ? 255 : want, 2.0) << "channel " << i;
         }
     }
+}
+
+// A frame that asks for exactly what the frame on the screen asked for, from
+// a clear on, is not drawn again: the picture is painted over behind the
+// device's back, and only a frame that differs paints it back.
+TEST_F(OpenGlDeviceTest, AFrameLikeTheOneShownIsNotDrawnAgain)
+{
+    using ClearColour = void (*)(float, float, float, float);
+    using Clear = void (*)(unsigned);
+    auto clear_colour = reinterpret_cast<ClearColour>(SDL_GL_GetProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+    ASSERT_TRUE(clear_colour && clear);
+    auto paint_over = [&] { // green, straight into the picture
+        ASSERT_TRUE(device->read_picture(picture.data()));
+        clear_colour(0, 1, 0, 1);
+        clear(0x4000 /* GL_COLOR_BUFFER_BIT */);
+    };
+    HostTexture* texture = device->create_texture(1, 1, device->texture_format(0));
+    const uint16_t white = 0xFFFF, grey = 0x8410;
+    device->write_texture(texture, &white);
+    auto frame = [&](bool with_clear, uint32_t colour) {
+        if (with_clear) device->clear(0xFF0000FF, 1.0f);
+        device->set_texture(0, texture);
+        quad(-0.5f, -0.5f, 99.5f, 99.5f, 1, 1, colour, colour);
+        device->set_texture(0, nullptr);
+    };
+    ASSERT_TRUE(device->present()); // the fixture's clear
+    frame(true, 0xFFFF0000);
+    ASSERT_TRUE(device->present());
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    ASSERT_EQ(pixel(50, 50), 0xFF0000u);
+    ASSERT_EQ(pixel(200, 200), 0x0000FFu);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change; // before the frame is asked for again
+        bool with_clear;
+        uint32_t colour;
+        bool drawn;
+    } cases[] = {
+        {"the same frame", [] {}, true, 0xFFFF0000, false},
+        {"a colour changed", [] {}, true, 0xFFFF0001, true},
+        {"the same frame again", [] {}, true, 0xFFFF0001, false},
+        {"its texture's texels rewritten", [&] { device->write_texture(texture, &grey); }, true, 0xFFFF0001, true},
+        {"a render state changed", [&] { device->set_render_state(HOST_RS_SHADEMODE, HOST_SHADE_FLAT); }, true,
+         0xFFFF0001, true},
+        {"no clear first", [] {}, false, 0xFFFF0001, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paint_over();
+        c.change();
+        frame(c.with_clear, c.colour);
+        ASSERT_TRUE(device->present());
+        ASSERT_TRUE(device->read_picture(picture.data()));
+        EXPECT_EQ(pixel(200, 200), c.drawn && c.with_clear ? 0x0000FFu : 0x00FF00u);
+        if (c.drawn) EXPECT_NE(pixel(50, 50), 0x00FF00u);
+        else EXPECT_EQ(pixel(50, 50), 0x00FF00u);
+    }
+    device->release_texture(texture);
+}
+
+// A texture goes to GL when first drawn with; a colour key set after that
+// still knows every texel, also when it moves from one colour to another.
+TEST_F(OpenGlDeviceTest, AColourKeySetAfterTheTextureWasDrawnKeysTheRightTexels)
+{
+    HostTexture* texture = device->create_texture(2, 1, device->texture_format(0));
+    const uint16_t texels[2] = {0xF800, 0x001F}; // red, blue
+    device->write_texture(texture, texels);
+    device->set_texture(0, texture);
+    device->set_texture_stage_state(0, HOST_TSS_MINFILTER, HOST_FILTER_POINT);
+    device->set_texture_stage_state(0, HOST_TSS_MAGFILTER, HOST_FILTER_POINT);
+    device->set_render_state(HOST_RS_COLORKEYENABLE, 1);
+    auto draw = [&] {
+        device->clear(0xFF00FF00, 1.0f);
+        cover(0xFFFFFFFF);
+        ASSERT_TRUE(device->read_picture(picture.data()));
+    };
+    draw();
+    EXPECT_EQ(pixel(100, 240), 0xFF0000u);
+    EXPECT_EQ(pixel(500, 240), 0x0000FFu);
+    struct Case {
+        uint16_t key;
+        uint32_t left, right;
+    } cases[] = {{0x001F, 0xFF0000u, 0x00FF00u}, {0xF800, 0x00FF00u, 0x0000FFu}};
+    for (const Case& c : cases) {
+        device->set_colour_key(texture, c.key);
+        draw();
+        EXPECT_EQ(pixel(100, 240), c.left) << "key " << c.key;
+        EXPECT_EQ(pixel(500, 240), c.right) << "key " << c.key;
+    }
+    device->set_texture(0, nullptr);
+    device->release_texture(texture);
 }
 
 // The main window keeps the picture's 4:3 shape: a wide window shows it

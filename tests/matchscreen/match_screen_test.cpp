@@ -6,6 +6,8 @@
 #include "match/match_setup.h"
 #include "match/match_records.h"
 #include "matchscreen/match_screen.h"
+#include "model/anim_table.h"
+#include "model/skeleton.h"
 #include "platform/controllers.h"
 #include "platform/input.h"
 #include "platform/tick_timer.h"
@@ -112,4 +114,24 @@ TEST_F(MatchScreen, KeypadTunesOnlyTheCurrentPreset)
     EXPECT_EQ(camera_presets[0].fov_target, before0.fov_target + 2);
     EXPECT_EQ(camera_presets[1].distance, before1.distance);
     EXPECT_EQ(camera_presets[1].fov_target, before1.fov_target);
+}
+
+// The first menu comes up without the match's models: the first match reads
+// them, and the next one finds them there.
+TEST_F(MatchScreen, TheFirstMatchReadsTheModelsAndTheNextKeepsThem)
+{
+    free_player_model();
+    free_animations();
+    ASSERT_FALSE(animations_loaded());
+    escape_after = 3;
+    play_match(INIT_NEW_MATCH);
+    ASSERT_NE(player_model.model, nullptr);
+    ASSERT_TRUE(animations_loaded());
+    const ModelContainer* model = player_model.model;
+    const PafAnimation* stand = animation_table[0].data;
+    EXPECT_NE(stand, nullptr);
+    frames = 0;
+    play_match(INIT_NEW_MATCH);
+    EXPECT_EQ(player_model.model, model);
+    EXPECT_EQ(animation_table[0].data, stand);
 }

@@ -4,6 +4,8 @@
 #include "cmn/cpu.h"
 #include "cmn/libtest.h"
 #include "cmn/memstd.h"
+#include "host/paths.h"
+#include "lib/intro_sound.h"
 #include "lib/mad_write.h"
 #include "mix/bits9.h"
 #include "mix/mixer.h"
@@ -12,14 +14,23 @@
 #include "mix/sndint.h"
 #include "host/host_test_hooks.h"
 #include "win/grfreq.h"
+#include "win/mainwindow.h"
 #include "win/timer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -365,6 +376,33 @@ TEST_F(Packets, ACompression9PacketStartingWithZeroContinuesTheStream)
     EXPECT_EQ(out[2 * 434], 0);
 }
 
+TEST_F(Packets, ACompression9PacketCutShortReadsZerosPastItsEnd)
+{
+    ASSERT_GE(start({22050, 4 << 2 | 1}), 0);
+    Bits9 whole;
+    whole.put(1, 8); // a header follows
+    whole.header(0, 0, 0, 0);
+    twolevelframe(whole, 0, 0); // +2 and -2 open the first subframe, then nothing
+    // The same frame cut in its second subframe, in a buffer of exactly its
+    // bytes: what the frame still wants must come as zero bits, not from
+    // whatever lies beyond.
+    const size_t keep = whole.bytes.size() / 2;
+    std::unique_ptr<uint8_t[]> cut(new uint8_t[keep]);
+    std::memcpy(cut.get(), whole.bytes.data(), keep);
+    SndPacket a{432, whole.bytes.data(), static_cast<uint32_t>(whole.bytes.size())};
+    SndPacket b{432, cut.get(), static_cast<uint32_t>(keep)};
+    SNDPKTPLAY_submit(player, &a);
+    SNDPKTPLAY_submit(player, &b);
+    std::vector<int16_t> out(2 * 1024);
+    iSNDmix(out.data(), 864);
+    for (int frame : {0, 432}) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(out[2 * frame], 16);
+        EXPECT_EQ(out[2 * frame + 2], -16);
+        for (int i = 2; i < 432; ++i) ASSERT_EQ(out[2 * (frame + i)], 0) << i;
+    }
+}
+
 // ---- start-up, streams and the outside library ------------------------
 
 struct Capture {
@@ -404,6 +442,7 @@ const SndOutputDevice capture_device = {
         std::lock_guard<std::mutex> hold(g_capture.mutex);
         return g_capture.now;
     },
+    nullptr, // everything put counts as heard: nothing is held back
 };
 
 class SoundLibrary : public ::testing::Test {
@@ -463,10 +502,10 @@ TEST_F(SoundLibrary, StartsAt22050SixteenBitStereoOnce)
     EXPECT_EQ(sndstate.flags & 0x2000F, 8);
     ASSERT_EQ(SNDinit(-1, -1), 0);
     EXPECT_EQ(g_capture.opens, 1);
-    // Nothing playing: silence, a whole number of blocks, four ahead.
+    // Nothing playing: silence, a whole number of blocks, the lead ahead.
     play(0);
     std::vector<int16_t> s = heard();
-    EXPECT_EQ(s.size(), 4u * 256 * 2);
+    EXPECT_EQ(s.size(), SND_TARGET_FRAMES * 2);
     for (int16_t v : s) ASSERT_EQ(v, 0);
     EXPECT_EQ(SNDrestore(), 0);
     EXPECT_FALSE(g_capture.opened);
@@ -488,13 +527,89 @@ TEST_F(SoundLibrary, ServerTicksOncePerTenMillisecondsOfOutput)
     ticks = 0;
     ASSERT_EQ(iSNDserveradd100hzclient([] { ++ticks; }), 0);
     play(0);
-    // 1024 frames at 22050 Hz cross 4 periods of 10 ms.
-    EXPECT_EQ(ticks.load(), 4);
+    // One tick for each 10 ms of output the lead crosses, then a second's 100.
+    EXPECT_EQ(ticks.load(), int(SND_TARGET_FRAMES * 100 / 22050));
     play(1000);
-    EXPECT_EQ(ticks.load(), 104);
+    EXPECT_EQ(ticks.load(), int((22050 + SND_TARGET_FRAMES) * 100 / 22050));
     for (int i = 0; i < 5; ++i) iSNDserveradd100hzclient([] {});
     EXPECT_EQ(iSNDserveradd100hzclient([] {}), -13);
     EXPECT_TRUE(aborts.saw("iSNDserveradd100hzclient - OUT OF LIST SPACE."));
+}
+
+std::atomic<bool> g_restoring{false};
+std::atomic<int32_t> g_restored{1};
+void restoringclient()
+{
+    if (g_restoring.exchange(false)) g_restored.store(SNDrestore());
+}
+
+TEST_F(SoundLibrary, ARestoreOnTheServersOwnThreadStopsTheOutput)
+{
+    ASSERT_EQ(SNDinit(-1, -1), 0);
+    g_restored = 1;
+    g_restoring = true;
+    ASSERT_EQ(iSNDserveradd100hzclient(restoringclient), 0);
+    {
+        // A second of output due: the timer's thread serves it, and the
+        // server runs the client there.
+        Deadline deadline(60, "a restore on the server's thread");
+        {
+            std::lock_guard<std::mutex> hold(g_capture.mutex);
+            g_capture.backlog = 0;
+            g_capture.now += 1000000;
+        }
+        while (g_restored.load() == 1) {
+            windowpump();
+            runsystemtasks(0);
+            sleepthread(1);
+        }
+    }
+    EXPECT_EQ(g_restored.load(), 0);
+    EXPECT_EQ(sndstate.initialised, 0);
+    EXPECT_FALSE(g_capture.opened);
+    EXPECT_EQ(SNDrestore(), -10);
+    // The library starts again, and its server still runs.
+    ASSERT_EQ(SNDinit(-1, -1), 0);
+    EXPECT_TRUE(g_capture.opened);
+    static std::atomic<int> ticks{0};
+    ticks = 0;
+    ASSERT_EQ(iSNDserveradd100hzclient([] { ++ticks; }), 0);
+    {
+        Deadline deadline(60, "the server after a restart");
+        {
+            std::lock_guard<std::mutex> hold(g_capture.mutex);
+            g_capture.now += 1000000;
+        }
+        while (ticks.load() == 0) sleepthread(1);
+    }
+}
+
+// The built-in library's output in a process of its own, saying when it closes.
+const SndOutputDevice telling_device = {
+    capture_device.init, capture_device.open,
+    [] {
+        capture_device.close();
+        std::fputs("output closed\n", stderr);
+    },
+    capture_device.queued, capture_device.put, capture_device.now_us, capture_device.drain,
+};
+
+TEST_F(SoundLibrary, AProcessEndingWithSoundUpStopsItsOutput)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(60); // a wait for ever at exit ends by the signal
+            sndsetoutputdevice(&telling_device);
+            if (SNDinit(-1, -1) != 0) std::_Exit(3);
+            {
+                std::lock_guard<std::mutex> hold(g_capture.mutex);
+                g_capture.backlog = 0;
+                g_capture.now += 1000000; // the server's thread busy to the end
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "output closed");
 }
 
 TEST_F(SoundLibrary, AnAbortLeavesOnlyTheLevelsItsOwnThreadHolds)
@@ -688,6 +803,152 @@ TEST_F(SoundLibrary, AStreamedRequestPlaysItsSamplesAndEnds)
             ASSERT_EQ(h[at + 2 * i], expect) << i;
             ASSERT_EQ(h[at + 2 * i + 1], expect) << i;
         }
+    }
+}
+
+// A device that plays as the host's does: each 512 frames of its clock it
+// takes 512 frames from its queue, silence for what is missing. Closing
+// drops what it still holds; draining plays it out first.
+struct Speaker {
+    std::mutex mutex;
+    uint64_t now = 0; // microseconds
+    uint64_t pulls = 0;
+    std::vector<uint8_t> queue;
+    std::vector<int16_t> heard; // left and right
+    int32_t gaps = 0;           // pulls that found the queue short
+    void catchup()
+    {
+        while ((pulls + 1) * SND_DEVICE_FRAMES * 1000000 / 22050 <= now) {
+            ++pulls;
+            const size_t want = SND_DEVICE_FRAMES * 4, have = std::min(want, queue.size());
+            if (have < want && !heard.empty()) ++gaps;
+            take(have);
+            heard.resize(heard.size() + (want - have) / 2, 0);
+        }
+    }
+    void take(size_t bytes)
+    {
+        const size_t at = heard.size();
+        heard.resize(at + bytes / 2);
+        std::memcpy(heard.data() + at, queue.data(), bytes);
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(bytes));
+    }
+};
+Speaker g_speaker;
+
+const SndOutputDevice speaker_device = {
+    [] { return true; },
+    [](uint32_t rate, int bits, int channels) { return rate == 22050 && bits == 16 && channels == 2; },
+    [] {
+        std::lock_guard<std::mutex> hold(g_speaker.mutex);
+        g_speaker.queue.clear();
+    },
+    [] {
+        std::lock_guard<std::mutex> hold(g_speaker.mutex);
+        g_speaker.catchup();
+        return static_cast<uint32_t>(g_speaker.queue.size());
+    },
+    [](const void* data, uint32_t n) {
+        std::lock_guard<std::mutex> hold(g_speaker.mutex);
+        auto* p = static_cast<const uint8_t*>(data);
+        g_speaker.queue.insert(g_speaker.queue.end(), p, p + n);
+        return true;
+    },
+    [] {
+        std::lock_guard<std::mutex> hold(g_speaker.mutex);
+        return g_speaker.now;
+    },
+    [] {
+        std::lock_guard<std::mutex> hold(g_speaker.mutex);
+        g_speaker.take(g_speaker.queue.size());
+    },
+};
+
+// Signal to noise in dB of the left channel heard against the source, at the
+// alignment that fits best near the first sound.
+double signal_to_noise(const std::vector<int16_t>& heard, const std::vector<int16_t>& source, double gain)
+{
+    size_t first = 0;
+    while (first < heard.size() / 2 && heard[2 * first] == 0) ++first;
+    auto snr = [&](size_t at, size_t count) {
+        double signal = 0, noise = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const double h = at + i < heard.size() / 2 ? heard[2 * (at + i)] * gain : 0.0;
+            signal += double(source[i]) * source[i];
+            noise += (h - source[i]) * (h - source[i]);
+        }
+        return 10 * std::log10(signal / std::max(noise, 1.0));
+    };
+    size_t best = first;
+    for (size_t at = first > 64 ? first - 64 : 0; at < first + 64; ++at)
+        if (snr(at, 4000) > snr(best, 4000)) best = at;
+    return snr(best, source.size());
+}
+
+TEST_F(SoundLibrary, TheIntroMoviesSoundPlaysWholeOnEitherKernelSet)
+{
+    // The kit's movie as the game has it; its sound chunks alone feed the stream.
+    std::ifstream file(host_data_file("fmv\\kob99.mad"), std::ios::binary);
+    ASSERT_TRUE(file) << "the kit's movie";
+    const Bytes movie((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Bytes chunks;
+    for (size_t at = 0; at + 8 <= movie.size();) {
+        uint32_t size;
+        std::memcpy(&size, &movie[at + 4], 4);
+        ASSERT_GE(size, 8u);
+        if (movie[at] == 'S' && movie[at + 1] == 'C')
+            chunks.insert(chunks.end(), movie.begin() + std::ptrdiff_t(at), movie.begin() + std::ptrdiff_t(at + size));
+        at += size;
+    }
+    const std::vector<int16_t> source = kit_intro_sound();
+    const ProcessorRecord detected = libcpu;
+    struct Case {
+        bool mmx;
+        // Heard at 56 dB plain and 42 dB MMX (its integer decoder, which
+        // reaches 42 dB on these blocks by itself); gaps from a late server
+        // bring either to -3 dB, an end cut by the close to 34 dB.
+        double floor;
+        double gain; // the MMX set plays full level at 127/128
+    };
+    for (const Case& c : {Case{false, 50, 1.0}, Case{true, 38, 128.0 / 127}}) {
+        SCOPED_TRACE(c.mmx ? "MMX" : "plain");
+        {
+            std::lock_guard<std::mutex> hold(g_speaker.mutex);
+            g_speaker.now = g_speaker.pulls = 0;
+            g_speaker.queue.clear(), g_speaker.heard.clear();
+            g_speaker.gaps = 0;
+        }
+        sndsetoutputdevice(&speaker_device);
+        libcpu.mmx = c.mmx;
+        ASSERT_EQ(SNDinit(-1, -1), 0);
+        libcpu = detected;
+        ASSERT_EQ(sndmixmmx(), c.mmx);
+        SoundStream s;
+        ASSERT_GE(s.open(chunks), 0);
+        SndStreamStatus status{};
+        for (int round = 1; round < 2000 && status.state != 3; ++round) {
+            // The streamer runs once a timer tick: one tick a round, whatever
+            // the real timer's pace.
+            timertick();
+            runsystemtasks(0);
+            {
+                // Every 40th round the server's thread comes round 60 ms late.
+                std::lock_guard<std::mutex> hold(g_speaker.mutex);
+                g_speaker.now += round % 40 ? 10000 : 60000;
+            }
+            iSNDlock();
+            snddllserve();
+            iSNDunlock();
+            SNDSTRM_requeststatus(s.id, &status);
+        }
+        ASSERT_EQ(status.state, 3) << "the request ends";
+        // As the movie does once its sound has played: the output goes.
+        SNDSTRM_destroy(s.handle);
+        s.handle = -1;
+        EXPECT_EQ(SNDrestore(), 0);
+        std::lock_guard<std::mutex> hold(g_speaker.mutex);
+        EXPECT_EQ(g_speaker.gaps, 0) << "the lead outlasts a server 60 ms late";
+        EXPECT_GE(signal_to_noise(g_speaker.heard, source, c.gain), c.floor);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "movie/movie.h"
 
+#include "cmn/libtest.h"
 #include "host/host_test_hooks.h"
 #include "lib/mad_write.h"
+#include "mix/outlib.h"
 #include "win/grfreq.h"
 #include "win/mainwindow.h"
 #include "win/tempdir.h"
@@ -9,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -31,8 +36,19 @@ std::vector<uint8_t> movie(int frames, bool sound, int32_t w = 32, int32_t h = 3
     return kit_mad(m);
 }
 
+std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
 uint32_t clock_now = 0;
-uint32_t step_clock() { return clock_now += 20; }
+uint32_t step_clock()
+{
+    return clock_now += 20;
+}
 int escape_after = -1;
 uint32_t escaping_clock()
 {
@@ -55,6 +71,25 @@ protected:
     int32_t play(const std::vector<uint8_t>& bytes)
     {
         return play_movie(dir.write("m.mad", bytes).c_str(), nullptr, 1, 0, 0);
+    }
+    // Runs body with the movie's hardware output recorded: the libraries up
+    // (a first movie brings them), the row tables the tiles' drawing window
+    // needs and a 640 x 480 display.
+    template <typename Body> void withtiles(Body body)
+    {
+        ASSERT_EQ(play(movie(1, false)), 1);
+        RecordingDevice device;
+        setmoviedevice(&device);
+        const bool rows = rowspaceready();
+        if (!rows) {
+            ASSERT_EQ(initrow(), 1);
+        }
+        const DisplayInfo saved = displayinfo;
+        displayinfo.width = 640, displayinfo.height = 480;
+        body(device);
+        displayinfo = saved;
+        setmoviedevice(nullptr);
+        if (!rows) freerowspace();
     }
     TempDir dir;
 };
@@ -105,6 +140,51 @@ TEST_F(Movies, ItsSoundPlaysToTheEndPlainOrCompressed)
     }
 }
 
+TEST_F(Movies, AHeaderClaimingMoreSoundThanTheMovieHoldsDoesNotHoldItsEnd)
+{
+    std::vector<uint8_t> bytes = movie(10, true);
+    const std::vector<uint8_t> honest = kit_mad_sound_header(22050, 1, 0, 22050 * 10 / 15);
+    const std::vector<uint8_t> claims = kit_mad_sound_header(22050, 1, 0, 22050 * 10);
+    auto at = std::search(bytes.begin(), bytes.end(), honest.begin(), honest.end());
+    ASSERT_NE(at, bytes.end());
+    std::copy(claims.begin(), claims.end(), at);
+    const std::vector<uint8_t> end = kit_mad_sound_end();
+    ASSERT_TRUE(std::equal(end.begin(), end.end(), bytes.end() - 8));
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 8);
+    for (const std::vector<uint8_t>* file : {&std::as_const(bytes), &cut}) {
+        SCOPED_TRACE(file == &cut ? "and no end chunk" : "with its end chunk");
+        Deadline deadline(120, "a movie whose sound header claims ten seconds");
+        ASSERT_EQ(play(*file), 1);
+        EXPECT_GE(moviestats.soundid, 0);
+        EXPECT_GT(moviestats.soundplayed, 0);
+        EXPECT_LE(moviestats.soundplayed, 667) << "no more than the 10 frames' sound is heard";
+    }
+}
+
+TEST_F(Movies, SoundThatFillsTheStreamWithoutASoundLibraryDoesNotStallThePictures)
+{
+    // More sound than the movie's 1 MiB stream holds, between the first
+    // picture and the rest: with nobody to play it, it must be thrown away.
+    std::vector<int16_t> samples(30000, 500);
+    std::vector<uint8_t> data(samples.size() * 2);
+    std::memcpy(data.data(), samples.data(), data.size());
+    std::vector<uint8_t> bytes = join({movie(1, false), kit_mad_sound_header(22050, 1, 0, 30000 * 20)});
+    for (int i = 0; i < 20; ++i)
+        bytes = join({bytes, kit_mad_sound_data(30000, data)});
+    bytes = join({bytes, movie(5, false), kit_mad_sound_end()});
+    ASSERT_GT(bytes.size(), 1u << 20);
+    AbortCatcher aborts;
+    snddllregister("vtcsnd.dll", nullptr, 0); // the outside library is missing
+    {
+        Deadline deadline(120, "a movie whose sound fills its stream");
+        EXPECT_EQ(play(bytes), 1);
+    }
+    snddllreset();
+    EXPECT_TRUE(aborts.saw("iSNDloaddll - COULDN'T LOAD/FIND VTCSND.DLL."));
+    EXPECT_EQ(moviestats.soundid, -1);
+    EXPECT_EQ(moviestats.decoded, 6);
+}
+
 TEST_F(Movies, EscEndsTheMovie)
 {
     escape_after = 2;
@@ -143,63 +223,84 @@ TEST_F(Movies, DeltaFramesBeforeTheFirstKeyFrameAreSkipped)
 
 TEST_F(Movies, HardwareOutputDrawsEachTileAsATexturedQuad)
 {
-    ASSERT_EQ(play(movie(1, false)), 1); // the libraries come up with the first movie
-    RecordingDevice device;
-    setmoviedevice(&device);
-    // The tiles' drawing window needs the row tables the display keeps.
-    const bool rows = rowspaceready();
-    if (!rows) {
-        ASSERT_EQ(initrow(), 1);
-    }
-    const DisplayInfo saved = displayinfo;
-    displayinfo.width = 640, displayinfo.height = 480;
-    const std::string file = dir.write("tiles.mad", movie(3, false, 96, 80));
-    const struct {
-        int32_t level;
-        float left, top, size;
-    } cases[] = {{0, 272, 200, 64}, {1, 224, 160, 128}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.level);
-        device.forget();
-        int32_t drop = 0;
-        ASSERT_EQ(stream_movie(file.c_str(), &drop, 1, c.level, 0), 1);
-        EXPECT_EQ(device.of_kind(RecordedCall::CREATE_TEXTURE).size(), 4u) << "2 x 2 tiles for 96 x 80";
-        auto draws = device.of_kind(RecordedCall::DRAW);
-        ASSERT_GE(draws.size(), 4u);
-        EXPECT_EQ(draws.size() % 4, 0u);
-        EXPECT_EQ(draws.size() / 4, size_t(moviestats.shown));
-        // The first frame's four quads: whole tiles, then the trimmed column and row.
-        const float scale = c.size / 64;
+    withtiles([&](RecordingDevice& device) {
+        const std::string file = dir.write("tiles.mad", movie(3, false, 96, 80));
         const struct {
-            float x0, y0, x1, y1, u, v;
-        } want[4] = {{c.left, c.top, c.left + c.size, c.top + c.size, 1, 1},
-                     {c.left + c.size, c.top, c.left + c.size + 32 * scale, c.top + c.size, 0.5f, 1},
-                     {c.left, c.top + c.size, c.left + c.size, c.top + c.size + 16 * scale, 1, 0.25f},
-                     {c.left + c.size, c.top + c.size, c.left + c.size + 32 * scale, c.top + c.size + 16 * scale, 0.5f, 0.25f}};
-        for (int i = 0; i < 4; ++i) {
-            const auto& v = draws[size_t(i)].vertices;
-            ASSERT_EQ(v.size(), 4u);
-            EXPECT_FLOAT_EQ(v[0].x, want[i].x0) << i;
-            EXPECT_FLOAT_EQ(v[0].y, want[i].y0) << i;
-            EXPECT_FLOAT_EQ(v[2].x, want[i].x1) << i;
-            EXPECT_FLOAT_EQ(v[2].y, want[i].y1) << i;
-            EXPECT_FLOAT_EQ(v[2].u, want[i].u) << i;
-            EXPECT_FLOAT_EQ(v[2].v, want[i].v) << i;
-            EXPECT_FLOAT_EQ(v[0].z, 0.99998474f);
-            EXPECT_FLOAT_EQ(v[0].rhw, 1.5259022e-05f);
-            EXPECT_EQ(v[0].diffuse, 0xFFFFFFFFu);
+            int32_t level;
+            float left, top, size;
+        } cases[] = {{0, 272, 200, 64}, {1, 224, 160, 128}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.level);
+            device.forget();
+            int32_t drop = 0;
+            ASSERT_EQ(stream_movie(file.c_str(), &drop, 1, c.level, 0), 1);
+            EXPECT_EQ(device.of_kind(RecordedCall::CREATE_TEXTURE).size(), 4u) << "2 x 2 tiles for 96 x 80";
+            auto draws = device.of_kind(RecordedCall::DRAW);
+            ASSERT_GE(draws.size(), 4u);
+            EXPECT_EQ(draws.size() % 4, 0u);
+            EXPECT_EQ(draws.size() / 4, size_t(moviestats.shown));
+            // The first frame's four quads: whole tiles, then the trimmed column and row.
+            const float scale = c.size / 64;
+            const struct {
+                float x0, y0, x1, y1, u, v;
+            } want[4] = {{c.left, c.top, c.left + c.size, c.top + c.size, 1, 1},
+                         {c.left + c.size, c.top, c.left + c.size + 32 * scale, c.top + c.size, 0.5f, 1},
+                         {c.left, c.top + c.size, c.left + c.size, c.top + c.size + 16 * scale, 1, 0.25f},
+                         {c.left + c.size, c.top + c.size, c.left + c.size + 32 * scale,
+                          c.top + c.size + 16 * scale, 0.5f, 0.25f}};
+            for (int i = 0; i < 4; ++i) {
+                const auto& v = draws[size_t(i)].vertices;
+                ASSERT_EQ(v.size(), 4u);
+                EXPECT_FLOAT_EQ(v[0].x, want[i].x0) << i;
+                EXPECT_FLOAT_EQ(v[0].y, want[i].y0) << i;
+                EXPECT_FLOAT_EQ(v[2].x, want[i].x1) << i;
+                EXPECT_FLOAT_EQ(v[2].y, want[i].y1) << i;
+                EXPECT_FLOAT_EQ(v[2].u, want[i].u) << i;
+                EXPECT_FLOAT_EQ(v[2].v, want[i].v) << i;
+                EXPECT_FLOAT_EQ(v[0].z, 0.99998474f);
+                EXPECT_FLOAT_EQ(v[0].rhw, 1.5259022e-05f);
+                EXPECT_EQ(v[0].diffuse, 0xFFFFFFFFu);
+            }
+            // A flat picture: every tile holds the same colour inside the picture.
+            auto writes = device.of_kind(RecordedCall::WRITE_TEXTURE);
+            ASSERT_GE(writes.size(), 4u);
+            const uint16_t grey = writes[0].texels[0];
+            EXPECT_EQ(writes[1].texels[31], grey);
+            EXPECT_EQ(writes[2].texels[15 * 64], grey);
+            EXPECT_EQ(writes[3].texels[15 * 64 + 31], grey);
+            EXPECT_EQ(device.live_textures, 0) << "every texture released";
         }
-        // A flat picture: every tile holds the same colour inside the picture.
-        auto writes = device.of_kind(RecordedCall::WRITE_TEXTURE);
-        ASSERT_GE(writes.size(), 4u);
-        const uint16_t grey = writes[0].texels[0];
-        EXPECT_EQ(writes[1].texels[31], grey);
-        EXPECT_EQ(writes[2].texels[15 * 64], grey);
-        EXPECT_EQ(writes[3].texels[15 * 64 + 31], grey);
-        EXPECT_EQ(device.live_textures, 0) << "every texture released";
+    });
+}
+
+TEST_F(Movies, DeltaFramesThatEmptyTheFreeBuffersNeverTakeTheReference)
+{
+    // A key frame, then frames that are never references, each the key frame
+    // copied a step brighter: all of them must look alike. One decoded into
+    // the reference's own buffer would brighten every frame after it.
+    KitMadBits brighter;
+    for (int m = 0; m < 4; ++m) {
+        brighter.put(1, 1), brighter.put(0, 2); // every block copied, no motion
+        for (int b = 0; b < 4; ++b)
+            brighter.put(0b10, 2), brighter.put(15, 4); // luma + 16
+        brighter.put(0, 2);                             // chroma as it was
     }
-    displayinfo = saved;
-    if (!rows) freerowspace();
+    std::vector<uint8_t> bytes = movie(1, false);
+    // Five fill the pre-roll behind the key frame; the sixth finds only the
+    // key frame's buffer free once it has been shown.
+    for (int i = 0; i < 12; ++i)
+        bytes = join({bytes, kit_mad_video_chunk("MADe", 0, 32, 32, 8, brighter.bytes())});
+    const std::string file = dir.write("deltas.mad", bytes);
+    withtiles([&](RecordingDevice& device) {
+        int32_t drop = 0;
+        ASSERT_EQ(stream_movie(file.c_str(), &drop, 1, 0, 0), 1);
+        EXPECT_EQ(moviestats.decoded, 13);
+        EXPECT_EQ(moviestats.dropped, 0);
+        std::set<uint16_t> looks;
+        for (const auto& w : device.of_kind(RecordedCall::WRITE_TEXTURE))
+            looks.insert(w.texels[0]);
+        EXPECT_EQ(looks.size(), 2u) << "the key frame and its brighter copies, nothing brighter still";
+    });
 }
 
 } // namespace

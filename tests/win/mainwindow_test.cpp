@@ -1,5 +1,7 @@
 #include "display_fixture.h"
 
+#include "host/host_test_hooks.h"
+
 namespace {
 
 uint32_t key_lparam(uint8_t scan, uint32_t repeat = 1, bool extended = false)
@@ -162,6 +164,28 @@ TEST_F(MainWindow, AnotherThreadsOpenIsMadeByTheMainThreadsPump)
     }
     opener.join();
     EXPECT_EQ(handle.load(), getmainwindow());
+}
+
+TEST_F(MainWindow, AnotherThreadsOpenThatFailsReturnsZero)
+{
+    host_test_refuse_libwindow(true);
+    std::atomic<bool> returned{false};
+    std::atomic<uintptr_t> handle{1};
+    std::thread opener([&] {
+        handle.store(openmainwindow(320, 200, 0));
+        returned.store(true);
+    });
+    for (int i = 0; i < 2000 && !returned.load(); ++i) {
+        windowpump();
+        sleepthread(1);
+    }
+    host_test_refuse_libwindow(false);
+    const bool answered = returned.load();
+    // A window made here lets an opener still waiting go.
+    if (!answered) openmainwindow(320, 200, 0);
+    opener.join();
+    EXPECT_TRUE(answered) << "the opener waits for a window that will never come";
+    EXPECT_EQ(handle.load(), 0u);
 }
 
 } // namespace

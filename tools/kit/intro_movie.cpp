@@ -1,5 +1,6 @@
 // The intro movie: a few seconds of our own animation (a ball arcing over a
 // floodlit oval under a sweeping light) with a synthesized swell and a kick.
+#include "lib/intro_sound.h"
 #include "lib/kit.h"
 #include "lib/mad_write.h"
 
@@ -9,8 +10,7 @@
 namespace {
 
 constexpr int32_t W = 320, H = 240;
-constexpr uint32_t FPS = 15, RATE = 22050;
-constexpr int FRAMES = 45;
+constexpr int FRAMES = KIT_INTRO_FRAMES;
 
 uint8_t byte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); }
 
@@ -43,30 +43,14 @@ KitMoviePicture frame(int n)
     return kit_movie_picture_rgb(W, H, rgb);
 }
 
-std::vector<int16_t> sound()
-{
-    size_t n = RATE * FRAMES / FPS;
-    std::vector<int16_t> out(n);
-    const double notes[] = {220.0, 277.18, 329.63, 440.0};
-    for (size_t i = 0; i < n; ++i) {
-        double s = static_cast<double>(i) / RATE, swell = std::min(1.0, s / 1.5) * std::min(1.0, (3.0 - s) * 4);
-        double v = 0;
-        for (double f : notes) v += std::sin(2 * M_PI * f * s) * 0.12;
-        double kick = s - 1.5; // the ball leaves the boot at half time
-        if (kick >= 0 && kick < 0.15) v += std::sin(2 * M_PI * 90 * kick) * std::exp(-kick * 30) * 0.6;
-        out[i] = static_cast<int16_t>(std::lround(std::clamp(v * std::max(swell, 0.0), -1.0, 1.0) * 30000));
-    }
-    return out;
-}
-
 bool build_intro_movie(const KitContext& ctx, std::string& error)
 {
     KitMovie movie;
-    movie.fps = FPS;
-    movie.rate = RATE;
+    movie.fps = KIT_INTRO_FPS;
+    movie.rate = KIT_INTRO_RATE;
     movie.quantiser = 6;
     for (int i = 0; i < FRAMES; ++i) movie.frames.push_back(frame(i));
-    movie.sound = sound();
+    movie.sound = kit_intro_sound();
     movie.compression = 7;
     return kit_write_file(ctx, "fmv\\kob99.mad", kit_mad(movie), error);
 }

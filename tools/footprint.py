@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""Measures what the game costs the machine while it waits, and prints it:
+
+- start-up: from launch (with /nm) to the first picture shown, read from the
+  time the game reports with KOB99_DEBUG_OUTPUT set;
+- the first menu left alone: CPU time over wall time (100% is one core) and
+  resident memory;
+- a match: resident memory while it plays, and the pause menu left alone
+  (CPU and memory), reached by a script of timed keys;
+- a bare SDL2 + OpenGL 3.3 window (tools/barewindow) on the same display:
+  its resident memory is the baseline the game's are given against; and the
+  same window drawing one textured triangle (barewindow --draw), the least
+  any window that draws holds where the driver compiles its shaders on the
+  processor (Mesa's llvmpipe loads and runs its compiler only then).
+
+A build that does not report its first picture (one older than the tool)
+is timed with --by-screenshot instead: its event script asks for a
+screenshot at once, and the first picture is taken to be shown when that
+file appears (later by the next frame and the PNG's writing, some 20-40 ms).
+
+Each figure is the median of --runs runs (the machine is shared: take the
+figures of two builds in turns, not one after the other). The game runs on
+the real clock in a window (/ne); with --xvfb it gets a virtual X server of
+its own, else it uses $DISPLAY (or SDL_VIDEODRIVER, e.g. offscreen).
+
+    tools/footprint.py --program build/release/kob99 --xvfb --runs 5
+"""
+import argparse
+import importlib.util
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(HERE)
+
+FIRST_PICTURE = "first picture shown at "
+SETTLE_S = 3.0          # after the first picture, before the menu is measured
+MENU_S = 10.0           # the menu's measured stretch
+MATCH_START_MS = 1000   # Return on the controller screen: both teams to the computer
+# Escape, tried until the pause menu opens (the match takes it only between
+# camera cuts and fades); every try is checked by two screenshots, and the
+# stretch between them is measured when both show the pause menu.
+PAUSE_FIRST_MS, PAUSE_EVERY_MS, PAUSE_TRIES = 30000, 12000, 8
+PAUSE_SHOT_A_MS, PAUSE_SHOT_B_MS = 3000, 11000
+PAUSE_MEASURE_MS = (3500, 10500)
+PLAY_FROM_MS = 20000    # the match plays from here to the first try
+PAUSE_PICTURE = "front_en/front_end_gfx/menu_screens/hw/demosplash.tga"
+SAMPLE_S = 0.25
+
+
+def road_pictures():
+    """The picture readers of tools/demo-road.py."""
+    spec = importlib.util.spec_from_file_location("demo_road", os.path.join(HERE, "demo-road.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def resident_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def sample(pid):
+    """(monotonic time, CPU seconds, resident MB) of a live process."""
+    return time.monotonic(), cpu_seconds(pid), resident_mb(pid)
+
+
+def cpu_share(samples, start, end):
+    """CPU time over wall time between two moments, from the samples nearest inside."""
+    inside = [s for s in samples if start <= s[0] <= end]
+    if len(inside) < 2 or inside[-1][0] <= inside[0][0]:
+        return None
+    return (inside[-1][1] - inside[0][1]) / (inside[-1][0] - inside[0][0]) * 100.0
+
+
+class Display:
+    """A virtual X server of our own, or the environment's display."""
+
+    def __init__(self, xvfb):
+        self.server = None
+        self.env = dict(os.environ)
+        if not xvfb:
+            return
+        if not shutil.which("Xvfb"):
+            sys.exit("footprint: Xvfb is missing (tools/install-deps.sh installs it)")
+        for number in range(140, 240):
+            if not os.path.exists("/tmp/.X%d-lock" % number):
+                break
+        self.server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env["DISPLAY"] = ":%d" % number
+        self.env["SDL_VIDEODRIVER"] = "x11"
+        # A loaded machine may take seconds to bring the server up; a game
+        # started before it answers can wait for it for ever.
+        for _ in range(300):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                break
+            time.sleep(0.1)
+        else:
+            self.close()
+            sys.exit("footprint: the virtual X server :%d did not come up" % number)
+
+    def close(self):
+        if self.server:
+            self.server.terminate()
+            self.server.wait()
+
+
+FIRST_SHOT = "first.png"
+
+
+def game_env(display, work, script=None):
+    env = dict(display.env)
+    env.update(SDL_AUDIODRIVER="dummy", KOB99_DEBUG_OUTPUT="1", KOB99_USER_DIR=os.path.join(work, "user"))
+    env.pop("KOB99_FAST_CLOCK", None)
+    if script:
+        env["KOB99_EVENT_SCRIPT"] = script
+    else:
+        env.pop("KOB99_EVENT_SCRIPT", None)
+    return env
+
+
+def start_game(program, env, work, by_screenshot=False):
+    launched = time.monotonic()
+    game = subprocess.Popen([program, "/nm", "/ne"], cwd=work, env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    first = None
+    if by_screenshot:
+        shot = os.path.join(work, FIRST_SHOT)
+        while first is None and game.poll() is None and time.monotonic() < launched + 60:
+            if os.path.exists(shot):
+                first = time.monotonic()
+            else:
+                time.sleep(0.002)
+    else:
+        for line in game.stderr:
+            if line.startswith(FIRST_PICTURE):
+                first = float(line[len(FIRST_PICTURE):].split()[0])
+                break
+    # Keep reading what it says, so that it never blocks on a full pipe.
+    drain = subprocess.Popen(["cat"], stdin=game.stderr, stdout=subprocess.DEVNULL)
+    return game, drain, launched, first
+
+
+def first_shot_script(path, work):
+    """An event script that only asks for the screenshot that times the start-up."""
+    with open(path, "w") as f:
+        f.write("0 screenshot %s\n" % os.path.join(work, FIRST_SHOT))
+    return path
+
+
+def stop_game(game, drain):
+    if game.poll() is None:
+        game.kill()
+    game.wait()
+    drain.wait()
+
+
+def measure_menu(program, display, work, by_screenshot):
+    """(start-up seconds, menu CPU %, menu MB) of one run."""
+    script = first_shot_script(os.path.join(work, "first.txt"), work) if by_screenshot else None
+    game, drain, launched, first = start_game(program, game_env(display, work, script), work, by_screenshot)
+    try:
+        if first is None:
+            raise RuntimeError("the game showed no picture (exit code %s)" % game.wait())
+        time.sleep(max(0.0, first + SETTLE_S - time.monotonic()))
+        before = sample(game.pid)
+        time.sleep(MENU_S)
+        after = sample(game.pid)
+        return first - launched, cpu_share([before, after], before[0], after[0]), after[2]
+    finally:
+        stop_game(game, drain)
+
+
+def pause_script(path, shots, work, by_screenshot):
+    with open(path, "w") as f:
+        if by_screenshot:
+            f.write("0 screenshot %s\n" % os.path.join(work, FIRST_SHOT))
+        f.write("%d keydown Return\n%d keyup Return\n" % (MATCH_START_MS, MATCH_START_MS + 100))
+        for n in range(PAUSE_TRIES):
+            t = PAUSE_FIRST_MS + n * PAUSE_EVERY_MS
+            f.write("%d keydown Escape\n%d keyup Escape\n" % (t, t + 300))
+            f.write("%d screenshot %s\n" % (t + PAUSE_SHOT_A_MS, os.path.join(shots, "try-%d-a.png" % n)))
+            f.write("%d screenshot %s\n" % (t + PAUSE_SHOT_B_MS, os.path.join(shots, "try-%d-b.png" % n)))
+
+
+def measure_match(program, display, work, pictures, pause_picture, by_screenshot):
+    """(match MB while playing, pause CPU %, pause MB) of one run; None where not reached."""
+    shots = os.path.join(work, "shots")
+    os.makedirs(shots, exist_ok=True)
+    script = os.path.join(work, "pause.txt")
+    pause_script(script, shots, work, by_screenshot)
+    game, drain, _, first = start_game(program, game_env(display, work, script), work, by_screenshot)
+    samples = []
+    try:
+        if first is None:
+            raise RuntimeError("the game showed no picture (exit code %s)" % game.wait())
+        end = first + (PAUSE_FIRST_MS + PAUSE_TRIES * PAUSE_EVERY_MS) / 1000.0
+        while time.monotonic() < end and game.poll() is None:
+            samples.append(sample(game.pid))
+            time.sleep(SAMPLE_S)
+    finally:
+        stop_game(game, drain)
+    at = lambda ms: first + ms / 1000.0
+    playing = [s[2] for s in samples if at(PLAY_FROM_MS) <= s[0] <= at(PAUSE_FIRST_MS)]
+    pause = None
+    for n in range(PAUSE_TRIES):
+        names = [os.path.join(shots, "try-%d-%s.png" % (n, k)) for k in "ab"]
+        try:
+            alike = [pictures.difference(pictures.read_png(p), pause_picture) for p in names]
+        except (OSError, ValueError):
+            continue
+        if all(d is not None and d <= pictures.PICTURE_LIKENESS for d in alike):
+            t = PAUSE_FIRST_MS + n * PAUSE_EVERY_MS
+            start, stop = at(t + PAUSE_MEASURE_MS[0]), at(t + PAUSE_MEASURE_MS[1])
+            share = cpu_share(samples, start, stop)
+            memory = [s[2] for s in samples if start <= s[0] <= stop]
+            if share is not None and memory:
+                pause = (share, max(memory))
+                break
+    return (max(playing) if playing else None), (pause[0] if pause else None), (pause[1] if pause else None)
+
+
+def measure_bare(bare, display, draw=False):
+    window = subprocess.Popen([bare] + (["--draw"] if draw else []) + ["6"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(3.0)
+        if window.poll() is not None:
+            raise RuntimeError("the bare window ended with exit code %d" % window.returncode)
+        return resident_mb(window.pid)
+    finally:
+        window.kill()
+        window.wait()
+
+
+def median(values, form):
+    values = [v for v in values if v is not None]
+    if not values:
+        return "not reached"
+    text = form % statistics.median(values)
+    if len(values) > 1:
+        text += " (" + form % min(values) + " to " + form % max(values) + ", %d runs)" % len(values)
+    return text
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", default=os.path.join(TOP, "build", "release", "kob99"))
+    parser.add_argument("--bare", default=os.path.join(TOP, "build", "release", "tools", "barewindow", "barewindow"))
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--xvfb", action="store_true", help="run under a virtual X server of its own")
+    parser.add_argument("--by-screenshot", action="store_true",
+                        help="time the first picture by a screenshot (for builds that do not report it)")
+    parser.add_argument("--no-match", action="store_true", help="skip the match and its pause menu (2 minutes a run)")
+    args = parser.parse_args()
+    program = os.path.abspath(args.program)
+    data = os.environ.get("KOB99_DATA_DIR") or os.path.join(os.path.dirname(program), "data")
+    if not os.path.isdir(data):
+        sys.exit("footprint: no data beside %s and no KOB99_DATA_DIR" % program)
+    pictures = road_pictures()
+    pause_picture = pictures.read_tga(os.path.join(data, PAUSE_PICTURE))
+
+    display = Display(args.xvfb)
+    figures = {k: [] for k in ("bare", "drawing", "startup", "menu_cpu", "menu_mb", "match_mb", "pause_cpu", "pause_mb")}
+    try:
+        for run in range(args.runs):
+            with tempfile.TemporaryDirectory(prefix="footprint-") as work:
+                figures["bare"].append(measure_bare(os.path.abspath(args.bare), display))
+                figures["drawing"].append(measure_bare(os.path.abspath(args.bare), display, draw=True))
+                startup, cpu, mb = measure_menu(program, display, work, args.by_screenshot)
+                figures["startup"].append(startup)
+                figures["menu_cpu"].append(cpu)
+                figures["menu_mb"].append(mb)
+            if not args.no_match:
+                with tempfile.TemporaryDirectory(prefix="footprint-") as work:
+                    match_mb, pause_cpu, pause_mb = measure_match(program, display, work, pictures, pause_picture,
+                                                                  args.by_screenshot)
+                    figures["match_mb"].append(match_mb)
+                    figures["pause_cpu"].append(pause_cpu)
+                    figures["pause_mb"].append(pause_mb)
+            print("footprint: run %d of %d done" % (run + 1, args.runs), file=sys.stderr)
+    finally:
+        display.close()
+
+    bare = statistics.median(figures["bare"])
+    drawing = statistics.median(figures["drawing"])
+    above = lambda key, base=bare: [v - base if v is not None else None for v in figures[key]]
+    print("launch to the first picture (/nm):  " + median(figures["startup"], "%.3f s"))
+    print("first menu left alone, CPU:         " + median(figures["menu_cpu"], "%.1f%%") + " of one core")
+    print("bare SDL2 + OpenGL 3.3 window:      " + median(figures["bare"], "%.1f MB") + " resident")
+    print("the same drawing one triangle:      " + median(figures["drawing"], "%.1f MB") + " resident")
+
+    def memory(what, key):
+        print("%-36s" % (what + ", resident:") + median(figures[key], "%.1f MB") + ", " +
+              median(above(key), "%+.1f MB") + " above the bare window, " +
+              median(above(key, drawing), "%+.1f MB") + " above the drawing one")
+
+    memory("first menu", "menu_mb")
+    if not args.no_match:
+        memory("a match playing", "match_mb")
+        print("pause menu left alone, CPU:         " + median(figures["pause_cpu"], "%.1f%%") + " of one core")
+        memory("pause menu", "pause_mb")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
