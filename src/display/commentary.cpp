@@ -78,6 +78,11 @@ int32_t load_phrase_file(const char* path, uint32_t* length)
 {
     uint32_t size = 0;
     uint8_t* image = load_file(path, &size);
+    const std::string fault = sample_image_fault(image, size);
+    if (!fault.empty()) {
+        free_mem(image);
+        refuse_data_file("load_phrase_file", path, fault);
+    }
     const int32_t sound = install_sample(image, size, -1, PHRASE_TAG);
     *length = image_bytes(image, size);
     free_mem(image);
@@ -212,9 +217,22 @@ void load_side_names(int32_t team, int32_t base)
     const int32_t n = men_per_team();
     int32_t next_man = 0; // takes of men so far, in threes
     uint32_t at = 0;
-    for (int32_t record = 0; at + 8 <= size; ++record) {
+    for (int32_t record = 0; at < size; ++record) {
+        // A record cut short is a file cut short: refused, not half read.
+        const std::string which = "record " + std::to_string(record) + " at offset " + std::to_string(at);
+        if (size - at < 8) {
+            free_mem(data);
+            refuse_data_file("load_side_names", path.c_str(),
+                             "the file ends " + std::to_string(size - at) + " bytes into " + which +
+                                 "'s 8-byte header");
+        }
         const uint32_t length = image_bytes(data + at, size - at);
-        if (length > size - at - 8) break; // a record past the file's end
+        if (length > size - at - 8) {
+            free_mem(data);
+            refuse_data_file("load_side_names", path.c_str(),
+                             which + " has " + std::to_string(length) + " bytes of sound, more than the " +
+                                 std::to_string(size - at - 8) + " left in the file");
+        }
         int32_t entry = -1;
         if (record < 126) {
             const int32_t number = record / 3, take = record % 3;

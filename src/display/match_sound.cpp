@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 MatchSound match_sound;
 
@@ -85,6 +86,11 @@ int32_t load_match_effects()
         if (!file_exists(path)) continue;
         uint32_t size = 0;
         uint8_t* image = load_file(path, &size);
+        const std::string fault = sample_image_fault(image, size);
+        if (!fault.empty()) {
+            free_mem(image);
+            refuse_data_file("load_match_effects", path, fault);
+        }
         e.sound = install_sample(image, size, -1, EFFECT_TAG);
         free_mem(image);
     }

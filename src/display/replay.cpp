@@ -501,14 +501,27 @@ int32_t load_replay_file(const char* path)
         std::fclose(f);
         return 0;
     };
-    if (std::fseek(f, 0, SEEK_END) != 0) return fail();
-    const long size = std::ftell(f);
-    if (size < static_cast<long>(REPLAY_HEADER_SIZE + REPLAY_FRAME_SIZE) || std::fseek(f, 0, SEEK_SET) != 0)
+    // A player's own file: refused with its name and why, the game goes on.
+    auto refuse = [&](const std::string& why) {
+        report_refused_file("load_replay_file", path, why);
         return fail();
+    };
+    if (std::fseek(f, 0, SEEK_END) != 0) return refuse("the file cannot be read");
+    const long size = std::ftell(f);
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) return refuse("the file cannot be read");
+    if (size < static_cast<long>(REPLAY_HEADER_SIZE + REPLAY_FRAME_SIZE))
+        return refuse("the file holds " + std::to_string(size) +
+                      " bytes, fewer than a header and one frame (" +
+                      std::to_string(REPLAY_HEADER_SIZE + REPLAY_FRAME_SIZE) + ")");
     uint8_t header[REPLAY_HEADER_SIZE];
-    if (std::fread(header, 1, sizeof header, f) != sizeof header) return fail();
+    if (std::fread(header, 1, sizeof header, f) != sizeof header) return refuse("the file cannot be read");
     const uint32_t club_a = get32(header + 4), club_b = get32(header + 8);
-    if (get32(header) != REPLAY_FILE_FORMAT || club_a >= 16 || club_b >= 16) return fail();
+    if (get32(header) != REPLAY_FILE_FORMAT)
+        return refuse("not a replay: its format word is " + std::to_string(get32(header)) + ", not " +
+                      std::to_string(REPLAY_FILE_FORMAT));
+    if (club_a >= 16 || club_b >= 16)
+        return refuse("clubs " + std::to_string(club_a) + " and " + std::to_string(club_b) +
+                      ": a club is numbered 0 to 15");
     game_settings.home_team = static_cast<int8_t>(club_a);
     game_settings.away_team = static_cast<int8_t>(club_b);
     reset_replay();
@@ -518,14 +531,19 @@ int32_t load_replay_file(const char* path)
     uint64_t frames = whole;
     if (whole > b.capacity) {
         const uint64_t skip = (whole - b.capacity) * REPLAY_FRAME_SIZE;
-        if (std::fseek(f, static_cast<long>(skip), SEEK_CUR) != 0) return fail();
+        if (std::fseek(f, static_cast<long>(skip), SEEK_CUR) != 0) return refuse("the file cannot be read");
         frames = b.capacity;
     }
     for (uint64_t i = 0; i < frames; ++i) {
         uint8_t* frame = b.frames + i * REPLAY_FRAME_SIZE;
-        if (std::fread(frame, 1, REPLAY_FRAME_SIZE, f) != REPLAY_FRAME_SIZE || !replay_frame_valid(frame)) {
+        const bool read = std::fread(frame, 1, REPLAY_FRAME_SIZE, f) == REPLAY_FRAME_SIZE;
+        if (!read || !replay_frame_valid(frame)) {
             reset_replay();
-            return fail();
+            return refuse(
+                read ? "frame " + std::to_string(whole - frames + i) +
+                           " holds an animation, match state, official, ball holder or controlled man"
+                           " out of range"
+                     : "the file cannot be read");
         }
         frame[RF_IN_USE] = 1;
         put32(frame + RF_SIZE, REPLAY_FRAME_SIZE);

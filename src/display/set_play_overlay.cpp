@@ -281,7 +281,7 @@ void draw_ring(const TeamRecord& team, bool use_alpha, bool scale_from_size)
     TeamOverlayState& o = t.overlay;
     const int32_t flags = team.side == 1 ? 36 : 32;
     int32_t chosen_alpha = -1;
-    if (use_alpha && match_globals.match_state == 57 && o.chosen)
+    if (use_alpha && match_globals.match_state == 57 && t.setup_chosen)
         chosen_alpha = clamp_alpha(4 * o.rows[o.selection & 3].aux - 769);
     for (int32_t k = 0; k < 4; ++k) {
         TeamOverlayState::Row& r = o.rows[k];
@@ -357,7 +357,6 @@ void init_team_overlay(TeamRecord* team, int32_t kind, int32_t n)
 {
     TeamOverlayState& o = team->overlay;
     o.selection = 0;
-    o.chosen = 0;
     o.step = 0;
     o.ring_angle = 0;
     n = std::max(0, std::min(8, n));
@@ -494,9 +493,9 @@ void draw_overlay_by_state()
                                                 : &team_records[kicking == &team_records[0] ? 1 : 0];
         draw_rows(*kicking, true);
         draw_rows(*other, false);
-        if (!kicking->overlay.chosen)
+        if (!kicking->setup_chosen)
             draw_selection_frame(*kicking);
-        else if (!other->overlay.chosen)
+        else if (!other->setup_chosen)
             draw_selection_frame(*other);
     }
 }

@@ -288,9 +288,10 @@ uint8_t* load_screen_picture(const char* path, uint8_t palette[768])
     uint32_t size = 0;
     uint8_t* file = load_file(data_path(path), &size);
     uint32_t w = 0, h = 0;
-    uint8_t* picture = file ? load_iff_picture_sized(file, size, palette, &w, &h) : nullptr;
+    std::string fault;
+    uint8_t* picture = file ? load_iff_picture_sized(file, size, palette, &w, &h, &fault) : nullptr;
     if (file) free_mem(file);
-    if (!picture) fatal_error(FATAL_FILE_MISSING);
+    if (!picture) refuse_data_file("load_screen_picture", path, fault);
     auto* out = static_cast<uint8_t*>(alloc_mem(SCREEN_WIDTH * SCREEN_HEIGHT, "Screen picture"));
     std::memset(out, 0, SCREEN_WIDTH * SCREEN_HEIGHT);
     const uint32_t rows = h < SCREEN_HEIGHT ? h : SCREEN_HEIGHT, columns = w < SCREEN_WIDTH ? w : SCREEN_WIDTH;

@@ -3,6 +3,7 @@
 
 #include "host/paths.h"
 #include "host/process.h"
+#include "platform/files.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,11 @@ int32_t read_u16_le(std::FILE* file)
 
 namespace {
 
+std::string size_text(int64_t width, int64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
 struct TgaHeader {
     uint8_t id_length, colour_map_type, image_type;
     uint16_t map_first, map_length;
@@ -67,15 +73,19 @@ bool read_tga_header(std::FILE* f, TgaHeader& h)
     host_exit(code);
 }
 
-} // namespace
-
-uint8_t* read_tga(std::FILE* file, uint32_t* width, uint32_t* height, int swap, int add_alpha)
+// read_tga, saying why a file gave no pixels.
+uint8_t* read_tga_pixels(std::FILE* file, uint32_t* width, uint32_t* height, int swap, int add_alpha,
+                         std::string* fault)
 {
+    auto fail = [&](const char* why) {
+        if (fault) *fault = why;
+        return nullptr;
+    };
     if (!file) return nullptr;
     TgaHeader h;
     if (!read_tga_header(file, h)) {
         std::fclose(file);
-        return nullptr;
+        return fail("the file is shorter than a TGA header (18 bytes)");
     }
     if (h.image_type != 2 && h.image_type != 10) tga_exit(file, "Only type 2 or 10 supported\n", 112);
     if (width) *width = h.width;
@@ -84,7 +94,7 @@ uint8_t* read_tga(std::FILE* file, uint32_t* width, uint32_t* height, int swap, 
     uint8_t* buffer = count * 4 <= IMAGE_MAX_BYTES ? static_cast<uint8_t*>(std::malloc(count ? count * 4 : 1)) : nullptr;
     if (!buffer) {
         std::fclose(file);
-        return nullptr;
+        return fail("the picture is larger than 256 MB");
     }
     // The ID field and the colour map are read past.
     const uint32_t skip = h.id_length + static_cast<uint32_t>(h.map_length) * ((h.map_entry_bits + 7) / 8);
@@ -131,9 +141,16 @@ uint8_t* read_tga(std::FILE* file, uint32_t* width, uint32_t* height, int swap, 
     std::fclose(file);
     if (!ok) {
         std::free(buffer);
-        return nullptr;
+        return fail("the file ends before the picture's last pixel");
     }
     return buffer;
+}
+
+} // namespace
+
+uint8_t* read_tga(std::FILE* file, uint32_t* width, uint32_t* height, int swap, int add_alpha)
+{
+    return read_tga_pixels(file, width, height, swap, add_alpha, nullptr);
 }
 
 uint32_t load_tga_dib(const char* path, DibSection** bitmap)
@@ -142,11 +159,16 @@ uint32_t load_tga_dib(const char* path, DibSection** bitmap)
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return TEX_E_NOTFOUND;
     uint32_t w = 0, h = 0;
-    uint8_t* pixels = read_tga(f, &w, &h, 0, 1);
-    if (!pixels) return TEX_E_FAIL;
+    std::string fault;
+    uint8_t* pixels = read_tga_pixels(f, &w, &h, 0, 1, &fault);
+    if (!pixels) {
+        report_refused_file("load_tga_dib", path, fault);
+        return TEX_E_FAIL;
+    }
     DibSection* dib = create_dib_section(static_cast<int32_t>(w), static_cast<int32_t>(h));
     if (!dib) {
         std::free(pixels);
+        report_refused_file("load_tga_dib", path, "a picture of " + size_text(w, h) + " holds no pixels");
         return TEX_E_FAIL;
     }
     // The file's first row is the bottom of the picture.
@@ -158,6 +180,74 @@ uint32_t load_tga_dib(const char* path, DibSection** bitmap)
 
 // --- BMP ---
 
+namespace
+{
+
+// The bitmap a BMP file holds, or null with what is wrong with it.
+DibSection* bmp_to_dib(const std::vector<uint8_t>& bytes, std::string& fault)
+{
+    auto u16 = [&](size_t at) { return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (bytes.size() < 54) {
+        fault = "the file is shorter than a BMP header (54 bytes)";
+        return nullptr;
+    }
+    if (bytes[0] != 'B' || bytes[1] != 'M') {
+        fault = "not a BMP file (no \"BM\" at its start)";
+        return nullptr;
+    }
+    const uint32_t offset = u32(10), header_size = u32(14);
+    const int32_t width = static_cast<int32_t>(u32(18));
+    const int32_t raw_height = static_cast<int32_t>(u32(22));
+    const uint32_t bits = u16(28), compression = u32(30);
+    uint32_t colours = u32(46);
+    if (header_size < 40 || u16(26) != 1 || compression != 0 || (bits != 8 && bits != 24 && bits != 32)) {
+        fault = "a bitmap of " + std::to_string(bits) + " bits a pixel, compression " +
+                std::to_string(compression) + ", info header " + std::to_string(header_size) +
+                " bytes: only plain 8, 24 and 32-bit bitmaps are read";
+        return nullptr;
+    }
+    if (width <= 0 || raw_height == 0 || raw_height == INT32_MIN) {
+        fault = "a picture of " + size_text(width, raw_height) + " holds no pixels";
+        return nullptr;
+    }
+    const bool top_down = raw_height < 0;
+    const int32_t height = top_down ? -raw_height : raw_height;
+    DibSection* dib = create_dib_section(width, height, static_cast<uint16_t>(bits));
+    if (!dib) {
+        fault = "a picture of " + size_text(width, height) + " is larger than 256 MB";
+        return nullptr;
+    }
+    if (bits == 8) {
+        if (colours == 0 || colours > 256) colours = 256;
+        const size_t table = 14 + size_t(header_size);
+        if (table + size_t(colours) * 4 > bytes.size()) {
+            delete dib;
+            fault =
+                "its colour table of " + std::to_string(colours) + " colours runs past the end of the file";
+            return nullptr;
+        }
+        dib->palette.assign(256, 0);
+        for (uint32_t i = 0; i < colours; ++i) dib->palette[i] = u32(table + size_t(i) * 4) & 0xFFFFFF;
+    }
+    const uint64_t pixel_bytes = uint64_t(dib->stride) * uint64_t(height);
+    if (uint64_t(offset) + pixel_bytes > bytes.size()) {
+        fault = "the " + size_text(width, height) + " picture's " + std::to_string(pixel_bytes) +
+                " bytes from offset " + std::to_string(offset) + " run past the end of the file (" +
+                std::to_string(bytes.size()) + " bytes)";
+        delete dib;
+        return nullptr;
+    }
+    // Files store the bottom row first unless the height is negative.
+    for (int32_t r = 0; r < height; ++r) {
+        int32_t file_row = top_down ? r : height - 1 - r;
+        std::memcpy(dib->row(r), bytes.data() + offset + size_t(file_row) * dib->stride, dib->stride);
+    }
+    return dib;
+}
+
+} // namespace
+
 uint32_t load_bmp_dib(const char* path, DibSection** bitmap)
 {
     // The program carries no bitmap resources: the file is the only source.
@@ -167,41 +257,14 @@ uint32_t load_bmp_dib(const char* path, DibSection** bitmap)
     std::vector<uint8_t> bytes;
     uint8_t chunk[4096];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= IMAGE_MAX_BYTES) bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= IMAGE_MAX_BYTES)
+        bytes.insert(bytes.end(), chunk, chunk + n);
     std::fclose(f);
-    auto u16 = [&](size_t at) { return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8); };
-    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return TEX_E_NOTFOUND;
-    const uint32_t offset = u32(10), header_size = u32(14);
-    const int32_t width = static_cast<int32_t>(u32(18));
-    const int32_t raw_height = static_cast<int32_t>(u32(22));
-    const uint32_t bits = u16(28), compression = u32(30);
-    uint32_t colours = u32(46);
-    if (header_size < 40 || u16(26) != 1 || compression != 0 || (bits != 8 && bits != 24 && bits != 32) || width <= 0 ||
-        raw_height == 0 || raw_height == INT32_MIN)
+    std::string fault;
+    DibSection* dib = bmp_to_dib(bytes, fault);
+    if (!dib) {
+        report_refused_file("load_bmp_dib", path, fault);
         return TEX_E_NOTFOUND;
-    const bool top_down = raw_height < 0;
-    const int32_t height = top_down ? -raw_height : raw_height;
-    DibSection* dib = create_dib_section(width, height, static_cast<uint16_t>(bits));
-    if (!dib) return TEX_E_NOTFOUND;
-    if (bits == 8) {
-        if (colours == 0 || colours > 256) colours = 256;
-        const size_t table = 14 + size_t(header_size);
-        if (table + size_t(colours) * 4 > bytes.size()) {
-            delete dib;
-            return TEX_E_NOTFOUND;
-        }
-        dib->palette.assign(256, 0);
-        for (uint32_t i = 0; i < colours; ++i) dib->palette[i] = u32(table + size_t(i) * 4) & 0xFFFFFF;
-    }
-    if (uint64_t(offset) + uint64_t(dib->stride) * uint64_t(height) > bytes.size()) {
-        delete dib;
-        return TEX_E_NOTFOUND;
-    }
-    // Files store the bottom row first unless the height is negative.
-    for (int32_t r = 0; r < height; ++r) {
-        int32_t file_row = top_down ? r : height - 1 - r;
-        std::memcpy(dib->row(r), bytes.data() + offset + size_t(file_row) * dib->stride, dib->stride);
     }
     *bitmap = dib;
     return TEX_OK;
@@ -253,32 +316,47 @@ int32_t header_number(ByteSource& in)
     return value;
 }
 
-int read_header(ByteSource& in, uint16_t* width, uint16_t* height, uint16_t* max)
+// The width, height and maximum after the magic.
+bool read_numbers(ByteSource& in, uint16_t* width, uint16_t* height, uint16_t* max)
 {
-    if (in.get() != 'P' || in.get() != '6') return 0;
     int32_t w = header_number(in), h = header_number(in), m = header_number(in);
-    if (w < 0 || h < 0 || m < 0) return 0;
+    if (w < 0 || h < 0 || m < 0) return false;
     if (width) *width = static_cast<uint16_t>(w);
     if (height) *height = static_cast<uint16_t>(h);
     if (max) *max = static_cast<uint16_t>(m);
-    return 1;
+    return true;
 }
 
-uint32_t ppm_to_dib(ByteSource& in, DibSection** bitmap)
+int read_header(ByteSource& in, uint16_t* width, uint16_t* height, uint16_t* max)
 {
+    if (in.get() != 'P' || in.get() != '6') return 0;
+    return read_numbers(in, width, height, max) ? 1 : 0;
+}
+
+// The bitmap a PPM holds; a failure says what is wrong with it.
+uint32_t ppm_to_dib(ByteSource& in, DibSection** bitmap, std::string* fault)
+{
+    auto fail = [&](const std::string& why) {
+        if (fault) *fault = why;
+        return TEX_E_FAIL;
+    };
     uint16_t w = 0, h = 0, max = 0;
-    if (!read_header(in, &w, &h, &max)) return TEX_E_FAIL;
+    if (in.get() != 'P' || in.get() != '6') return fail("not a binary PPM (no \"P6\" at its start)");
+    if (!read_numbers(in, &w, &h, &max)) return fail("the file ends inside its header");
     // Samples are single bytes: a maximum above 255 means two-byte samples.
-    if (max == 0 || max > 255) return TEX_E_FAIL;
+    if (max == 0 || max > 255)
+        return fail("a maximum sample of " + std::to_string(max) +
+                    ": only one-byte samples (1 to 255) are read");
+    const std::string dims = std::to_string(w) + " x " + std::to_string(h);
     DibSection* dib = create_dib_section(w, h);
-    if (!dib) return TEX_E_FAIL;
+    if (!dib) return fail("a picture of " + dims + (w && h ? " is larger than 256 MB" : " holds no pixels"));
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* p = dib->row(y);
         for (int32_t x = 0; x < w; ++x, p += 4) {
             int r = in.get(), g = in.get(), b = in.get();
             if (r < 0 || g < 0 || b < 0) {
                 delete dib;
-                return TEX_E_FAIL;
+                return fail("the file ends before the " + dims + " picture's last pixel");
             }
             p[0] = static_cast<uint8_t>(b), p[1] = static_cast<uint8_t>(g), p[2] = static_cast<uint8_t>(r), p[3] = 0;
         }
@@ -315,8 +393,10 @@ uint32_t load_ppm_dib(const char* path, DibSection** bitmap)
     if (!f) return TEX_E_NOTFOUND;
     ByteSource in;
     in.file = f;
-    uint32_t result = ppm_to_dib(in, bitmap);
+    std::string fault;
+    uint32_t result = ppm_to_dib(in, bitmap, &fault);
     std::fclose(f);
+    if (result != TEX_OK) report_refused_file("load_ppm_dib", path, fault);
     return result;
 }
 
@@ -326,7 +406,7 @@ uint32_t load_ppm_dib_mem(const uint8_t* data, uint32_t size, DibSection** bitma
     ByteSource in;
     in.cursor = data;
     in.end = data + size;
-    return ppm_to_dib(in, bitmap);
+    return ppm_to_dib(in, bitmap, nullptr);
 }
 
 // --- Media search ---

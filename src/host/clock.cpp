@@ -11,6 +11,7 @@
 namespace {
 
 uint32_t (*g_clock)() = nullptr;
+void (*g_sleep)(uint32_t ms) = nullptr;
 uint32_t g_rand_state = 1;
 
 uint64_t real_us()
@@ -107,8 +108,14 @@ uint32_t host_time_ms()
 
 void host_set_clock(uint32_t (*clock)()) { g_clock = clock; }
 
+void host_set_sleep(void (*sleep)(uint32_t ms)) { g_sleep = sleep; }
+
 void host_sleep_ms(uint32_t ms)
 {
+    if (g_sleep) {
+        g_sleep(ms);
+        return;
+    }
     // A fast clock sleeps less: a wait of game time is over sooner.
     std::this_thread::sleep_for(std::chrono::microseconds(uint64_t(ms) * 1000 / fast_rate()));
 }

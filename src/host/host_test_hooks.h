@@ -17,6 +17,9 @@ void host_set_exit_hook(void (*hook)(int code));
 // host/clock.h
 // Installs a clock for tests; nullptr restores the real one.
 void host_set_clock(uint32_t (*clock)());
+// Installs a sleep for tests (one that moves the test's clock on); nullptr
+// restores the real one.
+void host_set_sleep(void (*sleep)(uint32_t ms));
 void host_srand(uint32_t seed);
 // The fast clock of KOB99_FAST_CLOCK: the rate its value asks for (1, the
 // real rate, with a message, when it is not a whole number from 1 to 100),

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 PredictedBallPath predicted_ball_path;
 BallPathBounds ball_path_bounds;
@@ -408,17 +409,127 @@ void step_ball(BallState* ball, int32_t predicting, bool fence)
 
 void ball_step(BallState* ball, int32_t predicting) { step_ball(ball, predicting, true); }
 
+namespace {
+// Last tick's prediction kept whole: the copy's state before each step, with
+// the ball's random sequence at that point, in a ring whose entry `head` is
+// path entry 0 and whose entry after the last is the state after step 500.
+// When this tick's ball (after its real step) is path entry 1 of last tick,
+// with the same random sequence and ground, the copy would go the same way:
+// the path moves up an entry and only its last step is new.
+struct KeptStep {
+    BallState ball;
+    uint32_t random_b;
+};
+constexpr int KEPT_STEPS = PREDICTED_STEPS + 1;
+struct KeptPrediction {
+    bool valid;
+    float bounce_factor, friction;
+    int32_t rest_threshold;
+    int head;
+    // The path has not changed since its bounds were noted.
+    bool bounds_current;
+    BallPathBounds bounds;
+    KeptStep steps[KEPT_STEPS];
+};
+KeptPrediction kept;
+
+// Every field a step reads or writes: a field added to the ball must be added here.
+static_assert(sizeof(BallState) == 88, "compare the new field in same_ball");
+bool same_ball(const BallState& a, const BallState& b)
+{
+    return a.flags == b.flags && a.x == b.x && a.y == b.y && a.z == b.z && a.vx == b.vx && a.vy == b.vy &&
+           a.vz == b.vz && a.gravity == b.gravity && a.heading == b.heading && a.tumble_phase == b.tumble_phase &&
+           a.tumble_period == b.tumble_period && a.tumble_countdown == b.tumble_countdown &&
+           a.tumble_dir == b.tumble_dir && a.spin_rate[0] == b.spin_rate[0] && a.spin_rate[1] == b.spin_rate[1] &&
+           a.spin_rate[2] == b.spin_rate[2] && a.spin_angle[0] == b.spin_angle[0] &&
+           a.spin_angle[1] == b.spin_angle[1] && a.spin_angle[2] == b.spin_angle[2] &&
+           a.bounce_count == b.bounce_count && a.prev_bounce_phase == b.prev_bounce_phase &&
+           a.flight_flags == b.flight_flags && a.landing_x == b.landing_x && a.landing_y == b.landing_y &&
+           a.launch_x == b.launch_x && a.launch_y == b.launch_y && a.launch_height == b.launch_height &&
+           a.prev_x == b.prev_x && a.prev_y == b.prev_y && a.prev_z == b.prev_z && a.last_touch == b.last_touch;
+}
+
+int kept_index(int k) { return (kept.head + k) % KEPT_STEPS; }
+
+void write_path_entry(int k, const BallState& b)
+{
+    predicted_ball_path.position[k][0] = b.x;
+    predicted_ball_path.position[k][1] = b.z;
+    predicted_ball_path.position[k][2] = b.y;
+    for (int i = 0; i < 3; ++i)
+        predicted_ball_path.spin[k][i] = b.spin_angle[i];
+}
+
+bool ground_unchanged()
+{
+    const MatchGlobals& g = match_globals;
+    return kept.bounce_factor == g.ground_bounce_factor && kept.friction == g.ground_friction &&
+           kept.rest_threshold == g.ball_rest_threshold;
+}
+
+void predict_afresh(const BallState& ball)
+{
+    const MatchGlobals& g = match_globals;
+    kept.bounce_factor = g.ground_bounce_factor;
+    kept.friction = g.ground_friction;
+    kept.rest_threshold = g.ball_rest_threshold;
+    kept.head = 0;
+    BallState copy = ball;
+    for (int k = 0; k < PREDICTED_STEPS; ++k) {
+        write_path_entry(k, copy);
+        kept.steps[k] = {copy, match_globals.random_state_b};
+        ball_step(&copy, 1);
+    }
+    kept.steps[PREDICTED_STEPS] = {copy, match_globals.random_state_b};
+    kept.valid = true;
+    kept.bounds_current = false;
+}
+
+// This tick's ball is last tick's path entry 1: move the path up one entry.
+void predict_one_more()
+{
+    // A ball that stood still (held, or at rest) from path entry 0 to 1 stands
+    // still on every entry: the path has nothing to move.
+    const KeptStep& was = kept.steps[kept.head];
+    const KeptStep& now = kept.steps[kept_index(1)];
+    const bool still = was.random_b == now.random_b && same_ball(was.ball, now.ball);
+    kept.head = kept_index(1);
+    KeptStep& last = kept.steps[kept_index(PREDICTED_STEPS - 1)];
+    KeptStep& next = kept.steps[kept_index(PREDICTED_STEPS)];
+    next.ball = last.ball;
+    match_globals.random_state_b = last.random_b;
+    ball_step(&next.ball, 1);
+    next.random_b = match_globals.random_state_b;
+    if (still)
+        return;
+    std::memmove(&predicted_ball_path.position[0], &predicted_ball_path.position[1],
+                 sizeof predicted_ball_path.position[0] * (PREDICTED_STEPS - 1));
+    std::memmove(&predicted_ball_path.spin[0], &predicted_ball_path.spin[1],
+                 sizeof predicted_ball_path.spin[0] * (PREDICTED_STEPS - 1));
+    write_path_entry(PREDICTED_STEPS - 1, last.ball);
+    kept.bounds_current = false;
+}
+} // namespace
+
 void note_ball_path_bounds()
 {
+    if (kept.valid && kept.bounds_current) {
+        ball_path_bounds = kept.bounds;
+        return;
+    }
     int32_t lo = predicted_ball_path.position[0][1], hi = lo;
     for (const auto& p : predicted_ball_path.position) {
         lo = p[1] < lo ? p[1] : lo;
         hi = p[1] > hi ? p[1] : hi;
     }
     ball_path_bounds = {1, lo, hi};
+    kept.bounds = ball_path_bounds;
+    kept.bounds_current = kept.valid;
 }
 
 void forget_ball_path_bounds() { ball_path_bounds.valid = 0; }
+
+void forget_ball_prediction() { kept.valid = false; }
 
 void update_ball(BallState* ball, int32_t predict)
 {
@@ -427,15 +538,11 @@ void update_ball(BallState* ball, int32_t predict)
         return;
     forget_ball_path_bounds();
     const uint32_t saved = match_globals.random_state_b;
-    BallState copy = *ball;
-    for (int k = 0; k < PREDICTED_STEPS; ++k) {
-        predicted_ball_path.position[k][0] = copy.x;
-        predicted_ball_path.position[k][1] = copy.z;
-        predicted_ball_path.position[k][2] = copy.y;
-        for (int i = 0; i < 3; ++i)
-            predicted_ball_path.spin[k][i] = copy.spin_angle[i];
-        ball_step(&copy, 1);
-    }
+    const KeptStep& one_on = kept.steps[kept_index(1)];
+    if (kept.valid && one_on.random_b == saved && ground_unchanged() && same_ball(one_on.ball, *ball))
+        predict_one_more();
+    else
+        predict_afresh(*ball);
     match_globals.random_state_b = saved;
 }
 

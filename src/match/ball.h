@@ -52,8 +52,11 @@ void forget_ball_path_bounds();
 void set_ball_ground_values(uint8_t weather);
 
 // One real step, then (predict 1) the prediction on a copy, leaving the
-// ball's random sequence as it was.
+// ball's random sequence as it was. The prediction is kept from tick to tick
+// and only moved on while the ball goes where it said: whatever writes
+// predicted_ball_path itself must call forget_ball_prediction after.
 void update_ball(BallState* ball, int32_t predict);
+void forget_ball_prediction();
 // One step; predicting: no sound, no commentary, no man touched.
 void ball_step(BallState* ball, int32_t predicting);
 // The ball lies still at (x, y), nobody holding it.

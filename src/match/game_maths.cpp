@@ -116,6 +116,33 @@ uint16_t vector_angle(int32_t dx, int32_t dy)
     return a;
 }
 
+namespace {
+// The unit vector of each 8-bit heading, in (dx, dy) as vector_angle reads them.
+struct HeadingVectors {
+    double x[256], y[256];
+    HeadingVectors()
+    {
+        for (int h = 0; h < 256; ++h) {
+            x[h] = std::sin(h * 2.0 * std::numbers::pi / 256.0);
+            y[h] = std::cos(h * 2.0 * std::numbers::pi / 256.0);
+        }
+    }
+};
+const HeadingVectors heading_vectors;
+} // namespace
+
+bool clearly_behind(int32_t dx, int32_t dy, uint8_t heading)
+{
+    // An 8-bit angle is the true one rounded, at most half a step off. The
+    // cosine between the offset and the heading below -0.0125 (beyond
+    // -sin(half a step), -0.01227, with room for rounding) puts the true
+    // angle more than a quarter turn and half a step away, the 8-bit angle
+    // a quarter turn or more.
+    const double x = dx, y = dy;
+    const double dot = x * heading_vectors.x[heading] + y * heading_vectors.y[heading];
+    return dot < 0 && dot * dot > 0.0125 * 0.0125 * (x * x + y * y);
+}
+
 int32_t vector_length(int32_t dx, int32_t dy)
 {
     const double x = dx, y = dy;

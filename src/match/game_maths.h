@@ -20,6 +20,10 @@ int16_t fixed_sin16(uint8_t angle, int16_t r);
 int16_t fixed_cos16(uint8_t angle, int16_t r);
 
 uint16_t vector_angle(int32_t dx, int32_t dy);
+// True when (dx, dy) lies so far behind the 8-bit heading that its 8-bit
+// angle is sure to be more than a quarter turn from it; false when that is
+// not sure. Decided without working out the angle.
+bool clearly_behind(int32_t dx, int32_t dy, uint8_t heading);
 // The 8-bit angle of (dx, dy) as the arctangent rounds it, found from a table
 // of tangents; -1 when the angle lies too near a half step to be sure.
 int32_t byte_angle_quick(int32_t dx, int32_t dy);

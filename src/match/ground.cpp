@@ -328,6 +328,9 @@ int32_t can_reach_path(const PlayerSlot* runner, const PlayerSlot* other, int32_
     // A man beyond the point is never in the way: his bearing is not needed.
     if (distance(runner->x, runner->y, other->x, other->y) > distance(runner->x, runner->y, px, py) + CLEARANCE)
         return 0;
+    // A man well behind the runner is not in his way either.
+    if (clearly_behind(other->x - runner->x, other->y - runner->y, heading))
+        return 0;
     const int32_t a = vector_angle(other->x - runner->x, other->y - runner->y);
     const int32_t r = angle_diff(a, heading);
     if (int_abs(r) >= 64)

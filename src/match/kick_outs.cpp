@@ -177,6 +177,11 @@ int32_t kick_out_kicker_ready()
 void fetch_ball_for_kick_out(PlayerSlot* k)
 {
     MatchGlobals& g = G();
+    // A ball that leaves his hands before the kick-out (a kick begun in
+    // play that lands after the behind) is his to fetch again: nobody else
+    // goes for it, and in time on the held clock never ends his wait.
+    if (k->job_step != 0 && g.ball_holder != k && !g.umpire_with_ball)
+        k->job_step = 0;
     switch (k->job_step) {
     case 0:
         loose_ball_support_d(k);

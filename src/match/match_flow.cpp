@@ -280,21 +280,6 @@ void bounce_in_air_tick()
     }
 }
 
-void break_or_full_time_tick()
-{
-    MatchGlobals& m = M();
-    if (presentation::message_banner_busy() || presentation::commentary_within_phrase() || m.restart_countdown != 0)
-        return;
-    presentation::flush_pending_commentary();
-    presentation::set_camera_for_situation(0, 256, 0, 25, 7);
-    const bool full_time = m.match_state == FULL_TIME;
-    if (presentation::commentary_speaks() && presentation::commentary_within_phrase())
-        m.restart_countdown = presentation::phrase_remaining_ticks() + 310;
-    else
-        m.restart_countdown = full_time && !presentation::commentary_speaks() ? 930 : 310;
-    set_match_state(full_time ? FULL_TIME_EXIT : BREAK_EXIT);
-}
-
 void exit_tick()
 {
     MatchGlobals& m = M();
@@ -750,6 +735,7 @@ void update_match_flow()
         set_official_job(u, 14);
         m.time_on_signalled = 1;
     }
+    repeat_owed_prompt();
     const uint8_t s = m.match_state;
     switch (s) {
     case PLAY_ON: play_on_tick(); break;
@@ -766,8 +752,8 @@ void update_match_flow()
     case CENTRE_BOUNCE_READY: centre_bounce_ready_tick(); break;
     case CENTRE_BOUNCE: centre_bounce_tick(); break;
     case BOUNCE_IN_AIR: bounce_in_air_tick(); break;
-    case BREAK:
-    case FULL_TIME: break_or_full_time_tick(); break;
+    case BREAK: go_to_break(); break;
+    case FULL_TIME: go_to_full_time(); break;
     case FULL_TIME_EXIT:
     case BREAK_EXIT: exit_tick(); break;
     case PRE_MATCH: pre_match_tick(); break;
@@ -805,3 +791,26 @@ void update_match_flow()
         break;
     }
 }
+
+namespace {
+
+// The wait before the screen leaves for a break or full time: once no
+// banner shows, no phrase runs and no countdown is under way.
+void leave_after_countdown(bool full_time)
+{
+    MatchGlobals& m = M();
+    if (presentation::message_banner_busy() || presentation::commentary_within_phrase() || m.restart_countdown != 0)
+        return;
+    presentation::flush_pending_commentary();
+    presentation::set_camera_for_situation(0, 256, 0, 25, 7);
+    if (presentation::commentary_speaks() && presentation::commentary_within_phrase())
+        m.restart_countdown = presentation::phrase_remaining_ticks() + 310;
+    else
+        m.restart_countdown = full_time && !presentation::commentary_speaks() ? 930 : 310;
+    set_match_state(full_time ? FULL_TIME_EXIT : BREAK_EXIT);
+}
+
+} // namespace
+
+void go_to_break() { leave_after_countdown(false); }
+void go_to_full_time() { leave_after_countdown(true); }

@@ -60,9 +60,20 @@ enum : uint32_t { ANIM_STEP_OFF_MARK = 357, ANIM_STAND_MARK_B = 355 };
 
 // The state machine, once a tick.
 void update_match_flow();
+// The ticks of BREAK and FULL_TIME: once no banner shows, no phrase runs
+// and no countdown is under way, the countdown to leaving the screen
+// starts and the state moves to BREAK_EXIT or FULL_TIME_EXIT.
+void go_to_break();
+void go_to_full_time();
 
 // Changes of state, possession and the per-tick checks.
 void set_match_state(int32_t n);
+// A choice or a set kick the rules wait on a person for: the texts of its
+// prompt, ending 0xFFFF (nullptr when nobody owes one), and the prompt shown
+// again once the banner that showed it has gone, so that a waiting person
+// always sees which keys the game takes.
+const uint16_t* owed_prompt();
+void repeat_owed_prompt();
 void give_ball_to(PlayerSlot* man);
 void check_period_clock();
 void handle_injury_at_stoppage();

@@ -281,13 +281,14 @@ enum ManStat : int {
 };
 
 // A team's set-play overlay, animated by the display and steered by the
-// match core (the step, the chosen flags, the coin's turning and the toss).
+// match core (the step, the coin's turning and the toss). Its chosen flag is
+// the team's own `setup_chosen`, which opening the overlay clears: each
+// restart the overlay opens for waits on a fresh choice.
 // The overlay's diagram counter once the chosen option is fully shown.
 constexpr int32_t OVERLAY_SHOWN = 164;
 
 struct TeamOverlayState {
     int8_t selection;
-    uint32_t chosen;
     int32_t step;       // 256 to a turn; the sign turns the ring
     int32_t ring_angle; // in the throw-in zones: a zone change's progress
     uint8_t diagram_index; // 255 none

@@ -208,6 +208,25 @@ void restart_steps(int32_t mode)
 void swap_team_ends() { restart_steps(INIT_SWAP_ENDS); }
 void swap_team_ends_full() { restart_steps(INIT_SWAP_ENDS_FULL); }
 
+namespace {
+
+// What every mode does once its own steps are done: the scene, the
+// graphics, the models and the sound.
+void finish_init_match(int32_t mode)
+{
+    // The scene draws the match's random numbers whether it is drawn or not.
+    if (mode == INIT_NEW_MATCH || mode == INIT_REPLAY_PLAYBACK)
+        choose_match_scene();
+    presentation::load_match_presentation(mode);
+    load_team_textures();
+    if (mode == INIT_NEW_MATCH)
+        reset_man_records();
+    if (!presentation::replay_playback_active())
+        presentation::crowd_react(0);
+}
+
+} // namespace
+
 void init_match(int32_t mode)
 {
     MatchGlobals& m = match_globals;
@@ -230,16 +249,15 @@ void init_match(int32_t mode)
     default:
         return;
     }
-    // The scene draws the match's random numbers whether it is drawn or not.
-    if (mode == INIT_NEW_MATCH || mode == INIT_REPLAY_PLAYBACK)
-        choose_match_scene();
-    // Every mode: the graphics, the models and the sound.
-    presentation::load_match_presentation(mode);
-    load_team_textures();
-    if (mode == INIT_NEW_MATCH)
-        reset_man_records();
-    if (!presentation::replay_playback_active())
-        presentation::crowd_react(0);
+    finish_init_match(mode);
+}
+
+void init_match_variant()
+{
+    match_globals.init_mode = INIT_NEW_MATCH;
+    presentation::set_replay_playback(1);
+    new_match_steps(false);
+    finish_init_match(INIT_NEW_MATCH);
 }
 
 void reset_game_state()

@@ -31,6 +31,9 @@ void fill_marking_offsets();
 extern int32_t official_words[OFFICIAL_COUNT];
 
 void init_match(int32_t mode);
+// A new match set up as for a replay's playback: the playback flag on
+// first and the recorded replay kept.
+void init_match_variant();
 // The numbers 1 to 16 in the order the commentary takes the clubs.
 extern const uint8_t commentary_order_table[16];
 // The restarts between periods alone (modes 1 and 2 without the loading).

@@ -13,7 +13,9 @@
 #include "players/behaviour_handlers.h"
 #include "players/occupancy.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -49,6 +51,90 @@ bool computer_against_human(const TeamRecord* team)
     return team && team->human_count == 0 && team->other_team && team->other_team->human_count != 0;
 }
 
+
+// The landing, x and y orders sorted from last tick's: the men hardly move in
+// a tick, so inserting puts last tick's order right in a pass, where sorting
+// the list as it comes compares every pair. A stable sort of the list as it
+// comes breaks ties by place in it; ordering by the key and then by that
+// place gives the one order whatever the start.
+struct KeptOrder {
+    int count;
+    uint8_t man_id[MAX_ACTIVE_MEN]; // team * TEAM_SLOTS + slot
+};
+KeptOrder kept_landing, kept_by_x, kept_by_y;
+
+// Each man's place in this tick's list, by team * TEAM_SLOTS + slot (-1 for
+// none), and the other way round.
+struct PlaceByMan {
+    int8_t place[2 * TEAM_SLOTS];
+    uint8_t man_id[MAX_ACTIVE_MEN];
+};
+
+// The team and slot of a man of the teams; false for anyone else.
+bool slot_of(const PlayerSlot* man, int* team, int* slot)
+{
+    const auto p = reinterpret_cast<uintptr_t>(man);
+    for (int t = 0; t < 2; ++t) {
+        const auto first = reinterpret_cast<uintptr_t>(&team_records[t].slots[0]);
+        if (p >= first && p < first + sizeof team_records[t].slots) {
+            *team = t;
+            *slot = static_cast<int>((p - first) / sizeof(PlayerSlot));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each man's place in list[0..n), or false when the list has a gap, a man of
+// no team or a man twice.
+bool note_places(PlayerSlot* const* list, int n, PlaceByMan* by_man)
+{
+    std::memset(by_man->place, -1, sizeof by_man->place);
+    for (int i = 0; i < n; ++i) {
+        int t, s;
+        if (!list[i] || !slot_of(list[i], &t, &s) || by_man->place[t * TEAM_SLOTS + s] >= 0)
+            return false;
+        by_man->place[t * TEAM_SLOTS + s] = static_cast<int8_t>(i);
+        by_man->man_id[i] = static_cast<uint8_t>(t * TEAM_SLOTS + s);
+    }
+    return true;
+}
+
+// values[0..n) (this tick's list, keys beside) in the order rank_sort_by_key
+// gives, started from last tick's order when that holds the same men.
+template <typename Key>
+void sort_from_kept(KeptOrder& kept, PlayerSlot** values, Key* keys, int n, const PlaceByMan& by_man)
+{
+    // The key above, the place below: the place picks the man.
+    int64_t order[MAX_ACTIVE_MEN];
+    bool same_men = kept.count == n;
+    for (int j = 0; same_men && j < n; ++j) {
+        const int place = by_man.place[kept.man_id[j]];
+        same_men = place >= 0;
+        order[j] = static_cast<int64_t>(keys[place < 0 ? 0 : place]) * 256 + place;
+    }
+    if (!same_men)
+        for (int j = 0; j < n; ++j)
+            order[j] = static_cast<int64_t>(keys[j]) * 256 + j;
+    for (int i = 1; i < n; ++i) {
+        const int64_t o = order[i];
+        int j = i;
+        for (; j > 0 && order[j - 1] > o; --j)
+            order[j] = order[j - 1];
+        order[j] = o;
+    }
+    PlayerSlot* men[MAX_ACTIVE_MEN];
+    for (int j = 0; j < n; ++j) {
+        const int place = static_cast<int>(order[j] & 255);
+        men[j] = values[place];
+        kept.man_id[j] = by_man.man_id[place];
+    }
+    for (int j = 0; j < n; ++j) {
+        values[j] = men[j];
+        keys[j] = static_cast<Key>(order[j] >> 8);
+    }
+    kept.count = n;
+}
 } // namespace
 
 int32_t person_skill(const PlayerSlot* man, int k)
@@ -163,11 +249,19 @@ void team_tick_upkeep()
     }
     // The men come in last tick's order of nearness to the ball, nearly the
     // order of this tick's: inserting sorts that in a pass. The other orders
-    // start shuffled.
+    // start in that list's order, their ties kept in it.
+    PlaceByMan by_man;
+    const bool places_known = note_places(g.landing_men, n, &by_man);
     bubble_sort_by_key(g.active_men, g.active_distance, n);
-    rank_sort_by_key(g.landing_men, g.landing_distance, n);
-    rank_sort_by_key(g.men_by_x, g.men_x_key, n);
-    rank_sort_by_key(g.men_by_y, g.men_y_key, n);
+    if (places_known) {
+        sort_from_kept(kept_landing, g.landing_men, g.landing_distance, n, by_man);
+        sort_from_kept(kept_by_x, g.men_by_x, g.men_x_key, n, by_man);
+        sort_from_kept(kept_by_y, g.men_by_y, g.men_y_key, n, by_man);
+    } else {
+        rank_sort_by_key(g.landing_men, g.landing_distance, n);
+        rank_sort_by_key(g.men_by_x, g.men_x_key, n);
+        rank_sort_by_key(g.men_by_y, g.men_y_key, n);
+    }
 
     if (g.match_state != 1 && g.ball_holder) {
         g.pickup_x = g.ball_holder->x;

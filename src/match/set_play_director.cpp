@@ -9,6 +9,7 @@
 #include "match/interchange.h"
 #include "match/match_hooks.h"
 #include "match/match_watches.h"
+#include "platform/input.h"
 #include "match/proposals.h"
 #include "model/anim_table.h"
 #include "platform/files.h"
@@ -484,10 +485,10 @@ void line_up_for_quarter()
 
 void coin_toss_line_up()
 {
-    const PlayerSlot& umpire = official_slots[0];
-    for_each_active([&umpire](PlayerSlot* m) {
+    // The captains face the field umpire, a global the lambda reaches itself.
+    for_each_active([](PlayerSlot* m) {
         if (is_captain(m) || is_vice_captain(m)) {
-            face_point(m, umpire.x, umpire.y);
+            face_point(m, official_slots[0].x, official_slots[0].y);
             if ((g.flow_flags & FLOW_KEEP_B) && !(m->man_flags & MAN_BUSY)) {
                 restart_stand(m);
                 m->man_flags |= MAN_BUSY;
@@ -825,4 +826,19 @@ int32_t list_animations_by_prefix(int32_t first, const char* prefix)
                 rows[j + 1] = t;
             }
     return first >= 0 && first < n ? rows[first] : -1;
+}
+
+int32_t read_letter_key()
+{
+    // The keyboard is read over and over first, so that a key just pressed
+    // has come through.
+    for (int i = 0; i < 24576; ++i)
+        poll_keyboard();
+    // The key codes of A to Z.
+    static const uint8_t letter_keys[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    for (int n = 0; n < 26; ++n)
+        if (key_state[letter_keys[n]] & 0x80)
+            return 'A' + n;
+    return -1;
 }

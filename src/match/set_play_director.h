@@ -39,6 +39,8 @@ void propose_kick_in_spot(PlayerSlot* man, int16_t x, int16_t y);
 // Debug tools the match does not call.
 void position_editor(const uint8_t* keys, uint8_t save_key, const uint8_t direction_keys[4]);
 int32_t list_animations_by_prefix(int32_t first, const char* prefix);
+// 'A' + n for the first letter key held, in the alphabet's order, or -1.
+int32_t read_letter_key();
 void busy_holder_evasion(PlayerSlot* holder);
 void hold_for_replay_start(PlayerSlot* facing_man);
 void freeze_all_men(PlayerSlot* man);

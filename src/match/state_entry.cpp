@@ -64,9 +64,12 @@ void clear_stoppage_men_both()
         clear_team_claims(&team);
 }
 
+// Opening a team's overlay clears its chosen flag, the team's set-up flag:
+// every bounce and ball-up waits for a fresh choice (drawn or headless).
 void open_both_overlays()
 {
     for (int t = 0; t < 2; ++t) {
+        team_records[t].setup_chosen = 0;
         presentation::init_team_overlay(&team_records[t], 0, 4);
         presentation::arrange_overlay_ring(&team_records[t], 0, 0, 4);
     }
@@ -275,7 +278,7 @@ void prompt_choice(uint16_t text)
 }
 
 constexpr uint16_t TEXT_CHOOSE_SETUP = 357, TEXT_CHOOSE_OPTION = 358, TEXT_CHOOSE_KICK_OUT = 359,
-                   TEXT_CHOOSE_THROW_IN = 360;
+                   TEXT_CHOOSE_THROW_IN = 360, TEXT_TAKE_KICK = 361;
 
 void kick_out_setup_entry()
 {
@@ -689,6 +692,70 @@ void install_kickout_spots(TeamRecord* team, const FormationSpot* spots, int32_t
             table.spot[i] = {sign * spots[man.spot_index].x, sign * spots[man.spot_index].y};
     }
     team->formation_spots = &table;
+}
+
+// The prompt of a choice or a kick the rules still wait on a person for, as
+// the texts that ask for it (none when nobody owes one).
+const uint16_t* owed_prompt()
+{
+    static const uint16_t call[] = {351, 352, 0xFFFF}, end[] = {353, 354, 0xFFFF},
+                          setup[] = {TEXT_CHOOSE_SETUP, 0xFFFF}, option[] = {TEXT_CHOOSE_OPTION, 0xFFFF},
+                          throw_in[] = {TEXT_CHOOSE_THROW_IN, 0xFFFF}, kick_out[] = {TEXT_CHOOSE_KICK_OUT, 0xFFFF},
+                          kick[] = {TEXT_TAKE_KICK, 0xFFFF};
+    const MatchGlobals& m = match_globals;
+    const TeamRecord& home = team_records[0];
+    const TeamRecord& winner = team_records[m.toss_winner & 1];
+    auto owes = [](bool (*chosen)(const TeamRecord&)) {
+        for (const TeamRecord& t : team_records)
+            if (t.human_count && !chosen(t))
+                return true;
+        return false;
+    };
+    switch (m.match_state) {
+    case CAPTAINS_MEET:
+        if (home.human_count && !home.overlay.toss_done && !m.pre_match_skipped)
+            return call;
+        break;
+    case COIN_TOSS:
+        if (home.human_count && winner.human_count && !winner.overlay.toss_done && !m.pre_match_skipped)
+            return end;
+        break;
+    case CENTRE_BOUNCE_READY:
+    case BALL_UP_READY:
+        if (owes([](const TeamRecord& t) { return t.setup_chosen != 0; }))
+            return setup;
+        break;
+    case BOUNCE_SIREN:
+        if (owes([](const TeamRecord& t) { return t.option_chosen != 0; }))
+            return option;
+        break;
+    case THROW_IN_READY:
+        if (owes([](const TeamRecord& t) { return t.setup_chosen != 0; }))
+            return throw_in;
+        break;
+    case KICK_OUT_SETUP:
+        if (owes([](const TeamRecord& t) { return t.setup_chosen != 0; }))
+            return kick_out;
+        break;
+    case MARK:
+    case MARK_KICK_PENDING:
+    case KICK_PENDING:
+        if (m.controlled_man_a && m.controlled_man_a->team && m.controlled_man_a->team->human_count &&
+            m.ball_holder == m.controlled_man_a)
+            return kick;
+        break;
+    default:
+        break;
+    }
+    return nullptr;
+}
+
+void repeat_owed_prompt()
+{
+    if (presentation::message_banner_busy())
+        return;
+    if (const uint16_t* ids = owed_prompt())
+        show_banner_texts(3, ids, nullptr);
 }
 
 void set_match_state(int32_t n)

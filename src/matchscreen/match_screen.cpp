@@ -59,6 +59,8 @@ void one_frame()
         render_match_frame();
         if (software_path())
             presentation::present_frame();
+        // The keys are read for the next tick, never for a frame that runs none.
+        wait_for_due_tick(&match_tick_record);
         update_input_frame();
     }
     timer_update(&match_tick_record);

@@ -139,6 +139,20 @@ void refuse_data_file(const char* caller, const char* name, const std::string& r
     fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, (naming(caller, name) + "\n" + reason).c_str(), 0);
 }
 
+void refuse_data_file_quietly(const char* caller, const char* name, const std::string& reason)
+{
+    const std::string text = naming(caller, name) + "\n" + reason;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    fatal_error_sub(FATAL_SILENT, 0, text.c_str(), 0);
+}
+
+void report_refused_file(const char* caller, const std::string& path, const std::string& reason)
+{
+    std::fprintf(stderr, "%s: %s\n%s\n", caller, path.c_str(), reason.c_str());
+    std::fflush(stderr);
+}
+
 int file_exists(const char* name)
 {
     std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");

@@ -24,6 +24,13 @@ std::string data_file_on_disk(const char* name);
 // reader needs: fatal 202 with the caller, the game's name, the path on disk
 // and the reason, as a missing file's message gives them.
 [[noreturn]] void refuse_data_file(const char* caller, const char* name, const std::string& reason);
+// The same for a reader whose bad file ends the game without a box (fatal
+// 0): the message goes to the standard error only.
+[[noreturn]] void refuse_data_file_quietly(const char* caller, const char* name, const std::string& reason);
+// Says on the standard error that a file was not used, and why, where a bad
+// file does not end the game: a player's own file, or a reader whose caller
+// handles the failure. path is the file on disk.
+void report_refused_file(const char* caller, const std::string& path, const std::string& reason);
 
 // Writes size bytes to the named file in the user directory: 1 when every
 // byte was written, else 0. The new file is written beside the old one and

@@ -3,6 +3,7 @@
 #include "platform/memory.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -31,32 +32,49 @@ uint32_t find_chunk(const uint8_t* file, uint32_t size, uint32_t start, uint32_t
     return size;
 }
 
-bool parse_iff_chunks(const uint8_t* file, uint32_t size, uint8_t palette[768], iff_picture& pic)
+bool parse_iff_chunks(const uint8_t* file, uint32_t size, uint8_t palette[768], iff_picture& pic,
+                      std::string& fault)
 {
     uint32_t bmhd = find_chunk(file, size, 0, 4, "BMHD");
-    if (bmhd >= size || size - bmhd < 8 + 9) return false;
+    if (bmhd >= size || size - bmhd < 8 + 9) {
+        fault = bmhd >= size ? "no BMHD chunk at a 4-byte position" : "the file ends inside its BMHD chunk";
+        return false;
+    }
     pic.width = be16(file + bmhd + 8);
     pic.height = be16(file + bmhd + 10);
     pic.planes = file[bmhd + 16];
 
     uint32_t cmap = find_chunk(file, size, bmhd + 4, 4, "CMAP");
-    if (cmap >= size || size - cmap < 8) return false;
+    if (cmap >= size || size - cmap < 8) {
+        fault = cmap >= size ? "no CMAP chunk at a 4-byte position after the BMHD"
+                             : "the file ends inside its CMAP chunk";
+        return false;
+    }
     uint32_t n = be32(file + cmap + 4);
-    if (n > 768 || n > size - cmap - 8) return false;
+    if (n > 768 || n > size - cmap - 8) {
+        fault = "a colour map of " + std::to_string(n) + " bytes" +
+                (n > 768 ? " is longer than 256 colours" : " runs past the end of the file");
+        return false;
+    }
     for (uint32_t i = 0; i < n; ++i)
         palette[i] = file[cmap + 8 + i] >> 2;
 
     uint32_t after = (cmap + 8 + n + 1) & ~1u;
     uint32_t body = find_chunk(file, size, after, 2, "BODY");
-    if (body >= size || size - body < 8) return false;
+    if (body >= size || size - body < 8) {
+        fault = body >= size ? "no BODY chunk after the colour map"
+                             : "the file ends inside its BODY chunk's header";
+        return false;
+    }
     pic.body = body + 8;
     pic.body_end = size;
     return true;
 }
 
 // ByteRun1 into the planes; every read stops at the end of the file and every
-// write at the end of the block.
-void decode_iff_body(const uint8_t* file, const iff_picture& pic, uint8_t* pixels)
+// write at the end of the block. The number of the row the file ends in, or
+// the height when every plane row was made.
+uint32_t decode_iff_body(const uint8_t* file, const iff_picture& pic, uint8_t* pixels)
 {
     const uint32_t rounded = (pic.width + 15) & ~15u;
     const uint32_t row_bytes = rounded / 8;
@@ -73,13 +91,15 @@ void decode_iff_body(const uint8_t* file, const iff_picture& pic, uint8_t* pixel
                     if (out < block && (byte >> b & 1)) pixels[out] |= bit;
                 ++produced;
             };
-            while (produced < row_bytes && in < pic.body_end) {
+            while (produced < row_bytes) {
+                if (in >= pic.body_end) return y;
                 int8_t n = static_cast<int8_t>(file[in++]);
                 if (n >= 0) {
-                    for (int i = 0; i <= n && in < pic.body_end; ++i)
+                    if (pic.body_end - in < static_cast<uint32_t>(n) + 1) return y; // a literal run cut short
+                    for (int i = 0; i <= n; ++i)
                         put(file[in++]);
                 } else if (n != -128) {
-                    if (in >= pic.body_end) break;
+                    if (in >= pic.body_end) return y;
                     uint8_t byte = file[in++];
                     for (int i = 0; i < 1 - n; ++i)
                         put(byte);
@@ -87,6 +107,7 @@ void decode_iff_body(const uint8_t* file, const iff_picture& pic, uint8_t* pixel
             }
         }
     }
+    return pic.height;
 }
 
 } // namespace
@@ -97,19 +118,32 @@ uint8_t* load_iff_picture(const uint8_t* file, uint32_t size, uint8_t palette[76
 }
 
 uint8_t* load_iff_picture_sized(const uint8_t* file, uint32_t size, uint8_t palette[768], uint32_t* width,
-                                uint32_t* height)
+                                uint32_t* height, std::string* fault)
 {
+    std::string why;
+    auto refuse = [&](const std::string& text) -> uint8_t* {
+        if (fault) *fault = text;
+        return nullptr;
+    };
     iff_picture pic{};
-    if (!parse_iff_chunks(file, size, palette, pic)) return nullptr;
-    if (pic.width == 0 || pic.height == 0 || pic.planes > 8) return nullptr;
+    if (!parse_iff_chunks(file, size, palette, pic, why)) return refuse(why);
+    const std::string dims = std::to_string(pic.width) + " x " + std::to_string(pic.height);
+    if (pic.width == 0 || pic.height == 0) return refuse("a picture of " + dims + " holds no pixels");
+    if (pic.planes > 8) return refuse(std::to_string(pic.planes) + " bit planes, more than 8");
     const uint32_t rounded = (pic.width + 15) & ~15u;
     // ByteRun1 makes at most 128 bytes of 2: a header asking for more plane
     // rows than the BODY could make is refused before the block is taken.
     const uint64_t rows = static_cast<uint64_t>(pic.height) * (pic.planes ? pic.planes : 1);
-    if (rows * (rounded / 8) > 128ull * (pic.body_end - pic.body)) return nullptr;
+    if (rows * (rounded / 8) > 128ull * (pic.body_end - pic.body))
+        return refuse("the BODY of " + std::to_string(pic.body_end - pic.body) + " bytes cannot make the " +
+                      dims + " picture");
     uint8_t* pixels = static_cast<uint8_t*>(alloc_mem(rounded * pic.height, "iff_buffer"));
     std::memset(pixels, 0, rounded * pic.height);
-    decode_iff_body(file, pic, pixels);
+    const uint32_t ended = decode_iff_body(file, pic, pixels);
+    if (ended < pic.height) {
+        free_mem(pixels);
+        return refuse("the BODY ends in row " + std::to_string(ended) + " of the " + dims + " picture");
+    }
     if (width) *width = rounded;
     if (height) *height = pic.height;
     return pixels;

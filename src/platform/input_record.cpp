@@ -1,6 +1,7 @@
 #include "platform/input_record.h"
 
 #include "host/paths.h"
+#include "platform/files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -138,12 +139,19 @@ int begin_input_recording()
 int load_input_recording_header()
 {
     if (input_mode != INPUT_PLAYBACK) return input_mode - INPUT_PLAYBACK;
-    std::FILE* f = std::fopen(recording_path(0).c_str(), "rb");
+    const std::string path = recording_path(0);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return RECORDING_FILE_ERROR;
     uint8_t header[RECORDING_HEADER_BYTES];
     size_t got = std::fread(header, 1, sizeof header, f);
     std::fclose(f);
-    if (got != sizeof header) return RECORDING_FILE_ERROR;
+    if (got != sizeof header) {
+        // The player's own file: the match goes on live, but says why.
+        report_refused_file("load_input_recording_header", path,
+                            "the file holds " + std::to_string(got) + " bytes, fewer than a header's " +
+                                std::to_string(RECORDING_HEADER_BYTES));
+        return RECORDING_FILE_ERROR;
+    }
     for (int i = 0; i < RECORDING_HEADER_RECORDS; ++i)
         get_recording_record(header + i * RECORDING_RECORD_BYTES, &controllers[i]);
     reset_recording_file_number();
@@ -191,9 +199,16 @@ int read_input_record(input_record* out)
     size_t got = 0;
     if (std::fseek(f, static_cast<long>(recording_read_offset), SEEK_SET) == 0) got = std::fread(bytes, 1, 3, f);
     std::fclose(f);
+    const uint32_t at = recording_read_offset;
     recording_read_offset += static_cast<uint32_t>(got);
     // A cut-off record at the end of a file is passed over, never half applied.
-    if (got != 3) return 0;
+    if (got != 3) {
+        if (got > 0)
+            report_refused_file("read_input_record", recording_path(recording_file_number),
+                                "the last record, at offset " + std::to_string(at) + ", holds " +
+                                    std::to_string(got) + " of its 3 bytes: it is passed over");
+        return 0;
+    }
     *out = {bytes[0], bytes[1], bytes[2]};
     return 1;
 }

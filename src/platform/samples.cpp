@@ -256,12 +256,27 @@ int32_t load_sample(const char* file_name, int32_t slot, uint32_t tag)
     return slot;
 }
 
+std::string sample_image_fault(const uint8_t* image, uint32_t image_size)
+{
+    if (image_size < SAMPLE_IMAGE_HEADER)
+        return "the sample holds " + std::to_string(image_size) + " bytes, fewer than its " +
+               std::to_string(SAMPLE_IMAGE_HEADER) + "-byte header";
+    const uint32_t count = get_u32(image);
+    if (count == 0) return "the sample holds no sound (a byte count of 0)";
+    if (count > image_size - SAMPLE_IMAGE_HEADER)
+        return "the sample's " + std::to_string(count) + " bytes of sound run past the " +
+               std::to_string(image_size - SAMPLE_IMAGE_HEADER) + " it holds";
+    if (count > 0x0FFFFFFF / 4)
+        return "the sample's " + std::to_string(count) + " bytes are more than a buffer takes";
+    return {};
+}
+
 int32_t install_sample(const uint8_t* image, uint32_t image_size, int32_t slot, uint32_t tag)
 {
     if (!sound_available) return -1;
     // The image's own byte count is believed only as far as the image goes.
     const uint32_t count = image_size >= SAMPLE_IMAGE_HEADER ? get_u32(image) : 0;
-    if (count == 0 || count > image_size - SAMPLE_IMAGE_HEADER || count > 0x0FFFFFFF / 4)
+    if (!sample_image_fault(image, image_size).empty())
         fatal_error_sub(FATAL_SOUND_BUFFER, count, "install_sample", 0);
     slot = take_slot(slot, "install_sample");
     SampleSlot& s = sample_slots[slot];

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 constexpr int32_t SAMPLE_SLOT_COUNT = 550;
 constexpr int32_t SAMPLE_VOICES = 3;
@@ -60,6 +61,9 @@ int32_t load_sample(const char* file_name, int32_t slot, uint32_t tag);
 // image_size: the bytes the caller holds of the image, which its byte count
 // must fit in.
 int32_t install_sample(const uint8_t* image, uint32_t image_size, int32_t slot, uint32_t tag);
+// What is wrong with a sample image of image_size bytes that install_sample
+// would refuse, for a reader to name its file with; empty when it fits.
+std::string sample_image_fault(const uint8_t* image, uint32_t image_size);
 void free_sample(int32_t slot);
 // voice -1 picks one; frequency 0 keeps the buffer's; volume 0..127 (0 is
 // full); pan 0 keeps the pan, 1..127 from left to right. Returns the voice, or

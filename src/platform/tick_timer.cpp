@@ -56,6 +56,22 @@ void timer_update(TickTimer* t)
     t->total += t->due;
 }
 
+void wait_for_due_tick(const TickTimer* t)
+{
+    if (t->restart || t->fixed_step != 0 || t->period <= 0 || t->speed_percent <= 0)
+        return;
+    // The real milliseconds after the last update whose scaled sum makes a
+    // period; a sleep may come back short, so look again a few times.
+    const int64_t owed = t->period - t->remainder;
+    const int64_t needed = (owed * 100 + t->speed_percent - 1) / t->speed_percent;
+    for (int tries = 0; tries < 4; ++tries) {
+        const int64_t wait = needed - static_cast<int32_t>(host_time_ms() - t->now);
+        if (wait <= 0)
+            return;
+        host_sleep_ms(static_cast<uint32_t>(wait < t->period ? wait : t->period));
+    }
+}
+
 void restart_timer(TickTimer* t)
 {
     t->restart = 1;

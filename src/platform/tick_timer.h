@@ -28,6 +28,11 @@ constexpr int32_t MAX_TICKS_PER_UPDATE = 15;
 
 void create_timer(int32_t rate, int32_t fixed_step, TickTimer* timer, TickCallback callback, int32_t unused);
 void timer_update(TickTimer* timer);
+// Sleeps until the next update of a real-time record will run a tick (a
+// record paused, re-basing or on fixed steps is not waited on). A display
+// faster than the tick rate would otherwise read the input in frames that
+// run no tick, and a press seen only in such a frame does nothing.
+void wait_for_due_tick(const TickTimer* timer);
 void restart_timer(TickTimer* timer);
 void rebase_timer(TickTimer* timer);
 void save_tick_timer(const TickTimer* timer);

@@ -466,8 +466,13 @@ void update_man_speed(PlayerSlot* man)
             }
         }
         if (!landed) {
-            const int32_t x = fixed_of(man->x, man->x_frac) + man_step_x_fixed(man);
-            const int32_t y = fixed_of(man->y, man->y_frac) + man_step_y_fixed(man);
+            // A man stepping past the edge of the 16-bit world wraps, as on
+            // the 32-bit original.
+            const auto step = [](int32_t at, int32_t by) {
+                return static_cast<int32_t>(static_cast<uint32_t>(at) + static_cast<uint32_t>(by));
+            };
+            const int32_t x = step(fixed_of(man->x, man->x_frac), man_step_x_fixed(man));
+            const int32_t y = step(fixed_of(man->y, man->y_frac), man_step_y_fixed(man));
             man->x = static_cast<int16_t>(x >> 16);
             man->x_frac = static_cast<uint16_t>(x & 0xFFFF);
             man->y = static_cast<int16_t>(y >> 16);

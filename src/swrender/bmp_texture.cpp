@@ -8,13 +8,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr uint16_t BITMAP_FILE_TYPE = 0x4D42;
 constexpr char k_default_texture[] = "vetra_sport.bmp";
-
-[[noreturn]] void bad_bitmap(const char* why) { fatal_error_sub(FATAL_SILENT, 0, why, 0); }
 
 uint32_t le(const uint8_t* p, int n)
 {
@@ -43,18 +42,18 @@ int32_t load_bmp_texture(x_mesh* mesh, mesh_material* material)
     std::snprintf(path, sizeof path, "%s\\%s", mesh->directory, material->texture_name);
     uint32_t size = 0;
     uint8_t* file = load_file(data_path(path), &size);
-
-    if (size < 26) {
+    // A bad bitmap ends the game without a box, saying which file it was.
+    auto refuse = [&](const std::string& why) {
         free_mem(file);
-        bad_bitmap("bitmap too short");
-    }
+        refuse_data_file_quietly("load_bmp_texture", path, why);
+    };
+
+    if (size < 26) refuse("the file holds " + std::to_string(size) + " bytes, too few for a bitmap header");
     int32_t w, h;
     uint32_t bits;
     if (file[14] == 40) {
-        if (size < 54) {
-            free_mem(file);
-            bad_bitmap("bitmap too short");
-        }
+        if (size < 54)
+            refuse("the file holds " + std::to_string(size) + " bytes, too few for its 40-byte info header");
         w = int32_t(le(file + 18, 4));
         h = int32_t(le(file + 22, 4));
         bits = le(file + 28, 2);
@@ -63,21 +62,19 @@ int32_t load_bmp_texture(x_mesh* mesh, mesh_material* material)
         h = int32_t(le(file + 20, 2));
         bits = le(file + 24, 2);
     }
-    if (bits > 8) {
-        free_mem(file);
-        bad_bitmap("colour_bit_depth > 8");
-    }
-    if (le(file, 2) != BITMAP_FILE_TYPE) {
-        free_mem(file);
-        bad_bitmap("bitmap_file_header.bfType != BITMAP_FILE_TYPE");
-    }
+    if (bits > 8) refuse("colour_bit_depth > 8 (" + std::to_string(bits) + " bits a pixel)");
+    if (le(file, 2) != BITMAP_FILE_TYPE) refuse("bitmap_file_header.bfType != BITMAP_FILE_TYPE");
     // Only one byte a pixel makes a texture; top-down pictures are refused.
+    if (bits != 8)
+        refuse("a bitmap of " + std::to_string(bits) + " bits a pixel: only 8-bit pictures make a texture");
+    const std::string dims = std::to_string(w) + " x " + std::to_string(h);
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096)
+        refuse("a picture of " + dims + ": a texture is 1 to 4096 pixels a side, stored bottom row first");
     uint32_t offset = le(file + 10, 4);
     int64_t stride = (int64_t(w) + 3) & ~int64_t(3);
-    if (bits != 8 || w <= 0 || h <= 0 || w > 4096 || h > 4096 || int64_t(offset) + stride * h > int64_t(size)) {
-        free_mem(file);
-        bad_bitmap("bitmap not a whole 8-bit picture");
-    }
+    if (int64_t(offset) + stride * h > int64_t(size))
+        refuse("the " + dims + " picture's " + std::to_string(stride * h) + " bytes from offset " +
+               std::to_string(offset) + " run past the end of the file (" + std::to_string(size) + " bytes)");
 
     int32_t side = 1;
     while (side < w || side < h) side *= 2;

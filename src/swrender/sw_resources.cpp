@@ -102,17 +102,16 @@ const float k_outline[16][3] = {
     {-1884.7117919921875f, 0.0f, 3029.86279296875f},
 };
 
-[[noreturn]] void bad_file(const char* name) { fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, name, 0); }
-
 // A decoded picture; its bytes (rows of the width rounded to 16) go to size_out.
 uint8_t* load_picture(const char* name, uint32_t* size_out, uint8_t* palette = sw_match_palette)
 {
     uint32_t size = 0;
     uint8_t* file = load_file(data_path(name), &size);
     uint32_t w = 0, h = 0;
-    uint8_t* pic = load_iff_picture_sized(file, size, palette, &w, &h);
+    std::string fault;
+    uint8_t* pic = load_iff_picture_sized(file, size, palette, &w, &h, &fault);
     free_mem(file);
-    if (!pic) bad_file(name);
+    if (!pic) refuse_data_file("load_picture", name, fault);
     *size_out = w * h;
     return pic;
 }
@@ -124,7 +123,9 @@ uint8_t* load_texture(const char* name, uint32_t bytes, const char* tag, uint32_
     uint8_t* pic = load_picture(name, &have);
     if (have < bytes) {
         free_mem(pic);
-        bad_file(name);
+        refuse_data_file("load_texture", name,
+                         "the picture holds " + std::to_string(have) + " pixels, fewer than the " +
+                             std::to_string(bytes) + " its texture takes");
     }
     uint8_t* t = static_cast<uint8_t*>(alloc_mem(buffer_size, tag));
     std::memset(t, 0, buffer_size);
@@ -146,10 +147,17 @@ void walk_shared_frames(const char* name)
     uint64_t at = 0;
     for (int32_t t = 0; t < SW_SHARED_TABLES; ++t)
         for (int32_t v = 0; v < SW_STORED_VIEWS; ++v) {
-            if (at + SW_FRAME_HEADER > g_shared_size) bad_file(name);
+            const std::string frame = "table " + std::to_string(t) + "'s frame " + std::to_string(v) +
+                                      " (offset " + std::to_string(at) + ")";
+            if (at + SW_FRAME_HEADER > g_shared_size)
+                refuse_data_file("init_sprite_system", name, "the file ends before " + frame);
             const uint8_t* f = g_shared_file + at;
             uint64_t next = at + SW_FRAME_HEADER + uint64_t(f[1]) * f[4];
-            if (f[0] != t || next > g_shared_size) bad_file(name);
+            if (f[0] != t)
+                refuse_data_file("init_sprite_system", name,
+                                 frame + " is marked for table " + std::to_string(f[0]));
+            if (next > g_shared_size)
+                refuse_data_file("init_sprite_system", name, frame + " runs past the end of the file");
             shared_sprite_offsets[t][v] = uint32_t(at);
             at = next;
         }
@@ -222,20 +230,32 @@ void load_team_sprites(int32_t home_team, int32_t away_team)
         g_team_spr[i] = load_file(data_path(spr.c_str()), &g_team_spr_size[i]);
         uint32_t size = 0;
         uint8_t* table = load_file(data_path(dwd.c_str()), &size);
-        bool whole = size >= 3 * SW_STORED_VIEWS * 4;
-        for (int32_t t = 0; whole && t < 3; ++t)
+        const uint32_t table_bytes = 3 * SW_STORED_VIEWS * 4;
+        if (size < table_bytes) {
+            free_mem(table);
+            refuse_data_file("load_team_sprites", dwd.c_str(),
+                             "the file holds " + std::to_string(size) + " bytes, fewer than the " +
+                                 std::to_string(table_bytes) + " of its offset tables");
+        }
+        for (int32_t t = 0; t < 3; ++t)
             for (int32_t v = 0; v < SW_STORED_VIEWS; ++v) {
                 const uint8_t* p = table + (t * SW_STORED_VIEWS + v) * 4;
                 g_team_offsets[i][t][v] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
                 sprite_set_row row{g_team_offsets[i][t], g_team_spr[i], g_team_spr_size[i]};
-                if (!sprite_frame(row, v)) whole = false;
+                if (!sprite_frame(row, v)) {
+                    free_mem(table);
+                    refuse_data_file("load_team_sprites", dwd.c_str(),
+                                     "table " + std::to_string(t) + "'s frame " + std::to_string(v) +
+                                         " at offset " + std::to_string(g_team_offsets[i][t][v]) +
+                                         " is no whole frame of " + spr);
+                }
             }
         free_mem(table);
-        if (!whole) bad_file(dwd.c_str());
         uint8_t* palette = load_file(data_path(pal.c_str()), &size);
         if (size < 768) {
             free_mem(palette);
-            bad_file(pal.c_str());
+            refuse_data_file("load_team_sprites", pal.c_str(),
+                             "the palette holds " + std::to_string(size) + " bytes, fewer than 768");
         }
         std::memcpy(team_palettes[i], palette, 768);
         free_mem(palette);
@@ -416,7 +436,9 @@ int32_t load_sw_meshes(int32_t, const char* sky_path, uint8_t** sky_out)
     uint8_t* pic = load_picture(sky_path, &size);
     if (size < uint32_t(SW_SKY_WIDTH * SW_SKY_HEIGHT)) {
         free_mem(pic);
-        bad_file(sky_path);
+        refuse_data_file("load_sw_meshes", sky_path,
+                         "the picture holds " + std::to_string(size) + " pixels, fewer than the sky's " +
+                             std::to_string(SW_SKY_WIDTH) + " x " + std::to_string(SW_SKY_HEIGHT));
     }
     free_block(sky_picture);
     sky_picture = static_cast<uint8_t*>(alloc_mem(SW_SKY_WIDTH * SW_SKY_HEIGHT, "sky picture"));

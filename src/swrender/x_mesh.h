@@ -102,16 +102,18 @@ struct x_mesh {
 extern int32_t d3d_meshes_on;
 
 // The file "name" (a game name, "sw display\mesh\stadium.x") into the
-// record; 1 on success. A malformed file ends the program (code 0).
+// record; 1 on success. A malformed file ends the program (code 0, no box),
+// saying on the standard error which file it was and why.
 int32_t parse_x_mesh(x_mesh* mesh, const char* name, const double scale[3], int32_t integer_mode);
-// The same from text already in memory (directory: where textures are).
-int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const char* directory,
+// The same from text already in memory, read as the file "name" (its
+// directory is where the textures are).
+int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const char* name,
                           const double scale[3], int32_t integer_mode);
 // Reads, rescales texture coordinates, merges and prepares for drawing: 1, or
 // 0 when the mesh has fewer than two triangles.
 int32_t load_clipped_mesh(x_mesh* mesh, const char* name, const int32_t rectangle[5], const double scale[3],
                           int32_t integer_mode);
-int32_t load_clipped_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const char* directory,
+int32_t load_clipped_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const char* name,
                                const int32_t rectangle[5], const double scale[3]);
 int32_t merge_triangles_to_quads(x_mesh* mesh);
 void free_x_mesh(x_mesh* mesh);

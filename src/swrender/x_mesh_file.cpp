@@ -1,6 +1,7 @@
 // Reading text ".x" meshes: not a grammar, a keyword search that pulls the
 // numbers out in a fixed order. Every count and index is checked before use;
-// a file that fails any check ends the program without a box.
+// a file that fails any check ends the program without a box, saying on the
+// standard error which file it was and why.
 #include "swrender/x_mesh.h"
 
 #include "platform/fatal_error.h"
@@ -24,14 +25,19 @@ constexpr char k_separators[] = "\n\t );,]}'\"";
 // Far above any mesh of the game, low enough that a count cannot run away.
 constexpr int64_t k_count_limit = 1 << 16;
 
-[[noreturn]] void bad_mesh() { fatal_error_sub(FATAL_SILENT, 0, "x mesh", 0); }
-
 bool is_separator(char c) { return c != 0 && std::strchr(k_separators, c) != nullptr; }
 
 struct MeshText {
+    const char* name; // the game's name of the file, for the refusal
     const char* text;
     uint32_t length;
     uint32_t position;
+
+    [[noreturn]] void fail(const std::string& why) const
+    {
+        refuse_data_file_quietly("parse_x_mesh", name, why);
+    }
+    std::string at(uint32_t offset) const { return " at offset " + std::to_string(offset); }
 
     // Moves past the keyword; false (position unchanged) when it is absent.
     bool find(const char* keyword)
@@ -47,7 +53,8 @@ struct MeshText {
 
     void need(const char* keyword)
     {
-        if (!find(keyword)) bad_mesh();
+        if (!find(keyword))
+            fail(std::string("no \"") + keyword + "\" after offset " + std::to_string(position));
     }
 
     // The token from start to the next separator, at most the token limit.
@@ -55,7 +62,8 @@ struct MeshText {
     {
         uint32_t end = start;
         while (end < length && !is_separator(text[end])) ++end;
-        if (end - start > MESH_TOKEN_MAX) bad_mesh();
+        if (end - start > MESH_TOKEN_MAX)
+            fail("a token longer than " + std::to_string(MESH_TOKEN_MAX) + at(start));
         position = end;
         return std::string(text + start, end - start);
     }
@@ -64,21 +72,24 @@ struct MeshText {
     {
         uint32_t i = position;
         while (i < length && !std::strchr("+-0123456789.", text[i])) ++i;
-        if (i >= length) bad_mesh();
+        if (i >= length) fail("the text ends where a number is read");
         return token_from(i);
     }
 
     double real()
     {
+        const uint32_t start = position;
         std::string t = number_token();
         char* end = nullptr;
         double v = std::strtod(t.c_str(), &end);
-        if (end == t.c_str() || !std::isfinite(v)) bad_mesh();
+        if (end == t.c_str() || !std::isfinite(v))
+            fail("\"" + t + "\" after offset " + std::to_string(start) + " is not a finite number");
         return v;
     }
 
     int64_t integer()
     {
+        const uint32_t start = position;
         std::string t = number_token();
         size_t i = 0;
         bool negative = false;
@@ -87,16 +98,21 @@ struct MeshText {
         int64_t v = 0;
         while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
             v = v * 10 + (t[i++] - '0');
-            if (v > INT32_MAX) bad_mesh();
+            if (v > INT32_MAX)
+                fail("\"" + t + "\" after offset " + std::to_string(start) + " is beyond 32 bits");
         }
-        if (i == digits) bad_mesh();
+        if (i == digits)
+            fail("\"" + t + "\" after offset " + std::to_string(start) + " is not a whole number");
         return negative ? -v : v;
     }
 
-    int32_t count()
+    int32_t count(const char* what)
     {
+        const uint32_t start = position;
         int64_t v = integer();
-        if (v < 0 || v > k_count_limit || v > int64_t(length)) bad_mesh();
+        if (v < 0 || v > k_count_limit || v > int64_t(length))
+            fail("a count of " + std::to_string(v) + " " + what + " after offset " + std::to_string(start) +
+                 (v < 0 ? "" : ", more than the text can hold"));
         return int32_t(v);
     }
 
@@ -104,15 +120,16 @@ struct MeshText {
     {
         uint32_t i = position;
         while (i < length && (uint8_t(text[i]) < 33 || uint8_t(text[i]) > 126 || is_separator(text[i]))) ++i;
-        if (i >= length) bad_mesh();
+        if (i >= length) fail("the text ends where a texture name is read");
         return token_from(i);
     }
 };
 
-int32_t to_int32(double v)
+int32_t to_int32(const MeshText& in, double v, const char* what)
 {
     double t = std::trunc(v);
-    if (!(t >= -2147483648.0 && t <= 2147483647.0)) bad_mesh();
+    if (!(t >= -2147483648.0 && t <= 2147483647.0))
+        in.fail(std::string("a ") + what + " of " + std::to_string(v) + " is beyond 32 bits");
     return int32_t(t);
 }
 
@@ -177,15 +194,15 @@ std::string directory_of(const char* name)
 
 } // namespace
 
-int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const char* directory,
+int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const char* name,
                           const double scale[3], int32_t integer_mode)
 {
-    std::snprintf(mesh->directory, sizeof mesh->directory, "%s", directory);
+    std::snprintf(mesh->directory, sizeof mesh->directory, "%s", directory_of(name).c_str());
     mesh->integer_mode = integer_mode != 0;
-    MeshText in{text, length, 0};
+    MeshText in{name, text, length, 0};
 
     in.need("Mesh {");
-    int32_t vertices = in.count();
+    int32_t vertices = in.count("vertices");
     mesh->vertex_count = vertices;
     if (mesh->integer_mode)
         mesh->vertex_int.assign(size_t(vertices) * 3, 0);
@@ -195,7 +212,7 @@ int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const
         double x = in.real(), y = in.real(), z = in.real();
         double stored[3] = {z * scale[2], y * scale[1], x * scale[0]};
         for (int k = 0; k < 3; ++k) {
-            int32_t whole = to_int32(stored[k]);
+            int32_t whole = to_int32(in, stored[k], "coordinate");
             if (mesh->integer_mode)
                 mesh->vertex_int[size_t(i) * 3 + k] = whole;
             else
@@ -204,24 +221,31 @@ int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const
         }
     }
 
-    int32_t triangles = in.count();
+    int32_t triangles = in.count("faces");
     mesh->triangles.assign(size_t(triangles), mesh_triangle{0, {0, 0, 0}});
     for (int32_t i = 0; i < triangles; ++i) {
-        if (in.integer() != 3) bad_mesh();
+        const int64_t corners = in.integer();
+        if (corners != 3)
+            in.fail("face " + std::to_string(i) + " has " + std::to_string(corners) + " vertices, not 3");
         for (int a = 0; a < 3; ++a) {
             int64_t index = in.integer();
-            if (index < 0 || index >= vertices) bad_mesh();
+            if (index < 0 || index >= vertices)
+                in.fail("face " + std::to_string(i) + " names vertex " + std::to_string(index) + " of " +
+                        std::to_string(vertices));
             mesh->triangles[size_t(i)].v[a] = int32_t(index);
         }
     }
 
     in.need("MeshMaterialList {");
-    int32_t materials = in.count();
-    int32_t listed = in.count();
-    if (listed > triangles || (triangles > 0 && listed < 1)) bad_mesh();
+    int32_t materials = in.count("materials");
+    int32_t listed = in.count("face materials");
+    if (listed > triangles || (triangles > 0 && listed < 1))
+        in.fail(std::to_string(listed) + " face materials for " + std::to_string(triangles) + " faces");
     for (int32_t i = 0; i < listed; ++i) {
         int64_t m = in.integer();
-        if (m < 0 || m >= materials) bad_mesh();
+        if (m < 0 || m >= materials)
+            in.fail("face " + std::to_string(i) + " takes material " + std::to_string(m) + " of " +
+                    std::to_string(materials));
         mesh->triangles[size_t(i)].material = int32_t(m);
     }
     for (int32_t i = listed; i < triangles; ++i) mesh->triangles[size_t(i)].material = mesh->triangles[size_t(listed - 1)].material;
@@ -236,22 +260,24 @@ int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const
         // The texture name is searched to the end of the text, not only in
         // this material: a later material's name can be taken.
         if (in.find("TextureFilename {")) {
-            std::string name = in.word();
-            std::snprintf(m.texture_name, sizeof m.texture_name, "%s", name.c_str());
+            std::string texture = in.word();
+            std::snprintf(m.texture_name, sizeof m.texture_name, "%s", texture.c_str());
         }
     }
 
     in.need("MeshNormals {");
-    int32_t normals = in.count();
+    int32_t normals = in.count("normals");
     for (int32_t i = 0; i < normals * 3; ++i) in.real();
 
     in.need("MeshTextureCoords {");
-    int32_t coords = in.count();
-    if (coords < vertices) bad_mesh();
+    int32_t coords = in.count("texture coordinates");
+    if (coords < vertices)
+        in.fail(std::to_string(coords) + " texture coordinates for " + std::to_string(vertices) +
+                " vertices");
     mesh->tex_coords.assign(size_t(coords), mesh_tex_coord{0, 0, 0});
     for (int32_t i = 0; i < coords; ++i) {
-        mesh->tex_coords[size_t(i)].u = to_int32(in.real() * 65536.0);
-        mesh->tex_coords[size_t(i)].v = to_int32(in.real() * 65536.0);
+        mesh->tex_coords[size_t(i)].u = to_int32(in, in.real() * 65536.0, "texture coordinate");
+        mesh->tex_coords[size_t(i)].v = to_int32(in, in.real() * 65536.0, "texture coordinate");
     }
 
     for (mesh_material& m : mesh->materials) set_up_material(mesh, m);
@@ -264,7 +290,7 @@ int32_t parse_x_mesh(x_mesh* mesh, const char* name, const double scale[3], int3
     uint8_t* file = load_file(data_path(name), &size);
     std::string text(reinterpret_cast<const char*>(file), size);
     free_mem(file);
-    return parse_x_mesh_text(mesh, text.data(), uint32_t(text.size()), directory_of(name).c_str(), scale, integer_mode);
+    return parse_x_mesh_text(mesh, text.data(), uint32_t(text.size()), name, scale, integer_mode);
 }
 
 int32_t merge_triangles_to_quads(x_mesh* mesh)
@@ -305,13 +331,13 @@ int32_t merge_triangles_to_quads(x_mesh* mesh)
     return 1;
 }
 
-int32_t load_clipped_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const char* directory,
+int32_t load_clipped_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const char* name,
                                const int32_t rectangle[5], const double scale[3])
 {
     *mesh = x_mesh{};
     mesh->texture_loader = load_bmp_texture;
     std::memcpy(mesh->load_rectangle, rectangle, sizeof mesh->load_rectangle);
-    parse_x_mesh_text(mesh, text, length, directory, scale, 1);
+    parse_x_mesh_text(mesh, text, length, name, scale, 1);
 
     for (const mesh_triangle& t : mesh->triangles) {
         const mesh_material& m = mesh->materials[size_t(t.material)];
@@ -354,8 +380,7 @@ int32_t load_clipped_mesh(x_mesh* mesh, const char* name, const int32_t rectangl
     uint8_t* file = load_file(data_path(name), &size);
     std::string text(reinterpret_cast<const char*>(file), size);
     free_mem(file);
-    return load_clipped_mesh_text(mesh, text.data(), uint32_t(text.size()), directory_of(name).c_str(), rectangle,
-                                  scale);
+    return load_clipped_mesh_text(mesh, text.data(), uint32_t(text.size()), name, rectangle, scale);
 }
 
 void free_x_mesh(x_mesh* mesh) { *mesh = x_mesh{}; }

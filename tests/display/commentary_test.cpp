@@ -204,19 +204,44 @@ TEST_F(CommentaryTest, NamesFileGivesEachWornNumberThreeEntriesAndTheClubTen)
     }
 }
 
-TEST_F(CommentaryTest, AHostileNamesFileStopsAtItsEndWithoutReadingPast)
+// A names file or a phrase whose records do not fit the file is refused,
+// naming the file and the record, rather than read in part.
+TEST_F(CommentaryTest, NamesAndPhrasesThatDoNotFitTheirFileAreRefused)
 {
-    std::vector<uint8_t> file = kit_adpcm_sample(tone(400, 700));
-    // A second record claiming far more bytes than the file holds.
-    const std::vector<uint8_t> liar = {0xFF, 0xFF, 0xFF, 0x0F, 0x22, 0x56, 0x06, 0, 1, 2, 3};
-    file.insert(file.end(), liar.begin(), liar.end());
+    const std::vector<uint8_t> first = kit_adpcm_sample(tone(400, 700));
+    const std::string at = std::to_string(first.size());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> rest; // after one whole record
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a record claiming far more than the file holds",
+         {0xFF, 0xFF, 0xFF, 0x0F, 0x22, 0x56, 0x06, 0, 1, 2, 3},
+         "record 1 at offset " + at + " has 268435455 bytes of sound, more than the 3 left in the file"},
+        {"a record header cut short", {0x10, 0, 0}, "the file ends 3 bytes into record 1 at offset " + at},
+    };
     char name[32];
     std::snprintf(name, sizeof name, "KOB99_SFX/TEAM%02d.DAT", CLUB_A + 1);
-    write_file(name, file);
-    ASSERT_EQ(load_commentary(), 1);
-    int32_t loaded = 0;
-    for (const NameEntry& e : name_entries) loaded += e.sound >= 0;
-    EXPECT_LE(loaded, 1);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = first;
+        file.insert(file.end(), c.rest.begin(), c.rest.end());
+        write_file(name, file);
+        SCOPED_TRACE(c.what);
+        expect_fatal(202, ".DAT)\n" + c.says, [] { load_commentary(); });
+        free_commentary();
+        reset_commentary();
+    }
+    fs::remove(dir / name);
+
+    std::vector<uint8_t> cut = kit_adpcm_sample(tone(2205, 500));
+    cut.resize(cut.size() - 1);
+    for (int32_t i = 0; i < phrase_group(58).count; ++i)
+        write_file("KOB99_SFX/" + base_name(58, i) + ".LKA", cut);
+    expect_fatal(202,
+                 ".LKA)\nthe sample's " + std::to_string(cut.size() - 7) + " bytes of sound run past the " +
+                     std::to_string(cut.size() - 8) + " it holds",
+                 [] { load_commentary(); });
 }
 
 TEST_F(CommentaryTest, WaitingEventsFollowPriorityAndTheRepeatRule)

@@ -47,6 +47,19 @@ protected:
     }
 };
 
+// An effect whose sample does not fit its file is refused, naming the file.
+TEST_F(MatchSoundTest, AnEffectCutShortIsRefusedNamingItsFile)
+{
+    std::vector<uint8_t> cut = level_image(3000);
+    cut.resize(cut.size() - 2);
+    write_file(std::string("KOB99_SFX/") + match_effects[5].file + ".LKA", cut);
+    expect_fatal(202,
+                 std::string("load_match_effects: KOB99_SFX\\") + match_effects[5].file + ".LKA (" +
+                     (dir / "KOB99_SFX" / (std::string(match_effects[5].file) + ".LKA")).string() +
+                     ")\nthe sample's 4000 bytes of sound run past the 3998 it holds",
+                 [] { load_match_effects(); });
+}
+
 TEST_F(MatchSoundTest, EffectsSwitchedOffLoadNothing)
 {
     active_sound_levels.sfx = 0;

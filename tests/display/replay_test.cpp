@@ -391,30 +391,40 @@ TEST_F(Replay, HostileFilesAreRefused)
         return b;
     };
     const size_t frame1 = REPLAY_HEADER_SIZE + REPLAY_FRAME_SIZE;
+    // Each refusal says on the standard error which file and why.
+    const std::string bad_man =
+        "frame 1 holds an animation, match state, official, ball holder or controlled man";
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        std::string says;
     } cases[] = {
-        {"empty", {}},
-        {"short header", {204, 0, 0, 0, 3}},
-        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + REPLAY_HEADER_SIZE)},
-        {"wrong format", with(0, 205)},
-        {"club out of range", with(4, 16)},
-        {"animation past the table", with(frame1 + RF_TEAM_A + 31, 0x7F)},
-        {"state 0", with(frame1 + RF_STATE, 0)},
-        {"official past five", with(frame1 + RF_OFFICIAL, 5)},
-        {"holder past the slots", with(frame1 + RF_HOLDER, 30)},
-        {"holder team 3", [&] {
+        {"empty", {}, "the file holds 0 bytes, fewer than a header and one frame"},
+        {"short header", {204, 0, 0, 0, 3}, "the file holds 5 bytes"},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + REPLAY_HEADER_SIZE),
+         "the file holds 12 bytes"},
+        {"wrong format", with(0, 205), "not a replay: its format word is 205, not 204"},
+        {"club out of range", with(4, 16), "clubs 16 and"},
+        {"animation past the table", with(frame1 + RF_TEAM_A + 31, 0x7F), bad_man},
+        {"state 0", with(frame1 + RF_STATE, 0), bad_man},
+        {"official past five", with(frame1 + RF_OFFICIAL, 5), bad_man},
+        {"holder past the slots", with(frame1 + RF_HOLDER, 30), bad_man},
+        {"holder team 3",
+         [&] {
              std::vector<uint8_t> b = with(frame1 + RF_HOLDER_TEAM, 3);
              b[frame1 + RF_HOLDER] = 1;
              return b;
-         }()},
-        {"controlled past the slots", with(frame1 + RF_CONTROLLED, 40)},
+         }(),
+         bad_man},
+        {"controlled past the slots", with(frame1 + RF_CONTROLLED, 40), bad_man},
     };
     for (const Case& c : cases) {
         write_all(path, c.bytes);
         play_tick(9);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(load_replay_file(path.c_str()), 0) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("load_replay_file: " + path + "\n" + c.says, 0), 0u) << c.what << ": " << said;
         EXPECT_TRUE(replay_buffer.count == 0 || frame_tick(replay_buffer.tail->frame) == 9) << c.what;
     }
     EXPECT_EQ(load_replay_file(user_path("no_such.rpl").c_str()), 0);

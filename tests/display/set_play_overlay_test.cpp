@@ -166,7 +166,7 @@ TEST_F(Overlay, TheChosenBallUpOptionFadesAllFour)
     EXPECT_EQ(drawn[0].flags, 36) << "side 1 is mirrored";
     EXPECT_EQ(drawn[0].depth, 32764 - 256);
 
-    a.overlay.chosen = 1;
+    a.setup_chosen = 1;
     hud_drawn.clear();
     draw_overlay_by_state();
     drawn = sprites(19, 22);
@@ -196,7 +196,7 @@ TEST_F(Overlay, TheKickOutFrameMovesToTheOtherTeamThenGoes)
     EXPECT_EQ(sprites(24, 31).size(), 8u);
     EXPECT_EQ(sprites(32, 39).size(), 8u);
 
-    a.overlay.chosen = 1;
+    a.setup_chosen = 1;
     hud_drawn.clear();
     draw_overlay_by_state();
     frame = sprites(40, 40);
@@ -204,7 +204,7 @@ TEST_F(Overlay, TheKickOutFrameMovesToTheOtherTeamThenGoes)
     EXPECT_EQ(frame[1].x, b.overlay.rows[5].x + 59);
     EXPECT_EQ(frame[2].flags, 37);
 
-    b.overlay.chosen = 1;
+    b.setup_chosen = 1;
     hud_drawn.clear();
     draw_overlay_by_state();
     EXPECT_TRUE(sprites(40, 40).empty());

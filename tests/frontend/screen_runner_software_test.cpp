@@ -5,7 +5,12 @@
 #include "screen/screen_services.h"
 #include "swrender/sw_transitions.h"
 
+#include "host/host_test_hooks.h"
+#include "lib/iff_write.h"
+
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -168,6 +173,46 @@ TEST_F(SoftwareRunner, AMissingPictureEndsTheProgram)
     const Ending e = run_trapped([] { run_front_end_screen(&g_screen); });
     EXPECT_TRUE(e.ended);
     EXPECT_NE(e.box_text.find("no such screen.lbm"), std::string::npos) << e.box_text;
+}
+
+// A picture whose file is cut short, or holds no picture at all, ends the
+// program with a message naming the file and what is wrong with it.
+TEST_F(SoftwareRunner, ADamagedPictureEndsTheProgramNamingTheFileAndWhy)
+{
+    const std::filesystem::path dir = std::filesystem::current_path() / "damaged_screen_pictures";
+    std::filesystem::create_directories(dir);
+    std::vector<uint8_t> pixels(64 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 37 % 16);
+    std::vector<uint8_t> palette(16 * 3, 0x80);
+    std::vector<uint8_t> cut = kit_ilbm(64, 4, 4, palette, pixels);
+    cut.resize(cut.size() - 6);
+    std::vector<uint8_t> noise(400);
+    uint32_t seed = 3;
+    for (uint8_t& b : noise)
+        b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    } cases[] = {
+        {"cut short", cut, "the BODY ends in row 3 of the 64 x 4 picture"},
+        {"random bytes", noise, "no BMHD chunk"},
+    };
+    host_set_data_dir(dir.string());
+    for (const auto& c : cases) {
+        std::ofstream(dir / "menu.lbm", std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        uint8_t colours[768];
+        const Ending e = run_trapped([&] { free_mem(load_screen_picture("menu.lbm", colours)); });
+        EXPECT_TRUE(e.ended) << c.what;
+        EXPECT_NE(
+            e.box_text.find("load_screen_picture: menu.lbm (" + (dir / "menu.lbm").string() + ")\n" + c.says),
+            std::string::npos)
+            << c.what << ": " << e.box_text;
+    }
+    host_set_data_dir("");
+    std::filesystem::remove_all(dir);
 }
 
 // The transition's frames as the display would show them: each pixel's colour.

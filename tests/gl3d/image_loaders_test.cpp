@@ -33,6 +33,22 @@ struct Loaded {
     std::unique_ptr<DibSection> dib;
 };
 
+// What the code wrote to the standard error while it ran.
+template <class Body> std::string stderr_of(Body body)
+{
+    testing::internal::CaptureStderr();
+    body();
+    return testing::internal::GetCapturedStderr();
+}
+
+std::vector<uint8_t> random_bytes(size_t n, uint32_t seed)
+{
+    std::vector<uint8_t> bytes(n);
+    for (uint8_t& b : bytes)
+        b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    return bytes;
+}
+
 Loaded load_tga(const PictureFiles& files, const std::vector<uint8_t>& bytes)
 {
     files.write("p.tga", bytes);
@@ -104,14 +120,23 @@ TEST(TgaLoader, EndsTheProgramOnAnUnknownTypeOrAnOverlongRun)
     }
 }
 
+// A file cut short fails with the loader's code, and says which file it was.
 TEST(TgaLoader, AFileThatEndsEarlyIsAFailure)
 {
     PictureFiles files;
     for (bool rle : {false, true}) {
         std::vector<uint8_t> b = kit_tga(kit_picture(8, 8, 0xFF123456), {32, rle});
         b.resize(b.size() - 3);
-        EXPECT_EQ(load_tga(files, b).code, TEX_E_FAIL) << rle;
+        uint32_t code = 0;
+        std::string said = stderr_of([&] { code = load_tga(files, b).code; });
+        EXPECT_EQ(code, TEX_E_FAIL) << rle;
+        EXPECT_EQ(said, "load_tga_dib: " + files.path("p.tga") +
+                            "\nthe file ends before the picture's last pixel\n");
     }
+    std::vector<uint8_t> header = kit_tga(kit_picture(8, 8), {24, false});
+    header.resize(10);
+    EXPECT_NE(stderr_of([&] { load_tga(files, header); }).find("shorter than a TGA header"),
+              std::string::npos);
     DibSection* d = nullptr;
     EXPECT_EQ(load_tga_dib(files.path("none.tga").c_str(), &d), TEX_E_NOTFOUND);
     EXPECT_EQ(load_tga_dib(nullptr, &d), TEX_E_INVALIDARG);
@@ -146,12 +171,35 @@ TEST(PpmLoader, RefusesOtherMagicsWideSamplesAndShortData)
     std::vector<uint8_t> wide = kit_ppm(p, 65535), zero = kit_ppm(p, 0), shortened = kit_ppm(p);
     shortened.resize(shortened.size() - 1);
     std::vector<uint8_t> header_only = {'P', '6', ' ', '1', '2'}; // ends inside the header
-    for (const auto& bytes : {text, wide, zero, shortened, header_only}) {
-        files.write("b.ppm", bytes);
+    std::vector<uint8_t> noise = random_bytes(300, 77);
+    noise[0] = 'P', noise[1] = '6';
+    std::vector<uint8_t> larger = kit_ppm(p);
+    larger[3] = '9'; // 9 pixels wide: more than the file holds
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the text form", text, "not a binary PPM"},
+        {"two-byte samples", wide, "a maximum sample of 65535"},
+        {"a maximum of 0", zero, "a maximum sample of 0"},
+        {"cut short", shortened, "the file ends before the 3 x 3 picture's last pixel"},
+        {"the header alone", header_only, "the file ends inside its header"},
+        {"random bytes after the magic", noise, "the file ends"},
+        {"wider than the file", larger, "the file ends before the 9 x 3 picture's last pixel"},
+    };
+    for (const Case& c : cases) {
+        files.write("b.ppm", c.bytes);
         DibSection* d = nullptr;
-        EXPECT_EQ(load_ppm_dib(files.path("b.ppm").c_str(), &d), TEX_E_FAIL);
+        uint32_t code = 0;
+        std::string said = stderr_of([&] { code = load_ppm_dib(files.path("b.ppm").c_str(), &d); });
+        EXPECT_EQ(code, TEX_E_FAIL) << c.what;
         EXPECT_EQ(d, nullptr);
-        EXPECT_EQ(load_ppm_dib_mem(bytes.data(), static_cast<uint32_t>(bytes.size()), &d), TEX_E_FAIL);
+        EXPECT_EQ(said.rfind("load_ppm_dib: " + files.path("b.ppm") + "\n", 0), 0u) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(load_ppm_dib_mem(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &d), TEX_E_FAIL)
+            << c.what;
         EXPECT_EQ(d, nullptr);
     }
 }
@@ -189,12 +237,56 @@ TEST(BmpLoader, KeepsTheFilesFormatRightWayUp)
     EXPECT_EQ(e->row(0)[0], 2);
     EXPECT_EQ(e->palette[2], 0xFF0000u);
 
+    DibSection* f = nullptr;
+    EXPECT_EQ(load_bmp_dib(files.path("none.bmp").c_str(), &f), TEX_E_NOTFOUND);
+}
+
+// A bitmap that is not whole fails with the loader's code, nothing made, and
+// says which file it was and what is wrong with it.
+TEST(BmpLoader, RefusesWhatTheFileCannotHoldNamingIt)
+{
+    KitPicture idx = kit_picture(4, 3, 1);
+    const std::vector<uint8_t> good = kit_bmp(idx, 8, {0x000000, 0x00FF00, 0xFF0000});
+    auto with = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> b = good;
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = uint8_t(v >> (8 * i));
+        return b;
+    };
     std::vector<uint8_t> cut = kit_bmp(two_by_two(), 32);
     cut.resize(cut.size() - 4);
-    files.write("e.bmp", cut);
-    DibSection* f = nullptr;
-    EXPECT_EQ(load_bmp_dib(files.path("e.bmp").c_str(), &f), TEX_E_NOTFOUND);
-    EXPECT_EQ(load_bmp_dib(files.path("none.bmp").c_str(), &f), TEX_E_NOTFOUND);
+    std::vector<uint8_t> noise = random_bytes(200, 5);
+    noise[0] = 'B', noise[1] = 'M';
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"cut short", cut,
+         "the 2 x 2 picture's 16 bytes from offset 54 run past the end of the file (66 bytes)"},
+        {"the header cut", std::vector<uint8_t>(good.begin(), good.begin() + 40),
+         "shorter than a BMP header"},
+        {"random bytes", random_bytes(200, 9), "not a BMP file"},
+        {"random bytes after the magic", noise, "a"},
+        {"wider than the file", with(18, 1000), "the 1000 x 3 picture's 3000 bytes from offset"},
+        {"too large to hold", with(18, 0x7FFFFFF0), "is larger than 256 MB"},
+        {"pixels far past the end", with(10, 0xFFFFFF00u), "bytes from offset 4294967040 run past the end"},
+        {"a colour table past the end", with(14, 0x10000), "colour table of 3 colours runs past the end"},
+        {"compressed", with(30, 1), "compression 1"},
+    };
+    PictureFiles files;
+    for (const Case& c : cases) {
+        files.write("bad.bmp", c.bytes);
+        DibSection* d = nullptr;
+        uint32_t code = 0;
+        std::string said = stderr_of([&] { code = load_bmp_dib(files.path("bad.bmp").c_str(), &d); });
+        EXPECT_EQ(code, TEX_E_NOTFOUND) << c.what;
+        EXPECT_EQ(d, nullptr) << c.what;
+        EXPECT_EQ(said.rfind("load_bmp_dib: " + files.path("bad.bmp") + "\n", 0), 0u)
+            << c.what << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
+    }
 }
 
 TEST(MediaPath, TheDataDirectoryThenD3dPath)

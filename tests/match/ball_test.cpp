@@ -713,3 +713,64 @@ TEST_F(BallTalk, RunningBounceSetsItsReach)
 }
 
 } // namespace
+
+namespace {
+// One tick's prediction and its height bounds.
+struct PathAndBounds {
+    PredictedBallPath path;
+    BallPathBounds bounds;
+};
+
+bool operator==(const PathAndBounds& a, const PathAndBounds& b)
+{
+    return std::memcmp(&a.path, &b.path, sizeof a.path) == 0 && a.bounds.valid == b.bounds.valid &&
+           a.bounds.lowest == b.bounds.lowest && a.bounds.highest == b.bounds.highest;
+}
+} // namespace
+
+// The prediction kept from tick to tick must be the one worked out afresh
+// after every kind of change the ball meets: held, kicked, bouncing, coming
+// to rest, lying still, pushed in flight, its random sequence drawn from
+// outside, the ground changed under it, dropped where it lay.
+TEST_F(BallTest, KeptPredictionIsTheFreshOneAfterEveryChange)
+{
+    const auto play = [this](bool afresh) {
+        SetUp();
+        std::vector<PathAndBounds> ticks;
+        for (int t = 0; t < 1400; ++t) {
+            BallState& b = ball();
+            if (t == 0) {
+                place_ball(-3000, 2000);
+                b.flags = BALL_HELD; // in a man's hands
+            } else if (t == 40) {
+                b.flags = BALL_FREE;
+                launch_ball_to_point(&man(0, 2), 40, 9000, -2000, static_cast<uint8_t>(vector_angle(9000, -2000)),
+                                     9219, 256, FLIGHT_KICKED);
+                b.flight_flags |= FLIGHT_MOVING;
+                b.tumble_period = 3;
+            } else if (t == 90) {
+                b.vx += 65536; // a touch in flight
+            } else if (t == 130) {
+                game_random_b(); // the sequence drawn by someone else
+            } else if (t == 200) {
+                set_ball_ground_values(2); // wet ground from here
+            } else if (t == 700) {
+                place_ball(100, 100); // put down where it lies still
+            } else if (t == 760) {
+                set_moving(0, 0, 3000, 5, 3, 0); // dropped from a height
+            } else if (t == 1200) {
+                b.flags = BALL_HELD;
+            }
+            if (afresh)
+                forget_ball_prediction();
+            update_ball(&b, 1);
+            note_ball_path_bounds();
+            ticks.push_back({predicted_ball_path, ball_path_bounds});
+        }
+        return ticks;
+    };
+    const std::vector<PathAndBounds> kept = play(false), fresh = play(true);
+    ASSERT_EQ(kept.size(), fresh.size());
+    for (size_t t = 0; t < kept.size(); ++t)
+        ASSERT_TRUE(kept[t] == fresh[t]) << "tick " << t;
+}

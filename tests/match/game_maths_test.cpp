@@ -95,6 +95,43 @@ TEST(VectorAngle, TheTangentTableAgreesWithTheArctangent)
             check(dx, dy);
 }
 
+// Sure means sure: an offset called clearly behind has an 8-bit angle a
+// quarter turn or more from the heading, and any offset whose angle is more
+// than a step beyond that is called clearly behind.
+TEST(VectorAngle, ClearlyBehindOnlyWhereTheAngleIsAQuarterTurnOff)
+{
+    int32_t called = 0;
+    const auto check = [&](int32_t dx, int32_t dy) {
+        const int32_t a = vector_angle(dx, dy);
+        for (int h = 0; h < 256; ++h) {
+            const int32_t off = int_abs(angle_diff(a, h));
+            const bool behind = clearly_behind(dx, dy, static_cast<uint8_t>(h));
+            if (behind) {
+                ++called;
+                ASSERT_GE(off, 64) << dx << "," << dy << " heading " << h;
+            } else if (dx != 0 || dy != 0) {
+                ASSERT_LT(off, 66) << dx << "," << dy << " heading " << h;
+            }
+        }
+    };
+    for (int32_t dx = -120; dx <= 120; ++dx)
+        for (int32_t dy = -120; dy <= 120; ++dy)
+            check(dx, dy);
+    // On and beside the lines a quarter turn and half a step off each heading, far out.
+    for (int j = 0; j < 256; ++j) {
+        const double a = (j + 0.5) * 2.0 * std::numbers::pi / 256.0;
+        for (const double r : {1e3, 3e4, 1e6, 1e9})
+            for (int d = -3; d <= 3; ++d)
+                check(static_cast<int32_t>(std::lround(r * std::sin(a))) + d,
+                      static_cast<int32_t>(std::lround(r * std::cos(a))) - d);
+    }
+    const int32_t extremes[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX};
+    for (const int32_t dx : extremes)
+        for (const int32_t dy : extremes)
+            check(dx, dy);
+    EXPECT_GT(called, 0);
+}
+
 TEST(Lengths, ExactRoundsAndTheFastOneTakesHalfTheShorterSide)
 {
     EXPECT_EQ(vector_length(3, 4), 5);

@@ -103,6 +103,12 @@ protected:
                 return;
             }
     }
+    // The first text of the prompt the rules wait on the player with; 0 none.
+    static uint16_t owed()
+    {
+        const uint16_t* ids = owed_prompt();
+        return ids ? ids[0] : 0;
+    }
     // Ticks with a press of `button` every 20, until the state is one of
     // `until`; the states passed on the way.
     std::vector<uint8_t> press_until(uint32_t button, std::initializer_list<uint8_t> until, int cap)
@@ -167,6 +173,43 @@ TEST_F(HumanMatch, TheHomePlayerCallsTheTossAndChoosesAnEnd)
         run_while(AFTER_TOSS, 4000);
         EXPECT_EQ(m.match_state, CENTRE_BOUNCE_SETUP);
     }
+}
+
+// A prompt's banner goes after a few seconds; while the rules still wait on
+// the player it comes back, each time it has gone, until he has chosen.
+namespace {
+int banner_left, banners_opened;
+}
+
+TEST_F(HumanMatch, ThePromptComesBackWhileTheGameWaitsOnThePlayer)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    banner_left = banners_opened = 0;
+    match_hooks.message_banner_busy = [] { return int32_t(banner_left > 0); };
+    match_hooks.open_message_banner = [](int32_t) {
+        if (banner_left > 0)
+            return 0;
+        banner_left = 180;
+        return ++banners_opened;
+    };
+    auto run = [&](int ticks, uint32_t buttons = 0) {
+        for (int i = 0; i < ticks; ++i) {
+            banner_left -= banner_left > 0;
+            frame(i == 0 ? buttons : 0, 0);
+        }
+    };
+    for (int i = 0; i < 50 && m.match_state != CAPTAINS_MEET; ++i) run(1);
+    ASSERT_EQ(m.match_state, CAPTAINS_MEET);
+    const int first = banners_opened;
+    run(1000);
+    ASSERT_EQ(m.match_state, CAPTAINS_MEET) << "the meeting waits for the call";
+    EXPECT_EQ(owed(), 351);
+    EXPECT_GE(banners_opened - first, 5) << "the call's prompt is shown again each time it has gone";
+    home.overlay.stop_frame = 5;
+    home.overlay.coin_frame = 5;
+    run(2, ACTION_2);
+    EXPECT_EQ(owed(), 0) << "called";
 }
 
 // Having skipped the pre-match the home player never called: the toss is
@@ -246,6 +289,26 @@ TEST_F(HumanMatch, ThePlayerTakesTheCentreBounce)
     ASSERT_TRUE(take_centre_bounce(186)) << "stuck in " << int(m.match_state);
     EXPECT_EQ(team_records[0].setup_chosen, 1);
     EXPECT_EQ(team_records[0].option_chosen, 1);
+}
+
+// Every centre bounce waits for the player's set-up, not only the first: the
+// bounce after a goal opens the overlay afresh and the choice is his again.
+TEST_F(HumanMatch, TheBounceAfterAGoalWaitsForTheSetUpAgain)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    to_open_play();
+    ASSERT_EQ(home.setup_chosen, 1);
+    set_match_state(CENTRE_BOUNCE_SETUP); // as the goal's end does
+    for (int i = 0; i < 20000 && m.match_state != CENTRE_BOUNCE_READY; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    for (int i = 0; i < 300; ++i) frame(0, 0);
+    EXPECT_EQ(m.match_state, CENTRE_BOUNCE_READY) << "the bounce waits for the player";
+    EXPECT_EQ(home.setup_chosen, 0);
+    EXPECT_EQ(team_records[1].setup_chosen, 1) << "the computer chose again";
+    EXPECT_EQ(owed(), 357) << "the player is prompted for it";
+    ASSERT_TRUE(take_centre_bounce(620)) << "stuck in " << int(m.match_state);
+    EXPECT_EQ(home.setup_chosen, 1);
 }
 
 // After a behind through the goal the player's team defends, his kicker
@@ -350,7 +413,9 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
             EXPECT_EQ(m.match_state, MARK) << "the mark waits for the player";
         }
         EXPECT_EQ(taker->contest_group, &pad) << "the player plays the kicker";
+        EXPECT_EQ(owed(), 361) << "the player is told which key kicks";
         const std::vector<uint8_t> states = press_until(ACTION_1, {SET_KICK_FLIGHT, PLAY_ON, FREE_KICK}, 310);
+        EXPECT_EQ(owed(), 0) << "kicked";
         EXPECT_NE(m.match_state, FREE_KICK) << testing::PrintToString(states);
         EXPECT_EQ(m.ball_holder, nullptr) << testing::PrintToString(states);
         EXPECT_EQ(m.last_kicker, taker);

@@ -26,6 +26,18 @@ void script_goal_kick(PlayerSlot* kicker)
     ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED | FLIGHT_GOAL;
 }
 
+// A free kick of kind 10 to the man where he stands, his side awarded.
+void award_free_kick_where_he_stands(PlayerSlot* kicker)
+{
+    MatchGlobals& m = match_globals;
+    give_ball_to(kicker);
+    m.awarded_side = 1;
+    m.offending_side = 2;
+    m.mark_x = kicker->x;
+    m.mark_y = kicker->y;
+    award_free_kick(kicker, 10);
+}
+
 } // namespace
 
 using MatchChain = HeadlessMatch;
@@ -221,12 +233,7 @@ TEST_F(MatchChain, AFreeKickIsTakenAndPlayGoesOn)
     ASSERT_TRUE(tick_until_state(PLAY_ON));
     TeamRecord& awarded = team_on_side(1);
     PlayerSlot* kicker = &awarded.slots[7];
-    give_ball_to(kicker);
-    m.awarded_side = 1;
-    m.offending_side = 2;
-    m.mark_x = kicker->x;
-    m.mark_y = kicker->y;
-    award_free_kick(kicker, 10);
+    award_free_kick_where_he_stands(kicker);
     ASSERT_EQ(m.match_state, FREE_KICK);
     EXPECT_EQ(m.controlled_man_a, kicker);
     ASSERT_NE(m.controlled_man_b, nullptr);
@@ -259,12 +266,7 @@ TEST_F(MatchChain, ALowSetKickPlaysOnOnceItBouncesInTheField)
         start(MatchRunSettings{});
         ASSERT_TRUE(tick_until_state(PLAY_ON));
         PlayerSlot* kicker = &team_on_side(1).slots[7];
-        give_ball_to(kicker);
-        m.awarded_side = 1;
-        m.offending_side = 2;
-        m.mark_x = kicker->x;
-        m.mark_y = kicker->y;
-        award_free_kick(kicker, 10);
+        award_free_kick_where_he_stands(kicker);
         ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 2000));
         give_ball_to(nullptr);
         m.last_kicker = kicker;
@@ -529,4 +531,33 @@ TEST_F(MatchChain, AThrowInThatCrossesTheCentreLinePlaysOn)
     ball_state.flight_flags = 0;
     for (int i = 0; i < 60 && m.match_state == THROW_IN_IN_AIR; ++i) tick();
     EXPECT_EQ(m.match_state, PLAY_ON);
+}
+
+// A ball that leaves the kick-out taker's hands before the kick-out (a kick
+// begun in play that lands after the behind) is his to fetch again; he
+// stood in the goal square without it until the time limit, and in time on,
+// with the clock held, for good.
+TEST_F(MatchChain, TheKickOutTakerGoesBackForABallThatLeftHisHands)
+{
+    MatchGlobals& m = match_globals;
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    script_goal_kick(&team_on_side(2).slots[3]);
+    ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED | FLIGHT_BEHIND;
+    ASSERT_TRUE(tick_until_state(KICK_OUT_SETUP, 3000));
+    PlayerSlot* k = m.controlled_man_a;
+    ASSERT_NE(k, nullptr);
+    for (int i = 0; i < 600 && m.ball_holder != k; ++i) tick();
+    ASSERT_EQ(m.ball_holder, k);
+    give_ball_to(nullptr);
+    ball_state.x = 17000 * 65536;
+    ball_state.y = 2000 * 65536;
+    ball_state.z = 0;
+    ball_state.vx = ball_state.vy = ball_state.vz = 0;
+    ball_state.bounce_count = 9;
+    ball_state.flags = BALL_FREE;
+    ball_state.flight_flags = FLIGHT_KICKED | FLIGHT_AT_REST;
+    for (int i = 0; i < 900 && m.match_state == KICK_OUT_SETUP; ++i) headless_match_tick();
+    ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+    EXPECT_EQ(k->job_step, 0) << "fetching the ball";
+    EXPECT_LT(std::abs(k->x - 17000) + std::abs(k->y - 2000), 512) << "at " << k->x << ", " << k->y;
 }

@@ -159,6 +159,28 @@ TEST_F(MatchSetup, ReplayPlaybackSetsUpWithoutEmptyingTheReplay)
     EXPECT_EQ(resets, 1);
 }
 
+// The variant is a new match (its men's models start afresh) set up with
+// the playback flag on and the recorded replay kept.
+TEST_F(MatchSetup, TheVariantIsANewMatchThatKeepsTheReplay)
+{
+    static int resets, playback;
+    resets = playback = 0;
+    match_hooks.reset_replay = [] { ++resets; };
+    match_hooks.set_replay_playback = [](int32_t on) { playback = on; };
+    match_globals.match_state = PLAY_ON;
+    const PlayerSlot& man = team_records[1].slots[4];
+    init_match(INIT_REPLAY_PLAYBACK);
+    EXPECT_NE(man.model_last_animation, -1) << "playback leaves the men's models alone";
+    EXPECT_EQ(match_globals.init_mode, INIT_REPLAY_PLAYBACK);
+    playback = 0;
+    init_match_variant();
+    EXPECT_EQ(playback, 1);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(match_globals.init_mode, INIT_NEW_MATCH);
+    EXPECT_EQ(match_globals.match_state, PRE_MATCH);
+    EXPECT_EQ(man.model_last_animation, -1) << "a new match's men";
+}
+
 TEST_F(MatchSetup, TheFormationPercentagesGiveTheSpotsBack)
 {
     // The first team starts on side 2, where its table is the default one.

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -222,6 +223,57 @@ TEST_F(Proposals, UpkeepSortsTheMenNearestFirst)
     }
     // Distances past 32767 still sort last.
     EXPECT_GT(g.active_distance[g.active_men_count - 1], 32767);
+}
+
+// The landing, x and y orders come out as a stable sort of the list in last
+// tick's order of nearness would leave them, ties in that order, however the
+// men move, bunch on one line, come and go from the list or leave a gap in it.
+TEST_F(Proposals, UpkeepOrdersAreStableSortsOfTheNearnessOrder)
+{
+    MatchGlobals& g = match_globals;
+    ball_state.flight_flags = FLIGHT_MOVING;
+    uint32_t r = 12345;
+    const auto next = [&r](int n) {
+        r = r * 1103515245u + 12345u;
+        return static_cast<int>((r >> 16) % static_cast<uint32_t>(n));
+    };
+    for (int tick = 0; tick < 300; ++tick) {
+        if (tick == 100)
+            list_active_men(16); // an interchange: other men in the list
+        if (tick == 200)
+            list_active_men(18);
+        for (int i = 0; i < g.active_men_count; ++i) {
+            PlayerSlot* m = g.active_men[i];
+            // Coarse places: many men share an x, a y or a distance.
+            if (tick % 50 == 0 || next(4) == 0) {
+                m->x = static_cast<int16_t>(500 * next(5) - 1000);
+                m->y = static_cast<int16_t>(500 * next(3));
+            }
+        }
+        ball_state.x = (500 * next(3)) << 16;
+        ball_state.landing_x = static_cast<int16_t>(500 * next(3));
+        PlayerSlot* const gap_man = g.active_men[5];
+        if (tick % 70 == 69)
+            g.active_men[5] = nullptr;
+        const std::vector<PlayerSlot*> before(g.active_men, g.active_men + g.active_men_count);
+        team_tick_upkeep();
+        const auto expect_order = [&](PlayerSlot* const* got, auto key, const char* what) {
+            std::vector<PlayerSlot*> want = before;
+            std::stable_sort(want.begin(), want.end(),
+                             [&](const PlayerSlot* a, const PlayerSlot* b) { return key(a) < key(b); });
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_EQ(got[i], want[i]) << what << " tick " << tick << " place " << i;
+        };
+        expect_order(g.men_by_x, [](const PlayerSlot* m) { return m ? m->x : 32767; }, "x");
+        expect_order(g.men_by_y, [](const PlayerSlot* m) { return m ? m->y : 32767; }, "y");
+        expect_order(g.landing_men, [](const PlayerSlot* m) { return m ? int32_t{m->landing_distance} : 0x7fffffff; },
+                     "landing");
+        if (tick % 70 == 69) {
+            for (int i = 0; i < g.active_men_count; ++i)
+                if (!g.active_men[i])
+                    g.active_men[i] = gap_man;
+        }
+    }
 }
 
 TEST_F(Proposals, ThinkingTicksRunTheWholeChoice)

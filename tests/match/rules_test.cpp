@@ -555,3 +555,32 @@ TEST_F(Rules, OnlyAMarksKickerShootsFromTheAward)
 }
 
 } // namespace
+
+// The break and full time wait for the banner and the countdown, then start
+// the countdown to leaving the screen: 310 ticks, or 930 at full time
+// without speech.
+TEST_F(Rules, TheBreakAndFullTimeStartTheCountdownToLeave)
+{
+    MatchGlobals& m = match_globals;
+    struct Case {
+        uint8_t state;
+        int banner, countdown, speaks;
+        uint8_t state_after;
+        int countdown_after;
+    };
+    static int banner, speaks;
+    match_hooks.message_banner_busy = [] { return banner; };
+    match_hooks.commentary_speaks = [] { return speaks; };
+    for (const Case c : {Case{BREAK, 0, 0, 0, BREAK_EXIT, 310}, Case{FULL_TIME, 0, 0, 0, FULL_TIME_EXIT, 930},
+                         Case{FULL_TIME, 0, 0, 1, FULL_TIME_EXIT, 310}, Case{FULL_TIME, 1, 0, 0, FULL_TIME, 0},
+                         Case{BREAK, 0, 40, 0, BREAK, 40}}) {
+        SCOPED_TRACE(testing::Message() << int(c.state) << " banner " << c.banner << " countdown " << c.countdown);
+        m.match_state = c.state;
+        banner = c.banner;
+        speaks = c.speaks;
+        m.restart_countdown = c.countdown;
+        c.state == BREAK ? go_to_break() : go_to_full_time();
+        EXPECT_EQ(m.match_state, c.state_after);
+        EXPECT_EQ(m.restart_countdown, c.countdown_after);
+    }
+}

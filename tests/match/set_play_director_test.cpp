@@ -9,9 +9,13 @@
 #include "match/match_records.h"
 #include "players/behaviour_handlers.h"
 #include "players/occupancy.h"
+#include "platform/input.h"
 #include "two_teams.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -397,3 +401,27 @@ TEST_F(Director, SetPlaySpotsAreTheStoppageSpot)
 
 } // namespace
 
+
+// The first letter held in the alphabet's order, whatever the keys' codes.
+TEST(ReadLetterKey, TheFirstLetterHeldOrNone)
+{
+    struct Case {
+        std::vector<uint8_t> held;
+        int32_t letter;
+    };
+    const Case cases[] = {
+        {{}, -1},
+        {{KEY_ESCAPE, KEY_ENTER, KEY_1}, -1},
+        {{30}, 'A'},
+        {{KEY_Z}, 'Z'},
+        {{16, 48}, 'B'}, // Q comes before B on the keyboard, after it in the alphabet
+        {{KEY_X, KEY_C}, 'C'},
+    };
+    for (const Case& c : cases) {
+        std::memset(key_state, 0, sizeof key_state);
+        for (uint8_t k : c.held)
+            key_state[k] = 128;
+        EXPECT_EQ(read_letter_key(), c.letter) << c.held.size() << " keys";
+    }
+    std::memset(key_state, 0, sizeof key_state);
+}

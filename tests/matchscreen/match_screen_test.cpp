@@ -11,6 +11,7 @@
 #include "platform/controllers.h"
 #include "platform/input.h"
 #include "platform/tick_timer.h"
+#include "host/host_test_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +135,51 @@ TEST_F(MatchScreen, TheFirstMatchReadsTheModelsAndTheNextKeepsThem)
     play_match(INIT_NEW_MATCH);
     EXPECT_EQ(player_model.model, model);
     EXPECT_EQ(animation_table[0].data, stand);
+}
+
+// A display four times as fast as the tick: the keys are read only in frames
+// that run a tick, so a key held down for a single frame reaches a tick every
+// time (read in a frame without one, the next read would take it as held, not
+// pressed). The key is a direction: a button in the pre-match would cut it.
+namespace {
+uint32_t fake_now, clock_reads;
+int ticks_with_press;
+void tick_counting_presses(uint32_t n)
+{
+    ticks_with_press += (controllers[keyboard_controller].raw_dirs_pressed & DIR_UP) != 0;
+    game_tick(n);
+}
+} // namespace
+
+TEST_F(MatchScreen, AKeyDownForOneFrameOfAFastDisplayIsTaken)
+{
+    const int32_t saved[] = {joystick_controllers, mouse_controller, keyboard_controller, controller_total};
+    joystick_controllers = 0, mouse_controller = -1, keyboard_controller = 1, controller_total = 2;
+    controllers[1].present = 1;
+    controllers[1].kind = CONTROLLER_KEYBOARD;
+    controllers[1].side = -1;
+    set_key_mapping(KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_Z, KEY_X, KEY_C, KEY_V);
+    fake_now = 50000;
+    clock_reads = 0;
+    // Time also passes, slowly, while the program works between frames.
+    host_set_clock([] { return fake_now += ++clock_reads % 64 == 0; });
+    host_set_sleep([](uint32_t ms) { fake_now += ms; });
+    create_timer(62, 0, &match_tick_record, tick_counting_presses, 0);
+    ticks_with_press = 0;
+    match_hooks.present_frame = [] {
+        ++frames;
+        fake_now += 4;
+        if (frames >= 20 && frames < 60)
+            key_state[KEY_UP] = frames % 5 == 0 ? 0x80 : 0; // eight presses, a frame each
+        if (frames == 80)
+            key_state[KEY_ESCAPE] = 0x80;
+    };
+    play_match(INIT_NEW_MATCH);
+    host_set_sleep(nullptr);
+    host_set_clock(nullptr);
+    controllers[1] = controller_record{};
+    joystick_controllers = saved[0], mouse_controller = saved[1], keyboard_controller = saved[2],
+    controller_total = saved[3];
+    EXPECT_EQ(match_globals.init_mode, 3);
+    EXPECT_EQ(ticks_with_press, 8);
 }

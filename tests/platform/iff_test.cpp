@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -86,39 +87,60 @@ TEST(IffPicture, HostileFilesAreRefusedOrStayInBounds)
     EXPECT_FALSE(load(by_hand(16, 1, 1, 6, 6, one_row), 16, 1).pixels.empty());
     EXPECT_EQ(load(by_hand(16, 1, 0, 6, 6, {0x80}), 16, 1).pixels, std::vector<uint8_t>(16, 0))
         << "no planes: every pixel colour 0";
-    // A 2-byte BODY makes at most 256 bytes: 128 rows of 2 bytes, not 129.
-    EXPECT_EQ(load(by_hand(16, 128, 1, 6, 6, {0x81, 0xFF}), 16, 128).pixels.size(), 16u * 128);
 
     std::vector<uint8_t> no_body = by_hand(16, 1, 1, 6, 6, {});
     no_body.resize(no_body.size() - 8);
+    std::vector<uint8_t> header_cut = by_hand(16, 1, 1, 6, 6, one_row);
+    header_cut.resize(28);
+    // Each refusal says what is wrong with the file.
     const struct {
         const char* why;
         std::vector<uint8_t> file;
+        const char* says;
     } refused[] = {
-        {"colour map over 768 bytes", by_hand(16, 1, 1, 771, 771, one_row)},
-        {"colour map past the file", by_hand(16, 1, 1, 0x10000, 6, one_row)},
-        {"no body", no_body},
-        {"no header", std::vector<uint8_t>(64, 'x')},
-        {"nine planes", by_hand(16, 1, 9, 6, 6, one_row)},
-        {"no pixels", by_hand(0, 1, 1, 6, 6, one_row)},
-        {"more rows than the body makes", by_hand(16, 129, 1, 6, 6, {0x81, 0xFF})},
-        {"65535 x 65535 from a few bytes", by_hand(65535, 65535, 4, 6, 6, one_row)},
-        {"no planes, no body", by_hand(16, 1, 0, 6, 6, {})},
+        {"colour map over 768 bytes", by_hand(16, 1, 1, 771, 771, one_row),
+         "a colour map of 771 bytes is longer than 256 colours"},
+        {"colour map past the file", by_hand(16, 1, 1, 700, 6, one_row),
+         "a colour map of 700 bytes runs past the end of the file"},
+        {"no body", no_body, "no BODY chunk"},
+        {"no header", std::vector<uint8_t>(64, 'x'), "no BMHD chunk"},
+        {"header cut short", header_cut, "the file ends inside its BMHD chunk"},
+        {"nine planes", by_hand(16, 1, 9, 6, 6, one_row), "9 bit planes, more than 8"},
+        {"no pixels", by_hand(0, 1, 1, 6, 6, one_row), "a picture of 0 x 1 holds no pixels"},
+        // ByteRun1 grows at most 128 times: the block is not even taken.
+        {"more rows than the body makes", by_hand(16, 129, 1, 6, 6, {0x81, 0xFF}),
+         "the BODY of 2 bytes cannot make the 16 x 129 picture"},
+        {"65535 x 65535 from a few bytes", by_hand(65535, 65535, 4, 6, 6, one_row),
+         "cannot make the 65535 x 65535 picture"},
+        {"no planes, no body", by_hand(16, 1, 0, 6, 6, {}), "the BODY of 0 bytes cannot make"},
+        // Cut short: the BODY ends before the last plane row is made.
+        {"a body that stops early", by_hand(32, 2, 2, 6, 6, {0x01, 0xFF, 0xFF, 0x01, 0xFF}),
+         "the BODY ends in row 0 of the 32 x 2 picture"},
+        {"a body that stops a row early", by_hand(16, 2, 1, 6, 6, {0x01, 0xFF, 0xFF}),
+         "the BODY ends in row 1 of the 16 x 2 picture"},
+        {"a literal run the file cuts short", by_hand(16, 1, 1, 6, 6, {0x05, 0xFF}),
+         "the BODY ends in row 0"},
+        // A run past a plane row's end is dropped, not carried into the next.
+        {"a run of 128 bytes for 128 rows of 2", by_hand(16, 128, 1, 6, 6, {0x81, 0xFF}),
+         "the BODY ends in row 1 of the 16 x 128 picture"},
+        {"a repeat with no byte to repeat", by_hand(16, 1, 1, 6, 6, {0xFF}), "the BODY ends in row 0"},
     };
-    for (const auto& r : refused)
+    for (const auto& r : refused) {
         EXPECT_TRUE(load(r.file, 16, 1).pixels.empty()) << r.why;
+        uint8_t palette[768];
+        std::string fault;
+        EXPECT_EQ(
+            load_iff_picture_sized(r.file.data(), uint32_t(r.file.size()), palette, nullptr, nullptr, &fault),
+            nullptr)
+            << r.why;
+        EXPECT_NE(fault.find(r.says), std::string::npos) << r.why << ": " << fault;
+    }
 
-    // A body that stops early leaves the rest clear; a run past the last row
-    // writes nothing beyond the block (the sanitizer watches).
-    Loaded cut = load(by_hand(32, 2, 2, 6, 6, {0x01, 0xFF}), 32, 2);
-    ASSERT_EQ(cut.pixels.size(), 64u);
-    EXPECT_EQ(cut.pixels[0], 1);
-    EXPECT_EQ(cut.pixels[8], 0);
+    // A run past the last row writes nothing beyond the block (the sanitizer
+    // watches).
     Loaded overrun = load(by_hand(16, 1, 1, 6, 6, {0x81, 0xFF}), 16, 1); // 128 bytes of 0xFF for a 2-byte row
     ASSERT_EQ(overrun.pixels.size(), 16u);
     EXPECT_EQ(overrun.pixels[15], 1);
-    Loaded dangling = load(by_hand(16, 1, 1, 6, 6, {0x05, 0xFF}), 16, 1); // a literal run the file cuts short
-    EXPECT_EQ(dangling.pixels[0], 1);
 }
 
 } // namespace

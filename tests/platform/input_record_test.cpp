@@ -137,10 +137,17 @@ TEST_F(InputRecording, AShortHeaderLeavesTheRecordsAlone)
     std::ofstream(file(0), std::ios::binary) << std::string(RECORDING_HEADER_BYTES - 1, '\x01');
     controllers[2].side = -1;
     input_mode = INPUT_PLAYBACK;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(load_input_recording_header(), RECORDING_FILE_ERROR);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "load_input_recording_header: " + file(0).string() +
+                  "\nthe file holds 1487 bytes, fewer than a header's 1488\n")
+        << "a cut header says which file and why";
     EXPECT_EQ(controllers[2].side, -1);
     fs::remove(file(0));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(load_input_recording_header(), RECORDING_FILE_ERROR);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no recording is no fault";
 }
 
 TEST_F(InputRecording, StreamReadsAcrossFilesThenKeepsTheLastRecord)
@@ -155,11 +162,16 @@ TEST_F(InputRecording, StreamReadsAcrossFilesThenKeepsTheLastRecord)
         EXPECT_EQ(r.dirs, e[1]);
         EXPECT_EQ(r.controller, e[2]);
     }
+    testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(read_input_record(&r), 0);
         EXPECT_EQ(r.actions, 7);
         EXPECT_EQ(r.controller, 9);
     }
+    // The cut record is reported once, naming the file, and passed over.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "read_input_record: " + file(2).string() +
+                  "\nthe last record, at offset 3, holds 1 of its 3 bytes: it is passed over\n");
 }
 
 TEST_F(InputRecording, PlaybackAppliesTheKeyboardRecordWhateverItsNumber)

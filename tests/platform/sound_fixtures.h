@@ -37,6 +37,8 @@ inline void throw_on_exit(int code) { throw ExitCalled{code}; }
 inline const char* code_text(int code)
 {
     switch (code) {
+    case 202:
+        return "Can't load file";
     case 215: return "Can't load WAV file";
     case 216: return "Can't create DirectSound buffer";
     case 217: return "Sample slots full";

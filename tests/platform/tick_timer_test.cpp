@@ -150,6 +150,44 @@ TEST_F(TickScheduler, RestartForgetsThePause)
     EXPECT_EQ(timer.restart, 0);
 }
 
+// The wait before a frame's input read: it sleeps just long enough for the
+// next update to run a tick, at any speed, and never on a record that would
+// not run one for it (paused, fixed steps, re-basing).
+TEST_F(TickScheduler, WaitingForADueTickSleepsUntilTheNextUpdateRunsOne)
+{
+    static uint32_t slept;
+    host_set_sleep([](uint32_t ms) {
+        slept += ms;
+        g_now += ms;
+    });
+    struct Case {
+        int32_t speed, carried, since_update, fixed_step, restart;
+        uint32_t sleep; // the whole wait
+    } cases[] = {
+        {100, 0, 0, 0, 0, 16},  {100, 0, 4, 0, 0, 12}, {100, 10, 0, 0, 0, 6},
+        {100, 0, 20, 0, 0, 0},  {50, 0, 0, 0, 0, 32},  {200, 0, 0, 0, 0, 8},
+        {200, 1, 3, 0, 0, 5},   {10000, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 0},
+        {100, 0, 0, 1, 0, 0},   {100, 0, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        timer.speed_percent = c.speed;
+        timer.remainder = c.carried;
+        timer.fixed_step = c.fixed_step;
+        timer.restart = c.restart;
+        timer.now = g_now;
+        g_now += static_cast<uint32_t>(c.since_update);
+        slept = 0;
+        wait_for_due_tick(&timer);
+        EXPECT_EQ(slept, c.sleep) << "speed " << c.speed << ", " << c.carried << " carried, " << c.since_update
+                                  << " ms on";
+        if (c.speed > 0 && !c.fixed_step && !c.restart) {
+            timer_update(&timer);
+            EXPECT_GE(timer.due, 1) << "speed " << c.speed;
+        }
+    }
+    host_set_sleep(nullptr);
+}
+
 TEST_F(TickScheduler, SaveAndRestoreTheRecord)
 {
     frame(50);

@@ -252,6 +252,7 @@ TEST_F(ActionsTest, ReceiverMeetsThePass)
     predicted_ball_path.position[10][0] = 0;
     predicted_ball_path.position[10][1] = -65536;
     predicted_ball_path.position[10][2] = 300 * 65536;
+    forget_ball_prediction();
     player_act(r);
     EXPECT_EQ(r->path_speed, 30) << "300 in 10 ticks";
     EXPECT_EQ(r->target_y, 300);

@@ -23,6 +23,7 @@ protected:
             predicted_ball_path.position[k][1] = 0;
             predicted_ball_path.position[k][2] = y << 16;
         }
+        forget_ball_prediction();
     }
 };
 
@@ -94,6 +95,7 @@ TEST_F(Contact, JumpActionTestAndItsPlan)
         predicted_ball_path.position[k][1] = std::max(0, 4000 - 15 * k) << 16;
         predicted_ball_path.position[k][2] = 0;
     }
+    forget_ball_prediction();
     EXPECT_EQ(test_ball_action(man, 61, nullptr, 1), 0) << "61 has no row";
     EXPECT_EQ(test_ball_action(man, 40, nullptr, 1), 0);
     man->man_flags = MAN_BUSY;
@@ -108,6 +110,7 @@ TEST_F(Contact, JumpActionTestAndItsPlan)
     // The same ball far out to the side is beyond his reach.
     man->plan_active = 0;
     for (int k = 0; k < PREDICTED_STEPS; ++k) predicted_ball_path.position[k][0] = 9000 << 16;
+    forget_ball_prediction();
     EXPECT_EQ(test_ball_action(man, 59, nullptr, 1), 0);
 }
 
@@ -180,6 +183,7 @@ TEST_F(Contact, LeadTargetsPickTheMateClearOfOpponents)
         predicted_ball_path.position[k][1] = 300 << 16;
         predicted_ball_path.position[k][2] = 0;
     }
+    forget_ball_prediction();
     PlayerSlot& near_opp = team_records[0].slots[5];
     PlayerSlot& clear = team_records[0].slots[6];
     PlayerSlot& busy = team_records[0].slots[8];

@@ -61,11 +61,14 @@ TEST_F(SwTest, TextureWithoutTheDeviceKeepsItsOwnBuffer)
     for (int k = 0; k < 8; ++k) EXPECT_EQ(mat.texture_buffer[size_t(k)], expect[k]) << k;
 }
 
+// A bitmap that cannot make a texture ends the game without a box, saying on
+// the standard error which file it was and why.
 TEST_F(SwTest, HostileBitmapsAreRefused)
 {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* says;
     };
     std::vector<uint8_t> good = bmp8(8, 8);
     auto with = [&](size_t at, uint32_t v, int n) {
@@ -77,15 +80,24 @@ TEST_F(SwTest, HostileBitmapsAreRefused)
     std::vector<uint8_t> truncated(good.begin(), good.end() - 10);
     std::vector<uint8_t> far_offset = good;
     put_le32(far_offset, 10, 0xFFFFFF00u);
+    std::vector<uint8_t> noise(300);
+    uint32_t seed = 99;
+    for (uint8_t& b : noise)
+        b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    noise[0] = 'B', noise[1] = 'M', noise[14] = 40, noise[28] = 8, noise[29] = 0;
     const Case cases[] = {
-        {"24 bits", kit_bmp(pic, 24)},
-        {"4 bits", with(28, 4, 2)},
-        {"not BM", with(0, 0x4141, 2)},
-        {"top-down", with(22, uint32_t(-8), 4)},
-        {"zero width", with(18, 0, 4)},
-        {"pixels past the end", truncated},
-        {"offset past the end", far_offset},
-        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
+        {"24 bits", kit_bmp(pic, 24), "colour_bit_depth > 8 (24 bits a pixel)"},
+        {"4 bits", with(28, 4, 2), "a bitmap of 4 bits a pixel: only 8-bit pictures make a texture"},
+        {"not BM", with(0, 0x4141, 2), "bitmap_file_header.bfType != BITMAP_FILE_TYPE"},
+        {"top-down", with(22, uint32_t(-8), 4), "a picture of 8 x -8"},
+        {"zero width", with(18, 0, 4), "a picture of 0 x 8"},
+        {"pixels past the end", truncated,
+         "the 8 x 8 picture's 64 bytes from offset 1078 run past the end of the file (1132 bytes)"},
+        {"offset past the end", far_offset, "from offset 4294967040 run past the end"},
+        {"wider than the file", with(18, 4000, 4), "the 4000 x 8 picture's 32000 bytes"},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 20),
+         "the file holds 20 bytes, too few"},
+        {"random bytes", noise, "a picture of"},
     };
     for (const Case& c : cases) {
         put("mesh/bad.bmp", c.bytes);
@@ -93,6 +105,9 @@ TEST_F(SwTest, HostileBitmapsAreRefused)
         std::strcpy(mesh.directory, "mesh");
         mesh_material mat{};
         std::strcpy(mat.texture_name, "bad.bmp");
-        EXPECT_THROW(load_bmp_texture(&mesh, &mat), GameExit) << c.what;
+        std::string said = ending_text([&] { load_bmp_texture(&mesh, &mat); });
+        EXPECT_EQ(said.rfind("load_bmp_texture: mesh\\bad.bmp (" + dir + "/mesh/bad.bmp)\n", 0), 0u)
+            << c.what << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
     }
 }

@@ -30,6 +30,22 @@ struct GameExit {
 };
 inline void throw_game_exit(int code) { throw GameExit{code}; }
 
+// What code wrote to the standard error as it ended the game (a box's text
+// without a display, or what a refusal without a box says); "(went on)" when
+// the game did not end.
+template <class Body> std::string ending_text(Body body)
+{
+    testing::internal::CaptureStderr();
+    bool ended = false;
+    try {
+        body();
+    } catch (const GameExit&) {
+        ended = true;
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    return ended ? said : "(went on)";
+}
+
 constexpr uint8_t POISON = 0xA5;
 constexpr int32_t GUARD_ROWS = 16;
 

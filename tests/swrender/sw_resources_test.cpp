@@ -111,18 +111,25 @@ TEST_F(ResourcesTest, HostileSpriteFilesAreRefused)
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* says;
     };
     std::vector<uint8_t> cut = shared_file();
     cut.resize(cut.size() - 3);
     const Case cases[] = {
-        {"ten tables", shared_file(10)},
-        {"a frame of the wrong table", shared_file(SW_SHARED_TABLES, 3 * 256 + 17)},
-        {"the last frame cut short", cut},
-        {"empty", {0}},
+        {"ten tables", shared_file(10), "the file ends before table 10's frame 0 (offset 23040)"},
+        {"a frame of the wrong table", shared_file(SW_SHARED_TABLES, 3 * 256 + 17),
+         "table 3's frame 17 (offset"},
+        {"the last frame cut short", cut,
+         "table 10's frame 255 (offset 25335) runs past the end of the file"},
+        {"empty", {0}, "the file ends before table 0's frame 0"},
     };
     for (const Case& c : cases) {
         put("sw team gfx/kob.spr", c.bytes);
-        EXPECT_THROW(init_sprite_system("sw team gfx\\kob.spr", target, nullptr), GameExit) << c.what;
+        std::string said = ending_text([&] { init_sprite_system("sw team gfx\\kob.spr", target, nullptr); });
+        EXPECT_NE(said.find("init_sprite_system: sw team gfx\\kob.spr (" + dir + "/sw team gfx/kob.spr)\n" +
+                            c.says),
+                  std::string::npos)
+            << c.what << ": " << said;
     }
     put("sw team gfx/kob.spr", shared_file());
     init_sprite_system("sw team gfx\\kob.spr", target, nullptr);
@@ -148,21 +155,29 @@ TEST_F(ResourcesTest, HostileTeamFilesAreRefused)
         std::vector<uint8_t> dwd;
         size_t palette_bytes;
         int32_t team;
+        std::string says;
     };
+    const std::string home = std::string("sw team gfx\\") + team_sprite_dirs[1] + "\\spr\\CCup\\home\\";
     const Case cases[] = {
-        {"a table short", short_dwd, 768, 1},
-        {"a frame past the sprite file", kit_team_dwd(wild), 768, 1},
-        {"a short palette", kit_team_dwd(good), 700, 1},
-        {"no such club", kit_team_dwd(good), 768, 16},
+        {"a table short", short_dwd, 768, 1,
+         "load_team_sprites: " + home + "Team.dwd (" + dir + "/sw team gfx/" + team_sprite_dirs[1] +
+             "/spr/CCup/home/Team.dwd)\nthe file holds 3000 bytes, fewer than the 3072 of its offset tables"},
+        {"a frame past the sprite file", kit_team_dwd(wild), 768, 1,
+         "table 2's frame 200 at offset " + std::to_string(spr.size() - 2) + " is no whole frame of " + home +
+             "Team.spr"},
+        {"a short palette", kit_team_dwd(good), 700, 1,
+         "Team.pal)\nthe palette holds 700 bytes, fewer than 768"},
+        {"no such club", kit_team_dwd(good), 768, 16, "team sprites"},
     };
     for (const Case& c : cases) {
         for (const char* side : {"home", "away"}) {
-            std::string dir = std::string("sw team gfx/") + team_sprite_dirs[1] + "/spr/CCup/" + side + "/";
-            put(dir + "Team.spr", spr);
-            put(dir + "Team.dwd", c.dwd);
-            put(dir + "Team.pal", std::vector<uint8_t>(c.palette_bytes, 9));
+            std::string sub = std::string("sw team gfx/") + team_sprite_dirs[1] + "/spr/CCup/" + side + "/";
+            put(sub + "Team.spr", spr);
+            put(sub + "Team.dwd", c.dwd);
+            put(sub + "Team.pal", std::vector<uint8_t>(c.palette_bytes, 9));
         }
-        EXPECT_THROW(load_team_sprites(c.team, 1), GameExit) << c.what;
+        std::string said = ending_text([&] { load_team_sprites(c.team, 1); });
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
     }
     for (const char* side : {"home", "away"}) {
         std::string dir = std::string("sw team gfx/") + team_sprite_dirs[1] + "/spr/CCup/" + side + "/";
@@ -186,7 +201,8 @@ TEST_F(ResourcesTest, PicturesTooSmallAndFlatPitchMeshesAreRefused)
     free_mem(shadow);
 
     put("sw display/gfx/grassy.lbm", std::vector<uint8_t>{'F', 'O', 'R', 'M'});
-    EXPECT_THROW(load_sw_pitch_textures(), GameExit);
+    EXPECT_NE(ending_text([] { load_sw_pitch_textures(); }).find("grassy.lbm)\nno BMHD chunk"),
+              std::string::npos);
 
     // A pitch whose first and third vertices share their x gives no scale.
     KitMesh flat;

@@ -26,7 +26,8 @@ KitMesh square(double half, double depth, float red = 1.0f)
 
 int32_t load_text(x_mesh* mesh, const std::string& text)
 {
-    return load_clipped_mesh_text(mesh, text.data(), uint32_t(text.size()), "sw display\\mesh", k_rect, k_unit);
+    return load_clipped_mesh_text(mesh, text.data(), uint32_t(text.size()), "sw display\\mesh\\test.x",
+                                  k_rect, k_unit);
 }
 
 // A mesh record made by hand (camera at the origin: camera space = world).
@@ -61,14 +62,14 @@ TEST_F(SwTest, VerticesAreStoredReversedAndScaled)
                        "MeshTextureCoords {\n1;\n0.5;0.25;;\n}\n}\n";
     const double scale[3] = {10.0, 20.0, 30.0};
     x_mesh m;
-    ASSERT_EQ(parse_x_mesh_text(&m, text.data(), uint32_t(text.size()), "d", scale, 1), 1);
+    ASSERT_EQ(parse_x_mesh_text(&m, text.data(), uint32_t(text.size()), "d\\test.x", scale, 1), 1);
     EXPECT_EQ(m.vertex_int, (std::vector<int32_t>{90, 40, 10}));
     EXPECT_EQ(m.tex_coords[0].u, 32768);
     EXPECT_EQ(m.tex_coords[0].v, 16384);
     EXPECT_EQ(m.extent[0], 90);
 
     x_mesh d;
-    ASSERT_EQ(parse_x_mesh_text(&d, text.data(), uint32_t(text.size()), "d", scale, 0), 1);
+    ASSERT_EQ(parse_x_mesh_text(&d, text.data(), uint32_t(text.size()), "d\\test.x", scale, 0), 1);
     EXPECT_EQ(d.vertex_double, (std::vector<double>{90.0, 40.0, 10.0}));
 }
 
@@ -87,34 +88,44 @@ TEST_F(SwTest, MalformedMeshesAreRefusedCleanly)
     struct Case {
         const char* what;
         std::string text;
+        std::string says;
     };
+    const std::string count_at = std::to_string(good.find("Mesh {") + 6);
+    const std::string token_at = std::to_string(good.find("Mesh {") + 7);
     const Case cases[] = {
-        {"named mesh header", replace("Mesh {", "Mesh square {")},
-        {"four-sided face", replace("3;0,1,2;,", "4;0,1,2,3;,")},
-        {"face index past the vertices", replace("3;0,2,3;;", "3;0,2,4;;")},
-        {"negative face index", replace("3;0,2,3;;", "3;0,-1,3;;")},
-        {"material index past the materials", replace("0,\n0;;", "0,\n1;;")},
-        {"more listed materials than faces", replace("1;\n2;\n0,\n0;;", "1;\n3;\n0,\n0,\n0;;")},
-        {"no listed materials", replace("1;\n2;\n0,\n0;;", "1;\n0;\n")},
-        {"no material list", replace("MeshMaterialList {", "MaterialList {")},
-        {"no material", replace("Material {", "Stuff {")},
-        {"no normals", replace("MeshNormals {", "Normals {")},
-        {"no texture coordinates", replace("MeshTextureCoords {", "TexCoords {")},
-        {"fewer coordinates than vertices", replace("MeshTextureCoords {\n4;", "MeshTextureCoords {\n3;")},
-        {"negative vertex count", replace("Mesh {\n4;", "Mesh {\n-4;")},
-        {"vertex count beyond the text", replace("Mesh {\n4;", "Mesh {\n4000000;")},
-        {"text ends inside the vertices", good.substr(0, good.find("0.000000;", good.find("Mesh {")) + 3)},
-        {"a token longer than 255", replace("Mesh {\n4;", "Mesh {\n4" + std::string(300, '0') + ";")},
-        {"a coordinate beyond 32 bits", replace("Mesh {\n4;\n", "Mesh {\n4;\n9e12;")},
+        {"named mesh header", replace("Mesh {", "Mesh square {"), "no \"Mesh {\" after offset 0"},
+        {"four-sided face", replace("3;0,1,2;,", "4;0,1,2,3;,"), "face 0 has 4 vertices, not 3"},
+        {"face index past the vertices", replace("3;0,2,3;;", "3;0,2,4;;"), "face 1 names vertex 4 of 4"},
+        {"negative face index", replace("3;0,2,3;;", "3;0,-1,3;;"), "face 1 names vertex -1 of 4"},
+        {"material index past the materials", replace("0,\n0;;", "0,\n1;;"), "face 1 takes material 1 of 1"},
+        {"more listed materials than faces", replace("1;\n2;\n0,\n0;;", "1;\n3;\n0,\n0,\n0;;"),
+         "3 face materials for 2 faces"},
+        {"no listed materials", replace("1;\n2;\n0,\n0;;", "1;\n0;\n"), "0 face materials for 2 faces"},
+        {"no material list", replace("MeshMaterialList {", "MaterialList {"), "no \"MeshMaterialList {\""},
+        {"no material", replace("Material {", "Stuff {"), "no \"Material {\""},
+        {"no normals", replace("MeshNormals {", "Normals {"), "no \"MeshNormals {\""},
+        {"no texture coordinates", replace("MeshTextureCoords {", "TexCoords {"),
+         "no \"MeshTextureCoords {\""},
+        {"fewer coordinates than vertices", replace("MeshTextureCoords {\n4;", "MeshTextureCoords {\n3;"),
+         "3 texture coordinates for 4 vertices"},
+        {"negative vertex count", replace("Mesh {\n4;", "Mesh {\n-4;"), "a count of -4 vertices"},
+        {"vertex count beyond the text", replace("Mesh {\n4;", "Mesh {\n4000000;"),
+         "a count of 4000000 vertices after offset " + count_at + ", more than the text can hold"},
+        {"text ends inside the vertices", good.substr(0, good.find("0.000000;", good.find("Mesh {")) + 3),
+         "the text ends where a number is read"},
+        {"a token longer than 255", replace("Mesh {\n4;", "Mesh {\n4" + std::string(300, '0') + ";"),
+         "a token longer than 255 at offset " + token_at},
+        {"a coordinate beyond 32 bits", replace("Mesh {\n4;\n", "Mesh {\n4;\n9e12;"), "is beyond 32 bits"},
+        {"random bytes", std::string("Mesh {\n") + "\x93\x11q\xfe\x02\x7f!#,;;\x80",
+         "the text ends where a number is read"},
     };
+    // Each refusal ends the game without a box, saying which file and why.
+    const std::string file = "parse_x_mesh: sw display\\mesh\\test.x (" + dir + "/sw display/mesh/test.x)\n";
     for (const Case& c : cases) {
         x_mesh m;
-        try {
-            load_text(&m, c.text);
-            ADD_FAILURE() << c.what << " was accepted";
-        } catch (const GameExit& e) {
-            EXPECT_EQ(e.code, 1) << c.what;
-        }
+        std::string said = ending_text([&] { load_text(&m, c.text); });
+        EXPECT_EQ(said.rfind(file, 0), 0u) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
     }
 }
 
@@ -128,7 +139,7 @@ TEST_F(SwTest, MaterialsOfUnlistedFacesAndTextureNames)
     k.materials = {KitMeshMaterial{1, 0, 0, ""}, KitMeshMaterial{0, 1, 0, ""}, KitMeshMaterial{0, 0, 1, ""}};
     std::string text = kit_x_mesh(k);
     x_mesh m;
-    ASSERT_EQ(parse_x_mesh_text(&m, text.data(), uint32_t(text.size()), "d", k_unit, 1), 1);
+    ASSERT_EQ(parse_x_mesh_text(&m, text.data(), uint32_t(text.size()), "d\\test.x", k_unit, 1), 1);
     ASSERT_EQ(m.triangles.size(), 5u);
     EXPECT_EQ(m.triangles[3].material, 2);
     EXPECT_EQ(m.triangles[4].material, 2);
@@ -144,7 +155,8 @@ TEST_F(SwTest, MaterialsOfUnlistedFacesAndTextureNames)
     std::string tt = kit_x_mesh(t);
     x_mesh tm;
     tm.texture_loader = load_bmp_texture;
-    ASSERT_EQ(parse_x_mesh_text(&tm, tt.data(), uint32_t(tt.size()), "sw display\\mesh", k_unit, 1), 1);
+    ASSERT_EQ(parse_x_mesh_text(&tm, tt.data(), uint32_t(tt.size()), "sw display\\mesh\\test.x", k_unit, 1),
+              1);
     EXPECT_STREQ(tm.materials[0].texture_name, "wall.bmp");
     EXPECT_NE(tm.materials[0].texture_handle, 0u);
     EXPECT_STREQ(tm.materials[1].texture_name, "");
@@ -155,7 +167,8 @@ TEST_F(SwTest, MaterialsOfUnlistedFacesAndTextureNames)
     std::swap(t.materials[0], t.materials[1]);
     std::string swapped = kit_x_mesh(t);
     x_mesh sm;
-    EXPECT_THROW(parse_x_mesh_text(&sm, swapped.data(), uint32_t(swapped.size()), "sw display\\mesh", k_unit, 1),
+    EXPECT_THROW(parse_x_mesh_text(&sm, swapped.data(), uint32_t(swapped.size()), "sw display\\mesh\\test.x",
+                                   k_unit, 1),
                  GameExit);
     EXPECT_STREQ(sm.materials[0].texture_name, "wall.bmp");
 }

@@ -13,7 +13,7 @@ FUZZ_HARNESS(x_mesh)
     int32_t saved = d3d_meshes_on;
     d3d_meshes_on = 0;
     std::string text(reinterpret_cast<const char*>(data), size);
-    if (load_clipped_mesh_text(&mesh, text.data(), uint32_t(text.size()), "mesh", rect, scale)) {
+    if (load_clipped_mesh_text(&mesh, text.data(), uint32_t(text.size()), "mesh\\fuzz.x", rect, scale)) {
         transform_x_mesh(&mesh);
         clip_mesh_polygons(&mesh, 0);
     }
