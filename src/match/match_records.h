@@ -331,7 +331,6 @@ struct TeamRecord {
     uint16_t tackles;
     uint16_t kicks_attempted, kicks_completed;
     uint16_t handballs_attempted, handballs_completed;
-    uint16_t aimed_kicks;
     PlayerSlot* stage_men[2]; // the two men the record names for states 22 and 23
     uint8_t team_mode;        // the team AI's current mode word
     uint8_t set_play_mode;
@@ -463,7 +462,7 @@ struct MatchGlobals {
     uint8_t set_kick_taken;
     uint8_t pending_decision;       // 4 holding the ball, 5 ball up
     int16_t bounce_spot_x, bounce_spot_y;
-    int32_t bounce_follow_code;
+    int32_t bounce_follow_code; // the disposal pressed while bouncing (22, 49): the global kick action
     uint8_t centre_bounce_done;
     uint8_t injury_kind;
     int16_t kick_out_spot_x, kick_out_spot_y; // where the kick-out taker runs to
@@ -519,7 +518,6 @@ struct MatchGlobals {
     int32_t cycle_counter; // four-step
     // Rules: set-kick clock marks.
     int32_t set_kick_start_mark;
-    int32_t kick_display_mark;
     int32_t free_kick_clock_mark;
     int32_t mark_clock_start;
     int32_t mark_decision_mark;
@@ -662,7 +660,7 @@ struct MatchGlobals {
     int32_t close_opponent;
     PlayerSlot* kick_target_man;
     int32_t kick_target_kind;
-    int32_t play_on_mark;
+    int32_t play_on_mark; // 4 s after the award a computer kicker may play on
     int32_t play_on_called;
     int32_t aiming_mode;
     int32_t tackle_allowed;

@@ -208,7 +208,9 @@ int32_t play_on_test()
         reach += 1280;
     if (!in_goal_range(kicker, reach, g.mark_x, g.mark_y) && kicker->team && kicker->team->human_count == 0 &&
         !(kicker->man_flags2 & 0x0001)) {
-        if (approx_vector_length(kicker->x - g.mark_x, kicker->y - g.mark_y) > 1280 && in_field(g.mark_x, g.mark_y)) {
+        // Nobody stands within 1280 of the mark: the computer's kicker plays
+        // on instead of going back for a kick nobody contests.
+        if (nearest_opponent_distance(kicker, g.mark_x, g.mark_y) > 1280 && in_field(g.mark_x, g.mark_y)) {
             g.played_on = 1;
             if (is_walking_backwards(kicker))
                 play_man_animation(kicker, 0, 0, 1.0);

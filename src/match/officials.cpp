@@ -260,6 +260,11 @@ bool give_signal(PlayerSlot* u, const char* label, int32_t camera)
         return false;
     if (camera != NO_CAMERA)
         presentation::choose_automatic_camera(u, camera);
+    // He signals where he stands: a run he has not let go of would carry him
+    // on through the signal and off the ground.
+    u->move_dx = u->move_dy = u->path_dx = u->path_dy = 0;
+    u->velocity_x = u->velocity_y = 0;
+    u->speed = 0;
     const int32_t row = animation_row(label);
     if (row >= 0)
         play_man_animation(u, static_cast<uint32_t>(row), 0, 1.0);

@@ -359,7 +359,7 @@ void mark_or_free_kick_entry(int32_t n)
     }
     m.restart_in_progress = 0;
     m.play_on_warning_a = m.play_on_warning_b = 0;
-    m.kick_display_mark = clock_mark_after(248);
+    m.play_on_mark = clock_mark_after(248);
     if (n != MARK)
         return;
     PlayerSlot* kicker = m.controlled_man_a;
@@ -370,7 +370,7 @@ void mark_or_free_kick_entry(int32_t n)
     const bool deep = (m.awarded_side == 1 && bx > 12800) || (m.awarded_side == 2 && bx < -12800);
     PlayerSlot* near = nearest_player(kicker);
     if (deep && near && near->team && near->team != kicker->team)
-        raise_grudge(near, kicker, 6);
+        raise_grudge(near, kicker, GRUDGE_DEEP_MARK);
 }
 
 void run_entry_actions(int32_t n)

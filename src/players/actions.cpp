@@ -232,6 +232,8 @@ void player_act(PlayerSlot* man)
     case 9: watch_ball(man); break;
     case 10: run(man, 512); break;
     case 11:
+        // Run into space: the way the proposal chose, not the way he was going.
+        man->move_heading = static_cast<uint16_t>(man->action_arg & 255);
         run_straight_on(man);
         m.last_disposal_kind = 11;
         break;

@@ -115,8 +115,10 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
         PlayerSlot* o = &man->team->other_team->slots[i];
         if (o->busy_flag || (o->man_flags & 0x500) || (o->man_flags2 & 0x01))
             continue;
-        const int32_t ox = o->x + fixed_sin(o->facing, 27 * o->speed);
-        const int32_t oy = o->y + fixed_cos(o->facing, 27 * o->speed);
+        // A man in a turn is met where his turn leaves him facing.
+        const uint8_t heading = o->turning ? anim_facing_offset(o) : static_cast<uint8_t>(o->facing);
+        const int32_t ox = o->x + fixed_sin(heading, 27 * o->speed);
+        const int32_t oy = o->y + fixed_cos(heading, 27 * o->speed);
         if (std::abs(ox - man->x) > 1280 || std::abs(oy - man->y) > 1280)
             continue;
         const uint8_t a = angle_between(man, ox, oy);
@@ -437,7 +439,7 @@ void kick_or_pass(PlayerSlot* man)
         return;
     if (busy(man)) {
         if (man->primary_animation == ANIM_BOUNCE)
-            g.kicker_ball_action = ACT_KICK;
+            g.bounce_follow_code = ACT_KICK;
         return;
     }
     const int32_t r = kick_range(man);
@@ -491,7 +493,7 @@ void kick_or_pass(PlayerSlot* man)
     if (g.match_state == 41 || g.match_state == 45) {
         const uint8_t line = angle_between(man, cx, cy);
         const uint8_t to_spot = angle_between(man, g.mark_x, g.mark_y);
-        if (std::abs(angle_diff(line, to_spot + 128)) <= 32 ||
+        if (std::abs(angle_diff(line, to_spot)) <= 32 ||
             vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) <= 384) {
             g.set_shot = 1;
         } else {
@@ -511,7 +513,7 @@ void handball_to_man(PlayerSlot* man)
         return;
     if (busy(man) && !(man->man_flags2 & 0x40)) {
         if (man->primary_animation == ANIM_BOUNCE)
-            g.kicker_ball_action = ACT_HANDBALL;
+            g.bounce_follow_code = ACT_HANDBALL;
         return;
     }
     if (man->secondary_data || !in_field(man->x, man->y))

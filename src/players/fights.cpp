@@ -280,7 +280,12 @@ void act_rack_off(PlayerSlot* a)
         } else if (int_abs(angle_diff(dir, a->facing)) <= 48) {
             play(a, ANIM_BACKSTEP, 0, true);
         }
-        if (dist < 288) a->stage = 1;
+        // He goes to his man: a man who stood still when he took the
+        // rack-off would otherwise never close the gap.
+        if (dist < 288)
+            a->stage = 1;
+        else
+            run_to_point(a, 8);
         break;
     }
     case 1: {

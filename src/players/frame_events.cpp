@@ -615,7 +615,11 @@ void ev_bump(PlayerSlot* man)
         const bool from_behind = std::abs(angle_diff(target->facing, man->facing)) < 64;
         play_man_animation(target, from_behind ? 148 : 149, 0, 1.0);
         target->man_flags |= MAN_BUSY;
-        if (target == match_globals.ball_holder) give_ball_to(nullptr);
+        // Floored, he holds it against the bumper: the more when the ball had
+        // already gone from him.
+        const bool had_ball = target == match_globals.ball_holder;
+        raise_grudge(target, man, had_ball ? GRUDGE_BUMP : GRUDGE_LATE_HIT);
+        if (had_ball) give_ball_to(nullptr);
     }
 }
 
@@ -632,8 +636,12 @@ void ev_bounce_follow(PlayerSlot* man)
     speed_from_root(man);
     const int32_t code = match_globals.bounce_follow_code;
     if (code == 22 || code == 49) {
-        // The disposal queued while he bounced goes ahead now.
-        man->action = static_cast<uint16_t>(code);
+        // The disposal pressed while he bounced goes ahead now, chosen as
+        // the button would have chosen it (event 1 has cleared his busy bit).
+        if (code == 49)
+            kick_or_pass(man);
+        else
+            handball_to_man(man);
         match_globals.centre_bounce_done = 1;
     }
 }
@@ -696,7 +704,11 @@ void ev_punch_contact(PlayerSlot* man)
     if (vector_length(dx, dy) > blow->reach + blow->height) return;
     const int32_t average = (attribute(man, 21) + attribute(man, 28)) / 2;
     if (average <= static_cast<int32_t>(game_random() & 255)) return;
-    if (blow->reaction[0]) set_man_animation(opp, blow->reaction[game_random() & 1], 0, 1.0);
+    // The blow lands on the whole man: his body reacts, not his arms alone.
+    if (blow->reaction[0]) {
+        play_man_animation(opp, blow->reaction[game_random() & 1], 0, 1.0);
+        opp->man_flags |= MAN_BUSY;
+    }
 }
 
 void ev_recover(PlayerSlot* man) { man->man_flags2 &= ~0x0004; }

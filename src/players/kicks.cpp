@@ -152,7 +152,7 @@ void start_kick(PlayerSlot* a)
             if (!target) {
                 count_man(a, MAN_STAT_CLEARANCES);
             } else {
-                if (a->team) ++a->team->aimed_kicks;
+                if (a->team) ++a->team->kicks_completed; // aimed at a man, as a handball is
                 if (distance > LONG_KICK) count_man(a, MAN_STAT_LONG_KICKS);
                 if (distance < SHORT_KICK) count_man(a, MAN_STAT_SHORT_KICKS);
                 if (game_random() & 1) {
@@ -420,6 +420,9 @@ void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kin
         if (held) t->man_flags2 |= MAN2_HELD_TACKLED;
         if (a->team) ++a->team->tackles;
         count_man(a, MAN_STAT_TACKLES);
+        // The man brought down holds it against the tackler: the more when he
+        // had no ball to be tackled for.
+        raise_grudge(t, a, kind == TACKLE_NO_BALL ? GRUDGE_LATE_HIT : GRUDGE_TACKLE);
     }
     switch (kind) {
     case TACKLE_NO_BALL:

@@ -106,7 +106,7 @@ int32_t group_direction(int32_t code, int32_t* dx, int32_t* dy)
 
 int32_t is_kicking_now(const PlayerSlot* man)
 {
-    if (man->action == 49 || G().kicker_ball_action == 49)
+    if (man->action == 49 || G().bounce_follow_code == 49)
         return 1;
     return in_list(static_cast<int32_t>(man->primary_animation), {21, 22, 23, 237, 238});
 }
@@ -496,16 +496,24 @@ int32_t wants_to_fight(const PlayerSlot* man, const PlayerSlot* other)
     return aggression_scaled(v) > 30;
 }
 
-int32_t is_free_for_fight(const PlayerSlot* man)
+namespace {
+
+// Free to fight, leaving out the man `chooser` (who may have named him at an
+// earlier stoppage and looks at him again).
+bool free_for_fight_but_for(const PlayerSlot* man, const PlayerSlot* chooser)
 {
     const MatchGlobals& g = G();
     if (man->busy_flag || (man->man_flags & MAN_OUT_OF_PLAY) || man == g.controlled_man_a || man == g.controlled_man_b)
-        return 0;
+        return false;
     for (int i = 0; i < g.active_men_count; ++i)
-        if (g.active_men[i] && g.active_men[i]->fight_opponent == man)
-            return 0;
-    return 1;
+        if (g.active_men[i] && g.active_men[i] != chooser && g.active_men[i]->fight_opponent == man)
+            return false;
+    return true;
 }
+
+} // namespace
+
+int32_t is_free_for_fight(const PlayerSlot* man) { return free_for_fight_but_for(man, nullptr) ? 1 : 0; }
 
 int32_t find_fight_pairs()
 {
@@ -522,9 +530,11 @@ int32_t find_fight_pairs()
             for (int j = 0; j < men_in_use(); ++j) {
                 PlayerSlot* o = &other.slots[j];
                 const int32_t gr = grudge(m, o);
-                if (aggression_scaled(gr) < 31 || !is_free_for_fight(o))
+                // The man he named at an earlier stoppage is still free for him:
+                // a pair found apart may square up when they meet again.
+                if (aggression_scaled(gr) < 31 || !free_for_fight_but_for(o, m))
                     continue;
-                if (m->fight_opponent && grudge(m, m->fight_opponent) >= gr)
+                if (m->fight_opponent && m->fight_opponent != o && grudge(m, m->fight_opponent) >= gr)
                     continue;
                 m->fight_opponent = o;
                 set = true;

@@ -38,6 +38,10 @@ int32_t group_opening_code(const ContestGroup* group);
 void init_man_confidence(PlayerSlot* man);
 void adjust_confidence_by_event(int32_t kind, int32_t amount);
 void adjust_confidence(PlayerSlot* man, int32_t kind);
+// The contacts that raise a grudge: 5 a bump that floors the holder, 6 a
+// deep mark taken over him, 7 a hit after the ball has gone (a man without
+// it tackled or floored by a bump), 8 a tackle of the holder.
+enum GrudgeKind : int32_t { GRUDGE_BUMP = 5, GRUDGE_DEEP_MARK = 6, GRUDGE_LATE_HIT = 7, GRUDGE_TACKLE = 8 };
 void raise_grudge(PlayerSlot* man, PlayerSlot* other, int32_t kind);
 int32_t scaled_temperament(const PlayerSlot* man, int32_t percent);
 int32_t find_fight_pairs();

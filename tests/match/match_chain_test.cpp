@@ -105,8 +105,8 @@ TEST_F(MatchChain, FromTheCaptainsMeetingThroughGoalBehindAndMarkToFullTime)
     ASSERT_TRUE(run_to(PLAY_ON)) << "stuck in " << int(m.match_state);
 
     // A mark: a clean catch of a long kick by a team-mate of the kicker,
-    // within reach of goal (out of reach a computer kicker plays on as soon
-    // as he leaves his mark for his run-up). The shot is held back: a
+    // within reach of goal (out of reach a computer kicker plays on when
+    // nobody stands near his mark, see AMarkOutOfRange...). The shot is held back: a
     // computer kicker in range may shoot from where he marked, which plays
     // on (see AShotFromTheMarkPlaysOn).
     m.shot_cooldown = 30000;
@@ -347,6 +347,51 @@ TEST_F(MatchChain, AShotFromTheMarkPlaysOn)
     tick();
     EXPECT_EQ(m.match_state, PLAY_ON);
     EXPECT_EQ(m.played_on, 1);
+}
+
+// A computer's man who marks out of reach of goal goes back and takes his
+// kick when an opponent stands near the mark; with nobody within 1280 of it
+// he plays on at once.
+TEST_F(MatchChain, AMarkOutOfRangeIsKickedFromTheMarkUnlessNobodyStandsIt)
+{
+    MatchGlobals& m = match_globals;
+    struct Case {
+        int16_t opponent_dy; // from the mark; 0: nobody near
+        uint8_t first_state, later_state;
+    };
+    for (const Case c : {Case{600, MARK, MARK_KICK_PENDING}, Case{0, PLAY_ON, PLAY_ON}}) {
+        SCOPED_TRACE(c.opponent_dy);
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        PlayerSlot* marker = &team_on_side(2).slots[8];
+        TeamRecord& opponents = team_on_side(1);
+        for (int i = 0; i < GROUND_MEN; ++i) {
+            PlayerSlot& o = opponents.slots[i];
+            o.x = o.target_x = static_cast<int16_t>(-15000 + 400 * i);
+            o.y = o.target_y = -12000;
+        }
+        if (c.opponent_dy) {
+            PlayerSlot& near = opponents.slots[4];
+            near.x = near.target_x = 0;
+            near.y = near.target_y = static_cast<int16_t>(9000 + c.opponent_dy);
+        }
+        marker->x = marker->target_x = 0;
+        marker->y = marker->target_y = 9000;
+        give_ball_to(marker);
+        award_mark();
+        ASSERT_EQ(m.match_state, MARK);
+        tick();
+        EXPECT_EQ(m.match_state, c.first_state);
+        std::vector<uint8_t> states{m.match_state};
+        for (int i = 0; i < 2000 && m.match_state == MARK; ++i) {
+            tick();
+            if (states.back() != m.match_state)
+                states.push_back(m.match_state);
+        }
+        EXPECT_EQ(states.back(), c.later_state) << testing::PrintToString(states);
+        EXPECT_EQ(m.played_on, c.later_state == PLAY_ON ? 1 : 0);
+        give_ball_to(nullptr);
+        set_match_state(PLAY_ON);
+    }
 }
 
 // A ball that rolls over the side boundary in open play is thrown in: the

@@ -377,6 +377,29 @@ TEST_F(Officials, SignalsHoldTheUmpire)
     EXPECT_EQ(f.arrived, 1u); // already there
 }
 
+// The field umpire signals the all clear where he stands: the run he came in
+// on does not carry him through the signal and off the ground.
+TEST_F(Officials, TheAllClearIsSignalledStandingStill)
+{
+    PlayerSlot& f = ump(FIELD_UMPIRE);
+    for (int job = 27; job <= 30; ++job) { // goal, behind, touched, hit the post
+        SCOPED_TRACE(job);
+        f.official_job = static_cast<uint8_t>(job);
+        f.job_step = 0;
+        f.man_flags = 0;
+        f.moving = 0;
+        f.facing = static_cast<uint8_t>(f.wanted_facing + 100);
+        f.speed = 38; // stopped, but the run's speed is still on him
+        f.velocity_x = 38;
+        run_official_jobs(); // he turns to the goal umpire
+        f.facing = f.wanted_facing;
+        run_official_jobs();
+        ASSERT_TRUE(f.man_flags & MAN_BUSY);
+        EXPECT_EQ(f.speed, 0);
+        EXPECT_EQ(f.velocity_x, 0);
+    }
+}
+
 TEST_F(Officials, BoundaryFollowHasADeadBand)
 {
     PlayerSlot& b = ump(BOUNDARY_UMPIRE_2);

@@ -185,6 +185,45 @@ TEST_F(SetPlays, FiftyMetrePenaltyStopsAtTheGoalSquareOrOnlyFlagsThePeriodEnd)
     EXPECT_EQ(g.mark_x, 0);
 }
 
+// Out of reach of goal and with the nearest opponent clear, the computer's
+// marker goes back for his kick; only 248 ticks (4 s) after the mark does
+// he look for a lead to play on to.
+TEST_F(SetPlays, AComputerMarkerLooksForALeadOnlyFourSecondsAfterTheMark)
+{
+    MatchGlobals& g = match_globals;
+    for (int i = 0; i < GROUND_MEN; ++i) {
+        man(0, i)->x = static_cast<int16_t>(-15000 + 400 * i);
+        man(0, i)->y = -12000;
+    }
+    for (int i = 0; i < g.active_men_count; ++i) g.active_distance[i] = 9000;
+    PlayerSlot* kicker = man(1, 8);
+    kicker->x = 0;
+    kicker->y = 9000;
+    kicker->facing = 64;
+    man(1, 9)->x = 6000;
+    man(1, 9)->y = 9000;
+    g.ball_holder = kicker;
+    g.controlled_man_a = kicker;
+    g.controlled_man_b = man(0, 4);
+    g.mark_x = 0;
+    g.mark_y = 9000;
+    g.awarded_side = 2;
+    g.offending_side = 1;
+    g.period_clock = 5000;
+    set_match_state(MARK);
+    for (const int32_t clock : {5000, 5000 - 248, 5000 - 249}) {
+        g.period_clock = clock;
+        clear_posts();
+        collect_pass_candidates();
+        hold_mark_award();
+        const ActionProposal* kick = first_of(kicker, 49);
+        EXPECT_EQ(kick != nullptr, clock < 5000 - 248) << clock;
+        if (kick) {
+            EXPECT_EQ(kick->target_man, man(1, 9));
+        }
+    }
+}
+
 TEST_F(SetPlays, LeadsSkipPointsOutsideTheGroundAndAQuotaOfNoneAndStandersLeadFromTheirSpot)
 {
     MatchGlobals& g = match_globals;

@@ -156,6 +156,16 @@ TEST_F(ActionsTest, RunStraightOnAndTheRunRadii)
     player_act(m);
     EXPECT_EQ(m->target_x, 5120);
     EXPECT_EQ(m->wanted_facing, 64);
+    // Running into space goes the way the proposal chose (its argument), not
+    // on the way he was going: a holder backing toward his own goal turns.
+    place(m, 0, 0);
+    m->action = 11;
+    m->action_arg = 192;
+    m->move_heading = 64;
+    player_act(m);
+    EXPECT_EQ(m->target_x, -5120);
+    EXPECT_EQ(m->wanted_facing, 192);
+    EXPECT_EQ(match_globals.last_disposal_kind, 11);
     struct Case {
         uint16_t action;
         int radius;

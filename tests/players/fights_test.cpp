@@ -192,6 +192,28 @@ TEST_F(FightsTest, RackOffSteps)
     EXPECT_EQ(a->action, 0);
 }
 
+// A man who stood still when he was told to rack off (arrived, no motion)
+// must still go to his man: otherwise a pending fight waits for him forever.
+TEST_F(FightsTest, RackOffGoesToAManFarAway)
+{
+    match_globals.match_state = 44;
+    place(a, 0, 0, 0);
+    place(o, 0, 2000, 128);
+    a->arrived = 1;
+    a->action = ACT_RACK_OFF;
+    act_rack_off(a);
+    EXPECT_EQ(a->stage, 0);
+    EXPECT_EQ(a->action, ACT_RACK_OFF);
+    EXPECT_EQ(a->arrived, 0u) << "he sets off";
+    EXPECT_EQ(a->target_y, 2000 - 256);
+    EXPECT_GT(a->move_dy, 0) << "towards his man";
+    EXPECT_EQ(a->move_dx, 0);
+    // Once nearer than 288 the rack-off itself follows.
+    place(a, 0, 2000 - 270, 0);
+    act_rack_off(a);
+    EXPECT_EQ(a->stage, 1);
+}
+
 // A man told to rack off answers by his grudge against the man who told him,
 // scaled by the match's aggression: squaring up, or one "huh?" that plays out.
 TEST_F(FightsTest, RackOffAnsweredByTheGrudge)

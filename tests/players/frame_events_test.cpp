@@ -1,6 +1,8 @@
 // Frame-event handlers fired on synthetic rows.
 #include "driver_fixture.h"
 
+#include "league/league_data.h"
+#include "players/behaviour_handlers.h"
 #include "players/frame_events.h"
 
 namespace {
@@ -239,6 +241,52 @@ TEST_F(Events, StepFacingByRow)
         fire(31, c.row);
         EXPECT_EQ(man->facing, (128 + c.turn) & 255) << c.row;
     }
+}
+
+// A kick or handball pressed while the holder bounces the ball waits for the
+// bounce's follow frame (event 30), then goes ahead as the button chooses it.
+TEST_F(Events, ADisposalPressedWhileBouncingGoesAheadAtTheFollowFrame)
+{
+    struct Case {
+        void (*press)(PlayerSlot*);
+        uint16_t action;
+    } cases[] = {{kick_or_pass, 49}, {handball_to_man, 22}};
+    team_records[0].disposal_mode = 1; // into space when nobody is rated
+    for (const Case& c : cases) {
+        man->x = man->y = 0;
+        man->action = 0;
+        man->primary_animation = 193; // BOUNCE_BALL
+        match_globals.ball_holder = man;
+        fire(29); // the bounce locks him to his spot and clears any earlier press
+        ASSERT_TRUE(man->man_flags & MAN_BUSY);
+        c.press(man);
+        EXPECT_EQ(man->action, 0) << "nothing while he bounces";
+        fire(30);
+        EXPECT_EQ(man->action, c.action);
+        EXPECT_EQ(match_globals.centre_bounce_done, 1);
+        match_globals.centre_bounce_done = 0;
+    }
+}
+
+// A blow that lands plays the punched man's reaction on his body (the
+// primary channel), and he is busy until it ends.
+TEST_F(Events, ALandedBlowPlaysTheWholeBodysReaction)
+{
+    PlayerSlot& opp = team_records[1].slots[3];
+    install(297, still_animation(4, 0), follow(0), {0, 0, 0, 0}); // HOOK_NOSTEP
+    still(290, 4, 0);
+    still(291, 4, 0);
+    man->fight_opponent = &opp;
+    static league_player strong{};
+    set_player_i16(&strong, 2 * 21, 255); // strength and temperament beat any draw
+    set_player_i16(&strong, 2 * 28, 255);
+    man->person = &strong;
+    opp.x = man->x;
+    opp.y = man->y;
+    fire(38, 297);
+    EXPECT_TRUE(opp.primary_animation == 290u || opp.primary_animation == 291u) << opp.primary_animation;
+    EXPECT_EQ(opp.secondary_data, nullptr) << "not on the secondary channel";
+    EXPECT_TRUE(opp.man_flags & MAN_BUSY);
 }
 
 } // namespace

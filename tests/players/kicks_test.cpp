@@ -4,6 +4,7 @@
 #include "players/kicks.h"
 #include "players/locomotion.h"
 #include "players/movement.h"
+#include "players/team_ai.h"
 
 namespace {
 
@@ -76,9 +77,18 @@ TEST_F(KicksTest, KickRecordsTheDisposalAndCounts)
     EXPECT_EQ(a->man_flags & 0x82, 0x82);
     EXPECT_EQ(a->action, 0);
     EXPECT_EQ(team_records[0].kicks_attempted, 1);
-    EXPECT_EQ(team_records[0].aimed_kicks, 1);
+    EXPECT_EQ(team_records[0].kicks_completed, 1) << "a kick aimed at a man is completed";
     EXPECT_EQ(a->match_stats[MAN_STAT_LONG_KICKS], 1);
     EXPECT_EQ(a->primary_animation, static_cast<uint32_t>(ANIM_RUNNING_KICK_LEFT)) << "beyond 7680";
+    // A clearance into space is attempted only.
+    place(a, 0, 0, 0);
+    a->target_man = nullptr;
+    a->target_y = 6000;
+    a->action = 17;
+    start_kick(a);
+    EXPECT_EQ(team_records[0].kicks_attempted, 2);
+    EXPECT_EQ(team_records[0].kicks_completed, 1);
+    EXPECT_EQ(a->match_stats[MAN_STAT_CLEARANCES], 1);
 }
 
 // The distance decides the running kick also while the kick's commentary
@@ -236,6 +246,33 @@ TEST_F(KicksTest, TackleOutcomes)
             EXPECT_EQ(a->primary_animation, static_cast<uint32_t>(ANIM_TACKLE_NO_CALLBACK));
         }
         EXPECT_NE(a->man_flags & MAN_BUSY, 0);
+    }
+}
+
+// The man brought down holds it against the tackler: a tackle of the
+// holder a little, a man tackled without the ball a great deal.
+TEST_F(KicksTest, ATackleRaisesTheTackledMansGrudge)
+{
+    static league_player tough{};
+    set_player_i16(&tough, 34, 300); // he keeps the ball
+    set_player_i16(&tough, 2 * 28, 100); // temperament
+    struct Case {
+        bool holder;
+        int32_t confidence, grudge; // 50 + 2 then 10 per cent; 50 + 6 then 80 per cent
+    } cases[] = {{true, 52, 5}, {false, 56, 44}};
+    for (const Case& c : cases) {
+        SetUp();
+        PlayerSlot* a = man(0, 4);
+        PlayerSlot* t = man(1, 4);
+        t->person = &tough;
+        t->confidence = 50;
+        place(a, 0, 0, 0);
+        place(t, 0, 200, 0);
+        a->target_man = t;
+        match_globals.ball_holder = c.holder ? t : nullptr;
+        decide_tackle_outcome(a, 101);
+        EXPECT_EQ(t->confidence, c.confidence) << c.holder;
+        EXPECT_EQ(grudge(t, a), c.grudge) << c.holder;
     }
 }
 

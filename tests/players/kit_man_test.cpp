@@ -5,13 +5,79 @@
 #include "league/league_data.h"
 #include "match/man_behaviours.h"
 #include "match/match_setup.h"
+#include "players/behaviour_handlers.h"
 #include "players/actions.h"
 #include "players/locomotion.h"
+#include "players/man_queries.h"
 #include "players/movement.h"
+#include "players/team_ai.h"
 
 #include <cmath>
 
 namespace {
+
+// Man 2 of the other team, who attacks the other way.
+PlayerSlot* opponent()
+{
+    TeamRecord& other = team_records[1];
+    team_records[0].other_team = &other;
+    other.other_team = &team_records[0];
+    other.side = 1;
+    PlayerSlot* o = &other.slots[2];
+    o->number = 2;
+    o->team = &other;
+    o->side = 1;
+    return o;
+}
+
+// A bump is aimed where an opponent will be: a man in a turn is carried along
+// the facing his turn leaves him with, not the one he started it from.
+TEST_F(KitMan, ABumpMeetsATurningOpponentAlongTheFacingHisTurnLeaves)
+{
+    PlayerSlot* o = opponent();
+    o->x = 1100; // ahead of the bumper, running away from him
+    o->speed = 10;
+    o->facing = 64;
+    play_man_animation(o, 123, 0, 1.0); // STANDING_TURN_180: he is coming back
+    o->turning = 1;
+    o->primary_position = 37 << 16; // where the turn has come round
+    ASSERT_EQ(anim_facing_offset(o), 192) << "the turn's end";
+    man->air_timer = 30 << 16; // his present jump length
+    bump_opponent(man);
+    EXPECT_EQ(man->target_man, o) << "met 830 ahead as he comes back, not 1370 away";
+    EXPECT_EQ(man->primary_animation, 264u);
+}
+
+// A man floored by a bump or a lunge holds it against the man who hit him:
+// more when he had no ball to be hit for.
+TEST_F(KitMan, AFlooringBumpRaisesTheFlooredMansGrudge)
+{
+    static league_player hothead{};
+    set_player_i16(&hothead, 2 * 28, 100); // temperament
+    struct Case {
+        bool holder;
+        int32_t confidence, grudge; // 50 + 4 or + 6, then 80 per cent of it
+    } cases[] = {{true, 54, 43}, {false, 56, 44}};
+    for (const Case& c : cases) {
+        SetUp();
+        PlayerSlot* o = opponent();
+        o->size_index = 1;
+        o->person = &hothead;
+        o->confidence = 50;
+        o->x = 200; // where the lunger's shoulder lands
+        o->facing = 192;
+        play_man_animation(o, 0, 0, 1.0);
+        match_globals.ball_holder = c.holder ? o : nullptr;
+        play_man_animation(man, 375, 0, 1.0); // the lunge: its contact comes at frame 12
+        man->target_man = o;
+        for (int i = 0; i < 120 && o->primary_animation != 148 && o->primary_animation != 149; ++i) ticks(1);
+        ASSERT_TRUE(o->primary_animation == 148 || o->primary_animation == 149) << "floored";
+        EXPECT_EQ(o->confidence, c.confidence) << c.holder;
+        EXPECT_EQ(grudge(o, man), c.grudge) << c.holder;
+        EXPECT_EQ(grudge(man, o), 0) << "the bumper holds none";
+        EXPECT_EQ(match_globals.ball_holder, nullptr);
+    }
+}
 
 TEST_F(KitMan, StandsInPlace)
 {

@@ -161,6 +161,38 @@ TEST_F(TeamAi, AHumanTakesASetKickThroughTheThreePressMeter)
     EXPECT_GT(k->target_x * k->target_x + k->target_y * k->target_y, 1792 * 1792 - 4096);
 }
 
+// A human's kick from his mark is a set kick while it goes along the line
+// over the mark (or he has not left the stand point); off that line he has
+// played on and the man on the mark comes off it.
+TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
+{
+    MatchGlobals& g = match_globals;
+    struct Case {
+        uint8_t facing;
+        int32_t set_shot, play_on;
+    } cases[] = {{192, 1, 0}, {0, 0, 1}}; // over the mark toward his goal; square across the ground
+    team_records[0].disposal_mode = 1;       // kicks into space where he faces
+    for (const Case& c : cases) {
+        g.match_state = 41;
+        g.set_shot = g.play_on = 0;
+        g.mark_x = 0;
+        g.mark_y = 0;
+        PlayerSlot* k = man(0, 5); // side 1: attacks -x, run-up behind the mark at +x
+        k->x = 1792;
+        k->y = 0;
+        k->facing = c.facing;
+        k->mark_spot_x = 6000; // well away from where he stood
+        k->mark_spot_y = 0;
+        k->action = 0;
+        g.ball_holder = k;
+        kick_or_pass(k);
+        EXPECT_EQ(k->action, 49) << int(c.facing);
+        EXPECT_EQ(g.set_shot, c.set_shot) << int(c.facing);
+        EXPECT_EQ(g.play_on, c.play_on) << int(c.facing);
+        EXPECT_EQ(g.match_state, 45);
+    }
+}
+
 // The kicker lines up behind the mark and kicks over it: a kick along the
 // line to the mark is the set kick, one well off it after he has left his
 // stand point plays on (and the man on the mark gives up his stand).
@@ -425,6 +457,30 @@ TEST_F(TeamAi, EachKickOutButtonNamesTheReceiverItPicks)
     ready_to_kick_out(k);
     t.human_count = 0;
     EXPECT_EQ(kick_out_button_receiver(&t, 0), nullptr) << "no player to show";
+}
+
+// A pair with a grudge found far apart at one stoppage squares up when they
+// stand together at a later one: the man named earlier stays free for the man
+// who named him.
+TEST_F(TeamAi, AFightPairFoundApartFightsWhenTheyMeetAgain)
+{
+    match_globals.aggression_percent = 100;
+    PlayerSlot* a = man(0, 3);
+    PlayerSlot* b = man(1, 5);
+    grudge(a, b) = 200;
+    grudge(b, a) = 200;
+    a->x = 0, b->x = 9000;
+    EXPECT_EQ(find_fight_pairs(), 0) << "too far apart to fight";
+    EXPECT_EQ(a->fight_opponent, b);
+    b->x = 1000;
+    EXPECT_EQ(find_fight_pairs(), 1);
+    EXPECT_EQ(a->fight_opponent, b);
+    // A third man with a lesser grudge against b does not take him.
+    PlayerSlot* c = man(0, 4);
+    c->x = 500;
+    grudge(c, b) = 100;
+    find_fight_pairs();
+    EXPECT_EQ(c->fight_opponent, nullptr);
 }
 
 TEST_F(TeamAi, GrudgesRiseWithConfidenceAndAreCapped)

@@ -61,7 +61,7 @@ void usage()
                  "                   (and each team's key men when MATCHRUN_TRACE_KEY_MEN is set,\n"
                  "                   the umpires with their jobs when MATCHRUN_TRACE_UMPIRES is set)\n"
                  "  --home N, --away N, --variant N, --weather N, --time-of-day N,\n"
-                 "  --difficulty N, --interchange N, --toss N, --speed N   match settings\n");
+                 "  --difficulty N, --interchange N, --toss N, --speed N, --fights N (0 .. 100)   match settings\n");
 }
 
 bool number(const char* text, long lo, long hi, long* out)
@@ -122,6 +122,8 @@ bool parse(int argc, char** argv, Options* o)
                 s.toss_winner = static_cast<int8_t>(v);
             } else if (a == "--speed" && number(arg, 0, 255, &v)) {
                 s.game_speed = static_cast<uint8_t>(v);
+            } else if (a == "--fights" && number(arg, 0, 100, &v)) {
+                s.fights_level = static_cast<int32_t>(v);
             } else {
                 return false;
             }
@@ -153,7 +155,8 @@ bool parse(int argc, char** argv, Options* o)
 // interchange and difficulty go round with the seed by counts that share no
 // factor (8, 5, 3, 7), so any hundred seeds in a row meet every value of
 // each; the time of day and the toss follow slower, the clubs a mix of the
-// seed's bits. Only the seed and the quarter length are kept from `base`.
+// seed's bits. Only the seed, the quarter length and the fights level are
+// kept from `base`.
 MatchRunSettings varied_settings(const MatchRunSettings& base, uint32_t seed)
 {
     static const uint32_t difficulties[7] = {1, 20, 30, 50, 60, 70, 100};
