@@ -221,7 +221,15 @@ struct Player {
     {
         for (;;) {
             while (uint8_t* c = STREAM_get(video)) {
-                if (isvideo(streamchunkheader(c).type)) return c;
+                const StreamChunk h = streamchunkheader(c);
+                // Once the picture is known, a frame too short for its own
+                // header is dropped unread, as a late one is.
+                if (isvideo(h.type) && width && h.size < HEADER) {
+                    skip(c);
+                    ++moviestats.skipped;
+                    continue;
+                }
+                if (isvideo(h.type)) return c;
                 STREAM_release(video, c);
             }
             if (STREAM_isendofstream(video)) return nullptr;

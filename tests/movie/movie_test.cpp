@@ -221,6 +221,19 @@ TEST_F(Movies, PicturesTheBuffersCannotHoldPlayNothing)
     EXPECT_EQ(play_movie(dir.path("missing.mad").c_str(), nullptr, 1, 0, 0), 0);
 }
 
+TEST_F(Movies, AFrameTooShortForItsHeaderIsDroppedUnread)
+{
+    // Its quantiser would lie past the chunk: it is skipped like a late frame.
+    for (const char* type : {"MADe", "MADk"}) {
+        const std::vector<uint8_t> stub = {uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3]),
+                                           8, 0, 0, 0};
+        const std::vector<uint8_t> first = movie(1, false), second = movie(1, false);
+        ASSERT_EQ(play(join({first, stub, second})), 1);
+        EXPECT_EQ(moviestats.decoded, 2) << type;
+        EXPECT_EQ(moviestats.skipped, 1) << type;
+    }
+}
+
 TEST_F(Movies, DeltaFramesBeforeTheFirstKeyFrameAreSkipped)
 {
     KitMadBits copy;
