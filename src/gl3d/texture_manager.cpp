@@ -87,7 +87,8 @@ uint32_t texture_caps(HostRenderDevice* device)
 
 struct Channel {
     uint32_t shift = 0, scale = 1, bits = 0, mask = 0;
-    uint16_t pack(uint32_t value) const { return mask ? static_cast<uint16_t>(((value / scale) << shift) & mask) : 0; }
+    uint16_t packed[256] = {}; // every component value packed: a picture's pixels take no division
+    uint16_t pack(uint8_t value) const { return packed[value]; }
     uint32_t max() const { return mask >> shift; }
 };
 
@@ -100,6 +101,8 @@ Channel channel_of(uint32_t mask)
     c.scale = 255 / (mask >> c.shift);
     if (c.scale == 0) c.scale = 1;
     for (uint32_t m = mask >> c.shift; m; m >>= 1) c.bits += m & 1;
+    for (uint32_t value = 0; value < 256; ++value)
+        c.packed[value] = static_cast<uint16_t>(((value / c.scale) << c.shift) & mask);
     return c;
 }
 
