@@ -11,7 +11,9 @@
   its resident memory is the baseline the game's are given against; and the
   same window drawing one textured triangle (barewindow --draw), the least
   any window that draws holds where the driver compiles its shaders on the
-  processor (Mesa's llvmpipe loads and runs its compiler only then).
+  processor (Mesa's llvmpipe loads and runs its compiler only then); its
+  launch to its first picture is the least the game's start-up can be on
+  the same display.
 
 A build that does not report its first picture (one older than the tool)
 is timed with --by-screenshot instead: its event script asks for a
@@ -237,12 +239,21 @@ def measure_match(program, display, work, pictures, pause_picture, by_screenshot
 
 
 def measure_bare(bare, display, draw=False):
-    window = subprocess.Popen([bare] + (["--draw"] if draw else []) + ["6"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """(resident MB, launch to its first picture in seconds or None) of the bare window."""
+    env = dict(display.env, KOB99_DEBUG_OUTPUT="1")
+    launched = time.monotonic()
+    window = subprocess.Popen([bare] + (["--draw"] if draw else []) + ["6"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
     try:
-        time.sleep(3.0)
+        first = None
+        for line in window.stderr:
+            if line.startswith(FIRST_PICTURE):
+                first = float(line[len(FIRST_PICTURE):].split()[0]) - launched
+                break
+        time.sleep(max(0.0, launched + 3.0 - time.monotonic()))
         if window.poll() is not None:
             raise RuntimeError("the bare window ended with exit code %d" % window.returncode)
-        return resident_mb(window.pid)
+        return resident_mb(window.pid), first
     finally:
         window.kill()
         window.wait()
@@ -276,12 +287,14 @@ def main():
     pause_picture = pictures.read_tga(os.path.join(data, PAUSE_PICTURE))
 
     display = Display(args.xvfb)
-    figures = {k: [] for k in ("bare", "drawing", "startup", "menu_cpu", "menu_mb", "match_mb", "pause_cpu", "pause_mb")}
+    figures = {k: [] for k in ("bare", "drawing", "drawing_startup", "startup", "menu_cpu", "menu_mb", "match_mb", "pause_cpu", "pause_mb")}
     try:
         for run in range(args.runs):
             with tempfile.TemporaryDirectory(prefix="footprint-") as work:
-                figures["bare"].append(measure_bare(os.path.abspath(args.bare), display))
-                figures["drawing"].append(measure_bare(os.path.abspath(args.bare), display, draw=True))
+                figures["bare"].append(measure_bare(os.path.abspath(args.bare), display)[0])
+                drawing, drawing_startup = measure_bare(os.path.abspath(args.bare), display, draw=True)
+                figures["drawing"].append(drawing)
+                figures["drawing_startup"].append(drawing_startup)
                 startup, cpu, mb = measure_menu(program, display, work, args.by_screenshot)
                 figures["startup"].append(startup)
                 figures["menu_cpu"].append(cpu)
@@ -301,6 +314,7 @@ def main():
     drawing = statistics.median(figures["drawing"])
     above = lambda key, base=bare: [v - base if v is not None else None for v in figures[key]]
     print("launch to the first picture (/nm):  " + median(figures["startup"], "%.3f s"))
+    print("the same for the bare window drawing: " + median(figures["drawing_startup"], "%.3f s"))
     print("first menu left alone, CPU:         " + median(figures["menu_cpu"], "%.1f%%") + " of one core")
     print("bare SDL2 + OpenGL 3.3 window:      " + median(figures["bare"], "%.1f MB") + " resident")
     print("the same drawing one triangle:      " + median(figures["drawing"], "%.1f MB") + " resident")
