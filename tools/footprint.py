@@ -2,7 +2,9 @@
 """Measures what the game costs the machine while it waits, and prints it:
 
 - start-up: from launch (with /nm) to the first picture shown, read from the
-  time the game reports with KOB99_DEBUG_OUTPUT set;
+  time the game reports with KOB99_DEBUG_OUTPUT set, and the processor time
+  of all the game's threads at that moment (steadier than the wall time on
+  a loaded machine);
 - the first menu left alone: CPU time over wall time (100% is one core) and
   resident memory;
 - a match: resident memory while it plays, and the pause menu left alone
@@ -11,7 +13,9 @@
   its resident memory is the baseline the game's are given against; and the
   same window drawing one textured triangle (barewindow --draw), the least
   any window that draws holds where the driver compiles its shaders on the
-  processor (Mesa's llvmpipe loads and runs its compiler only then).
+  processor (Mesa's llvmpipe loads and runs its compiler only then); its
+  launch to its first picture is the least the game's start-up can be on
+  the same display.
 
 A build that does not report its first picture (one older than the tool)
 is timed with --by-screenshot instead: its event script asks for a
@@ -73,6 +77,18 @@ def resident_mb(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) / 1024.0
     return 0.0
+
+
+def thread_cpu_seconds(pid):
+    """Processor time of all the process's threads so far, by the scheduler's own count."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total / 1e9
 
 
 def sample(pid):
@@ -140,6 +156,7 @@ def start_game(program, env, work, by_screenshot=False):
     game = subprocess.Popen([program, "/nm", "/ne"], cwd=work, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE, text=True)
     first = None
+    first_cpu = None
     if by_screenshot:
         shot = os.path.join(work, FIRST_SHOT)
         while first is None and game.poll() is None and time.monotonic() < launched + 60:
@@ -151,10 +168,11 @@ def start_game(program, env, work, by_screenshot=False):
         for line in game.stderr:
             if line.startswith(FIRST_PICTURE):
                 first = float(line[len(FIRST_PICTURE):].split()[0])
+                first_cpu = thread_cpu_seconds(game.pid)
                 break
     # Keep reading what it says, so that it never blocks on a full pipe.
     drain = subprocess.Popen(["cat"], stdin=game.stderr, stdout=subprocess.DEVNULL)
-    return game, drain, launched, first
+    return game, drain, launched, first, first_cpu
 
 
 def first_shot_script(path, work):
@@ -172,9 +190,9 @@ def stop_game(game, drain):
 
 
 def measure_menu(program, display, work, by_screenshot):
-    """(start-up seconds, menu CPU %, menu MB) of one run."""
+    """(start-up seconds, processor seconds at the first picture, menu CPU %, menu MB) of one run."""
     script = first_shot_script(os.path.join(work, "first.txt"), work) if by_screenshot else None
-    game, drain, launched, first = start_game(program, game_env(display, work, script), work, by_screenshot)
+    game, drain, launched, first, first_cpu = start_game(program, game_env(display, work, script), work, by_screenshot)
     try:
         if first is None:
             raise RuntimeError("the game showed no picture (exit code %s)" % game.wait())
@@ -182,7 +200,7 @@ def measure_menu(program, display, work, by_screenshot):
         before = sample(game.pid)
         time.sleep(MENU_S)
         after = sample(game.pid)
-        return first - launched, cpu_share([before, after], before[0], after[0]), after[2]
+        return first - launched, first_cpu, cpu_share([before, after], before[0], after[0]), after[2]
     finally:
         stop_game(game, drain)
 
@@ -205,7 +223,7 @@ def measure_match(program, display, work, pictures, pause_picture, by_screenshot
     os.makedirs(shots, exist_ok=True)
     script = os.path.join(work, "pause.txt")
     pause_script(script, shots, work, by_screenshot)
-    game, drain, _, first = start_game(program, game_env(display, work, script), work, by_screenshot)
+    game, drain, _, first, _ = start_game(program, game_env(display, work, script), work, by_screenshot)
     samples = []
     try:
         if first is None:
@@ -237,12 +255,21 @@ def measure_match(program, display, work, pictures, pause_picture, by_screenshot
 
 
 def measure_bare(bare, display, draw=False):
-    window = subprocess.Popen([bare] + (["--draw"] if draw else []) + ["6"], env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """(resident MB, launch to its first picture in seconds or None) of the bare window."""
+    env = dict(display.env, KOB99_DEBUG_OUTPUT="1")
+    launched = time.monotonic()
+    window = subprocess.Popen([bare] + (["--draw"] if draw else []) + ["6"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True)
     try:
-        time.sleep(3.0)
+        first = None
+        for line in window.stderr:
+            if line.startswith(FIRST_PICTURE):
+                first = float(line[len(FIRST_PICTURE):].split()[0]) - launched
+                break
+        time.sleep(max(0.0, launched + 3.0 - time.monotonic()))
         if window.poll() is not None:
             raise RuntimeError("the bare window ended with exit code %d" % window.returncode)
-        return resident_mb(window.pid)
+        return resident_mb(window.pid), first
     finally:
         window.kill()
         window.wait()
@@ -276,14 +303,17 @@ def main():
     pause_picture = pictures.read_tga(os.path.join(data, PAUSE_PICTURE))
 
     display = Display(args.xvfb)
-    figures = {k: [] for k in ("bare", "drawing", "startup", "menu_cpu", "menu_mb", "match_mb", "pause_cpu", "pause_mb")}
+    figures = {k: [] for k in ("bare", "drawing", "drawing_startup", "startup", "startup_cpu", "menu_cpu", "menu_mb", "match_mb", "pause_cpu", "pause_mb")}
     try:
         for run in range(args.runs):
             with tempfile.TemporaryDirectory(prefix="footprint-") as work:
-                figures["bare"].append(measure_bare(os.path.abspath(args.bare), display))
-                figures["drawing"].append(measure_bare(os.path.abspath(args.bare), display, draw=True))
-                startup, cpu, mb = measure_menu(program, display, work, args.by_screenshot)
+                figures["bare"].append(measure_bare(os.path.abspath(args.bare), display)[0])
+                drawing, drawing_startup = measure_bare(os.path.abspath(args.bare), display, draw=True)
+                figures["drawing"].append(drawing)
+                figures["drawing_startup"].append(drawing_startup)
+                startup, startup_cpu, cpu, mb = measure_menu(program, display, work, args.by_screenshot)
                 figures["startup"].append(startup)
+                figures["startup_cpu"].append(startup_cpu)
                 figures["menu_cpu"].append(cpu)
                 figures["menu_mb"].append(mb)
             if not args.no_match:
@@ -301,6 +331,8 @@ def main():
     drawing = statistics.median(figures["drawing"])
     above = lambda key, base=bare: [v - base if v is not None else None for v in figures[key]]
     print("launch to the first picture (/nm):  " + median(figures["startup"], "%.3f s"))
+    print("the same for the bare window drawing: " + median(figures["drawing_startup"], "%.3f s"))
+    print("processor time of all its threads by then: " + median(figures["startup_cpu"], "%.3f s"))
     print("first menu left alone, CPU:         " + median(figures["menu_cpu"], "%.1f%%") + " of one core")
     print("bare SDL2 + OpenGL 3.3 window:      " + median(figures["bare"], "%.1f MB") + " resident")
     print("the same drawing one triangle:      " + median(figures["drawing"], "%.1f MB") + " resident")

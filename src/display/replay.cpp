@@ -89,9 +89,10 @@ void build_pool(uint32_t frames)
     ReplayBuffer& b = replay_buffer;
     b.pool = frames ? static_cast<ReplayNode*>(alloc_mem(frames * sizeof(ReplayNode), "replay_buffer.replay_node"))
                     : nullptr;
-    b.frames = frames ? static_cast<uint8_t*>(alloc_mem(frames * REPLAY_FRAME_SIZE, "replay_buffer.replay_node"))
+    // Zeroed as it is taken: the frames not yet recorded hold no memory, so
+    // the menus do not pay for the match's replay.
+    b.frames = frames ? static_cast<uint8_t*>(alloc_zeroed_mem(frames * REPLAY_FRAME_SIZE, "replay_buffer.replay_node"))
                       : nullptr;
-    if (b.frames) std::memset(b.frames, 0, static_cast<size_t>(frames) * REPLAY_FRAME_SIZE);
     b.free_list = nullptr;
     for (uint32_t i = frames; i-- > 0;) {
         b.pool[i] = ReplayNode{0, nullptr, b.free_list, nullptr};

@@ -37,6 +37,10 @@ bool refused(size_t size)
 // The system's allocator, with the failure switch tests use.
 void* system_alloc(size_t size) { return refused(size) ? nullptr : std::malloc(size); }
 
+// Zeroed by the system: a large block comes as fresh pages, which hold no
+// memory until they are written.
+void* system_alloc_zeroed(size_t size) { return refused(size) ? nullptr : std::calloc(1, size); }
+
 void* system_realloc(void* p, size_t size) { return refused(size) ? nullptr : std::realloc(p, size); }
 
 // A walk along the table: entries in order, block after block.
@@ -71,13 +75,15 @@ TableCursor find_entry(const void* p, int32_t* index)
 int32_t alloc_count = 0;
 uint32_t alloc_bytes = 0;
 
-void* alloc_mem(uint32_t size, const char*)
+namespace {
+
+void* tracked_alloc(uint32_t size, void* (*take)(size_t))
 {
     if (size == 0) fatal_error(FATAL_ZERO_ALLOCATION);
     AllocEntry& slot = g_current_block->entries[alloc_count % ALLOC_TABLE_BLOCK_ENTRIES];
     slot.size = size;
-    void* p = system_alloc(size);
-    if (!p) p = system_alloc(size);
+    void* p = take(size);
+    if (!p) p = take(size);
     if (!p) fatal_error(FATAL_NO_MEMORY);
     slot.pointer = p;
     alloc_bytes += size;
@@ -91,6 +97,12 @@ void* alloc_mem(uint32_t size, const char*)
     }
     return p;
 }
+
+} // namespace
+
+void* alloc_mem(uint32_t size, const char*) { return tracked_alloc(size, system_alloc); }
+
+void* alloc_zeroed_mem(uint32_t size, const char*) { return tracked_alloc(size, system_alloc_zeroed); }
 
 void free_mem(void* p)
 {

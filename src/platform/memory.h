@@ -6,6 +6,8 @@
 #include <cstdint>
 
 void* alloc_mem(uint32_t size, const char* name_tag);
+// The same, the buffer zeroed (a large one holds no memory until written).
+void* alloc_zeroed_mem(uint32_t size, const char* name_tag);
 void free_mem(void* p);
 void* realloc_mem(void* p, uint32_t new_size);
 

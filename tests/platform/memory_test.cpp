@@ -194,3 +194,24 @@ TEST_F(TrackedMemory, ShutDownForgetsTheEntriesOfTheFreedBlocksAndStaysUsable)
     give_back(live.front());
     EXPECT_EQ(alloc_size_of(p), 16u);
 }
+
+TEST_F(TrackedMemory, ZeroedBuffersAreZeroTrackedAndRefusedAlike)
+{
+    // A freed buffer full of bytes is the likely place for the next one.
+    uint8_t* used = static_cast<uint8_t*>(take(4096));
+    std::memset(used, 0xAB, 4096);
+    give_back(used);
+    for (uint32_t size : {4096u, 3u << 20}) {
+        auto* z = static_cast<uint8_t*>(alloc_zeroed_mem(size, "zeroed"));
+        live.push_back(z);
+        EXPECT_EQ(std::count(z, z + size, 0), static_cast<std::ptrdiff_t>(size)) << size;
+        EXPECT_EQ(alloc_size_of(z), size);
+    }
+    EXPECT_EQ(alloc_bytes, start_bytes + 4096 + (3u << 20));
+
+    alloc_refuse_next(2);
+    Ending e = run_trapped([] { alloc_zeroed_mem(64, "never"); });
+    EXPECT_NE(e.box_text.find("insufficient free memory\n"), std::string::npos);
+    EXPECT_NE(run_trapped([] { alloc_zeroed_mem(0, "nothing"); }).box_text.find("zero byte memory allocation attempted\n"),
+              std::string::npos);
+}

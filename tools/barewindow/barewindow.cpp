@@ -9,8 +9,13 @@
 // compiles its shaders on the processor (Mesa's llvmpipe) only then loads
 // and runs its compiler.
 //
+// With KOB99_DEBUG_OUTPUT set it reports its first picture as the game does,
+// so that tools/footprint.py can time its start-up, the least the game's
+// can be.
+//
 //     barewindow [--draw] [seconds]
 #include <SDL.h>
+#include <time.h>
 #include <GL/glcorearb.h>
 
 #include <cstdio>
@@ -106,6 +111,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const Uint64 start = SDL_GetTicks64();
+    bool first = true;
     for (bool running = true; running;) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
@@ -114,6 +120,13 @@ int main(int argc, char** argv)
         clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (draw) draw_arrays(GL_TRIANGLES, 0, 3);
         SDL_GL_SwapWindow(window);
+        if (first && std::getenv("KOB99_DEBUG_OUTPUT")) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "first picture shown at %.6f s on the monotonic clock\n",
+                         double(now.tv_sec) + double(now.tv_nsec) * 1e-9);
+        }
+        first = false;
         SDL_Delay(16);
         if (seconds > 0 && SDL_GetTicks64() - start >= Uint64(seconds * 1000)) running = false;
     }
