@@ -111,12 +111,7 @@ int32_t find_or_load_texture(const char* name)
     int32_t id = find_or_make(name, [&] {
         if (!pixels) return false;
         TextureImage image{0, w, h, w * 4, 1, 32, pixels};
-        const bool listed = tex_find_by_name(name) != nullptr;
-        if (gl_create_texture_image(name, 0, static_cast<uint32_t>(format_argument()), &image) != 0) return false;
-        // The file gives its picture again whenever it is wanted: the
-        // manager keeps no copy of it beside the device's.
-        if (!listed) tex_reread_from_file(name, load_image_file);
-        return true;
+        return gl_create_texture_image(name, 0, static_cast<uint32_t>(format_argument()), &image) == 0;
     });
     std::free(pixels);
     return id;

@@ -203,59 +203,11 @@ void convert(const named_texture& t, const HostPixelFormat& f, uint32_t w, uint3
     }
 }
 
-// A 32-bit bitmap of an image in memory, its pixels copied row by row.
-DibSection* dib_of_image(const TextureImage& image)
-{
-    if (!image.pixels || image.pitch < image.width * 4) return nullptr;
-    DibSection* dib = create_dib_section(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height));
-    if (!dib) return nullptr;
-    const uint8_t* source = reinterpret_cast<const uint8_t*>(image.pixels);
-    for (uint32_t y = 0; y < image.height; ++y) {
-        uint8_t* row = dib->row(static_cast<int32_t>(y));
-        const uint32_t* from = reinterpret_cast<const uint32_t*>(source + static_cast<size_t>(y) * image.pitch);
-        for (uint32_t x = 0; x < image.width; ++x) {
-            uint32_t p = from[x];
-            row[x * 4] = static_cast<uint8_t>(p), row[x * 4 + 1] = static_cast<uint8_t>(p >> 8);
-            row[x * 4 + 2] = static_cast<uint8_t>(p >> 16), row[x * 4 + 3] = static_cast<uint8_t>(p >> 24);
-        }
-    }
-    return dib;
-}
-
-// The record's bitmap, made again from its file when it is not kept.
-DibSection* bitmap_of(named_texture* t)
-{
-    if (t->bitmap || !t->reread) return t->bitmap;
-    uint32_t w = 0, h = 0;
-    uint32_t* pixels = t->reread(t->name.c_str(), &w, &h);
-    if (!pixels) return nullptr;
-    t->bitmap = dib_of_image(TextureImage{0, w, h, w * 4, 1, 32, pixels});
-    std::free(pixels);
-    return t->bitmap;
-}
-
-// A bitmap its file can make again goes once the device has its copy.
-void drop_rereadable_bitmap(named_texture* t)
-{
-    if (!t->reread) return;
-    delete t->bitmap;
-    t->bitmap = nullptr;
-}
-
-uint32_t convert_onto(named_texture* t, HostRenderDevice* device);
-
 uint32_t restore(named_texture* t, HostRenderDevice* device)
 {
     drop_surface(t);
     if (!device) return TEX_E_FAIL;
-    if (!bitmap_of(t)) return TEX_E_FAIL;
-    const uint32_t result = convert_onto(t, device);
-    drop_rereadable_bitmap(t);
-    return result;
-}
-
-uint32_t convert_onto(named_texture* t, HostRenderDevice* device)
-{
+    if (!t->bitmap) return TEX_E_FAIL;
     const uint32_t caps = texture_caps(device);
     uint32_t w = static_cast<uint32_t>(t->bitmap->width), h = static_cast<uint32_t>(t->bitmap->height);
     if (caps & k_texcaps_pow2) {
@@ -365,22 +317,23 @@ uint32_t tex_create_dib(const char* name, uint32_t stage, uint32_t flags, const 
     t->stage = stage;
     t->flags = flags;
     t->source_kind = TEX_SOURCE_IMAGE;
-    t->bitmap = dib_of_image(*image);
-    if (!t->bitmap) {
+    t->bitmap = image->pixels ? create_dib_section(static_cast<int32_t>(image->width), static_cast<int32_t>(image->height)) : nullptr;
+    if (!t->bitmap || image->pitch < image->width * 4) {
         tex_error_box();
         free_record(t);
         return TEX_E_FAIL;
     }
+    const uint8_t* source = reinterpret_cast<const uint8_t*>(image->pixels);
+    for (uint32_t y = 0; y < image->height; ++y) {
+        uint8_t* row = t->bitmap->row(static_cast<int32_t>(y));
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(source + static_cast<size_t>(y) * image->pitch);
+        for (uint32_t x = 0; x < image->width; ++x) {
+            uint32_t p = from[x];
+            row[x * 4] = static_cast<uint8_t>(p), row[x * 4 + 1] = static_cast<uint8_t>(p >> 8);
+            row[x * 4 + 2] = static_cast<uint8_t>(p >> 16), row[x * 4 + 3] = static_cast<uint8_t>(p >> 24);
+        }
+    }
     link_at_head(t);
-    return TEX_OK;
-}
-
-uint32_t tex_reread_from_file(const char* name, TexturePictureReader reader)
-{
-    named_texture* t = tex_find_by_name(name);
-    if (!t) return TEX_E_NOTFOUND;
-    t->reread = reader;
-    if (t->surface) drop_rereadable_bitmap(t);
     return TEX_OK;
 }
 
@@ -445,7 +398,7 @@ HostTexture* tex_get_surface(const char* name) { return tex_get_dd_surface(name)
 BitmapInfo tex_get_bitmap_info(const char* name)
 {
     named_texture* t = tex_find_by_name(name);
-    if (!t || !bitmap_of(t)) return BitmapInfo{-1, 0, 0, 0, 0, 0, nullptr};
+    if (!t || !t->bitmap) return BitmapInfo{-1, 0, 0, 0, 0, 0, nullptr};
     const DibSection& d = *t->bitmap;
     return BitmapInfo{0, d.width, d.height, static_cast<int32_t>(d.stride), 1, d.bits, d.pixels.data()};
 }

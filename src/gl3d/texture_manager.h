@@ -21,13 +21,8 @@ constexpr uint32_t TEX_ALPHA_TO_KEY = 16; // 16-bit: source alpha of 128 or less
 
 enum TextureSource : uint16_t { TEX_SOURCE_BITMAP = 0, TEX_SOURCE_PPM = 1, TEX_SOURCE_IMAGE = 2 };
 
-// Reads a picture again by its texture's name: 32-bit pixels 0xAARRGGBB
-// (malloc'd, the caller frees them) and their size, or null.
-using TexturePictureReader = uint32_t* (*)(const char* name, uint32_t* width, uint32_t* height);
-
 struct named_texture {
-    DibSection* bitmap;        // none while `reread` can make it again
-    TexturePictureReader reread;
+    DibSection* bitmap;
     HostTexture* surface;      // on `owner`, or none
     HostRenderDevice* owner;
     uint32_t stage;
@@ -49,10 +44,6 @@ struct TextureImage {
 
 uint32_t tex_create_from_file(const char* name, uint32_t stage, uint32_t flags);
 uint32_t tex_create_dib(const char* name, uint32_t stage, uint32_t flags, const TextureImage* image);
-// The texture's pictures come from a file that `reader` reads again by its
-// name: its bitmap is not kept beside the device's copy, but made again
-// from the file whenever a restore or a caller wants it.
-uint32_t tex_reread_from_file(const char* name, TexturePictureReader reader);
 uint32_t tex_restore_one(const char* name, HostRenderDevice* device);
 uint32_t tex_restore_all(HostRenderDevice* device);
 uint32_t tex_invalidate_all();

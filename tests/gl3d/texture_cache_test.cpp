@@ -49,62 +49,11 @@ TEST_F(TextureTest, UseCountsDecideWhatStaysOnTheDevice)
     EXPECT_EQ(count(RecordedCall::RELEASE_TEXTURE), 1u);
     EXPECT_EQ(get_texture_use_count(id), 0u);
 
-    // The third ask takes the same entry and record; the device's copy is
-    // made again from the file.
+    files.remove("pic.tga"); // the third ask must not read the file
     EXPECT_EQ(find_or_load_texture("pic.tga"), id);
-    EXPECT_EQ(tex_list_count(), 1);
     EXPECT_EQ(count(RecordedCall::CREATE_TEXTURE), 2u);
     EXPECT_EQ(get_texture_use_count(id), 1u);
     EXPECT_EQ(device.live_textures, 1);
-}
-
-// A picture read from a file is kept by the device alone: its bitmap is made
-// again from the file for every restore and for a caller that asks for it,
-// and gives what the bitmap kept from the start gave. A picture made in
-// memory has nothing to be read again from and keeps its bitmap.
-TEST_F(TextureTest, FilePicturesAreReadAgainInsteadOfKept)
-{
-    KitPicture p = kit_picture(3, 2, 0xFF204060);
-    p.at(1, 0) = 0xFFFF0000;
-    p.at(2, 1) = 0x400000FF;
-    files.write("keep.tga", kit_tga(p));
-    set_texture_format(16, 1); // keyed: the restore converts every pixel
-    const int32_t id = find_or_load_texture("keep.tga");
-    ASSERT_GE(id, 0);
-    const std::vector<uint16_t> first = last_texels();
-    EXPECT_EQ(tex_find_by_name("keep.tga")->bitmap, nullptr) << "no copy beside the device's";
-
-    const BitmapInfo info = tex_get_bitmap_info("keep.tga");
-    ASSERT_EQ(info.type, 0) << "made again when asked for";
-    EXPECT_EQ(info.width, 3);
-    EXPECT_EQ(info.height, 2);
-    EXPECT_EQ(info.bits_pixel, 32);
-    const uint8_t* row0 = static_cast<const uint8_t*>(info.bits);
-    EXPECT_EQ(row0[4 + 2], 0xFF) << "pixel (1, 0) is red, stored blue, green, red, alpha";
-
-    // A device rebuild: every texture goes and comes back from its file.
-    tex_invalidate_all();
-    ASSERT_EQ(tex_restore_all(&device), TEX_OK);
-    EXPECT_EQ(last_texels(), first);
-    EXPECT_EQ(tex_find_by_name("keep.tga")->bitmap, nullptr);
-
-    // Released and taken again (use count 0, then 1): the same texels.
-    release_texture(id, 0);
-    EXPECT_EQ(find_or_load_texture("keep.tga"), id);
-    EXPECT_EQ(last_texels(), first);
-
-    // Gone from the disk, the restore fails and leaves no surface.
-    files.remove("keep.tga");
-    EXPECT_EQ(tex_restore_one("keep.tga", &device), TEX_E_FAIL);
-    EXPECT_EQ(tex_get_surface("keep.tga"), nullptr);
-
-    const std::vector<uint32_t> pixels(4, 0xFF00FF00);
-    const TextureImage image{0, 2, 2, 8, 1, 32, pixels.data()};
-    ASSERT_GE(create_texture_from_image("made.tga", &image), 0);
-    ASSERT_NE(tex_find_by_name("made.tga")->bitmap, nullptr) << "a picture made in memory keeps its bitmap";
-    tex_invalidate_all();
-    EXPECT_EQ(tex_restore_one("made.tga", &device), TEX_OK);
-    set_texture_format(0, 0);
 }
 
 TEST_F(TextureTest, AFreedEntryIsReusedFirstAndFreedOnlyOnce)
