@@ -39,7 +39,6 @@ namespace {
 
 constexpr int32_t GRAVITY = 42824;
 const float kSizeScale[MAN_SIZES] = {0.9f, 1.0f, 1.1f};
-const double kTwoPi = 6.283185307179586;
 
 struct SlapSource {
     uint32_t animation;
@@ -145,7 +144,7 @@ void get_animation_displacement(int32_t out[3], uint32_t animation, int32_t fram
     const uint32_t t0 = frame0 > 0 ? static_cast<uint32_t>(frame0) * PAF_FRAME_US : 0;
     const uint32_t t1 = frame1 > 0 ? static_cast<uint32_t>(frame1) * PAF_FRAME_US : 0;
     root_travel(d, t0, t1, &x, &y, &z, nullptr, animation_table[animation].mirror);
-    rotate_vector(&x, &y, &z, static_cast<float>(-(heading * 64) * kTwoPi / 16384.0));
+    turn_by_facing(&x, &z, heading);
     out[0] = static_cast<int32_t>(std::lrint(x * 655.36));
     out[1] = static_cast<int32_t>(std::lrint(y * 655.36));
     out[2] = static_cast<int32_t>(std::lrint(z * 655.36));
