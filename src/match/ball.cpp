@@ -432,6 +432,8 @@ struct KeptPrediction {
     KeptStep steps[KEPT_STEPS];
 };
 KeptPrediction kept;
+// The path's serial: a new one for each path written.
+uint64_t path_serial = 1;
 
 // Every field a step reads or writes: a field added to the ball must be added here.
 static_assert(sizeof(BallState) == 88, "compare the new field in same_ball");
@@ -483,6 +485,7 @@ void predict_afresh(const BallState& ball)
     kept.steps[PREDICTED_STEPS] = {copy, match_globals.random_state_b};
     kept.valid = true;
     kept.bounds_current = false;
+    ++path_serial;
 }
 
 // This tick's ball is last tick's path entry 1: move the path up one entry.
@@ -508,6 +511,7 @@ void predict_one_more()
                  sizeof predicted_ball_path.spin[0] * (PREDICTED_STEPS - 1));
     write_path_entry(PREDICTED_STEPS - 1, last.ball);
     kept.bounds_current = false;
+    ++path_serial;
 }
 } // namespace
 
@@ -515,6 +519,7 @@ void note_ball_path_bounds()
 {
     if (kept.valid && kept.bounds_current) {
         ball_path_bounds = kept.bounds;
+        ball_path_bounds.serial = path_serial;
         return;
     }
     int32_t lo = predicted_ball_path.position[0][1], hi = lo;
@@ -522,14 +527,19 @@ void note_ball_path_bounds()
         lo = p[1] < lo ? p[1] : lo;
         hi = p[1] > hi ? p[1] : hi;
     }
-    ball_path_bounds = {1, lo, hi};
+    // Read from the path as it stands: a new serial, whoever wrote it.
+    ball_path_bounds = {1, lo, hi, ++path_serial};
     kept.bounds = ball_path_bounds;
     kept.bounds_current = kept.valid;
 }
 
 void forget_ball_path_bounds() { ball_path_bounds.valid = 0; }
 
-void forget_ball_prediction() { kept.valid = false; }
+void forget_ball_prediction()
+{
+    kept.valid = false;
+    ++path_serial;
+}
 
 void update_ball(BallState* ball, int32_t predict)
 {

@@ -43,6 +43,9 @@ extern PredictedBallPath predicted_ball_path;
 struct BallPathBounds {
     int32_t valid;
     int32_t lowest, highest;
+    // Changes whenever the path does: what is read from the path may be
+    // kept while the bounds are valid and this stays the same.
+    uint64_t serial;
 };
 extern BallPathBounds ball_path_bounds;
 void note_ball_path_bounds();

@@ -131,6 +131,9 @@ struct HeadingVectors {
 const HeadingVectors heading_vectors;
 } // namespace
 
+double heading_sin(uint8_t heading) { return heading_vectors.x[heading]; }
+double heading_cos(uint8_t heading) { return heading_vectors.y[heading]; }
+
 bool clearly_behind(int32_t dx, int32_t dy, uint8_t heading)
 {
     // An 8-bit angle is the true one rounded, at most half a step off. The

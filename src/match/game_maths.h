@@ -24,6 +24,10 @@ uint16_t vector_angle(int32_t dx, int32_t dy);
 // angle is sure to be more than a quarter turn from it; false when that is
 // not sure. Decided without working out the angle.
 bool clearly_behind(int32_t dx, int32_t dy, uint8_t heading);
+// The sine and cosine of an 8-bit heading (h * 2 pi / 256 radians), kept
+// for the 256.
+double heading_sin(uint8_t heading);
+double heading_cos(uint8_t heading);
 // The 8-bit angle of (dx, dy) as the arctangent rounds it, found from a table
 // of tangents; -1 when the angle lies too near a half step to be sure.
 int32_t byte_angle_quick(int32_t dx, int32_t dy);

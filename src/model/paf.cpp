@@ -1,6 +1,7 @@
 #include "model/paf.h"
 
 #include "model/le_reader.h"
+#include "model/skeleton.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -143,6 +144,7 @@ PafAnimation* new_blend_anim()
 void free_paf(PafAnimation* a)
 {
     if (!a) return;
+    forget_root_travel(); // its travel must not be found under a later one's address
     if (a->keys) free_mem(a->keys);
     free_mem(a);
 }

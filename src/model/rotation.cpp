@@ -33,6 +33,24 @@ void turn_vector(float* x, float* z, float c, float s)
     *z = nz;
 }
 
+namespace {
+struct FacingTurns {
+    float c[256], s[256];
+    FacingTurns()
+    {
+        for (int f = 0; f < 256; ++f) {
+            // The angle as the callers of rotate_vector work it out.
+            const auto a = static_cast<float>(-(f * 64) * 6.283185307179586 / 16384.0);
+            c[f] = std::cos(a);
+            s[f] = std::sin(a);
+        }
+    }
+};
+const FacingTurns facing_turns;
+} // namespace
+
+void turn_by_facing(float* x, float* z, uint8_t facing) { turn_vector(x, z, facing_turns.c[facing], facing_turns.s[facing]); }
+
 void mat3_rotate_x(float a, double m[9])
 {
     double c = std::cos(a), s = std::sin(a);

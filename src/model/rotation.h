@@ -2,12 +2,17 @@
 // matrices are nine doubles, row-major (m0 m1 m2 / m3 m4 m5 / m6 m7 m8).
 #pragma once
 
+#include <cstdint>
+
 extern const double mat3_identity[9];
 
 // Turns (x, z) about the vertical axis; y is left alone.
 void rotate_vector(float* x, float* y, float* z, float a);
 // The same turn given its cosine and sine: rotate_vector(1, y, 0, a) gives them.
 void turn_vector(float* x, float* z, float c, float s);
+// rotate_vector by one of a man's 256 facings, the angle (-64 * facing) in
+// 16384ths of a turn, by the kept cosines and sines of the 256.
+void turn_by_facing(float* x, float* z, uint8_t facing);
 
 void mat3_from_angles(double m[9], float ax, float ay, float az);
 void mat3_rotate_x(float a, double m[9]);

@@ -236,8 +236,9 @@ int32_t anim_turn_at(int animation, int frame)
     return static_cast<int32_t>(std::lrint(ang[1]));
 }
 
-void root_travel(const PafAnimation* a, uint32_t t0, uint32_t t1, float* x_out, float* y_out, float* z_out,
-                 uint32_t* key_cache, uint32_t mirror)
+namespace {
+void travel_between(const PafAnimation* a, uint32_t t0, uint32_t t1, float* x_out, float* y_out, float* z_out,
+                    uint32_t* key_cache, uint32_t mirror)
 {
     *x_out = *y_out = *z_out = 0;
     if (!a || a->track_count == 0) return;
@@ -271,6 +272,39 @@ void root_travel(const PafAnimation* a, uint32_t t0, uint32_t t1, float* x_out, 
     *z_out = static_cast<float>(z);
 }
 
+// The contact plans ask for the travel from an animation's start to its
+// contact frame for every man and candidate each tick: the answers are kept
+// by animation and times until an animation is freed.
+struct KeptTravel {
+    const PafAnimation* a; // null: empty
+    uint32_t t0, t1, mirror;
+    float x, z;
+};
+KeptTravel kept_travel[256];
+} // namespace
+
+void forget_root_travel() { std::memset(static_cast<void*>(kept_travel), 0, sizeof kept_travel); }
+
+void root_travel(const PafAnimation* a, uint32_t t0, uint32_t t1, float* x_out, float* y_out, float* z_out,
+                 uint32_t* key_cache, uint32_t mirror)
+{
+    if (key_cache || !a) {
+        travel_between(a, t0, t1, x_out, y_out, z_out, key_cache, mirror);
+        return;
+    }
+    const uint32_t h = (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a) >> 4) * 0x9E3779B1u ^
+                        t0 * 0x85EBCA77u ^ t1 * 0xC2B2AE3Du ^ mirror) >> 24;
+    KeptTravel& e = kept_travel[h];
+    if (e.a != a || e.t0 != t0 || e.t1 != t1 || e.mirror != mirror) {
+        float y;
+        e = {a, t0, t1, mirror, 0, 0};
+        travel_between(a, t0, t1, &e.x, &y, &e.z, nullptr, mirror);
+    }
+    *x_out = e.x;
+    *y_out = 0;
+    *z_out = e.z;
+}
+
 void set_anim_slot(FigurePose* figure, int32_t animation, uint32_t time, int mode)
 {
     AnimSlot& slot = mode == SLOT_SET_BLEND ? figure->blend : figure->primary;
@@ -291,18 +325,8 @@ void advance_root_motion(FigurePose* figure, uint32_t t0, uint32_t t1)
     root_travel(row.data, t0, t1, &x, &y, &z, &figure->primary.pos_key[0], row.mirror);
     const int32_t h = figure->heading;
     if (h <= 0 && h > -16384 && h % 64 == 0) {
-        // A man's heading is one of 256 facings: their turns are worked out once.
-        static float turn_cos[256], turn_sin[256];
-        static bool turn_known[256];
-        const int i = -h / 64;
-        if (!turn_known[i]) {
-            float c = 1, unused = 0, s = 0;
-            rotate_vector(&c, &unused, &s, static_cast<float>(h * kTwoPi / 16384.0));
-            turn_cos[i] = c;
-            turn_sin[i] = s;
-            turn_known[i] = true;
-        }
-        turn_vector(&x, &z, turn_cos[i], turn_sin[i]);
+        // A man's heading is one of 256 facings.
+        turn_by_facing(&x, &z, static_cast<uint8_t>(-h / 64));
     } else {
         rotate_vector(&x, &y, &z, static_cast<float>(h * kTwoPi / 16384.0));
     }

@@ -64,8 +64,11 @@ void eval_animation(SkeletonContext* ctx, int32_t position_out[3], float angles_
 // How far the root has yawed at a frame, in 16384ths of a turn.
 int32_t anim_turn_at(int animation, int frame);
 // The root's travel over the ground between two times, in model units.
+// Without a key cache the answer is kept, until forget_root_travel (which
+// freeing an animation calls).
 void root_travel(const PafAnimation* a, uint32_t t0, uint32_t t1, float* x_out, float* y_out, float* z_out,
                  uint32_t* key_cache, uint32_t mirror);
+void forget_root_travel();
 
 // An animation slot of a figure: the primary slot carries the body, the
 // blend slot an animation over the torso (-1 none).

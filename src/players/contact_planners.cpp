@@ -29,8 +29,6 @@ ContactCandidate official_candidates[OFFICIAL_CANDIDATE_ROWS][PICKUP_ENTRIES];
 
 namespace {
 
-const double kTwoPi = 6.283185307179586;
-
 struct PlannerBounds {
     int32_t standing_reach;
     double time_lo, time_hi;
@@ -78,9 +76,9 @@ bool plan_candidate(PlayerSlot* man, const ContactRow& r, const PlannerBounds& b
                                                         static_cast<int32_t>((by >> 16) - man->y)));
     const int32_t facing_error = std::abs(angle_diff(man->facing, a));
     if (facing_error >= 33) return false;
-    const double ang = a * kTwoPi / 256.0;
-    const int32_t rx = static_cast<int32_t>(std::lrint(ox * std::cos(ang) + oz * std::sin(ang)));
-    const int32_t rz = static_cast<int32_t>(std::lrint(-ox * std::sin(ang) + oz * std::cos(ang)));
+    const double cos_a = heading_cos(a), sin_a = heading_sin(a);
+    const int32_t rx = static_cast<int32_t>(std::lrint(ox * cos_a + oz * sin_a));
+    const int32_t rz = static_cast<int32_t>(std::lrint(-ox * sin_a + oz * cos_a));
     const int64_t mx = (static_cast<int64_t>(man->x + rx) << 16) | man->x_frac;
     const int64_t my = (static_cast<int64_t>(man->y + rz) << 16) | man->y_frac;
     const int32_t vx = static_cast<int32_t>((bx - mx) / i), vy = static_cast<int32_t>((by - my) / i);

@@ -39,7 +39,6 @@ namespace {
 
 constexpr int32_t GRAVITY = 42824;
 const float kSizeScale[MAN_SIZES] = {0.9f, 1.0f, 1.1f};
-const double kTwoPi = 6.283185307179586;
 
 struct SlapSource {
     uint32_t animation;
@@ -145,25 +144,15 @@ void get_animation_displacement(int32_t out[3], uint32_t animation, int32_t fram
     const uint32_t t0 = frame0 > 0 ? static_cast<uint32_t>(frame0) * PAF_FRAME_US : 0;
     const uint32_t t1 = frame1 > 0 ? static_cast<uint32_t>(frame1) * PAF_FRAME_US : 0;
     root_travel(d, t0, t1, &x, &y, &z, nullptr, animation_table[animation].mirror);
-    rotate_vector(&x, &y, &z, static_cast<float>(-(heading * 64) * kTwoPi / 16384.0));
+    turn_by_facing(&x, &z, heading);
     out[0] = static_cast<int32_t>(std::lrint(x * 655.36));
     out[1] = static_cast<int32_t>(std::lrint(y * 655.36));
     out[2] = static_cast<int32_t>(std::lrint(z * 655.36));
 }
 
 namespace {
-// A height the predicted ball never reaches has no index.
-bool beyond_path(int64_t key)
+int32_t search_path(int64_t key)
 {
-    const BallPathBounds& b = ball_path_bounds;
-    return b.valid && (key > b.highest || key < b.lowest);
-}
-} // namespace
-
-int32_t find_sorted_index(int32_t h)
-{
-    const int64_t key = static_cast<int64_t>(h) * 65536;
-    if (beyond_path(key)) return -1;
     for (int32_t k = 0; k < PREDICTED_STEPS; ++k) {
         const int64_t v = predicted_ball_path.position[k][1];
         if (v == key) return k;
@@ -172,10 +161,8 @@ int32_t find_sorted_index(int32_t h)
     return -1;
 }
 
-int32_t find_sorted_index_b(int32_t h)
+int32_t search_path_falling(int64_t key)
 {
-    const int64_t key = static_cast<int64_t>(h) * 65536;
-    if (beyond_path(key)) return -1;
     for (int32_t k = 0; k < PREDICTED_STEPS; ++k) {
         const int64_t v = predicted_ball_path.position[k][1];
         const bool falling = k > 0 && v < predicted_ball_path.position[k - 1][1];
@@ -184,6 +171,31 @@ int32_t find_sorted_index_b(int32_t h)
     }
     return -1;
 }
+
+// The men's contact plans ask for the same few heights many times a tick:
+// the answers are kept by height while the path stays as it was noted.
+struct PathAnswer {
+    uint64_t serial; // 0: empty (the path's serials start at 1)
+    int32_t h;
+    int32_t index;
+};
+PathAnswer path_answers[2][64];
+
+template <int32_t (*search)(int64_t)> int32_t path_index(int32_t h, PathAnswer (&answers)[64])
+{
+    const int64_t key = static_cast<int64_t>(h) * 65536;
+    const BallPathBounds& b = ball_path_bounds;
+    if (!b.valid) return search(key);
+    if (key > b.highest || key < b.lowest) return -1; // a height the ball never reaches
+    PathAnswer& e = answers[static_cast<uint32_t>(h) & 63];
+    if (e.serial != b.serial || e.h != h) e = {b.serial, h, search(key)};
+    return e.index;
+}
+} // namespace
+
+int32_t find_sorted_index(int32_t h) { return path_index<search_path>(h, path_answers[0]); }
+
+int32_t find_sorted_index_b(int32_t h) { return path_index<search_path_falling>(h, path_answers[1]); }
 
 int32_t test_ball_action(PlayerSlot* man, int32_t action, PlayerSlot* target, int32_t commit)
 {

@@ -38,7 +38,11 @@ protected:
             match_globals.active_men[i]->y = 12000;
         }
     }
-    void TearDown() override { clear_match_hooks(); }
+    void TearDown() override
+    {
+        clear_match_hooks();
+        forget_ball_path_bounds(); // noted by some tests: no later test may read them
+    }
 
     static BallState& ball() { return ball_state; }
 

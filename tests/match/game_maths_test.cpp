@@ -45,6 +45,17 @@ TEST(FixedTrig, ScalesByTheTableWithAnArithmeticShift)
     EXPECT_EQ(fixed_cos16(128, 340), -340);
 }
 
+// The kept sines and cosines are the library's for every heading's angle as
+// the contact plans work it out (a turn of 6.283185307179586).
+TEST(FixedTrig, HeadingSinesAndCosinesAreTheLibrarysForAll256)
+{
+    for (int h = 0; h < 256; ++h) {
+        const double a = h * 6.283185307179586 / 256.0;
+        EXPECT_EQ(heading_sin(static_cast<uint8_t>(h)), std::sin(a)) << h;
+        EXPECT_EQ(heading_cos(static_cast<uint8_t>(h)), std::cos(a)) << h;
+    }
+}
+
 TEST(VectorAngle, PointsAlongYAtZeroAndTurnsClockwiseThroughX)
 {
     struct Case {

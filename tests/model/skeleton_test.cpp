@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -182,6 +183,36 @@ TEST_F(Skeleton, RootTravelAddsTheIntervalsItCrosses)
     advance_root_motion(&fig, 0, 150000);
     EXPECT_EQ(fig.x, std::lrint(20 * kFine));
     EXPECT_EQ(fig.y, std::lrint(120 * kFine));
+}
+
+// The travel kept by animation and times is the one worked out afresh with
+// a key cache, and an animation read in where a freed one lay gets its own.
+TEST_F(Skeleton, KeptRootTravelIsTheFreshOneAlsoAfterAFree)
+{
+    PafFileData f = still_animation(3, 1);
+    f.tracks[0].pos[1] = {50000, 10, 0, 20};
+    f.tracks[0].pos[2] = {100000, 10, 0, 40};
+    f.tracks[0].pos[3] = {150000, 0, 0, 60};
+    const auto travel = [](const PafAnimation* a, uint32_t t0, uint32_t t1, uint32_t* cache) {
+        float x, y, z;
+        root_travel(a, t0, t1, &x, &y, &z, cache, 0);
+        return std::pair{x, z};
+    };
+    PafAnimation* a = parse_or_fail(write_paf(f));
+    for (const auto& [t0, t1] : {std::pair{0u, 150000u}, {25000u, 75000u}, {0u, 150000u}}) {
+        uint32_t cache = 0;
+        EXPECT_EQ(travel(a, t0, t1, nullptr), travel(a, t0, t1, &cache)) << t0 << ".." << t1;
+    }
+    EXPECT_EQ(travel(a, 0, 150000, nullptr), (std::pair{20.0f, 120.0f}));
+    // A freed animation's memory may hold the next one read in: freeing any
+    // forgets all the kept travel. Shown on one whose keys change in place.
+    PafPosKey keys[2] = {{0, 0, 0, 0}, {50000, 10, 0, 20}};
+    PafTrack track{0, 2, nullptr, keys};
+    const PafAnimation in_place{0, 1, 0, 1, nullptr, &track};
+    EXPECT_EQ(travel(&in_place, 0, 50000, nullptr), (std::pair{10.0f, 20.0f}));
+    keys[1].z = 70;
+    free_paf(a);
+    EXPECT_EQ(travel(&in_place, 0, 50000, nullptr), (std::pair{10.0f, 70.0f}));
 }
 
 TEST_F(Skeleton, SecondAnimationMovesOnlyTheTorsoAndWhatHangsFromIt)

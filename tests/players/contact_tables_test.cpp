@@ -45,6 +45,31 @@ TEST_F(Contact, PathSearchFindsTheLastTickAboveAHeight)
     }
 }
 
+// While the path's bounds are noted the answers are kept by height: each
+// must be the search's own, asked again or for a height sharing its place,
+// and a new path gives new answers.
+TEST_F(Contact, PathSearchAnswersFollowANewPathWhileBoundsAreNoted)
+{
+    struct {
+        int32_t h, a, b;
+    } first[] = {{500, 2, -1}, {400, 3, 3}, {300, 1, 3}, {250, 3, 3}, {314, 3, 3}, {600, -1, -1}},
+      second[] = {{500, 0, 0}, {400, 1, 1}, {300, 2, 2}, {250, 3, 3}, {314, 1, 1}, {600, 0, 0}};
+    const auto check = [](const auto& cases, const char* path) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (auto c : cases) {
+                EXPECT_EQ(find_sorted_index(c.h), c.a) << path << " " << c.h << " pass " << pass;
+                EXPECT_EQ(find_sorted_index_b(c.h), c.b) << path << " " << c.h << " pass " << pass;
+            }
+    };
+    path_heights({100, 300, 500, 400, 200, 50});
+    note_ball_path_bounds();
+    check(first, "first");
+    path_heights({700, 450, 300, 250, 100});
+    note_ball_path_bounds();
+    check(second, "second");
+    forget_ball_path_bounds();
+}
+
 TEST_F(Contact, LeadTimeGrowsWithDistanceAndElevation)
 {
     EXPECT_EQ(lead_time(18, 1000), 38);
