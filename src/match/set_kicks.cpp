@@ -453,6 +453,22 @@ void adjust_spot_toward_ball(PlayerSlot* man, int32_t* x, int32_t* y)
 
 namespace {
 
+// A set kick's lead or short option (used entry e) to the nearest free
+// team-mate: by true distance for a lead, the approximate one for a short
+// option. Standing within 512 of it he leads from where he stands; he reacts
+// at once with his own skill.
+void give_set_kick_lead(PlayerSlot* k, uint16_t action, int32_t px, int32_t py, uint16_t priority, int e)
+{
+    MatchGlobals& g = G();
+    PlayerSlot* m = nearest_for_lead(k, px, py, g.used_set_kick, 8, action == ACT_SHORT_OPTION);
+    if (!m)
+        return;
+    post_lead(m, action, px, py, priority, true);
+    m->lead_reaction_delay = 0;
+    m->lead_skill = skill_value(m, 62, 12);
+    g.used_set_kick[e] = m;
+}
+
 // Pass 1 of the leads: the lead set's slots 0 .. quota 6 - 1 round (x, y),
 // each to the nearest free team-mate. The set kick's own form takes a kicker
 // of side 2 on the relative leads turned toward the goal he attacks and one
@@ -490,13 +506,7 @@ void offer_set_kick_leads(PlayerSlot* k, int32_t x, int32_t y, bool twin)
         k->lead_points[k->lead_point_count][0] = clamp16(px);
         k->lead_points[k->lead_point_count][1] = clamp16(py);
         ++k->lead_point_count;
-        PlayerSlot* m = nearest_for_lead(k, px, py, g.used_set_kick, 8, false);
-        if (!m)
-            continue;
-        post_lead(m, ACT_LEAD, px, py, 1400, true);
-        m->lead_reaction_delay = 0;
-        m->lead_skill = skill_value(m, 62, 12);
-        g.used_set_kick[s] = m;
+        give_set_kick_lead(k, ACT_LEAD, px, py, 1400, s);
     }
 }
 
@@ -523,13 +533,7 @@ void place_leads_for_set_kick(PlayerSlot* k, int32_t x, int32_t y, int32_t parts
             const int32_t px = x + sx, py = y + sy;
             if (!in_field(clamp16(px), clamp16(py)))
                 continue;
-            PlayerSlot* m = nearest_for_lead(k, px, py, g.used_set_kick, 8, true);
-            if (!m)
-                continue;
-            post_lead(m, ACT_SHORT_OPTION, px, py, 1200, true);
-            m->lead_reaction_delay = 0;
-            m->lead_skill = skill_value(m, 62, 12);
-            g.used_set_kick[e] = m;
+            give_set_kick_lead(k, ACT_SHORT_OPTION, px, py, 1200, e);
         }
     }
 }

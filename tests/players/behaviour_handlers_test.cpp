@@ -1,43 +1,25 @@
 // The handlers no behaviour row holds, on small fixtures: the shove at the
 // landing point, the fight stance of the camera-mode steering, the turn
 // toward a man and the other forms of the group refill.
-#include "match/two_teams.h"
+#include "team_ai_fixture.h"
 
 #include "match/ball.h"
 #include "match/game_maths.h"
-#include "match/match_hooks.h"
 #include "match/proposals.h"
-#include "platform/controllers.h"
 #include "players/behaviour_handlers.h"
-#include "players/contact_planners.h"
-#include "players/contest_groups.h"
-#include "players/team_ai.h"
 
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
 
-class UncalledHandlers : public ::testing::Test {
+class UncalledHandlers : public TeamAi {
 protected:
-    ContestGroup& group = controllers[5];
     void SetUp() override
     {
-        set_up_two_teams(22);
-        list_active_men(18);
-        clear_match_hooks();
-        std::memset(controllers, 0, sizeof controllers);
-        reset_contest_groups();
+        TeamAi::SetUp();
         std::memset(static_cast<void*>(jump_spoil_options), 0, sizeof jump_spoil_options);
-        match_globals.random_state_a = match_globals.random_state_b = 0x13579;
         match_globals.match_state = 1;
-        for (TeamRecord& t : team_records)
-            for (PlayerSlot& m : t.slots) m.top_speed = 30;
     }
-    PlayerSlot* man(int t, int n) { return &team_records[t].slots[n]; }
     static void place(PlayerSlot* m, int x, int y, int facing)
     {
         m->x = static_cast<int16_t>(x);
@@ -45,18 +27,10 @@ protected:
         m->facing = static_cast<uint8_t>(facing);
         m->wanted_facing = static_cast<int16_t>(facing);
     }
-    // The man alone in the group, the stick held with this code.
-    void lead(PlayerSlot* m, uint8_t stick = 0)
-    {
-        group.men[0] = m;
-        group.dirs = stick;
-        m->contest_group = &group;
-        m->man_flags |= MAN_IN_CONTEST;
-    }
     std::vector<PlayerSlot*> members() const
     {
         std::vector<PlayerSlot*> v;
-        for (PlayerSlot* m : group.men)
+        for (PlayerSlot* m : pad.men)
             if (m) v.push_back(m);
         return v;
     }
@@ -153,7 +127,8 @@ TEST_F(UncalledHandlers, TheFightStanceStepsBackOrAsideOnlySquaredUpToHisOpponen
         place(o, c.opponent_x, 0, 192);
         m->fight_opponent = o;
         o->fight_opponent = m;
-        lead(m, c.stick);
+        drive(m);
+        pad.dirs = c.stick;
         steer_fight_stance(m);
         EXPECT_EQ(m->primary_animation, c.animation) << c.what;
         EXPECT_EQ((m->man_flags & MAN_BUSY) != 0, c.busy) << c.what;
@@ -171,7 +146,8 @@ TEST_F(UncalledHandlers, TheFightStanceStepsBackOrAsideOnlySquaredUpToHisOpponen
     place(m, 0, 0, 84);
     place(man(1, 4), 500, 0, 192);
     m->fight_opponent = man(1, 4);
-    lead(m, 4);
+    drive(m);
+    pad.dirs = 4;
     steer_fight_stance(m);
     EXPECT_EQ(m->primary_animation, 0u);
     EXPECT_FALSE(m->man_flags & MAN_BUSY);
@@ -240,7 +216,7 @@ TEST_F(UncalledHandlers, TheRegroupFormsPlaceTheManFirstOutOrLast)
     for (const Case& c : cases) {
         SetUp();
         PlayerSlot* m = man(0, 0);
-        lead(m);
+        drive(m);
         man(0, 2)->man_flags |= MAN_BUSY;
         controllers[9].men[0] = man(0, 5); // in a group of his own
         man(0, 5)->contest_group = &controllers[9];
@@ -248,7 +224,7 @@ TEST_F(UncalledHandlers, TheRegroupFormsPlaceTheManFirstOutOrLast)
         std::vector<PlayerSlot*> want;
         for (int s : c.group) want.push_back(s < 0 ? m : man(0, s));
         EXPECT_EQ(members(), want) << c.what;
-        EXPECT_EQ(m->contest_group == &group, c.man_in) << c.what;
+        EXPECT_EQ(m->contest_group == &pad, c.man_in) << c.what;
         for (PlayerSlot* w : want) EXPECT_TRUE(w->man_flags & MAN_IN_CONTEST) << c.what;
         EXPECT_EQ(man(0, 5)->contest_group, &controllers[9]) << c.what;
     }
@@ -263,19 +239,19 @@ TEST_F(UncalledHandlers, TheRegroupFormsKeepARuckAndLeaveAManWithoutMatesAlone)
         match_globals.match_state = 10;
         team_records[0].key_men[0] = 0;
         PlayerSlot* m = man(0, 0);
-        lead(m);
-        group.men[1] = man(0, 6);
-        man(0, 6)->contest_group = &group;
+        drive(m);
+        pad.men[1] = man(0, 6);
+        man(0, 6)->contest_group = &pad;
         refill(m);
         EXPECT_EQ(members(), (std::vector<PlayerSlot*>{m, man(0, 6)}));
 
         SetUp();
         m = man(0, 0);
-        lead(m);
+        drive(m);
         for (int i = 1; i < 18; ++i) man(0, i)->excluded = 1;
         refill(m);
         EXPECT_EQ(members(), std::vector<PlayerSlot*>{m});
-        EXPECT_EQ(m->contest_group, &group);
+        EXPECT_EQ(m->contest_group, &pad);
         EXPECT_TRUE(m->man_flags & MAN_IN_CONTEST);
     }
 }
@@ -291,7 +267,7 @@ TEST_F(UncalledHandlers, ThePlanningRegroupPlansForTheNewLeader)
         place(m, 0, 0, 0);
         place(man(0, 1), new_leader_near ? 1000 : 6000, 0, 0);
         for (int i = 2; i < 18; ++i) man(0, i)->excluded = 1;
-        lead(m);
+        drive(m);
         ball_state.x = ball_state.y = 0;
         for (auto& p : predicted_ball_path.position) { // behind them all: no option stands
             p[0] = 0;
@@ -301,7 +277,7 @@ TEST_F(UncalledHandlers, ThePlanningRegroupPlansForTheNewLeader)
         JumpSpoilOption& stale = jump_spoil_options[5][3];
         stale.valid = 1;
         regroup_contest_b(m);
-        EXPECT_EQ(group.men[0], man(0, 1));
+        EXPECT_EQ(pad.men[0], man(0, 1));
         EXPECT_EQ(stale.valid, new_leader_near ? 0u : 1u) << new_leader_near;
     }
 }
