@@ -782,20 +782,6 @@ const ContactCandidate* best_by_times(const ContactCandidate* row, int n)
     return best;
 }
 
-void start_slot(PlayerSlot* man, const ContactCandidate& c)
-{
-    man->facing = static_cast<uint8_t>(c.approach_angle);
-    man->wanted_facing = static_cast<int16_t>(c.approach_angle);
-    // Busy, he is carried by his step: the slot's motion brings his contact
-    // point onto the ball, and its time ratio is the rate that brings the
-    // contact frame there at the same tick.
-    set_man_velocity_fixed(man, c.vx, c.vy);
-    set_man_step_fixed(man, c.vx, c.vy);
-    man->speed = static_cast<int16_t>(vector_length(c.vx >> 16, c.vy >> 16));
-    play_man_animation(man, c.animation, 0, c.ticks > 0 ? c.time_ratio : 1.0);
-    man->man_flags |= 0x0880;
-}
-
 bool slot_c_gate(const PlayerSlot* man)
 {
     const MatchGlobals& g = G();
@@ -831,6 +817,20 @@ bool slot_c_gate(const PlayerSlot* man)
 
 } // namespace
 
+void start_contact_slot(PlayerSlot* man, const ContactCandidate& c)
+{
+    man->facing = static_cast<uint8_t>(c.approach_angle);
+    man->wanted_facing = static_cast<int16_t>(c.approach_angle);
+    // Busy, he is carried by his step: the slot's motion brings his contact
+    // point onto the ball, and its time ratio is the rate that brings the
+    // contact frame there at the same tick.
+    set_man_velocity_fixed(man, c.vx, c.vy);
+    set_man_step_fixed(man, c.vx, c.vy);
+    man->speed = static_cast<int16_t>(vector_length(c.vx >> 16, c.vy >> 16));
+    play_man_animation(man, c.animation, 0, c.ticks > 0 ? c.time_ratio : 1.0);
+    man->man_flags |= 0x0880;
+}
+
 int32_t has_support_slot_a(const PlayerSlot* man)
 {
     return support_gate(man) && best_by_score(catch_row(man), CATCH_ENTRIES) != nullptr;
@@ -857,7 +857,7 @@ void loose_ball_support_a(PlayerSlot* man)
     if ((ball_state.flight_flags & FLIGHT_KICKED) && (ball_state.z >> 16) > 768)
         return;
     if (const ContactCandidate* c = best_by_score(catch_row(man), CATCH_ENTRIES))
-        start_slot(man, *c);
+        start_contact_slot(man, *c);
 }
 
 void loose_ball_support_b(PlayerSlot* man)
@@ -897,7 +897,7 @@ void loose_ball_support_b(PlayerSlot* man)
         target->target_x = clamp16(target->x + fixed_sin(target->facing, 7680));
         target->target_y = clamp16(target->y + fixed_cos(target->facing, 7680));
     }
-    start_slot(man, *slot);
+    start_contact_slot(man, *slot);
 }
 
 void loose_ball_support_c(PlayerSlot* man)
@@ -905,7 +905,7 @@ void loose_ball_support_c(PlayerSlot* man)
     if (!support_gate(man) || !slot_c_gate(man))
         return;
     if (const ContactCandidate* c = best_by_times(ground_kick_row(man), GROUND_KICK_ENTRIES))
-        start_slot(man, *c);
+        start_contact_slot(man, *c);
 }
 
 void loose_ball_support_d(PlayerSlot* man)
@@ -914,7 +914,7 @@ void loose_ball_support_d(PlayerSlot* man)
         man->team->pickup_under_way)
         return;
     if (const ContactCandidate* c = best_by_times(pickup_row(man), PICKUP_ENTRIES)) {
-        start_slot(man, *c);
+        start_contact_slot(man, *c);
         man->team->pickup_under_way = 1;
     }
 }
@@ -924,7 +924,7 @@ void nearest_option_action1(PlayerSlot* man)
     if (man->action != 1 || (man->man_flags & (0x0800 | 0x0080)))
         return;
     if (const ContactCandidate* c = best_by_times(pickup_row(man), PICKUP_ENTRIES))
-        start_slot(man, *c);
+        start_contact_slot(man, *c);
 }
 
 void propose_smother(PlayerSlot* man)

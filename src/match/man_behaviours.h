@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct ContactCandidate;
+
 // Kick kinds of the ratings.
 constexpr int32_t KICK_TO_HANDS = 32, KICK_TO_MAN = 36, KICK_INTO_SPACE = 40;
 
@@ -37,6 +39,9 @@ void loose_ball_support_b(PlayerSlot* man);
 void loose_ball_support_c(PlayerSlot* man);
 void loose_ball_support_d(PlayerSlot* man);
 void nearest_option_action1(PlayerSlot* man);
+// Starts the slot's animation at once: facing, motion and speed from it,
+// 0x0880 set.
+void start_contact_slot(PlayerSlot* man, const ContactCandidate& c);
 // The matching slot tests.
 int32_t has_support_slot_a(const PlayerSlot* man);
 int32_t has_support_slot_b(const PlayerSlot* man);

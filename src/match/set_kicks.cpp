@@ -451,52 +451,77 @@ void adjust_spot_toward_ball(PlayerSlot* man, int32_t* x, int32_t* y)
     }
 }
 
+namespace {
+
+// A set kick's lead or short option (used entry e) to the nearest free
+// team-mate: by true distance for a lead, the approximate one for a short
+// option. Standing within 512 of it he leads from where he stands; he reacts
+// at once with his own skill.
+void give_set_kick_lead(PlayerSlot* k, uint16_t action, int32_t px, int32_t py, uint16_t priority, int e)
+{
+    MatchGlobals& g = G();
+    PlayerSlot* m = nearest_for_lead(k, px, py, g.used_set_kick, 8, action == ACT_SHORT_OPTION);
+    if (!m)
+        return;
+    post_lead(m, action, px, py, priority, true);
+    m->lead_reaction_delay = 0;
+    m->lead_skill = skill_value(m, 62, 12);
+    g.used_set_kick[e] = m;
+}
+
+// Pass 1 of the leads: the lead set's slots 0 .. quota 6 - 1 round (x, y),
+// each to the nearest free team-mate. The set kick's own form takes a kicker
+// of side 2 on the relative leads turned toward the goal he attacks and one
+// of side 1 on them mirrored, and both on the near-goal leads within 14322 of
+// their goal; the older twin turns the relative leads toward the goal for
+// either side and has no near-goal set.
+void offer_set_kick_leads(PlayerSlot* k, int32_t x, int32_t y, bool twin)
+{
+    MatchGlobals& g = G();
+    const int set = lead_set();
+    const uint8_t a = static_cast<uint8_t>(vector_angle((k->side == 2 ? 24576 : -24576) - k->x, -k->y));
+    const int leads = k->team->action_quotas[QUOTA_LEADS];
+    k->lead_point_count = 0;
+    for (int s = 0; s < leads && s < 4; ++s) {
+        g.used_set_kick[s] = nullptr;
+        int32_t px, py;
+        if (!twin && k->side == 2 && k->x >= 14322) {
+            px = near_goal_leads[set][s].x;
+            py = near_goal_leads[set][s].y;
+        } else if (!twin && k->side != 2 && k->x <= -14322) {
+            px = -near_goal_leads[set][s].x;
+            py = near_goal_leads[set][s].y;
+        } else if (!twin && k->side != 2) {
+            px = x - relative_leads[set][s].x;
+            py = y - relative_leads[set][s].y;
+        } else {
+            px = x + fixed_sin(a, relative_leads[set][s].x) +
+                 fixed_sin(static_cast<uint8_t>(a - 64), relative_leads[set][s].y);
+            py = y + fixed_cos(a, relative_leads[set][s].x) +
+                 fixed_cos(static_cast<uint8_t>(a - 64), relative_leads[set][s].y);
+        }
+        if (!in_field(clamp16(px), clamp16(py)))
+            continue;
+        // Kept with the kicker: should he play on, the leads run there.
+        k->lead_points[k->lead_point_count][0] = clamp16(px);
+        k->lead_points[k->lead_point_count][1] = clamp16(py);
+        ++k->lead_point_count;
+        give_set_kick_lead(k, ACT_LEAD, px, py, 1400, s);
+    }
+}
+
+} // namespace
+
 void place_leads_for_set_kick(PlayerSlot* k, int32_t x, int32_t y, int32_t parts)
 {
     MatchGlobals& g = G();
     if (!k || !k->team)
         return;
     const int set = lead_set();
-    const uint8_t a = static_cast<uint8_t>(vector_angle((k->side == 2 ? 24576 : -24576) - k->x, -k->y));
     const int leads = k->team->action_quotas[QUOTA_LEADS];
     const int shorts = k->team->action_quotas[QUOTA_SHORT_OPTIONS];
-    if (parts & 2) {
-        k->lead_point_count = 0;
-        for (int s = 0; s < leads && s < 4; ++s) {
-            g.used_set_kick[s] = nullptr;
-            int32_t px, py;
-            if (k->side == 2) {
-                if (k->x >= 14322) {
-                    px = near_goal_leads[set][s].x;
-                    py = near_goal_leads[set][s].y;
-                } else {
-                    px = x + fixed_sin(a, relative_leads[set][s].x) +
-                         fixed_sin(static_cast<uint8_t>(a - 64), relative_leads[set][s].y);
-                    py = y + fixed_cos(a, relative_leads[set][s].x) +
-                         fixed_cos(static_cast<uint8_t>(a - 64), relative_leads[set][s].y);
-                }
-            } else if (k->x <= -14322) {
-                px = -near_goal_leads[set][s].x;
-                py = near_goal_leads[set][s].y;
-            } else {
-                px = x - relative_leads[set][s].x;
-                py = y - relative_leads[set][s].y;
-            }
-            if (!in_field(clamp16(px), clamp16(py)))
-                continue;
-            // Kept with the kicker: should he play on, the leads run there.
-            k->lead_points[k->lead_point_count][0] = clamp16(px);
-            k->lead_points[k->lead_point_count][1] = clamp16(py);
-            ++k->lead_point_count;
-            PlayerSlot* m = nearest_for_lead(k, px, py, g.used_set_kick, 8, false);
-            if (!m)
-                continue;
-            post_lead(m, ACT_LEAD, px, py, 1400, true);
-            m->lead_reaction_delay = 0;
-            m->lead_skill = skill_value(m, 62, 12);
-            g.used_set_kick[s] = m;
-        }
-    }
+    if (parts & 2)
+        offer_set_kick_leads(k, x, y, false);
     if (parts & 1) {
         for (int s = 0; s < shorts && s < 4; ++s) {
             const int e = leads + s;
@@ -508,15 +533,15 @@ void place_leads_for_set_kick(PlayerSlot* k, int32_t x, int32_t y, int32_t parts
             const int32_t px = x + sx, py = y + sy;
             if (!in_field(clamp16(px), clamp16(py)))
                 continue;
-            PlayerSlot* m = nearest_for_lead(k, px, py, g.used_set_kick, 8, true);
-            if (!m)
-                continue;
-            post_lead(m, ACT_SHORT_OPTION, px, py, 1200, true);
-            m->lead_reaction_delay = 0;
-            m->lead_skill = skill_value(m, 62, 12);
-            g.used_set_kick[e] = m;
+            give_set_kick_lead(k, ACT_SHORT_OPTION, px, py, 1200, e);
         }
     }
+}
+
+void place_leads_twin(PlayerSlot* k, int32_t x, int32_t y)
+{
+    if (k && k->team)
+        offer_set_kick_leads(k, x, y, true);
 }
 
 void place_leads_in_play(PlayerSlot* man)

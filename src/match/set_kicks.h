@@ -28,6 +28,9 @@ void run_to_adjusted_formation_spot(PlayerSlot* man);
 void propose_clear_of_point(PlayerSlot* man, int32_t r, int32_t x, int32_t y);
 void adjust_spot_toward_ball(PlayerSlot* man, int32_t* x, int32_t* y);
 void place_leads_for_set_kick(PlayerSlot* kicker, int32_t x, int32_t y, int32_t parts);
+// An older form of its lead pass (parts 2), which nothing calls: the relative
+// leads turned toward the attacked goal for either side, no near-goal set.
+void place_leads_twin(PlayerSlot* kicker, int32_t x, int32_t y);
 void place_leads_in_play(PlayerSlot* man);
 void place_leads_to_targets(PlayerSlot* kicker);
 // The kicker's target as a set kick begins (the kicker is controlled_man_a).

@@ -14,6 +14,7 @@
 #include "match/rule_queries.h"
 #include "match/stoppages.h"
 #include "players/anim_driver.h"
+#include "players/contact_planners.h"
 #include "players/contact_tables.h"
 #include "players/contest_groups.h"
 #include "players/locomotion.h"
@@ -39,6 +40,7 @@ constexpr uint16_t ACT_HANDBALL = 22;
 constexpr uint16_t ACT_SMOTHER = 19;
 constexpr uint16_t ACT_BOUNCE = 50;
 constexpr uint32_t ANIM_BOUNCE = 193, ANIM_BUMP = 264, ANIM_LUNGE = 375;
+constexpr uint32_t ANIM_SHOVE = 250, ANIM_SHOVED = 256;
 constexpr uint32_t FINISH_MARK_SPOIL = 357, START_MARK_SPOIL = 355;
 
 bool busy(const PlayerSlot* m) { return (m->man_flags & MAN_BUSY) != 0; }
@@ -103,14 +105,15 @@ void set_up_mark_fields(PlayerSlot* man)
     man->air_word = 0x200;
 }
 
-// The bump's search; anim: 264 for a bump, 375 for a lunge. True when started.
-bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
+// The bump's search: among the other team's men, each taken where he will
+// be 27 ticks on, the one in front of the man (a box of 1280, within 40 of
+// his facing, 512 or more away) with the smallest 16 x facing error +
+// distance, the ball holder 1000 less. Null when none; *dist the distance.
+PlayerSlot* bump_target(const PlayerSlot* man, int32_t* dist)
 {
     const MatchGlobals& g = G();
-    if (busy(man) || !man->team)
-        return false;
     PlayerSlot* best = nullptr;
-    int32_t best_score = 0, best_d = 0;
+    int32_t best_score = 0;
     for (int i = 0; i < men_in_use(); ++i) {
         PlayerSlot* o = &man->team->other_team->slots[i];
         if (o->busy_flag || (o->man_flags & 0x500) || (o->man_flags2 & 0x01))
@@ -132,9 +135,20 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
         if (!best || score < best_score) {
             best = o;
             best_score = score;
-            best_d = d;
+            *dist = d;
         }
     }
+    return best;
+}
+
+// The bump (264) or the lunge (375) at the man the search finds. True when
+// started.
+bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
+{
+    if (busy(man) || !man->team)
+        return false;
+    int32_t best_d = 0;
+    PlayerSlot* best = bump_target(man, &best_d);
     if (!best) {
         if (!straight_if_none)
             return false;
@@ -272,6 +286,62 @@ void steer_in_camera_mode(PlayerSlot* man)
     }
     man->wanted_facing = man->facing;
     man->action_arg = man->facing;
+}
+
+// The camera-mode steering in a fight (state 3). Squared up to his fight
+// opponent (facing him within 7, closer than 768), the stick read relative to
+// the man as the loose-ball steering reads it against his facing: pulled back
+// (a turn of more than 96) he backsteps (312), pushed to a side (33..96) he
+// side-steps that way (372 left, 373 right), stands his ground and is busy
+// until the step is done. Otherwise, or with the stick ahead, he steers as in
+// camera mode.
+void steer_fight_stance(PlayerSlot* man)
+{
+    const MatchGlobals& g = G();
+    if (man->man_flags & (0x2000 | MAN_BUSY))
+        return;
+    const PlayerSlot* o = man->fight_opponent;
+    const int32_t code = stick_code(man);
+    const int32_t across = ((code & 8) ? 1 : 0) - ((code & 4) ? 1 : 0);
+    const int32_t ahead = ((code & 1) ? 1 : 0) - ((code & 2) ? 1 : 0);
+    if (g.match_state == 3 && o && (across || ahead) &&
+        std::abs(angle_diff(man->facing, angle_between(man, o->x, o->y))) <= 7 &&
+        vector_length(o->x - man->x, o->y - man->y) < 768) {
+        const int32_t turn = static_cast<int8_t>(vector_angle(across, ahead));
+        if (std::abs(turn) >= 33) {
+            stop_at(man);
+            play_man_animation(man, std::abs(turn) > 96 ? 312 : (turn > 0 ? 373 : 372), 0, 1.0);
+            man->man_flags |= MAN_BUSY;
+            man->wanted_facing = man->facing;
+            man->action_arg = man->facing;
+            return;
+        }
+    }
+    steer_in_camera_mode(man);
+}
+
+// Turns a standing man toward another, by the bands the turning step starts
+// its own standing turns at: 113 or more the half-turn (123), 57..112 the
+// quarter-turn to that side (121 left, 122 right), 9..56 a quick step to that
+// side (372, 373) while the turning step brings his facing round; 8 or less
+// needs no animation. Either way the facing toward the other man is wanted.
+// A man who is busy, already turning or not standing is left as he is.
+void turn_to_man(PlayerSlot* man, const PlayerSlot* other)
+{
+    if (!other || other == man || busy(man) || man->turning || !is_standing_anim(man))
+        return;
+    const uint8_t a = angle_between(man, other->x, other->y);
+    const int32_t d = angle_diff(a, man->facing);
+    const int32_t ad = std::abs(d);
+    man->wanted_facing = a;
+    if (ad <= 8)
+        return;
+    if (ad >= 57) {
+        play_man_animation(man, ad >= 113 ? 123 : (d >= 0 ? 122 : 121), 0, 1.0);
+        man->turning = 1;
+        return;
+    }
+    play_man_animation(man, d >= 0 ? 373 : 372, 0, 1.0);
 }
 
 void steer_loose_ball_man(PlayerSlot* man)
@@ -554,21 +624,69 @@ void handball_to_man(PlayerSlot* man)
     man->action_priority = (man->man_flags2 & 0x40) ? 10 : 1000;
 }
 
-void switch_contest_man(PlayerSlot* man)
+namespace {
+
+// Where the man goes when his group is refilled from the free team-mates.
+enum class Refill {
+    HAND_OVER,   // out: the nearest free team-mate leads
+    KEEP_LEAD,   // first: the team-mates follow him
+    FALL_BEHIND, // last: the team-mates lead and he follows
+};
+
+// The refill of the man's group: when it may be re-formed it is emptied and
+// filled again from the free team-mates of the active list (same side, in no
+// group, not busy, not in the kick zone, not excluded, not out), nearest the
+// ball first. With none free he is left leading it alone. Returns the group,
+// or null when it was left as it was.
+ContestGroup* refill_contest_group(PlayerSlot* man, Refill where)
 {
     if (!man->contest_group || !contest_regroup_allowed(man, 1))
-        return;
+        return nullptr;
     const int32_t reach = (skill_value(man, 62, 12) + 31) / 2;
+    const int32_t count = reach > 3 ? 3 : (reach < 1 ? 1 : reach);
     ContestGroup* g = man->contest_group;
     contest_clear(g);
-    contest_collect_range(man, reach > 3 ? 3 : (reach < 1 ? 1 : reach), 0);
+    if (where == Refill::KEEP_LEAD) {
+        gathering[0] = man;
+        contest_collect_range(man, count, 1);
+    } else {
+        contest_collect_range(man, where == Refill::FALL_BEHIND ? count - 1 : count, 0);
+        if (where == Refill::FALL_BEHIND && gathering[0])
+            for (PlayerSlot*& m : gathering)
+                if (!m) {
+                    m = man;
+                    break;
+                }
+    }
     if (!gathering[0]) {
         g->men[0] = man;
         man->contest_group = g;
         man->man_flags |= MAN_IN_CONTEST;
-        return;
+        return g;
     }
     assign_gathered(g);
+    return g;
+}
+
+} // namespace
+
+void switch_contest_man(PlayerSlot* man) { refill_contest_group(man, Refill::HAND_OVER); }
+
+// The refill's other forms. In the first the man keeps the lead and the free
+// team-mates join behind him; in the third they take the lead and he stays
+// on as the last of them.
+void regroup_contest_a(PlayerSlot* man) { refill_contest_group(man, Refill::KEEP_LEAD); }
+void regroup_contest_c(PlayerSlot* man) { refill_contest_group(man, Refill::FALL_BEHIND); }
+
+// The hand-over, then the group's new leader plans a jump spoil of the ball
+// coming down to him and starts the part that meets it.
+void regroup_contest_b(PlayerSlot* man)
+{
+    ContestGroup* g = refill_contest_group(man, Refill::HAND_OVER);
+    if (!g || !g->men[0])
+        return;
+    choose_jump_spoil_direction(g->men[0]);
+    choose_jump_spoil_part(g->men[0]);
 }
 
 void toggle_camera_mode(PlayerSlot*)
@@ -613,6 +731,32 @@ void bump_opponent(PlayerSlot* man)
 }
 
 int32_t lunge_at_opponent(PlayerSlot* man) { return bump_search(man, ANIM_LUNGE, false) ? 1 : 0; }
+
+// In open play, a man within 2048 of the landing point of the ball in the
+// air (the reach the loose-ball contest plays the ball at) shoves the
+// opponent the bump's search finds in front of him: he faces him and plays
+// MAKE_CONTEST_SHOVE_THROUGH_FORWARDS (250), the opponent
+// RECEIVE_CONTEST_SHOVE_THROUGH_FORWARDS (256); both are busy until their
+// first frame event frees them.
+void shoulder_charge(PlayerSlot* man)
+{
+    if (G().match_state != 1 || busy(man) || !man->team || !(ball_state.flight_flags & FLIGHT_MOVING))
+        return;
+    if (vector_length(ball_state.landing_x - man->x, ball_state.landing_y - man->y) > 2048)
+        return;
+    int32_t d = 0;
+    PlayerSlot* o = bump_target(man, &d);
+    if (!o)
+        return;
+    const uint8_t a = angle_between(man, o->x, o->y);
+    man->facing = a;
+    man->wanted_facing = a;
+    man->target_man = o;
+    play_man_animation(man, ANIM_SHOVE, 0, 1.0);
+    man->man_flags |= MAN_BUSY;
+    play_man_animation(o, ANIM_SHOVED, 0, 1.0);
+    o->man_flags |= MAN_BUSY;
+}
 
 void smother_kick(PlayerSlot* man)
 {

@@ -19,6 +19,10 @@ extern const BehaviourHandler (&behaviour_rows_b)[BEHAVIOUR_ROWS][BEHAVIOUR_SLOT
 void steer_controlled_man(PlayerSlot* man);
 void steer_in_camera_mode(PlayerSlot* man);
 void steer_loose_ball_man(PlayerSlot* man);
+// Nothing enters these three; they stand ready for the rows.
+void steer_fight_stance(PlayerSlot* man);
+void turn_to_man(PlayerSlot* man, const PlayerSlot* other);
+void shoulder_charge(PlayerSlot* man);
 void steer_kick_run_up(PlayerSlot* man);
 void clear_in_contest_flag(PlayerSlot* man);
 void check_play_on(PlayerSlot* man);
@@ -34,6 +38,12 @@ void fight_move_h(PlayerSlot* man);
 void kick_or_pass(PlayerSlot* man);
 void handball_to_man(PlayerSlot* man);
 void switch_contest_man(PlayerSlot* man);
+// Other forms of the button-4 refill that no row holds: the man keeps the
+// lead (a); hands over and his group's new leader plans a jump spoil (b);
+// hands over and follows (c).
+void regroup_contest_a(PlayerSlot* man);
+void regroup_contest_b(PlayerSlot* man);
+void regroup_contest_c(PlayerSlot* man);
 void toggle_camera_mode(PlayerSlot* man);
 void tackle_or_smother(PlayerSlot* man);
 void bump_opponent(PlayerSlot* man);

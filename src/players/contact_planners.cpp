@@ -57,6 +57,24 @@ void write_entry(RowOut& out, const ContactCandidate& c)
     out.row[out.used++] = c;
 }
 
+// The row's contact point (x across, z ahead) turned to face along a.
+void turn_contact_point(int32_t ox, int32_t oz, uint8_t a, int32_t* rx, int32_t* rz)
+{
+    const double cos_a = heading_cos(a), sin_a = heading_sin(a);
+    *rx = static_cast<int32_t>(std::lrint(ox * cos_a + oz * sin_a));
+    *rz = static_cast<int32_t>(std::lrint(-ox * sin_a + oz * cos_a));
+}
+
+// The travel a tick the row's own root path gives him up to its contact
+// frame k, heading a.
+int32_t own_travel(const ContactRow& r, int32_t k, uint8_t a, const PlannerBounds& b)
+{
+    int32_t disp[3];
+    get_animation_displacement(disp, r.animation, 0, b.catch_travel ? k + 1 : k, a);
+    const int32_t length = vector_length(disp[0] >> 8, disp[2] >> 8);
+    return b.pickup_speed ? (length / k + 1) / 3 : (length / k) / 3;
+}
+
 // One candidate animation; true when written.
 bool plan_candidate(PlayerSlot* man, const ContactRow& r, const PlannerBounds& b, RowOut& out, bool slap_fallback)
 {
@@ -76,9 +94,8 @@ bool plan_candidate(PlayerSlot* man, const ContactRow& r, const PlannerBounds& b
                                                         static_cast<int32_t>((by >> 16) - man->y)));
     const int32_t facing_error = std::abs(angle_diff(man->facing, a));
     if (facing_error >= 33) return false;
-    const double cos_a = heading_cos(a), sin_a = heading_sin(a);
-    const int32_t rx = static_cast<int32_t>(std::lrint(ox * cos_a + oz * sin_a));
-    const int32_t rz = static_cast<int32_t>(std::lrint(-ox * sin_a + oz * cos_a));
+    int32_t rx, rz;
+    turn_contact_point(ox, oz, a, &rx, &rz);
     const int64_t mx = (static_cast<int64_t>(man->x + rx) << 16) | man->x_frac;
     const int64_t my = (static_cast<int64_t>(man->y + rz) << 16) | man->y_frac;
     const int32_t vx = static_cast<int32_t>((bx - mx) / i), vy = static_cast<int32_t>((by - my) / i);
@@ -89,10 +106,7 @@ bool plan_candidate(PlayerSlot* man, const ContactRow& r, const PlannerBounds& b
         miss = vector_length(static_cast<int32_t>((bx - mx) >> 16), static_cast<int32_t>((by - my) >> 16));
         if (miss > b.standing_reach) return false;
     }
-    int32_t disp[3];
-    get_animation_displacement(disp, r.animation, 0, b.catch_travel ? k + 1 : k, a);
-    const int32_t length = vector_length(disp[0] >> 8, disp[2] >> 8);
-    const int32_t own = b.pickup_speed ? (length / k + 1) / 3 : (length / k) / 3;
+    const int32_t own = own_travel(r, k, a, b);
     const double speed_ratio = standing ? 1.0 : (own > 0 ? required / own : 1e9);
     const double time_ratio = k * 3.1 / i;
     ContactCandidate c{};
@@ -233,4 +247,93 @@ void man_ai_update(PlayerSlot* man)
     ball_contact_planner_e(man);
     ball_contact_planner_a(man);
     ball_contact_planner_b(man);
+}
+
+// ---- Jump spoils ----
+
+JumpSpoilOption jump_spoil_options[CANDIDATE_ROWS][SLAP_ENTRIES];
+
+namespace {
+// Both planners act only for a man in open play within 2560 of the ball and
+// not busy, so the part never starts what an earlier plan left.
+bool may_plan_jump_spoil(const PlayerSlot* man)
+{
+    return candidate_index(man) >= 0 && match_globals.match_state == PLAY_ON && !(man->man_flags & MAN_BUSY) &&
+           vector_length(ball_whole_x() - man->x, ball_whole_y() - man->y) <= 2560;
+}
+} // namespace
+
+void choose_jump_spoil_direction(PlayerSlot* man)
+{
+    if (!may_plan_jump_spoil(man))
+        return;
+    const int32_t row = candidate_index(man);
+    std::memset(static_cast<void*>(jump_spoil_options), 0, sizeof jump_spoil_options);
+    // The slap rows the slap planner takes: all 17 standing, the 9 running
+    // ones (54..62) on the move.
+    const bool standing = is_standing_anim(man) != 0;
+    const int first = standing ? 0 : SLAP_ROWS - 9;
+    const uint32_t size = man->size_index < MAN_SIZES ? man->size_index : 1;
+    for (int j = first; j < SLAP_ROWS; ++j) {
+        const ContactRow& r = slap_rows[j];
+        const int32_t k = r.contact_frame > 0 ? r.contact_frame : 1;
+        // The path step the contact frame comes at, 3.1 ticks a frame.
+        int32_t step = static_cast<int32_t>(std::lround(k * 3.1));
+        if (step >= PREDICTED_STEPS)
+            step = PREDICTED_STEPS - 1;
+        const int32_t bx = predicted_ball_path.position[step][0] >> 16;
+        const int32_t bz = predicted_ball_path.position[step][1] >> 16;
+        const int32_t by = predicted_ball_path.position[step][2] >> 16;
+        const uint8_t a = static_cast<uint8_t>(vector_angle(bx - man->x, by - man->y));
+        if (std::abs(angle_diff(man->facing, a)) > 32)
+            continue;
+        JumpSpoilOption& o = jump_spoil_options[row][j];
+        turn_contact_point(r.mirrored ? -r.point[size][0] : r.point[size][0], r.point[size][2], a, &o.offset[0],
+                           &o.offset[1]);
+        o.valid = 1;
+        o.step = step;
+        o.point[0] = bx;
+        o.point[1] = bz;
+        o.point[2] = by;
+        o.animation = r.animation;
+        // The travel a tick that brings his contact point onto the ball,
+        // over the travel the row's own root path gives him.
+        const double need = std::hypot(bx - (man->x + o.offset[0]), by - (man->y + o.offset[1])) / step;
+        const int32_t own = own_travel(r, k, a, kSlap);
+        o.speed_ratio = own > 0 ? need / own : 1e9;
+    }
+}
+
+void choose_jump_spoil_part(PlayerSlot* man)
+{
+    if (!may_plan_jump_spoil(man))
+        return;
+    const int32_t row = candidate_index(man);
+    // The option his own stride meets best: the speed ratio within the slap
+    // planner's bounds and nearest 1.
+    const JumpSpoilOption* best = nullptr;
+    int best_j = 0;
+    for (int j = 0; j < SLAP_ENTRIES; ++j) {
+        const JumpSpoilOption& o = jump_spoil_options[row][j];
+        if (!o.valid || o.speed_ratio < kSlap.speed_lo || o.speed_ratio > kSlap.speed_hi)
+            continue;
+        if (!best || std::fabs(o.speed_ratio - 1.0) < std::fabs(best->speed_ratio - 1.0)) {
+            best = &o;
+            best_j = j;
+        }
+    }
+    if (!best)
+        return;
+    const int32_t k = slap_rows[best_j].contact_frame > 0 ? slap_rows[best_j].contact_frame : 1;
+    ContactCandidate c{};
+    c.valid = 1;
+    c.ticks = best->step;
+    c.contact_z = best->point[1];
+    c.animation = best->animation;
+    c.approach_angle = static_cast<uint8_t>(vector_angle(best->point[0] - man->x, best->point[2] - man->y));
+    c.vx = static_cast<int32_t>((static_cast<int64_t>(best->point[0] - (man->x + best->offset[0])) << 16) / best->step);
+    c.vy = static_cast<int32_t>((static_cast<int64_t>(best->point[2] - (man->y + best->offset[1])) << 16) / best->step);
+    c.speed_ratio = best->speed_ratio;
+    c.time_ratio = k * 3.1 / best->step;
+    start_contact_slot(man, c);
 }

@@ -55,3 +55,21 @@ void ball_contact_planner_b(PlayerSlot* man); // catches
 void ball_contact_planner_c(PlayerSlot* man); // pickups
 void ball_contact_planner_d(PlayerSlot* man); // an immediate pickup
 void ball_contact_planner_e(PlayerSlot* man); // kick along the ground
+
+// Jump spoils. The direction planner, for a man in open play within 2560 of
+// the ball and not busy, empties the option table of every man and keeps, of
+// the slap rows (all 17 standing, the 9 running ones on the move), those
+// whose ball point at the row's contact time lies within 32 of his facing.
+// The part planner takes the option his stride meets best and starts it.
+// Nothing but the regroup that no row holds enters them.
+struct JumpSpoilOption {
+    uint32_t valid;
+    int32_t step;       // the predicted-path step at the row's contact time
+    int32_t point[3];   // the ball there: x, height, y
+    int32_t offset[2];  // the row's contact point turned toward the ball: x, y
+    uint32_t animation;
+    double speed_ratio; // the travel a tick he needs over the row's own
+};
+extern JumpSpoilOption jump_spoil_options[CANDIDATE_ROWS][SLAP_ENTRIES];
+void choose_jump_spoil_direction(PlayerSlot* man);
+void choose_jump_spoil_part(PlayerSlot* man);

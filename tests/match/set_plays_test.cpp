@@ -293,6 +293,61 @@ TEST_F(SetPlays, PlayOnLeadsRunToTheSetKicksLastPoints)
     EXPECT_TRUE(found);
 }
 
+// The older form of the lead pass turns the relative leads toward the goal
+// the kicker attacks whichever his side, where the set kick's own pass takes
+// the near-goal leads within 14322 of goal and moves a side-1 kicker's leads
+// without turning them.
+TEST_F(SetPlays, TheTwinLeadPassTurnsTheRelativeLeadsTowardGoalForEitherSide)
+{
+    MatchGlobals& g = match_globals;
+    struct Case {
+        const char* what;
+        int team;
+        int32_t kx, ky;
+        int32_t own_x, own_y; // the set kick's own lead 0 of set 0
+    } cases[] = {
+        {"side 2 near goal", 1, 15000, 0, 17920, 0},
+        {"side 1 off the centre line", 0, 0, 6000, -6400, 6000},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        g.cycle_counter = 0;
+        PlayerSlot* k = man(c.team, 0);
+        k->x = static_cast<int16_t>(c.kx);
+        k->y = static_cast<int16_t>(c.ky);
+        g.active_men[0] = k;
+        team_records[c.team].action_quotas[QUOTA_LEADS] = 1;
+        clear_posts();
+        place_leads_for_set_kick(k, c.kx, c.ky, 2);
+        ASSERT_EQ(k->lead_point_count, 1) << c.what;
+        EXPECT_EQ(k->lead_points[0][0], c.own_x) << c.what;
+        EXPECT_EQ(k->lead_points[0][1], c.own_y) << c.what;
+        clear_posts();
+        for (PlayerSlot*& u : g.used_set_kick) u = nullptr;
+        place_leads_twin(k, c.kx, c.ky);
+        ASSERT_EQ(k->lead_point_count, 1) << c.what;
+        const int32_t px = k->lead_points[0][0], py = k->lead_points[0][1];
+        // 6400 from him, on his line to the middle of the goal he attacks.
+        const int32_t goal_x = team_records[c.team].side == 2 ? 24576 : -24576;
+        EXPECT_NEAR(vector_length(px - c.kx, py - c.ky), 6400, 16) << c.what;
+        EXPECT_LE(std::abs(angle_diff(vector_angle(px - c.kx, py - c.ky), vector_angle(goal_x - c.kx, -c.ky))), 1)
+            << c.what;
+        // Posted as the set kick's leads are: action 55 at 1400, the used list.
+        const ActionProposal* lead = nullptr;
+        for (int i = 1; i < 18 && !lead; ++i) lead = first_of(man(c.team, i), ACT_LEAD);
+        ASSERT_NE(lead, nullptr) << c.what;
+        EXPECT_EQ(lead->x, px) << c.what;
+        EXPECT_EQ(lead->priority, 1400) << c.what;
+        EXPECT_NE(g.used_set_kick[0], nullptr) << c.what;
+    }
+    // A quota of none offers nothing.
+    PlayerSlot* k = man(1, 0);
+    team_records[1].action_quotas[QUOTA_LEADS] = 0;
+    clear_posts();
+    place_leads_twin(k, k->x, k->y);
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(first_of(man(1, i), ACT_LEAD), nullptr);
+}
+
 TEST_F(SetPlays, TheSpotPullTowardTheBallAndTheZoneLine)
 {
     PlayerSlot* m = man(1, 3);

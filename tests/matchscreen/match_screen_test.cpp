@@ -10,6 +10,7 @@
 #include "model/anim_table.h"
 #include "model/skeleton.h"
 #include "platform/controllers.h"
+#include "platform/app_state.h"
 #include "platform/input.h"
 #include "platform/tick_timer.h"
 #include "host/host_test_hooks.h"
@@ -172,6 +173,9 @@ TEST_F(MatchScreen, KeypadTunesOnlyTheCurrentPreset)
 // them, and the next one finds them there.
 TEST_F(MatchScreen, TheFirstMatchReadsTheModelsAndTheNextKeepsThem)
 {
+    // The path the game starts on: a picture test before this one may have
+    // left the software path on, whose animation files the kit does not make.
+    use_3d_hardware = 1;
     free_player_model();
     free_animations();
     ASSERT_FALSE(animations_loaded());
