@@ -294,8 +294,10 @@ void avoid_man_in_way(PlayerSlot* man)
             // Wedged against him by a second man standing at his shoulder
             // (a ball-up pair) he can go round neither: pressing on, he would
             // never arrive and his set play never start.
+            // He keeps facing the way he was going: turned to the ball, each
+            // new run to his place would turn him round again on the spot.
             if (best <= BODY_CONTACT && wedged_by_second_man(man, nearest)) {
-                arrive_at_target(man);
+                stop_at_target(man);
                 end_run_action(man);
                 return;
             }
