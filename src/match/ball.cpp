@@ -393,10 +393,20 @@ void step_ball(BallState* ball, int32_t predicting, bool fence)
     const int16_t bx = whole(ball->x), by = whole(ball->y);
     if (!fence || in_field(bx, by))
         return;
-    const double ex = bx / 26624.0, ey = by / 17920.0;
-    if (ex * ex + ey * ey > 1.0) {
-        ball->x = wrap_add(ball->x, -ball->vx);
-        ball->y = wrap_add(ball->y, -ball->vy);
+    const auto beyond_fence = [](int32_t x, int32_t y) {
+        const double ex = x / 26624.0, ey = y / 17920.0;
+        return ex * ex + ey * ey > 1.0;
+    };
+    if (beyond_fence(bx, by)) {
+        // Stepped back only when this step took it over the fence: a ball
+        // let go beyond it (by a boundary umpire standing there) stepped
+        // back each tick would hang where it was, coming down a little a
+        // tick, and hold the throw-in for half a minute.
+        const int32_t back_x = wrap_add(ball->x, -ball->vx), back_y = wrap_add(ball->y, -ball->vy);
+        if (!beyond_fence(whole(back_x), whole(back_y))) {
+            ball->x = back_x;
+            ball->y = back_y;
+        }
         ball->vz = 0;
         ball->vx = -ball->x / 2000;
         ball->vy = -ball->y / 2000;

@@ -224,6 +224,28 @@ int32_t cap_by_ball_distance(PlayerSlot* man, int32_t p)
 
 int32_t cap_by_turn_angle(int32_t value, int32_t a, int32_t b) { return std::min(value, turn_caps[turn_band(a, b)]); }
 
+namespace {
+
+// Another man standing within a body's width of the runner, at the shoulder
+// of the man in his way (within twice that of him).
+bool wedged_by_second_man(const PlayerSlot* man, const PlayerSlot* in_way)
+{
+    const MatchGlobals& m = match_globals;
+    for (int i = 0; i < m.active_men_count; ++i) {
+        const PlayerSlot* o = m.active_men[i];
+        if (!o || o == man || o == in_way || o->speed != 0 || o->busy_flag || (o->man_flags & MAN_OUT_OF_PLAY))
+            continue;
+        if (int_abs(o->x - man->x) > BODY_CONTACT || int_abs(o->y - man->y) > BODY_CONTACT)
+            continue;
+        if (vector_length(o->x - man->x, o->y - man->y) <= BODY_CONTACT &&
+            vector_length(o->x - in_way->x, o->y - in_way->y) <= 2 * BODY_CONTACT)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void avoid_man_in_way(PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
@@ -269,6 +291,16 @@ void avoid_man_in_way(PlayerSlot* man)
             vector_length(nearest->target_x - nearest->x, nearest->target_y - nearest->y) > best + 340;
         if (nearest->speed != 0 && !walks_into_him) return;
         if (to_target > best + 340 || beyond > ON_TARGET) {
+            // Wedged against him by a second man standing at his shoulder
+            // (a ball-up pair) he can go round neither: pressing on, he would
+            // never arrive and his set play never start.
+            // He keeps facing the way he was going: turned to the ball, each
+            // new run to his place would turn him round again on the spot.
+            if (best <= BODY_CONTACT && wedged_by_second_man(man, nearest)) {
+                stop_at_target(man);
+                end_run_action(man);
+                return;
+            }
             detour_round_man(man, nearest);
         } else if (best <= BODY_CONTACT && !walks_into_him) {
             // Against the man who stands on his spot he is as near as he can

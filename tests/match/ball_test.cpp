@@ -304,6 +304,21 @@ TEST_F(BallTest, FenceSendsTheBallBackOnlyBeyondItsEllipse)
     EXPECT_EQ(ball().vz, 0);
     EXPECT_EQ(ball().heading, 192);
     EXPECT_EQ(ball().flight_flags & (FLIGHT_MOVING | FLIGHT_AT_REST), FLIGHT_MOVING);
+
+    // Let go beyond the fence (a boundary umpire's throw-in from where he
+    // stands): the push toward the centre brings it back over the fence
+    // within two seconds, not held where it is while it sinks.
+    set_moving(16834, -14941, 500, 0, 0, 0);
+    ball().flags = BALL_FREE;
+    int ticks = 0;
+    for (; ticks < 124; ++ticks) {
+        ball_step(&ball(), 1);
+        const double ex = whole(ball().x) / 26624.0, ey = whole(ball().y) / 17920.0;
+        if (ex * ex + ey * ey <= 1.0)
+            break;
+    }
+    EXPECT_LT(ticks, 124) << "still beyond the fence at (" << whole(ball().x) << ", " << whole(ball().y) << ")";
+    EXPECT_GT(whole(ball().z), 0) << "back over the fence before it comes down";
 }
 
 TEST_F(BallTest, PredictionIsThePathTheBallTakes)

@@ -121,6 +121,8 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     ASSERT_EQ(presentation::use_3d_hardware(), 0);
     // The coin toss: both sides lined up, the captains in the centre.
     headless_match_run(1200);
+    for (int i = 0; i < 3000 && match_globals.match_state != 22; ++i)
+        headless_match_tick();
     ASSERT_EQ(match_globals.match_state, 22);
     match_globals.radar_shown = 1;
     render_match_frame();
@@ -137,7 +139,7 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     // follows the match too: a change to play moves the men in it.)
     render_match_frame();
     EXPECT_EQ(frame_hash(back_surface), hash);
-    EXPECT_EQ(hash, 0x49352ddd3bc33a89ull) << std::hex << hash;
+    EXPECT_EQ(hash, 0x711c8cd5ddfdb468ull) << std::hex << hash;
 }
 
 TEST_F(SoftwareMatch, EscLeavesAtOnceWithTheScreenFadedOut)
@@ -309,6 +311,8 @@ TEST_F(SoftwareMatch, AStandingManSeenFromLowDownIsOneUprightFigure)
     // at chest height a few metres off, from the side and from behind: his
     // parts join into one figure, taller than wide, that stands on his feet.
     headless_match_run(1200);
+    for (int i = 0; i < 3000 && match_globals.match_state != 22; ++i)
+        headless_match_tick();
     ASSERT_EQ(match_globals.match_state, 22);
     constexpr float UNIT = 0.390625f;
     const CameraGlobals saved = camera_globals;

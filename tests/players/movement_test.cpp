@@ -424,6 +424,50 @@ TEST_F(WayTest, ARunnerGoesRoundAManStandingInHisWay)
     }
 }
 
+// Pressed against a standing man with a second one standing at his shoulder
+// and the runner's (a ball-up pair), he can go round neither: he stops where
+// he is, arrived, where he would have pressed into them for good (a ball-up
+// waited for him for ever). A second man farther off, or on the move, leaves
+// him the way round.
+TEST_F(WayTest, AManWedgedAgainstAPairStopsWhereHeIs)
+{
+    struct Case {
+        int x, y;      // the second man
+        int speed;     // his speed
+        bool arrives;  // the runner stops where he is
+    } cases[] = {
+        {150, 180, 0, true},
+        {60, -200, 0, true},
+        {150, 400, 0, false}, // beyond a body's width of the runner
+        {150, 180, 8, false}, // walking on
+    };
+    for (const Case& c : cases) {
+        for (TeamRecord& t : team_records)
+            for (PlayerSlot& m : t.slots) place(&m, -20000, 10000 + 300 * m.number * (t.side == 1 ? 1 : -1));
+        PlayerSlot* r = man(0, 3);
+        PlayerSlot* o = man(1, 4);
+        PlayerSlot* second = man(1, 5);
+        place(r, 0, 0, 64);
+        place(o, 166, 0);
+        place(second, c.x, c.y);
+        second->speed = static_cast<int16_t>(c.speed);
+        r->target_x = 2000;
+        r->target_y = 0;
+        r->move_dx = 2000;
+        r->action = 6; // run to a spot
+        r->arrived = 0;
+        r->speed = 12;
+        r->detour_active = 0;
+        avoid_man_in_way(r);
+        EXPECT_EQ(r->arrived, c.arrives ? 1u : 0u) << c.x << "," << c.y << " speed " << c.speed;
+        EXPECT_EQ(r->detour_active, c.arrives ? 0u : 1u) << c.x << "," << c.y << " speed " << c.speed;
+        if (c.arrives) {
+            EXPECT_EQ(r->target_x, r->x);
+            EXPECT_EQ(r->action, 0);
+        }
+    }
+}
+
 // Two men walking into each other: under 512 apart the meeting test of the
 // avoidance no longer looks, and chest to chest they pushed each other back
 // for good (a kick-out's man never reached his place). The one in the
