@@ -147,7 +147,6 @@ struct PlayerSlot {
     uint8_t job_step;
     ActionProposal proposals[MAX_PROPOSALS];
     int8_t proposal_count;
-    int32_t pairing_value;
     int32_t arrive_radius;  // arrival_radius
     int16_t wanted_facing;  // heading
     int16_t top_speed;
@@ -191,7 +190,7 @@ struct PlayerSlot {
     int16_t waypoint_x, waypoint_y;
     uint32_t blocked;          // another man ran into him this tick
     int16_t separation_side;   // which way a bump pushes him round
-    uint32_t melee;            // drawn into a fight
+    uint32_t melee;            // drawn into the fight under way; the links clear it
     uint32_t leaving;          // to be replaced: walks off when injured
     uint16_t air_word;         // how a mark contest leaves the ground
     int32_t air_timer;
@@ -231,7 +230,6 @@ struct PlayerSlot {
     uint16_t landing_distance;
     // Ceremonies and fights.
     PlayerSlot* fight_opponent; // fight_partner
-    uint32_t fight_link;
     uint32_t key_man_mark;
     // Counts the rules keep for the statistics screen.
     uint8_t goals_kicked;
@@ -259,7 +257,7 @@ struct PlayerSlot {
     int16_t aim_x, aim_y;      // a set kick's aim point
     int16_t lead_points[4][2]; // a kicker's last set-kick lead points, for play on
     uint8_t lead_point_count;
-    int32_t confidence;        // 0..100
+    int32_t confidence;        // 0..100: set when the match starts; a grudge grows with it
     int16_t argue_count;
     uint16_t set_action;       // the action his set kick's run-up ends in
     // A jump spoil: step, direction, flight ticks, contact and target points (16.16).
@@ -609,9 +607,6 @@ struct MatchGlobals {
     // Set-play director.
     int32_t gather_x, gather_y;
     PlayerSlot* fight_pair[2];
-    uint8_t fight_return_state;
-    int32_t fight_countdown;
-    int32_t fight_start;
     PlayerSlot* stoppage_men[2][12]; // per team: key men first, then the nearest
     PlayerSlot* ball_up_men[2][3];   // per team: the men of a ball-up or throw-in
     int32_t selected_key[4];         // the position editor's held-key steps
@@ -683,7 +678,7 @@ struct MatchGlobals {
     int32_t fight_candidates;
     float kick_gauge;
     int32_t kick_gauge_running;
-    int32_t fight_started;
+    int32_t fight_started; // the fight under way has taken the match to FIGHT
 };
 
 struct GameStateBlock {

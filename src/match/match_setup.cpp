@@ -648,11 +648,14 @@ void clear_player_links()
                 man.matched_man = nullptr;
             }
             man.fight_opponent = nullptr;
+            man.melee = 0;
             man.previous_target = nullptr;
             man.tackle_partner = nullptr;
             man.key_man_mark = 0;
         }
     match_globals.fight_pair[0] = match_globals.fight_pair[1] = nullptr;
+    // Whichever way the fight ended, the next one may start.
+    match_globals.fight_started = 0;
 }
 
 void init_pairing_values()
@@ -666,7 +669,7 @@ void init_pairing_values()
         const int32_t base = t == 0 ? 40 : 60;
         const int32_t value = static_cast<int32_t>((2.0 * base + w / 2) * 0.4);
         for (int i = 0; i < men_in_use(); ++i) {
-            team_records[t].slots[i].pairing_value = value;
+            team_records[t].slots[i].confidence = value;
             std::memset(team_records[t].pairings[i], 0, sizeof team_records[t].pairings[i]);
         }
     }

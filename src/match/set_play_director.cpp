@@ -136,7 +136,7 @@ TeamRecord* home_team()
 void walk_to_gathering(PlayerSlot* m, uint16_t action)
 {
     m->fight_opponent = nullptr;
-    m->fight_link = 0;
+    m->melee = 0;
     post_man_message(m, action, nullptr, 0, clamp16(g.gather_x), clamp16(g.gather_y), 255);
 }
 
@@ -172,10 +172,10 @@ void end_fight(bool clear_start)
         if (f)
             f->action = 0;
     clear_player_links();
-    g.fight_countdown = 0;
+    g.restart_countdown = 0;
     if (clear_start)
-        g.fight_start = 0;
-    set_match_state(g.fight_return_state);
+        g.fight_started = 0;
+    set_match_state(g.return_match_state);
 }
 
 int32_t frames_of(uint32_t animation)
@@ -616,7 +616,7 @@ void direct_fight()
         my = (a->y < b->y ? a->y : b->y) + std::abs(a->y - b->y) / 2;
     }
     for_each_active([&](PlayerSlot* m) {
-        if (m->busy_flag || m->excluded || m->fight_link || (m->man_flags & 0x0D80))
+        if (m->busy_flag || m->excluded || m->melee || (m->man_flags & 0x0D80))
             return;
         if (pair) {
             const auto ang = static_cast<uint8_t>(vector_angle(m->x - mx, m->y - my));

@@ -303,7 +303,7 @@ const AnimRowSource kRows[ANIM_PLAYED_ROWS] = {
     {261, "PART2_SPECCY_2B",                                                     nullptr,                           own("part2_speccy_2b.paf"),                              "->262 catch->262", "0*12"},
     {262, "PART3_SPECCY_2B",                                                     nullptr,                           own("part3_speccy_2b.paf"),                              "->263",            "24 0*5"},
     {263, "PART4_SPECCY_2B",                                                     nullptr,                           own("part4_speccy_2b.paf"),                              "->0",              "0*15 1"},
-    {264, "RUNNING_FORWARDS_BUMP",                                               nullptr,                           own("L_runbump_low2.paf"),                               "->3",              "0*5 28*12 0*10 1"},
+    {264, "RUNNING_FORWARDS_BUMP",                                               nullptr,                           own("L_runbump_low2.paf"),                               "->3",              "0*5 28*16 0*6 1"},
     {265, "STANDING_RECEIVE_BUMP_FROM_REAR",                                     nullptr,                           own("L_tackle6_receive.paf"),                            "->151",            "0*22 32 0*11 53 0*19 31"},
     {266, "STANDING_RECEIVE_BUMP_FROM_LEFT",                                     nullptr,                           own("L_tackle6_receive.paf"),                            "->151",            "0*22 32 0*11 53 0*19 31"},
     {267, "STANDING_RECEIVE_BUMP_FROM_RIGHT",                                    "L_tackle6_receive",               mirror_of(266),                                          "->151 M",          "0*22 32 0*11 53 0*19 31"},

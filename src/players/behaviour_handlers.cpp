@@ -478,7 +478,7 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
         }
     if (!g.fight_started) {
         if (s != 44) {
-            g.fight_return_state = static_cast<uint8_t>(s);
+            g.return_match_state = static_cast<uint8_t>(s);
             g.fight_pair[0] = man;
             g.fight_pair[1] = o;
         }

@@ -85,7 +85,7 @@ void end_fight_for(PlayerSlot* man)
     if (man != m.fight_pair[0] && man != m.fight_pair[1]) return;
     m.restart_countdown = 0;
     clear_player_links();
-    set_match_state(m.fight_return_state);
+    set_match_state(m.return_match_state);
 }
 
 } // namespace
@@ -201,7 +201,9 @@ void act_fight(PlayerSlot* a)
             play_man_animation(a, ANIM_STAND, 0, 1.0);
             a->fight_stage = FIGHT_APPROACH;
         } else {
-            a->arrived = 0;
+            // He walks in to his stand-off: with the target alone a man
+            // standing when the fight began never moved.
+            run_to_point(a, 8);
         }
         if (blow_aimed_at(a, o) && !(o->primary_animation >= 301 && o->primary_animation <= 304))
             a->fight_stage = FIGHT_DEFEND;
@@ -294,7 +296,7 @@ void act_rack_off(PlayerSlot* a)
         if (pair_man && a->fight_opponent != other_pair) {
             clear_player_links();
             m.restart_countdown = 0;
-            set_match_state(m.fight_return_state);
+            set_match_state(m.return_match_state);
             break;
         }
         stand_still(a);
@@ -324,7 +326,7 @@ void act_rack_off(PlayerSlot* a)
             m.restart_countdown = 0;
             if (o == m.fight_pair[0] || o == m.fight_pair[1]) {
                 m.fight_pair[0] = m.fight_pair[1] = nullptr;
-                set_match_state(m.fight_return_state);
+                set_match_state(m.return_match_state);
             }
         }
         break;

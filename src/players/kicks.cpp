@@ -384,7 +384,7 @@ void decide_tackle_outcome(PlayerSlot* a, int32_t score)
             play_tackle_outcome(a, t, 0, TACKLE_KEEP);
             return;
         }
-        if (a->pairing_value > 50 && game_random() % 3 == 0 && t->team && t->team->injury_count < 2)
+        if (a->confidence > 50 && game_random() % 3 == 0 && t->team && t->team->injury_count < 2)
             pair_value_by_number(t, a, 7);
         play_tackle_outcome(a, t, 0, TACKLE_RELEASE);
         return;

@@ -83,6 +83,19 @@ TEST_F(MatchSetup, TheFightsLevelIsTheAggression)
     }
 }
 
+// Every man starts the match with his confidence, which weighs the grudges
+// he bears: the away men bolder, by the weather.
+TEST_F(MatchSetup, EveryManStartsWithHisConfidence)
+{
+    MatchRunSettings s;
+    s.weather = 1; // w 75: (80 + 37) x 0.4 and (120 + 37) x 0.4
+    start(s);
+    for (int i = 0; i < men_in_use(); ++i) {
+        EXPECT_EQ(team_records[0].slots[i].confidence, 46) << i;
+        EXPECT_EQ(team_records[1].slots[i].confidence, 62) << i;
+    }
+}
+
 TEST_F(MatchSetup, SixInterchangePlayersUseEverySlot)
 {
     MatchRunSettings s;

@@ -360,7 +360,7 @@ TEST_F(Rules, AFightPutsTheSituationCameraOnTheFightersMidpoint)
     PlayerSlot& b = team_records[1].slots[1];
     a.x = 0, a.y = 0, b.x = 400, b.y = 200;
     a.fight_opponent = &b, b.fight_opponent = &a;
-    a.fight_link = b.fight_link = 1;
+    a.melee = b.melee = 1;
     m.return_match_state = FREE_KICK;
     set_match_state(FIGHT);
     m.fight_pair[0] = &a, m.fight_pair[1] = &b;
@@ -378,7 +378,7 @@ TEST_F(Rules, AFightPutsTheSituationCameraOnTheFightersMidpoint)
     EXPECT_EQ(calls.back()[3], 30);
     EXPECT_EQ(calls.back()[4], 7);
     a.fight_opponent = b.fight_opponent = nullptr;
-    a.fight_link = b.fight_link = 0;
+    a.melee = b.melee = 0;
     m.fight_pair[0] = m.fight_pair[1] = nullptr;
 }
 

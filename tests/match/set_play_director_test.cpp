@@ -191,10 +191,10 @@ TEST_F(Director, FightKeepsOthersClear)
     b.y = 0;
     a.fight_opponent = &b;
     b.fight_opponent = &a;
-    a.fight_link = b.fight_link = 1;
+    a.melee = b.melee = 1;
     match_globals.fight_pair[0] = &a;
     match_globals.fight_pair[1] = &b;
-    match_globals.fight_return_state = 1;
+    match_globals.return_match_state = 1;
     PlayerSlot& near = man(0, 5);
     near.x = 200;
     near.y = 600; // 600 from the middle: too close

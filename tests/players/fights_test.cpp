@@ -1,6 +1,8 @@
 #include "men_fixture.h"
 
+#include "match/match_setup.h"
 #include "players/actions.h"
+#include "players/behaviour_handlers.h"
 #include "players/fights.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
@@ -245,6 +247,60 @@ TEST_F(FightsTest, RackOffAnsweredByTheGrudge)
     o->primary_position = 5 * 65536;
     EXPECT_FALSE(rack_off_turns_to_fight(a, o));
     EXPECT_EQ(o->primary_position, 5 * 65536);
+}
+
+// A fighter standing when the fight began walks in to his stand-off; the
+// fight leaves him to it: no proposal takes his fight action away.
+TEST_F(FightsTest, AFighterWalksInAndKeepsHisFight)
+{
+    square_up(600);
+    a->arrived = 1;
+    a->melee = 1;
+    a->fight_stage = FIGHT_STEP_IN;
+    act_fight(a);
+    EXPECT_EQ(a->arrived, 0u);
+    EXPECT_EQ(a->move_dx, 0);
+    EXPECT_GT(a->move_dy, 0) << "towards his man";
+    EXPECT_TRUE(man_is_busy(a)) << "a fighting man takes no proposal";
+    a->melee = 0;
+    EXPECT_FALSE(man_is_busy(a));
+}
+
+// A pending fight whose rack-off is answered with "huh?" goes back to the
+// stoppage it broke into.
+TEST_F(FightsTest, AnUnansweredRackOffGoesBackToTheStoppage)
+{
+    set_match_state(FREE_KICK);
+    match_globals.return_match_state = FREE_KICK;
+    set_match_state(FIGHT_PENDING);
+    o->fight_opponent = nullptr;
+    a->action = ACT_RACK_OFF;
+    a->stage = 2;
+    place(a, 0, 0, 0);
+    place(o, 0, 200, 128);
+    o->primary_animation = ANIM_ARGUE_HUH;
+    act_rack_off(a);
+    EXPECT_EQ(match_globals.match_state, FREE_KICK);
+    EXPECT_EQ(match_globals.fight_pair[0], nullptr);
+}
+
+// Once a fight is over the next one may start: its end clears the men drawn
+// into it and the started flag.
+TEST_F(FightsTest, AfterAFightTheNextMayStart)
+{
+    for (int round = 0; round < 2; ++round) {
+        set_match_state(PLAY_ON);
+        match_globals.fight_pair[0] = match_globals.fight_pair[1] = nullptr;
+        a->fight_opponent = o->fight_opponent = nullptr;
+        a->action = o->action = 0;
+        square_up(300);
+        ASSERT_EQ(start_animation_by_id(a, 300), 1) << round;
+        EXPECT_EQ(match_globals.match_state, FIGHT) << round;
+        EXPECT_EQ(a->melee, 1u);
+        clear_player_links();
+        EXPECT_EQ(a->melee, 0u);
+        EXPECT_EQ(o->melee, 0u);
+    }
 }
 
 TEST_F(FightsTest, BlowReachAndPairValues)

@@ -7,6 +7,7 @@
 #include "match/match_setup.h"
 #include "players/behaviour_handlers.h"
 #include "players/actions.h"
+#include "players/fights.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
 #include "players/movement.h"
@@ -55,27 +56,44 @@ TEST_F(KitMan, AFlooringBumpRaisesTheFlooredMansGrudge)
     static league_player hothead{};
     set_player_i16(&hothead, 2 * 28, 100); // temperament
     struct Case {
+        uint32_t animation; // the lunge, its contact at frame 12; the bump, at 18
+        int16_t x;          // where his shoulder lands
         bool holder;
         int32_t confidence, grudge; // 50 + 4 or + 6, then 80 per cent of it
-    } cases[] = {{true, 54, 43}, {false, 56, 44}};
+    } cases[] = {{375, 200, true, 54, 43}, {375, 200, false, 56, 44}, {264, 300, true, 54, 43}, {264, 300, false, 56, 44}};
     for (const Case& c : cases) {
         SetUp();
         PlayerSlot* o = opponent();
         o->size_index = 1;
         o->person = &hothead;
         o->confidence = 50;
-        o->x = 200; // where the lunger's shoulder lands
+        o->x = c.x;
         o->facing = 192;
         play_man_animation(o, 0, 0, 1.0);
         match_globals.ball_holder = c.holder ? o : nullptr;
-        play_man_animation(man, 375, 0, 1.0); // the lunge: its contact comes at frame 12
+        play_man_animation(man, c.animation, 0, 1.0);
         man->target_man = o;
         for (int i = 0; i < 120 && o->primary_animation != 148 && o->primary_animation != 149; ++i) ticks(1);
-        ASSERT_TRUE(o->primary_animation == 148 || o->primary_animation == 149) << "floored";
+        ASSERT_TRUE(o->primary_animation == 148 || o->primary_animation == 149) << "floored by " << c.animation;
         EXPECT_EQ(o->confidence, c.confidence) << c.holder;
         EXPECT_EQ(grudge(o, man), c.grudge) << c.holder;
         EXPECT_EQ(grudge(man, o), 0) << "the bumper holds none";
         EXPECT_EQ(match_globals.ball_holder, nullptr);
+    }
+}
+
+// The fight squares men up 320 to 352 apart and a blow must land within 127
+// of the other man: the kit's blows reach him there, and from close in.
+TEST_F(KitMan, AFighterHasABlowThatReachesHisMan)
+{
+    for (const int gap : {330, 350, 200, 120}) {
+        SetUp();
+        PlayerSlot* o = opponent();
+        o->x = static_cast<int16_t>(gap);
+        o->facing = 192;
+        play_man_animation(o, 0, 0, 1.0);
+        man->fight_opponent = o;
+        EXPECT_TRUE(choose_fight_blow(man, o)) << gap;
     }
 }
 

@@ -492,6 +492,8 @@ Pose blow(const Motion& m, const MotionContext& c, float f)
                     : blend(strike, guard, smooth((f - r) / 6));
     if (f > r + 6) p = blend(guard, stand(), smooth((f - r - 6) / (c.frames - r - 6)));
     p.travel_z = m.b * smooth(f / r) / kGroundPerModel;
+    // A fight blow lunges in to meet a man at stand-off and steps back.
+    if (m.c > 0 && f > r) p.travel_z = m.b * (1 - smooth((f - r) / (c.frames - r))) / kGroundPerModel;
     return p;
 }
 

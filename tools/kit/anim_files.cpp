@@ -221,20 +221,24 @@ const Motion kMotions[] = {
     {"L_gump_oob1.paf",                              FAM_SIGNAL,    90,    20,    10,  0,   UMPIRE},
     {"L_gump_oob2.paf",                              FAM_SIGNAL,    90,    60,    10,  0,   UMPIRE},
     // Blows (a: 0 jab, 1 hook, 2 uppercut, 3 low punch, 4 kick, 5 knee,
-    // 6 headbutt, 7 kick on the ground, 8 stamp; b: step), and taking them.
-    {"L_fight1.paf",                                 FAM_BLOW,      2,     0,     0,   0,  0},
-    {"L_fight2b.paf",                                FAM_BLOW,      1,     0,     0,   0,  0},
-    {"L_fight2a.paf",                                FAM_BLOW,      1,     60,    0,   0,  0},
-    {"L_fight3a.paf",                                FAM_BLOW,      0,     60,    0,   0,  0},
-    {"L_fight3b.paf",                                FAM_BLOW,      0,     0,     0,   0,  0},
-    {"L_fight4a.paf",                                FAM_BLOW,      4,     0,     0,   0,  0},
-    {"L_fight4b.paf",                                FAM_BLOW,      5,     0,     0,   0,  0},
-    {"L_fight5a.paf",                                FAM_BLOW,      6,     0,     0,   0,  0},
-    {"L_fight5b.paf",                                FAM_BLOW,      6,     30,    0,   0,  0},
-    {"L_fight7a.paf",                                FAM_BLOW,      7,     0,     0,   0,  0},
-    {"L_fight7b.paf",                                FAM_BLOW,      7,     40,    0,   0,  0},
-    {"L_fight8.paf",                                 FAM_BLOW,      8,     30,    0,   0,  0},
-    {"L_fight9a.paf",                                FAM_BLOW,      3,     40,    0,   0,  0},
+    // 6 headbutt, 7 kick on the ground, 8 stamp; b: step in ground units;
+    // c: 1 the step comes back after the blow), and taking them. Fighters
+    // square up 320 to 352 apart and a blow fits a man within 127 of where
+    // it lands: the long blows land about 300 ahead, the short ones 130 to
+    // 200, so a man too close for the one has the other.
+    {"L_fight1.paf",                                 FAM_BLOW,      2,     226,   1,   0,  0},
+    {"L_fight2b.paf",                                FAM_BLOW,      1,     155,   1,   0,  0},
+    {"L_fight2a.paf",                                FAM_BLOW,      1,     275,   1,   0,  0},
+    {"L_fight3a.paf",                                FAM_BLOW,      0,     260,   1,   0,  0},
+    {"L_fight3b.paf",                                FAM_BLOW,      0,     130,   1,   0,  0},
+    {"L_fight4a.paf",                                FAM_BLOW,      4,     280,   1,   0,  0},
+    {"L_fight4b.paf",                                FAM_BLOW,      5,     150,   1,   0,  0},
+    {"L_fight5a.paf",                                FAM_BLOW,      6,     70,    1,   0,  0},
+    {"L_fight5b.paf",                                FAM_BLOW,      6,     100,   1,   0,  0},
+    {"L_fight7a.paf",                                FAM_BLOW,      7,     200,   1,   0,  0},
+    {"L_fight7b.paf",                                FAM_BLOW,      7,     200,   1,   0,  0},
+    {"L_fight8.paf",                                 FAM_BLOW,      8,     200,   1,   0,  0},
+    {"L_fight9a.paf",                                FAM_BLOW,      3,     190,   1,   0,  0},
     {"L_aggro1a.paf",                                FAM_BLOW,      0,     0,     0,   0,  0},
     {"L_punched1a.paf",                              FAM_TAKE_BLOW, 40,    0,     0,   0,  0},
     {"L_punched1b.paf",                              FAM_TAKE_BLOW, 60,    0,     0,   0,  0},
