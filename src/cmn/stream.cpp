@@ -199,8 +199,15 @@ void parse_chunks(Stream* s)
     Request* r = s->current != NONE ? &s->requests[s->current] : nullptr;
     while (!s->ended && s->write - s->parse >= 8) {
         StreamChunk c = header_at(s, s->parse);
-        if (!size_ok(s, c.size)) {
-            LIBFAIL(SITE, "STREAM - invalid chunk file (chunk too large)\n");
+        // The wrap and released marks are the buffer's own: a file chunk of
+        // either type would be skipped by the taps' walks, or refused by its
+        // release and held for ever, stalling the stream.
+        const bool reserved = c.type == CHUNK_WRAP || c.type == CHUNK_RELEASED;
+        if (!size_ok(s, c.size) || reserved) {
+            if (reserved)
+                LIBFAIL(SITE, "STREAM - invalid chunk file (reserved chunk type)\n");
+            else
+                LIBFAIL(SITE, "STREAM - invalid chunk file (chunk too large)\n");
             s->write = s->parse; // nothing further of this request can be trusted
             s->ended = true;
             return;

@@ -5,11 +5,13 @@
 #include "host/file_util.h"
 #include "host/paths.h"
 #include "match/match_records.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 uint16_t team_name_change_buffer[LEAGUE_TEAMS];
@@ -19,18 +21,38 @@ SlideDbOwner slide_db_owner = {{-1, -1}, 0};
 
 namespace {
 
-// The whole file, or false when it cannot be opened or read. At most `limit`
-// bytes are read: a larger file is reported by its size alone.
+// The whole file, or false when it cannot be opened or read: a file that
+// is there but cannot be read is named with the system's reason. At most
+// `limit` bytes are read: a larger file is reported by its size alone.
 bool read_small_file(const std::string& path, std::vector<uint8_t>& out, size_t& size, size_t limit)
 {
     errno = 0;
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    if (!f) {
+        const int err = errno;
+        if (err != ENOENT && err != ENOTDIR) report_refused_file("load_database_files", path, std::strerror(err));
+        errno = err;
+        return false;
+    }
     out.assign(limit + 1, 0);
     size = std::fread(out.data(), 1, out.size(), f);
-    const bool ok = !std::ferror(f);
+    const int err = std::ferror(f) ? errno : 0;
     std::fclose(f);
-    return ok;
+    if (err) report_refused_file("load_database_files", path, std::strerror(err));
+    return err == 0;
+}
+
+// "the file holds N bytes, not the M ..." for a file of a fixed size.
+std::string size_fault(size_t size, size_t wanted)
+{
+    if (size > wanted) return "the file is longer than its " + std::to_string(wanted) + " bytes";
+    return "the file holds " + std::to_string(size) + " bytes, not " + std::to_string(wanted);
+}
+
+bool refuse(std::string* fault, std::string why)
+{
+    if (fault) *fault = std::move(why);
+    return false;
 }
 
 const league_player* player_at(int32_t team, int32_t index)
@@ -72,9 +94,9 @@ std::string database_file_path(const char* name)
     return host_user_dir() + "/" + name;
 }
 
-bool parse_delta_db(const uint8_t* data, size_t size, uint16_t masks[LEAGUE_TEAMS])
+bool parse_delta_db(const uint8_t* data, size_t size, uint16_t masks[LEAGUE_TEAMS], std::string* fault)
 {
-    if (!data || size != DELTA_DB_BYTES) return false;
+    if (!data || size != DELTA_DB_BYTES) return refuse(fault, size_fault(data ? size : 0, DELTA_DB_BYTES));
     for (int32_t t = 0; t < LEAGUE_TEAMS; ++t) masks[t] = static_cast<uint16_t>(data[2 * t] | data[2 * t + 1] << 8);
     return true;
 }
@@ -92,7 +114,11 @@ void load_delta_db()
         return;
     }
     uint16_t masks[LEAGUE_TEAMS];
-    if (parse_delta_db(bytes.data(), size, masks)) std::memcpy(team_name_change_buffer, masks, sizeof masks);
+    std::string fault;
+    if (parse_delta_db(bytes.data(), size, masks, &fault))
+        std::memcpy(team_name_change_buffer, masks, sizeof masks);
+    else
+        report_refused_file("load_delta_db", path, fault + "; it is left as it is and no edited name comes back");
 }
 
 bool save_delta_db()
@@ -113,7 +139,10 @@ bool write_slide_db(const uint8_t* buffer)
 bool read_slide_db(std::vector<uint8_t>& out)
 {
     size_t size = 0;
-    if (!read_small_file(database_file_path(SLIDE_DB_FILE), out, size, SLIDE_DB_BYTES) || size != SLIDE_DB_BYTES) {
+    const std::string path = database_file_path(SLIDE_DB_FILE);
+    const bool read = read_small_file(path, out, size, SLIDE_DB_BYTES);
+    if (!read || size != SLIDE_DB_BYTES) {
+        if (read) report_refused_file("read_slide_db", path, size_fault(size, SLIDE_DB_BYTES));
         out.clear();
         return false;
     }
@@ -154,20 +183,41 @@ std::vector<uint8_t> name_db_image()
     return out;
 }
 
-bool parse_name_db(const uint8_t* data, size_t size, std::vector<EditedName>& names, SlideDbOwner& owner)
+bool parse_name_db(const uint8_t* data, size_t size, std::vector<EditedName>& names, SlideDbOwner& owner,
+                   std::string* fault)
 {
-    if (!data || size < NAME_DB_HEAD_BYTES || get_u16(data) != NAME_DB_VERSION) return false;
+    if (!data || size < NAME_DB_HEAD_BYTES)
+        return refuse(fault, "the file holds " + std::to_string(data ? size : 0) + " bytes, fewer than its head's " +
+                                 std::to_string(NAME_DB_HEAD_BYTES));
+    if (get_u16(data) != NAME_DB_VERSION)
+        return refuse(fault, "its version is " + std::to_string(get_u16(data)) + ", not " +
+                                 std::to_string(NAME_DB_VERSION));
     const uint32_t count = get_u16(data + 2);
-    if (count > LEAGUE_TEAMS * MASKED_PLAYERS || size != NAME_DB_HEAD_BYTES + NAME_DB_ENTRY_BYTES * count) return false;
+    if (count > LEAGUE_TEAMS * MASKED_PLAYERS)
+        return refuse(fault, "it counts " + std::to_string(count) + " names, more than the " +
+                                 std::to_string(LEAGUE_TEAMS * MASKED_PLAYERS) + " players with a bit");
+    if (size != NAME_DB_HEAD_BYTES + NAME_DB_ENTRY_BYTES * count)
+        return refuse(fault, "the file holds " + std::to_string(size) + " bytes, not the " +
+                                 std::to_string(NAME_DB_HEAD_BYTES + NAME_DB_ENTRY_BYTES * count) + " of its " +
+                                 std::to_string(count) + " names");
     const int8_t home = static_cast<int8_t>(data[4]), away = static_cast<int8_t>(data[5]);
     const bool no_owner = home == -1 && away == -1;
     const bool owned = home >= 0 && home < LEAGUE_TEAMS && away >= 0 && away < LEAGUE_TEAMS;
-    if (!no_owner && !owned) return false;
+    if (!no_owner && !owned)
+        return refuse(fault, "the training edits belong to clubs " + std::to_string(home) + " and " +
+                                 std::to_string(away) + ", not two clubs or none");
     std::vector<EditedName> read;
     bool seen[LEAGUE_TEAMS][MASKED_PLAYERS] = {};
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = data + NAME_DB_HEAD_BYTES + NAME_DB_ENTRY_BYTES * i;
-        if (e[0] >= LEAGUE_TEAMS || e[1] >= MASKED_PLAYERS || seen[e[0]][e[1]] || !printable_name(e + 2)) return false;
+        const std::string entry = "name " + std::to_string(i);
+        if (e[0] >= LEAGUE_TEAMS || e[1] >= MASKED_PLAYERS)
+            return refuse(fault, entry + " is for club " + std::to_string(e[0]) + "'s player " + std::to_string(e[1]) +
+                                     ", out of range");
+        if (seen[e[0]][e[1]])
+            return refuse(fault, entry + " names club " + std::to_string(e[0]) + "'s player " + std::to_string(e[1]) +
+                                     " a second time");
+        if (!printable_name(e + 2)) return refuse(fault, entry + " is not printable text ended within its field");
         seen[e[0]][e[1]] = true;
         EditedName n{e[0], e[1], {}};
         std::memcpy(n.name, e + 2, PLAYER_NAME_SIZE);
@@ -194,9 +244,13 @@ void load_database_files()
     size_t size = 0;
     std::vector<EditedName> names;
     SlideDbOwner owner{};
-    if (!read_small_file(database_file_path(NAME_DB_FILE), bytes, size, NAME_DB_MOST_BYTES) ||
-        !parse_name_db(bytes.data(), size, names, owner))
+    const std::string path = database_file_path(NAME_DB_FILE);
+    if (!read_small_file(path, bytes, size, NAME_DB_MOST_BYTES)) return;
+    std::string fault;
+    if (!parse_name_db(bytes.data(), size, names, owner, &fault)) {
+        report_refused_file("load_database_files", path, fault + "; no edited name comes back");
         return;
+    }
     // A name whose bit the masks do not carry was not committed with them.
     for (const EditedName& n : names) {
         league_team* club = league_team_at(n.team);

@@ -60,14 +60,16 @@ std::vector<uint8_t> name_db_image();
 // A names file checked whole: false (and nothing written) unless the version,
 // the count and the size agree, both clubs are -1 or both 0..15, and every
 // entry names a club 0..15 and a player 0..15 once, its name printable and
-// ended by a NUL within its 32 bytes.
-bool parse_name_db(const uint8_t* data, size_t size, std::vector<EditedName>& names, SlideDbOwner& owner);
+// ended by a NUL within its 32 bytes. fault, when given, says why.
+bool parse_name_db(const uint8_t* data, size_t size, std::vector<EditedName>& names, SlideDbOwner& owner,
+                   std::string* fault = nullptr);
 // The masks and the edited names, each file whole or not at all; false when a
 // write failed.
 bool save_name_edits();
 // The front end's start: the masks, then the edited names back into the
 // players whose bit is set, then the training edits into the two clubs that
-// own them. A missing, short or otherwise bad file changes nothing.
+// own them. A missing, short or otherwise bad file changes nothing; one that
+// is there but bad is named on the standard error with the reason.
 void load_database_files();
 
 // Where a change file lives: the data directory of the settings when it is
@@ -75,8 +77,8 @@ void load_database_files();
 std::string database_file_path(const char* name);
 
 // The masks of a DELTADB image: false (masks untouched) unless it is exactly
-// 32 bytes.
-bool parse_delta_db(const uint8_t* data, size_t size, uint16_t masks[LEAGUE_TEAMS]);
+// 32 bytes (fault, when given, says why).
+bool parse_delta_db(const uint8_t* data, size_t size, uint16_t masks[LEAGUE_TEAMS], std::string* fault = nullptr);
 // Reads the masks; a missing file is created as zeros and the masks kept; a
 // file of any size but 32 bytes is left alone and so are the masks.
 void load_delta_db();

@@ -339,12 +339,8 @@ void dim_palette()
 
 void load_flag_palette()
 {
-    uint32_t size = 0;
-    uint8_t* file = load_file(data_path(FLAG_PALETTE), &size);
-    const uint32_t colours = size / 3 < 47 ? size / 3 : 47;
-    copy_palette_entries(file, 81, static_cast<int32_t>(colours));
-    set_palette_6bit(&working_palette[0][0], 81, static_cast<int32_t>(colours));
-    free_mem(file);
+    const int32_t colours = load_palette_file("load_flag_palette", FLAG_PALETTE, 81, 47, 47);
+    set_palette_6bit(&working_palette[0][0], 81, colours);
 }
 
 void confirm_quit_action(menu_screen*) { confirm_quit(); }

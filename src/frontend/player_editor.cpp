@@ -14,6 +14,7 @@
 #include "league/game_settings.h"
 #include "match/match_records.h"
 #include "platform/controllers.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/language.h"
 #include "platform/memory.h"
@@ -319,27 +320,40 @@ void apply_slide_record_to(const uint8_t* buffer, int32_t home_team, int32_t awa
     }
 }
 
-bool slide_db_valid(const uint8_t* data, size_t size)
+std::string slide_db_fault(const uint8_t* data, size_t size)
 {
-    if (!data || size != SLIDE_DB_BYTES) return false;
+    if (!data || size != SLIDE_DB_BYTES)
+        return "the file holds " + std::to_string(data ? size : 0) + " bytes, not " + std::to_string(SLIDE_DB_BYTES);
     for (int32_t side = 0; side < 2; ++side)
         for (int32_t k = 0; k < SQUAD_POSITIONS; ++k)
             for (int32_t e = 0; e < SLIDE_ENTRY_VALUES; ++e) {
                 const uint8_t* b = data + side * SLIDE_RECORD_BYTES + 4 * (SLIDE_ENTRY_VALUES * (1 + k) + e);
                 const int32_t v = static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
                 // E0..E5 within their sliders' ranges; the unused values are 0.
-                if (e <= E_HEIGHT ? v < k_minimum[e] || v > k_maximum[e] : v != 0) return false;
+                if (e <= E_HEIGHT ? v < k_minimum[e] || v > k_maximum[e] : v != 0)
+                    return std::string(side ? "the away" : "the home") + " record's player " + std::to_string(k) +
+                           " has value " + std::to_string(e) + " at " + std::to_string(v) +
+                           (e <= E_HEIGHT ? ", outside its slider's range" : ", where 0 belongs");
             }
-    return true;
+    return {};
 }
+
+bool slide_db_valid(const uint8_t* data, size_t size) { return slide_db_fault(data, size).empty(); }
 
 bool load_slide_db(int32_t home_team, int32_t away_team, uint32_t check)
 {
     std::vector<uint8_t> bytes;
     if (!league_team_at(home_team) || !league_team_at(away_team)) return false;
-    if (!read_slide_db(bytes) || !slide_db_valid(bytes.data(), bytes.size())) return false;
+    if (!read_slide_db(bytes)) return false;
+    std::string fault = slide_db_fault(bytes.data(), bytes.size());
     // A file written for other clubs than its owners' note says is not theirs.
-    if (slide_db_check(bytes.data(), bytes.size()) != check) return false;
+    if (fault.empty() && slide_db_check(bytes.data(), bytes.size()) != check)
+        fault = std::string("its check does not match the one ") + NAME_DB_FILE + " keeps for it: it was not written "
+                "with those names";
+    if (!fault.empty()) {
+        report_refused_file("load_slide_db", database_file_path(SLIDE_DB_FILE), fault + "; no training edit comes back");
+        return false;
+    }
     apply_slide_record_to(bytes.data(), home_team, away_team, 0);
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The thirteen edit values: E0..E5 the six rated attributes, E6..E11 shown
 // only, E12 the overall.
@@ -74,6 +75,8 @@ void apply_slide_record_to(const uint8_t* buffer, int32_t home_team, int32_t awa
 // A training edits' image fit to apply: exactly SLIDE_DB_BYTES, every
 // player's E0..E5 within its slider's range and the unused values 0.
 bool slide_db_valid(const uint8_t* data, size_t size);
+// What keeps such an image from being applied, or empty.
+std::string slide_db_fault(const uint8_t* data, size_t size);
 // "SLIDEDB.DAT" read back and, only when it is whole, valid and its bytes
 // have the given check, applied to the two clubs it was written for as a
 // whole-team record; false leaves the league as it was.

@@ -8,8 +8,10 @@
 #include "host/file_util.h"
 #include "host/paths.h"
 #include "league/game_settings.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -41,17 +43,29 @@ uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <<
 
 // The whole file, read only when it is no larger than limit bytes: a larger
 // one comes back with one byte more than the limit, so the caller refuses it
-// without reading it all.
-bool read_whole(const char* path, uint32_t limit, std::vector<uint8_t>& out)
+// without reading it all. A file that is there but cannot be read says why.
+bool read_whole(const char* caller, const char* path, uint32_t limit, std::vector<uint8_t>& out)
 {
-    std::FILE* f = std::fopen(saved_file_on_disk(path).c_str(), "rb");
-    if (!f) return false;
+    const std::string on_disk = saved_file_on_disk(path);
+    std::FILE* f = std::fopen(on_disk.c_str(), "rb");
+    if (!f) {
+        if (errno != ENOENT && errno != ENOTDIR) report_refused_file(caller, on_disk, std::strerror(errno));
+        return false;
+    }
     out.resize(static_cast<size_t>(limit) + 1);
     size_t got = std::fread(out.data(), 1, out.size(), f);
-    bool ok = !std::ferror(f);
+    const int err = std::ferror(f) ? errno : 0;
     std::fclose(f);
     out.resize(got);
-    return ok;
+    if (err) report_refused_file(caller, on_disk, std::strerror(err));
+    return err == 0;
+}
+
+// "the file holds N bytes, not the M of a <what>", or "longer than".
+std::string size_fault(size_t size, uint32_t wanted, const char* what)
+{
+    if (size > wanted) return std::string("the file is longer than the ") + std::to_string(wanted) + " bytes of " + what;
+    return "the file holds " + std::to_string(size) + " bytes, not the " + std::to_string(wanted) + " of " + what;
 }
 
 // Where the fields of a ".game" lie.
@@ -70,32 +84,46 @@ constexpr int32_t WEATHER_CHOICES = 5, SPEED_CHOICES = 3, NAME_DISPLAY_LAST = 4,
 bool team_number(int32_t v) { return v >= 0 && v < 16; }
 bool switch_value(uint8_t v) { return v <= 1; }
 
-// Everything a ".game" puts back must lie in its range before any of it is.
-bool game_is_valid(const uint8_t* b)
+// Everything a ".game" puts back must lie in its range before any of it is:
+// the first field that does not, or empty.
+std::string game_fault(const uint8_t* b)
 {
     using namespace game_at;
-    if (b[VERSION] != 1) return false;
-    if (b[WEATHER] >= WEATHER_CHOICES || !switch_value(b[PUSH]) || get_i32(b + SPEED) < 0 ||
-        get_i32(b + SPEED) >= SPEED_CHOICES)
-        return false;
+    auto out_of_range = [](const char* field, int64_t value) {
+        return std::string(field) + " is " + std::to_string(value) + ", out of its range";
+    };
+    if (b[VERSION] != 1) return "its version is " + std::to_string(b[VERSION]) + ", not 1";
+    if (b[WEATHER] >= WEATHER_CHOICES) return out_of_range("the weather", b[WEATHER]);
+    if (!switch_value(b[PUSH])) return out_of_range("the push-in-the-back rule", b[PUSH]);
+    if (get_i32(b + SPEED) < 0 || get_i32(b + SPEED) >= SPEED_CHOICES)
+        return out_of_range("the game speed", get_i32(b + SPEED));
     for (size_t at : {PITCH_DETAIL, OFFLOAD, OFFLOAD + 1, BOUNCE, BOUNCE + 1, MARK, MARK + 1, LOGOS})
-        if (!switch_value(b[at])) return false;
-    if (static_cast<uint32_t>(get_i32(b + RADAR)) > 1) return false;
+        if (!switch_value(b[at])) return out_of_range(("the option at byte " + std::to_string(at)).c_str(), b[at]);
+    if (static_cast<uint32_t>(get_i32(b + RADAR)) > 1) return out_of_range("the radar", get_i32(b + RADAR));
     // Name displays run 1..4; 0 is the first run's value, before the
     // options screen has ever been left, and the game must load its own save.
     for (size_t at : {NAMES, NAMES + 1})
-        if (static_cast<int8_t>(b[at]) < 0 || static_cast<int8_t>(b[at]) > NAME_DISPLAY_LAST) return false;
+        if (static_cast<int8_t>(b[at]) < 0 || static_cast<int8_t>(b[at]) > NAME_DISPLAY_LAST)
+            return out_of_range(at == NAMES ? "the home name display" : "the away name display",
+                                static_cast<int8_t>(b[at]));
     for (size_t i = 0; i < 16; ++i)
-        if (!team_number(b[FINALISTS + i])) return false;
+        if (!team_number(b[FINALISTS + i]))
+            return out_of_range(("Final 8 place " + std::to_string(i + 1)).c_str(), b[FINALISTS + i]);
     for (int32_t i = 0; i < CONTROLLER_RECORDS; ++i) {
         const int32_t team = get_i32(b + CONTROLLERS + 4 * i);
-        if (team < -1 || team > 15) return false;
+        if (team < -1 || team > 15) return out_of_range(("controller " + std::to_string(i) + "'s team").c_str(), team);
     }
     for (size_t i = 0; i < 2 * FIXTURE_PAIRS; ++i)
-        if (!team_number(static_cast<int8_t>(b[FIXTURES + i]))) return false;
+        if (!team_number(static_cast<int8_t>(b[FIXTURES + i])))
+            return out_of_range(("fixture " + std::to_string(i / 2) + "'s team").c_str(),
+                                static_cast<int8_t>(b[FIXTURES + i]));
     for (size_t i = 0; i < 16; ++i)
-        if (!team_number(b[ORDER + i])) return false;
-    return b[ROUND] <= LAST_ROUND && static_cast<uint32_t>(get_i32(b + ORDER_COUNT)) <= 16;
+        if (!team_number(b[ORDER + i]))
+            return out_of_range(("team order place " + std::to_string(i)).c_str(), b[ORDER + i]);
+    if (b[ROUND] > LAST_ROUND) return out_of_range("the round", b[ROUND]);
+    if (static_cast<uint32_t>(get_i32(b + ORDER_COUNT)) > 16)
+        return out_of_range("the order count", static_cast<uint32_t>(get_i32(b + ORDER_COUNT)));
+    return {};
 }
 
 } // namespace
@@ -157,9 +185,18 @@ void encode_formation(const TeamLineup& record, uint8_t out[FORMATION_FILE_SIZE]
     }
 }
 
-bool decode_formation(const uint8_t* bytes, uint32_t size, TeamLineup& record)
+bool decode_formation(const uint8_t* bytes, uint32_t size, TeamLineup& record, std::string* fault)
 {
-    if (size != FORMATION_FILE_SIZE || get_i32(bytes) != 1) return false;
+    std::string unused;
+    std::string& why = fault ? *fault : unused;
+    if (size != FORMATION_FILE_SIZE) {
+        why = size_fault(size, FORMATION_FILE_SIZE, "a formation");
+        return false;
+    }
+    if (get_i32(bytes) != 1) {
+        why = "its version is " + std::to_string(get_i32(bytes)) + ", not 1";
+        return false;
+    }
     TeamLineup read{};
     const uint8_t* p = bytes;
     read.version = get_i32(p);
@@ -180,7 +217,8 @@ bool decode_formation(const uint8_t* bytes, uint32_t size, TeamLineup& record)
             p += 4;
         }
     }
-    if (!lineup_is_valid(read)) return false;
+    why = lineup_fault(read);
+    if (!why.empty()) return false;
     record = read;
     return true;
 }
@@ -195,8 +233,11 @@ int32_t save_formation_file(const char* path, const TeamLineup& record)
 int32_t load_formation_file(const char* path, TeamLineup& record)
 {
     std::vector<uint8_t> bytes;
-    if (!read_whole(path, FORMATION_FILE_SIZE, bytes)) return 0;
-    return decode_formation(bytes.data(), static_cast<uint32_t>(bytes.size()), record) ? 1 : 0;
+    if (!read_whole("load_formation_file", path, FORMATION_FILE_SIZE, bytes)) return 0;
+    std::string fault;
+    if (decode_formation(bytes.data(), static_cast<uint32_t>(bytes.size()), record, &fault)) return 1;
+    report_refused_file("load_formation_file", saved_file_on_disk(path), fault);
+    return 0;
 }
 
 void encode_game(uint8_t out[GAME_FILE_SIZE])
@@ -247,10 +288,14 @@ void encode_game(uint8_t out[GAME_FILE_SIZE])
     put_i32(out + ORDER_COUNT, static_cast<int32_t>(c.order_count));
 }
 
-bool decode_game(const uint8_t* b, uint32_t size)
+bool decode_game(const uint8_t* b, uint32_t size, std::string* fault)
 {
     using namespace game_at;
-    if (size != GAME_FILE_SIZE || !game_is_valid(b)) return false;
+    std::string why = size == GAME_FILE_SIZE ? game_fault(b) : size_fault(size, GAME_FILE_SIZE, "a saved game");
+    if (!why.empty()) {
+        if (fault) *fault = why;
+        return false;
+    }
     GameSettings& g = game_settings;
     g.quarter_length = static_cast<int8_t>(b[QUARTER]);
     g.weather = b[WEATHER];
@@ -307,6 +352,9 @@ int32_t load_game_file(const char* path)
     front_end_state.page = first_page;
     game_loaded = 0;
     std::vector<uint8_t> bytes;
-    if (!read_whole(path, GAME_FILE_SIZE, bytes)) return 0;
-    return decode_game(bytes.data(), static_cast<uint32_t>(bytes.size())) ? 1 : 0;
+    if (!read_whole("load_game_file", path, GAME_FILE_SIZE, bytes)) return 0;
+    std::string fault;
+    if (decode_game(bytes.data(), static_cast<uint32_t>(bytes.size()), &fault)) return 1;
+    report_refused_file("load_game_file", saved_file_on_disk(path), fault);
+    return 0;
 }

@@ -28,14 +28,15 @@ int32_t next_free_numbered_name(const char* stem);
 
 // The 1,164 bytes of a line-up, and back. decode refuses (false, record
 // untouched) a buffer of any other size, another version, or a line-up the
-// game cannot use.
+// game cannot use, saying why in fault when given.
 void encode_formation(const TeamLineup& record, uint8_t out[FORMATION_FILE_SIZE]);
-bool decode_formation(const uint8_t* bytes, uint32_t size, TeamLineup& record);
+bool decode_formation(const uint8_t* bytes, uint32_t size, TeamLineup& record, std::string* fault = nullptr);
 
 // 1 when written whole, else 0 (the previous file kept).
 int32_t save_formation_file(const char* path, const TeamLineup& record);
 // 1 when the file was read and put over the record, else 0 with the record
-// as it was.
+// as it was. A file that is there but cannot be used is named on the
+// standard error with the reason.
 int32_t load_formation_file(const char* path, TeamLineup& record);
 
 // A competition in progress as the 556 bytes of a ".game": the match
@@ -44,11 +45,13 @@ int32_t load_formation_file(const char* path, TeamLineup& record);
 void encode_game(uint8_t out[GAME_FILE_SIZE]);
 // Puts a ".game" back, checked whole first: false (nothing changed) for any
 // other size, another version, or a team, controller, round or option out
-// of its range.
-bool decode_game(const uint8_t* bytes, uint32_t size);
+// of its range, saying why in fault when given.
+bool decode_game(const uint8_t* bytes, uint32_t size, std::string* fault = nullptr);
 
 // 1 when written whole, else 0 (the previous file kept).
 int32_t save_game_file(const char* path);
-// 1 when the file was read and put back, else 0 with nothing changed. Either
-// way the first page runs next and game_loaded is cleared.
+// 1 when the file was read and put back, else 0 with nothing changed (a
+// file that is there but cannot be used is named on the standard error with
+// the reason). Either way the first page runs next and game_loaded is
+// cleared.
 int32_t load_game_file(const char* path);

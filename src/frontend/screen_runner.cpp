@@ -147,15 +147,6 @@ void show_work_surface()
     copy_to_screen(g_surfaces.work);
 }
 
-void copy_palette_file(const char* name, int32_t first, int32_t most)
-{
-    uint32_t size = 0;
-    uint8_t* file = load_file(data_path(name), &size);
-    const int32_t colours = static_cast<int32_t>(size / 3);
-    copy_palette_entries(file, first, colours < most ? colours : most);
-    free_mem(file);
-}
-
 // Each drawn frame moves the icons' animation frame on.
 void present()
 {
@@ -494,8 +485,10 @@ void open_front_end_screen(menu_screen* screen)
             open_background(screen);
         if (screen->flags & SCREEN_PICTURE) {
             load_next_screen_picture(screen);
-            if (base_palette_file) copy_palette_file(base_palette_file, 0, 256);
-            if (top_palette_file) copy_palette_file(top_palette_file, TOP_PALETTE_FIRST, TOP_PALETTE_COLOURS);
+            if (base_palette_file) load_palette_file("open_front_end_screen", base_palette_file, 0, 1, 256);
+            if (top_palette_file)
+                load_palette_file("open_front_end_screen", top_palette_file, TOP_PALETTE_FIRST, TOP_PALETTE_COLOURS,
+                                  TOP_PALETTE_COLOURS);
             if (!hardware()) show_work_surface();
         }
     }

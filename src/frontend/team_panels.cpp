@@ -291,12 +291,8 @@ void load_team_face_palette(int32_t, int32_t team)
 {
     if (team < 0 || team > 15) return;
     const std::string name = std::string("front_en\\front_end_gfx\\face palettes\\") + CLUB_CODES[team] + "_face.pal";
-    uint32_t size = 0;
-    uint8_t* file = load_file(data_path(name.c_str()), &size);
-    const uint32_t colours = size / 3 < FACE_PALETTE_COLOURS ? size / 3 : FACE_PALETTE_COLOURS;
-    copy_palette_entries(file, 0, static_cast<int32_t>(colours));
+    load_palette_file("load_team_face_palette", name.c_str(), 0, FACE_PALETTE_COLOURS, FACE_PALETTE_COLOURS);
     working_palette[0][0] = working_palette[0][1] = working_palette[0][2] = 0;
-    free_mem(file);
 }
 
 void reset_team_panel()

@@ -9,6 +9,7 @@
 #include "host/file_util.h"
 #include "host/paths.h"
 #include "host/process.h"
+#include "platform/files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -98,10 +99,18 @@ bool devconfig_read(const char* path, devconfig_record* record)
     std::memset(record, 0, sizeof *record);
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return false;
-    uint8_t bytes[DEVCONFIG_SIZE] = {};
+    uint8_t bytes[DEVCONFIG_SIZE + 1] = {};
     size_t got = std::fread(bytes, 1, sizeof bytes, f);
     std::fclose(f);
-    if (got != DEVCONFIG_SIZE) return false; // an empty or short file holds no choice
+    if (got == 0) return false; // a windowed start leaves the file empty: no choice
+    if (got != DEVCONFIG_SIZE) {
+        report_refused_file("devconfig_read", path,
+                            (got > DEVCONFIG_SIZE ? std::string("the file is longer than")
+                                                  : "the file holds " + std::to_string(got) + " bytes, not") +
+                                " the " + std::to_string(DEVCONFIG_SIZE) +
+                                " bytes of a device choice; the device is chosen afresh");
+        return false;
+    }
     std::memcpy(record->driver, bytes, 40);
     std::memcpy(record->mode, bytes + 40, 48);
     // Strings end inside their fields, whatever the file held.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -185,16 +186,22 @@ void assign_team_roles(const TeamLineup& lineup, int32_t interchanges)
         current_roles[order[k]] = w[k] + 1;
 }
 
-bool lineup_is_valid(const TeamLineup& lineup)
+std::string lineup_fault(const TeamLineup& lineup)
 {
-    if (std::memchr(lineup.name, 0, sizeof lineup.name) == nullptr) return false;
+    if (std::memchr(lineup.name, 0, sizeof lineup.name) == nullptr) return "its name has no end";
     for (int j = 0; j < LINEUP_ENTRIES; ++j) {
         const LineupEntry& e = lineup.entries[j];
-        if (e.player < 0 || e.player >= LEAGUE_PLAYERS) return false;
+        const std::string entry = "entry " + std::to_string(j);
+        if (e.player < 0 || e.player >= LEAGUE_PLAYERS)
+            return entry + " names player " + std::to_string(e.player) + "; players run 0 to " +
+                   std::to_string(LEAGUE_PLAYERS - 1);
         if (j < LINEUP_ON_FIELD &&
             (e.setting1 < FIRST_SETTING_MIN || e.setting1 > FIRST_SETTING_MAX || e.setting2 < SECOND_SETTING_MIN ||
              e.setting2 > SECOND_SETTING_MAX))
-            return false;
+            return entry + " has the settings " + std::to_string(e.setting1) + " and " + std::to_string(e.setting2) +
+                   ", out of their ranges";
     }
-    return true;
+    return {};
 }
+
+bool lineup_is_valid(const TeamLineup& lineup) { return lineup_fault(lineup).empty(); }

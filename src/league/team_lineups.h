@@ -6,6 +6,7 @@
 #include "league/league_data.h"
 
 #include <cstdint>
+#include <string>
 
 constexpr int LINEUP_ENTRIES = 44;  // 18 on the ground, 6 bench, 20 reserves
 constexpr int LINEUP_ON_FIELD = 18;
@@ -79,3 +80,5 @@ void assign_team_roles(const TeamLineup& lineup, int32_t interchanges);
 // 0..41 everywhere, the on-field settings in their ranges and a name that
 // ends within its field.
 bool lineup_is_valid(const TeamLineup& lineup);
+// What is wrong with such a line-up, or empty when it can be used.
+std::string lineup_fault(const TeamLineup& lineup);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 MovieStats moviestats;
@@ -220,7 +221,15 @@ struct Player {
     {
         for (;;) {
             while (uint8_t* c = STREAM_get(video)) {
-                if (isvideo(streamchunkheader(c).type)) return c;
+                const StreamChunk h = streamchunkheader(c);
+                // Once the picture is known, a frame too short for its own
+                // header is dropped unread, as a late one is.
+                if (isvideo(h.type) && width && h.size < HEADER) {
+                    skip(c);
+                    ++moviestats.skipped;
+                    continue;
+                }
+                if (isvideo(h.type)) return c;
                 STREAM_release(video, c);
             }
             if (STREAM_isendofstream(video)) return nullptr;
@@ -307,15 +316,20 @@ int32_t stream_movie(const char* file, int32_t* dropdelta, int hardware, int32_t
     STREAM_queuefile(p.video, file, 0, 0);
 
     uint8_t* chunk = p.nextvideo(false);
-    bool ok = false;
+    std::string fault = chunk ? "" : "the file holds no video chunk";
     if (chunk) {
         StreamChunk h = streamchunkheader(chunk);
         int16_t w, hgt;
         std::memcpy(&w, chunk + 16, 2);
         std::memcpy(&hgt, chunk + 18, 2);
         // Only pictures the buffers and the screen can hold.
-        ok = h.size >= HEADER && w > 0 && hgt > 0 && w % 16 == 0 && hgt % 16 == 0 && w <= 640 && hgt <= 480;
-        if (ok) {
+        if (h.size < HEADER)
+            fault = "its first video chunk holds " + std::to_string(h.size) + " bytes, fewer than its " +
+                    std::to_string(HEADER) + "-byte header";
+        else if (w <= 0 || hgt <= 0 || w % 16 != 0 || hgt % 16 != 0 || w > 640 || hgt > 480)
+            fault = "its picture is " + std::to_string(w) + " x " + std::to_string(hgt) +
+                    ", not whole 16-pixel blocks within 640 x 480";
+        if (fault.empty()) {
             p.period = le32(chunk + 12);
             p.width = w;
             p.height = hgt;
@@ -323,7 +337,10 @@ int32_t stream_movie(const char* file, int32_t* dropdelta, int hardware, int32_t
     }
     moviestats.width = p.width;
     moviestats.height = p.height;
-    if (!ok) {
+    if (!fault.empty()) {
+        // The game goes on without its movie; say which file and why.
+        std::fprintf(stderr, "stream_movie: %s\n%s; it is not played\n", file, fault.c_str());
+        std::fflush(stderr);
         if (chunk) STREAM_release(p.video, chunk);
         STREAM_destroy(p.video);
         purgememadr(memory);

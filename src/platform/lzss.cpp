@@ -391,6 +391,17 @@ uint8_t* load_lkz_image(std::FILE* stream, uint32_t* width_out, uint32_t* height
         std::fclose(stream);
         return nullptr;
     }
+    // A match of 17 bits gives at most 17 bytes, so the packed bits left in
+    // the file bound what they can unpack to: a header claiming more is
+    // refused before its buffer is taken.
+    const long here = std::ftell(stream);
+    if (here >= 0 && std::fseek(stream, 0, SEEK_END) == 0) {
+        const long end = std::ftell(stream);
+        if (end < here || size > static_cast<uint64_t>(end - here) * 8 || std::fseek(stream, here, SEEK_SET) != 0) {
+            std::fclose(stream);
+            return nullptr;
+        }
+    }
     uint8_t* pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
     if (!pixels) {
         std::fclose(stream);

@@ -421,10 +421,19 @@ bool load_settings_file(settings_record& record)
     fill_defaults(fallback);
     settings_to_bytes(fallback, defaults);
     settings_to_bytes(loaded, bytes);
+    std::string first_bad;
+    int bad = 0;
     for (const SettingsSubkey& s : subkeys)
         for (size_t i = 0; i < s.count; ++i)
-            if (!in_range(s.values[i], get_word(bytes, s.values[i].offset)))
+            if (const uint32_t value = get_word(bytes, s.values[i].offset); !in_range(s.values[i], value)) {
+                if (bad++ == 0) first_bad = subkey_path(s) + "\\" + s.values[i].name + "=" + std::to_string(value);
                 put_word(bytes, s.values[i].offset, get_word(defaults, s.values[i].offset));
+            }
+    // Told, as the store's values out of range are.
+    if (bad)
+        std::fprintf(stderr, "%s: %s is out of range%s; %s.\n", host_user_file(SETTINGS_FILE).c_str(),
+                     first_bad.c_str(), bad > 1 ? (" (and " + std::to_string(bad - 1) + " more)").c_str() : "",
+                     bad > 1 ? "they take their defaults" : "it takes its default");
     settings_from_bytes(record, bytes);
     return true;
 }

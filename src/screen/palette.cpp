@@ -3,8 +3,11 @@
 #include "screen/screen.h"
 
 #include "screen/screen_flip.h"
+#include "platform/files.h"
+#include "platform/memory.h"
 
 #include <cstring>
+#include <string>
 
 PaletteEntry display_palette[256];
 uint8_t working_palette[256][3];
@@ -70,6 +73,23 @@ void copy_palette_entries(const uint8_t* source, int32_t first, int32_t count)
     int32_t skip = first < 0 ? -first : 0;
     if (!clamp_range(first, count)) return;
     std::memcpy(working_palette[first], source + 3 * skip, 3 * static_cast<size_t>(count));
+}
+
+int32_t load_palette_file(const char* caller, const char* name, int32_t first, int32_t needed, int32_t most)
+{
+    uint32_t size = 0;
+    uint8_t* file = load_file(data_path(name), &size);
+    const int32_t held = static_cast<int32_t>(size / 3);
+    if (held < needed) {
+        free_mem(file);
+        refuse_data_file(caller, name,
+                         "the file holds " + std::to_string(size) + " bytes, fewer than the " +
+                             std::to_string(needed) + " colours (" + std::to_string(3 * needed) + " bytes) it must give");
+    }
+    const int32_t colours = held < most ? held : most;
+    copy_palette_entries(file, first, colours);
+    free_mem(file);
+    return colours;
 }
 
 void set_palette_6bit(const uint8_t* palette, int32_t first, int32_t count)

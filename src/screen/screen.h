@@ -70,6 +70,11 @@ extern int32_t fade_step;
 
 // Source colours from its start into working entries first..first+count-1.
 void copy_palette_entries(const uint8_t* source, int32_t first, int32_t count);
+// Loads a palette file (6-bit red, green and blue a colour) and copies its
+// colours, at most `most`, into working entries from first; the count
+// copied. A file of fewer than `needed` colours is refused naming it (fatal
+// 202 with the caller).
+int32_t load_palette_file(const char* caller, const char* name, int32_t first, int32_t needed, int32_t most);
 // Palettes here are whole: entry i of the display takes entry i of the palette.
 void set_palette_6bit(const uint8_t* palette, int32_t first, int32_t count);
 void read_palette_6bit(int32_t first, int32_t count, uint8_t* out);

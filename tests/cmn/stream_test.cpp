@@ -192,6 +192,31 @@ TEST_F(Streams, BadChunkSizesAbortInsteadOfSpinning)
     }
 }
 
+TEST_F(Streams, ChunksOfTheBuffersOwnMarkTypesEndTheRequest)
+{
+    // A file chunk typed as the wrap or the released mark never reaches a
+    // tap: it could not be released, and the stream would stall on it.
+    for (uint32_t type : {0xFFFFFFFFu, 0xFFFFFFFEu}) {
+        AbortCatcher aborts;
+        std::vector<uint8_t> file;
+        kit_append_chunk(file, VIDEO, payload(0, 16));
+        kit_append_chunk(file, type, payload(1, 16));
+        kit_append_chunk(file, VIDEO, payload(2, 16));
+        std::string path = dir.write("marks.mad", file);
+        STREAMHANDLE s = make(STREAM_MINBUFFER, 2, 1, 1);
+        ASSERT_NE(STREAM_queuefile(s, path.c_str(), 0, 0), 0u);
+        ASSERT_TRUE(eventually([&] { return STREAM_state(s) == STREAM_IDLE; })) << type;
+        EXPECT_TRUE(aborts.saw("STREAM - invalid chunk file (reserved chunk type)\n")) << type;
+        EXPECT_EQ(STREAM_gettable(s), 24u) << type;
+        uint8_t* first = STREAM_get(s);
+        ASSERT_NE(first, nullptr);
+        STREAM_release(s, first);
+        EXPECT_TRUE(STREAM_isendofstream(s)) << type;
+        EXPECT_EQ(STREAM_bufferusage(s), 0u);
+        STREAM_destroy(s);
+    }
+}
+
 TEST_F(Streams, AChunkNearlyAsLargeAsTheBufferStillPasses)
 {
     // Starting high in the buffer, it moves to the start with nothing held.

@@ -241,40 +241,59 @@ TEST_F(DatabaseFiles, BadChangeFilesHarmNothing)
     // Records in range but not the ones the names file's check was made of.
     const size_t speed_of_fourth = 4 * SLIDE_ENTRY_VALUES * 4;
     const Bytes other_clubs = with(slides, speed_of_fourth, {static_cast<uint8_t>(slides[speed_of_fourth] == 30 ? 31 : 30)});
+    // A bad file is named on the standard error with the reason; masks
+    // without the names' bits are no fault of the file and say nothing.
     const struct {
         const char* what;
         const char* file;
         Bytes bytes;
         bool names_back, ratings_back;
+        const char* says;
     } cases[] = {
-        {"an empty names file", NAME_DB_FILE, {}, false, false},
-        {"a names file cut in its head", NAME_DB_FILE, cut(names, 9), false, false},
-        {"a names file one byte short", NAME_DB_FILE, cut(names, names.size() - 1), false, false},
-        {"a names file one byte long", NAME_DB_FILE, [&] { Bytes b = names; b.push_back(0); return b; }(), false, false},
-        {"another version", NAME_DB_FILE, with(names, 0, {2}), false, false},
-        {"a count above its names", NAME_DB_FILE, with(names, 2, {3}), false, false},
-        {"a count below its names", NAME_DB_FILE, with(names, 2, {1}), false, false},
-        {"more names than the league has", NAME_DB_FILE, too_many, false, false},
-        {"a name without its NUL", NAME_DB_FILE, no_nul, false, false},
-        {"a name with a control character", NAME_DB_FILE, with(names, first + 2, {7}), false, false},
-        {"club 16", NAME_DB_FILE, with(names, first, {16}), false, false},
-        {"listed player 16, who has no bit", NAME_DB_FILE, with(names, first + 1, {16}), false, false},
-        {"one player named twice", NAME_DB_FILE, with(names, second, {4, 2}), false, false},
-        {"the training edits' home club 16", NAME_DB_FILE, with(names, 4, {16}), false, false},
-        {"one owner only", NAME_DB_FILE, with(names, 4, {0xFF}), false, false},
-        {"an empty masks file", DELTA_DB_FILE, {}, false, true},
-        {"a masks file one byte long", DELTA_DB_FILE, [&] { Bytes b = masks; b.push_back(0); return b; }(), false, true},
-        {"masks without the names' bits", DELTA_DB_FILE, Bytes(DELTA_DB_BYTES, 0), false, true},
-        {"training edits one byte short", SLIDE_DB_FILE, cut(slides, slides.size() - 1), true, false},
-        {"training edits of other clubs", SLIDE_DB_FILE, other_clubs, true, false},
-        {"a rating out of its range", SLIDE_DB_FILE, with(slides, 4 * SLIDE_ENTRY_VALUES, {5, 0, 0, 0}), true, false},
+        {"an empty names file", NAME_DB_FILE, {}, false, false, "the file holds 0 bytes, fewer than its head's 10"},
+        {"a names file cut in its head", NAME_DB_FILE, cut(names, 9), false, false, "the file holds 9 bytes, fewer"},
+        {"a names file one byte short", NAME_DB_FILE, cut(names, names.size() - 1), false, false,
+         "the file holds 77 bytes, not the 78 of its 2 names"},
+        {"a names file one byte long", NAME_DB_FILE, [&] { Bytes b = names; b.push_back(0); return b; }(), false, false,
+         "the file holds 79 bytes, not the 78 of its 2 names"},
+        {"another version", NAME_DB_FILE, with(names, 0, {2}), false, false, "its version is 2, not 1"},
+        {"a count above its names", NAME_DB_FILE, with(names, 2, {3}), false, false, "the file holds 78 bytes, not the 112 of its 3 names"},
+        {"a count below its names", NAME_DB_FILE, with(names, 2, {1}), false, false, "the file holds 78 bytes, not the 44 of its 1 names"},
+        {"more names than the league has", NAME_DB_FILE, too_many, false, false,
+         "it counts 257 names, more than the 256 players with a bit"},
+        {"a name without its NUL", NAME_DB_FILE, no_nul, false, false, "name 0 is not printable text"},
+        {"a name with a control character", NAME_DB_FILE, with(names, first + 2, {7}), false, false,
+         "name 0 is not printable text"},
+        {"club 16", NAME_DB_FILE, with(names, first, {16}), false, false, "name 0 is for club 16's player 2, out of range"},
+        {"listed player 16, who has no bit", NAME_DB_FILE, with(names, first + 1, {16}), false, false,
+         "name 0 is for club 4's player 16"},
+        {"one player named twice", NAME_DB_FILE, with(names, second, {4, 2}), false, false,
+         "name 1 names club 4's player 2 a second time"},
+        {"the training edits' home club 16", NAME_DB_FILE, with(names, 4, {16}), false, false,
+         "the training edits belong to clubs 16 and 7"},
+        {"one owner only", NAME_DB_FILE, with(names, 4, {0xFF}), false, false, "the training edits belong to clubs -1 and 7"},
+        {"an empty masks file", DELTA_DB_FILE, {}, false, true, "the file holds 0 bytes, not 32"},
+        {"a masks file one byte long", DELTA_DB_FILE, [&] { Bytes b = masks; b.push_back(0); return b; }(), false, true,
+         "the file is longer than its 32 bytes"},
+        {"masks without the names' bits", DELTA_DB_FILE, Bytes(DELTA_DB_BYTES, 0), false, true, nullptr},
+        {"training edits one byte short", SLIDE_DB_FILE, cut(slides, slides.size() - 1), true, false,
+         "the file holds 2599 bytes, not 2600"},
+        {"training edits of other clubs", SLIDE_DB_FILE, other_clubs, true, false, "its check does not match"},
+        {"a rating out of its range", SLIDE_DB_FILE, with(slides, 4 * SLIDE_ENTRY_VALUES, {5, 0, 0, 0}), true, false,
+         "the home record's player 0 has value 0 at 5, outside its slider's range"},
     };
     for (const auto& c : cases) {
         write(dir / NAME_DB_FILE, names);
         write(delta(), masks);
         write(dir / SLIDE_DB_FILE, slides);
         write(dir / c.file, c.bytes);
+        testing::internal::CaptureStderr();
         restart_with_change_files();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.says)
+            EXPECT_NE(said.find((dir / c.file).string() + "\n" + c.says), std::string::npos) << c.what << ": " << said;
+        else
+            EXPECT_EQ(said, "") << c.what;
         // The names are the first bytes of a record, the ratings among the rest.
         Bytes expected = built;
         for (size_t r = 0; r < expected.size(); r += PLAYER_RECORD_SIZE) {

@@ -220,15 +220,20 @@ TEST_F(BoxPalette, TheFlagColoursGoBackIntoEntries81To127)
     EXPECT_EQ(display_palette[127].red, 46 * 4);
     EXPECT_EQ(working_palette[80][0], 63);
     EXPECT_EQ(working_palette[128][0], 63);
-    // A longer file gives no more than 47; a shorter one only what it holds.
+    // A longer file gives no more than 47; a shorter one is refused naming
+    // the file, before any colour of it is taken.
     flag_file(60);
     load_flag_palette();
     EXPECT_EQ(working_palette[128][0], 63);
     for (int i = 0; i < 256; ++i) working_palette[i][0] = 63;
     flag_file(10);
-    load_flag_palette();
-    EXPECT_EQ(working_palette[90][0], 9);
-    EXPECT_EQ(working_palette[91][0], 63);
+    const Ending e = run_trapped([] { load_flag_palette(); });
+    EXPECT_TRUE(e.ended);
+    EXPECT_NE(e.box_text.find(std::string("load_flag_palette: ") + FLAG_PALETTE + " (" + host_data_file(FLAG_PALETTE) +
+                              ")\nthe file holds 30 bytes, fewer than the 47 colours (141 bytes) it must give"),
+              std::string::npos)
+        << e.box_text;
+    EXPECT_EQ(working_palette[81][0], 63);
 }
 
 // The box on the 3D display against the recording device, with the kit's

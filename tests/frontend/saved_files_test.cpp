@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -93,28 +94,42 @@ TEST_F(SavedFiles, BadFormationFilesChangeNothing)
     padded.push_back(0);
     std::vector<uint8_t> unnamed = base;
     std::memset(&unnamed[4], 'a', 256);
+    // Each refusal names the file and says why on the standard error.
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* says;
     } cases[] = {
-        {"empty", {}},
-        {"truncated", std::vector<uint8_t>(base.begin(), base.end() - 1)},
-        {"padded", padded},
-        {"version 2", with(0, 2)},
-        {"version -1", with(0, -1)},
-        {"player 42", with(284 + 7 * 20, 42)},
-        {"reserve player -3", with(284 + 40 * 20, -3)},
-        {"first setting 9", with(284 + 2 * 20 + 4, 9)},
-        {"second setting 8", with(284 + 2 * 20 + 8, 8)},
-        {"name without an end", unnamed},
+        {"empty", {}, "the file holds 0 bytes, not the 1164 of a formation"},
+        {"truncated", std::vector<uint8_t>(base.begin(), base.end() - 1), "the file holds 1163 bytes"},
+        {"padded", padded, "the file is longer than the 1164 bytes of a formation"},
+        {"version 2", with(0, 2), "its version is 2, not 1"},
+        {"version -1", with(0, -1), "its version is -1, not 1"},
+        {"player 42", with(284 + 7 * 20, 42), "entry 7 names player 42; players run 0 to 41"},
+        {"reserve player -3", with(284 + 40 * 20, -3), "entry 40 names player -3"},
+        {"first setting 9", with(284 + 2 * 20 + 4, 9), "entry 2 has the settings 9 and"},
+        {"second setting 8", with(284 + 2 * 20 + 8, 8), "entry 2 has the settings"},
+        {"name without an end", unnamed, "its name has no end"},
     };
     TeamLineup record = formation_slots[3];
     for (const Case& c : cases) {
         write_bytes("bad.frm", c.bytes);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(load_formation_file(path("bad.frm").c_str(), record), 0) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("load_formation_file: " + path("bad.frm") + "\n" + c.says, 0), 0u) << c.what << ": " << said;
         EXPECT_EQ(0, std::memcmp(&record, &formation_slots[3], sizeof record)) << c.what;
     }
+    // A missing file is no fault of the file: nothing is said.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(load_formation_file(path("missing.frm").c_str(), record), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // One that is there but cannot be read says why.
+    fs::create_directories(dir / "folder.frm");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_formation_file(path("folder.frm").c_str(), record), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "load_formation_file: " + path("folder.frm") + "\n" + std::strerror(EISDIR) + "\n");
 }
 
 TEST_F(SavedFiles, ASavedFormationReplacesTheOldOneWhole)
@@ -333,35 +348,40 @@ TEST_F(SavedGames, BadGameFilesChangeNothing)
     };
     std::vector<uint8_t> padded = base;
     padded.push_back(0);
+    // Each refusal names the file and says why on the standard error.
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* says;
     } cases[] = {
-        {"empty", {}},
-        {"truncated", std::vector<uint8_t>(base.begin(), base.end() - 1)},
-        {"padded", padded},
-        {"version 0", with(0, {0})},
-        {"version 2", with(0, {2})},
-        {"weather 5", with(2, {5})},
-        {"push rule 2", with(3, {2})},
-        {"speed 3", with(4, {3})},
-        {"pitch detail 2", with(8, {2})},
-        {"away mark indicator 2", with(16, {2})},
-        {"home names -1", with(13, {0xFF})},
-        {"away names 5", with(14, {5})},
-        {"radar 256", with(20, {0, 1})},
-        {"finalist 16", with(25, {16})},
-        {"last other club 255", with(40, {255})},
-        {"controller -2", with(44, {0xFE, 0xFF, 0xFF, 0xFF})},
-        {"controller 16", with(44 + 29 * 4, {16, 0, 0, 0})},
-        {"fixture -1", with(164 + 5, {0xFF})},
-        {"round 24", with(325, {24})},
-        {"order 16", with(328 + 15, {16})},
-        {"count 17", with(552, {17})},
+        {"empty", {}, "the file holds 0 bytes, not the 556 of a saved game"},
+        {"truncated", std::vector<uint8_t>(base.begin(), base.end() - 1), "the file holds 555 bytes"},
+        {"padded", padded, "the file is longer than the 556 bytes of a saved game"},
+        {"version 0", with(0, {0}), "its version is 0, not 1"},
+        {"version 2", with(0, {2}), "its version is 2, not 1"},
+        {"weather 5", with(2, {5}), "the weather is 5, out of its range"},
+        {"push rule 2", with(3, {2}), "the push-in-the-back rule is 2"},
+        {"speed 3", with(4, {3}), "the game speed is 3"},
+        {"pitch detail 2", with(8, {2}), "the option at byte 8 is 2"},
+        {"away mark indicator 2", with(16, {2}), "the option at byte 16 is 2"},
+        {"home names -1", with(13, {0xFF}), "the home name display is -1"},
+        {"away names 5", with(14, {5}), "the away name display is 5"},
+        {"radar 256", with(20, {0, 1}), "the radar is 256"},
+        {"finalist 16", with(25, {16}), "Final 8 place 1 is 16"},
+        {"last other club 255", with(40, {255}), "Final 8 place 16 is 255"},
+        {"controller -2", with(44, {0xFE, 0xFF, 0xFF, 0xFF}), "controller 0's team is -2"},
+        {"controller 16", with(44 + 29 * 4, {16, 0, 0, 0}), "controller 29's team is 16"},
+        {"fixture -1", with(164 + 5, {0xFF}), "fixture 2's team is -1"},
+        {"round 24", with(325, {24}), "the round is 24"},
+        {"order 16", with(328 + 15, {16}), "team order place 15 is 16"},
+        {"count 17", with(552, {17}), "the order count is 17"},
     };
     for (const Case& c : cases) {
         write_bytes("bad.game", c.bytes);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(load_game_file(path("bad.game").c_str()), 0) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("load_game_file: " + path("bad.game") + "\n" + c.says, 0), 0u) << c.what << ": " << said;
         EXPECT_EQ(0, std::memcmp(&competition_state, &before, sizeof before)) << c.what;
         EXPECT_EQ(game_settings.weather, 1) << c.what;
     }

@@ -4,12 +4,16 @@
 #include "frontend/front_end_graphics.h"
 #include "frontend/team_panels.h"
 #include "frontend/team_selection.h"
+#include "host/host_test_hooks.h"
+#include "host/paths.h"
 #include "league/league_data.h"
 #include "match/match_records.h"
 #include "platform/files.h"
 #include "screen/screen.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -214,6 +218,20 @@ TEST_F(TeamPanels, FacePalettesFillTheFirst160ColoursOfKnownClubsOnly)
     for (int i : {1, 80, 159})
         for (int c = 0; c < 3; ++c) EXPECT_EQ(working_palette[i][c], file[3 * i + c]) << i;
     EXPECT_EQ(working_palette[160][0], 7) << "the rest of the palette stays";
+
+    // A file of fewer than 160 colours is refused naming it.
+    const std::string own_data = host_user_dir() + "/short-face-palette";
+    host_set_data_dir(own_data);
+    const std::filesystem::path short_file = host_data_file("front_en\\front_end_gfx\\face palettes\\WES_face.pal");
+    std::filesystem::create_directories(short_file.parent_path());
+    std::ofstream(short_file, std::ios::binary) << std::string(477, '\x01');
+    const Ending e = run_trapped([] { load_team_face_palette(0, 3); });
+    host_set_data_dir("");
+    std::filesystem::remove_all(own_data);
+    EXPECT_TRUE(e.ended);
+    EXPECT_NE(e.box_text.find(short_file.string() + ")\nthe file holds 477 bytes, fewer than the 160 colours (480 bytes)"),
+              std::string::npos)
+        << e.box_text;
 }
 
 } // namespace

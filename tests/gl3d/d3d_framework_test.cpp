@@ -293,9 +293,23 @@ TEST_F(FrameworkTest, ChoiceRecordsRoundTripAndStayWithinTheirFields)
     EXPECT_EQ(std::strlen(in.driver), 39u);
     EXPECT_EQ(std::strlen(in.mode), 47u);
 
-    std::ofstream(config_path(), std::ios::binary) << std::string(50, 'B');
-    EXPECT_FALSE(devconfig_read(config_path().c_str(), &in));
-    EXPECT_EQ(in.valid, 0u);
+    // A file of another size holds no choice and is named with the reason;
+    // the empty file of a windowed start says nothing.
+    const struct {
+        size_t size;
+        const char* says;
+    } sizes[] = {{0, nullptr},
+                 {50, "the file holds 50 bytes, not the 96 bytes of a device choice; the device is chosen afresh"},
+                 {97, "the file is longer than the 96 bytes of a device choice; the device is chosen afresh"}};
+    for (const auto& c : sizes) {
+        std::ofstream(config_path(), std::ios::binary) << std::string(c.size, 'B');
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(devconfig_read(config_path().c_str(), &in)) << c.size;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.says ? "devconfig_read: " + config_path() + "\n" + c.says + "\n" : "")
+            << c.size;
+        EXPECT_EQ(in.valid, 0u);
+    }
 
     // A write that cannot be made leaves the record that was there whole.
     ASSERT_TRUE(devconfig_write(config_path().c_str(), &out));

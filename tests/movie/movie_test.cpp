@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace {
@@ -196,15 +197,41 @@ TEST_F(Movies, EscEndsTheMovie)
 
 TEST_F(Movies, PicturesTheBuffersCannotHoldPlayNothing)
 {
-    for (auto [w, h] : {std::pair{40, 32}, {32, 24}, {656, 32}, {32, 496}}) {
-        std::vector<uint8_t> bytes = kit_mad_video_chunk("MADk", 65536 * 66, w, h, 8, {0, 0});
-        ASSERT_EQ(play(bytes), 1);
-        EXPECT_EQ(moviestats.decoded, 0) << w << "x" << h;
+    // Each movie the player cannot show is named with the reason, and the
+    // game goes on without it.
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::string says;
+    };
+    std::vector<Case> cases;
+    for (auto [w, h] : {std::pair{40, 32}, {32, 24}, {656, 32}, {32, 496}, {-16, 32}})
+        cases.push_back({kit_mad_video_chunk("MADk", 65536 * 66, w, h, 8, {0, 0}),
+                         "its picture is " + std::to_string(w) + " x " + std::to_string(h) +
+                             ", not whole 16-pixel blocks within 640 x 480"});
+    cases.push_back({{'M', 'A', 'D', 'k', 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                     "its first video chunk holds 16 bytes, fewer than its 24-byte header"});
+    cases.push_back({{'S', 'C', 'H', 'l', 8, 0, 0, 0, 'X', 'Y', 'Z', 'W', 8, 0, 0, 0}, "the file holds no video chunk"});
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(play(c.bytes), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "stream_movie: " + dir.path("m.mad") + "\n" + c.says + "; it is not played\n");
+        EXPECT_EQ(moviestats.decoded, 0) << c.says;
     }
-    std::vector<uint8_t> shortchunk = {'M', 'A', 'D', 'k', 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    ASSERT_EQ(play(shortchunk), 1);
-    EXPECT_EQ(moviestats.decoded, 0);
     EXPECT_EQ(play_movie(dir.path("missing.mad").c_str(), nullptr, 1, 0, 0), 0);
+}
+
+TEST_F(Movies, AFrameTooShortForItsHeaderIsDroppedUnread)
+{
+    // Its quantiser would lie past the chunk: it is skipped like a late frame.
+    for (const char* type : {"MADe", "MADk"}) {
+        const std::vector<uint8_t> stub = {uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3]),
+                                           8, 0, 0, 0};
+        const std::vector<uint8_t> first = movie(1, false), second = movie(1, false);
+        ASSERT_EQ(play(join({first, stub, second})), 1);
+        EXPECT_EQ(moviestats.decoded, 2) << type;
+        EXPECT_EQ(moviestats.skipped, 1) << type;
+    }
 }
 
 TEST_F(Movies, DeltaFramesBeforeTheFirstKeyFrameAreSkipped)

@@ -239,8 +239,11 @@ TEST(LkzImage, HostileImagesAreRefused)
     empty[0] = 0;
     std::vector<uint8_t> header_only(good.begin(), good.begin() + 6);
     std::vector<uint8_t> cut(good.begin(), good.end() - 2);
+    std::vector<uint8_t> beyond_bits = good;
+    beyond_bits[5] = 0x1F; // 16 x 7,952 x 4 bytes: more than the stream's bits can unpack to
+    beyond_bits[4] = 0x10;
 
-    for (const auto* bytes : {&short_stream, &long_stream, &huge, &wraps, &empty, &header_only, &cut})
+    for (const auto* bytes : {&short_stream, &long_stream, &huge, &wraps, &empty, &header_only, &cut, &beyond_bits})
         EXPECT_EQ(load_image_bytes(*bytes, nullptr, nullptr), nullptr) << (bytes - &short_stream);
 }
 

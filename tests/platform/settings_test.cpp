@@ -283,7 +283,12 @@ TEST_F(Settings, KobDatIsCheckedBeforeUse)
     file[2472] = 200;                   // commentary volume
     write(user("KOB.DAT"), file);
     settings_record r{};
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(load_settings_file(r));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind(user("KOB.DAT").string() + ": " + SETTINGS_KEY, 0), 0u) << said;
+    EXPECT_NE(said.find("\\Sound\\commentary_volume=200 is out of range (and 1 more); they take their defaults.\n"),
+              std::string::npos) << said;
     EXPECT_EQ(std::strlen(r.data_directory), 519u);
     EXPECT_EQ(std::strlen(r.install_directory), 259u);
     EXPECT_EQ(r.key_mapping[2], 203u);

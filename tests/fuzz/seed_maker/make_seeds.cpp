@@ -255,6 +255,15 @@ void archives_and_streams()
     Bytes delta = copies.bytes();
     delta.insert(delta.begin(), 6);
     put("mad_video", "copies", delta);
+
+    // Two frames of a small movie with its sound, plain and compressed.
+    KitMovie movie;
+    KitMoviePicture small = picture;
+    movie.frames = {small, small};
+    movie.sound.assign(22050 * 2 / 15, 1000);
+    put("movie_file", "pcm", kit_mad(movie));
+    movie.compression = 7;
+    put("movie_file", "comp7", kit_mad(movie));
 }
 
 // Pictures, fonts and sprite sets of the hardware path.
