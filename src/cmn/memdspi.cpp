@@ -792,6 +792,18 @@ int memmapdump()
 
 namespace {
 
+// Appends a formatted line of the map (at most 255 characters); the compiler
+// checks each format against its values.
+__attribute__((format(printf, 2, 3))) void append_line(std::string& out, const char* format, ...)
+{
+    char line[256];
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(line, sizeof line, format, values);
+    va_end(values);
+    out += line;
+}
+
 // The file of the list as the viewer holds it (or the class's list in chain
 // order when the viewer is not running); the name tried goes to name.
 int writemap(char name[16])
@@ -814,35 +826,30 @@ int writemap(char name[16])
     }
     Totals t = totals();
     std::string out;
-    char line[256];
-    auto add = [&](const char* format, auto... values) {
-        std::snprintf(line, sizeof line, format, values...);
-        out += line;
-    };
     if (g_viewer.hex) {
-        add("Total memory = %8.8x\n", t.total);
-        add("Used memory  = %8.8x\n", t.used);
-        add("Free memory  = %10.10x\n", t.free);
-        add("Largest free space = %10.10x\n\n", t.largest);
+        append_line(out, "Total memory = %8.8x\n", t.total);
+        append_line(out, "Used memory  = %8.8x\n", t.used);
+        append_line(out, "Free memory  = %10.10x\n", t.free);
+        append_line(out, "Largest free space = %10.10x\n\n", t.largest);
     } else {
-        add("Total memory = %-8.8u\n", t.total);
-        add("Used memory  = %-8.8u\n", t.used);
-        add("Free memory  = %-8.8u\n", t.free);
-        add("Largest free space = %-10.10u\n\n", t.largest);
+        append_line(out, "Total memory = %-8.8u\n", t.total);
+        append_line(out, "Used memory  = %-8.8u\n", t.used);
+        append_line(out, "Free memory  = %-8.8u\n", t.free);
+        append_line(out, "Largest free space = %-10.10u\n\n", t.largest);
     }
     out += "IDX NAME              SIZE  ADDRESS FLAGS   FILE               LINE CRC  SNTL\n";
     out += std::string(77, '*') + "\n";
     for (const Entry& e : g_viewer.list) {
         MemBlockHeader* h = e.header;
         bool free = isfree(h);
-        if (free) add("     SPACE      ");
-        else add("%3.3d %-12.12s", 0, blockname(h));
+        if (free) append_line(out, "     SPACE      ");
+        else append_line(out, "%3.3d %-12.12s", 0, blockname(h));
         char flags[11];
         flagstext(h, flags);
         const char* file = sitefile(h);
         std::string shown = free ? "-" : file ? file : "";
         if (shown.size() > 16) shown = shown.substr(shown.size() - 16);
-        add(g_viewer.hex ? "%10x %8x %7.7s %-16.16s %6d %04x %4s\n" : "%10d %8x %7.7s %-16.16s %6d %04x %4s\n",
+        append_line(out, g_viewer.hex ? "%10x %8x %7.7s %-16.16s %6d %04x %4s\n" : "%10d %8x %7.7s %-16.16s %6d %04x %4s\n",
             h->size, address(h), flags, shown.c_str(), free ? 0 : siteline(h), free ? 0 : e.crc,
             free ? " " : sentineltext(h));
     }

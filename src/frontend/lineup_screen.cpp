@@ -75,7 +75,7 @@ menu_icon g_status = text_template(lineup_state.status, 1);
 
 // The six buttons come first; the formation list's Load and Save are the
 // shared set's.
-constexpr int ENTRIES = 8, BUTTONS = 6;
+constexpr int ENTRIES = 8;
 constexpr int ROLES_ENTRY = 0, OK_ENTRY = 5, CAPTION_ENTRY = 6, STATUS_ENTRY = 7;
 constexpr int32_t LIST_BUTTON_X = 600, LOAD_Y = 235, SAVE_Y = 266;
 menu_screen_entry g_entries[ENTRIES] = {

@@ -72,7 +72,7 @@ std::string size_fault(size_t size, uint32_t wanted, const char* what)
 namespace game_at {
 constexpr size_t VERSION = 0, QUARTER = 1, WEATHER = 2, PUSH = 3, SPEED = 4;
 constexpr size_t PITCH_DETAIL = 8, OFFLOAD = 9, BOUNCE = 11, NAMES = 13, MARK = 15, LOGOS = 17, RADAR = 20;
-constexpr size_t FINALISTS = 25, OTHERS = 33, CONTROLLERS = 44;
+constexpr size_t FINALISTS = 25, CONTROLLERS = 44; // the other settings lie from 33
 // The competition record, from 164.
 constexpr size_t FIXTURES = 164, SCORES = 196, WIN_FLAGS = 260, ROUND = 325, ORDER = 328;
 constexpr size_t WINS = 348, DRAWS = 368, LOSSES = 388, POINTS_FOR = 408, POINTS_AGAINST = 448;

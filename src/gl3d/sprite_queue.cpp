@@ -551,31 +551,37 @@ const uint8_t* rescale_sprite(const uint8_t* sprite, uint16_t scale)
     if (w <= 0 || rows <= 0 || groups > 127 || rows > 0xFFFF || w > 0xFFFF || x_offset < -0x8000 ||
         x_offset > 0x7FFF || y_offset < -0x8000 || y_offset > 0x7FFF)
         return nullptr;
+    // The copy is written in place into room for its header and, for each
+    // group, a mask and eight pixels; what the transparent pixels leave
+    // unused is cut off at the end.
+    const bool long_header =
+        rows > 255 || w > 255 || x_offset < -128 || x_offset > 127 || y_offset < -128 || y_offset > 127;
     std::vector<uint8_t>& out = g_scaled_sprite;
-    out.clear();
-    auto u16 = [&](int32_t v) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
+    out.resize((long_header ? 9 : 5) + static_cast<size_t>(rows) * groups * 9);
+    uint8_t* o = out.data();
+    auto u16 = [&o](int32_t v) {
+        *o++ = static_cast<uint8_t>(v);
+        *o++ = static_cast<uint8_t>(v >> 8);
     };
-    if (rows > 255 || w > 255 || x_offset < -128 || x_offset > 127 || y_offset < -128 || y_offset > 127) {
-        out.push_back(static_cast<uint8_t>(0x80 | groups));
+    if (long_header) {
+        *o++ = static_cast<uint8_t>(0x80 | groups);
         u16(rows), u16(x_offset), u16(y_offset), u16(w);
     } else {
-        out.insert(out.end(), {static_cast<uint8_t>(groups), static_cast<uint8_t>(rows), static_cast<uint8_t>(x_offset),
-                               static_cast<uint8_t>(y_offset), static_cast<uint8_t>(w)});
+        for (const int32_t v : {groups, rows, x_offset, y_offset, w}) *o++ = static_cast<uint8_t>(v);
     }
     for (int32_t r = 0; r < rows; ++r)
         for (int32_t g = 0; g < groups; ++g) {
-            const size_t at = out.size();
-            out.push_back(0);
+            uint8_t& mask = *o++;
+            mask = 0;
             for (int b = 0; b < 8 && g * 8 + b < w; ++b) {
                 const int32_t column = (g * 8 + b) * scale / 256, row = r * scale / 256;
                 const int16_t v = pixels[static_cast<size_t>(row) * columns + column];
                 if (v < 0) continue;
-                out[at] |= static_cast<uint8_t>(0x80 >> b);
-                out.push_back(static_cast<uint8_t>(v));
+                mask |= static_cast<uint8_t>(0x80 >> b);
+                *o++ = static_cast<uint8_t>(v);
             }
         }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out.data();
 }
 

@@ -50,8 +50,6 @@ void clear_play_on_warnings()
 
 }
 
-uint16_t club_text_id(const TeamRecord* team) { return static_cast<uint16_t>((team && team->club ? team->club->number : 0) + 20); }
-
 namespace {
 
 // The banners of the awards name a club by its name (the toss names it by

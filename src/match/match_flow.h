@@ -109,8 +109,6 @@ void clear_ball_marks();
 // The ball is in a man's hands, at rest or no higher than 256.
 bool ball_is_down();
 
-// The language text of a team's club name.
-uint16_t club_text_id(const TeamRecord* team);
 // The team whose side is `side` (the second when neither).
 TeamRecord* team_of_side(int32_t side);
 // Restores both teams' default formation tables.

@@ -209,7 +209,7 @@ void team_tick_upkeep()
     else
         g.shot_cooldown = 0;
 
-    for_each_active([&g](PlayerSlot* m) {
+    for_each_active([](PlayerSlot* m) {
         if (m->busy_flag || m->number >= GROUND_MEN)
             return;
         MatchGlobals::RandomOffset& r = g.random_offsets[m->team_index & 1][m->number];

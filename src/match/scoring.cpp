@@ -275,10 +275,7 @@ void handle_behind()
         m.period_end_pending = 1;
     m.restart_pending = 1;
     TeamRecord* awarded = team_of_side(m.awarded_side);
-    if (!presentation::message_banner_busy()) {
-        const uint16_t ids[] = {316, 169, club_text_id(awarded), 0xFFFF};
-        show_banner_texts(2, ids, nullptr);
-    }
+    banner_316_club();
     m.mark_y = 0;
     m.mark_x = awarded->side == 1 ? 20978 : -20978;
     // The man on the mark: the scoring team's man whose spot lies nearest
@@ -415,7 +412,7 @@ void show_score_banner()
     if (!handle)
         return;
     char text[128];
-    std::snprintf(text, sizeof text, "%s %d\n%s %d", get_text(club_text_id(&team_records[0])), team_records[0].points,
-                  get_text(club_text_id(&team_records[1])), team_records[1].points);
+    std::snprintf(text, sizeof text, "%s %d\n%s %d", get_text(club_text(&team_records[0])), team_records[0].points,
+                  get_text(club_text(&team_records[1])), team_records[1].points);
     presentation::show_message(text, handle);
 }

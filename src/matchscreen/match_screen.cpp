@@ -59,16 +59,12 @@ void one_frame()
         render_match_frame();
         if (software_path())
             presentation::present_frame();
-        // The keys are read for the next tick, never for a frame that runs none.
+        // The keys are read for the next tick, never for a frame that runs
+        // none: a press or a tap read in such a frame would reach no tick.
         wait_for_due_tick(&match_tick_record);
         update_input_frame();
     }
-    const uint32_t ticks_before = match_tick_record.tick_number;
     timer_update(&match_tick_record);
-    // The ticks read the keys: a tap this frame's ticks never saw (it ran
-    // none) waits for the next frame's.
-    if (match_tick_record.tick_number == ticks_before)
-        keep_key_taps();
 }
 
 } // namespace

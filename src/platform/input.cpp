@@ -7,7 +7,6 @@
 uint8_t key_state[256];
 namespace {
 uint8_t release_next_poll[256];
-bool keep_taps_next_poll = false;
 }
 uint32_t key_down_time[256];
 uint8_t mouse_buttons;
@@ -115,7 +114,6 @@ void release_input_devices()
     if (mouse_device_count) release_entry(&mouse_device);
     joystick_device_count = keyboard_device_count = mouse_device_count = 0;
     std::memset(release_next_poll, 0, sizeof release_next_poll);
-    keep_taps_next_poll = false;
     host_input_shutdown();
 }
 
@@ -154,15 +152,11 @@ void poll_keyboard()
     // A lost or overflowed buffer tells nothing reliable: keep the table as it is.
     if (host_get_keyboard_data(keyboard_device.device, events, HOST_EVENT_BUFFER, &count) != HOST_INPUT_OK) return;
     // A key let go in the same poll it went down in stays down until the
-    // next poll, so that a slow frame still sees the press (until a later
-    // poll when its reader has not had the chance yet).
-    if (!keep_taps_next_poll) {
-        for (int code = 0; code < 256; ++code) {
-            if (release_next_poll[code]) key_state[code] = 0;
-            release_next_poll[code] = 0;
-        }
+    // next poll, so that a slow frame still sees the press.
+    for (int code = 0; code < 256; ++code) {
+        if (release_next_poll[code]) key_state[code] = 0;
+        release_next_poll[code] = 0;
     }
-    keep_taps_next_poll = false;
     uint8_t pressed_now[256] = {};
     for (int i = 0; i < count; ++i) {
         uint8_t code = events[i].code;
@@ -178,8 +172,6 @@ void poll_keyboard()
         }
     }
 }
-
-void keep_key_taps() { keep_taps_next_poll = true; }
 
 void read_joystick_state(int32_t n, uint8_t* directions, uint32_t* buttons)
 {

@@ -45,10 +45,6 @@ int init_direct_input(void* instance, HostWindow* window);
 int create_direct_input(void* instance);
 void release_input_devices();
 void poll_keyboard();
-// A key pressed and let go within one poll stays down through the next poll
-// as well: for a reader that had no chance to look since (the match reads
-// its keys in its ticks, and a frame may run none).
-void keep_key_taps();
 // The entry the controller code reads a stick through.
 void read_key_state(int32_t n, uint8_t* directions, uint32_t* buttons);
 void read_joystick_state(int32_t n, uint8_t* directions, uint32_t* buttons);

@@ -602,7 +602,7 @@ void act_walk_to_spot(PlayerSlot* man, int32_t r)
     }
     const int32_t h = (to_spot - 128) & 255;
     set_headings(man, h);
-    auto start_backing = [man, &m]() {
+    auto start_backing = [man]() {
         play_man_animation(man, ANIM_WALK_BACKWARDS, 0, 1.0);
         m.backing_count = 16;
         m.backing_limit = 2304;

@@ -41,7 +41,7 @@ constexpr uint16_t ACT_SMOTHER = 19;
 constexpr uint16_t ACT_BOUNCE = 50;
 constexpr uint32_t ANIM_BOUNCE = 193, ANIM_BUMP = 264, ANIM_LUNGE = 375;
 constexpr uint32_t ANIM_SHOVE = 250, ANIM_SHOVED = 256;
-constexpr uint32_t FINISH_MARK_SPOIL = 357, START_MARK_SPOIL = 355;
+constexpr uint32_t FINISH_MARK_SPOIL = 357;
 
 bool busy(const PlayerSlot* m) { return (m->man_flags & MAN_BUSY) != 0; }
 

@@ -32,7 +32,6 @@ struct HandlerEntry {
 };
 
 constexpr int MAX_HANDLERS = 128;
-constexpr uint32_t WM_LIBCREATE = WM_USER + 103; // the window itself, made on the main thread
 
 struct KeyEntry {
     uint8_t extended, scan;

@@ -45,6 +45,7 @@ enum : uint32_t {
     WM_LIBINITGRAPHICS = WM_USER + 100,
     WM_LIBSETMODE = WM_USER + 101,
     WM_LIBSTOPTHREAD = WM_USER + 102,
+    WM_LIBCREATE = WM_USER + 103, // the window itself, made on the main thread
 };
 enum : uint32_t { SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030, SC_CLOSE = 0xF060, SC_KEYMENU = 0xF100,
                   SC_SCREENSAVE = 0xF140, SC_RESTORE = 0xF120 };

@@ -59,6 +59,19 @@ struct ExitDemoKeys {
     }
 };
 
+// Calls `each` once for each match played, on the splash screen's third
+// frame, with the Exit Demo keys to start; their Return follows a frame on.
+void on_each_splash(std::function<void(ExitDemoKeys&)> each)
+{
+    PointerScript::start([each = std::move(each), answered = int32_t{-1}, exit_demo = ExitDemoKeys{}](
+                             menu_screen* s, int f) mutable {
+        if (s != &demo_splash_screen || exit_demo.finish()) return;
+        if (f < 3 || answered == standin_match_calls) return;
+        answered = standin_match_calls;
+        each(exit_demo);
+    });
+}
+
 struct HandOver : FrontEnd {
     void SetUp() override
     {
@@ -113,12 +126,7 @@ TEST_F(HandOver, BreaksAndQuitsGoToTheSplashWhereEscPlaysOnInTheReturnedMode)
         standin_next_exit_code = exit;
         standin_next_flow_flags = CLOCK_FROZEN | QUARTER_2;
         bool resume_shown = false;
-        int32_t answered = -1; // once for each match played
-        ExitDemoKeys exit_demo;
-        PointerScript::start([&](menu_screen* s, int f) {
-            if (s != &demo_splash_screen || exit_demo.finish()) return;
-            if (f < 3 || answered == standin_match_calls) return;
-            answered = standin_match_calls;
+        on_each_splash([&](ExitDemoKeys& exit_demo) {
             for (const IconSlot& slot : active_icon_table.slots)
                 if (slot.icon && slot.icon->text && std::string(slot.icon->text) == "Resume GAme") resume_shown = true;
             if (standin_match_calls == 1) {
@@ -148,12 +156,7 @@ TEST_F(HandOver, ThePauseMenuOpensOnResumeGame)
     standin_next_exit_code = 3;
     standin_next_flow_flags = CLOCK_FROZEN | QUARTER_1;
     std::vector<std::string> focused;
-    int32_t answered = -1;
-    ExitDemoKeys exit_demo;
-    PointerScript::start([&](menu_screen* s, int f) {
-        if (s != &demo_splash_screen || exit_demo.finish()) return;
-        if (f < 3 || answered == standin_match_calls) return;
-        answered = standin_match_calls;
+    on_each_splash([&](ExitDemoKeys& exit_demo) {
         const menu_icon* focus = active_icon_table.focus_icon;
         focused.push_back(focus && focus->text ? focus->text : "");
         if (standin_match_calls == 1) {
@@ -429,12 +432,7 @@ std::vector<SplashObjects> splashes_of_three_periods(bool menu_first)
     match_globals.flow_flags = 0;
     front_end_state.result = 1;
     std::vector<SplashObjects> seen;
-    int32_t answered = -1;
-    ExitDemoKeys exit_demo;
-    PointerScript::start([&](menu_screen* s, int f) {
-        if (s != &demo_splash_screen || exit_demo.finish()) return;
-        if (f < 3 || answered == standin_match_calls) return;
-        answered = standin_match_calls;
+    on_each_splash([&](ExitDemoKeys& exit_demo) {
         if (standin_match_calls == 0) {
             key_state[KEY_ESCAPE] = 0x80;
             return;

@@ -203,3 +203,44 @@ TEST(SoftwareSpriteBuffers, DrawnUnclippedIntoTheCallersBufferAndPitch)
 }
 
 } // namespace
+
+// A scaled draw draws a copy at the scale: below 256 larger, above it
+// smaller, the hot spot scaled with it; a copy too large for a short header
+// takes the long one.
+TEST(SoftwareSpriteScale, ScaledCopiesAboutTheHotSpot)
+{
+    // 3 x 2, hot spot (1, 1): colours 1 2 _ / 4 5 6.
+    const std::vector<uint8_t> s = {1, 2, 1, 1, 3, 0xC0, 1, 2, 0xE0, 4, 5, 6};
+    constexpr int32_t SW = 16, SH = 8;
+    const ClipRect clip{0, 0, SW, SH};
+    struct Case {
+        uint16_t scale;
+        int32_t x, y;
+        std::vector<uint8_t> rows; // the top-left 8 x 4 of the screen
+    };
+    constexpr uint8_t _ = 9;
+    const Case cases[] = {
+        {128, 2, 2, {1, 1, 2, 2, _, _, _, _, //
+                     1, 1, 2, 2, _, _, _, _, //
+                     4, 4, 5, 5, 6, 6, _, _, //
+                     4, 4, 5, 5, 6, 6, _, _}},
+        {384, 0, 0, {1, 2, _, _, _, _, _, _, //
+                     _, _, _, _, _, _, _, _, //
+                     _, _, _, _, _, _, _, _, //
+                     _, _, _, _, _, _, _, _}},
+        // 384 x 256 with its hot spot at (128, 128): the screen sees colour 1.
+        {2, 128, 128, std::vector<uint8_t>(32, 1)},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> pixels(SW * SH, _);
+        draw_sprite_clipped(s.data(), c.x, c.y, 0, c.scale, clip, SoftwareScreen{pixels.data(), SW, SW, SH});
+        std::vector<uint8_t> corner;
+        for (int r = 0; r < 4; ++r)
+            corner.insert(corner.end(), pixels.begin() + r * SW, pixels.begin() + r * SW + 8);
+        EXPECT_EQ(corner, c.rows) << c.scale;
+    }
+    // Scaled to nothing, nothing is drawn.
+    std::vector<uint8_t> pixels(SW * SH, _);
+    draw_sprite_clipped(s.data(), 4, 4, 0, 1024, clip, SoftwareScreen{pixels.data(), SW, SW, SH});
+    EXPECT_EQ(pixels, std::vector<uint8_t>(SW * SH, _));
+}

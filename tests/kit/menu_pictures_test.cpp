@@ -61,3 +61,18 @@ TEST(MenuPictures, TheResultsScoresStandClearOfTheBoundary)
     // The team names and badges from x 180 stay on the ground too.
     for (uint32_t y : {163u, 333u}) EXPECT_EQ(white_pixels(image, 180, y - 4, 526, y + 20), 0) << y;
 }
+
+// No screen writes over the loading picture: its title band carries the
+// game's name itself rather than standing empty.
+TEST(MenuPictures, TheLoadingPictureHasItsTitleInTheBand)
+{
+    const TgaImage image = read_picture("game_gfx\\hardware\\KOB Loading Screen.tga");
+    ASSERT_EQ(image.width, 640u);
+    int lettered = 0;
+    for (uint32_t y = 0; y < 60; ++y)
+        for (uint32_t x = 0; x < image.width; ++x) {
+            const uint32_t p = image.pixels[size_t(y) * image.width + x];
+            if (((p >> 16) & 255) >= 200 && ((p >> 8) & 255) >= 150) ++lettered;
+        }
+    EXPECT_GT(lettered, 200) << "the title's letters";
+}

@@ -345,3 +345,31 @@ TEST_F(Banners, ChoicesTellAPersonWhatToPress)
     }
     team_records[1].human_count = 0;
 }
+
+// The banners of the scores name each club by its name, as the awards do
+// (the nickname is the coin toss's alone): the kick-out after a behind, the
+// awarded club; the score banner, both clubs with their points.
+TEST_F(Banners, ScoreBannersNameTheClub)
+{
+    MatchGlobals& m = match_globals;
+    list_active_men(18);
+    m.match_state = BEHIND;
+    m.awarded_side = team_records[1].side;
+    m.period_clock = 5000;
+    handle_behind();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].kind, 2);
+    EXPECT_EQ(shown[0].text, ids({316, 169, 12}));
+
+    shown.clear();
+    team_records[0].points = 13;
+    team_records[1].points = 7;
+    match_hooks.open_message_banner2 = [](int32_t kind) {
+        last_kind = kind;
+        return 9;
+    };
+    show_score_banner();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, 3);
+    EXPECT_EQ(shown[0].text, ids({3}) + " 13\n" + ids({12}) + " 7");
+}

@@ -2,6 +2,7 @@
 // seed, no presentation, no keys held.
 #pragma once
 
+#include "match/ball.h"
 #include "match/match_driver.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
@@ -108,3 +109,20 @@ protected:
 
     static TeamRecord& team_on_side(int side) { return *team_of_side(side); }
 };
+
+// A kick of the man's through the end he attacks, outward: `through` is
+// FLIGHT_GOAL or FLIGHT_BEHIND, the posts it passed between.
+inline void script_kick_through(PlayerSlot* kicker, uint16_t through)
+{
+    MatchGlobals& m = match_globals;
+    give_ball_to(nullptr);
+    m.last_kicker = kicker;
+    const int32_t dir = kicker->side == 2 ? 1 : -1;
+    ball_state.x = dir * 24600 * 65536;
+    ball_state.y = 0;
+    ball_state.z = 200 * 65536;
+    ball_state.vx = dir * 65536;
+    ball_state.vy = ball_state.vz = 0;
+    ball_state.flags = BALL_FREE;
+    ball_state.flight_flags = static_cast<uint16_t>(FLIGHT_MOVING | FLIGHT_KICKED | through);
+}

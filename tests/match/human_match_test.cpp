@@ -325,16 +325,7 @@ TEST_P(HumanKickOut, EachPlanIsChosenAndKicked)
     to_open_play();
     TeamRecord& home = team_records[0];
     PlayerSlot* attacker = &home.other_team->slots[3];
-    give_ball_to(nullptr);
-    m.last_kicker = attacker;
-    const int32_t dir = attacker->side == 2 ? 1 : -1;
-    ball_state.x = dir * 24600 * 65536;
-    ball_state.y = 0;
-    ball_state.z = 200 * 65536;
-    ball_state.vx = dir * 65536;
-    ball_state.vy = ball_state.vz = 0;
-    ball_state.flags = BALL_FREE;
-    ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED | FLIGHT_BEHIND;
+    script_kick_through(attacker, FLIGHT_BEHIND);
     frame(0, 0);
     ASSERT_EQ(m.match_state, BEHIND);
     for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) frame(0, 0);

@@ -154,7 +154,7 @@ TEST_F(Interchange, CarriedOutAtTheBenchSpot)
 TEST_F(Interchange, HolderControlledOrBlockedMenWait)
 {
     ASSERT_EQ(find_interchange_partner(&man(5), &man(18)), 1);
-    const auto waits = [this](auto setup, auto undo) {
+    const auto waits = [](auto setup, auto undo) {
         setup();
         man(5).x = 100;
         update_interchanges();

@@ -10,22 +10,6 @@
 
 namespace {
 
-// A kick of the man's through the goal he attacks, outward.
-void script_goal_kick(PlayerSlot* kicker)
-{
-    MatchGlobals& m = match_globals;
-    give_ball_to(nullptr);
-    m.last_kicker = kicker;
-    const int32_t dir = kicker->side == 2 ? 1 : -1;
-    ball_state.x = dir * 24600 * 65536;
-    ball_state.y = 0;
-    ball_state.z = 200 * 65536;
-    ball_state.vx = dir * 65536;
-    ball_state.vy = ball_state.vz = 0;
-    ball_state.flags = BALL_FREE;
-    ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED | FLIGHT_GOAL;
-}
-
 // A free kick of kind 10 to the man where he stands, his side awarded.
 void award_free_kick_where_he_stands(PlayerSlot* kicker)
 {
@@ -70,7 +54,7 @@ TEST_F(MatchChain, FromTheCaptainsMeetingThroughGoalBehindAndMarkToFullTime)
     // centre bounce.
     TeamRecord& attackers = team_on_side(2);
     PlayerSlot* kicker = &attackers.slots[3];
-    script_goal_kick(kicker);
+    script_kick_through(kicker, FLIGHT_GOAL);
     tick();
     EXPECT_EQ(m.match_state, GOAL);
     EXPECT_EQ(m.time_off, 1);
@@ -84,8 +68,7 @@ TEST_F(MatchChain, FromTheCaptainsMeetingThroughGoalBehindAndMarkToFullTime)
 
     // A behind through the same end: one point to the attackers, the
     // defenders kick out.
-    script_goal_kick(kicker);
-    ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED | FLIGHT_BEHIND;
+    script_kick_through(kicker, FLIGHT_BEHIND);
     tick();
     EXPECT_EQ(m.match_state, BEHIND);
     EXPECT_EQ(attackers.points, 7);
@@ -451,8 +434,7 @@ TEST_F(MatchChain, EveryComputerKickOutPlanIsKicked)
         start(MatchRunSettings{});
         ASSERT_TRUE(tick_until_state(PLAY_ON));
         PlayerSlot* attacker = &team_on_side(2).slots[3];
-        script_goal_kick(attacker);
-        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED | FLIGHT_BEHIND;
+        script_kick_through(attacker, FLIGHT_BEHIND);
         ASSERT_TRUE(tick_until_state(KICK_OUT_SETUP, 3000));
         TeamRecord& kicking = team_on_side(1);
         bool kicked = false, free_kick = false;
@@ -541,8 +523,7 @@ TEST_F(MatchChain, TheKickOutTakerGoesBackForABallThatLeftHisHands)
 {
     MatchGlobals& m = match_globals;
     ASSERT_TRUE(tick_until_state(PLAY_ON));
-    script_goal_kick(&team_on_side(2).slots[3]);
-    ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED | FLIGHT_BEHIND;
+    script_kick_through(&team_on_side(2).slots[3], FLIGHT_BEHIND);
     ASSERT_TRUE(tick_until_state(KICK_OUT_SETUP, 3000));
     PlayerSlot* k = m.controlled_man_a;
     ASSERT_NE(k, nullptr);

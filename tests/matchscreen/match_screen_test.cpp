@@ -63,9 +63,10 @@ TEST_F(MatchScreen, EscLeavesTheLoopWithExitCodeThree)
     EXPECT_EQ(match_globals.message_keys_enabled, 1u);
 }
 
-// The match reads its keys in its ticks, and a fast frame may run none: an
-// Esc tapped (down and up between two polls) in such a frame is taken by the
-// next frame's tick.
+// The match reads its keys in its ticks: a frame waits until a tick is due
+// before it reads them, so an Esc tapped (down and up between two polls) just
+// after a frame is taken by the next frame's tick, not read in a frame that
+// runs none and lost.
 class MatchScreenKeys : public input_test::InputTest {
 protected:
     void SetUp() override
@@ -78,6 +79,8 @@ protected:
         for (controller_record& c : controllers)
             c.side = 0;
         headless_match_setup(MatchRunSettings{});
+        // The frames' waits move the test's clock on.
+        host_set_sleep([](uint32_t ms) { input_test::g_now += ms; });
         create_timer(62, 0, &match_tick_record, game_tick, 0); // by the test's clock
         restart_timer(&match_tick_record);
         // Into the line-up, past the first ticks' camera cut.
@@ -89,24 +92,23 @@ protected:
     }
     void TearDown() override
     {
+        host_set_sleep(nullptr);
         clear_match_hooks();
         std::memset(key_state, 0, sizeof key_state);
         InputTest::TearDown();
     }
 };
 
-TEST_F(MatchScreenKeys, AnEscTappedInAFrameThatRunsNoTickIsTakenByTheNext)
+TEST_F(MatchScreenKeys, AnEscTappedBetweenTwoFramesIsTakenByTheNextFramesTick)
 {
     ASSERT_EQ(match_globals.ticks_halted, 0);
     ASSERT_EQ(match_globals.pending_cut_state, -1);
     input_test::press(KEY_ESCAPE);
     input_test::release(KEY_ESCAPE);
     const uint32_t ticks = match_tick_record.tick_number;
-    match_frame_once(); // the clock stands: no tick
-    EXPECT_EQ(match_tick_record.tick_number, ticks);
-    EXPECT_EQ(match_globals.ticks_halted, 0);
-    input_test::g_now += 20;
-    match_frame_once();
+    const uint32_t before = input_test::g_now;
+    match_frame_once(); // no tick is due yet: the frame waits for one
+    EXPECT_GT(input_test::g_now, before);
     EXPECT_GT(match_tick_record.tick_number, ticks);
     // On the 3D path the leave starts its closing transition.
     EXPECT_EQ(match_globals.ticks_halted, 1) << "the Esc was taken";

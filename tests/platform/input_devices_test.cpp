@@ -70,31 +70,6 @@ TEST_F(InputDevices, AKeyPressedAndLetGoBetweenTwoPollsIsSeenOnce)
     EXPECT_EQ(key_state[KEY_Z], 128);
 }
 
-// A reader that had no chance to look (a match frame that ran no tick) keeps
-// the tap down through one more poll, and as many more as it asks; a key
-// held or let go later is not touched.
-TEST_F(InputDevices, ATapIsKeptUntilItsReaderHasLooked)
-{
-    start();
-    press(KEY_ESCAPE);
-    release(KEY_ESCAPE);
-    press(KEY_Z);
-    poll_keyboard();
-    keep_key_taps();
-    poll_keyboard();
-    EXPECT_EQ(key_state[KEY_ESCAPE], 128) << "kept";
-    keep_key_taps();
-    poll_keyboard();
-    EXPECT_EQ(key_state[KEY_ESCAPE], 128) << "kept again";
-    poll_keyboard();
-    EXPECT_EQ(key_state[KEY_ESCAPE], 0) << "let go once looked at";
-    EXPECT_EQ(key_state[KEY_Z], 128) << "a held key stays down";
-    keep_key_taps();
-    release(KEY_Z);
-    poll_keyboard();
-    EXPECT_EQ(key_state[KEY_Z], 0) << "a key let go in a later poll goes up at once";
-}
-
 TEST_F(InputDevices, AnOverflowingKeyboardPollChangesNothing)
 {
     start();

@@ -101,7 +101,7 @@ TEST_F(SwTest, AWholeFrameOfAPosedScene)
     // The same scene again draws the same frame.
     EXPECT_EQ(draw_scene(target, false), hash);
     // The frame itself.
-    EXPECT_EQ(hash, 0xa27229ac3fd34860ull) << std::hex << hash;
+    EXPECT_EQ(hash, 0x6d82f1b8d71f9296ull) << std::hex << hash;
 
     release_sw_match();
     reset_sw_display_lists();

@@ -77,6 +77,17 @@ TEST_F(ResourcesTest, TheKitsDataSetLoadsAndIsReleasedWhole)
     };
     EXPECT_TRUE(shows(home, 96 + 2 * 3));
     EXPECT_TRUE(shows(away, 96 + 2 * 3 + 1));
+    // Every view of each side's shirt, shorts and socks shows no other club's
+    // colour (96 .. 127 hold the sixteen clubs' two colours).
+    for (const sprite_set_table* side : {&home_sprite_sets, &away_sprite_sets})
+        for (int set : {0, 8, 10})
+            for (int v = 0; v < SW_STORED_VIEWS; ++v) {
+                const uint8_t* f = sprite_frame(side->sets[set], v);
+                ASSERT_NE(f, nullptr);
+                const auto other_club = [](uint8_t c) { return c >= 96 && c < 128 && c != 96 + 2 * 3 && c != 97 + 2 * 3; };
+                ASSERT_EQ(std::count_if(f + SW_FRAME_HEADER, f + SW_FRAME_HEADER + f[1] * f[4], other_club), 0)
+                    << (side == &home_sprite_sets ? "home" : "away") << " set " << set << " view " << v;
+            }
     EXPECT_EQ(home_sprite_sets.sets[2].base, sw_shared_sprite_file);
     EXPECT_NE(sprite_frame(official_sprite_sets.sets[0], 255), nullptr);
 

@@ -11,6 +11,7 @@
 #include "lib/kit.h"
 #include "lib/lzss_write.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -103,6 +104,39 @@ KitPicture menu_background(const Scheme& s)
     });
 }
 
+// Text in the typeface, scale pixels a glyph pixel, centred in the title
+// band above the line at y 60.
+void draw_title(KitPicture& p, const std::vector<KitGlyphBitmap>& glyphs, const std::string& text, uint32_t scale,
+                uint32_t colour)
+{
+    const auto glyph_of = [&](char c) -> const KitGlyphBitmap* {
+        for (const KitGlyphBitmap& g : glyphs)
+            if (g.code == static_cast<unsigned char>(c)) return &g;
+        return nullptr;
+    };
+    const uint32_t space = 4 * scale, gap = scale;
+    uint32_t width = 0, height = 0;
+    for (char c : text) {
+        const KitGlyphBitmap* g = glyph_of(c);
+        width += (g ? g->width * scale : space) + gap;
+        if (g) height = std::max(height, g->height * scale);
+    }
+    uint32_t x = width < p.width ? (p.width - width) / 2 : 0;
+    const uint32_t top = height < 60 ? (60 - height) / 2 : 0;
+    for (char c : text) {
+        const KitGlyphBitmap* g = glyph_of(c);
+        if (!g) {
+            x += space + gap;
+            continue;
+        }
+        for (uint32_t y = 0; y < g->height * scale; ++y)
+            for (uint32_t gx = 0; gx < g->width * scale; ++gx)
+                if (g->ink[(y / scale) * g->width + gx / scale] && x + gx < p.width && top + y < 60)
+                    p.at(x + gx, top + y) = colour;
+        x += g->width * scale + gap;
+    }
+}
+
 bool build_backgrounds(const KitContext& ctx, std::string& error)
 {
     const std::string hw = "front_en\\front_end_gfx\\menu_screens\\hw\\";
@@ -177,8 +211,13 @@ bool build_backgrounds(const KitContext& ctx, std::string& error)
     // The plain backdrop of the option screens.
     if (!write_picture(ctx, hw + "black.tga", paint(640, 480, [](uint32_t, uint32_t, uint32_t, uint32_t) { return argb(255, 0, 0, 0); }), error))
         return false;
-    // The loading picture: the ground under a night sky, lights at its corners.
+    // The loading picture: the ground under a night sky, lights at its corners,
+    // the game's name in the title band (no screen writes over this one).
     KitPicture loading = menu_background({{5, 5, 30}, {5, 20, 15}});
+    std::string source;
+    std::vector<KitGlyphBitmap> glyphs;
+    if (!kit_read_source(ctx, "fonts/glyphs.txt", source, error) || !kit_parse_glyphs(source, glyphs, error)) return false;
+    draw_title(loading, glyphs, "KOB 99", 4, argb(255, 240, 210, 70));
     for (int corner = 0; corner < 4; ++corner) {
         const int cx = corner % 2 ? 560 : 80, cy = corner / 2 ? 420 : 110;
         for (int y = -10; y <= 10; ++y)

@@ -23,6 +23,10 @@ namespace {
 // The palette: 0 black, 1-9 greys, 12 the line white, 16-47 grass greens,
 // 48-79 sky blues, 80-95 skin and browns, 96-127 the clubs' colours, 128
 // line white, 129-136 the line's shade ramp, 137-150 the stands.
+// Where the darker shades of the club colours (96 .. 127) and of 160 .. 162
+// lie in the palette.
+constexpr int DARK_CLUBS = 163;
+
 std::vector<uint8_t> palette(int weather)
 {
     std::vector<uint8_t> p(768, 0);
@@ -50,6 +54,16 @@ std::vector<uint8_t> palette(int weather)
     set(160, 250, 220, 0);   // officials' yellow
     set(161, 20, 160, 20);   // the other officials' green
     set(162, 160, 60, 20);   // the ball
+    // The darker shades of the clubs' colours and of 160 .. 162, for the
+    // stripe down the middle of a man's part.
+    for (int i = 0; i < 32; ++i) {
+        const uint8_t* c = &p[size_t(96 + i) * 3];
+        set(DARK_CLUBS + i, c[0] * 2 / 3, c[1] * 2 / 3, c[2] * 2 / 3);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t* c = &p[size_t(160 + i) * 3];
+        set(DARK_CLUBS + 32 + i, c[0] * 2 / 3, c[1] * 2 / 3, c[2] * 2 / 3);
+    }
     return p;
 }
 
@@ -74,6 +88,18 @@ std::vector<uint8_t> pattern(uint32_t w, uint32_t h, uint8_t (*f)(uint32_t x, ui
 // that view's picture and how much of its length is seen. So each view's
 // picture is the part's shape laid along that angle from the origin,
 // foreshortened by that factor.
+// The palette entry a shade darker than a part's colour: the grey and skin
+// ramps brighten upward, the club colours and 160 .. 162 have their own
+// darker entries. (The next entry up is no shade: the next of a club's
+// colours is the next club's.)
+uint8_t darker(uint8_t colour)
+{
+    if ((colour >= 2 && colour <= 9) || (colour >= 81 && colour <= 95)) return uint8_t(colour - 1);
+    if (colour >= 96 && colour <= 127) return uint8_t(DARK_CLUBS + colour - 96);
+    if (colour >= 160 && colour <= 162) return uint8_t(DARK_CLUBS + 32 + colour - 160);
+    return colour;
+}
+
 struct PartShape {
     double start, length; // along the bone from its joint, in 3D units
     double width;         // across it
@@ -124,7 +150,7 @@ KitManFrame part_view(uint8_t tag, const PartShape& shape, int view)
             if (ex * ex + ey * ey > r * r) continue;
             // A darker stripe along the middle shows the roll.
             const bool middle = ex * ex + ey * ey < 0.3;
-            f.texels[size_t(y) * f.width + x] = t > 0.75 ? shape.end_colour : middle ? uint8_t(shape.colour + 1) : shape.colour;
+            f.texels[size_t(y) * f.width + x] = t > 0.75 ? shape.end_colour : middle ? darker(shape.colour) : shape.colour;
         }
     return f;
 }

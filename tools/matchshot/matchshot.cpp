@@ -145,10 +145,31 @@ int replay_shot(const std::string& path, HostRenderDevice* device, std::vector<u
     return ok ? 0 : 1;
 }
 
+void usage(std::FILE* to)
+{
+    std::fprintf(to,
+                 "usage: matchshot [out prefix] [ticks] [seed] [time of day] [pitch quality]\n"
+                 "         plays a match and saves a frame from each camera preset: <prefix>_view<N>.tga\n"
+                 "       matchshot --software [out.bmp] [ticks] [seed] [camera view]\n"
+                 "         plays the match headless and draws one frame on the 8-bit software path\n"
+                 "       matchshot --replay [out.tga] [ticks] [seed]\n"
+                 "         plays the match, then saves what the replay camera shows a second into the replay\n"
+                 "SDL_VIDEODRIVER=offscreen draws without a window; the data set as for the game.\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // An option the harness does not know would be taken for a file name
+    // and a whole match played for nothing.
+    if (argc > 1 && argv[1][0] == '-' && std::strcmp(argv[1], "--software") != 0 &&
+        std::strcmp(argv[1], "--replay") != 0) {
+        const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+        if (!help) std::fprintf(stderr, "matchshot: unknown option %s\n", argv[1]);
+        usage(help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--software") == 0) {
         MatchRunSettings s;
         if (argc > 4) s.seed = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));

@@ -1,6 +1,7 @@
 // IMA ADPCM encoding, the decoder's steps run forward.
 #include "lib/adpcm_write.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/sound.h"
@@ -28,10 +29,13 @@ std::vector<uint8_t> kit_adpcm_sample(const std::vector<int16_t>& pcm, uint32_t 
 {
     const std::vector<uint8_t> data = kit_adpcm_encode(pcm);
     const uint32_t n = static_cast<uint32_t>(data.size());
-    std::vector<uint8_t> image = {static_cast<uint8_t>(n),        static_cast<uint8_t>(n >> 8),
-                                  static_cast<uint8_t>(n >> 16),  static_cast<uint8_t>(n >> 24),
-                                  static_cast<uint8_t>(rate),     static_cast<uint8_t>(rate >> 8),
-                                  0x06,                           0};
-    image.insert(image.end(), data.begin(), data.end());
+    // The 8-byte header, then the nibbles.
+    std::vector<uint8_t> image(8 + data.size());
+    const uint8_t header[8] = {static_cast<uint8_t>(n),       static_cast<uint8_t>(n >> 8),
+                               static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24),
+                               static_cast<uint8_t>(rate),    static_cast<uint8_t>(rate >> 8),
+                               0x06,                          0};
+    std::copy(header, header + 8, image.begin());
+    std::copy(data.begin(), data.end(), image.begin() + 8);
     return image;
 }
