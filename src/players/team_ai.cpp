@@ -479,7 +479,10 @@ void raise_grudge(PlayerSlot* man, PlayerSlot* other, int32_t kind)
     man->confidence += add;
     clamp_confidence(man);
     uint8_t& gr = grudge(man, other);
-    const int32_t v = gr + static_cast<int32_t>(man->confidence * f * 0.01);
+    // Goals against can take a man's confidence below 0; a grudge is only
+    // ever raised, and a negative rise must not wrap the byte to a feud.
+    const int32_t rise = static_cast<int32_t>(man->confidence * f * 0.01);
+    const int32_t v = gr + (rise > 0 ? rise : 0);
     gr = static_cast<uint8_t>(v > 255 ? 255 : v);
 }
 

@@ -443,6 +443,13 @@ TEST_F(TeamAi, GrudgesRiseWithConfidenceAndAreCapped)
     EXPECT_EQ(grudge(a, b), 255);
     raise_grudge(a, man(0, 2), 7); // teammates hold no grudge
     EXPECT_EQ(grudge(a, man(0, 2)), 0);
+    // A man whose confidence goals against took below 0 raises no grudge,
+    // and none wraps round to a feud.
+    PlayerSlot* c = man(1, 2);
+    a->confidence = -40;
+    raise_grudge(a, c, 7);
+    EXPECT_EQ(grudge(a, c), 0);
+    a->confidence = 50;
     // Fights need aggression: none at 0 per cent.
     match_globals.aggression_percent = 0;
     EXPECT_EQ(wants_to_fight(b, a), 0);
