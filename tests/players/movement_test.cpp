@@ -375,7 +375,15 @@ TEST_F(MovementTest, WaypointIsTheSecondLeg)
 
 namespace {
 
-using WayTest = MenTest;
+// Every man of both teams out of the way, far down the ground and spaced
+// apart, so only the men a case places take part.
+struct WayTest : MenTest {
+    static void park_everyone()
+    {
+        for (TeamRecord& t : team_records)
+            for (PlayerSlot& m : t.slots) place(&m, -20000, 10000 + 300 * m.number * (t.side == 1 ? 1 : -1));
+    }
+};
 
 TEST_F(WayTest, ARunnerGoesRoundAManStandingInHisWay)
 {
@@ -397,8 +405,7 @@ TEST_F(WayTest, ARunnerGoesRoundAManStandingInHisWay)
         {3000, 0, false},    // beyond 2560
     };
     for (const Case& c : cases) {
-        for (TeamRecord& t : team_records)
-            for (PlayerSlot& m : t.slots) place(&m, -20000, 10000 + 300 * m.number * (t.side == 1 ? 1 : -1));
+        park_everyone();
         PlayerSlot* r = man(0, 3);
         PlayerSlot* o = man(1, 4);
         place(r, 0, 0, 64);
@@ -442,8 +449,7 @@ TEST_F(WayTest, AManWedgedAgainstAPairStopsWhereHeIs)
         {150, 180, 8, false}, // walking on
     };
     for (const Case& c : cases) {
-        for (TeamRecord& t : team_records)
-            for (PlayerSlot& m : t.slots) place(&m, -20000, 10000 + 300 * m.number * (t.side == 1 ? 1 : -1));
+        park_everyone();
         PlayerSlot* r = man(0, 3);
         PlayerSlot* o = man(1, 4);
         PlayerSlot* second = man(1, 5);
@@ -487,8 +493,7 @@ TEST_F(WayTest, AManWalkingIntoAnotherGoesRoundHim)
         {400, 0, 192, false, 300},  // settling into his place just short of him
     };
     for (const Case& c : cases) {
-        for (TeamRecord& t : team_records)
-            for (PlayerSlot& m : t.slots) place(&m, -20000, 10000 + 300 * m.number * (t.side == 1 ? 1 : -1));
+        park_everyone();
         PlayerSlot* r = man(0, 3);
         PlayerSlot* o = man(1, 4);
         place(r, 0, 0, 64);
@@ -519,8 +524,7 @@ TEST_F(WayTest, AManWalkingIntoAnotherGoesRoundHim)
 // so for good).
 TEST_F(WayTest, AManSentForTheBallGoesRoundAManInHisWay)
 {
-    for (TeamRecord& t : team_records)
-        for (PlayerSlot& m : t.slots) place(&m, -20000, 10000 + 300 * m.number * (t.side == 1 ? 1 : -1));
+    park_everyone();
     PlayerSlot* r = man(0, 3);
     place(r, 0, 0, 64);
     place(man(1, 4), 1000, 0);
