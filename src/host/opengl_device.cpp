@@ -525,17 +525,21 @@ bool OpenGlDevice::open(SDL_Window* window)
 // A program of the two shaders, or 0 (the log on stderr).
 GLuint OpenGlDevice::link_program(const char* vertex, const char* fragment)
 {
+    // Says what GL logged for an object that failed, and whether it did.
+    auto failed = [](GLint ok, auto get_log, GLuint object, const char* what) {
+        if (ok) return false;
+        char log[1024];
+        get_log(object, sizeof log, nullptr, log);
+        std::fprintf(stderr, "%s: %s\n", what, log);
+        return true;
+    };
     auto compile = [&](GLenum kind, const char* source) -> GLuint {
         GLuint shader = gl_.glCreateShader(kind);
         gl_.glShaderSource(shader, 1, &source, nullptr);
         gl_.glCompileShader(shader);
         GLint ok = 0;
         gl_.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[1024];
-            gl_.glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-            std::fprintf(stderr, "shader: %s\n", log);
-        }
+        failed(ok, gl_.glGetShaderInfoLog, shader, "shader");
         return shader;
     };
     GLuint vs = compile(GL_VERTEX_SHADER, vertex);
@@ -548,10 +552,7 @@ GLuint OpenGlDevice::link_program(const char* vertex, const char* fragment)
     gl_.glDeleteShader(fs);
     GLint linked = 0;
     gl_.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024];
-        gl_.glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        std::fprintf(stderr, "shader program: %s\n", log);
+    if (failed(linked, gl_.glGetProgramInfoLog, program, "shader program")) {
         gl_.glDeleteProgram(program);
         return 0;
     }
