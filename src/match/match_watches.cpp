@@ -167,6 +167,11 @@ void set_kick_time_limit()
     PlayerSlot* kicker = g.controlled_man_a;
     if (!kicker || !kicker->team || (kicker->man_flags & 0x0002) || g.time_limit_off)
         return;
+    // The limit is on the kicker until he kicks. A kick-out's states run on
+    // while the ball flies, and a "too slow" free kick then went against a
+    // kick already made.
+    if (ball_state.flight_flags & FLIGHT_KICKED)
+        return;
     TeamRecord* team = kicker->team;
     const bool counting_up = g.flow_flags & TIME_ON;
     const bool reached = counting_up ? g.period_clock > team->clock_mark : g.period_clock < team->clock_mark;

@@ -584,3 +584,34 @@ TEST_F(Rules, TheBreakAndFullTimeStartTheCountdownToLeave)
         EXPECT_EQ(m.restart_countdown, c.countdown_after);
     }
 }
+
+// The kick-out's time limit is on the kicker before he kicks; once the ball
+// is on its way it is no longer his to waste, whatever the clock says.
+static uint8_t kick_out_past_its_mark(bool kicked)
+{
+    MatchGlobals& m = match_globals;
+    PlayerSlot& kicker = team_records[0].slots[0];
+    kicker.x = 23794, kicker.y = 0;
+    kicker.man_flags = 0;
+    m.controlled_man_a = &kicker;
+    m.controlled_man_b = &team_records[1].slots[0];
+    team_records[0].clock_mark = 1000;
+    m.match_state = 64;
+    m.flow_flags = QUARTER_1;
+    m.period_clock = 920; // past the mark: counting down
+    m.ball_holder = kicked ? nullptr : &kicker;
+    ball_state.flight_flags = kicked ? FLIGHT_MOVING | FLIGHT_KICKED : 0;
+    ball_state.bounce_count = 0;
+    update_match_flow();
+    return m.match_state;
+}
+
+TEST_F(Rules, AKickOutInTheAirIsNeverTooSlow)
+{
+    EXPECT_EQ(kick_out_past_its_mark(true), 64) << "no free kick against a kick already made";
+}
+
+TEST_F(Rules, AKickOutHeldPastItsMarkIsAFreeKick)
+{
+    EXPECT_EQ(kick_out_past_its_mark(false), FREE_KICK);
+}
