@@ -104,7 +104,7 @@ void mark_goal_or_behind(BallState& b)
 void check_ball_contacts()
 {
     MatchGlobals& g = match_globals;
-    clear_contact_plans();
+    clear_planned_rows();
     if (any_official_fetching_ball()) {
         if (g.ball_holder) {
             give_ball_to(nullptr);

@@ -256,12 +256,42 @@ PlayerSlot* take_proposal(PlayerSlot* man, int16_t n)
 
 int grid_of_side(uint8_t side) { return side == 2 ? 1 : 0; }
 
+namespace {
+// The cells the last count wrote (as offsets into both grids), so that the
+// next count clears only those: the grids hold 16 KB for at most 96 counts.
+// A grid written elsewhere (cleared by clear_occupancy_grids) is cleared
+// whole by the next count.
+uint16_t counted_cells[2 * MAX_ACTIVE_MEN];
+int counted_cell_count;
+bool grids_written_elsewhere;
+
+uint8_t* grid_bytes() { return &occupancy_grid[0][0][0]; }
+
+void note_counted(const uint8_t& cell)
+{
+    counted_cells[counted_cell_count++] = static_cast<uint16_t>(&cell - grid_bytes());
+}
+} // namespace
+
+void clear_occupancy_grids()
+{
+    std::memset(occupancy_grid, 0, sizeof occupancy_grid);
+    counted_cell_count = 0;
+    grids_written_elsewhere = true;
+}
+
 void update_occupancy_grids()
 {
     // One draw a tick until the first odd one.
     if (match_globals.grid_parity == 0)
         match_globals.grid_parity = static_cast<uint8_t>(game_random() & 1);
-    std::memset(occupancy_grid, 0, sizeof occupancy_grid);
+    if (grids_written_elsewhere)
+        std::memset(occupancy_grid, 0, sizeof occupancy_grid);
+    else
+        for (int i = 0; i < counted_cell_count; ++i)
+            grid_bytes()[counted_cells[i]] = 0;
+    grids_written_elsewhere = false;
+    counted_cell_count = 0;
     for (int i = 0; i < match_globals.active_men_count; ++i) {
         PlayerSlot* man = match_globals.active_men[i];
         if (man->busy_flag || (man->man_flags2 & MAN2_NO_CONTEST))
@@ -274,11 +304,14 @@ void update_occupancy_grids()
         if (man->man_flags & MAN_IN_BOTH_GRIDS) {
             occupancy_grid[0][row][col] = static_cast<uint8_t>(occupancy_grid[0][row][col] + 16);
             occupancy_grid[1][row][col] = static_cast<uint8_t>(occupancy_grid[1][row][col] + 16);
+            note_counted(occupancy_grid[0][row][col]);
+            note_counted(occupancy_grid[1][row][col]);
             continue;
         }
         const int g = grid_of_side(man->side);
         uint8_t& cell = occupancy_grid[g][row][col];
         cell = static_cast<uint8_t>(cell + 1);
+        note_counted(cell);
         const int count = cell & 15;
         if (count >= 1 && count < 5)
             occupancy_men[g][row][col][count - 1] = man;

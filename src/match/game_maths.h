@@ -127,4 +127,8 @@ constexpr int GRID_ROWS = 64;
 extern uint8_t occupancy_grid[2][GRID_ROWS][GRID_COLUMNS];
 extern PlayerSlot* occupancy_men[2][GRID_ROWS][GRID_COLUMNS][4];
 int grid_of_side(uint8_t side);
+// Counts the active men into the grids afresh.
 void update_occupancy_grids();
+// Empties both grids; whoever writes cells other than by the count (a test
+// setting up a scan) starts from this, and the next count clears them.
+void clear_occupancy_grids();

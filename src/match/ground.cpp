@@ -128,6 +128,16 @@ void update_collision_avoidance()
     const int half = m.active_men_count / 2;
     const int checked = m.match_state == 4 ? m.active_men_count : half;
     const PlayerSlot* human = first_controlled_man();
+    // Where each man of the first half ends: where he stands once arrived,
+    // else his target short of his reach. Only a man turned aside below
+    // changes his.
+    int32_t end_x[MAX_ACTIVE_MEN], end_y[MAX_ACTIVE_MEN];
+    const auto note_end = [&end_x, &end_y](int j, const PlayerSlot* other) {
+        end_x[j] = other->arrived ? other->x : other->target_x - other->reach_x;
+        end_y[j] = other->arrived ? other->y : other->target_y - other->reach_y;
+    };
+    for (int j = 0; j < half; ++j)
+        note_end(j, m.active_men[j]);
     for (int i = 0; i < checked; ++i) {
         PlayerSlot* man = m.active_men[i];
         man->avoiding = 0;
@@ -141,10 +151,8 @@ void update_collision_avoidance()
             const PlayerSlot* other = m.active_men[j];
             if (j == i || (j < i && !other->avoiding))
                 continue;
-            const int32_t ox = other->arrived ? other->x : other->target_x - other->reach_x;
-            const int32_t oy = other->arrived ? other->y : other->target_y - other->reach_y;
-            const int32_t sx = int_abs(man->target_x - ox) + man->reach_x;
-            const int32_t sy = int_abs(man->target_y - oy) + man->reach_y;
+            const int32_t sx = int_abs(man->target_x - end_x[j]) + man->reach_x;
+            const int32_t sy = int_abs(man->target_y - end_y[j]) + man->reach_y;
             clash = sx < 241 && sy < 241 && vector_length(sx, sy) < 241;
         }
         if (!clash)
@@ -167,6 +175,8 @@ void update_collision_avoidance()
         } else {
             send_toward_target(man);
         }
+        if (i < half)
+            note_end(i, man);
     }
 }
 

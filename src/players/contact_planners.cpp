@@ -51,10 +51,58 @@ struct RowOut {
 
 bool ball_at_rest() { return ball_state.vx == 0 && ball_state.vy == 0 && ball_state.vz == 0; }
 
+// Only valid entries hold anything (a planner writes whole entries, a clear
+// zeroes them), so emptying the valid ones empties a row.
+void clear_valid_entries(ContactCandidate* row, size_t entries)
+{
+    for (size_t i = 0; i < entries; ++i)
+        if (row[i].valid) row[i] = ContactCandidate{};
+}
+
+// A table with the rows written since it was last emptied, a bit a row: the
+// tick's emptying visits only those (the tables hold nearly a thousand
+// entries, a tick's plans a few rows).
+template <size_t Rows, size_t Entries>
+struct PlanTable {
+    ContactCandidate (&table)[Rows][Entries];
+    uint64_t written;
+    static_assert(Rows <= 64);
+
+    bool note(const ContactCandidate* row)
+    {
+        const ContactCandidate* first = &table[0][0];
+        if (row < first || row >= first + Rows * Entries) return false;
+        written |= uint64_t{1} << ((row - first) / Entries);
+        return true;
+    }
+    void clear(bool every_row)
+    {
+        for (size_t r = 0; r < Rows; ++r)
+            if (every_row || (written >> r & 1)) clear_valid_entries(table[r], Entries);
+        written = 0;
+    }
+};
+PlanTable<CANDIDATE_ROWS, PICKUP_ENTRIES> pickup_table{pickup_candidates, 0};
+PlanTable<CANDIDATE_ROWS, GROUND_KICK_ENTRIES> ground_kick_table{ground_kick_candidates, 0};
+PlanTable<CANDIDATE_ROWS, SLAP_ENTRIES> slap_table{slap_candidates, 0};
+PlanTable<CANDIDATE_ROWS, CATCH_ENTRIES> catch_table{catch_candidates, 0};
+PlanTable<OFFICIAL_CANDIDATE_ROWS, PICKUP_ENTRIES> official_table{official_candidates, 0};
+
+void clear_plan_tables(bool every_row)
+{
+    pickup_table.clear(every_row);
+    ground_kick_table.clear(every_row);
+    slap_table.clear(every_row);
+    catch_table.clear(every_row);
+    official_table.clear(every_row);
+}
+
 void write_entry(RowOut& out, const ContactCandidate& c)
 {
     if (!out.row || out.used >= out.entries) return;
     out.row[out.used++] = c;
+    pickup_table.note(out.row) || ground_kick_table.note(out.row) || slap_table.note(out.row) ||
+        catch_table.note(out.row) || official_table.note(out.row);
 }
 
 // The row's contact point (x across, z ahead) turned to face along a.
@@ -185,26 +233,9 @@ void clear_candidate_row(ContactCandidate* row, int entries)
     if (row) std::memset(static_cast<void*>(row), 0, sizeof(ContactCandidate) * static_cast<size_t>(entries));
 }
 
-namespace {
-// Only valid entries hold anything (a planner writes whole entries, a clear
-// zeroes them), so emptying the valid ones empties the table.
-template <size_t Rows, size_t Entries>
-void clear_valid_entries(ContactCandidate (&table)[Rows][Entries])
-{
-    for (auto& row : table)
-        for (ContactCandidate& e : row)
-            if (e.valid) e = ContactCandidate{};
-}
-} // namespace
+void clear_contact_plans() { clear_plan_tables(true); }
 
-void clear_contact_plans()
-{
-    clear_valid_entries(pickup_candidates);
-    clear_valid_entries(ground_kick_candidates);
-    clear_valid_entries(slap_candidates);
-    clear_valid_entries(catch_candidates);
-    clear_valid_entries(official_candidates);
-}
+void clear_planned_rows() { clear_plan_tables(false); }
 
 void ball_contact_planner_c(PlayerSlot* man)
 {

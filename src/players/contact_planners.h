@@ -45,6 +45,11 @@ ContactCandidate* catch_row(const PlayerSlot* man);
 int32_t candidate_index(const PlayerSlot* man);
 // Empties every table.
 void clear_contact_plans();
+// Empties the rows the planners wrote since the tables were last emptied:
+// every table empty as clear_contact_plans leaves them, while nothing but
+// the planners wrote an entry (a test setting entries by hand empties the
+// tables with clear_contact_plans).
+void clear_planned_rows();
 // Empties the man's row of one table (entries of a row, or nothing).
 void clear_candidate_row(ContactCandidate* row, int entries);
 

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -373,6 +374,36 @@ TEST_F(OccupancyGrids, EachSideCountsInItsOwnGridAndAFifthManIsNotStored)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(occupancy_men[0][32][64][i], first[i]);
     EXPECT_EQ(occupancy_men[1][32][64][0], &other_side);
+}
+
+// Each count clears only the cells the last one wrote (and all after a grid
+// was written by hand): the men moving tick after tick, each count must leave
+// the grids as a count into empty grids does.
+TEST_F(OccupancyGrids, EachCountLeavesWhatACountIntoEmptyGridsLeaves)
+{
+    clear_occupancy_grids();
+    occupancy_grid[1][5][5] = 7; // written by hand
+    PlayerSlot& a = place(0, 0, 100, 100);
+    PlayerSlot& b = place(0, 1, 100, 100);
+    PlayerSlot& c = place(1, 0, -3000, 900);
+    c.man_flags = MAN_IN_BOTH_GRIDS;
+    const int16_t moves[][3][2] = {
+        {{100, 100}, {100, 100}, {-3000, 900}},    {{700, 100}, {100, 100}, {-3000, 1500}},
+        {{700, -900}, {9000, 100}, {700, -900}},   {{-32768, 32767}, {100, 100}, {100, 100}},
+        {{100, 100}, {100, 100}, {-3000, 900}},
+    };
+    for (const auto& m : moves) {
+        a.x = m[0][0], a.y = m[0][1];
+        b.x = m[1][0], b.y = m[1][1];
+        c.x = m[2][0], c.y = m[2][1];
+        update_occupancy_grids();
+        uint8_t counted[sizeof occupancy_grid];
+        std::memcpy(counted, occupancy_grid, sizeof counted);
+        clear_occupancy_grids();
+        update_occupancy_grids();
+        EXPECT_EQ(std::memcmp(counted, occupancy_grid, sizeof counted), 0) << a.x << "," << b.x << "," << c.x;
+    }
+    EXPECT_EQ(occupancy_grid[1][5][5], 0);
 }
 
 TEST_F(OccupancyGrids, DrawsOneRandomNumberATickUntilAnOddOne)

@@ -432,6 +432,57 @@ TEST_F(KitMark, PlannersOverASyntheticPath)
 
 namespace {
 
+// A tick empties only the rows the planners wrote since the last emptying:
+// after plans for two men in three tables, nothing is left in any table.
+TEST_F(KitMark, TheTicksEmptyingLeavesNoPlanInAnyTable)
+{
+    const auto planned = [] {
+        int n = 0;
+        const auto count = [&n](const auto& table) {
+            for (const auto& row : table)
+                for (const ContactCandidate& e : row) n += e.valid != 0;
+        };
+        count(pickup_candidates), count(ground_kick_candidates), count(slap_candidates);
+        count(catch_candidates), count(official_candidates);
+        return n;
+    };
+    PlayerSlot& second = team_records[0].slots[9];
+    second = *man;
+    second.number = 9;
+    for (int k = 0; k < PREDICTED_STEPS; ++k) { // falling 300 in front of them
+        predicted_ball_path.position[k][0] = 300 << 16;
+        predicted_ball_path.position[k][2] = 0;
+        predicted_ball_path.position[k][1] = std::max(0, 1300 - 20 * k) << 16;
+    }
+    ball_state.vz = -20 << 16;
+    man_ai_update(man);
+    man_ai_update(&second);
+    ASSERT_TRUE(catch_row(&second)[0].valid);
+    const ContactRow& r = slap_rows[0]; // then falling through a slap's contact point
+    const int32_t ticks = static_cast<int32_t>(r.contact_frame * 3.1);
+    for (int k = 0; k < PREDICTED_STEPS; ++k) {
+        predicted_ball_path.position[k][0] = r.point[1][2] << 16;
+        predicted_ball_path.position[k][2] = -(r.mirrored ? -r.point[1][0] : r.point[1][0]) << 16;
+        predicted_ball_path.position[k][1] = (r.point[1][1] + 10 * (ticks - k)) << 16;
+    }
+    ball_state.vz = -10 << 16;
+    ball_contact_planner_a(man);
+    ASSERT_TRUE(slap_row(man)[0].valid);
+    const ContactRow& k = ground_kick_row_data; // then lying at his kicking foot
+    ball_state.vz = 0;
+    for (auto& p : predicted_ball_path.position)
+        p[0] = k.point[1][2] << 16, p[2] = -k.point[1][0] << 16, p[1] = 0;
+    ball_contact_planner_e(man);
+    ASSERT_TRUE(ground_kick_row(man)[0].valid);
+    clear_planned_rows();
+    EXPECT_EQ(planned(), 0);
+    // Emptied, the tables stay so until planned again.
+    ball_contact_planner_e(man);
+    clear_planned_rows();
+    clear_planned_rows();
+    EXPECT_EQ(planned(), 0);
+}
+
 TEST_F(KitMark, EverySlapAndTheGroundKickCanBePlanned)
 {
     // Each slap's own contact point, reached by a ball falling through it at

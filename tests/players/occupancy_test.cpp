@@ -34,7 +34,7 @@ protected:
 
 TEST_F(OccupancyTest, PatternScanCountsOpponentsAndFlagsCellsOffTheGrid)
 {
-    std::memset(occupancy_grid, 0, sizeof occupancy_grid);
+    clear_occupancy_grids();
     PlayerSlot* m = man(1, 0); // side 2: reads the side-1 grid
     const int g = grid_of_side(1);
     m->grid_col = 127;
@@ -58,7 +58,7 @@ TEST_F(OccupancyTest, PatternScanCountsOpponentsAndFlagsCellsOffTheGrid)
 
 TEST_F(OccupancyTest, CellQueriesOffTheGrid)
 {
-    std::memset(occupancy_grid, 0, sizeof occupancy_grid);
+    clear_occupancy_grids();
     occupancy_grid[0][5][6] = 0x23;
     EXPECT_EQ(grid_cell_count(0, 6, 5), 2);
     EXPECT_EQ(grid_cell_low(0, 6, 5), 3);
