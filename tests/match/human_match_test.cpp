@@ -179,12 +179,10 @@ TEST_F(HumanMatch, TheHomePlayerCallsTheTossAndChoosesAnEnd)
 // the player it comes back, each time it has gone, until he has chosen.
 namespace {
 int banner_left, banners_opened;
-}
-
-TEST_F(HumanMatch, ThePromptComesBackWhileTheGameWaitsOnThePlayer)
+// Banners that hold for three seconds of ticks (the test counts them down),
+// counted as they are opened.
+void count_banners()
 {
-    MatchGlobals& m = match_globals;
-    TeamRecord& home = team_records[0];
     banner_left = banners_opened = 0;
     match_hooks.message_banner_busy = [] { return int32_t(banner_left > 0); };
     match_hooks.open_message_banner = [](int32_t) {
@@ -193,6 +191,14 @@ TEST_F(HumanMatch, ThePromptComesBackWhileTheGameWaitsOnThePlayer)
         banner_left = 180;
         return ++banners_opened;
     };
+}
+} // namespace
+
+TEST_F(HumanMatch, ThePromptComesBackWhileTheGameWaitsOnThePlayer)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    count_banners();
     auto run = [&](int ticks, uint32_t buttons = 0) {
         for (int i = 0; i < ticks; ++i) {
             banner_left -= banner_left > 0;
@@ -367,14 +373,7 @@ TEST_F(HumanMatch, TheKickOutPromptGivesWayToThePlans)
     script_kick_through(&home.other_team->slots[3], FLIGHT_BEHIND);
     frame(0, 0);
     ASSERT_EQ(m.match_state, BEHIND);
-    banner_left = banners_opened = 0;
-    match_hooks.message_banner_busy = [] { return int32_t(banner_left > 0); };
-    match_hooks.open_message_banner = [](int32_t) {
-        if (banner_left > 0)
-            return 0;
-        banner_left = 180;
-        return ++banners_opened;
-    };
+    count_banners();
     auto run = [&](bool walk) {
         banner_left -= banner_left > 0;
         frame(0, 0, walk);
