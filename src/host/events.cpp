@@ -60,11 +60,23 @@ void note_repaint(const SDL_Event& e)
 enum ScriptedTap : uint8_t { TAP_NONE, TAP_PRESS, TAP_RELEASE };
 constexpr uint32_t TAP_LONGEST_HOLD_MS = 1000;
 
+// The script's game pad: a virtual joystick, plugged in when the joysticks
+// start, whose stick and buttons the script sets as their times come.
+enum ScriptedPadAction : uint8_t { PAD_NONE, PAD_BUTTON, PAD_STICK };
+struct ScriptedPad {
+    ScriptedPadAction action = PAD_NONE;
+    int button = 0;
+    bool down = false;
+    int16_t x = 0, y = 0;
+};
+constexpr int SCRIPTED_PAD_BUTTONS = 4;
+
 struct ScriptedEvent {
     uint32_t at_ms;
     SDL_Event event;
     std::string screenshot; // a screenshot instead of an event
     ScriptedTap tap = TAP_NONE;
+    ScriptedPad pad{};
 };
 std::vector<ScriptedEvent> g_script;
 size_t g_script_next = 0;
@@ -73,6 +85,8 @@ uint32_t g_script_start = 0;
 uint64_t g_frames_shown = 0;
 uint64_t g_frames_at_tap = 0; // frames shown when the last tap's press went in
 bool g_env_script_checked = false;
+bool g_script_has_pad = false;
+SDL_Joystick* g_script_pad = nullptr;
 
 void post(uint32_t id, uint32_t wparam, uint32_t lparam) { g_queue.push_back(HostMessage{id, wparam, lparam}); }
 
@@ -159,20 +173,35 @@ uint32_t window_id()
 
 SDL_Point g_script_pointer{0, 0};
 
-void feed_script()
+void load_env_script()
 {
-    if (!g_env_script_checked) {
-        g_env_script_checked = true;
-        const char* path = std::getenv("KOB99_EVENT_SCRIPT");
-        if (path && *path) {
-            std::string error;
-            // A run that cannot follow its script would wait for ever.
-            if (!host_load_event_script(path, &error)) {
-                std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s\n", error.c_str());
-                host_exit(1);
-            }
+    if (g_env_script_checked) return;
+    g_env_script_checked = true;
+    const char* path = std::getenv("KOB99_EVENT_SCRIPT");
+    if (path && *path) {
+        std::string error;
+        // A run that cannot follow its script would wait for ever.
+        if (!host_load_event_script(path, &error)) {
+            std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s\n", error.c_str());
+            host_exit(1);
         }
     }
+}
+
+void play_pad(const ScriptedPad& pad)
+{
+    if (!g_script_pad) return;
+    if (pad.action == PAD_BUTTON) {
+        SDL_JoystickSetVirtualButton(g_script_pad, pad.button, pad.down ? 1 : 0);
+    } else if (pad.action == PAD_STICK) {
+        SDL_JoystickSetVirtualAxis(g_script_pad, 0, pad.x);
+        SDL_JoystickSetVirtualAxis(g_script_pad, 1, pad.y);
+    }
+}
+
+void feed_script()
+{
+    load_env_script();
     if (g_script_next >= g_script.size()) return;
     uint32_t now = host_time_ms();
     if (!g_script_started) {
@@ -190,6 +219,10 @@ void feed_script()
         if (due.tap == TAP_PRESS) g_frames_at_tap = g_frames_shown;
         if (!due.screenshot.empty()) {
             host_request_screenshot(due.screenshot);
+            continue;
+        }
+        if (due.pad.action != PAD_NONE) {
+            play_pad(due.pad);
             continue;
         }
         SDL_Event e = due.event;
@@ -343,6 +376,7 @@ bool host_load_event_script(const std::string& path, std::string* error)
     std::vector<ScriptedEvent> events;
     std::string line;
     int line_no = 0;
+    g_script_has_pad = false;
     auto fail = [&](const std::string& why) {
         if (error) *error = path + ":" + std::to_string(line_no) + ": " + why;
         return false;
@@ -402,6 +436,36 @@ bool host_load_event_script(const std::string& path, std::string* error)
             e.type = SDL_WINDOWEVENT;
             e.window.event = SDL_WINDOWEVENT_CLOSE;
             events.push_back({t, e, {}});
+        } else if (kind == "pad") {
+            std::istringstream words_of(rest);
+            std::string what;
+            words_of >> what;
+            ScriptedPad pad;
+            if (what == "button" || what == "press") {
+                std::string state;
+                if (!(words_of >> pad.button) || pad.button < 0 || pad.button >= SCRIPTED_PAD_BUTTONS)
+                    return fail("pad " + what + " needs a button from 0 to 3");
+                if (what == "button" && (!(words_of >> state) || (state != "down" && state != "up")))
+                    return fail("pad button needs down or up");
+                pad.action = PAD_BUTTON;
+                pad.down = what == "press" || state == "down";
+                events.push_back({t, e, {}, what == "press" ? TAP_PRESS : TAP_NONE, pad});
+                if (what == "press") {
+                    pad.down = false;
+                    events.push_back({t + 40, e, {}, TAP_RELEASE, pad});
+                }
+            } else if (what == "stick") {
+                int x = 0, y = 0;
+                if (!(words_of >> x >> y) || x < -32768 || x > 32767 || y < -32768 || y > 32767)
+                    return fail("pad stick needs x and y from -32768 to 32767");
+                pad.action = PAD_STICK;
+                pad.x = static_cast<int16_t>(x);
+                pad.y = static_cast<int16_t>(y);
+                events.push_back({t, e, {}, TAP_NONE, pad});
+            } else {
+                return fail("pad needs button, press or stick");
+            }
+            g_script_has_pad = true;
         } else if (kind == "screenshot") {
             if (rest.empty()) return fail("screenshot needs a file name");
             events.push_back({t, e, rest});
@@ -415,9 +479,36 @@ bool host_load_event_script(const std::string& path, std::string* error)
     g_script_next = 0;
     g_script_started = false;
     g_env_script_checked = true;
+    // A pad loaded after the joysticks started is plugged in at once.
+    if (g_script_has_pad && SDL_WasInit(SDL_INIT_JOYSTICK)) host_attach_script_pad();
     return true;
 }
 
 bool host_event_script_pending() { return g_script_next < g_script.size(); }
+
+void host_test_unplug_script_pad()
+{
+    if (!g_script_pad) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(g_script_pad);
+    SDL_JoystickClose(g_script_pad);
+    g_script_pad = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+}
+
+void host_attach_script_pad()
+{
+    load_env_script();
+    if (!g_script_has_pad || g_script_pad) return;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 2;
+    desc.nbuttons = SCRIPTED_PAD_BUTTONS;
+    desc.name = "Scripted Pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index >= 0) g_script_pad = SDL_JoystickOpen(index);
+    if (!g_script_pad) std::fprintf(stderr, "KOB99_EVENT_SCRIPT: the scripted pad cannot be plugged in: %s\n", SDL_GetError());
+}
 
 void host_script_frame_shown() { ++g_frames_shown; }

@@ -64,6 +64,7 @@ bool start_joysticks()
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
     g_joysticks_started = true;
+    host_attach_script_pad();
     return true;
 }
 

@@ -43,6 +43,9 @@ void host_note_frame_shown();
 // The event script counts the frames shown too (host_clock_frame_shown tells
 // it): a scripted key tap is let go only after a frame has shown it held.
 void host_script_frame_shown();
+// The event script's game pad (its "pad" lines) is plugged in as the
+// joysticks start, so the game finds it among them (host/events.cpp).
+void host_attach_script_pad();
 
 // The event script's screenshots (host/screenshot_file.cpp): a request waits
 // for the next picture shown in the main window, which is then written as a

@@ -734,6 +734,10 @@ const uint16_t* owed_prompt()
             return throw_in;
         break;
     case KICK_OUT_SETUP:
+        // Once the kicker holds the ball the plans ask for themselves, and
+        // they are drawn only while no banner shows.
+        if (m.controlled_man_a && m.ball_holder == m.controlled_man_a)
+            break;
         if (owes([](const TeamRecord& t) { return t.setup_chosen != 0; }))
             return kick_out;
         break;

@@ -204,9 +204,13 @@ void draw_hardware_frame()
             }
         }
     }
-    // 2. The screen stays dark while a cut runs the match on.
-    if (m.pending_cut_state != -1 && !m.closing_transition_running)
+    // 2. The screen stays dark while a cut runs the match on. No frame is
+    // shown, and showing one is where the window's messages are taken, so
+    // they are taken here: the window still answers (its close button too).
+    if (m.pending_cut_state != -1 && !m.closing_transition_running) {
+        pump_messages();
         return;
+    }
     // 3.
     draw_frame_overlays();
     const bool playback = presentation::replay_playback_active() != 0;

@@ -256,6 +256,10 @@ TEST_F(WindowMessages, ABadScriptIsRefusedWithItsLine)
         {"10 focus maybe\n", ":1: focus needs on or off"},
         {"-5 close\n", ":1: expected a time"},
         {"10 screenshot\n", ":1: screenshot needs a file name"},
+        {"10 pad wave\n", ":1: pad needs button, press or stick"},
+        {"10 pad press 4\n", ":1: pad press needs a button from 0 to 3"},
+        {"10 pad button 1 sideways\n", ":1: pad button needs down or up"},
+        {"10 pad stick 40000 0\n", ":1: pad stick needs x and y"},
     };
     std::string path = testing::TempDir() + "kob_bad_script.txt";
     for (const Case& c : cases) {
@@ -267,4 +271,47 @@ TEST_F(WindowMessages, ABadScriptIsRefusedWithItsLine)
     std::string error;
     EXPECT_FALSE(host_load_event_script(path + ".missing", &error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+// A script with pad lines plugs in a game pad of its own, whose stick and
+// buttons it sets at their times; a pressed button is let go 40 ms on, once
+// a frame has shown it held.
+TEST_F(WindowMessages, AScriptedPadIsPluggedInAndPlayed)
+{
+    std::string path = testing::TempDir() + "kob_pad_script.txt";
+    std::ofstream(path) << "0 pad stick 32767 -32768\n"
+                           "0 pad press 2\n"
+                           "100 pad button 0 down\n";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+    const int before = SDL_NumJoysticks();
+    static uint32_t now;
+    now = 0;
+    host_set_clock([] { return now; });
+    std::string error;
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+    ASSERT_EQ(SDL_NumJoysticks(), before + 1) << "the pad is plugged in";
+    SDL_Joystick* pad = SDL_JoystickOpen(before);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_STREQ(SDL_JoystickName(pad), "Scripted Pad");
+    auto read = [] {
+        host_pump_events();
+        SDL_JoystickUpdate();
+    };
+    read();
+    EXPECT_EQ(SDL_JoystickGetAxis(pad, 0), 32767);
+    EXPECT_EQ(SDL_JoystickGetAxis(pad, 1), -32768);
+    EXPECT_EQ(SDL_JoystickGetButton(pad, 2), 1);
+    now = 40;
+    host_clock_frame_shown();
+    read();
+    EXPECT_EQ(SDL_JoystickGetButton(pad, 2), 0) << "let go";
+    EXPECT_EQ(SDL_JoystickGetButton(pad, 0), 0);
+    now = 100;
+    read();
+    EXPECT_EQ(SDL_JoystickGetButton(pad, 0), 1);
+    EXPECT_FALSE(host_event_script_pending());
+    SDL_JoystickClose(pad);
+    host_test_unplug_script_pad();
+    EXPECT_EQ(SDL_NumJoysticks(), before);
+    host_set_clock(nullptr);
 }

@@ -173,3 +173,30 @@ TEST_F(HudSpriteSets, TheSoftwareBanksHoldTheSameFrames)
     }
     reset_sprite_sets();
 }
+
+// The ring's options are drawn mirrored for the team on the other side
+// (flags 36), so each must be the same picture either way round: a figure
+// on them would read backwards to that team.
+TEST_F(HudSpriteSets, TheRingOptionsReadTheSameMirrored)
+{
+    ASSERT_NE(std::getenv("KOB99_DATA_DIR"), nullptr);
+    std::vector<hw_sprite_frame> frames;
+    ASSERT_TRUE(read_sprite_frames("game_gfx\\hardware\\panels.sph", &frames));
+    for (int32_t n = PANEL_RING; n < PANEL_RING + 4; ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        ASSERT_LT(size_t(n), frames.size());
+        const hw_sprite_frame& f = frames[size_t(n)];
+        char page_name[64];
+        std::snprintf(page_name, sizeof page_name, "game_gfx\\hardware\\panels_%03u.tga", unsigned(f.page));
+        Page page;
+        page.pixels.reset(load_image_file(page_name, &page.width, &page.height));
+        ASSERT_NE(page.pixels, nullptr);
+        const long x0 = std::lround(f.u_left * page.width), y0 = std::lround(f.v_top * page.height);
+        int differing = 0;
+        for (long y = y0; y < y0 + f.height; ++y)
+            for (long x = 0; x < f.width / 2; ++x)
+                differing += page.pixels.get()[y * page.width + x0 + x] !=
+                             page.pixels.get()[y * page.width + x0 + f.width - 1 - x];
+        EXPECT_EQ(differing, 0);
+    }
+}

@@ -179,12 +179,10 @@ TEST_F(HumanMatch, TheHomePlayerCallsTheTossAndChoosesAnEnd)
 // the player it comes back, each time it has gone, until he has chosen.
 namespace {
 int banner_left, banners_opened;
-}
-
-TEST_F(HumanMatch, ThePromptComesBackWhileTheGameWaitsOnThePlayer)
+// Banners that hold for three seconds of ticks (the test counts them down),
+// counted as they are opened.
+void count_banners()
 {
-    MatchGlobals& m = match_globals;
-    TeamRecord& home = team_records[0];
     banner_left = banners_opened = 0;
     match_hooks.message_banner_busy = [] { return int32_t(banner_left > 0); };
     match_hooks.open_message_banner = [](int32_t) {
@@ -193,6 +191,14 @@ TEST_F(HumanMatch, ThePromptComesBackWhileTheGameWaitsOnThePlayer)
         banner_left = 180;
         return ++banners_opened;
     };
+}
+} // namespace
+
+TEST_F(HumanMatch, ThePromptComesBackWhileTheGameWaitsOnThePlayer)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    count_banners();
     auto run = [&](int ticks, uint32_t buttons = 0) {
         for (int i = 0; i < ticks; ++i) {
             banner_left -= banner_left > 0;
@@ -355,6 +361,41 @@ TEST_P(HumanKickOut, EachPlanIsChosenAndKicked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, HumanKickOut, ::testing::Range(0, 8));
+
+// The plans are drawn only while no banner shows: once the kicker stands
+// with the ball the prompt is not put up again over them, so the player who
+// has not chosen yet sees the eight plans rather than a banner for ever.
+TEST_F(HumanMatch, TheKickOutPromptGivesWayToThePlans)
+{
+    MatchGlobals& m = match_globals;
+    to_open_play();
+    TeamRecord& home = team_records[0];
+    script_kick_through(&home.other_team->slots[3], FLIGHT_BEHIND);
+    frame(0, 0);
+    ASSERT_EQ(m.match_state, BEHIND);
+    count_banners();
+    auto run = [&](bool walk) {
+        banner_left -= banner_left > 0;
+        frame(0, 0, walk);
+    };
+    for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) run(false);
+    ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+    EXPECT_EQ(owed(), 359) << "the player is told how to choose a plan";
+    into_computer_group(m.controlled_man_a);
+    for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) run(true);
+    ASSERT_TRUE(kick_out_kicker_ready());
+    ASSERT_EQ(m.ball_holder, m.controlled_man_a);
+    for (int i = 0; i < 200; ++i) run(true);
+    const int opened = banners_opened;
+    int shown = 0;
+    for (int i = 0; i < 600; ++i) {
+        run(true);
+        shown += banner_left > 0;
+    }
+    ASSERT_EQ(m.match_state, KICK_OUT_SETUP) << "the kick-out waits for the player";
+    EXPECT_EQ(banners_opened, opened) << "no prompt over the plans";
+    EXPECT_EQ(shown, 0);
+}
 
 // A set kick of the player's: after a mark (a press of button 1 kicks it
 // from the mark) and after a free kick (the meter: one press starts it, a

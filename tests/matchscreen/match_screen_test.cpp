@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/tick_timer.h"
 #include "host/host_test_hooks.h"
+#include "host/events.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,28 @@ TEST_F(MatchScreenKeys, AnEscTappedBetweenTwoFramesIsTakenByTheNextFramesTick)
     // On the 3D path the leave starts its closing transition.
     EXPECT_EQ(match_globals.ticks_halted, 1) << "the Esc was taken";
     EXPECT_EQ(match_globals.leave_exit_code, 3);
+}
+
+// While a cut runs the match on in the dark no frame is shown, but the
+// window is still answered every frame: its messages (a close among them)
+// do not wait for the picture to come back.
+TEST_F(MatchScreen, TheWindowIsAnsweredWhileACutRunsInTheDark)
+{
+    MatchGlobals& m = match_globals;
+    m.pending_cut_state = CENTRE_BOUNCE_READY;
+    m.closing_transition_running = 0;
+    const uint32_t was_active = app_active, was_suspended = app_suspended;
+    app_active = 1; // the pump waits while the program is inactive
+    app_suspended = 0;
+    host_clear_messages();
+    host_post_message(HostMessage{HOST_WM_MOUSEMOVE, 0, 0});
+    match_frame_once();
+    EXPECT_EQ(frames, 0) << "the screen stays dark";
+    HostMessage left{};
+    EXPECT_FALSE(host_peek_message(&left)) << "the window's messages were taken";
+    host_clear_messages();
+    app_active = was_active;
+    app_suspended = was_suspended;
 }
 
 TEST_F(MatchScreen, ANewMatchForgetsTheLastOnesEnd)

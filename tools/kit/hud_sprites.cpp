@@ -122,15 +122,21 @@ Sprite spare()
     return s;
 }
 
-// A set-play option on the ring: a disc with its number, drawn about its
-// centre (the ring scales it with depth).
-Sprite ring_option(const Typeface& type, int k)
+// A set-play option on the ring: a disc with its number told by pips, drawn
+// about its centre (the ring scales it with depth). The team on the other
+// side sees it mirrored, so the pips stand as the same picture either way
+// round, where a figure would read backwards.
+Sprite ring_option(int k)
 {
     static const uint32_t tints[4] = {0xFF2060C0, 0xFFC03030, 0xFF209040, 0xFFB08020};
+    static const int pips[4][4][2] = {{{24, 24}},
+                                      {{15, 24}, {33, 24}},
+                                      {{24, 14}, {15, 31}, {33, 31}},
+                                      {{15, 15}, {33, 15}, {15, 33}, {33, 33}}};
     Sprite s = blank(48, 48, 24, 24);
     ellipse(s.picture, 24, 24, 24, 24, GOLD);
     ellipse(s.picture, 24, 24, 21, 21, tints[k]);
-    type.centred(s.picture, std::to_string(k + 1), 24, 24, 4, WHITE);
+    for (int i = 0; i <= k; ++i) ellipse(s.picture, pips[k][i][0], pips[k][i][1], 5, 5, WHITE);
     return s;
 }
 
@@ -378,7 +384,7 @@ std::vector<Sprite> panel_frames(const Typeface& type)
     f.push_back(kick_marker(false));
     f.push_back(pause_plate(type));
     while (f.size() < PANEL_RING) f.push_back(spare());
-    for (int k = 0; k < 4; ++k) f.push_back(ring_option(type, k));
+    for (int k = 0; k < 4; ++k) f.push_back(ring_option(k));
     f.push_back(diagram_marker());
     for (int k = 0; k < 8; ++k) f.push_back(kick_out_row(type, k, true));
     for (int k = 0; k < 8; ++k) f.push_back(kick_out_row(type, k, false));
