@@ -38,12 +38,13 @@ int16_t fixed_cos16(uint8_t angle, int16_t r) { return static_cast<int16_t>(fixe
 namespace {
 // The tangents of the half steps of the first octant: an angle rounds up to
 // step j + 1 once its tangent passes that of step j + 0.5. The tangents lie
-// further apart than 1/2048, so each 2048th of the unit ratio holds at most
-// one of them; `below` counts the tangents under each 2048th's start. t[j + 1]
-// holds step j's; t[0] and t[33] lie beyond every ratio, so that the nearest
-// tangents below and above any ratio can be read without a test.
+// further apart than a step (2 pi / 256 > 1/64), so each 64th of the unit
+// ratio holds at most one of them; `below` counts the tangents under each
+// 64th's start. t[j + 1] holds step j's; t[0] and t[33] lie beyond every
+// ratio, so that the nearest tangents below and above any ratio can be read
+// without a test. Small, so that it stays in the cache between calls.
 struct HalfStepTangents {
-    static constexpr int slices = 2048;
+    static constexpr int slices = 64;
     double t[34];
     uint8_t below[slices + 1];
     HalfStepTangents()
@@ -85,35 +86,16 @@ int32_t byte_angle_quick(int32_t dx, int32_t dy)
     return (dx < 0 ? -half : half) & 255;
 }
 
-namespace {
-uint16_t vector_angle_uncached(int32_t dx, int32_t dy)
+// The table answers all but the offsets within a hair of a half step; for
+// those the arctangent decides. Nothing is kept between calls: working the
+// angle out costs less than looking for it among the last ones asked.
+uint16_t vector_angle(int32_t dx, int32_t dy)
 {
     const int32_t quick = byte_angle_quick(dx, dy);
-    if (quick >= 0)
+    if (quick >= 0) [[likely]]
         return static_cast<uint16_t>(quick);
     const double a = std::atan2(static_cast<double>(dx), static_cast<double>(dy)) * 40.74366543152521;
     return static_cast<uint16_t>(static_cast<uint32_t>(std::lrint(a)) & 255u);
-}
-
-// A man's heading to his target is asked for several times a tick with the
-// same offsets; the last answers are kept by their offsets. The empty entries
-// hold the answer for (0, 0).
-struct AngleMemo {
-    int32_t dx, dy;
-    uint16_t angle;
-};
-AngleMemo angle_memo[256];
-} // namespace
-
-uint16_t vector_angle(int32_t dx, int32_t dy)
-{
-    const uint32_t h = (static_cast<uint32_t>(dx) * 0x9E3779B1u ^ static_cast<uint32_t>(dy) * 0x85EBCA77u) >> 24;
-    AngleMemo& e = angle_memo[h];
-    if (e.dx == dx && e.dy == dy)
-        return e.angle;
-    const uint16_t a = vector_angle_uncached(dx, dy);
-    e = {dx, dy, a};
-    return a;
 }
 
 namespace {
