@@ -475,6 +475,10 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
             p->melee = 1;
             ++p->rack_offs;
             p->stamina = static_cast<uint8_t>(person_skill(p, 21) + person_skill(p, 24));
+            // The byte above is his running stamina, which recovers every
+            // tick; the blows wear down a store of its own.
+            p->fight_stamina = p->fight_stamina_max =
+                static_cast<int16_t>(person_skill(p, 21) + person_skill(p, 24));
         }
     if (!g.fight_started) {
         if (s != 44) {

@@ -17,6 +17,7 @@
 #include "match/match_records.h"
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
+#include "players/fights.h"
 #include "players/occupancy.h"
 #include "players/actions.h"
 #include "players/locomotion.h"
@@ -690,8 +691,11 @@ void ev_punch_contact(PlayerSlot* man)
     static const Blow kBlows[] = {
         {296, 30, 42, {0, 0}},     {297, 29, 38, {290, 291}}, {298, 29, 38, {290, 291}}, {299, 28, 40, {0, 0}},
         {300, 28, 40, {0, 0}},     {301, 33, 37, {293, 294}}, {302, 31, 36, {293, 294}}, {303, 32, 37, {288, 289}},
-        {304, 32, 37, {288, 289}}, {305, 32, 35, {0, 0}},
+        {304, 32, 37, {288, 289}}, {305, 32, 35, {0, 0}},     {306, 32, 35, {0, 0}},     {307, 32, 35, {0, 0}},
+        {308, 29, 38, {292, 292}}, {309, 29, 38, {292, 292}},
     };
+    // A man going down is not put down again.
+    if (opp->primary_animation == ANIM_KNOCKOUT) return;
     const Blow* blow = nullptr;
     for (const Blow& b : kBlows)
         if (b.row == g_event.animation) blow = &b;
@@ -704,6 +708,17 @@ void ev_punch_contact(PlayerSlot* man)
     if (vector_length(dx, dy) > blow->reach + blow->height) return;
     const int32_t average = (attribute(man, 21) + attribute(man, 28)) / 2;
     if (average <= static_cast<int32_t>(game_random() & 255)) return;
+    // Every blow that lands wears him down, a strong man's the more: from
+    // the stamina he brought to the fight (strength and accuracy, some 150 to
+    // 450) two or three blows put him down, and on the ground his fight is
+    // over. Few blows land, so a fight lasts some ten to twenty seconds.
+    const int32_t left = opp->fight_stamina - (80 + attribute(man, 21) / 2);
+    opp->fight_stamina = static_cast<int16_t>(left > 0 ? left : 0);
+    if (opp->fight_stamina == 0) {
+        play_man_animation(opp, ANIM_KNOCKOUT, 0, 1.0);
+        opp->man_flags |= MAN_BUSY;
+        return;
+    }
     // The blow lands on the whole man: his body reacts, not his arms alone.
     if (blow->reaction[0]) {
         play_man_animation(opp, blow->reaction[game_random() & 1], 0, 1.0);
