@@ -34,6 +34,7 @@
 namespace {
 
 constexpr uint8_t PLAY_ON = 1;
+constexpr int32_t RACK_OFF_REACH = 320; // a shove reaches a man this near
 constexpr int32_t GRAVITY = 42824;
 
 // The channel whose frame is being left while a handler runs.
@@ -683,6 +684,12 @@ void ev_punch_contact(PlayerSlot* man)
 {
     PlayerSlot* opp = man->fight_opponent;
     if (!opp) return;
+    // A rack-off's shove: the man shoved holds it against him, as a hit
+    // after the ball has gone, and may answer it with his fists.
+    if (g_event.animation == ANIM_AGGRO_RACK_OFF_MATE_1 || g_event.animation == ANIM_AGGRO_RACK_OFF_MATE_2) {
+        if (vector_length(opp->x - man->x, opp->y - man->y) <= RACK_OFF_REACH) raise_grudge(opp, man, GRUDGE_LATE_HIT);
+        return;
+    }
     struct Blow {
         uint32_t row;
         int32_t reach, height;

@@ -4,6 +4,8 @@
 #include "players/actions.h"
 #include "players/behaviour_handlers.h"
 #include "players/fights.h"
+#include "players/frame_events.h"
+#include "league/league_data.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
 #include "players/movement.h"
@@ -158,6 +160,38 @@ TEST_F(FightsTest, FightNeedsAMatchedPair)
     a->fight_stage = FIGHT_APPROACH;
     act_fight(a);
     EXPECT_EQ(a->fight_stage, FIGHT_APPROACH);
+}
+
+// A shove that reaches its man is a hit after the ball has gone: the man
+// shoved holds it against the man who shoved him, and may answer with his
+// fists; a shove that falls short angers nobody.
+TEST_F(FightsTest, ARackOffShoveRaisesTheShovedMansGrudge)
+{
+    static league_player hothead{};
+    set_player_i16(&hothead, 2 * 28, 100); // temperament
+    // The shove's script: its contact at frame 18.
+    static uint8_t script[20] = {};
+    script[18] = 38;
+    script[19] = ANIM_SCRIPT_END;
+    const uint8_t* kept = animation_table[ANIM_AGGRO_RACK_OFF_MATE_1].events;
+    animation_table[ANIM_AGGRO_RACK_OFF_MATE_1].events = script;
+    for (const int gap : {260, 400}) {
+        place(a, 0, 0, 0);
+        place(o, 0, gap, 0);
+        o->person = &hothead;
+        o->confidence = 50;
+        grudge(o, a) = 7;
+        grudge(a, o) = 0;
+        fire_frame_event(a, ANIM_AGGRO_RACK_OFF_MATE_1, 18);
+        if (gap == 260) {
+            EXPECT_EQ(o->confidence, 56);
+            EXPECT_EQ(grudge(o, a), 7 + 44);
+        } else {
+            EXPECT_EQ(grudge(o, a), 7);
+        }
+        EXPECT_EQ(grudge(a, o), 0) << "the man shoving holds nothing more";
+    }
+    animation_table[ANIM_AGGRO_RACK_OFF_MATE_1].events = kept;
 }
 
 TEST_F(FightsTest, RackOffSteps)
