@@ -5,6 +5,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/fights.h"
 #include "players/frame_events.h"
+#include "match/proposals.h"
 #include "league/league_data.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
@@ -192,6 +193,24 @@ TEST_F(FightsTest, ARackOffShoveRaisesTheShovedMansGrudge)
         EXPECT_EQ(grudge(a, o), 0) << "the man shoving holds nothing more";
     }
     animation_table[ANIM_AGGRO_RACK_OFF_MATE_1].events = kept;
+}
+
+// A man who has racked off once starts his next rack-off at its first step:
+// left at his last he stood by his man and the stoppage waited for ever.
+TEST_F(FightsTest, ASecondRackOffStartsAtItsFirstStep)
+{
+    a->action = 0;
+    a->stage = 4;
+    a->proposal_count = 0;
+    post_man_message(a, ACT_RACK_OFF, o, 0, 0, 0, 10000);
+    take_proposal(a, 0);
+    EXPECT_EQ(a->stage, 0);
+    // Taking the same rack-off again, tick after tick, keeps his step.
+    a->stage = 2;
+    a->proposal_count = 0;
+    post_man_message(a, ACT_RACK_OFF, o, 0, 0, 0, 10000);
+    take_proposal(a, 0);
+    EXPECT_EQ(a->stage, 2);
 }
 
 TEST_F(FightsTest, RackOffSteps)
