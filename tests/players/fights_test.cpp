@@ -161,6 +161,7 @@ TEST_F(FightsTest, FightNeedsAMatchedPair)
     a->fight_stage = FIGHT_APPROACH;
     act_fight(a);
     EXPECT_EQ(a->fight_stage, FIGHT_APPROACH);
+    EXPECT_EQ(a->action, 0) << "with the fight over he leaves it";
 }
 
 // A shove that reaches its man is a hit after the ball has gone: the man
