@@ -486,8 +486,12 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
             g.fight_pair[0] = man;
             g.fight_pair[1] = o;
         }
-        if (man->melee && o->melee) {
-            for (PlayerSlot* p : {man, o})
+        // The fight is on once both men of the fight pair are in it: in a
+        // pending fight another pair squaring up first does not start it.
+        PlayerSlot* p0 = g.fight_pair[0];
+        PlayerSlot* p1 = g.fight_pair[1];
+        if (p0 && p1 && p0->melee && p1->melee) {
+            for (PlayerSlot* p : {p0, p1})
                 if (p->team && p->team->human_count) {
                     for (int i = 0; i < GROUND_MEN; ++i)
                         if (ContestGroup* grp = p->team->slots[i].contest_group) {

@@ -357,6 +357,29 @@ TEST_F(FightsTest, AfterAFightTheNextMayStart)
     }
 }
 
+// In a pending fight the fight starts when the pair named for it square up;
+// another pair squaring up first at the same stoppage does not start it.
+TEST_F(FightsTest, APendingFightStartsWithItsOwnPair)
+{
+    set_match_state(FREE_KICK);
+    match_globals.return_match_state = FREE_KICK;
+    set_match_state(FIGHT_PENDING);
+    a->fight_opponent = o->fight_opponent = nullptr;
+    square_up(300);
+    PlayerSlot* c = man(0, 5);
+    PlayerSlot* d = man(1, 5);
+    place(c, 5000, 0, 0);
+    place(d, 5000, 300, 128);
+    ASSERT_EQ(start_animation_by_id(d, ANIM_HEADBUTT), 1);
+    EXPECT_EQ(d->fight_opponent, c);
+    EXPECT_EQ(match_globals.match_state, FIGHT_PENDING);
+    EXPECT_EQ(match_globals.fight_started, 0);
+    ASSERT_EQ(start_animation_by_id(o, ANIM_HEADBUTT), 1);
+    EXPECT_EQ(match_globals.match_state, FIGHT);
+    EXPECT_EQ(match_globals.fight_pair[0], a);
+    EXPECT_EQ(match_globals.fight_pair[1], o);
+}
+
 TEST_F(FightsTest, BlowReachAndPairValues)
 {
     place(a, 0, 0, 0);
