@@ -194,7 +194,6 @@ int main(int argc, char** argv)
     install_display_hooks();
     load_small_models();
     if (replay) new_replay_node(1u << 20);
-    if (replay) new_replay_node(1u << 20);
     headless_match_setup(s);
     for (int32_t t = 0; t < ticks && !headless_match_over(); ++t) headless_match_tick();
     HostRenderDevice* device = gl_render_device();
