@@ -721,7 +721,8 @@ void ev_punch_contact(PlayerSlot* man)
     // over. Few blows land, so a fight lasts some ten to twenty seconds.
     const int32_t left = opp->fight_stamina - (80 + attribute(man, 21) / 2);
     opp->fight_stamina = static_cast<int16_t>(left > 0 ? left : 0);
-    if (opp->fight_stamina == 0) {
+    // A man who never squared up brought no stamina to lose.
+    if (opp->fight_stamina == 0 && opp->fight_stamina_max > 0) {
         play_man_animation(opp, ANIM_KNOCKOUT, 0, 1.0);
         opp->man_flags |= MAN_BUSY;
         return;
