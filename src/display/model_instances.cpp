@@ -15,6 +15,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 TextureSlot texture_slots[TEXTURE_SLOTS];
 int32_t loaded_slot_count;
@@ -145,7 +147,89 @@ void joint_order(int level, int joint, std::vector<int>& out)
     for (const int8_t* c = skeleton_hierarchy[level][joint]; *c >= 0; ++c) joint_order(level, *c, out);
 }
 
+// The shared lists of one element type, found by a hash of their bytes and
+// compared byte for byte (so a float list is shared only with one that draws
+// exactly alike). The pool holds no list alive: the last instance to let a
+// list go frees it, and the pool forgets it at a later sweep.
+template <class T>
+class ListPool {
+public:
+    SharedList<T> share(std::vector<T> list)
+    {
+        const uint64_t hash = hash_of(list);
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto [first, last] = lists_.equal_range(hash);
+        for (auto it = first; it != last; ++it)
+            if (SharedList<T> held = it->second.lock(); held && same(*held, list)) return held;
+        if (lists_.size() >= 2 * live_after_sweep_ + 64) sweep();
+        auto shared = std::make_shared<const std::vector<T>>(std::move(list));
+        lists_.emplace(hash, shared);
+        return shared;
+    }
+    void count(size_t& lists, size_t& bytes)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [hash, weak] : lists_)
+            if (SharedList<T> held = weak.lock()) ++lists, bytes += held->size() * sizeof(T);
+    }
+
+private:
+    static uint64_t hash_of(const std::vector<T>& list)
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ list.size();
+        const auto* p = reinterpret_cast<const unsigned char*>(list.data());
+        size_t n = list.size() * sizeof(T);
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * 0xC2B2AE3D27D4EB4Full;
+            h ^= h >> 29;
+        }
+        for (; n > 0; ++p, --n) h = (h ^ *p) * 0x100000001B3ull;
+        return h;
+    }
+    static bool same(const std::vector<T>& a, const std::vector<T>& b)
+    {
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+    }
+    void sweep()
+    {
+        std::erase_if(lists_, [](const auto& entry) { return entry.second.expired(); });
+        live_after_sweep_ = lists_.size();
+    }
+
+    std::mutex mutex_;
+    std::unordered_multimap<uint64_t, std::weak_ptr<const std::vector<T>>> lists_;
+    size_t live_after_sweep_ = 0;
+};
+
+ListPool<uint32_t> index_pool;
+ListPool<float> float_pool;
+ListPool<uint8_t> byte_pool;
+
 } // namespace
+
+SharedList<uint32_t> share_list(std::vector<uint32_t> list) { return index_pool.share(std::move(list)); }
+SharedList<float> share_list(std::vector<float> list) { return float_pool.share(std::move(list)); }
+SharedList<uint8_t> share_list(std::vector<uint8_t> list) { return byte_pool.share(std::move(list)); }
+
+size_t shared_list_count()
+{
+    size_t lists = 0, bytes = 0;
+    index_pool.count(lists, bytes), float_pool.count(lists, bytes), byte_pool.count(lists, bytes);
+    return lists;
+}
+
+size_t shared_list_bytes()
+{
+    size_t lists = 0, bytes = 0;
+    index_pool.count(lists, bytes), float_pool.count(lists, bytes), byte_pool.count(lists, bytes);
+    return bytes;
+}
+
+const std::vector<uint32_t>& batch_indices(const RenderBatch& b) { return b.shared_indices ? *b.shared_indices : b.indices; }
+const std::vector<float>& batch_uvs(const RenderBatch& b) { return b.shared_uvs ? *b.shared_uvs : b.uvs; }
+const std::vector<uint8_t>& batch_colours(const RenderBatch& b) { return b.shared_colours ? *b.shared_colours : b.colours; }
 
 int32_t find_texture_slot(const std::string& name)
 {
@@ -203,6 +287,9 @@ void build_flexi_lists(ModelInstance* in)
     const ModelContainer* c = in->model;
     for (int s = 0; s < TEXTURE_SLOTS; ++s) {
         FlexiBatch& f = in->flexi[s];
+        std::vector<uint8_t> rigid_slots, colours;
+        std::vector<uint32_t> vertex_indices, facets;
+        std::vector<float> uvs;
         for (int k = 0; k < skin_count(in); ++k) {
             if (in->skin_slot[k] != s) continue;
             const TcaSkin& skin = c->skins[k];
@@ -210,36 +297,43 @@ void build_flexi_lists(ModelInstance* in)
             for (int v = 0; v < skin.vertex_count; ++v) {
                 const int m = skin.mesh_of[v];
                 const bool known = m < mesh_count(in);
-                f.rigid_slots.push_back(static_cast<uint8_t>(known ? in->mesh_slot[m] : 0));
-                f.vertex_indices.push_back(known ? in->mesh_base[m] + skin.vertex_of[v] : UINT32_MAX);
-                for (int i = 0; i < 3; ++i) f.vertices.push_back(0);
-                f.uvs.push_back(skin.uvs ? skin.uvs[v].u : 0), f.uvs.push_back(skin.uvs ? skin.uvs[v].v : 0);
-                push_colour(f.colours, skin.normals ? &skin.normals[v] : nullptr);
+                rigid_slots.push_back(static_cast<uint8_t>(known ? in->mesh_slot[m] : 0));
+                vertex_indices.push_back(known ? in->mesh_base[m] + skin.vertex_of[v] : UINT32_MAX);
+                uvs.push_back(skin.uvs ? skin.uvs[v].u : 0), uvs.push_back(skin.uvs ? skin.uvs[v].v : 0);
+                push_colour(colours, skin.normals ? &skin.normals[v] : nullptr);
             }
             f.vertex_count += skin.vertex_count;
             for (int t = 0; t < skin.triangle_count; ++t) {
                 const uint32_t* tri = skin.triangles[t];
-                f.facets.push_back(tri[2] + first), f.facets.push_back(tri[1] + first), f.facets.push_back(tri[0] + first);
+                facets.push_back(tri[2] + first), facets.push_back(tri[1] + first), facets.push_back(tri[0] + first);
                 ++f.triangle_count;
             }
         }
+        f.vertices.assign(3 * static_cast<size_t>(f.vertex_count), 0.0f);
         f.uv_count = f.colour_count = f.vertex_count;
+        f.rigid_slots = share_list(std::move(rigid_slots));
+        f.vertex_indices = share_list(std::move(vertex_indices));
+        f.facets = share_list(std::move(facets));
+        f.uvs = share_list(std::move(uvs));
+        f.colours = share_list(std::move(colours));
     }
 }
 
 void copy_flexi_vertices(ModelInstance* in)
 {
-    for (FlexiBatch& f : in->flexi)
+    for (FlexiBatch& f : in->flexi) {
+        if (f.vertex_count == 0) continue;
+        const std::vector<uint8_t>& slots = *f.rigid_slots;
+        const std::vector<uint32_t>& indices = *f.vertex_indices;
         for (int v = 0; v < f.vertex_count; ++v) {
-            const RenderBatch& b = in->batch[f.rigid_slots[v]];
-            const uint32_t i = f.vertex_indices[v];
+            const RenderBatch& b = in->batch[slots[v]];
+            const uint32_t i = indices[v];
             // A bone not posed at this detail level leaves its skin where it was.
             if (i >= static_cast<uint32_t>(b.vertex_count) || 3 * size_t{i} + 2 >= b.vertices.size()) continue;
             std::memcpy(&f.vertices[3 * size_t(v)], &b.vertices[3 * size_t{i}], 3 * sizeof(float));
         }
+    }
 }
-
-
 
 void build_instance_lists(ModelInstance* in)
 {
@@ -261,6 +355,7 @@ void build_figure_batches(ModelInstance* in)
         clear_batches(in);
         LevelBatches& saved = in->levels[level];
         saved = LevelBatches{};
+        std::vector<uint32_t> indices[TEXTURE_SLOTS];
         std::vector<int> order;
         joint_order(level, 0, order);
         for (int joint : order) {
@@ -272,10 +367,17 @@ void build_figure_batches(ModelInstance* in)
             const uint32_t base = static_cast<uint32_t>(b.vertex_count);
             in->mesh_base[mi] = base; // the same at both levels: the ball joint comes last
             b.vertex_count += m.vertex_count;
-            add_mesh_extras(b, m, base, saved.indices[s], saved.triangle_count[s]);
+            add_mesh_extras(b, m, base, indices[s], saved.triangle_count[s]);
         }
+        for (int s = 0; s < TEXTURE_SLOTS; ++s) saved.indices[s] = share_list(std::move(indices[s]));
         // Level 0 holds the ball joint's mesh: a figure without one keeps level 1.
         saved.built = level == 1 || in->model->mesh_count >= SKELETON_JOINTS;
+    }
+    // Level 0's coordinates and colours serve both levels: the ball joint's come last.
+    for (RenderBatch& b : in->batch) {
+        b.shared_uvs = share_list(std::move(b.uvs));
+        b.shared_colours = share_list(std::move(b.colours));
+        b.uvs = {}, b.colours = {};
     }
     build_flexi_lists(in);
     in->level = -1;
@@ -288,7 +390,7 @@ void select_instance_lod(ModelInstance* in, int32_t level)
     if (level == in->level) return;
     in->level = level;
     for (int s = 0; s < TEXTURE_SLOTS; ++s) {
-        in->batch[s].indices = in->levels[level].indices[s];
+        in->batch[s].shared_indices = in->levels[level].indices[s];
         in->batch[s].triangle_count = in->levels[level].triangle_count[s];
     }
 }
@@ -495,8 +597,8 @@ void free_model_instance(ModelInstance* in)
 namespace {
 
 // Both kinds of batch hand the device the same four lists.
-void draw_lists(int32_t triangles, int32_t vertices, std::vector<float>& xyz, int32_t uv_count, std::vector<float>& uvs,
-                std::vector<uint8_t>& colours, const std::vector<uint32_t>& indices)
+void draw_lists(int32_t triangles, int32_t vertices, std::vector<float>& xyz, int32_t uv_count,
+                const std::vector<float>& uvs, const std::vector<uint8_t>& colours, const std::vector<uint32_t>& indices)
 {
     if (triangles == 0 || vertices == 0) return;
     set_vertex_array(static_cast<uint32_t>(vertices), 0, xyz.data());
@@ -511,14 +613,15 @@ void draw_model_batch_alt(ModelInstance* in, int32_t slot)
 {
     if (slot < 0 || slot >= TEXTURE_SLOTS) return;
     FlexiBatch& f = in->flexi[slot];
-    draw_lists(f.triangle_count, f.vertex_count, f.vertices, f.uv_count, f.uvs, f.colours, f.facets);
+    if (f.triangle_count == 0 || f.vertex_count == 0) return;
+    draw_lists(f.triangle_count, f.vertex_count, f.vertices, f.uv_count, *f.uvs, *f.colours, *f.facets);
 }
 
 void draw_model_batch(ModelInstance* in, int32_t slot)
 {
     if (slot < 0 || slot >= TEXTURE_SLOTS) return;
     RenderBatch& b = in->batch[slot];
-    draw_lists(b.triangle_count, b.vertex_count, b.vertices, b.uv_count, b.uvs, b.colours, b.indices);
+    draw_lists(b.triangle_count, b.vertex_count, b.vertices, b.uv_count, batch_uvs(b), batch_colours(b), batch_indices(b));
 }
 
 int32_t clear_texture_slots()

@@ -7,6 +7,7 @@
 #include "model/tca_model.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,23 @@ extern TextureSlot texture_slots[TEXTURE_SLOTS];
 extern int32_t loaded_slot_count;
 extern int32_t background_slot_count;
 
+// A list that never changes once built, held once for every instance whose
+// list is the same (the men of one model, say, differ only in the texture
+// coordinates their face, hair and number choose).
+template <class T>
+using SharedList = std::shared_ptr<const std::vector<T>>;
+// The pool's list equal to `list`, or `list` itself, kept in the pool while
+// any instance holds it.
+SharedList<uint32_t> share_list(std::vector<uint32_t> list);
+SharedList<float> share_list(std::vector<float> list);
+SharedList<uint8_t> share_list(std::vector<uint8_t> list);
+// The lists held in the pool now, and their bytes.
+size_t shared_list_count();
+size_t shared_list_bytes();
+
+// A batch's own lists, or for a figure (whose lists change only by posing)
+// its shared index, texture coordinate and colour lists: read them through
+// batch_indices(), batch_uvs() and batch_colours().
 struct RenderBatch {
     std::vector<uint32_t> indices; // triples
     int32_t triangle_count;
@@ -29,25 +47,32 @@ struct RenderBatch {
     int32_t uv_count;
     std::vector<uint8_t> colours;  // blue, green, red, alpha
     int32_t colour_count;
+    SharedList<uint32_t> shared_indices;
+    SharedList<float> shared_uvs;
+    SharedList<uint8_t> shared_colours;
 };
+const std::vector<uint32_t>& batch_indices(const RenderBatch& batch);
+const std::vector<float>& batch_uvs(const RenderBatch& batch);
+const std::vector<uint8_t>& batch_colours(const RenderBatch& batch);
 
 // The index list and triangle count of every slot at one detail level.
 struct LevelBatches {
-    std::vector<uint32_t> indices[TEXTURE_SLOTS];
+    SharedList<uint32_t> indices[TEXTURE_SLOTS];
     int32_t triangle_count[TEXTURE_SLOTS];
     bool built;
 };
 
 // A skin's lists for one texture slot: every flexible vertex follows a vertex
 // of a rigid batch (the slot and the vertex there), so that a skin stretches
-// between the meshes of two bones.
+// between the meshes of two bones. Only the vertices are the instance's
+// own; the rest is built once and shared.
 struct FlexiBatch {
-    std::vector<float> vertices;          // xyz
-    std::vector<uint8_t> rigid_slots;     // the rigid batch each vertex follows
-    std::vector<uint32_t> vertex_indices; // and its vertex there
-    std::vector<uint32_t> facets;         // triples
-    std::vector<float> uvs;
-    std::vector<uint8_t> colours; // blue, green, red, alpha
+    std::vector<float> vertices;         // xyz
+    SharedList<uint8_t> rigid_slots;     // the rigid batch each vertex follows
+    SharedList<uint32_t> vertex_indices; // and its vertex there
+    SharedList<uint32_t> facets;         // triples
+    SharedList<float> uvs;
+    SharedList<uint8_t> colours; // blue, green, red, alpha
     int32_t vertex_count, triangle_count, uv_count, colour_count;
 };
 

@@ -1,6 +1,7 @@
 // The 3D device over OpenGL 3.3 core: a 640 x 480 picture in a framebuffer
 // object, drawn with one small shader pair that takes pre-transformed
-// vertices, and shown letterboxed (4:3 kept) on the window.
+// vertices, and shown letterboxed (4:3 kept) on the window by a second pair
+// that draws the picture's texture over it.
 #include "host/render_device.h"
 #include "host/host_test_hooks.h"
 #include "host/frame_pacer.h"
@@ -56,7 +57,6 @@ namespace {
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                                       \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)                                 \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                   \
-    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                                                 \
     X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                                               \
     X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                                         \
     X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                                               \
@@ -169,6 +169,32 @@ void main()
     vec4 a = combine(u_alpha_op, argument(u_alpha_arg1, texel, diffuse),
                      argument(u_alpha_arg2, texel, diffuse), diffuse);
     o_colour = vec4(c.rgb, a.a);
+}
+)";
+
+// The picture over the window's letterboxed viewport: one triangle that
+// covers it, rows as they lie in the picture's texture. Drawn by our own
+// shaders rather than blitted: a driver that compiles on the processor
+// (Mesa's llvmpipe) builds and compiles a blit's own shaders on first use,
+// which is some 30 ms of the start-up, where these are compiled with the
+// game's (and kept in its shader cache).
+const char* const k_present_vertex_shader = R"(#version 330 core
+out vec2 v_uv;
+void main()
+{
+    vec2 corner = vec2((gl_VertexID & 1) * 4 - 1, (gl_VertexID & 2) * 2 - 1);
+    v_uv = corner * 0.5 + 0.5;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+const char* const k_present_fragment_shader = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_picture;
+out vec4 o_colour;
+void main()
+{
+    o_colour = texture(u_picture, v_uv);
 }
 )";
 
@@ -369,12 +395,15 @@ private:
     void apply(const DrawState& state, GlTexture* texture);
     void apply_stage_uniforms(const uint32_t* stage);
     void show_picture(int width, int height);
+    GLuint link_program(const char* vertex, const char* fragment);
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     GlFunctions gl_{};
     GLuint picture_ = 0, colour_ = 0, depth_ = 0;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, sampler_ = 0, key_sampler_ = 0;
+    GLuint present_program_ = 0, present_vao_ = 0, present_sampler_ = 0;
+    GLint present_filter_ = 0; // the present sampler's filter, as last set
     GLint u_textured_ = -1, u_keyed_ = -1, u_flat_ = -1;
     GLint u_stage_[6] = {-1, -1, -1, -1, -1, -1};
 
@@ -428,35 +457,15 @@ bool OpenGlDevice::open(SDL_Window* window)
         return false;
     }
 
-    auto compile = [&](GLenum kind, const char* source) -> GLuint {
-        GLuint shader = gl_.glCreateShader(kind);
-        gl_.glShaderSource(shader, 1, &source, nullptr);
-        gl_.glCompileShader(shader);
-        GLint ok = 0;
-        gl_.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[1024];
-            gl_.glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-            std::fprintf(stderr, "shader: %s\n", log);
-        }
-        return shader;
-    };
-    GLuint vs = compile(GL_VERTEX_SHADER, k_vertex_shader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, k_fragment_shader);
-    program_ = gl_.glCreateProgram();
-    gl_.glAttachShader(program_, vs);
-    gl_.glAttachShader(program_, fs);
-    gl_.glLinkProgram(program_);
-    gl_.glDeleteShader(vs);
-    gl_.glDeleteShader(fs);
-    GLint linked = 0;
-    gl_.glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024];
-        gl_.glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        std::fprintf(stderr, "shader program: %s\n", log);
-        return false;
-    }
+    program_ = link_program(k_vertex_shader, k_fragment_shader);
+    present_program_ = link_program(k_present_vertex_shader, k_present_fragment_shader);
+    if (!program_ || !present_program_) return false;
+    gl_.glUseProgram(present_program_);
+    gl_.glUniform1i(gl_.glGetUniformLocation(present_program_, "u_picture"), 0);
+    gl_.glGenVertexArrays(1, &present_vao_);
+    gl_.glGenSamplers(1, &present_sampler_);
+    gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.glUseProgram(program_);
     gl_.glUniform2f(gl_.glGetUniformLocation(program_, "u_picture"), PICTURE_WIDTH, PICTURE_HEIGHT);
     gl_.glUniform1i(gl_.glGetUniformLocation(program_, "u_texture"), 0);
@@ -513,6 +522,43 @@ bool OpenGlDevice::open(SDL_Window* window)
     return true;
 }
 
+// A program of the two shaders, or 0 (the log on stderr).
+GLuint OpenGlDevice::link_program(const char* vertex, const char* fragment)
+{
+    // Says what GL logged for an object that failed, and whether it did.
+    auto failed = [](GLint ok, auto get_log, GLuint object, const char* what) {
+        if (ok) return false;
+        char log[1024];
+        get_log(object, sizeof log, nullptr, log);
+        std::fprintf(stderr, "%s: %s\n", what, log);
+        return true;
+    };
+    auto compile = [&](GLenum kind, const char* source) -> GLuint {
+        GLuint shader = gl_.glCreateShader(kind);
+        gl_.glShaderSource(shader, 1, &source, nullptr);
+        gl_.glCompileShader(shader);
+        GLint ok = 0;
+        gl_.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        failed(ok, gl_.glGetShaderInfoLog, shader, "shader");
+        return shader;
+    };
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+    GLuint program = gl_.glCreateProgram();
+    gl_.glAttachShader(program, vs);
+    gl_.glAttachShader(program, fs);
+    gl_.glLinkProgram(program);
+    gl_.glDeleteShader(vs);
+    gl_.glDeleteShader(fs);
+    GLint linked = 0;
+    gl_.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (failed(linked, gl_.glGetProgramInfoLog, program, "shader program")) {
+        gl_.glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
 OpenGlDevice::~OpenGlDevice()
 {
     if (!context_) return;
@@ -523,6 +569,9 @@ OpenGlDevice::~OpenGlDevice()
         gl_.glDeleteVertexArrays(1, &vao_);
         gl_.glDeleteSamplers(1, &sampler_);
         gl_.glDeleteSamplers(1, &key_sampler_);
+        gl_.glDeleteProgram(present_program_);
+        gl_.glDeleteVertexArrays(1, &present_vao_);
+        gl_.glDeleteSamplers(1, &present_sampler_);
         gl_.glDeleteFramebuffers(1, &picture_);
         gl_.glDeleteRenderbuffers(1, &depth_);
         gl_.glDeleteTextures(1, &colour_);
@@ -704,11 +753,34 @@ void OpenGlDevice::show_picture(int width, int height)
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_.glClearColor(0, 0, 0, 1);
     gl_.glClear(GL_COLOR_BUFFER_BIT);
-    gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_);
-    gl_.glBlitFramebuffer(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, x, y, x + shown.w, y + shown.h,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // Texel for pixel at the picture's own size, filtered when scaled.
+    const GLint filter = shown.w == PICTURE_WIDTH && shown.h == PICTURE_HEIGHT ? GL_NEAREST : GL_LINEAR;
+    if (filter != present_filter_) {
+        gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_MIN_FILTER, filter);
+        gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_MAG_FILTER, filter);
+        present_filter_ = filter;
+    }
+    gl_.glViewport(x, y, shown.w, shown.h);
+    gl_.glDisable(GL_DEPTH_TEST);
+    gl_.glDisable(GL_BLEND);
+    gl_.glDisable(GL_CULL_FACE);
+    gl_.glUseProgram(present_program_);
+    gl_.glBindVertexArray(present_vao_);
+    gl_.glActiveTexture(GL_TEXTURE0);
+    gl_.glBindTexture(GL_TEXTURE_2D, colour_);
+    gl_.glBindSampler(0, present_sampler_);
+    gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
     SDL_GL_SwapWindow(window_);
+
+    // Back to the picture, with GL's state as the recorded draws left it.
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
+    gl_.glBindSampler(0, sampler_);
+    gl_.glBindVertexArray(vao_);
+    gl_.glUseProgram(program_);
+    applied_texture_known_ = false;
+    if (applied_.z_enable) gl_.glEnable(GL_DEPTH_TEST);
+    if (applied_.blend) gl_.glEnable(GL_BLEND);
+    if (applied_.cull != HOST_CULL_NONE) gl_.glEnable(GL_CULL_FACE);
 }
 
 bool OpenGlDevice::present()

@@ -300,10 +300,12 @@ bool decide_bump(PlayerSlot* man)
     // A team-mate standing or walking steps aside off the runner's line
     // rather than stop him dead: on a line-up 256 apart a man whose spot lies
     // beyond one, or two men walking the last units head on, could never
-    // pass, and the men would never all arrive.
+    // pass, and the men would never all arrive. He steps off on the side he
+    // stands (the side word points the other way, towards the line): pushed
+    // across, he would walk back over the line to his spot into the runner.
     if (o->side == man->side && (is_standing_anim(o) || o->primary_animation == ANIM_WALK) && !holds_ball(o) &&
         o->action != ACT_RECEIVE_HANDBALL && !(man->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY))) {
-        push_man(o, man, to_o + (man->separation_side < 0 ? -32 : 32), 180);
+        push_man(o, man, to_o + (man->separation_side < 0 ? 32 : -32), 180);
         return false;
     }
     if (in_ground_class(o)) {

@@ -260,10 +260,10 @@ TEST_F(ModelInstances, SkinVerticesFollowTheRigidVerticesTheyNameAfterEveryPlaci
     EXPECT_EQ(texture_slots[skin_slot].name, "3d display\\textures\\SKIN.TGA");
     const FlexiBatch& f = in->flexi[skin_slot];
     EXPECT_EQ(f.vertex_count, 3);
-    EXPECT_EQ(f.vertex_indices, (std::vector<uint32_t>{1, 2, 4})) << "mesh 1 starts at vertex 2";
-    EXPECT_EQ(f.rigid_slots, (std::vector<uint8_t>(3, static_cast<uint8_t>(rigid_slot))));
-    EXPECT_EQ(f.facets, (std::vector<uint32_t>{2, 1, 0}));
-    EXPECT_EQ(f.uvs[2], 0.2f);
+    EXPECT_EQ(*f.vertex_indices, (std::vector<uint32_t>{1, 2, 4})) << "mesh 1 starts at vertex 2";
+    EXPECT_EQ(*f.rigid_slots, (std::vector<uint8_t>(3, static_cast<uint8_t>(rigid_slot))));
+    EXPECT_EQ(*f.facets, (std::vector<uint32_t>{2, 1, 0}));
+    EXPECT_EQ((*f.uvs)[2], 0.2f);
     const float at[3] = {10, 0, 0}, zero[3] = {0, 0, 0}, one[3] = {1, 1, 1};
     place_model(in, at, zero, one);
     copy_flexi_vertices(in);
@@ -578,9 +578,126 @@ TEST_F(ModelInstances, AFiguresVariantKeywordsChooseItsTextureCoordinatesAndLeav
         EXPECT_EQ(in->owns_model, 0);
         EXPECT_EQ(in->attach_nodes[8], 8);
         // The head is the ninth mesh in joint order at its slot.
-        EXPECT_FLOAT_EQ(in->batch[in->mesh_slot[8]].uvs[2 * in->mesh_base[8]], c.u) << c.names.size();
+        EXPECT_FLOAT_EQ(batch_uvs(in->batch[in->mesh_slot[8]])[2 * in->mesh_base[8]], c.u) << c.names.size();
         EXPECT_EQ(shared->meshes[8].uvs[0].u, 0.0f);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Men of one model whose faces are chosen by a hair variant, each bone a
+// drawable triangle, the head on a texture of its own and a skin from the
+// chest to the head.
+class SharedFigures : public PosedFigure {
+protected:
+    void SetUp() override
+    {
+        PosedFigure::SetUp();
+        picture("kit/PLAYER.TGA");
+        picture("3d display/textures/FACE.TGA");
+        picture("3d display/textures/SKIN.TGA");
+        TcaFileData f = skeleton_model(simple_pivots());
+        f.version = 2;
+        for (TcaMeshData& m : f.meshes) {
+            m.vertices = {{0, 0, 0}, {4, 0, 0}, {0, 4, 1}};
+            m.normals = {{1, 0, 0}, {0, 1, 0}, {0, 0.5f, 1}};
+            m.facets = {{2, 1, 0, 0}};
+            m.uvs = {{0, 0}, {1, 0}, {0, 1}};
+        }
+        f.meshes[8].texture = "FACE.TGA";
+        TcaSkinData s;
+        s.name = "skin.tga";
+        s.pairs = {{7, 1}, {8, 0}, {8, 2}};
+        s.uvs = {{0.1f, 0.1f}, {0.2f, 0.2f}, {0.3f, 0.3f}};
+        s.triangles = {{0, 1, 2}};
+        f.skins = {s};
+        TcaVariantData v;
+        v.target = 8;
+        v.strides = {1, 2};
+        v.dim_names = {"HAIR LONG SHORT"};
+        v.target_indices = {1};
+        v.alternatives = {{0.25f, 0.5f}, {0.75f, 0.5f}};
+        f.variants = {v};
+        f.keywords = {"HAIR LONG SHORT"};
+        shared = container(f);
+    }
+    ModelInstance* man(const char* hair)
+    {
+        ModelInstance* in = instance(nullptr);
+        const char* names[] = {hair};
+        EXPECT_TRUE(create_model_instance(in, nullptr, 1.0f, shared, "kit\\", names, 1));
+        return in;
+    }
+    // Every triangle the man's batches hand the device, posed in front of
+    // the camera, as bytes.
+    std::vector<uint8_t> picture_of(ModelInstance* in)
+    {
+        look_down_minus_z();
+        set_projection(90.0f, 4.0f / 3.0f, 1.0f, 10000.0f);
+        AnimSlot primary{}, blend{};
+        primary.animation = 5;
+        blend.animation = -1;
+        const float at[3] = {0, 0, -400};
+        pose_skinned_model(in, primary, at, 0, blend, 0);
+        device.forget();
+        for (int s = 0; s < TEXTURE_SLOTS; ++s) draw_model_batch(in, s), draw_model_batch_alt(in, s);
+        std::vector<uint8_t> bytes;
+        for (const RecordedCall& d : draws()) {
+            const auto* p = reinterpret_cast<const uint8_t*>(d.vertices.data());
+            bytes.push_back(static_cast<uint8_t>(d.b));
+            bytes.insert(bytes.end(), p, p + d.vertices.size() * sizeof(HostTLVertex));
+        }
+        return bytes;
+    }
+    void let_go(ModelInstance* in) { free_model_instance(in); }
+
+    ModelContainer* shared = nullptr;
+};
+
+// What posing does not write (both levels' index lists, the colours, the
+// skin's lists and the texture coordinates where the variants chose alike)
+// is held once for every man; a man draws the same picture as one built
+// alone, and still after the men he shared with are gone.
+TEST_F(SharedFigures, MenOfOneModelHoldTheirUnchangingListsOnceAndDrawAsIfBuiltAlone)
+{
+    ModelInstance* alone = man("SHORT");
+    const std::vector<uint8_t> short_picture = picture_of(alone);
+    ASSERT_FALSE(short_picture.empty());
+    let_go(alone);
+
+    ModelInstance* a = man("SHORT");
+    const size_t bytes_of_one = shared_list_bytes();
+    ModelInstance* b = man("LONG");
+    ModelInstance* c = man("SHORT");
+    const int body = a->mesh_slot[0], head = a->mesh_slot[8], skin = a->skin_slot[0];
+    ASSERT_NE(body, head);
+    for (ModelInstance* other : {b, c}) {
+        for (int level = 0; level < 2; ++level)
+            for (int s = 0; s < TEXTURE_SLOTS; ++s)
+                EXPECT_EQ(other->levels[level].indices[s], a->levels[level].indices[s]) << level << " " << s;
+        EXPECT_EQ(other->batch[body].shared_colours, a->batch[body].shared_colours);
+        EXPECT_EQ(other->batch[body].shared_uvs, a->batch[body].shared_uvs);
+        EXPECT_EQ(other->flexi[skin].facets, a->flexi[skin].facets);
+        EXPECT_EQ(other->flexi[skin].uvs, a->flexi[skin].uvs);
+        EXPECT_EQ(other->flexi[skin].vertex_indices, a->flexi[skin].vertex_indices);
+        EXPECT_NE(other->flexi[skin].vertices.data(), a->flexi[skin].vertices.data()) << "posed: his own";
+    }
+    EXPECT_EQ(c->batch[head].shared_uvs, a->batch[head].shared_uvs) << "the same hair";
+    EXPECT_NE(b->batch[head].shared_uvs, a->batch[head].shared_uvs) << "the other hair";
+    EXPECT_EQ(a->batch[body].shared_indices, a->levels[1].indices[body]) << "the level in use, not a copy";
+
+    EXPECT_EQ(picture_of(a), short_picture);
+    EXPECT_EQ(picture_of(c), short_picture);
+    const std::vector<uint8_t> long_picture = picture_of(b);
+    EXPECT_NE(long_picture, short_picture) << "the other hair's coordinates are drawn";
+    let_go(a);
+    let_go(c);
+    EXPECT_EQ(picture_of(b), long_picture);
+    ModelInstance* d = man("SHORT");
+    EXPECT_EQ(picture_of(d), short_picture);
+    EXPECT_LT(shared_list_bytes(), 2 * bytes_of_one) << "two men, one list each but the head's coordinates";
 }
 
 } // namespace

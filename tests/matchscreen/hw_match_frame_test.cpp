@@ -116,13 +116,22 @@ TEST_F(HardwareMatch, AFrameShowsTheSkyThePitchAManAndHisShadow)
     EXPECT_GT(sky.b, sky.g);
     EXPECT_TRUE(grass(pitch)) << pitch.r << " " << pitch.g << " " << pitch.b;
 
-    // The away man lowest on the screen (nearest the camera), with room
-    // round him for his shadow.
+    // The away man with the most room round him for his shadow: the one
+    // whose hips lie farthest on the screen from every other man's (in a
+    // line-up the nearest may stand in front of a team-mate in the same kit).
     PlayerSlot* nearest = nullptr;
     int32_t best = -1, fx = 0, fy = 0;
     for (PlayerSlot& man : team_records[1].slots) {
         int32_t x, y;
-        if (on_screen(man, 0, &x, &y) && x > 100 && x < W - 100 && y > best) best = y, nearest = &man, fx = x, fy = y;
+        if (!on_screen(man, 0, &x, &y) || x <= 100 || x >= W - 100) continue;
+        int32_t room = INT32_MAX;
+        for (TeamRecord& team : team_records)
+            for (PlayerSlot& other : team.slots) {
+                int32_t ox, oy;
+                if (&other != &man && on_screen(other, 0, &ox, &oy))
+                    room = std::min(room, (ox - x) * (ox - x) + (oy - y) * (oy - y));
+            }
+        if (room > best) best = room, nearest = &man, fx = x, fy = y;
     }
     ASSERT_NE(nearest, nullptr);
     int32_t hx = 0, hy = 0;

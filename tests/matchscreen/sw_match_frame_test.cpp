@@ -120,8 +120,7 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     ASSERT_NE(sprite_scaling_work, nullptr) << "the set-up loaded the software graphics";
     ASSERT_EQ(presentation::use_3d_hardware(), 0);
     // The coin toss: both sides lined up, the captains in the centre.
-    headless_match_run(1200);
-    for (int i = 0; i < 3000 && match_globals.match_state != 22; ++i)
+    for (int i = 0; i < 4200 && match_globals.match_state != 22; ++i)
         headless_match_tick();
     ASSERT_EQ(match_globals.match_state, 22);
     match_globals.radar_shown = 1;
@@ -139,7 +138,7 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     // follows the match too: a change to play moves the men in it.)
     render_match_frame();
     EXPECT_EQ(frame_hash(back_surface), hash);
-    EXPECT_EQ(hash, 0xbb4f0855bb087bfeull) << std::hex << hash;
+    EXPECT_EQ(hash, 0x5daba79e799e9c2dull) << std::hex << hash;
 }
 
 TEST_F(SoftwareMatch, EscLeavesAtOnceWithTheScreenFadedOut)
@@ -310,8 +309,7 @@ TEST_F(SoftwareMatch, AStandingManSeenFromLowDownIsOneUprightFigure)
     // At the coin toss every man stands. Each is drawn alone with the camera
     // at chest height a few metres off, from the side and from behind: his
     // parts join into one figure, taller than wide, that stands on his feet.
-    headless_match_run(1200);
-    for (int i = 0; i < 3000 && match_globals.match_state != 22; ++i)
+    for (int i = 0; i < 4200 && match_globals.match_state != 22; ++i)
         headless_match_tick();
     ASSERT_EQ(match_globals.match_state, 22);
     constexpr float UNIT = 0.390625f;

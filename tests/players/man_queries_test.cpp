@@ -232,6 +232,33 @@ TEST_F(ManQueriesTest, BumpsSeparateTheMen)
 
 namespace {
 
+// A team-mate a little to one side of the runner's line steps aside on that
+// side: pushed across it, he would walk back over it to his own spot and meet
+// the runner again, and two men whose line-up spots lie past each other would
+// go round each other for good.
+TEST_F(ManQueriesTest, TeamMateStepsAsideOnHisOwnSideOfTheLine)
+{
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 18; ++i) place(man(t, i), -21000 + 2000 * i, 10000 * t);
+    PlayerSlot* a = man(0, 0);
+    PlayerSlot* s = man(0, 1);
+    for (const int32_t offset : {20, -20, 60, -60}) {
+        place(a, 0, 0, 0);
+        place(s, offset, 120, 128);
+        a->primary_animation = ANIM_RUN;
+        a->speed = 20;
+        a->target_x = 0;
+        a->target_y = 3000;
+        a->separation_side = 0;
+        s->primary_animation = ANIM_WALK;
+        s->speed = 4;
+        EXPECT_FALSE(decide_bump(a));
+        EXPECT_EQ(a->y, 0) << "the runner keeps his way, offset " << offset;
+        EXPECT_GT(s->x * offset, 0) << "offset " << offset << ": he stays on his side, at " << s->x;
+        EXPECT_GT(int_abs(s->x), 100) << "offset " << offset << ": off the runner's line";
+    }
+}
+
 TEST_F(ManQueriesTest, CrossingRunnersEaseTowardsTheCapAtEveryAngle)
 {
     static league_player quick{};

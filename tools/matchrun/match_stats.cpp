@@ -1,6 +1,7 @@
 #include "match_stats.h"
 
 #include "match/ball.h"
+#include "match/man_behaviours.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
@@ -37,6 +38,11 @@ const char* const row_names[SET_PLAY_ROWS] = {
 
 const char* const end_names[SET_PLAY_ENDS] = {"into play", "free kick", "played on", "scored", "other"};
 const char* const behind_names[BEHIND_KINDS] = {"kicked", "rushed", "post", "touched"};
+const char* const shot_names[SHOT_ENDS] = {"goals", "behinds", "post", "missed"};
+
+// The goal line and the posts' half-width.
+constexpr int32_t GOAL_LINE_X = 24448;
+constexpr int32_t KICK_EFFECT = 10;
 
 // The set play under way: what it is, who takes its kick, and whether he has
 // held the ball and kicked it.
@@ -58,6 +64,7 @@ struct Watch {
     bool behind_pending = false;
     bool behind_post = false;
     bool behind_kicked = false;
+    bool shot_open = false; // a kick at goal is in the air
 } watch;
 
 bool kick_row(int row) { return row >= ROW_FREE_KICK_FIRST; }
@@ -95,10 +102,36 @@ void check_kick()
     }
     if (!p.kicker)
         return;
-    if (m.ball_holder == p.kicker)
+    if (m.ball_holder == p.kicker && !p.kicker_held) {
         p.kicker_held = true;
+        // A mark or free kick within the taker's kicking range of goal is a
+        // set shot.
+        if ((p.row == ROW_MARK || (p.row >= ROW_FREE_KICK_FIRST && p.row <= ROW_FREE_KICK_LAST)) &&
+            in_goal_range(p.kicker, kick_range(p.kicker), m.mark_x, m.mark_y))
+            p.row = ROW_SET_SHOT;
+    }
     else if (p.kicker_held && !m.ball_holder && !m.umpire_with_ball && (ball_state.flight_flags & FLIGHT_KICKED))
         p.kicked = true;
+}
+
+void close_shot(int end)
+{
+    if (!watch.shot_open)
+        return;
+    ++watch.out->shots[end];
+    watch.shot_open = false;
+}
+
+// A kick has just left a man's foot: it is a shot when it was launched in the
+// half it flies towards and comes down beyond that end's goal line.
+void on_effect(int32_t effect, int32_t, int32_t)
+{
+    const BallState& b = ball_state;
+    if (effect != KICK_EFFECT || !(b.flight_flags & FLIGHT_KICKED) || b.launch_x != (b.x >> 16) || b.launch_y != (b.y >> 16))
+        return;
+    const bool shot = (b.launch_x > 0 && b.landing_x >= GOAL_LINE_X) || (b.launch_x < 0 && b.landing_x <= -GOAL_LINE_X);
+    close_shot(SHOT_MISSED);
+    watch.shot_open = shot;
 }
 
 void end_spell(int32_t at)
@@ -151,11 +184,16 @@ void on_state_change()
             watch.behind_pending = true;
             watch.behind_post = (ball_state.flight_flags & FLIGHT_POST) != 0;
             watch.behind_kicked = (ball_state.flight_flags & FLIGHT_KICKED) != 0;
+            close_shot(watch.behind_post ? SHOT_POST : SHOT_BEHIND);
         } else {
             ++watch.out->goals;
+            close_shot(SHOT_GOAL);
         }
         return;
     }
+    // Play goes on while the kick flies; any stoppage ends it short or wide.
+    if (n != PLAY_ON && n != SET_KICK_FLIGHT && n != ADVANTAGE)
+        close_shot(SHOT_MISSED);
     if (const int row = start_row(n); row >= 0 || n == FREE_KICK) {
         close_play(n == FREE_KICK ? END_FREE_KICK : (kicked ? END_INTO_PLAY : END_OTHER));
         if (row >= 0)
@@ -210,6 +248,8 @@ void MatchStats::add(const MatchStats& m)
     goals += m.goals;
     for (int k = 0; k < BEHIND_KINDS; ++k)
         behinds[k] += m.behinds[k];
+    for (int k = 0; k < SHOT_ENDS; ++k)
+        shots[k] += m.shots[k];
     for (int s = 0; s < STATE_COUNT; ++s) {
         entries[s] += m.entries[s];
         if (m.longest[s] > longest[s]) {
@@ -235,6 +275,7 @@ void stats_start(MatchStats* out, uint32_t seed)
     watch.out = out;
     watch.seed = seed;
     match_hooks.service_deferred_remarks = on_state_change;
+    match_hooks.play_effect = on_effect;
 }
 
 void stats_after_tick(int32_t ticks_run)
@@ -245,6 +286,10 @@ void stats_after_tick(int32_t ticks_run)
     // field; before that it may still score or go out on the full.
     if (p.open && p.kicked && (match_globals.ball_holder || ball_state.bounce_count))
         close_play(END_INTO_PLAY);
+    // A shot that falls short may still bounce through: it has missed once
+    // somebody takes it.
+    if (watch.shot_open && match_globals.ball_holder)
+        close_shot(SHOT_MISSED);
     if (watch.behind_pending)
         classify_behind();
     watch.now = ticks_run + 1;
@@ -256,9 +301,11 @@ void stats_finish(int32_t ticks_run)
     if (watch.behind_pending)
         classify_behind();
     close_play(watch.play.kicked ? END_INTO_PLAY : END_OTHER);
+    close_shot(SHOT_MISSED);
     end_spell(watch.now);
     watch.state = 0;
     match_hooks.service_deferred_remarks = nullptr;
+    match_hooks.play_effect = nullptr;
 }
 
 const char* match_state_name(int32_t state)
@@ -306,6 +353,14 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
         std::fprintf(f, "%s %s %d", k ? "," : "", behind_names[k], s.behinds[k]);
     if (s.goals + behinds)
         std::fprintf(f, "; goals %d%% of scores", (200 * s.goals + s.goals + behinds) / (2 * (s.goals + behinds)));
+    int32_t shots = 0;
+    for (int32_t n : s.shots)
+        shots += n;
+    std::fprintf(f, "\n  kicks at goal %d:", shots);
+    for (int k = 0; k < SHOT_ENDS; ++k)
+        std::fprintf(f, "%s %s %d", k ? "," : "", shot_names[k], s.shots[k]);
+    if (shots)
+        std::fprintf(f, "; goals %d%% of kicks at goal", (200 * s.shots[SHOT_GOAL] + shots) / (2 * shots));
     std::fprintf(f, "\n  %-22s %7s %12s%s\n", "state", "entered", "longest (s)", per_match ? "" : "  in seed");
     for (int st = 1; st < STATE_COUNT; ++st) {
         if (!s.entries[st] && !s.longest[st])

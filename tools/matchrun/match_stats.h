@@ -31,6 +31,9 @@ enum SetPlayEnd : int {
     SET_PLAY_ENDS
 };
 
+// How a kick at goal ended.
+enum ShotEnd : int { SHOT_GOAL, SHOT_BEHIND, SHOT_POST, SHOT_MISSED, SHOT_ENDS };
+
 // How a behind came (a goal is always kicked).
 enum BehindKind : int { BEHIND_KICKED, BEHIND_RUSHED, BEHIND_POST, BEHIND_TOUCHED, BEHIND_KINDS };
 
@@ -41,6 +44,7 @@ struct MatchStats {
     int32_t set_plays[SET_PLAY_ROWS][SET_PLAY_ENDS] = {};
     int32_t goals = 0;
     int32_t behinds[BEHIND_KINDS] = {};
+    int32_t shots[SHOT_ENDS] = {}; // kicks aimed through the attacked goal
     int32_t entries[STATE_COUNT] = {};
     int32_t longest[STATE_COUNT] = {};      // ticks
     uint32_t longest_seed[STATE_COUNT] = {}; // the match it came in
