@@ -225,6 +225,9 @@ int32_t man_is_busy(const PlayerSlot* man)
 PlayerSlot* take_proposal(PlayerSlot* man, int16_t n)
 {
     const ActionProposal& p = man->proposals[n];
+    // A new action starts from its first step: a rack-off left at its last
+    // step would otherwise never start again.
+    if (man->action != p.action) man->stage = 0;
     man->action = p.action;
     man->target_man = p.target_man;
     man->action_arg = p.argument;

@@ -199,6 +199,7 @@ struct PlayerSlot {
     uint16_t queued_blow, chosen_blow;
     int16_t fight_timer;       // ms
     uint16_t rack_offs;
+    int16_t fight_stamina, fight_stamina_max; // worn down by the blows he takes
     uint16_t run_up_action; // the action of his kick-out run-up
     uint8_t support_mode;     // taking a pass: the contest supports him
     // What the front end reads after a match.

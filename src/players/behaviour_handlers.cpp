@@ -475,6 +475,10 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
             p->melee = 1;
             ++p->rack_offs;
             p->stamina = static_cast<uint8_t>(person_skill(p, 21) + person_skill(p, 24));
+            // The byte above is his running stamina, which recovers every
+            // tick; the blows wear down a store of its own.
+            p->fight_stamina = p->fight_stamina_max =
+                static_cast<int16_t>(person_skill(p, 21) + person_skill(p, 24));
         }
     if (!g.fight_started) {
         if (s != 44) {
@@ -482,8 +486,12 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
             g.fight_pair[0] = man;
             g.fight_pair[1] = o;
         }
-        if (man->melee && o->melee) {
-            for (PlayerSlot* p : {man, o})
+        // The fight is on once both men of the fight pair are in it: in a
+        // pending fight another pair squaring up first does not start it.
+        PlayerSlot* p0 = g.fight_pair[0];
+        PlayerSlot* p1 = g.fight_pair[1];
+        if (p0 && p1 && p0->melee && p1->melee) {
+            for (PlayerSlot* p : {p0, p1})
                 if (p->team && p->team->human_count) {
                     for (int i = 0; i < GROUND_MEN; ++i)
                         if (ContestGroup* grp = p->team->slots[i].contest_group) {

@@ -142,9 +142,13 @@ void act_fight(PlayerSlot* a)
     const MatchGlobals& m = match_globals;
     PlayerSlot* p0 = m.fight_pair[0];
     PlayerSlot* p1 = m.fight_pair[1];
-    if (!p0 || !p1 || p0->fight_opponent != p1 || p1->fight_opponent != p0) return;
+    // With the fight over he leaves it: a fighter kept on his fight action
+    // stood where the fight had left him, and the restart waited on him.
+    if (!p0 || !p1 || p0->fight_opponent != p1 || p1->fight_opponent != p0 || !a->fight_opponent) {
+        a->action = 0;
+        return;
+    }
     PlayerSlot* o = a->fight_opponent;
-    if (!o) return;
 
     if (a->contest_group) {
         if (a->queued_blow) {

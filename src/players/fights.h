@@ -7,6 +7,7 @@
 #include <cstdint>
 
 enum : uint32_t {
+    ANIM_KNOCKOUT = 295, // runs on into lying on the ground
     ANIM_UPPERCUT = 296,
     ANIM_LOW_KICK = 301,
     ANIM_HEADBUTT = 303,

@@ -4,6 +4,9 @@
 #include "players/actions.h"
 #include "players/behaviour_handlers.h"
 #include "players/fights.h"
+#include "players/frame_events.h"
+#include "match/proposals.h"
+#include "league/league_data.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
 #include "players/movement.h"
@@ -158,6 +161,57 @@ TEST_F(FightsTest, FightNeedsAMatchedPair)
     a->fight_stage = FIGHT_APPROACH;
     act_fight(a);
     EXPECT_EQ(a->fight_stage, FIGHT_APPROACH);
+    EXPECT_EQ(a->action, 0) << "with the fight over he leaves it";
+}
+
+// A shove that reaches its man is a hit after the ball has gone: the man
+// shoved holds it against the man who shoved him, and may answer with his
+// fists; a shove that falls short angers nobody.
+TEST_F(FightsTest, ARackOffShoveRaisesTheShovedMansGrudge)
+{
+    static league_player hothead{};
+    set_player_i16(&hothead, 2 * 28, 100); // temperament
+    // The shove's script: its contact at frame 18.
+    static uint8_t script[20] = {};
+    script[18] = 38;
+    script[19] = ANIM_SCRIPT_END;
+    const uint8_t* kept = animation_table[ANIM_AGGRO_RACK_OFF_MATE_1].events;
+    animation_table[ANIM_AGGRO_RACK_OFF_MATE_1].events = script;
+    for (const int gap : {260, 400}) {
+        place(a, 0, 0, 0);
+        place(o, 0, gap, 0);
+        o->person = &hothead;
+        o->confidence = 50;
+        grudge(o, a) = 7;
+        grudge(a, o) = 0;
+        fire_frame_event(a, ANIM_AGGRO_RACK_OFF_MATE_1, 18);
+        if (gap == 260) {
+            EXPECT_EQ(o->confidence, 56);
+            EXPECT_EQ(grudge(o, a), 7 + 44);
+        } else {
+            EXPECT_EQ(grudge(o, a), 7);
+        }
+        EXPECT_EQ(grudge(a, o), 0) << "the man shoving holds nothing more";
+    }
+    animation_table[ANIM_AGGRO_RACK_OFF_MATE_1].events = kept;
+}
+
+// A man who has racked off once starts his next rack-off at its first step:
+// left at his last he stood by his man and the stoppage waited for ever.
+TEST_F(FightsTest, ASecondRackOffStartsAtItsFirstStep)
+{
+    a->action = 0;
+    a->stage = 4;
+    a->proposal_count = 0;
+    post_man_message(a, ACT_RACK_OFF, o, 0, 0, 0, 10000);
+    take_proposal(a, 0);
+    EXPECT_EQ(a->stage, 0);
+    // Taking the same rack-off again, tick after tick, keeps his step.
+    a->stage = 2;
+    a->proposal_count = 0;
+    post_man_message(a, ACT_RACK_OFF, o, 0, 0, 0, 10000);
+    take_proposal(a, 0);
+    EXPECT_EQ(a->stage, 2);
 }
 
 TEST_F(FightsTest, RackOffSteps)
@@ -301,6 +355,29 @@ TEST_F(FightsTest, AfterAFightTheNextMayStart)
         EXPECT_EQ(a->melee, 0u);
         EXPECT_EQ(o->melee, 0u);
     }
+}
+
+// In a pending fight the fight starts when the pair named for it square up;
+// another pair squaring up first at the same stoppage does not start it.
+TEST_F(FightsTest, APendingFightStartsWithItsOwnPair)
+{
+    set_match_state(FREE_KICK);
+    match_globals.return_match_state = FREE_KICK;
+    set_match_state(FIGHT_PENDING);
+    a->fight_opponent = o->fight_opponent = nullptr;
+    square_up(300);
+    PlayerSlot* c = man(0, 5);
+    PlayerSlot* d = man(1, 5);
+    place(c, 5000, 0, 0);
+    place(d, 5000, 300, 128);
+    ASSERT_EQ(start_animation_by_id(d, ANIM_HEADBUTT), 1);
+    EXPECT_EQ(d->fight_opponent, c);
+    EXPECT_EQ(match_globals.match_state, FIGHT_PENDING);
+    EXPECT_EQ(match_globals.fight_started, 0);
+    ASSERT_EQ(start_animation_by_id(o, ANIM_HEADBUTT), 1);
+    EXPECT_EQ(match_globals.match_state, FIGHT);
+    EXPECT_EQ(match_globals.fight_pair[0], a);
+    EXPECT_EQ(match_globals.fight_pair[1], o);
 }
 
 TEST_F(FightsTest, BlowReachAndPairValues)

@@ -3,6 +3,7 @@
 
 #include "league/league_data.h"
 #include "players/behaviour_handlers.h"
+#include "players/fights.h"
 #include "players/frame_events.h"
 
 namespace {
@@ -283,9 +284,18 @@ TEST_F(Events, ALandedBlowPlaysTheWholeBodysReaction)
     man->person = &strong;
     opp.x = man->x;
     opp.y = man->y;
+    opp.fight_stamina = opp.fight_stamina_max = 400;
     fire(38, 297);
     EXPECT_TRUE(opp.primary_animation == 290u || opp.primary_animation == 291u) << opp.primary_animation;
     EXPECT_EQ(opp.secondary_data, nullptr) << "not on the secondary channel";
+    EXPECT_TRUE(opp.man_flags & MAN_BUSY);
+    EXPECT_EQ(opp.fight_stamina, 400 - (80 + 255 / 2)) << "the blow wears him down";
+    // The blow that takes the last of his stamina knocks him out.
+    still(ANIM_KNOCKOUT, 4, 0);
+    opp.man_flags = 0;
+    fire(38, 297);
+    EXPECT_EQ(opp.fight_stamina, 0);
+    EXPECT_EQ(opp.primary_animation, ANIM_KNOCKOUT);
     EXPECT_TRUE(opp.man_flags & MAN_BUSY);
 }
 
