@@ -423,7 +423,9 @@ void act_receive_handball(PlayerSlot* man)
 void act_follow_kicker(PlayerSlot* man)
 {
     PlayerSlot* k = match_globals.mark_kicker;
-    if (!k) return;
+    // The man who last kicked from a mark stays named after his kick; a
+    // follow then asked of him had him run at and tackle himself.
+    if (!k || k == man) return;
     man->move_dx = clamp16(k->x + 10 * k->path_dx - man->x);
     man->move_dy = clamp16(k->y + 10 * k->path_dy - man->y);
     man->target_x = k->x;

@@ -467,6 +467,12 @@ TEST_F(ActionsMoreTest, SupportFollowEscortAndShepherd)
     act_follow_kicker(a);
     EXPECT_EQ(a->action, ACT_TACKLE);
     EXPECT_EQ(a->target_man, c);
+    // The kicker named from an earlier mark is never his own follower.
+    c->action = 46;
+    c->target_man = nullptr;
+    act_follow_kicker(c);
+    EXPECT_EQ(c->action, 46) << "no tackle on himself";
+    EXPECT_EQ(c->target_man, nullptr);
     // Escorting: the stop is 43, or 85 once arrived.
     PlayerSlot* e = man(0, 4);
     place(e, 0, 0);
