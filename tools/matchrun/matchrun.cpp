@@ -361,8 +361,16 @@ void person_frame(int32_t first, int32_t every, int32_t tick)
 // match, which goes on meanwhile; a frame sees its end.
 int32_t transition_ticks_left = 0;
 
-void window_transitions()
+// (Only these hooks: the statistics keep theirs.)
+void window_transitions(bool on)
 {
+    transition_ticks_left = 0;
+    if (!on) {
+        match_hooks.start_transition = nullptr;
+        match_hooks.hw_transition_running = nullptr;
+        match_hooks.step_transition = nullptr;
+        return;
+    }
     match_hooks.start_transition = [](int32_t, int32_t, int32_t) { transition_ticks_left = 62; };
     match_hooks.hw_transition_running = [] { return int32_t{transition_ticks_left > 0}; };
     match_hooks.step_transition = [] { return int32_t{transition_ticks_left == 0}; };
@@ -375,12 +383,12 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
     stats_start(stats, s.seed);
     const bool person = o.person_from >= 0;
     // Under --vary the press comes at a tick drawn from the seed.
-    const int32_t first_press = !person || !o.vary ? o.person_from : 1 + static_cast<int32_t>(s.seed * 2654435761u % static_cast<uint32_t>(o.person_from + 1));
+    const int32_t first_press =
+        !person || !o.vary
+            ? o.person_from
+            : 1 + static_cast<int32_t>(s.seed * 2654435761u % static_cast<uint32_t>(o.person_from + 1));
     plug_in_person(person);
-    clear_match_hooks();
-    transition_ticks_left = 0;
-    if (person)
-        window_transitions();
+    window_transitions(person);
     headless_match_setup(s);
     const MatchGlobals& m = match_globals;
     uint8_t last_state = m.match_state;
