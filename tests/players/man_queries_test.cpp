@@ -8,7 +8,20 @@
 
 namespace {
 
-using ManQueriesTest = MenTest;
+class ManQueriesTest : public MenTest {
+protected:
+    // The man at the origin runs up the ground into o running down it, 100
+    // ahead of him.
+    static void runners_meet(PlayerSlot* a, PlayerSlot* o)
+    {
+        place(a, 0, 0, 0);
+        place(o, 0, 100, 128);
+        a->primary_animation = o->primary_animation = ANIM_RUN;
+        a->speed = o->speed = 20;
+        a->target_x = 0;
+        a->target_y = 3000;
+    }
+};
 
 TEST_F(ManQueriesTest, NearestSearchesAndTies)
 {
@@ -170,12 +183,7 @@ TEST_F(ManQueriesTest, BumpsSeparateTheMen)
     EXPECT_EQ(o->y, -180);
     EXPECT_EQ(o->blocked, 1u);
     // Two runners meet: both pushed apart, true.
-    place(a, 0, 0, 0);
-    place(o, 0, 100, 128);
-    a->primary_animation = o->primary_animation = ANIM_RUN;
-    a->speed = o->speed = 20;
-    a->target_x = 0;
-    a->target_y = 3000;
+    runners_meet(a, o);
     EXPECT_TRUE(decide_bump(a));
     EXPECT_LT(a->y, 0) << "the man steps back";
     EXPECT_NEAR(vector_length(o->x - a->x, o->y - a->y), 180, 1) << "O 180 beyond him";
@@ -320,12 +328,7 @@ TEST_F(ManQueriesTest, AnOpponentRunIntoHoldsItOncePerComingTogether)
     o->confidence = 60;
     const auto run_in = [&](PlayerSlot* into, uint8_t state) {
         match_globals.match_state = state;
-        place(a, 0, 0, 0);
-        place(into, 0, 100, 128);
-        a->primary_animation = into->primary_animation = ANIM_RUN;
-        a->speed = into->speed = 20;
-        a->target_x = 0;
-        a->target_y = 3000;
+        runners_meet(a, into);
         a->separation_side = 0;
         return decide_bump(a);
     };
