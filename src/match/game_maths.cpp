@@ -98,6 +98,17 @@ uint16_t vector_angle(int32_t dx, int32_t dy)
     return static_cast<uint16_t>(static_cast<uint32_t>(std::lrint(a)) & 255u);
 }
 
+uint16_t target_bearing(PlayerSlot* man, int32_t dx, int32_t dy)
+{
+    // A cleared record keeps (0, 0) and 0, which is vector_angle's answer.
+    if (dx != man->bearing_dx || dy != man->bearing_dy) {
+        man->bearing_dx = dx;
+        man->bearing_dy = dy;
+        man->bearing = vector_angle(dx, dy);
+    }
+    return man->bearing;
+}
+
 namespace {
 // The unit vector of each 8-bit heading, in (dx, dy) as vector_angle reads them.
 struct HeadingVectors {

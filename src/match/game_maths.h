@@ -20,6 +20,11 @@ int16_t fixed_sin16(uint8_t angle, int16_t r);
 int16_t fixed_cos16(uint8_t angle, int16_t r);
 
 uint16_t vector_angle(int32_t dx, int32_t dy);
+// vector_angle of the man's offset to his target (or of any offset): his run,
+// the search of his way and the collision avoidance each ask for it, mostly
+// with neither his place nor his target moved between, so the last offset
+// asked is kept with its bearing on his record.
+uint16_t target_bearing(PlayerSlot* man, int32_t dx, int32_t dy);
 // True when (dx, dy) lies so far behind the 8-bit heading that its 8-bit
 // angle is sure to be more than a quarter turn from it; false when that is
 // not sure. Decided without working out the angle.

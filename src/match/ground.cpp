@@ -119,7 +119,7 @@ void update_collision_avoidance()
     MatchGlobals& m = match_globals;
     for (int i = 0; i < m.active_men_count; ++i) {
         PlayerSlot* man = m.active_men[i];
-        man->heading_to_target = static_cast<int16_t>(vector_angle(man->target_x - man->x, man->target_y - man->y));
+        man->heading_to_target = static_cast<int16_t>(target_bearing(man, man->target_x - man->x, man->target_y - man->y));
         const auto heading = static_cast<uint8_t>(man->heading_to_target);
         man->reach_x = int_abs(fixed_sin(heading, man->arrive_radius));
         man->reach_y = int_abs(fixed_cos(heading, man->arrive_radius));

@@ -144,6 +144,24 @@ TEST(VectorAngle, ClearlyBehindOnlyWhereTheAngleIsAQuarterTurnOff)
     EXPECT_GT(called, 0);
 }
 
+// The bearing kept on a man's record is always the bearing of the offset
+// asked now: from a cleared record, asked again, changed by one unit in
+// either axis, back to an earlier offset, and on a copy of the record.
+TEST(VectorAngle, AKeptTargetBearingIsTheBearingOfTheOffsetAskedNow)
+{
+    PlayerSlot man{};
+    const struct {
+        int32_t dx, dy;
+    } asked[] = {{0, 0},   {0, 0},     {300, -40}, {300, -40}, {301, -40}, {301, -41}, {300, -40},
+                 {0, 0},   {-1, -1},   {-1, -1},   {0, -1},    {40000, 1}, {40000, 1}, {-65535, 65535},
+                 {0, 0},   {-300, 40}, {40, -300}};
+    for (const auto& a : asked)
+        ASSERT_EQ(target_bearing(&man, a.dx, a.dy), vector_angle(a.dx, a.dy)) << a.dx << "," << a.dy;
+    PlayerSlot copy = man;
+    EXPECT_EQ(target_bearing(&copy, 40, -300), vector_angle(40, -300));
+    EXPECT_EQ(target_bearing(&copy, -300, 40), vector_angle(-300, 40));
+}
+
 TEST(Lengths, ExactRoundsAndTheFastOneTakesHalfTheShorterSide)
 {
     EXPECT_EQ(vector_length(3, 4), 5);
