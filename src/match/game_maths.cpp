@@ -139,6 +139,29 @@ bool clearly_behind(int32_t dx, int32_t dy, uint8_t heading)
     return dot < 0 && dot * dot > 0.0125 * 0.0125 * (x * x + y * y);
 }
 
+int32_t angles_sure_apart(int32_t vx, int32_t vy, int32_t wx, int32_t wy, int32_t steps)
+{
+    // Each 8-bit angle lies within half a step of its true one, so the two
+    // lie within a step of the true angle between the offsets: below `steps`
+    // they are at most `steps` apart, beyond steps + 1 more. sin(t - angle)
+    // times both lengths tells which side of a turn t (up to a quarter) the
+    // angle between them (up to a half turn) lies; a margin far wider than
+    // the products' rounding leaves the near ones to the caller.
+    const double x0 = vx, y0 = vy, x1 = wx, y1 = wy;
+    const double dot = x0 * x1 + y0 * y1;
+    const double cross = std::fabs(x0 * y1 - y0 * x1);
+    const double scale = 1e-14 * (x0 * x0 + y0 * y0) * (x1 * x1 + y1 * y1); // a margin of 1e-7 squared
+    const auto t = static_cast<uint8_t>(steps);
+    const double below = heading_vectors.x[t] * dot - heading_vectors.y[t] * cross;
+    if (below > 0 && below * below > scale)
+        return 0;
+    const auto t1 = static_cast<uint8_t>(steps + 1);
+    const double beyond = heading_vectors.y[t1] * cross - heading_vectors.x[t1] * dot;
+    if (beyond > 0 && beyond * beyond > scale)
+        return 1;
+    return -1;
+}
+
 int32_t vector_length(int32_t dx, int32_t dy)
 {
     const double x = dx, y = dy;

@@ -29,6 +29,11 @@ uint16_t target_bearing(PlayerSlot* man, int32_t dx, int32_t dy);
 // angle is sure to be more than a quarter turn from it; false when that is
 // not sure. Decided without working out the angle.
 bool clearly_behind(int32_t dx, int32_t dy, uint8_t heading);
+// Whether the 8-bit angles of (vx, vy) and (wx, wy) are sure to lie more
+// than `steps` (0..63) apart (1), sure not to (0), or too near the edge to
+// tell without working them out (-1). Decided from the angle between the
+// two offsets: each 8-bit angle is its true one rounded.
+int32_t angles_sure_apart(int32_t vx, int32_t vy, int32_t wx, int32_t wy, int32_t steps);
 // The sine and cosine of an 8-bit heading (h * 2 pi / 256 radians), kept
 // for the 256.
 double heading_sin(uint8_t heading);

@@ -347,6 +347,11 @@ int32_t can_reach_path(const PlayerSlot* runner, const PlayerSlot* other, int32_
         return 0;
     const auto side = static_cast<uint8_t>(r >= 0 ? a - 64 : a + 64);
     const int32_t qx = other->x + fixed_sin(side, CLEARANCE), qy = other->y + fixed_cos(side, CLEARANCE);
+    // Mostly the angle between him and the point beside him settles it.
+    const int32_t sure = angles_sure_apart(other->x - runner->x, other->y - runner->y, qx - runner->x, qy - runner->y,
+                                           int_abs(r));
+    if (sure >= 0)
+        return sure;
     const int32_t q = vector_angle(qx - runner->x, qy - runner->y);
     return int_abs(angle_diff(a, q)) > int_abs(r) ? 1 : 0;
 }
