@@ -39,25 +39,31 @@ namespace {
 // The tangents of the half steps of the first octant: an angle rounds up to
 // step j + 1 once its tangent passes that of step j + 0.5. The tangents lie
 // further apart than a step (2 pi / 256 > 1/64), so each 64th of the unit
-// ratio holds at most one of them; `below` counts the tangents under each
-// 64th's start. t[j + 1] holds step j's; t[0] and t[33] lie beyond every
-// ratio, so that the nearest tangents below and above any ratio can be read
-// without a test. Small, so that it stays in the cache between calls.
+// ratio holds at most one of them. For each 64th: the count of tangents
+// under its start, the nearest of them, and the two tangents above its start
+// (t[0] and t[33] lie beyond every ratio), so that a ratio's count and its
+// neighbours on both sides are read at once, without a second load that
+// waits on the first. Small, so that it stays in the cache between calls.
 struct HalfStepTangents {
     static constexpr int slices = 64;
-    double t[34];
+    struct Slice {
+        double under, first_above, second_above;
+    };
+    Slice slice[slices + 1];
     uint8_t below[slices + 1];
     HalfStepTangents()
     {
+        double t[35];
         t[0] = -2.0;
         for (int j = 0; j < 32; ++j)
             t[j + 1] = std::tan((j + 0.5) * 2.0 * std::numbers::pi / 256.0);
-        t[33] = 2.0;
+        t[33] = t[34] = 2.0;
         int n = 0;
         for (int s = 0; s <= slices; ++s) {
             while (n < 32 && t[n + 1] < static_cast<double>(s) / slices)
                 ++n;
             below[s] = static_cast<uint8_t>(n);
+            slice[s] = {t[n], t[n + 1], t[n + 2]};
         }
     }
 };
@@ -73,13 +79,18 @@ int32_t byte_angle_quick(int32_t dx, int32_t dy)
     const double lo = std::min(ax, ay), hi = std::max(ax, ay);
     if (hi == 0.0)
         return 0;
-    // The half steps whose tangents lie below lo / hi.
+    // The half steps whose tangents lie below lo / hi: those under its 64th,
+    // and the one inside it if the ratio is past it.
     const double ratio = lo / hi;
-    int n = half_steps.below[static_cast<int>(ratio * HalfStepTangents::slices)];
-    n += half_steps.t[n + 1] < ratio;
+    const int s = static_cast<int>(ratio * HalfStepTangents::slices);
+    const HalfStepTangents::Slice& near = half_steps.slice[s];
+    const bool past = near.first_above < ratio;
+    const int n = half_steps.below[s] + past;
+    const double under = past ? near.first_above : near.under;
+    const double above = past ? near.second_above : near.first_above;
     // Too near a half step to trust the quotient: the caller asks the arctangent.
     constexpr double margin = 1e-9;
-    if ((ratio - half_steps.t[n] < margin) | (half_steps.t[n + 1] - ratio < margin))
+    if ((ratio - under < margin) | (above - ratio < margin))
         return -1;
     const int32_t base = steep ? 64 - n : n;
     const int32_t half = dy < 0 ? 128 - base : base;
