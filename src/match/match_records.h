@@ -165,6 +165,9 @@ struct PlayerSlot {
     int16_t angle_to_ball; // ball_angle
     int16_t heading_to_target;
     int32_t reach_x, reach_y;
+    // The last offset whose bearing target_bearing gave, and that bearing.
+    int32_t bearing_dx, bearing_dy;
+    uint16_t bearing;
     uint32_t size_index;
     // Set plays and rules.
     uint32_t stoppage_man;
