@@ -70,18 +70,32 @@ struct PlaceByMan {
     uint8_t man_id[MAX_ACTIVE_MEN];
 };
 
+// The team and slot of a man of the teams; false for anyone else.
+bool slot_of(const PlayerSlot* man, int* team, int* slot)
+{
+    const auto p = reinterpret_cast<uintptr_t>(man);
+    for (int t = 0; t < 2; ++t) {
+        const auto first = reinterpret_cast<uintptr_t>(&team_records[t].slots[0]);
+        if (p >= first && p < first + sizeof team_records[t].slots) {
+            *team = t;
+            *slot = static_cast<int>((p - first) / sizeof(PlayerSlot));
+            return true;
+        }
+    }
+    return false;
+}
+
 // Each man's place in list[0..n), or false when the list has a gap, a man of
 // no team or a man twice.
 bool note_places(PlayerSlot* const* list, int n, PlaceByMan* by_man)
 {
     std::memset(by_man->place, -1, sizeof by_man->place);
     for (int i = 0; i < n; ++i) {
-        // A man's entry in the hot fields is team * TEAM_SLOTS + slot.
-        const int k = list[i] ? hot_index(list[i]) : HOT_MEN;
-        if (k >= 2 * TEAM_SLOTS || by_man->place[k] >= 0)
+        int t, s;
+        if (!list[i] || !slot_of(list[i], &t, &s) || by_man->place[t * TEAM_SLOTS + s] >= 0)
             return false;
-        by_man->place[k] = static_cast<int8_t>(i);
-        by_man->man_id[i] = static_cast<uint8_t>(k);
+        by_man->place[t * TEAM_SLOTS + s] = static_cast<int8_t>(i);
+        by_man->man_id[i] = static_cast<uint8_t>(t * TEAM_SLOTS + s);
     }
     return true;
 }

@@ -115,12 +115,10 @@ PlayerSlot* nearest_by_length(PlayerSlot* man, Accept accept)
     const MatchGlobals& m = match_globals;
     PlayerSlot* best = nullptr;
     int32_t best_d = INT32_MAX;
-    const int32_t x = man->x, y = man->y;
     for (int i = 0; i < m.active_men_count; ++i) {
         PlayerSlot* o = m.active_men[i];
         if (!in_play_other(man, o) || !accept(o)) continue;
-        const ManHotFields& h = hot_fields(o);
-        const int32_t d = vector_length(h.x - x, h.y - y);
+        const int32_t d = vector_length(o->x - man->x, o->y - man->y);
         if (d < best_d) {
             best_d = d;
             best = o;
@@ -149,12 +147,10 @@ PlayerSlot* nearest_player_ahead(PlayerSlot* man, int32_t* side)
     PlayerSlot* best = nullptr;
     int32_t best_d = INT32_MAX;
     int32_t s = 0;
-    const int32_t x = man->x, y = man->y;
     for (int i = 0; i < m.active_men_count / 2; ++i) {
         PlayerSlot* o = m.active_men[i];
         if (!in_play_other(man, o)) continue;
-        const ManHotFields& h = hot_fields(o);
-        const int32_t dx = h.x - x, dy = h.y - y;
+        const int32_t dx = o->x - man->x, dy = o->y - man->y;
         if (int_abs(dx) > NEAR || int_abs(dy) > NEAR) continue;
         const int32_t diff = angle_diff(vector_angle(dx, dy), man->facing);
         if (int_abs(diff) > 63) continue;
@@ -172,8 +168,7 @@ PlayerSlot* nearest_player_behind(PlayerSlot* man)
 {
     const bool high = man->z >= 85;
     return nearest_by_length(man, [man, high](const PlayerSlot* o) {
-        const ManHotFields& h = hot_fields(o);
-        const int32_t dx = h.x - man->x, dy = h.y - man->y;
+        const int32_t dx = o->x - man->x, dy = o->y - man->y;
         if (int_abs(dx) > NEAR || int_abs(dy) > NEAR) return false;
         if (high && o->z < 85) return false;
         return int_abs(angle_diff(man->facing + 128, vector_angle(dx, dy))) < 64;

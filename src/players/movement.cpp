@@ -233,11 +233,9 @@ bool wedged_by_second_man(const PlayerSlot* man, const PlayerSlot* in_way)
     const MatchGlobals& m = match_globals;
     for (int i = 0; i < m.active_men_count; ++i) {
         const PlayerSlot* o = m.active_men[i];
-        if (!o || o == man || o == in_way)
+        if (!o || o == man || o == in_way || o->speed != 0 || o->busy_flag || (o->man_flags & MAN_OUT_OF_PLAY))
             continue;
-        const ManHotFields& h = hot_fields(o);
-        if (h.busy || (h.man_flags & MAN_OUT_OF_PLAY) || int_abs(h.x - man->x) > BODY_CONTACT ||
-            int_abs(h.y - man->y) > BODY_CONTACT || o->speed != 0)
+        if (int_abs(o->x - man->x) > BODY_CONTACT || int_abs(o->y - man->y) > BODY_CONTACT)
             continue;
         if (vector_length(o->x - man->x, o->y - man->y) <= BODY_CONTACT &&
             vector_length(o->x - in_way->x, o->y - in_way->y) <= 2 * BODY_CONTACT)
@@ -257,16 +255,14 @@ void avoid_man_in_way(PlayerSlot* man)
     const auto heading = static_cast<uint8_t>(vector_angle(man->target_x - man->x, man->target_y - man->y));
     PlayerSlot* nearest = nullptr;
     int32_t best = 2561;
-    const int32_t x = man->x, y = man->y;
     for (int i = 0; i < m.active_men_count; ++i) {
         PlayerSlot* o = m.active_men[i];
-        if (!o || o == man) continue;
-        const ManHotFields& h = hot_fields(o);
+        if (!o || o == man || (o->man_flags & MAN_OUT_OF_PLAY)) continue;
         // The length is never shorter than either side: most men are ruled
-        // out without it.
-        if ((h.man_flags & MAN_OUT_OF_PLAY) || int_abs(h.x - x) >= best || int_abs(h.y - y) >= best || h.busy)
-            continue;
-        const int32_t d = vector_length(h.x - x, h.y - y);
+        // out without it (and without reading the busy flag, further along
+        // the record).
+        if (int_abs(o->x - man->x) >= best || int_abs(o->y - man->y) >= best || o->busy_flag) continue;
+        const int32_t d = vector_length(o->x - man->x, o->y - man->y);
         if (d >= best) continue;
         if (!can_reach_path(man, o, man->target_x, man->target_y, heading)) continue;
         best = d;

@@ -29,7 +29,6 @@ protected:
         a->x = o->x = 0;
         a->y = 6000;
         o->y = 6300;
-        note_men_records_written();
         ASSERT_EQ(start_animation_by_id(a, 300), 1);
         ASSERT_EQ(match_globals.match_state, FIGHT);
     }

@@ -128,7 +128,8 @@ protected:
 
     static void place(PlayerSlot* m, int x, int y, int facing = 0)
     {
-        set_man_position(m, static_cast<int16_t>(x), static_cast<int16_t>(y));
+        m->x = static_cast<int16_t>(x);
+        m->y = static_cast<int16_t>(y);
         m->facing = static_cast<uint8_t>(facing);
         m->wanted_facing = static_cast<int16_t>(facing);
         m->target_x = m->x;
