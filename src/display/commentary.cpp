@@ -73,19 +73,11 @@ uint32_t image_bytes(const uint8_t* image, uint32_t size)
                                        : 0;
 }
 
-// A sample file made a sound: the slot and its data's length in bytes.
+// A sample file made a sound: the slot and its data's length in bytes. The
+// sound itself is read from the file when it is played.
 int32_t load_phrase_file(const char* path, uint32_t* length)
 {
-    uint32_t size = 0;
-    uint8_t* image = load_file(path, &size);
-    const std::string fault = sample_image_fault(image, size);
-    if (!fault.empty()) {
-        free_mem(image);
-        refuse_data_file("load_phrase_file", path, fault);
-    }
-    const int32_t sound = install_sample(image, size, -1, PHRASE_TAG);
-    *length = image_bytes(image, size);
-    free_mem(image);
+    const int32_t sound = load_sample_image_file("load_phrase_file", path, -1, PHRASE_TAG, length);
     if (sound >= 0) {
         ++commentary.samples_loaded;
         commentary.bytes_loaded += *length;
@@ -249,7 +241,7 @@ void load_side_names(int32_t team, int32_t base)
             // {u32 L, u32 format, L bytes} is a sample image of L bytes.
             NameEntry& e = name_entries[entry];
             if (e.sound >= 0) free_sample(e.sound);
-            e.sound = install_sample(data + at, length + SAMPLE_IMAGE_HEADER, -1, PHRASE_TAG);
+            e.sound = install_sample_file(path.c_str(), at, length + SAMPLE_IMAGE_HEADER, -1, PHRASE_TAG);
             e.length = length;
             if (e.sound >= 0) {
                 ++commentary.samples_loaded;
@@ -574,9 +566,7 @@ void play_concatenated_sample(int32_t first_sound, uint32_t first_bytes, int32_t
     std::memset(out, 0, c.concat_bytes);
     uint32_t at = 0;
     for (const auto& [sound, bytes] : {std::pair{first_sound, first_bytes}, std::pair{second_sound, second_bytes}}) {
-        const uint8_t* adpcm = sound >= 0 && sound < SAMPLE_SLOT_COUNT ? sample_slots[sound].adpcm_data : nullptr;
-        if (adpcm && image_bytes(adpcm, SAMPLE_IMAGE_HEADER) >= bytes)
-            decode_adpcm(adpcm + SAMPLE_IMAGE_HEADER, out + at, bytes * 2);
+        decode_sample_sound(sound, bytes, out + at);
         at += bytes * 2;
     }
     if (unlock_sample(c.concat_sound, data, c.concat_bytes) != 0)

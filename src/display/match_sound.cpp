@@ -84,15 +84,7 @@ int32_t load_match_effects()
         std::snprintf(path, sizeof path, "KOB99_SFX\\%s.LKA", e.file);
         e.sound = -1;
         if (!file_exists(path)) continue;
-        uint32_t size = 0;
-        uint8_t* image = load_file(path, &size);
-        const std::string fault = sample_image_fault(image, size);
-        if (!fault.empty()) {
-            free_mem(image);
-            refuse_data_file("load_match_effects", path, fault);
-        }
-        e.sound = install_sample(image, size, -1, EFFECT_TAG);
-        free_mem(image);
+        e.sound = load_sample_image_file("load_match_effects", path, -1, EFFECT_TAG, nullptr);
     }
     match_sound.scheduled.delay = -1;
     match_sound.effects_loaded = 1;

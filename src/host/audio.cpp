@@ -258,7 +258,9 @@ int host_sound_unlock(HostSoundBuffer* b, void* part1, uint32_t bytes1, void* pa
     std::memcpy(dst + b->lock_offset, b->lock_copy.data(), bytes1);
     if (bytes2) std::memcpy(dst, b->lock_copy.data() + b->lock_bytes1, bytes2);
     b->locked = false;
-    b->lock_copy.clear();
+    // The copy is given back, not kept for the next lock: most buffers are
+    // locked once, to be filled, and would hold their sound twice.
+    std::vector<uint8_t>().swap(b->lock_copy);
     return HOST_SOUND_OK;
 }
 

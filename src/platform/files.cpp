@@ -153,6 +153,17 @@ void report_refused_file(const char* caller, const std::string& path, const std:
     std::fflush(stderr);
 }
 
+bool read_file_part(const char* name, uint32_t offset, void* buffer, uint32_t count)
+{
+    std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");
+    if (!f && without_cd_prefix(name) != name) f = std::fopen(data_file_on_disk(name).c_str(), "rb");
+    if (!f) return false;
+    const bool read = std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 &&
+                      (count == 0 || std::fread(buffer, 1, count, f) == count);
+    std::fclose(f);
+    return read;
+}
+
 int file_exists(const char* name)
 {
     std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");

@@ -17,6 +17,9 @@ uint32_t get_filelength(const char* name);
 // file is fatal 196; a file larger than the buffer, or a short read, is 202.
 void load_file_into(const char* name, void* buffer, uint32_t capacity);
 int file_exists(const char* name);
+// count bytes from byte offset on of a data file into buffer: false, and
+// nothing ends the game, when the file cannot be opened or holds fewer.
+bool read_file_part(const char* name, uint32_t offset, void* buffer, uint32_t count);
 // The path on disk a game name is read from, as errors show it: a name
 // data_path gave the CD's prefix shows the data directory's copy.
 std::string data_file_on_disk(const char* name);

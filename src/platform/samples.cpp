@@ -91,6 +91,27 @@ bool quieten_entry(DecodedEntry& e)
     return !still;
 }
 
+// The first bytes of an ADPCM slot's sound decoded, from memory or from its
+// file; false when the file no longer holds them.
+bool decode_slot_sound(const SampleSlot& s, uint32_t bytes, int16_t* out)
+{
+    if (!s.adpcm_file) {
+        decode_adpcm(s.adpcm_data + SAMPLE_IMAGE_HEADER, out, 2 * bytes);
+        return true;
+    }
+    auto* adpcm = static_cast<uint8_t*>(alloc_mem(bytes ? bytes : 1, "adpcm read buffer"));
+    const bool read = read_file_part(s.adpcm_file, s.adpcm_offset + SAMPLE_IMAGE_HEADER, adpcm, bytes);
+    if (read)
+        decode_adpcm(adpcm, out, 2 * bytes);
+    else
+        report_refused_file("play_sample", data_file_on_disk(s.adpcm_file),
+                            "the sample's " + std::to_string(bytes) + " bytes of sound from offset " +
+                                std::to_string(s.adpcm_offset + SAMPLE_IMAGE_HEADER) +
+                                " can no longer be read: it plays nothing");
+    free_mem(adpcm);
+    return read;
+}
+
 // The entry that holds this ADPCM slot's decoded sound, decoding it when it
 // has none; -1 when every entry still sounds.
 int32_t decoded_entry_of(int32_t slot)
@@ -120,7 +141,10 @@ int32_t decoded_entry_of(int32_t slot)
     const uint32_t bytes = 4 * count;
     auto* pcm = static_cast<uint8_t*>(alloc_mem(bytes, "adpcm decompression buffer"));
     auto* samples = reinterpret_cast<int16_t*>(pcm);
-    decode_adpcm(s.adpcm_data + SAMPLE_IMAGE_HEADER, samples, 2 * count);
+    if (!decode_slot_sound(s, count, samples)) {
+        free_mem(pcm);
+        return -1;
+    }
     for (uint32_t i = 0; i < 2 * count; ++i) { // the buffer holds little-endian bytes
         uint16_t v = static_cast<uint16_t>(samples[i]);
         pcm[2 * i] = static_cast<uint8_t>(v);
@@ -199,6 +223,8 @@ int32_t init_direct_sound()
         std::memset(s.voice, 0, sizeof s.voice);
         std::memset(s.voice_start, 0, sizeof s.voice_start);
         s.adpcm_data = nullptr;
+        s.adpcm_file = nullptr;
+        s.adpcm_offset = 0;
         s.decoded_entry = -1;
     }
     for (DecodedEntry& e : decoded_entries) empty_entry(e);
@@ -294,6 +320,61 @@ int32_t install_sample(const uint8_t* image, uint32_t image_size, int32_t slot, 
     return slot;
 }
 
+int32_t install_sample_file(const char* file_name, uint32_t offset, uint32_t image_size, int32_t slot, uint32_t tag)
+{
+    if (!sound_available) return -1;
+    const std::string naming = std::string("install_sample_file: ") + file_name + " (" + data_file_on_disk(file_name) + ")";
+    uint8_t header[SAMPLE_IMAGE_HEADER] = {};
+    if (image_size >= SAMPLE_IMAGE_HEADER && !read_file_part(file_name, offset, header, SAMPLE_IMAGE_HEADER))
+        fatal_error_sub(FATAL_CANT_LOAD_WAV, offset, naming.c_str(), 0);
+    const uint32_t count = image_size >= SAMPLE_IMAGE_HEADER ? get_u32(header) : 0;
+    if (!sample_image_fault(header, image_size).empty())
+        fatal_error_sub(FATAL_SOUND_BUFFER, count, naming.c_str(), 0);
+    if (!(header[6] & SAMPLE_ADPCM)) {
+        // A PCM sample's buffer is its sound: made now, as install_sample makes it.
+        const uint32_t bytes = SAMPLE_IMAGE_HEADER + count;
+        auto* image = static_cast<uint8_t*>(alloc_mem(bytes, "sample image"));
+        if (!read_file_part(file_name, offset, image, bytes)) {
+            free_mem(image);
+            fatal_error_sub(FATAL_CANT_LOAD_WAV, offset, naming.c_str(), 0);
+        }
+        slot = install_sample(image, bytes, slot, tag);
+        free_mem(image);
+        return slot;
+    }
+    slot = take_slot(slot, "install_sample_file");
+    SampleSlot& s = sample_slots[slot];
+    s.tag = tag;
+    s.decoded_entry = -1;
+    s.adpcm_data = static_cast<uint8_t*>(alloc_mem(SAMPLE_IMAGE_HEADER, "adpcm header"));
+    std::memcpy(s.adpcm_data, header, SAMPLE_IMAGE_HEADER);
+    const size_t name_bytes = std::strlen(file_name) + 1;
+    s.adpcm_file = static_cast<char*>(alloc_mem(static_cast<uint32_t>(name_bytes), "adpcm file name"));
+    std::memcpy(s.adpcm_file, file_name, name_bytes);
+    s.adpcm_offset = offset;
+    return slot;
+}
+
+int32_t load_sample_image_file(const char* caller, const char* file_name, int32_t slot, uint32_t tag,
+                               uint32_t* sound_bytes)
+{
+    const uint32_t size = get_filelength(file_name);
+    uint8_t header[SAMPLE_IMAGE_HEADER] = {};
+    if (size >= SAMPLE_IMAGE_HEADER && !read_file_part(file_name, 0, header, SAMPLE_IMAGE_HEADER))
+        refuse_data_file(caller, file_name, "its header cannot be read");
+    const std::string fault = sample_image_fault(header, size);
+    if (!fault.empty()) refuse_data_file(caller, file_name, fault);
+    if (sound_bytes) *sound_bytes = get_u32(header);
+    return install_sample_file(file_name, 0, size, slot, tag);
+}
+
+bool decode_sample_sound(int32_t slot, uint32_t bytes, int16_t* out)
+{
+    if (!slot_valid(slot) || !sample_slots[slot].adpcm_data) return false;
+    const SampleSlot& s = sample_slots[slot];
+    return get_u32(s.adpcm_data) >= bytes && decode_slot_sound(s, bytes, out);
+}
+
 void free_sample(int32_t slot)
 {
     if (!sound_available || !slot_valid(slot)) return;
@@ -308,6 +389,9 @@ void free_sample(int32_t slot)
     }
     if (s.adpcm_data) free_mem(s.adpcm_data);
     s.adpcm_data = nullptr;
+    if (s.adpcm_file) free_mem(s.adpcm_file);
+    s.adpcm_file = nullptr;
+    s.adpcm_offset = 0;
     if (s.decoded_entry >= 0) {
         DecodedEntry& e = decoded_entries[s.decoded_entry];
         if (e.owner == slot) {

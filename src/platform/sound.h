@@ -23,6 +23,9 @@ struct SampleSlot {
     uint32_t voice_start[SAMPLE_VOICES];   // millisecond clock at each voice's last start
     uint32_t tag;
     uint8_t* adpcm_data;   // "adpcm buffer": the whole image, header and data
+                           // (only the header when adpcm_file is set)
+    char* adpcm_file;      // the data file an ADPCM sound is read from when decoded; null: it is in adpcm_data
+    uint32_t adpcm_offset; // where the image starts in that file
     int32_t decoded_entry; // -1 none
 };
 
@@ -64,6 +67,25 @@ int32_t install_sample(const uint8_t* image, uint32_t image_size, int32_t slot, 
 // What is wrong with a sample image of image_size bytes that install_sample
 // would refuse, for a reader to name its file with; empty when it fits.
 std::string sample_image_fault(const uint8_t* image, uint32_t image_size);
+// A sample image that lies in a data file from byte offset on, image_size
+// bytes of it, which its byte count must fit as install_sample checks. A PCM
+// sample is loaded now. An ADPCM one keeps only its header and its place:
+// its sound is read from the file each time it is decoded (at its first
+// play, and again when its decoded sound went to another sample meanwhile),
+// so the many phrases a match may say hold no memory until they are said. A
+// file that no longer holds the sound then plays nothing, and the standard
+// error says why.
+int32_t install_sample_file(const char* file_name, uint32_t offset, uint32_t image_size, int32_t slot, uint32_t tag);
+// A data file that is one sample image, installed as install_sample_file
+// does. A file whose image install_sample would refuse ends the game naming
+// the file and the caller, with or without a sound device; sound_bytes, when
+// given, gets the image's byte count.
+int32_t load_sample_image_file(const char* caller, const char* file_name, int32_t slot, uint32_t tag,
+                               uint32_t* sound_bytes);
+// The first bytes of an ADPCM slot's sound decoded into out (2 * bytes
+// samples), read from its file where it is kept there. False, out untouched,
+// when the slot holds no ADPCM sound that long or it cannot be read.
+bool decode_sample_sound(int32_t slot, uint32_t bytes, int16_t* out);
 void free_sample(int32_t slot);
 // voice -1 picks one; frequency 0 keeps the buffer's; volume 0..127 (0 is
 // full); pan 0 keeps the pan, 1..127 from left to right. Returns the voice, or

@@ -198,7 +198,10 @@ TEST_F(CommentaryTest, NamesFileGivesEachWornNumberThreeEntriesAndTheClubTen)
             EXPECT_LT(e, base + 3 * MEN);
             EXPECT_EQ((e - base) % 3, 0) << "men's names take whole threes";
             EXPECT_TRUE(firsts.insert(e).second) << "two men share entry " << e;
-            for (int32_t take = 0; take < 3; ++take) EXPECT_GE(name_entries[e + take].sound, 0);
+            for (int32_t take = 0; take < 3; ++take) {
+                ASSERT_GE(name_entries[e + take].sound, 0);
+                EXPECT_NE(sample_slots[name_entries[e + take].sound].adpcm_file, nullptr) << "read when said";
+            }
         }
         for (int32_t k = 0; k < 10; ++k) EXPECT_GE(name_entries[base + 3 * MEN + k].sound, 0) << "club record " << k;
     }
@@ -295,7 +298,12 @@ TEST_F(CommentaryTest, NamesAreJoinedAfterThePhraseAndNeverSaidTwiceInARow)
     EXPECT_EQ(commentary.phrase_length, phrase_ticks(phrase + name_entries[line_up_names[0][man] + 1].length))
         << "the joined length";
     EXPECT_EQ(commentary.last_name, line_up_names[0][man]);
-    EXPECT_GT(energy(mix(4000)), 0);
+    // Both are read from their files as they are joined: the name sounds
+    // after the phrase.
+    const uint32_t name_bytes = name_entries[line_up_names[0][man] + 1].length;
+    const std::vector<int16_t> said = mix(2 * (phrase + name_bytes));
+    EXPECT_GT(energy(std::vector<int16_t>(said.begin(), said.begin() + 2 * phrase)), 0);
+    EXPECT_GT(energy(std::vector<int16_t>(said.begin() + 2 * phrase, said.end())), 0);
     // The same man again: nothing is said, though the group may be.
     let_speaker_finish();
     const int32_t length = commentary.phrase_length;

@@ -29,6 +29,7 @@ set(KOB_FUZZ_HARNESSES
     powerbar_bmp
     ppm
     replay_file
+    sample_file
     screen_picture
     settings_file
     settings_store

@@ -343,6 +343,150 @@ TEST_F(Samples, FreeingReleasesEveryBufferAndBlock)
     EXPECT_EQ(mix(4), std::vector<int16_t>(4, 0));
 }
 
+// A sample kept in its file sounds as the same image installed from memory,
+// whether the image is the whole file or lies inside a larger one.
+TEST_F(Samples, ASampleKeptInItsFileSoundsAsTheImageInstalled)
+{
+    const std::vector<uint8_t> adpcm = {0x70, 0x08, 0x31, 0x9A, 0x44, 0x0C, 0x25, 0x77, 0x13, 0x9B};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+        std::vector<uint8_t> before, after; // the file's other bytes
+    };
+    const Case cases[] = {
+        {"ADPCM, the whole file", sample_image(22050, ADPCM16, adpcm), {}, {}},
+        {"ADPCM inside a file", sample_image(11025, ADPCM16, adpcm), std::vector<uint8_t>(13, 0x5A), {9, 9, 9}},
+        {"PCM inside a file", sample_image(22050, PCM16, pcm16(ramp(12))), {1, 2, 3}, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> file = c.before;
+        file.insert(file.end(), c.image.begin(), c.image.end());
+        file.insert(file.end(), c.after.begin(), c.after.end());
+        write_file("voice.dat", file);
+        const int32_t kept = install(c.image);
+        const int32_t from_file =
+            install_sample_file("voice.dat", static_cast<uint32_t>(c.before.size()), static_cast<uint32_t>(c.image.size()), -1, 7);
+        ASSERT_GE(from_file, 0);
+        EXPECT_EQ(sample_slots[from_file].tag, 7u);
+        if (c.image[6] & SAMPLE_ADPCM) {
+            EXPECT_NE(sample_slots[from_file].adpcm_file, nullptr) << "the sound stays in its file";
+            EXPECT_EQ(std::memcmp(sample_slots[from_file].adpcm_data, c.image.data(), SAMPLE_IMAGE_HEADER), 0);
+        } else {
+            EXPECT_EQ(sample_slots[from_file].adpcm_file, nullptr) << "a PCM buffer is its sound";
+        }
+        const uint32_t frames = 64; // longer than any of them at 11,025 Hz
+        ASSERT_EQ(play_sample(kept, -1, 0, 127, 0, 0), 0);
+        const std::vector<int16_t> want = mix(frames);
+        ASSERT_EQ(play_sample(from_file, -1, 0, 127, 0, 0), 0);
+        EXPECT_EQ(mix(frames), want);
+        EXPECT_NE(want, std::vector<int16_t>(frames, 0));
+        free_sample(kept);
+        free_sample(from_file);
+        EXPECT_EQ(sample_slots[from_file].adpcm_file, nullptr);
+        EXPECT_EQ(host_sound_buffer_count(), 0u);
+    }
+}
+
+// Its decoded sound given to another sample, a file's sample is read and
+// decoded again for its next play, and sounds the same.
+TEST_F(Samples, AFileSampleIsReadAgainAfterItsDecodedSoundWasTaken)
+{
+    const std::vector<uint8_t> a = {0x31, 0x9A, 0x44, 0x0C}, b = {0x13, 0x9B, 0x13, 0x9B};
+    write_file("a.lka", sample_image(22050, ADPCM16, a));
+    const int32_t slot_a = load_sample_image_file("test", "a.lka", -1, 7, nullptr);
+    const int32_t slot_b = install(sample_image(22050, ADPCM16, b));
+    play_sample(slot_a, -1, 0, 127, 0, 0);
+    const std::vector<int16_t> first = mix(10);
+    EXPECT_EQ(std::vector<int16_t>(first.begin(), first.begin() + 8), decoded(a));
+    play_sample(slot_b, -1, 0, 127, 0, 0);
+    mix(10);
+    ASSERT_EQ(sample_slots[slot_a].decoded_entry, -1) << "b took a's stopped entry";
+    play_sample(slot_a, -1, 0, 127, 0, 0);
+    EXPECT_EQ(mix(10), first);
+}
+
+// A file that no longer holds the sound plays nothing and says why; the
+// game goes on.
+TEST_F(Samples, AFileSampleWhoseFileWentPlaysNothing)
+{
+    const std::vector<uint8_t> image = sample_image(22050, ADPCM16, {0x70, 0x08, 0x31, 0x9A});
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"removed", [&] { fs::remove(dir / "gone.lka"); }},
+        {"cut short", [&] { write_file("gone.lka", std::vector<uint8_t>(image.begin(), image.end() - 1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("gone.lka", image);
+        uint32_t bytes = 0;
+        const int32_t slot = load_sample_image_file("test", "gone.lka", -1, 7, &bytes);
+        EXPECT_EQ(bytes, 4u);
+        c.spoil();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(play_sample(slot, -1, 0, 127, 0, 0), -1);
+        int16_t out[8] = {};
+        EXPECT_FALSE(decode_sample_sound(slot, 4, out));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(data_file_on_disk("gone.lka")), std::string::npos) << said;
+        EXPECT_NE(said.find("can no longer be read"), std::string::npos) << said;
+        EXPECT_EQ(mix(4), std::vector<int16_t>(4, 0));
+        free_sample(slot);
+        EXPECT_EQ(host_sound_buffer_count(), 0u);
+        EXPECT_EQ(first_free_sample_slot(), 0);
+    }
+}
+
+TEST_F(Samples, DecodesASlotsSoundForTheCaller)
+{
+    const std::vector<uint8_t> adpcm = {0x70, 0x08, 0x31, 0x9A};
+    write_file("p.lka", sample_image(22050, ADPCM16, adpcm));
+    const int32_t in_memory = install(sample_image(22050, ADPCM16, adpcm));
+    const int32_t in_file = load_sample_image_file("test", "p.lka", -1, 7, nullptr);
+    const int32_t pcm = install(sample_image(22050, PCM16, pcm16(ramp(4))));
+    for (int32_t slot : {in_memory, in_file}) {
+        std::vector<int16_t> out(8, 0);
+        EXPECT_TRUE(decode_sample_sound(slot, 3, out.data())) << slot;
+        const std::vector<int16_t> all = decoded(adpcm);
+        EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 6), std::vector<int16_t>(all.begin(), all.begin() + 6));
+        EXPECT_EQ(out[6], 0) << "no more than asked";
+        EXPECT_FALSE(decode_sample_sound(slot, 5, out.data())) << "longer than the sound";
+    }
+    int16_t out[2] = {};
+    EXPECT_FALSE(decode_sample_sound(pcm, 1, out));
+    EXPECT_FALSE(decode_sample_sound(SAMPLE_SLOT_COUNT - 1, 1, out)) << "an empty slot";
+}
+
+// A sample file is checked as an image is.
+TEST_F(Samples, SampleFilesAreCheckedAsImagesAre)
+{
+    std::vector<uint8_t> too_long = sample_image(22050, ADPCM16, {1, 2, 3});
+    too_long[1] = 1;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"count past the end", too_long, "run past the 3 it holds"},
+        {"shorter than its header", {4, 0, 0, 0, 0x22}, "fewer than its 8-byte header"},
+        {"nothing in it", sample_image(22050, ADPCM16, {}), "holds no sound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file("bad.lka", c.file);
+        expect_fatal(202, std::string("loader: bad.lka (") + data_file_on_disk("bad.lka") + ")\nthe sample",
+                     [] { load_sample_image_file("loader", "bad.lka", -1, 7, nullptr); });
+        expect_fatal(216, "install_sample_file: bad.lka",
+                     [&] { install_sample_file("bad.lka", 0, static_cast<uint32_t>(c.file.size()), -1, 7); });
+        EXPECT_EQ(first_free_sample_slot(), 0) << "no slot taken";
+    }
+    expect_fatal(196, "missing.lka", [] { load_sample_image_file("loader", "missing.lka", -1, 7, nullptr); });
+}
+
 TEST(NoSoundDevice, EverySampleCallDoesNothing)
 {
     ScopedEnv no_device("SDL_AUDIODRIVER", "no_such_driver");
@@ -350,6 +494,7 @@ TEST(NoSoundDevice, EverySampleCallDoesNothing)
     EXPECT_EQ(sound_available, 0u);
     EXPECT_EQ(play_sample(0, -1, 0, 127, 77, 0), -1) << "no voice, not the pan";
     EXPECT_EQ(load_sample("anything.wav", -1, 0), -1);
+    EXPECT_EQ(install_sample_file("anything.lka", 0, 100, -1, 0), -1);
     set_sample_volume(0, 0, 10);
     stop_sample(0);
     free_sample(0);

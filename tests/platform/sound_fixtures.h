@@ -37,6 +37,7 @@ inline void throw_on_exit(int code) { throw ExitCalled{code}; }
 inline const char* code_text(int code)
 {
     switch (code) {
+    case 196: return "file not found";
     case 202:
         return "Can't load file";
     case 215: return "Can't load WAV file";

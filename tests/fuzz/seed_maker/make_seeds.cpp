@@ -386,6 +386,13 @@ void commentary_names()
     put("commentary_names", "club", file);
 }
 
+// A phrase or an effect: one sample image, ADPCM as the kit writes them, or PCM.
+void sample_file()
+{
+    put("sample_file", "adpcm", kit_adpcm_sample(std::vector<int16_t>{0, 900, -900, 4000, -12000, 30000, 7}));
+    put("sample_file", "pcm", Bytes{6, 0, 0, 0, 0x22, 0x56, 0x02, 0, 1, 2, 3, 4, 5, 6});
+}
+
 void sound_patch()
 {
     Bytes header = kit_mad_sound_header(22050, 1, 7, 56);
@@ -452,6 +459,7 @@ int main(int argc, char** argv)
     change_files_and_texts(work, argv[2]);
     sound_patch();
     commentary_names();
+    sample_file();
     software_display();
     fs::remove_all(work);
     return 0;
