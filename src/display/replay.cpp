@@ -293,8 +293,9 @@ void apply_men(PlayerSlot* first, const uint8_t* entries, int32_t count)
     for (int32_t i = 0; i < count; ++i) {
         PlayerSlot& m = first[i];
         const uint8_t* e = entries + i * RF_MAN_SIZE;
-        set_man_position(&m, static_cast<int16_t>(get16(e + 0)), static_cast<int16_t>(get16(e + 4)));
+        m.x = static_cast<int16_t>(get16(e + 0));
         m.z = static_cast<int16_t>(get16(e + 2));
+        m.y = static_cast<int16_t>(get16(e + 4));
         m.facing = static_cast<uint8_t>(get16(e + 6));
         m.animation_flags = e[16];
         m.secondary_flags = e[17];

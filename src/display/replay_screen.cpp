@@ -328,7 +328,6 @@ void close_replay_screen()
     ball_state = saved.ball;
     for (int t = 0; t < 2; ++t) std::memcpy(team_records[t].slots, saved.men[t], sizeof saved.men[t]);
     std::memcpy(official_slots, saved.officials, sizeof saved.officials);
-    note_men_records_written();
     for (PlayerSlot* group : {team_records[0].slots, team_records[1].slots})
         for (int i = 0; i < TEAM_SLOTS; ++i) group[i].model.primary.animation = group[i].model.blend.animation = -1;
     for (PlayerSlot& o : official_slots) o.model.primary.animation = o.model.blend.animation = -1;

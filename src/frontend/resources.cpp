@@ -189,7 +189,7 @@ bool link_controller(TeamRecord* team, controller_record* object, PlayerSlot* sl
     // Bit 0 goes on the man's flag word, his "human controlled" mark: the
     // controller record's one flag word belongs to the stick reader, which
     // clears its bit 0 at the next tick.
-    set_man_flags(slot, slot->man_flags | MAN_IN_CONTEST);
+    slot->man_flags |= MAN_IN_CONTEST;
     if (!team) return true;
     ++team->human_count;
     return team->human_count < 31;

@@ -153,7 +153,7 @@ void award_free_kick(PlayerSlot* man, int32_t kind)
     if (kicker->team)
         ++kicker->team->free_kicks;
     ++kicker->free_kicks_won;
-    set_man_flags(kicker, static_cast<uint16_t>(kicker->man_flags & ~(2 | 4)));
+    kicker->man_flags = static_cast<uint16_t>(kicker->man_flags & ~(2 | 4));
     // 4.
     PlayerSlot* on_mark = find_man_near_point(m.offending_side, m.mark_x, m.mark_y);
     step_off_mark(m.controlled_man_b, on_mark);
@@ -226,16 +226,16 @@ void award_mark()
     holder->mark_stand_distance = 32767;
     contest_upkeep(holder);
     contest_upkeep(on_mark);
-    set_man_flags(holder, static_cast<uint16_t>(holder->man_flags & ~MAN_IN_CONTEST));
+    holder->man_flags = static_cast<uint16_t>(holder->man_flags & ~MAN_IN_CONTEST);
     if (on_mark)
-        set_man_flags(on_mark, static_cast<uint16_t>(on_mark->man_flags & ~MAN_IN_CONTEST));
+        on_mark->man_flags = static_cast<uint16_t>(on_mark->man_flags & ~MAN_IN_CONTEST);
     set_match_state(MARK);
     if (on_mark && on_mark->arrived && on_mark->team && on_mark->team->human_count)
         contest_upkeep(on_mark);
     holder->arrived = 0;
     if (on_mark)
         on_mark->arrived = 0;
-    set_man_flags(holder, static_cast<uint16_t>(holder->man_flags & ~(2 | 4)));
+    holder->man_flags = static_cast<uint16_t>(holder->man_flags & ~(2 | 4));
     update_contest_groups();
     m.mark_clock_start = m.period_clock;
     m.mark_decision_mark = clock_mark_after(186);

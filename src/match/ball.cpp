@@ -175,7 +175,7 @@ constexpr BounceRule bounce_rules[8] = {bounce_rule_a, bounce_rule_b, bounce_rul
 void clear_coming_and_flag4(PlayerSlot* m)
 {
     m->ball_coming = 0;
-    set_man_flags(m, m->man_flags & static_cast<uint16_t>(~0x0004u));
+    m->man_flags &= static_cast<uint16_t>(~0x0004u);
 }
 
 } // namespace
@@ -591,9 +591,9 @@ void reset_ball_at(int16_t x, int16_t y, int32_t spin_x, int32_t spin_z)
             m.ball_coming = 0;
             if (m.action == 23) {
                 m.action = 0;
-                set_man_flags(&m, m.man_flags & static_cast<uint16_t>(~0x0800u));
+                m.man_flags &= static_cast<uint16_t>(~0x0800u);
             }
-            set_man_flags(&m, m.man_flags & static_cast<uint16_t>(~0x0004u));
+            m.man_flags &= static_cast<uint16_t>(~0x0004u);
             m.man_flags2 &= static_cast<uint16_t>(~(0x0040u | 0x0008u | 0x0800u));
         }
 }

@@ -335,7 +335,7 @@ void umpire_launch_ball(int16_t target_x, int16_t target_y)
     b.flight_flags = static_cast<uint16_t>((b.flight_flags & FLIGHT_KEPT_BY_LAUNCH) | FLIGHT_DEAD_BOUNCE);
     PlayerSlot& umpire = official_slots[0];
     play_man_animation(&umpire, FIELD_UMPIRE_BALL_UP, 0, 1.0);
-    set_man_flags(&umpire, umpire.man_flags | MAN_BUSY);
+    umpire.man_flags |= MAN_BUSY;
 }
 
 namespace {
@@ -478,7 +478,7 @@ void throw_in_ball()
     const int32_t dx = fixed_sin(angle, 2560), dy = fixed_cos(angle, 2560);
     launch_ball_to_point(umpire, 53, dx, dy, angle, 2560, 512, FLIGHT_THROWN);
     play_man_animation(umpire, 191, 0, 1.0);
-    set_man_flags(umpire, umpire->man_flags | MAN_BUSY);
+    umpire->man_flags |= MAN_BUSY;
 }
 
 void rebound_ball_off_man(PlayerSlot* man)

@@ -66,7 +66,7 @@ void detach_team_controllers(int32_t which)
             match_globals.last_kicker_control_byte = static_cast<uint8_t>(match_globals.last_kicker->man_flags & 0xFF);
         team.human_count = 0;
         for (PlayerSlot& man : team.slots) {
-            set_man_flags(&man, static_cast<uint16_t>(man.man_flags & ~HUMAN_CONTROLLED));
+            man.man_flags = static_cast<uint16_t>(man.man_flags & ~HUMAN_CONTROLLED);
             man.contest_group = nullptr;
         }
         for (int32_t i = 0; i < CONTROLLER_RECORDS; ++i) {
@@ -93,15 +93,14 @@ void attach_side_controllers(int32_t which)
             continue;
         man->contest_group = controller_at(i);
         set_controller_man(i, man);
-        set_man_flags(man, man->man_flags | HUMAN_CONTROLLED);
+        man->man_flags |= HUMAN_CONTROLLED;
         if (man->team)
             ++man->team->human_count;
     }
 
     PlayerSlot* kicker = match_globals.last_kicker;
     if (kicker && kicker->contest_group) {
-        set_man_flags(kicker, static_cast<uint16_t>((kicker->man_flags & 0xFF00) |
-                                                    match_globals.last_kicker_control_byte));
+        kicker->man_flags = static_cast<uint16_t>((kicker->man_flags & 0xFF00) | match_globals.last_kicker_control_byte);
         match_globals.last_kicker_controlled = 1;
     } else {
         forget_last_kicker();

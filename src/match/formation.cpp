@@ -45,11 +45,11 @@ const FormationSpots default_formation_spots[2] = {
 
 void place_man_at_spot(PlayerSlot* man, int32_t x, int32_t y)
 {
-    set_man_position(man, clamp16(x), clamp16(y));
+    man->x = clamp16(x);
+    man->y = clamp16(y);
     man->z = 0;
     man->x_frac = man->y_frac = man->z_frac = 0;
-    set_man_flags(man, 0);
-    man->man_flags2 = 0;
+    man->man_flags = man->man_flags2 = 0;
     man->move_dx = man->move_dy = man->path_dx = man->path_dy = 0;
     man->velocity_x = man->velocity_y = 0;
     man->turning = 0;

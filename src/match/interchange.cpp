@@ -206,7 +206,7 @@ void redirect_spot(const PlayerSlot* man, const void* new_spot)
 int32_t carry_out_interchange(PlayerSlot* going, PlayerSlot* coming)
 {
     MatchGlobals& g = match_globals;
-    set_man_busy(going, 0);
+    going->busy_flag = 0;
     if (is_bench_number(coming->number)) {
         going->target_x = bench_spot_x(coming->number, going->side);
         going->target_y = BENCH_LINE_Y;
@@ -239,7 +239,6 @@ int32_t carry_out_interchange(PlayerSlot* going, PlayerSlot* coming)
     const PlayerSlot held = *going;
     *going = *coming;
     *coming = held;
-    note_men_records_written();
     going->number = going_number;
     coming->number = coming_number;
     // The field slot now holds the man who came on.
@@ -252,8 +251,8 @@ int32_t carry_out_interchange(PlayerSlot* going, PlayerSlot* coming)
     bench->spot_assigned = 0;
     play_man_animation(field, 0, 0, 1.0);
     field->effort = 100;
-    set_man_busy(field, 0);
-    set_man_busy(bench, 1);
+    field->busy_flag = 0;
+    bench->busy_flag = 1;
     return 1;
 }
 
@@ -265,7 +264,7 @@ int32_t run_interchanges()
         PlayerSlot* m = g.active_men[i];
         if (!m || m->number < FIRST_BENCH_SLOT || m->number >= bench_end())
             continue;
-        set_man_busy(m, 0);
+        m->busy_flag = 0;
         post_man_message(m, ACT_MOVE_TO_POINT, nullptr, 0, bench_spot_x(m->number, m->side), BENCH_LINE_Y, 10000);
         if (in_field(m->x, m->y)) {
             m->effort = 100;
@@ -276,7 +275,7 @@ int32_t run_interchanges()
         if (m->arrived) {
             post_man_message(m, ACT_STAND, nullptr, 0, 0, 0, 1);
             if (m->facing == static_cast<uint8_t>(m->wanted_facing))
-                set_man_busy(m, 1);
+                m->busy_flag = 1;
         }
     }
     if (still_walking)
@@ -296,7 +295,7 @@ void set_all_player_flags(int32_t on)
 {
     for (TeamRecord& team : team_records)
         for (int n = FIRST_BENCH_SLOT; n < bench_end(); ++n)
-            set_man_busy(&team.slots[n], on == 0 ? 1 : 0);
+            team.slots[n].busy_flag = on == 0 ? 1 : 0;
 }
 
 int32_t bumped_by_opponent(const PlayerSlot* man)

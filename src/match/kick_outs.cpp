@@ -202,7 +202,7 @@ void fetch_ball_for_kick_out(PlayerSlot* k)
         k->wanted_facing = g.awarded_side == 1 ? 192 : 64;
         post_man_message(k, ACT_STAND, nullptr, static_cast<uint16_t>(k->wanted_facing), k->x, k->y, 12000);
         if (k->team && k->team->human_count)
-            set_man_flags(k, k->man_flags | MAN_IN_CONTEST);
+            k->man_flags |= MAN_IN_CONTEST;
         break;
     }
 }
@@ -266,7 +266,7 @@ void place_men_for_kick_out()
         PlayerSlot* m = g.active_men[i];
         if (!m || !m->team)
             continue;
-        set_man_flags(m, m->man_flags & static_cast<uint16_t>(~MAN_IN_CONTEST));
+        m->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
         if (m->busy_flag)
             continue;
         if (m == k) {

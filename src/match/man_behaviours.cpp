@@ -828,7 +828,7 @@ void start_contact_slot(PlayerSlot* man, const ContactCandidate& c)
     set_man_step_fixed(man, c.vx, c.vy);
     man->speed = static_cast<int16_t>(vector_length(c.vx >> 16, c.vy >> 16));
     play_man_animation(man, c.animation, 0, c.ticks > 0 ? c.time_ratio : 1.0);
-    set_man_flags(man, man->man_flags | 0x0880);
+    man->man_flags |= 0x0880;
 }
 
 int32_t has_support_slot_a(const PlayerSlot* man)
@@ -970,7 +970,7 @@ void start_standing_jump_spoil(PlayerSlot* man)
     man->catch_offset[1] = static_cast<int16_t>(hand[1]);
     man->catch_offset[2] = static_cast<int16_t>(hand[2]);
     man->man_flags2 |= 0x1001;
-    set_man_flags(man, static_cast<uint16_t>((man->man_flags | 0x0180) & ~0x0800));
+    man->man_flags = static_cast<uint16_t>((man->man_flags | 0x0180) & ~0x0800);
     // The ticks he is in the air, stepped as the men's gravity steps him, and
     // the rate that plays the animation's frames over them.
     const int64_t v = static_cast<int64_t>(std::min(up, 32767)) << 16;

@@ -379,7 +379,7 @@ void coin_toss_tick()
             anim = facing_in ? 175 : 174;
         if (anim)
             play_man_animation(captain, anim, 0, 40.0);
-        set_man_flags(captain, captain->man_flags | MAN_BUSY);
+        captain->man_flags |= MAN_BUSY;
     }
     if (other->captain)
         play_man_animation(other->captain, 147, 0, 1.0);

@@ -6,68 +6,8 @@
 #include <cstring>
 
 GameStateBlock game_state;
-ManHotFields man_hot[HOT_MEN + 1];
 
-void clear_game_state_block()
-{
-    std::memset(static_cast<void*>(&game_state), 0, sizeof game_state);
-    note_men_records_written();
-}
-
-namespace {
-
-ManHotFields hot_fields_of(const PlayerSlot& man)
-{
-    return {man.x, man.y, man.man_flags, static_cast<uint8_t>(man.busy_flag != 0)};
-}
-
-template <typename Each>
-void for_each_record(Each each)
-{
-    for (TeamRecord& team : game_state.teams)
-        for (PlayerSlot& man : team.slots)
-            each(man);
-    for (PlayerSlot& man : game_state.officials)
-        each(man);
-}
-
-} // namespace
-
-void set_man_position(PlayerSlot* man, int16_t x, int16_t y)
-{
-    man->x = x;
-    man->y = y;
-    ManHotFields& h = man_hot[hot_index(man)];
-    h.x = x;
-    h.y = y;
-}
-
-void set_man_flags(PlayerSlot* man, uint16_t flags)
-{
-    man->man_flags = flags;
-    man_hot[hot_index(man)].man_flags = flags;
-}
-
-void set_man_busy(PlayerSlot* man, uint32_t busy)
-{
-    man->busy_flag = busy;
-    man_hot[hot_index(man)].busy = busy != 0;
-}
-
-void note_men_records_written()
-{
-    for_each_record([](PlayerSlot& man) { man_hot[hot_index(&man)] = hot_fields_of(man); });
-}
-
-bool men_hot_fields_in_step()
-{
-    bool same = true;
-    for_each_record([&same](PlayerSlot& man) {
-        const ManHotFields a = hot_fields_of(man), &b = man_hot[hot_index(&man)];
-        same = same && a.x == b.x && a.y == b.y && a.man_flags == b.man_flags && a.busy == b.busy;
-    });
-    return same;
-}
+void clear_game_state_block() { std::memset(static_cast<void*>(&game_state), 0, sizeof game_state); }
 
 // The settings land in the game settings, which a new match keeps; the match
 // set-up copies them into the match globals and team records.

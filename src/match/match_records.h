@@ -704,48 +704,6 @@ inline PlayerSlot (&official_slots)[OFFICIAL_COUNT] = game_state.officials; // O
 inline BallState& ball_state = game_state.ball;
 inline TickTimer& match_tick_record = game_state.tick_record;
 
-// The fields the searches over every man test, copied beside the records in
-// one small array so a search reads a few bytes a man instead of a line of
-// each 1,288-byte record. Whoever moves a man, sets his flags or his busy
-// word does it through the setters below, which write both; whoever writes
-// whole records (clears, copies, swaps, a test's fixture) calls
-// `note_men_records_written` after. Indexed by `hot_index`: the men of the
-// first team, of the second, then the officials.
-struct ManHotFields {
-    int16_t x, y;
-    uint16_t man_flags;
-    uint8_t busy; // busy_flag != 0
-};
-constexpr int HOT_MEN = 2 * TEAM_SLOTS + OFFICIAL_COUNT;
-extern ManHotFields man_hot[HOT_MEN + 1]; // the last entry takes a man outside the records
-
-// A man's entry, found from where his record lies (his record is not read);
-// a man outside the match records (a saved copy, a test's local man) gets
-// the spare last entry, which no search reads.
-inline int hot_index(const PlayerSlot* man)
-{
-    const auto at = reinterpret_cast<uintptr_t>(man);
-    const auto first = reinterpret_cast<uintptr_t>(game_state.teams[0].slots);
-    const auto second = reinterpret_cast<uintptr_t>(game_state.teams[1].slots);
-    const auto officials = reinterpret_cast<uintptr_t>(game_state.officials);
-    if (at - first < sizeof game_state.teams[0].slots)
-        return static_cast<int>((at - first) / sizeof(PlayerSlot));
-    if (at - second < sizeof game_state.teams[1].slots)
-        return TEAM_SLOTS + static_cast<int>((at - second) / sizeof(PlayerSlot));
-    if (at - officials < sizeof game_state.officials)
-        return 2 * TEAM_SLOTS + static_cast<int>((at - officials) / sizeof(PlayerSlot));
-    return HOT_MEN;
-}
-inline const ManHotFields& hot_fields(const PlayerSlot* man) { return man_hot[hot_index(man)]; }
-
-void set_man_position(PlayerSlot* man, int16_t x, int16_t y);
-void set_man_flags(PlayerSlot* man, uint16_t flags);
-void set_man_busy(PlayerSlot* man, uint32_t busy);
-// Copies every man's hot fields from his record.
-void note_men_records_written();
-// Whether every man's hot fields equal his record's (the checks call it).
-bool men_hot_fields_in_step();
-
 // Men in use per team, held to the slots there are.
 inline int men_in_use()
 {

@@ -278,7 +278,6 @@ void reset_game_state()
     std::memset(static_cast<void*>(&game_state.teams), 0, sizeof game_state.teams);
     std::memset(static_cast<void*>(&game_state.officials), 0, sizeof game_state.officials);
     std::memset(static_cast<void*>(&game_state.ball), 0, sizeof game_state.ball);
-    note_men_records_written();
 
     m.flow_flags = flow;
     m.weather = weather;
@@ -379,7 +378,6 @@ void fill_marking_offsets()
 void clear_team_records()
 {
     std::memset(static_cast<void*>(&game_state.teams), 0, sizeof game_state.teams);
-    note_men_records_written();
     for (int t = 0; t < 2; ++t) {
         TeamRecord& team = team_records[t];
         team.team_number = static_cast<uint8_t>(t);
@@ -436,7 +434,6 @@ void clear_player_slots()
             man.team = &team;
             man.side = team.side;
         }
-    note_men_records_written();
 }
 
 void link_lineup_to_slots()
@@ -579,7 +576,8 @@ void copy_formation_to_positions(TeamRecord* team)
 {
     for (int i = 0; i < GROUND_MEN; ++i) {
         const FormationSpot& s = team->formation_spots->spot[i];
-        set_man_position(&team->slots[i], clamp16(s.x), clamp16(s.y));
+        team->slots[i].x = clamp16(s.x);
+        team->slots[i].y = clamp16(s.y);
     }
 }
 
@@ -744,7 +742,8 @@ void init_officials()
         u.arrived = 1;
         u.job_step = 0;
         official_words[i] = 666;
-        set_man_position(&u, clamp16(starts[i].x), clamp16(starts[i].sign_w ? starts[i].sign_w * w : starts[i].y));
+        u.x = clamp16(starts[i].x);
+        u.y = clamp16(starts[i].sign_w ? starts[i].sign_w * w : starts[i].y);
         u.z = 0;
         u.target_x = u.x;
         u.target_y = u.y;

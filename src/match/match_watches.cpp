@@ -223,7 +223,7 @@ int32_t play_on_test()
     }
     if (!g.played_on)
         return 0;
-    set_man_flags(kicker, kicker->man_flags & static_cast<uint16_t>(~0x1000u));
+    kicker->man_flags &= static_cast<uint16_t>(~0x1000u);
     if (!(ball_state.flight_flags & FLIGHT_KICKED) && (game_random() & 3) == 0)
         presentation::commentate(76, kicker->team_index, kicker->number, -1, -1, 0);
     if (!is_kicking(kicker))
@@ -437,7 +437,8 @@ void resume_play_from_hands()
 void snap_men_to_targets()
 {
     const auto snap = [](PlayerSlot* m) {
-        set_man_position(m, m->target_x, m->target_y);
+        m->x = m->target_x;
+        m->y = m->target_y;
         m->move_dx = m->move_dy = m->path_dx = m->path_dy = 0;
         m->velocity_x = m->velocity_y = 0;
         m->moving = 0;
@@ -445,7 +446,7 @@ void snap_men_to_targets()
         m->effort = 0;
         m->proposal_count = 0;
         m->secondary_animation = 0;
-        set_man_flags(m, m->man_flags & MAN_IN_CONTEST);
+        m->man_flags &= MAN_IN_CONTEST;
         m->arrived = 1;
         m->ball_coming = 1;
         play_man_animation(m, 0, 0, 1.0);

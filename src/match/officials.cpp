@@ -105,7 +105,7 @@ void guard_goal(int slot)
         send(u, UMP_IDLE, u->x, u->y);
         if (std::abs(bx) < std::abs(u->x)) {
             play_man_animation(u, static_cast<uint32_t>(animation_row("GOALJUDGE_WALK_BACKWARDS")), 0, 1.0);
-            set_man_flags(u, u->man_flags | MAN_BUSY);
+            u->man_flags |= MAN_BUSY;
         }
         return;
     }
@@ -268,7 +268,7 @@ bool give_signal(PlayerSlot* u, const char* label, int32_t camera)
     const int32_t row = animation_row(label);
     if (row >= 0)
         play_man_animation(u, static_cast<uint32_t>(row), 0, 1.0);
-    set_man_flags(u, u->man_flags | MAN_BUSY);
+    u->man_flags |= MAN_BUSY;
     return true;
 }
 
@@ -435,7 +435,7 @@ void job_coin_toss(PlayerSlot* u)
             const bool home_won = &winner == home_team();
             const int32_t row = home_won ? animation_row("FIELD_JUDGE_COIN_TOSS") : 374;
             play_man_animation(u, static_cast<uint32_t>(row < 0 ? 374 : row), 0, 1.0);
-            set_man_flags(u, u->man_flags | MAN_BUSY);
+            u->man_flags |= MAN_BUSY;
         }
         return;
     default:
@@ -459,7 +459,7 @@ void job_start_of_play(PlayerSlot* u)
         const int32_t row = animation_row("FIELD_JUDGE_START_GAME");
         if (row >= 0)
             play_man_animation(u, static_cast<uint32_t>(row), 0, 1.0);
-        set_man_flags(u, u->man_flags | MAN_BUSY);
+        u->man_flags |= MAN_BUSY;
         return;
     }
     stand_facing(u, u->facing);
@@ -702,7 +702,7 @@ void job_throw_ball_in(PlayerSlot* u)
     case 2: {
         const int32_t row = animation_row("BOUNDARY_JUDGE_THROWIN_BALL");
         play_man_animation(u, static_cast<uint32_t>(row < 0 ? 191 : row), 0, 1.0);
-        set_man_flags(u, u->man_flags | MAN_BUSY);
+        u->man_flags |= MAN_BUSY;
         g.throw_in_request = 0;
         u->job_step = 3;
         return;
@@ -805,7 +805,7 @@ void set_official_job(PlayerSlot* u, uint8_t job)
 {
     if (u->official_job == job)
         return;
-    set_man_flags(u, u->man_flags & static_cast<uint16_t>(~MAN_BUSY));
+    u->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
     u->action = UMP_RUN;
     u->official_job = job;
     u->job_step = 0;
@@ -902,7 +902,7 @@ int32_t official_walk_to(PlayerSlot* u, uint32_t force, uint16_t action, int32_t
         u->arrived = 1;
         return 1;
     }
-    set_man_flags(u, u->man_flags & static_cast<uint16_t>(~MAN_BUSY));
+    u->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
     send(u, action, x, y);
     u->action_arg = static_cast<uint16_t>(mode == 0 ? facing : u->facing);
     u->arrived = 0;
@@ -919,9 +919,9 @@ void official_signal(PlayerSlot* u, int32_t a, int32_t b, int32_t force, int32_t
     stand_facing(u, u->facing);
     u->move_dx = u->move_dy = 0;
     if (hold == 99) {
-        set_man_flags(u, u->man_flags | MAN_BUSY);
+        u->man_flags |= MAN_BUSY;
     } else if (hold) {
-        set_man_flags(u, u->man_flags | MAN_BUSY);
+        u->man_flags |= MAN_BUSY;
         u->signal_countdown = hold;
     }
 }
@@ -929,7 +929,7 @@ void official_signal(PlayerSlot* u, int32_t a, int32_t b, int32_t force, int32_t
 void official_signal_countdown(PlayerSlot* u)
 {
     if (u->signal_countdown > 0 && --u->signal_countdown == 0)
-        set_man_flags(u, u->man_flags & static_cast<uint16_t>(~MAN_BUSY));
+        u->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
 }
 
 void field_signal_and_state(int32_t animation, int32_t state)

@@ -227,7 +227,7 @@ void award_pause(bool free_kick)
         if (!m || !m->team)
             continue;
         if (free_kick)
-            set_man_flags(m, m->man_flags & static_cast<uint16_t>(~MAN_IN_CONTEST));
+            m->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
         if (m->busy_flag)
             continue;
         if (m == on_mark()) {
@@ -747,7 +747,7 @@ void offender_face_umpire(PlayerSlot* man)
     }
     case 1:
         play_man_animation(man, 358, 0, 1.0);
-        set_man_flags(man, man->man_flags | MAN_BUSY);
+        man->man_flags |= MAN_BUSY;
         man->job_step = 2;
         break;
     default:

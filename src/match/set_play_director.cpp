@@ -424,7 +424,8 @@ void direct_open_play()
             loose_ball_support_a(m);
         }
         if (m->number >= FIRST_BENCH_SLOT && m->busy_flag && m->arrived) {
-            set_man_position(m, bench_spot_x(m->number, m->side), BENCH_LINE_Y);
+            m->x = bench_spot_x(m->number, m->side);
+            m->y = BENCH_LINE_Y;
             m->facing = 0;
             m->wanted_facing = 0;
             restart_stand(m);
@@ -490,7 +491,7 @@ void coin_toss_line_up()
             face_point(m, official_slots[0].x, official_slots[0].y);
             if ((g.flow_flags & FLOW_KEEP_B) && !(m->man_flags & MAN_BUSY)) {
                 restart_stand(m);
-                set_man_flags(m, m->man_flags | MAN_BUSY);
+                m->man_flags |= MAN_BUSY;
             }
             return;
         }
@@ -504,9 +505,9 @@ void captains_shake_hands()
         for (TeamRecord& t : team_records)
             if (t.human_count) {
                 if (t.captain)
-                    set_man_flags(t.captain, t.captain->man_flags & static_cast<uint16_t>(~MAN_IN_CONTEST));
+                    t.captain->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
                 if (t.vice_captain)
-                    set_man_flags(t.vice_captain, t.vice_captain->man_flags & static_cast<uint16_t>(~MAN_IN_CONTEST));
+                    t.vice_captain->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
             }
     for_each_active([](PlayerSlot* m) {
         if (is_vice_captain(m)) {
@@ -544,7 +545,7 @@ void captains_shake_hands()
             for (PlayerSlot* c : {m, other})
                 if (c) {
                     play_man_animation(c, ANIM_HANDSHAKE, 0, 1.0);
-                    set_man_flags(c, c->man_flags | MAN_BUSY);
+                    c->man_flags |= MAN_BUSY;
                 }
             advance_both();
             g.handshake_done = 1;
@@ -552,7 +553,7 @@ void captains_shake_hands()
         case 3:
             if (!(m->man_flags & MAN_BUSY) && !(other && (other->man_flags & MAN_BUSY))) {
                 play_man_animation(m, ANIM_BACKSTEP, 0, 1.0);
-                set_man_flags(m, m->man_flags | MAN_BUSY);
+                m->man_flags |= MAN_BUSY;
                 ++m->job_step;
             }
             break;
@@ -631,7 +632,7 @@ void direct_fight()
                     face_point(m, m->target_x, m->target_y);
                 } else {
                     play_man_animation(m, ANIM_BACKSTEP, 0, 1.0);
-                    set_man_flags(m, m->man_flags | MAN_BUSY);
+                    m->man_flags |= MAN_BUSY;
                 }
                 return;
             }
@@ -658,7 +659,7 @@ void direct_fight()
             return;
         PlayerSlot* opponent = arguing == a ? b : a;
         opponent->action = 0;
-        set_man_flags(opponent, opponent->man_flags & static_cast<uint16_t>(~MAN_IN_CONTEST));
+        opponent->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
         if ((arguing->primary_position >> 16) > frames_of(arguing->primary_animation) - 2)
             end_fight(true);
         return;
@@ -695,7 +696,7 @@ void pair_off_for_fight()
     for (PlayerSlot* f : g.fight_pair)
         if (f && f->team && f->team->human_count) {
             contest_restart_with(f);
-            set_man_flags(f, f->man_flags & static_cast<uint16_t>(~MAN_IN_CONTEST));
+            f->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
         }
 }
 
@@ -775,8 +776,8 @@ void position_editor(const uint8_t* keys, uint8_t save_key, const uint8_t direct
     for (int k = 0; k < 4; ++k)
         g.selected_key[k] = (keys[direction_keys[k]] & 0x80) ? g.selected_key[k] + 1 : 0;
     if (m) {
-        set_man_position(m, clamp16(m->x - g.selected_key[0] + g.selected_key[1]),
-                         clamp16(m->y + g.selected_key[2] - g.selected_key[3]));
+        m->x = clamp16(m->x - g.selected_key[0] + g.selected_key[1]);
+        m->y = clamp16(m->y + g.selected_key[2] - g.selected_key[3]);
     }
     for_each_active([](PlayerSlot* man) { post_man_message(man, ACT_STAND, nullptr, 0, man->x, man->y, 10000); });
     if (!(keys[save_key] & 0x80)) {

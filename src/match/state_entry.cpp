@@ -131,7 +131,7 @@ void goal_entry()
     set_official_job(&official_slots[m.end_side_word == 1 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2], 2);
     if (m.scorer) {
         play_man_animation(m.scorer, ANIM_CELEBRATE, 0, 1.0);
-        set_man_flags(m.scorer, m.scorer->man_flags | MAN_BUSY);
+        m.scorer->man_flags |= MAN_BUSY;
     }
     presentation::crowd_react(0);
     int32_t kind = 1;
@@ -896,7 +896,7 @@ void give_ball_to(PlayerSlot* man)
         other->ball_coming = 0;
         if (other->action == 23)
             other->action = 0;
-        set_man_flags(other, static_cast<uint16_t>(other->man_flags & ~(2 | 4)));
+        other->man_flags = static_cast<uint16_t>(other->man_flags & ~(2 | 4));
     }
     man->hold_countdown = 20;
 }

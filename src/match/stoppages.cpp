@@ -37,7 +37,7 @@ template <typename F> void for_free_men(F f)
     }
 }
 
-void clear_mark(PlayerSlot* m) { set_man_flags(m, m->man_flags & static_cast<uint16_t>(~MAN_IN_CONTEST)); }
+void clear_mark(PlayerSlot* m) { m->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST); }
 
 PlayerSlot* key_man(TeamRecord* team, int k)
 {
@@ -599,7 +599,7 @@ void place_men_for_ball_up_setup()
         if (key_man_index(m) == 0) {
             propose_ruck_spot(m, g.mark_x, g.mark_y);
             if (m->team->human_count && m->arrived)
-                set_man_flags(m, m->man_flags | MAN_IN_CONTEST);
+                m->man_flags |= MAN_IN_CONTEST;
         } else if (e >= 1 && e <= 3) {
             place_listed_man(m, e);
         } else {

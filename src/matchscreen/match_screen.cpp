@@ -383,6 +383,6 @@ void play_group_celebration()
         const int32_t row = animation_row(h.label);
         if (row >= 0)
             play_man_animation(&man, static_cast<uint32_t>(row), 0, 1.0);
-        set_man_flags(&man, man.man_flags | MAN_BUSY);
+        man.man_flags |= MAN_BUSY;
     }
 }

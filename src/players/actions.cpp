@@ -32,7 +32,7 @@ constexpr int32_t CLOSE = 43; // "within 43": a stop near a man or spot
 
 void run(PlayerSlot* man, int32_t r) { run_to_point(man, r); }
 
-void set_busy(PlayerSlot* man) { set_man_flags(man, man->man_flags | MAN_BUSY); }
+void set_busy(PlayerSlot* man) { man->man_flags |= MAN_BUSY; }
 
 void set_headings(PlayerSlot* man, int32_t d)
 {
@@ -168,7 +168,7 @@ void play_injury(PlayerSlot* man)
 void jump_over(PlayerSlot* man)
 {
     play_man_animation(man, ANIM_JUMP_OVER, 0, 1.0);
-    set_man_flags(man, man->man_flags | (MAN_BUSY | MAN_CONTEST_A));
+    man->man_flags |= MAN_BUSY | MAN_CONTEST_A;
     man->action = 0;
     const int32_t r = profile_word(man, 16) / 8 * 65536;
     set_man_step_fixed(man, fixed_sin(man->facing, r), fixed_cos(man->facing, r));
@@ -511,7 +511,7 @@ void leap_onto_partner(PlayerSlot* man)
     const int64_t dx = static_cast<int64_t>(p->x - r[0] - man->x) * 65536 / ticks;
     const int64_t dy = static_cast<int64_t>(p->y - r[2] - man->y) * 65536 / ticks;
     set_man_step_fixed(man, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
-    set_man_flags(man, man->man_flags | MAN_OUT_OF_PLAY);
+    man->man_flags |= MAN_OUT_OF_PLAY;
     if (!p->contest_group) {
         play_man_animation(p, ANIM_RECEIVE_SPECCY_1A, 0, 1.0);
         set_busy(p);
@@ -563,7 +563,7 @@ void act_walk_to_spot(PlayerSlot* man, int32_t r)
     const bool within_r = int_abs(man->move_dx) <= r && int_abs(man->move_dy) <= r;
     auto stop = [man]() {
         play_man_animation(man, ANIM_STAND, 0, 1.0);
-        set_man_flags(man, man->man_flags & static_cast<uint16_t>(~MAN_BUSY));
+        man->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
         man->arrived = 1;
         man->action = 0;
         clear_man_motion(man);
@@ -746,7 +746,8 @@ void act_carried_off(PlayerSlot* man)
     const PlayerSlot* second = m.lead_medic[1];
     if (!lead || !second) return;
     const auto a = static_cast<uint8_t>(vector_angle(second->x - lead->x, second->y - lead->y));
-    set_man_position(man, clamp16(lead->x + fixed_sin(a, 256)), clamp16(lead->y + fixed_cos(a, 256)));
+    man->x = clamp16(lead->x + fixed_sin(a, 256));
+    man->y = clamp16(lead->y + fixed_cos(a, 256));
     man->arrived = 1;
     clear_man_motion(man);
 }
@@ -769,7 +770,7 @@ void act_leave_ground_injured(PlayerSlot* man)
                 m.injured_man = nullptr;
                 m.injury_kind = 255;
             }
-            set_man_busy(man, 1);
+            man->busy_flag = 1;
         }
         return;
     }
@@ -809,7 +810,7 @@ bool try_cpu_bump(PlayerSlot* man, PlayerSlot* c)
     man->wanted_facing = static_cast<int16_t>(dir);
     man->target_man = c;
     play_man_animation(man, anim, 0, 1.0);
-    set_man_flags(man, man->man_flags | 0x0880);
+    man->man_flags |= 0x0880;
     m.bump_delay = (100 - m.difficulty) * 6;
     return true;
 }
@@ -972,7 +973,7 @@ void act_handoff(PlayerSlot* man)
     if (o) {
         const int32_t d = angle_diff(vector_angle(o->x - man->x, o->y - man->y), man->facing);
         play_man_animation(man, d <= 0 ? 27 : 28, 0, 1.0); // HANDOFF_LEFT, HANDOFF_RIGHT
-        set_man_flags(man, man->man_flags | (MAN_HANDING_OFF | MAN_BUSY));
+        man->man_flags |= MAN_HANDING_OFF | MAN_BUSY;
     }
     man->action = 0;
 }

@@ -335,8 +335,9 @@ void apply_root_motion(PlayerSlot* man, int32_t d)
     advance_root_motion(&m, t0, t1);
     const uint32_t x = static_cast<uint32_t>(m.x) << 8;
     const uint32_t y = static_cast<uint32_t>(m.y) << 8;
-    set_man_position(man, static_cast<int16_t>(x >> 16), static_cast<int16_t>(y >> 16));
+    man->x = static_cast<int16_t>(x >> 16);
     man->x_frac = static_cast<uint16_t>(x);
+    man->y = static_cast<int16_t>(y >> 16);
     man->y_frac = static_cast<uint16_t>(y);
 }
 
@@ -383,5 +384,6 @@ void update_holding_tackle(PlayerSlot* man)
     }
     int32_t c[3];
     rotate_offset_by_facing(c, OffsetPoint{0, 0, 65, man->animation_flags}, man->facing);
-    set_man_position(man, static_cast<int16_t>(partner->x - c[0]), static_cast<int16_t>(partner->y - c[2]));
+    man->x = static_cast<int16_t>(partner->x - c[0]);
+    man->y = static_cast<int16_t>(partner->y - c[2]);
 }

@@ -157,7 +157,7 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
         man->path_dy = static_cast<int16_t>(fixed_cos(man->facing, 18));
         man->target_man = nullptr;
         play_man_animation(man, anim, 0, 1.0);
-        set_man_flags(man, man->man_flags | 0x0880);
+        man->man_flags |= 0x0880;
         man->wanted_facing = man->facing;
         return true;
     }
@@ -170,7 +170,7 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
     man->path_dy = static_cast<int16_t>(fixed_cos(a, length >> 16));
     man->target_man = best;
     play_man_animation(man, anim, 0, 1.0);
-    set_man_flags(man, man->man_flags | 0x0880);
+    man->man_flags |= 0x0880;
     man->facing = a;
     man->wanted_facing = a;
     return true;
@@ -311,7 +311,7 @@ void steer_fight_stance(PlayerSlot* man)
         if (std::abs(turn) >= 33) {
             stop_at(man);
             play_man_animation(man, std::abs(turn) > 96 ? 312 : (turn > 0 ? 373 : 372), 0, 1.0);
-            set_man_flags(man, man->man_flags | MAN_BUSY);
+            man->man_flags |= MAN_BUSY;
             man->wanted_facing = man->facing;
             man->action_arg = man->facing;
             return;
@@ -381,19 +381,16 @@ void steer_loose_ball_man(PlayerSlot* man)
             const int32_t turn = angle_diff(heading, man->facing);
             if (std::abs(turn) > 96) {
                 play_man_animation(man, 312, 0, 1.0);
-                set_man_flags(man, man->man_flags | MAN_BUSY);
+                man->man_flags |= MAN_BUSY;
             } else if (std::abs(turn) >= 33) {
                 play_man_animation(man, turn > 0 ? 373 : 372, 0, 1.0);
-                set_man_flags(man, man->man_flags | MAN_BUSY);
+                man->man_flags |= MAN_BUSY;
             }
         }
     }
 }
 
-void clear_in_contest_flag(PlayerSlot* man)
-{
-    set_man_flags(man, man->man_flags & static_cast<uint16_t>(~MAN_IN_CONTEST));
-}
+void clear_in_contest_flag(PlayerSlot* man) { man->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST); }
 void clear_action(PlayerSlot* man) { man->action = ACT_STAND; }
 void choose_teammate(PlayerSlot* man) { man->target_man = choose_best_teammate(man); }
 void choose_teammate_reset(PlayerSlot* man)
@@ -672,7 +669,7 @@ ContestGroup* refill_contest_group(PlayerSlot* man, Refill where)
     if (!gathering[0]) {
         g->men[0] = man;
         man->contest_group = g;
-        set_man_flags(man, man->man_flags | MAN_IN_CONTEST);
+        man->man_flags |= MAN_IN_CONTEST;
         return g;
     }
     assign_gathered(g);
@@ -764,9 +761,9 @@ void shoulder_charge(PlayerSlot* man)
     man->wanted_facing = a;
     man->target_man = o;
     play_man_animation(man, ANIM_SHOVE, 0, 1.0);
-    set_man_flags(man, man->man_flags | MAN_BUSY);
+    man->man_flags |= MAN_BUSY;
     play_man_animation(o, ANIM_SHOVED, 0, 1.0);
-    set_man_flags(o, o->man_flags | MAN_BUSY);
+    o->man_flags |= MAN_BUSY;
 }
 
 void smother_kick(PlayerSlot* man)
@@ -999,7 +996,7 @@ void mark_stand(PlayerSlot* man)
         man->air_timer = person_skill(man, 25) << 15;
         man->action = ACT_MARK_UP;
     } else {
-        set_man_flags(man, man->man_flags & static_cast<uint16_t>(~MAN_IN_CONTEST));
+        man->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
     }
 }
 
@@ -1276,7 +1273,7 @@ void end_of_kick_out(PlayerSlot* man)
 {
     MatchGlobals& g = G();
     play_man_animation(man, 377, 0, 1.0);
-    set_man_flags(man, man->man_flags | MAN_BUSY);
+    man->man_flags |= MAN_BUSY;
     g.restart_countdown = 0;
     presentation::reset_cameras(7);
 }
@@ -1351,7 +1348,7 @@ void reset_team_contests(TeamRecord* team)
         PlayerSlot* m = &team->slots[n];
         g->men[0] = m;
         m->contest_group = g;
-        set_man_flags(m, m->man_flags | MAN_IN_CONTEST);
+        m->man_flags |= MAN_IN_CONTEST;
         g->menu_scratch = team->side == 2 ? 64 : 192;
     }
 }

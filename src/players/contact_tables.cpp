@@ -287,7 +287,7 @@ void spoil_ball(PlayerSlot* man)
                                  static_cast<int64_t>(GRAVITY) * ticks * ticks / 2 + GRAVITY / 2) / ticks);
     if (at) {
         at->effort = 100;
-        set_man_flags(at, at->man_flags | 0x0880);
+        at->man_flags |= 0x0880;
         at->action = 23;
     }
     b.gravity = GRAVITY;

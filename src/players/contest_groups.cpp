@@ -38,7 +38,7 @@ PlayerSlot* const* candidate_order(int* count)
 void leave_group(PlayerSlot* man)
 {
     man->contest_group = nullptr;
-    set_man_flags(man, man->man_flags & static_cast<uint16_t>(~MAN_IN_CONTEST));
+    man->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
 }
 
 void empty_group(ContestGroup* group)
@@ -118,7 +118,7 @@ void settle_turning_man(PlayerSlot* man)
     man->moving = 0;
     play_man_animation(man, running_turn ? 3 : 0, 0, 1.0);
     man->speed = running_turn ? 22 : 0;
-    set_man_flags(man, man->man_flags & static_cast<uint16_t>(~MAN_BUSY));
+    man->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
 }
 
 int contest_group_index(const ContestGroup* group)
@@ -218,7 +218,7 @@ void contest_restart_with(PlayerSlot* man)
     contest_clear(g);
     g->men[0] = man;
     man->contest_group = g;
-    set_man_flags(man, flags);
+    man->man_flags = flags;
 }
 
 void contest_clear(ContestGroup* group)
@@ -258,7 +258,7 @@ void team_contests_clear(PlayerSlot* man)
     contest_clear(g);
     g->men[0] = man;
     man->contest_group = g;
-    set_man_flags(man, man->man_flags | MAN_IN_CONTEST);
+    man->man_flags |= MAN_IN_CONTEST;
 }
 
 void contest_upkeep(PlayerSlot* man)
@@ -341,14 +341,14 @@ void assign_gathered(ContestGroup* group)
             break;
         m->contest_group = group;
         group->men[i] = m;
-        set_man_flags(m, m->man_flags | MAN_IN_CONTEST);
+        m->man_flags |= MAN_IN_CONTEST;
     }
 }
 
 void add_to_group_slot(PlayerSlot* man, ContestGroup* group, int32_t slot)
 {
     group->men[slot] = man;
-    set_man_flags(man, man->man_flags | MAN_IN_CONTEST);
+    man->man_flags |= MAN_IN_CONTEST;
     man->contest_group = group;
     settle_turning_man(man);
     if ((group->dirs & 15) == 0)

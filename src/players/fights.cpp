@@ -49,13 +49,13 @@ void stand_still(PlayerSlot* man)
 void play(PlayerSlot* man, int32_t anim, int32_t frame, bool busy)
 {
     play_man_animation(man, anim, frame, 1.0);
-    if (busy) set_man_flags(man, man->man_flags | MAN_BUSY);
+    if (busy) man->man_flags |= MAN_BUSY;
 }
 
 void drop_to_stand(PlayerSlot* man)
 {
     play_man_animation(man, ANIM_STAND, 0, 1.0);
-    set_man_flags(man, man->man_flags & static_cast<uint16_t>(~MAN_BUSY));
+    man->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
 }
 
 // O throws a fight move aimed within 12 of straight at A.
@@ -242,13 +242,13 @@ void act_fight(PlayerSlot* a)
             break;
         }
         a->fight_stage = FIGHT_STEP_IN;
-        set_man_flags(a, a->man_flags & static_cast<uint16_t>(~MAN_BUSY));
+        a->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
         break;
     }
     case FIGHT_CLOSE_IN:
         if (dist >= blow_reach(a, a->chosen_blow)) {
             a->queued_blow = a->chosen_blow;
-            set_man_flags(a, a->man_flags & static_cast<uint16_t>(~MAN_BUSY));
+            a->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
         } else {
             play_man_animation(a, ANIM_WALK_BACKWARDS, 0, 1.0);
         }
@@ -281,7 +281,7 @@ void act_rack_off(PlayerSlot* a)
         if (dist >= RACK_OFF_GAP) {
             if (a->primary_animation == ANIM_BACKSTEP) {
                 play_man_animation(a, ANIM_STAND, 0, 1.0);
-                set_man_flags(a, 0);
+                a->man_flags = 0;
             }
         } else if (int_abs(angle_diff(dir, a->facing)) <= 48) {
             play(a, ANIM_BACKSTEP, 0, true);

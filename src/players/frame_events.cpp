@@ -147,7 +147,7 @@ void speed_from_root(PlayerSlot* man)
         man->velocity_x = static_cast<int16_t>(fixed_sin(man->facing, man->speed));
         man->velocity_y = static_cast<int16_t>(fixed_cos(man->facing, man->speed));
     }
-    set_man_flags(man, man->man_flags & 0x8077);
+    man->man_flags &= 0x8077;
     man->man_flags2 &= 0xFBB5;
     man->decision_mark = 1;
     man->phase_mark = 2;
@@ -158,8 +158,8 @@ void ev_none(PlayerSlot*) {}
 void ev_landed(PlayerSlot* man)
 {
     man->man_flags2 &= ~0x0008;
-    set_man_flags(man, man->man_flags & ~0x0100);
-    set_man_flags(man, man->man_flags | ((man->velocity_x || man->velocity_y) ? 0x0200 : 0x0400));
+    man->man_flags &= ~0x0100;
+    man->man_flags |= (man->velocity_x || man->velocity_y) ? 0x0200 : 0x0400;
 }
 
 void ev_release_ball(PlayerSlot* man)
@@ -234,7 +234,7 @@ void ev_release_ball(PlayerSlot* man)
     }
     if ((g.match_state == 41 || g.match_state == 45) && man == g.controlled_man_a) g.set_kick_taken = 1;
     give_ball_to(nullptr);
-    set_man_flags(man, man->man_flags & ~0x0006);
+    man->man_flags &= ~0x0006;
 }
 
 void ev_turn(PlayerSlot* man)
@@ -252,7 +252,7 @@ void ev_turn(PlayerSlot* man)
     case 12: facing += 64; break;
     default: facing = anim_facing_offset(man); break;
     }
-    set_man_flags(man, man->man_flags & ~MAN_BUSY);
+    man->man_flags &= ~MAN_BUSY;
     set_facing(man, facing);
     man->action_arg = man->facing;
     man->turning = 0;
@@ -275,7 +275,7 @@ void ev_request_handover(PlayerSlot* man)
     man->tackle_partner = nullptr;
 }
 
-void ev_set_kick_flag(PlayerSlot* man) { set_man_flags(man, man->man_flags | 0x0008); }
+void ev_set_kick_flag(PlayerSlot* man) { man->man_flags |= 0x0008; }
 
 void ev_chest_catch(PlayerSlot* man)
 {
@@ -283,7 +283,7 @@ void ev_chest_catch(PlayerSlot* man)
     if (man->z == 0) {
         if (a >= 40 && a <= 42) {
             stop_man(man);
-            set_man_flags(man, man->man_flags & ~MAN_OUT_OF_PLAY);
+            man->man_flags &= ~MAN_OUT_OF_PLAY;
             man->primary_rate_factor = 3.0;
         } else {
             man->primary_rate_factor = 1.5;
@@ -310,7 +310,7 @@ void set_velocity16(PlayerSlot* man, const int32_t v[3])
 
 void leave_ground(PlayerSlot* man, int32_t t)
 {
-    set_man_flags(man, man->man_flags | 0x0100);
+    man->man_flags |= 0x0100;
     man->man_flags2 |= man->takeoff_flags;
     man->contact_ticks[0] = man->contact_ticks[1] = t;
     man->phase_mark = 0;
@@ -388,8 +388,8 @@ void ev_take_off(PlayerSlot* man)
                                     std::abs(angle_diff(leapt->facing, man->plan_target_facing)) <= 32;
                 if (leapt && (!leapt->contest_group || steady)) {
                     play_man_animation(leapt, 259, 14, 1.0);
-                    set_man_flags(leapt, leapt->man_flags | MAN_BUSY);
-                    set_man_flags(man, man->man_flags & ~MAN_OUT_OF_PLAY);
+                    leapt->man_flags |= MAN_BUSY;
+                    man->man_flags &= ~MAN_OUT_OF_PLAY;
                 } else if (leapt) {
                     start_standing_jump_spoil(man);
                     return;
@@ -413,7 +413,7 @@ void ev_take_off(PlayerSlot* man)
     leave_ground(man, t);
 }
 
-void ev_clear_busy(PlayerSlot* man) { set_man_flags(man, man->man_flags & ~MAN_BUSY); }
+void ev_clear_busy(PlayerSlot* man) { man->man_flags &= ~MAN_BUSY; }
 
 void ev_stumble_chance(PlayerSlot* man)
 {
@@ -475,7 +475,7 @@ void ev_injury(PlayerSlot* man)
 
 void ev_clear_busy_count(PlayerSlot* man)
 {
-    set_man_flags(man, man->man_flags & ~MAN_BUSY);
+    man->man_flags &= ~MAN_BUSY;
     ++man->job_step;
 }
 
@@ -499,7 +499,7 @@ void ev_descent_rate(PlayerSlot* man)
 void ev_pick_up_ball(PlayerSlot* man)
 {
     MatchGlobals& g = match_globals;
-    set_man_flags(man, man->man_flags & ~MAN_OUT_OF_PLAY);
+    man->man_flags &= ~MAN_OUT_OF_PLAY;
     if (!is_umpire(man)) {
         if (man->team) man->team->loose_ball_mark = 0;
         clear_candidate_row(pickup_row(man), PICKUP_ENTRIES);
@@ -515,7 +515,7 @@ void ev_pick_up_ball(PlayerSlot* man)
         const int32_t dist = vector_length(whole(ball_state.x) - hands[0], whole(ball_state.y) - hands[2]);
         if (dist < 33) {
             if (g.match_state == PLAY_ON && (game_random() & 1)) say(72, man, nullptr, 2);
-            set_man_flags(man, man->man_flags | 0x0400);
+            man->man_flags |= 0x0400;
             give_ball_to(man);
         }
     }
@@ -535,7 +535,7 @@ void ev_umpire_signal_done(PlayerSlot* man)
 
 void ev_ground_kick(PlayerSlot* man)
 {
-    set_man_flags(man, man->man_flags & ~MAN_OUT_OF_PLAY);
+    man->man_flags &= ~MAN_OUT_OF_PLAY;
     stop_man(man);
     clear_candidate_row(ground_kick_row(man), GROUND_KICK_ENTRIES);
     const bool in_flight = (ball_state.flight_flags & 0x20) && whole(ball_state.z) > 0;
@@ -578,7 +578,7 @@ void ev_ground_kick(PlayerSlot* man)
     ball_state.heading = static_cast<uint16_t>(heading & 255);
     ball_state.flight_flags = static_cast<uint16_t>((ball_state.flight_flags | 0x0020) & ~0x0002);
     flag_players_ball_coming();
-    set_man_flags(man, static_cast<uint16_t>((man->man_flags & ~0x0006) | MAN_BUSY));
+    man->man_flags = static_cast<uint16_t>((man->man_flags & ~0x0006) | MAN_BUSY);
 }
 
 void ev_bump(PlayerSlot* man)
@@ -605,9 +605,8 @@ void ev_bump(PlayerSlot* man)
         }
         return;
     }
-    set_man_flags(man, man->man_flags & ~MAN_OUT_OF_PLAY);
-    if (!target && !(man->man_flags & MAN_IN_CONTEST) && !man->contest_group)
-        set_man_flags(man, man->man_flags & ~0x0880);
+    man->man_flags &= ~MAN_OUT_OF_PLAY;
+    if (!target && !(man->man_flags & MAN_IN_CONTEST) && !man->contest_group) man->man_flags &= ~0x0880;
     if (frame != contact || !target) return;
     int32_t shoulder[3];
     joint_at(shoulder, man, g_event.animation, frame + 1, 9);
@@ -617,7 +616,7 @@ void ev_bump(PlayerSlot* man)
         // Knocked over: forwards when hit from behind, else backwards.
         const bool from_behind = std::abs(angle_diff(target->facing, man->facing)) < 64;
         play_man_animation(target, from_behind ? 148 : 149, 0, 1.0);
-        set_man_flags(target, target->man_flags | MAN_BUSY);
+        target->man_flags |= MAN_BUSY;
         // Floored, he holds it against the bumper: the more when the ball had
         // already gone from him.
         const bool had_ball = target == match_globals.ball_holder;
@@ -630,7 +629,7 @@ void ev_lock_at_spot(PlayerSlot* man)
 {
     match_globals.bounce_spot_x = man->x;
     match_globals.bounce_spot_y = man->y;
-    set_man_flags(man, man->man_flags | MAN_BUSY);
+    man->man_flags |= MAN_BUSY;
     match_globals.bounce_follow_code = 0;
 }
 
@@ -725,13 +724,13 @@ void ev_punch_contact(PlayerSlot* man)
     // A man who never squared up brought no stamina to lose.
     if (opp->fight_stamina == 0 && opp->fight_stamina_max > 0) {
         play_man_animation(opp, ANIM_KNOCKOUT, 0, 1.0);
-        set_man_flags(opp, opp->man_flags | MAN_BUSY);
+        opp->man_flags |= MAN_BUSY;
         return;
     }
     // The blow lands on the whole man: his body reacts, not his arms alone.
     if (blow->reaction[0]) {
         play_man_animation(opp, blow->reaction[game_random() & 1], 0, 1.0);
-        set_man_flags(opp, opp->man_flags | MAN_BUSY);
+        opp->man_flags |= MAN_BUSY;
     }
 }
 
@@ -772,7 +771,7 @@ void ev_captains_gaze(PlayerSlot*)
     for (TeamRecord& t : team_records)
         if (t.captain) {
             play_man_animation(t.captain, 318, 0, 1.0);
-            set_man_flags(t.captain, t.captain->man_flags | MAN_BUSY);
+            t.captain->man_flags |= MAN_BUSY;
         }
 }
 
@@ -815,7 +814,7 @@ void ev_injury_end(PlayerSlot* man)
     if (!man->excluded) return;
     set_facing(man, man->facing + 64);
     man->action_arg = man->facing;
-    set_man_flags(man, man->man_flags | 0x0400);
+    man->man_flags |= 0x0400;
     if (man->team) ++man->team->interchanges_used;
     man->follow_on_primary = ANIM_GETUP_FACEUP;
     say(90, man, nullptr, 250);

@@ -64,7 +64,7 @@ void set_headings(PlayerSlot* man, int32_t d)
     man->move_heading = static_cast<uint16_t>(d & 255);
 }
 
-void set_busy(PlayerSlot* man) { set_man_flags(man, man->man_flags | MAN_BUSY); }
+void set_busy(PlayerSlot* man) { man->man_flags |= MAN_BUSY; }
 
 } // namespace
 
@@ -164,7 +164,7 @@ void start_kick(PlayerSlot* a)
         anim = choose_kick_animation(a, d, distance);
     }
     play_man_animation(a, anim, 0, 1.0);
-    set_man_flags(a, a->man_flags | (MAN_BUSY | MAN_KICKING));
+    a->man_flags |= MAN_BUSY | MAN_KICKING;
     a->action = 0;
 }
 
@@ -287,7 +287,7 @@ void start_handball(PlayerSlot* a)
         set_pending_commentary(22, a, nullptr, 2);
     }
 
-    set_man_flags(a, a->man_flags & static_cast<uint16_t>(~0x1000));
+    a->man_flags &= static_cast<uint16_t>(~0x1000);
     a->action = 0;
     const int32_t base = holds_ball(a) ? ANIM_STAND_WITHBALL : ANIM_STAND;
     if (is_walking_backwards(a))
@@ -304,7 +304,7 @@ void start_handball(PlayerSlot* a)
     if (r) m.handball_path_ticks = choice.path;
     const int32_t anim = choice.animation;
     play_man_animation(a, anim, anim == ANIM_RUN_HANDBALL_FORWARD ? 3 : 0, 1.0);
-    set_man_flags(a, a->man_flags | (MAN_BUSY | MAN_HANDBALLING));
+    a->man_flags |= MAN_BUSY | MAN_HANDBALLING;
     m.handballer = a;
     m.receiver = r;
 }
@@ -413,7 +413,7 @@ void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kin
     if (row.victim >= 0) {
         play_man_animation(t, row.victim, 0, 1.0);
         set_busy(t);
-        set_man_flags(t, t->man_flags & static_cast<uint16_t>(~MAN_OUT_OF_PLAY));
+        t->man_flags &= static_cast<uint16_t>(~MAN_OUT_OF_PLAY);
         t->path_speed = 0;
         set_man_speed_fixed(t, 0);
         t->action = 0;
@@ -462,6 +462,6 @@ void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kin
     }
     set_busy(a);
     a->action = 0;
-    set_man_flags(t, t->man_flags & static_cast<uint16_t>(~MAN_OUT_OF_PLAY));
+    t->man_flags &= static_cast<uint16_t>(~MAN_OUT_OF_PLAY);
     if (game_random() & 8) presentation::play_effect(static_cast<int32_t>(game_random() & 7) + 1, 0, 105);
 }

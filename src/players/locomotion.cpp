@@ -119,7 +119,7 @@ void turning_step(PlayerSlot* man)
             return;
         if (a == ANIM_RUNNING_TURN_LEFT_45 || a == ANIM_RUNNING_TURN_RIGHT_45) return; // until their end
         man->facing = static_cast<uint8_t>(man->facing + (is_turn(a) ? turn_so_far(man) : 0));
-        set_man_flags(man, man->man_flags & static_cast<uint16_t>(~MAN_BUSY));
+        man->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
         man->turning = 0;
         d = angle_diff(w, man->facing);
     }
@@ -167,8 +167,8 @@ void close_in_during_cut(PlayerSlot* man)
     const int32_t dx = man->x - man->target_x, dy = man->y - man->target_y;
     const int32_t d = vector_length(dx, dy);
     if (d <= 512) return;
-    set_man_position(man, clamp16(man->target_x + static_cast<int32_t>(static_cast<int64_t>(dx) * 256 / d)),
-                     clamp16(man->target_y + static_cast<int32_t>(static_cast<int64_t>(dy) * 256 / d)));
+    man->x = clamp16(man->target_x + static_cast<int32_t>(static_cast<int64_t>(dx) * 256 / d));
+    man->y = clamp16(man->target_y + static_cast<int32_t>(static_cast<int64_t>(dy) * 256 / d));
 }
 
 } // namespace
@@ -315,11 +315,8 @@ void update_locomotion_all()
                 decide_bump(man);
                 update_holding_tackle(man);
             }
-            if (m.match_state == 3 && (man == m.fight_pair[0] || man == m.fight_pair[1]) && !in_field(man->x, man->y)) {
-                int16_t x = man->x, y = man->y;
-                clamp_to_field(&x, &y);
-                set_man_position(man, x, y);
-            }
+            if (m.match_state == 3 && (man == m.fight_pair[0] || man == m.fight_pair[1]) && !in_field(man->x, man->y))
+                clamp_to_field(&man->x, &man->y);
         }
     }
 }

@@ -233,8 +233,8 @@ void run_to_free_boundary_spot(PlayerSlot* man)
 
 void push_man(PlayerSlot* man, const PlayerSlot* from, int32_t a, int32_t d)
 {
-    set_man_position(man, clamp16(from->x + fixed_sin(static_cast<uint8_t>(a), d)),
-                     clamp16(from->y + fixed_cos(static_cast<uint8_t>(a), d)));
+    man->x = clamp16(from->x + fixed_sin(static_cast<uint8_t>(a), d));
+    man->y = clamp16(from->y + fixed_cos(static_cast<uint8_t>(a), d));
 }
 
 namespace {

@@ -181,7 +181,7 @@ void walk_to_point(PlayerSlot* man, int32_t r)
         return;
     }
     play_man_animation(man, 316, 0, 1.0); // GOALJUDGE_WALK_BACKWARDS
-    set_man_flags(man, man->man_flags | MAN_BUSY);
+    man->man_flags |= MAN_BUSY;
 }
 
 void run_to_waypoint(PlayerSlot* man, int32_t r)
@@ -476,7 +476,7 @@ void update_man_speed(PlayerSlot* man)
                 if (z < 0) {
                     landed = true;
                     man->man_flags2 &= static_cast<uint16_t>(~0x7001);
-                    set_man_flags(man, man->man_flags & static_cast<uint16_t>(~MAN_CONTEST_A));
+                    man->man_flags &= static_cast<uint16_t>(~MAN_CONTEST_A);
                     man->action = 0;
                     man->target_x = man->x;
                     man->target_y = man->y;
@@ -505,8 +505,9 @@ void update_man_speed(PlayerSlot* man)
             };
             const int32_t x = step(fixed_of(man->x, man->x_frac), man_step_x_fixed(man));
             const int32_t y = step(fixed_of(man->y, man->y_frac), man_step_y_fixed(man));
-            set_man_position(man, static_cast<int16_t>(x >> 16), static_cast<int16_t>(y >> 16));
+            man->x = static_cast<int16_t>(x >> 16);
             man->x_frac = static_cast<uint16_t>(x & 0xFFFF);
+            man->y = static_cast<int16_t>(y >> 16);
             man->y_frac = static_cast<uint16_t>(y & 0xFFFF);
         }
         return;
@@ -610,8 +611,8 @@ constexpr int32_t MEDIC_SPACING = 512;
 
 void put_second_medic(PlayerSlot* lead, PlayerSlot* second, int32_t angle)
 {
-    set_man_position(second, clamp16(lead->x + fixed_sin(static_cast<uint8_t>(angle), MEDIC_SPACING)),
-                     clamp16(lead->y + fixed_cos(static_cast<uint8_t>(angle), MEDIC_SPACING)));
+    second->x = clamp16(lead->x + fixed_sin(static_cast<uint8_t>(angle), MEDIC_SPACING));
+    second->y = clamp16(lead->y + fixed_cos(static_cast<uint8_t>(angle), MEDIC_SPACING));
     second->target_x = second->x;
     second->target_y = second->y;
     second->arrived = 1;

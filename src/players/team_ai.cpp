@@ -123,12 +123,12 @@ void leave_contest_group(PlayerSlot* man)
         return;
     for (PlayerSlot*& m : g->men) {
         if (m) {
-            set_man_flags(m, m->man_flags & static_cast<uint16_t>(~FLAG_IN_CONTEST));
+            m->man_flags &= static_cast<uint16_t>(~FLAG_IN_CONTEST);
             m->contest_group = nullptr;
         }
         m = nullptr;
     }
-    set_man_flags(man, man->man_flags & static_cast<uint16_t>(~FLAG_IN_CONTEST));
+    man->man_flags &= static_cast<uint16_t>(~FLAG_IN_CONTEST);
     man->contest_group = nullptr;
 }
 
@@ -143,7 +143,7 @@ void team_ai_tick()
         if (!first)
             continue;
         if (!(first->man_flags & FLAG_IN_CONTEST)) {
-            set_man_flags(first, first->man_flags | FLAG_IN_CONTEST);
+            first->man_flags |= FLAG_IN_CONTEST;
             continue;
         }
         int32_t dx = 0, dy = 0;
@@ -204,7 +204,7 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
                 return 1;
         }
     }
-    set_man_flags(man, man->man_flags | FLAG_IN_CONTEST);
+    man->man_flags |= FLAG_IN_CONTEST;
     if (state == 1 && man->man_flags < 0x80) {
         if (man->loose_ball_choice == 1)
             loose_ball_support_a(man);
@@ -372,7 +372,7 @@ void react_to_controlled_player(PlayerSlot* man)
     if ((man->action >= 57 && man->action <= 71) || (man->man_flags & 0x0100) || (man->man_flags & MAN_BUSY))
         return;
     if (!check_ball_touch(man)) {
-        set_man_flags(man, man->man_flags & static_cast<uint16_t>(~FLAG_IN_CONTEST));
+        man->man_flags &= static_cast<uint16_t>(~FLAG_IN_CONTEST);
         post_man_message(man, ACT_MOVE_TO_POINT, nullptr, 0, g.mark_x, g.mark_y, 255);
         man->target_x = g.mark_x;
         man->target_y = g.mark_y;
@@ -567,11 +567,11 @@ int32_t start_fight_reaction(PlayerSlot* man, PlayerSlot* other)
 {
     if (aggression_scaled(grudge(other, man)) < 30) {
         play_man_animation(other, 363, 0, 1.0);
-        set_man_flags(other, other->man_flags | MAN_BUSY);
+        other->man_flags |= MAN_BUSY;
         return 0;
     }
     play_man_animation(other, 369, 0, 1.0);
-    set_man_flags(other, other->man_flags | MAN_BUSY);
+    other->man_flags |= MAN_BUSY;
     return 1;
 }
 
@@ -596,11 +596,11 @@ bool rack_off_turns_to_fight(PlayerSlot* man, PlayerSlot* other)
 
 void argue_not_guilty(PlayerSlot* man)
 {
-    set_man_flags(man, man->man_flags & static_cast<uint16_t>(~FLAG_IN_CONTEST));
+    man->man_flags &= static_cast<uint16_t>(~FLAG_IN_CONTEST);
     if (man->fight_opponent)
-        set_man_flags(man->fight_opponent, man->fight_opponent->man_flags & static_cast<uint16_t>(~FLAG_IN_CONTEST));
+        man->fight_opponent->man_flags &= static_cast<uint16_t>(~FLAG_IN_CONTEST);
     play_man_animation(man, 364, 0, 1.0);
-    set_man_flags(man, man->man_flags | MAN_BUSY);
+    man->man_flags |= MAN_BUSY;
     if (man->argue_count > 0)
         --man->argue_count;
 }

@@ -87,41 +87,4 @@ TEST_F(WholeMatch, TheSameSeedPlaysTheSameMatch)
     EXPECT_FALSE(std::equal(other.begin(), other.end(), first.digests.begin())) << "another seed, another match";
 }
 
-// The searches over every man read the men's positions and flags from the
-// compact array beside their records: a write that went round the setters
-// (or a whole record copied without the array noted) would leave a search
-// seeing a man where he no longer stands. Fights and six on the bench bring
-// the swaps of interchanges and the fights' own flags.
-TEST_F(WholeMatch, TheHotFieldsFollowTheRecordsEveryTick)
-{
-    struct Case {
-        uint32_t seed;
-        int32_t fights;
-        uint8_t interchange;
-        uint8_t speed;
-        uint32_t difficulty;
-    } cases[] = {{5, 100, 6, 0, 100}, {8, 25, 4, 2, 30}};
-    for (const Case& c : cases) {
-        MatchRunSettings s;
-        s.seed = c.seed;
-        s.quarter_minutes = 1;
-        s.fights_level = c.fights;
-        s.interchange_players = c.interchange;
-        s.game_speed = c.speed;
-        s.difficulty = c.difficulty;
-        start(s);
-        ASSERT_TRUE(men_hot_fields_in_step()) << "seed " << c.seed << " at the start";
-        int32_t ticks = 0;
-        while (ticks < 40000 && !headless_match_full_time()) {
-            if (headless_match_over() && !headless_match_resume())
-                break;
-            headless_match_tick();
-            ++ticks;
-            ASSERT_TRUE(men_hot_fields_in_step()) << "seed " << c.seed << ", tick " << ticks << ", state "
-                                                  << int(match_globals.match_state);
-        }
-        EXPECT_TRUE(headless_match_full_time()) << "seed " << c.seed << " stopped after " << ticks << " ticks";
-    }
-}
-
 } // namespace
