@@ -190,6 +190,7 @@ struct PlayerSlot {
     int16_t waypoint_x, waypoint_y;
     uint32_t blocked;          // another man ran into him this tick
     int16_t separation_side;   // which way a bump pushes him round
+    PlayerSlot* ran_into;      // the opponent he is running into, until they part
     uint32_t melee;            // drawn into the fight under way; the links clear it
     uint32_t leaving;          // to be replaced: walks off when injured
     uint16_t air_word;         // how a mark contest leaves the ground
