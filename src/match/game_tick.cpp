@@ -354,6 +354,20 @@ void end_closing_transition()
     }
 }
 
+void step_screen_transition()
+{
+    MatchGlobals& m = match_globals;
+    if (!(m.closing_transition_running || m.opening_transition_running) || !presentation::step_transition())
+        return;
+    if (m.closing_transition_running) {
+        end_closing_transition();
+        return;
+    }
+    presentation::resume_hud_flag();
+    m.flow_flags = static_cast<uint16_t>((m.flow_flags & ~CLOCK_STOPPED) | CLOCK_RUNNING);
+    m.opening_transition_running = 0;
+}
+
 void start_screen_transition(int32_t effect, int32_t, void (*callback)())
 {
     MatchGlobals& m = match_globals;

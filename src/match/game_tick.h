@@ -29,6 +29,9 @@ void pause_match();
 void start_screen_transition(int32_t effect, int32_t duration, void (*callback)());
 void start_screen_transition_b(int32_t effect);
 void end_closing_transition();
+// A frame's step of the transition under way: once it has ended, a closing
+// one ends as above, an opening one gives the clock back.
+void step_screen_transition();
 
 // Small resets.
 void clear_hud_panels_and_kick();

@@ -108,8 +108,7 @@ void headless_match_tick()
     MatchGlobals& m = match_globals;
     m.ticks_last_frame = 1;
     game_tick(tick_number++);
-    if (m.closing_transition_running && m.ticks_halted)
-        end_closing_transition();
+    step_screen_transition();
     if (m.flow_flags & LEAVE_OVER)
         m.init_mode = 0;
 }

@@ -27,8 +27,9 @@ void headless_match_load_data();
 // The game-state block cleared, the settings, the default selections, the
 // seed, and the match set up in mode 0.
 void headless_match_setup(const MatchRunSettings& settings);
-// One tick as one frame: ticks_last_frame 1, the tick, and the end of a
-// closing transition (there is none to watch) once the ticks are halted.
+// One tick as one frame: ticks_last_frame 1, the tick, and the frame's step
+// of a screen transition (one ends when the hooks say so: at once when they
+// leave it to their defaults).
 void headless_match_tick();
 // Ticks until the match screen would close (LEAVE, LEAVE_OVER or
 // MATCH_PLAYED) or the cap; the ticks run.

@@ -193,17 +193,7 @@ void draw_hardware_frame()
 {
     MatchGlobals& m = match_globals;
     // 1.
-    if (m.closing_transition_running || m.opening_transition_running) {
-        if (presentation::step_transition()) {
-            if (m.closing_transition_running) {
-                end_closing_transition();
-            } else {
-                presentation::resume_hud_flag();
-                m.flow_flags = static_cast<uint16_t>((m.flow_flags & ~CLOCK_STOPPED) | CLOCK_RUNNING);
-                m.opening_transition_running = 0;
-            }
-        }
-    }
+    step_screen_transition();
     // 2. The screen stays dark while a cut runs the match on. No frame is
     // shown, and showing one is where the window's messages are taken, so
     // they are taken here: the window still answers (its close button too).

@@ -161,14 +161,20 @@ void choose_locomotion(PlayerSlot* man)
 }
 
 // Every man further than 512 from his target is put 256 from it, on the
-// line towards where he stands.
+// line towards where he stands. A man going round another is put by the
+// point he is going to, not by his way round: that way is taken afresh from
+// where he stands, so put by it he would land on its far side, be sent
+// round the other way and put back again, tick after tick, and the cut
+// would never end.
 void close_in_during_cut(PlayerSlot* man)
 {
-    const int32_t dx = man->x - man->target_x, dy = man->y - man->target_y;
+    const int32_t tx = man->detour_active ? man->saved_target_x : man->target_x;
+    const int32_t ty = man->detour_active ? man->saved_target_y : man->target_y;
+    const int32_t dx = man->x - tx, dy = man->y - ty;
     const int32_t d = vector_length(dx, dy);
     if (d <= 512) return;
-    man->x = clamp16(man->target_x + static_cast<int32_t>(static_cast<int64_t>(dx) * 256 / d));
-    man->y = clamp16(man->target_y + static_cast<int32_t>(static_cast<int64_t>(dy) * 256 / d));
+    man->x = clamp16(tx + static_cast<int32_t>(static_cast<int64_t>(dx) * 256 / d));
+    man->y = clamp16(ty + static_cast<int32_t>(static_cast<int64_t>(dy) * 256 / d));
 }
 
 } // namespace

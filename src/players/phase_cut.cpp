@@ -14,10 +14,18 @@ struct CutRow {
     uint8_t state;
     int32_t pending_state;
     int32_t fade_in_kind;
+    // The states the walk passes through on its way to the pending state
+    // (0 ends the list).
+    uint8_t walk[6];
 };
 // The pre-match scenes up to the centre bounce, quarter's end, throw-in and
 // ball-up.
-constexpr CutRow cut_rows[] = {{PRE_MATCH, CENTRE_BOUNCE_READY, 5}, {21, 11, 0}, {37, 39, 5}, {47, 57, 5}};
+constexpr CutRow cut_rows[] = {
+    {PRE_MATCH, CENTRE_BOUNCE_READY, 5, {PRE_MATCH, CAPTAINS_MEET, COIN_TOSS_WAIT, COIN_TOSS, AFTER_TOSS, CENTRE_BOUNCE_SETUP}},
+    {END_OF_PERIOD, CENTRE_BOUNCE_READY, 0, {END_OF_PERIOD, NEXT_PERIOD, QUARTER_START, CENTRE_BOUNCE_SETUP}},
+    {OUT_OF_BOUNDS, THROW_IN_READY, 5, {OUT_OF_BOUNDS, THROW_IN_SETUP}},
+    {BALL_UP_SETUP, BALL_UP_READY, 5, {BALL_UP_SETUP}},
+};
 
 bool transition_running() { return presentation::hw_transition_running() != 0; }
 
@@ -27,6 +35,21 @@ bool human_team_in_contest()
 }
 
 void set_queues(bool on) { presentation::set_sprite_queues(on); }
+
+// Whether the cut's walk still goes on: the match is in one of the states
+// on its way. The rules may leave the walk another way (a ball-up called
+// where a throw-in was, a free kick paid before it): its pending state then
+// never comes, and the picture comes back at once rather than stay dark.
+bool walk_goes_on()
+{
+    const MatchGlobals& m = match_globals;
+    for (const CutRow& r : cut_rows) {
+        if (r.pending_state != m.pending_cut_state) continue;
+        for (uint8_t s : r.walk)
+            if (s && s == m.match_state) return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -75,7 +98,7 @@ void apply_pending_phase()
 {
     MatchGlobals& m = match_globals;
     if (!presentation::use_3d_hardware()) {
-        if (m.pending_cut_state == -1 || m.match_state != m.pending_cut_state) return;
+        if (m.pending_cut_state == -1 || (m.match_state != m.pending_cut_state && walk_goes_on())) return;
         m.pending_cut_state = -1;
         if (m.cut_fast_forward) match_tick_record.speed_percent = m.cut_saved_speed;
         m.cut_fast_forward = 0;
@@ -86,7 +109,7 @@ void apply_pending_phase()
         return;
     }
     if (transition_running() || m.pending_cut_state == -1) return;
-    if (m.match_state != m.pending_cut_state) {
+    if (m.match_state != m.pending_cut_state && walk_goes_on()) {
         if (!m.closing_transition_running) return;
         // The fade-out is over: fast-forward in the dark.
         set_queues(false);

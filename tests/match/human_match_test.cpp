@@ -49,11 +49,13 @@ protected:
         pad.buttons = buttons;
         pad.dirs = pad.raw_dirs = dirs;
         update_controller_edges();
-        if (walk)
+        if (walk || walking)
             headless_match_tick();
         else
             tick();
     }
+    // Every frame walks the men, as a match plays.
+    bool walking = false;
     // A press and a frame with it let go.
     void press(uint32_t buttons, uint8_t dirs = 0)
     {
@@ -285,6 +287,31 @@ TEST_F(HumanMatch, AButtonInThePreMatchCutsTheScenes)
         frame(0, 0);
         EXPECT_EQ(m.pending_cut_state, -1) << "the picture came back";
         EXPECT_EQ(match_tick_record.speed_percent, speed);
+    }
+}
+
+// The same cut with the men walking as they do in a match: every man reaches
+// his place in the dark (the captains and vice-captains after the toss among
+// them, some going round a man in their way), the picture comes back at the
+// centre bounce and the player takes it.
+TEST_F(HumanMatch, AMatchCutShortInThePreMatchReachesTheCentreBounceAndPlaysOn)
+{
+    MatchGlobals& m = match_globals;
+    for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        MatchRunSettings s;
+        s.seed = seed;
+        start(s);
+        walking = true;
+        for (int i = 0; i < 100; ++i) frame(0, 0);
+        frame(ACTION_1, 0);
+        ASSERT_EQ(m.pending_cut_state, CENTRE_BOUNCE_READY);
+        for (int i = 0; i < 6000 && m.match_state != CENTRE_BOUNCE_READY; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY) << "still dark in state " << int(m.match_state);
+        frame(0, 0);
+        EXPECT_EQ(m.pending_cut_state, -1) << "the picture came back";
+        walking = false; // the kit's umpire signals end only as the fixture ends them
+        EXPECT_TRUE(take_centre_bounce(620)) << "stuck in " << int(m.match_state);
     }
 }
 

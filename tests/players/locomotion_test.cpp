@@ -226,6 +226,18 @@ TEST_F(LocomotionTest, FastForwardPutsFarMenNearTheirSpots)
     m->target_x = 0;
     update_man_locomotion(m);
     EXPECT_EQ(m->x, 3000);
+    // A man going round another is put by his place, not by his way round
+    // (taken afresh from where he lands, it would send him to and fro).
+    match_globals.closing_transition_running = 0;
+    place(m, 0, 3000);
+    m->saved_target_x = 0;
+    m->saved_target_y = 0;
+    m->target_x = 400;
+    m->target_y = 600;
+    m->detour_active = 1;
+    update_man_locomotion(m);
+    EXPECT_EQ(m->x, 0);
+    EXPECT_EQ(m->y, 256);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "men_fixture.h"
 
+#include "match/match_flow.h"
 #include "players/locomotion.h"
 #include "players/movement.h"
 #include "players/phase_cut.h"
@@ -136,6 +137,54 @@ TEST_F(PhaseCutTest, WhichWalksAreCut)
     match_globals.match_state = 19;
     tick();
     EXPECT_EQ(match_globals.pending_cut_state, -1);
+}
+
+// The rules may leave a walk another way than the one the cut waits for:
+// the picture then comes back at once instead of staying dark until that
+// state comes, which it may never do.
+TEST_F(PhaseCutTest, AWalkLeftAnotherWayBringsThePictureBack)
+{
+    struct Case {
+        uint8_t from, then;
+        bool dark;
+    } cases[] = {
+        {OUT_OF_BOUNDS, THROW_IN_SETUP, true},  // on the walk
+        {OUT_OF_BOUNDS, BALL_UP_SETUP, false},  // a ball-up called instead of the throw-in
+        {BALL_UP_SETUP, FREE_KICK, false},      // a free kick paid before the ball-up
+        {PRE_MATCH, AFTER_TOSS, true},
+        {PRE_MATCH, PLAY_ON, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.then));
+        SetUp();
+        match_globals.closing_transition_running = match_globals.opening_transition_running = 0;
+        match_tick_record.speed_percent = 100;
+        match_globals.match_state = c.from;
+        tick();
+        tick(1100); // the fade-out is over: fast-forward in the dark
+        ASSERT_EQ(match_tick_record.speed_percent, CUT_TICK_SPEED);
+        match_globals.match_state = c.then;
+        tick();
+        EXPECT_EQ(match_globals.pending_cut_state != -1, c.dark);
+        EXPECT_EQ(called("fade in 5"), !c.dark);
+        EXPECT_EQ(match_tick_record.speed_percent, c.dark ? CUT_TICK_SPEED : 100);
+    }
+    // The software path's palette comes back the same way.
+    SetUp();
+    match_globals.closing_transition_running = match_globals.opening_transition_running = 0;
+    MatchHooks h = recording_hooks();
+    h.use_3d_hardware = []() -> int32_t { return 0; };
+    h.fade_palette_in = [] { hook_log.calls.push_back("palette in"); };
+    match_hooks = h;
+    match_tick_record.speed_percent = 100;
+    match_globals.match_state = OUT_OF_BOUNDS;
+    tick();
+    contest_group_record(4).pressed = 0; // no new press to cut the ball-up's walk
+    match_globals.match_state = BALL_UP_SETUP;
+    tick();
+    EXPECT_TRUE(called("palette in"));
+    EXPECT_EQ(match_globals.pending_cut_state, -1);
+    EXPECT_EQ(match_tick_record.speed_percent, 100);
 }
 
 TEST_F(PhaseCutTest, SoftwarePathFadesThePalette)

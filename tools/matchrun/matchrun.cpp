@@ -17,8 +17,12 @@
 
 #include "league/league_data.h"
 #include "match/match_driver.h"
+#include "match/match_flow.h"
+#include "match/match_hooks.h"
 #include "match/match_records.h"
+#include "platform/controllers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +41,11 @@ struct Options {
     bool vary = false;
     bool gate = false;
     int32_t trace_from = -1;
+    // A person on the home team: the tick of his first press (a button in
+    // the line-up, which cuts it short), -1 for none; and every how many
+    // ticks he presses the next key of his round after it.
+    int32_t person_from = -1;
+    int32_t press_every = 37;
 };
 
 // The gate's limits: no restart state held longer than a minute of match
@@ -57,6 +66,10 @@ void usage()
                  "  --gate           with the statistics: fail on a restart state held over 60 s\n"
                  "                   or fewer than 90%% of the kick-outs kicked into play\n"
                  "  --no-hashes      leave out the digest lines\n"
+                 "  --person T       a person with a game pad on the home team, as in the window game: at tick T\n"
+                 "                   (with --vary a tick drawn from the seed, 1 .. T) he presses a button, which in\n"
+                 "                   the line-up cuts it short, then a round of the stick's ways and the buttons\n"
+                 "  --press-every N  the ticks between his presses (37, about 0.6 s)\n"
                  "  --trace T        from tick T on, print each tick's state, ball, holder and the set-kick men\n"
                  "                   (and each team's key men when MATCHRUN_TRACE_KEY_MEN is set,\n"
                  "                   the umpires with their jobs when MATCHRUN_TRACE_UMPIRES is set)\n"
@@ -102,6 +115,10 @@ bool parse(int argc, char** argv, Options* o)
             if (a == "--soak" && number(arg, 1, 1000000, &v)) {
                 o->matches = static_cast<int32_t>(v);
                 o->hashes = false;
+            } else if (a == "--person" && number(arg, 0, 0x7FFFFFFF, &v)) {
+                o->person_from = static_cast<int32_t>(v);
+            } else if (a == "--press-every" && number(arg, 2, 100000, &v)) {
+                o->press_every = static_cast<int32_t>(v);
             } else if (a == "--trace" && number(arg, 0, 0x7FFFFFFF, &v)) {
                 o->trace_from = static_cast<int32_t>(v);
             } else if (a == "--home" && number(arg, 0, 127, &v)) {
@@ -187,12 +204,22 @@ void print_stall()
                 m.match_state, m.previous_match_state, ball_state.x >> 16, ball_state.y >> 16, ball_state.z >> 16,
                 ball_state.flags, ball_state.flight_flags, m.ball_holder ? "yes" : "none",
                 m.umpire_with_ball ? static_cast<int>(m.umpire_with_ball - official_slots) : -1);
+    if (m.pending_cut_state != -1)
+        std::printf("  in a cut's dark, waiting for state %d\n", m.pending_cut_state);
     for (int i = 0; i < OFFICIAL_COUNT; ++i) {
         const PlayerSlot& u = official_slots[i];
         std::printf("  umpire %d at (%d, %d) job %u step %u action %u target (%d, %d) arrived %u flags %04x anim %u\n", i,
                     u.x, u.y, u.official_job, u.job_step, u.action, u.target_x, u.target_y, u.arrived, u.man_flags,
                     u.primary_animation);
     }
+    // The men a ball-up or a throw-in waits for.
+    for (int t = 0; t < 2; ++t)
+        for (int k = 0; k < 3; ++k)
+            for (const PlayerSlot* p : {m.ball_up_men[t][k], m.stoppage_men[t][k]})
+                if (p && !p->arrived)
+                    std::printf("  %s man t%d.%u at (%d, %d) action %u target (%d, %d) not arrived, flags %04x anim %u\n",
+                                p == m.ball_up_men[t][k] ? "ball-up" : "throw-in", t, p->number, p->x, p->y, p->action,
+                                p->target_x, p->target_y, p->man_flags, p->primary_animation);
     for (int t = 0; t < 2; ++t)
         for (int k = 0; k < 4; ++k) {
             const uint8_t n = team_records[t].key_men[k];
@@ -223,6 +250,8 @@ void print_man(const char* label, const PlayerSlot* p)
     std::printf(" %s %s (%d,%d,%d) sp %d ef %u fat %d act %u tgt (%d,%d) arr %u fl %04x an %u/%u", label, man_name(p, name, sizeof name), p->x,
                 p->y, p->z, p->speed, p->effort, p->fatigue, p->action, p->target_x, p->target_y, p->arrived, p->man_flags, p->primary_animation,
                 p->secondary_data ? p->secondary_animation : 0);
+    if (p->turning || p->blocked)
+        std::printf(" turn %u blk %d", p->turning, static_cast<int32_t>(p->blocked));
 }
 
 // One tick of a traced match: enough to follow a restart that does not go on.
@@ -234,6 +263,8 @@ void print_trace(int32_t tick)
                 m.match_state, m.period_clock, m.restart_countdown, m.mark_x, m.mark_y, ball_state.x >> 16, ball_state.y >> 16,
                 ball_state.z >> 16, ball_state.flags, ball_state.flight_flags, ball_state.bounce_count, ball_state.landing_x,
                 ball_state.landing_y, man_name(m.ball_holder, a, sizeof a), man_name(m.umpire_with_ball, b, sizeof b));
+    if (m.pending_cut_state != -1 || m.closing_transition_running || m.opening_transition_running)
+        std::printf(" cut to %d fades %d/%d", m.pending_cut_state, m.closing_transition_running, m.opening_transition_running);
     print_man("A", m.controlled_man_a);
     print_man("B", m.controlled_man_b);
     print_man("H", m.ball_holder ? m.ball_holder : m.umpire_with_ball);
@@ -268,11 +299,96 @@ void print_trace(int32_t tick)
         }
 }
 
+// The person: a game pad on the home team, as the controller screen leaves a
+// device moved to that side. His round is the keys tools/keyboard-match.py
+// presses: the stick up, button 2, left, 2, 1, down, 2, right, 1 and 3, each
+// held two ticks.
+struct PadKey {
+    uint32_t buttons;
+    uint8_t dirs;
+};
+constexpr PadKey person_round[] = {{0, 1},        {ACTION_2, 0}, {0, 4},        {ACTION_2, 0}, {ACTION_1, 0},
+                                   {0, 2},        {ACTION_2, 0}, {0, 8},        {ACTION_1, 0}, {ACTION_3, 0}};
+
+void plug_in_person(bool on)
+{
+    std::memset(controllers, 0, sizeof controllers);
+    controller_total = on ? 1 : 0;
+    if (!on)
+        return;
+    controllers[0].present = 1;
+    controllers[0].kind = CONTROLLER_JOYSTICK;
+    controllers[0].side = -1;
+}
+
+// His pad as a frame reads it before a tick: button 1 at tick `first`, then
+// the round, a key every `every` ticks of the person's own time, which runs
+// as the match's at normal speed and a hundredth of it in a cut's dark
+// fast-forward (he presses by his clock, not by the match's).
+int32_t person_clock = 0; // hundredths of a tick since his first press
+
+void person_frame(int32_t first, int32_t every, int32_t tick)
+{
+    PadKey key{0, 0};
+    if (tick == first || tick == first + 1) {
+        key = {ACTION_1, 0};
+        person_clock = (tick - first) * 100;
+    } else if (tick > first) {
+        const int32_t before = person_clock / 100;
+        person_clock += 10000 / std::max<int32_t>(match_tick_record.speed_percent, 100);
+        const int32_t now = person_clock / 100;
+        static int32_t held = 0;
+        static PadKey last{0, 0};
+        if (now != before && now >= every && now % every == 0) {
+            last = person_round[(now / every - 1) % (sizeof person_round / sizeof person_round[0])];
+            held = 2;
+        }
+        if (held > 0) {
+            key = last;
+            --held;
+        }
+    }
+    controller_record& pad = controllers[0];
+    pad.prev_buttons = pad.buttons;
+    pad.prev_dirs = pad.dirs;
+    pad.prev_raw_dirs = pad.raw_dirs;
+    pad.buttons = key.buttons;
+    pad.dirs = pad.raw_dirs = key.dirs;
+    update_controller_edges();
+}
+
+// The window's screen transitions: a fade runs a second (62 ticks) of the
+// match, which goes on meanwhile; a frame sees its end.
+int32_t transition_ticks_left = 0;
+
+// (Only these hooks: the statistics keep theirs.)
+void window_transitions(bool on)
+{
+    transition_ticks_left = 0;
+    if (!on) {
+        match_hooks.start_transition = nullptr;
+        match_hooks.hw_transition_running = nullptr;
+        match_hooks.step_transition = nullptr;
+        return;
+    }
+    match_hooks.start_transition = [](int32_t, int32_t, int32_t) { transition_ticks_left = 62; };
+    match_hooks.hw_transition_running = [] { return int32_t{transition_ticks_left > 0}; };
+    match_hooks.step_transition = [] { return int32_t{transition_ticks_left == 0}; };
+}
+
 // One match; true when it reached full time with sound scores. Its
 // statistics go to `stats`.
 bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
 {
     stats_start(stats, s.seed);
+    const bool person = o.person_from >= 0;
+    // Under --vary the press comes at a tick drawn from the seed.
+    const int32_t first_press =
+        !person || !o.vary
+            ? o.person_from
+            : 1 + static_cast<int32_t>(s.seed * 2654435761u % static_cast<uint32_t>(o.person_from + 1));
+    plug_in_person(person);
+    window_transitions(person);
     headless_match_setup(s);
     const MatchGlobals& m = match_globals;
     uint8_t last_state = m.match_state;
@@ -283,6 +399,11 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
     while (ticks < o.tick_cap && !headless_match_full_time()) {
         if (headless_match_over() && !headless_match_resume())
             break; // left some other way: not full time
+        if (person) {
+            person_frame(first_press, o.press_every, ticks);
+            if (transition_ticks_left > 0)
+                --transition_ticks_left;
+        }
         headless_match_tick();
         stats_after_tick(ticks);
         ++ticks;
