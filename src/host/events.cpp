@@ -488,6 +488,9 @@ bool host_event_script_pending() { return g_script_next < g_script.size(); }
 
 void host_test_unplug_script_pad()
 {
+    // Forgotten too: else the next start of the joysticks plugs it in again,
+    // and a later test finds a pad it never attached.
+    g_script_has_pad = false;
     if (!g_script_pad) return;
     const SDL_JoystickID id = SDL_JoystickInstanceID(g_script_pad);
     SDL_JoystickClose(g_script_pad);

@@ -106,7 +106,8 @@ void host_test_pad_hat(HostTestPad* pad, uint8_t hat);
 void host_test_pad_button(HostTestPad* pad, int button, bool down);
 void host_test_unplug_last_pad();
 void host_test_pads_end(); // unplugs every pad
-// Unplugs the event script's pad (the script's "pad" lines plug it in).
+// Unplugs the event script's pad (the script's "pad" lines plug it in) for
+// good: a later start of the joysticks does not plug it in again.
 void host_test_unplug_script_pad();
 
 // A hidden window of the picture's size, with the video started; and its end

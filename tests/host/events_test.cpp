@@ -313,5 +313,9 @@ TEST_F(WindowMessages, AScriptedPadIsPluggedInAndPlayed)
     SDL_JoystickClose(pad);
     host_test_unplug_script_pad();
     EXPECT_EQ(SDL_NumJoysticks(), before);
+    // The joysticks started again (the next test's input) find no pad left
+    // over from this script.
+    host_attach_script_pad();
+    EXPECT_EQ(SDL_NumJoysticks(), before) << "unplugged for good";
     host_set_clock(nullptr);
 }
