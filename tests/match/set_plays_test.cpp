@@ -443,6 +443,30 @@ TEST_F(KickOuts, TheManOnTheMarkRunsBackFromOutsideHisRadius)
     EXPECT_EQ(mark->arrived, 0u);
 }
 
+// A person's keys reach his team only through a man with the contest mark,
+// which the set-up clears from every man each tick: his man on the mark keeps
+// it while the team owes its plan against the kick-out (a computer's does not).
+TEST_F(KickOuts, APersonsManOnTheMarkKeepsTheContestMarkWhileHisPlanIsOwed)
+{
+    PlayerSlot* mark = man(1, 4);
+    match_globals.controlled_man_b = mark;
+    controllers[0].present = 1;
+    controllers[0].men[0] = mark;
+    mark->contest_group = &controllers[0];
+    struct Case {
+        uint8_t human_count;
+        int32_t chosen;
+        bool keeps;
+    } const cases[] = {{1, 0, true}, {1, 1, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        team_records[1].human_count = c.human_count;
+        team_records[1].setup_chosen = c.chosen;
+        mark->man_flags |= MAN_IN_CONTEST;
+        place_men_for_kick_out();
+        EXPECT_EQ((mark->man_flags & MAN_IN_CONTEST) != 0, c.keeps) << "human " << int{c.human_count} << " chosen " << c.chosen;
+    }
+}
+
 TEST_F(KickOuts, EachPlanFormsAndItsKickedStateLeadsTheReceivers)
 {
     MatchGlobals& g = match_globals;
