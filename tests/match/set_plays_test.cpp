@@ -388,6 +388,36 @@ TEST_F(SetPlays, TheOffenderTurnsToTheUmpireBeforeHisAnimationOnce)
     EXPECT_EQ(m->man_flags & MAN_BUSY, 0) << "once per award";
 }
 
+// The ball-up set-up clears the contest mark and places the man: a man with
+// the mark alone is not busy (a person's team has its key men put back into
+// groups, marked, every tick, and they are often its ball-up men); a man
+// busy in his own right is left alone.
+TEST_F(SetPlays, ABallUpManWithOnlyTheContestMarkIsStillSentToHisPlace)
+{
+    MatchGlobals& g = match_globals;
+    g.match_state = 47;
+    g.mark_x = 1000;
+    g.mark_y = 0;
+    for (int t = 0; t < 2; ++t) team_records[t].formation_spots = &default_formation_spots[t];
+    PlayerSlot* listed = man(0, 5);
+    g.stoppage_men[0][1] = listed;
+    struct Case {
+        uint16_t flags;
+        bool placed;
+    } const cases[] = {{MAN_IN_CONTEST, true}, {0, true}, {MAN_IN_CONTEST | MAN_BUSY, false}};
+    for (const Case& c : cases) {
+        clear_posts();
+        listed->man_flags = c.flags;
+        place_men_for_ball_up();
+        EXPECT_EQ(listed->proposal_count > 0, c.placed) << "flags " << c.flags;
+        if (c.placed) {
+            EXPECT_EQ(listed->man_flags & MAN_IN_CONTEST, 0);
+        }
+    }
+    listed->man_flags = 0;
+    g.stoppage_men[0][1] = nullptr;
+}
+
 // Kick-outs: side 1 defends +x and kicks out from there.
 class KickOuts : public SetPlays {
 protected:
