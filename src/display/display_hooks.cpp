@@ -12,6 +12,7 @@
 #include "gl3d/display_device.h"
 #include "gl3d/render_state.h"
 #include "gl3d/sprite_sets.h"
+#include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "match/match_setup.h"
@@ -75,6 +76,9 @@ void load_hw_match_graphics()
     set_sprite_option(1);
     load_sky_and_pitch();
     load_match_scene();
+    // The coin is loaded when the captains meet: a match resumed from the
+    // pause menu while they wait for the toss call needs it loaded again.
+    if (match_globals.match_state == CAPTAINS_MEET) reload_overlay_model();
     scene_ready = 1;
 }
 

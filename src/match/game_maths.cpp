@@ -39,25 +39,31 @@ namespace {
 // The tangents of the half steps of the first octant: an angle rounds up to
 // step j + 1 once its tangent passes that of step j + 0.5. The tangents lie
 // further apart than a step (2 pi / 256 > 1/64), so each 64th of the unit
-// ratio holds at most one of them; `below` counts the tangents under each
-// 64th's start. t[j + 1] holds step j's; t[0] and t[33] lie beyond every
-// ratio, so that the nearest tangents below and above any ratio can be read
-// without a test. Small, so that it stays in the cache between calls.
+// ratio holds at most one of them. For each 64th: the count of tangents
+// under its start, the nearest of them, and the two tangents above its start
+// (t[0] and t[33] lie beyond every ratio), so that a ratio's count and its
+// neighbours on both sides are read at once, without a second load that
+// waits on the first. Small, so that it stays in the cache between calls.
 struct HalfStepTangents {
     static constexpr int slices = 64;
-    double t[34];
+    struct Slice {
+        double under, first_above, second_above;
+    };
+    Slice slice[slices + 1];
     uint8_t below[slices + 1];
     HalfStepTangents()
     {
+        double t[35];
         t[0] = -2.0;
         for (int j = 0; j < 32; ++j)
             t[j + 1] = std::tan((j + 0.5) * 2.0 * std::numbers::pi / 256.0);
-        t[33] = 2.0;
+        t[33] = t[34] = 2.0;
         int n = 0;
         for (int s = 0; s <= slices; ++s) {
             while (n < 32 && t[n + 1] < static_cast<double>(s) / slices)
                 ++n;
             below[s] = static_cast<uint8_t>(n);
+            slice[s] = {t[n], t[n + 1], t[n + 2]};
         }
     }
 };
@@ -73,13 +79,18 @@ int32_t byte_angle_quick(int32_t dx, int32_t dy)
     const double lo = std::min(ax, ay), hi = std::max(ax, ay);
     if (hi == 0.0)
         return 0;
-    // The half steps whose tangents lie below lo / hi.
+    // The half steps whose tangents lie below lo / hi: those under its 64th,
+    // and the one inside it if the ratio is past it.
     const double ratio = lo / hi;
-    int n = half_steps.below[static_cast<int>(ratio * HalfStepTangents::slices)];
-    n += half_steps.t[n + 1] < ratio;
+    const int s = static_cast<int>(ratio * HalfStepTangents::slices);
+    const HalfStepTangents::Slice& near = half_steps.slice[s];
+    const bool past = near.first_above < ratio;
+    const int n = half_steps.below[s] + past;
+    const double under = past ? near.first_above : near.under;
+    const double above = past ? near.second_above : near.first_above;
     // Too near a half step to trust the quotient: the caller asks the arctangent.
     constexpr double margin = 1e-9;
-    if ((ratio - half_steps.t[n] < margin) | (half_steps.t[n + 1] - ratio < margin))
+    if ((ratio - under < margin) | (above - ratio < margin))
         return -1;
     const int32_t base = steep ? 64 - n : n;
     const int32_t half = dy < 0 ? 128 - base : base;
@@ -96,6 +107,17 @@ uint16_t vector_angle(int32_t dx, int32_t dy)
         return static_cast<uint16_t>(quick);
     const double a = std::atan2(static_cast<double>(dx), static_cast<double>(dy)) * 40.74366543152521;
     return static_cast<uint16_t>(static_cast<uint32_t>(std::lrint(a)) & 255u);
+}
+
+uint16_t target_bearing(PlayerSlot* man, int32_t dx, int32_t dy)
+{
+    // A cleared record keeps (0, 0) and 0, which is vector_angle's answer.
+    if (dx != man->bearing_dx || dy != man->bearing_dy) {
+        man->bearing_dx = dx;
+        man->bearing_dy = dy;
+        man->bearing = vector_angle(dx, dy);
+    }
+    return man->bearing;
 }
 
 namespace {
@@ -126,6 +148,29 @@ bool clearly_behind(int32_t dx, int32_t dy, uint8_t heading)
     const double x = dx, y = dy;
     const double dot = x * heading_vectors.x[heading] + y * heading_vectors.y[heading];
     return dot < 0 && dot * dot > 0.0125 * 0.0125 * (x * x + y * y);
+}
+
+int32_t angles_sure_apart(int32_t vx, int32_t vy, int32_t wx, int32_t wy, int32_t steps)
+{
+    // Each 8-bit angle lies within half a step of its true one, so the two
+    // lie within a step of the true angle between the offsets: below `steps`
+    // they are at most `steps` apart, beyond steps + 1 more. sin(t - angle)
+    // times both lengths tells which side of a turn t (up to a quarter) the
+    // angle between them (up to a half turn) lies; a margin far wider than
+    // the products' rounding leaves the near ones to the caller.
+    const double x0 = vx, y0 = vy, x1 = wx, y1 = wy;
+    const double dot = x0 * x1 + y0 * y1;
+    const double cross = std::fabs(x0 * y1 - y0 * x1);
+    const double scale = 1e-14 * (x0 * x0 + y0 * y0) * (x1 * x1 + y1 * y1); // a margin of 1e-7 squared
+    const auto t = static_cast<uint8_t>(steps);
+    const double below = heading_vectors.x[t] * dot - heading_vectors.y[t] * cross;
+    if (below > 0 && below * below > scale)
+        return 0;
+    const auto t1 = static_cast<uint8_t>(steps + 1);
+    const double beyond = heading_vectors.y[t1] * cross - heading_vectors.x[t1] * dot;
+    if (beyond > 0 && beyond * beyond > scale)
+        return 1;
+    return -1;
 }
 
 int32_t vector_length(int32_t dx, int32_t dy)

@@ -20,10 +20,20 @@ int16_t fixed_sin16(uint8_t angle, int16_t r);
 int16_t fixed_cos16(uint8_t angle, int16_t r);
 
 uint16_t vector_angle(int32_t dx, int32_t dy);
+// vector_angle of the man's offset to his target (or of any offset): his run,
+// the search of his way and the collision avoidance each ask for it, mostly
+// with neither his place nor his target moved between, so the last offset
+// asked is kept with its bearing on his record.
+uint16_t target_bearing(PlayerSlot* man, int32_t dx, int32_t dy);
 // True when (dx, dy) lies so far behind the 8-bit heading that its 8-bit
 // angle is sure to be more than a quarter turn from it; false when that is
 // not sure. Decided without working out the angle.
 bool clearly_behind(int32_t dx, int32_t dy, uint8_t heading);
+// Whether the 8-bit angles of (vx, vy) and (wx, wy) are sure to lie more
+// than `steps` (0..63) apart (1), sure not to (0), or too near the edge to
+// tell without working them out (-1). Decided from the angle between the
+// two offsets: each 8-bit angle is its true one rounded.
+int32_t angles_sure_apart(int32_t vx, int32_t vy, int32_t wx, int32_t wy, int32_t steps);
 // The sine and cosine of an 8-bit heading (h * 2 pi / 256 radians), kept
 // for the 256.
 double heading_sin(uint8_t heading);

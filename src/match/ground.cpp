@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -119,7 +120,7 @@ void update_collision_avoidance()
     MatchGlobals& m = match_globals;
     for (int i = 0; i < m.active_men_count; ++i) {
         PlayerSlot* man = m.active_men[i];
-        man->heading_to_target = static_cast<int16_t>(vector_angle(man->target_x - man->x, man->target_y - man->y));
+        man->heading_to_target = static_cast<int16_t>(target_bearing(man, man->target_x - man->x, man->target_y - man->y));
         const auto heading = static_cast<uint8_t>(man->heading_to_target);
         man->reach_x = int_abs(fixed_sin(heading, man->arrive_radius));
         man->reach_y = int_abs(fixed_cos(heading, man->arrive_radius));
@@ -333,6 +334,33 @@ void avoid_collision_with(PlayerSlot* man, PlayerSlot* other)
     take_detour(man);
 }
 
+namespace {
+
+// A step and a half, with room for rounding.
+const double turn_and_a_half = 1.5 * 2.0 * std::numbers::pi / 256.0 + 1e-7;
+const double cos_turn_and_a_half = std::cos(turn_and_a_half), sin_turn_and_a_half = std::sin(turn_and_a_half);
+
+// True when a man at (dx, dy) from the runner lies so far off the runner's
+// heading that the point beside him is sure to fail the test below, decided
+// without his bearing. That point lies within 342 of him (CLEARANCE turned by
+// the truncated sine table), so its true angle from his is at most
+// asin(342 / d); each 8-bit bearing is its true angle rounded, so the two
+// 8-bit bearings lie at most that and a step apart, and his bearing at least
+// his true angle from the heading less half a step from it. His angle from
+// the heading beyond asin(342 / d) and a step and a half settles it: then
+// sin(his angle - a step and a half) * d, reckoned from the dot and cross
+// products with the heading, is 342 or more (or he is more than a quarter
+// turn off, which fails the test too).
+bool far_off_the_heading(int32_t dx, int32_t dy, uint8_t heading)
+{
+    const double x = dx, y = dy;
+    const double dot = x * heading_sin(heading) + y * heading_cos(heading);
+    const double cross = std::fabs(x * heading_cos(heading) - y * heading_sin(heading));
+    return cross * cos_turn_and_a_half - dot * sin_turn_and_a_half >= 342.0;
+}
+
+} // namespace
+
 int32_t can_reach_path(const PlayerSlot* runner, const PlayerSlot* other, int32_t px, int32_t py, uint8_t heading)
 {
     // A man beyond the point is never in the way: his bearing is not needed.
@@ -341,12 +369,20 @@ int32_t can_reach_path(const PlayerSlot* runner, const PlayerSlot* other, int32_
     // A man well behind the runner is not in his way either.
     if (clearly_behind(other->x - runner->x, other->y - runner->y, heading))
         return 0;
+    // Nor a man well off to the side of his way.
+    if (far_off_the_heading(other->x - runner->x, other->y - runner->y, heading))
+        return 0;
     const int32_t a = vector_angle(other->x - runner->x, other->y - runner->y);
     const int32_t r = angle_diff(a, heading);
     if (int_abs(r) >= 64)
         return 0;
     const auto side = static_cast<uint8_t>(r >= 0 ? a - 64 : a + 64);
     const int32_t qx = other->x + fixed_sin(side, CLEARANCE), qy = other->y + fixed_cos(side, CLEARANCE);
+    // Mostly the angle between him and the point beside him settles it.
+    const int32_t sure = angles_sure_apart(other->x - runner->x, other->y - runner->y, qx - runner->x, qy - runner->y,
+                                           int_abs(r));
+    if (sure >= 0)
+        return sure;
     const int32_t q = vector_angle(qx - runner->x, qy - runner->y);
     return int_abs(angle_diff(a, q)) > int_abs(r) ? 1 : 0;
 }

@@ -146,16 +146,18 @@ void fight_tick()
     const int32_t d = vector_length(a->x - b->x, a->y - b->y);
     const int32_t mx = (a->x + b->x) / 2, my = (a->y + b->y) / 2;
     const int32_t height = presentation::use_3d_hardware() ? 384 : 3968;
-    if (d <= 1280) {
-        presentation::set_camera_look_at(mx, height, my);
-        presentation::set_camera_for_situation(mx, height, my, 20, 7);
-    } else if (d > 5120) {
+    // The camera stands at that height; it looks at the fighters, at a
+    // man's chest. Looking at its own height, the software path's camera,
+    // standing high above them, looked level over them into the stands.
+    constexpr int32_t FIGHTERS_HEIGHT = 384;
+    if (d > 5120) {
         clear_player_links();
         m.restart_countdown = 0;
         set_match_state(m.return_match_state);
-    } else {
-        presentation::set_camera_for_situation(mx, height, my, 30, 7);
+        return;
     }
+    presentation::set_camera_for_situation(mx, height, my, d <= 1280 ? 20 : 30, 7);
+    presentation::set_camera_look_at(mx, FIGHTERS_HEIGHT, my);
 }
 
 void set_kick_start_tick()

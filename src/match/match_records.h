@@ -165,6 +165,9 @@ struct PlayerSlot {
     int16_t angle_to_ball; // ball_angle
     int16_t heading_to_target;
     int32_t reach_x, reach_y;
+    // The last offset whose bearing target_bearing gave, and that bearing.
+    int32_t bearing_dx, bearing_dy;
+    uint16_t bearing;
     uint32_t size_index;
     // Set plays and rules.
     uint32_t stoppage_man;
@@ -190,6 +193,7 @@ struct PlayerSlot {
     int16_t waypoint_x, waypoint_y;
     uint32_t blocked;          // another man ran into him this tick
     int16_t separation_side;   // which way a bump pushes him round
+    PlayerSlot* ran_into;      // the opponent he is running into, until they part
     uint32_t melee;            // drawn into the fight under way; the links clear it
     uint32_t leaving;          // to be replaced: walks off when injured
     uint16_t air_word;         // how a mark contest leaves the ground

@@ -5,6 +5,7 @@
 #include "model/anim_table.h"
 #include "players/locomotion.h"
 #include "players/movement.h"
+#include "players/team_ai.h"
 #include "model/skeleton.h"
 #include "match/ball.h"
 #include "match/ball_contacts.h"
@@ -263,9 +264,28 @@ void ease_speed(PlayerSlot* man, int32_t band, int32_t accel)
 
 } // namespace
 
+namespace {
+
+// Apart by this much, two men who ran together have parted.
+constexpr int32_t PARTED = 768;
+
+// An opponent run into in open play holds it against the runner: once each
+// time the runner comes onto him, not every tick they stay together.
+void run_into_opponent(PlayerSlot* man, PlayerSlot* o)
+{
+    if (match_globals.match_state != PLAY_ON || !man->team || !o->team || man->team == o->team || man->ran_into == o)
+        return;
+    man->ran_into = o;
+    raise_grudge(o, man, GRUDGE_TACKLE);
+}
+
+} // namespace
+
 bool decide_bump(PlayerSlot* man)
 {
     if (is_umpire(man) || (man->man_flags2 & MAN2_TACKLED) || (man->man_flags & MAN_OUT_OF_PLAY)) return false;
+    if (man->ran_into && approx_vector_length(man->ran_into->x - man->x, man->ran_into->y - man->y) > PARTED)
+        man->ran_into = nullptr;
     const bool backwards = is_walking_backwards(man);
     if (!backwards && !is_fight_move(man) && (is_standing_anim(man) || man->speed == 0)) return false;
     int32_t search_side = 0;
@@ -318,6 +338,7 @@ bool decide_bump(PlayerSlot* man)
             const int32_t band = 5 - int_abs(angle_diff(man->facing, o->facing)) / 16;
             ease_speed(man, band, a_man);
             ease_speed(o, band, a_o);
+            run_into_opponent(man, o);
             const bool both_contest = (man->man_flags & MAN_CONTEST_A) && (o->man_flags & MAN_CONTEST_A);
             if (holds_ball(man) && both_contest) {
                 push_man(o, man, to_o, 180);

@@ -114,7 +114,7 @@ void set_target_offset(PlayerSlot* man)
 void set_heading_to_target(PlayerSlot* man)
 {
     if (man->move_dx == 0 && man->move_dy == 0) return;
-    const uint16_t a = vector_angle(man->move_dx, man->move_dy);
+    const uint16_t a = target_bearing(man, man->move_dx, man->move_dy);
     man->move_heading = a;
     man->wanted_facing = static_cast<int16_t>(a);
 }
@@ -252,7 +252,7 @@ void avoid_man_in_way(PlayerSlot* man)
     if (man->arrived || man->speed == 0 || (man->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY)) ||
         (man->move_dx == 0 && man->move_dy == 0))
         return;
-    const auto heading = static_cast<uint8_t>(vector_angle(man->target_x - man->x, man->target_y - man->y));
+    const auto heading = static_cast<uint8_t>(target_bearing(man, man->target_x - man->x, man->target_y - man->y));
     PlayerSlot* nearest = nullptr;
     int32_t best = 2561;
     for (int i = 0; i < m.active_men_count; ++i) {

@@ -40,7 +40,16 @@ void adjust_confidence_by_event(int32_t kind, int32_t amount);
 void adjust_confidence(PlayerSlot* man, int32_t kind);
 // The contacts that raise a grudge: 5 a bump that floors the holder, 6 a
 // deep mark taken over him, 7 a hit after the ball has gone (a man without
-// it tackled or floored by a bump), 8 a tackle of the holder.
+// it tackled or floored by a bump, a rack-off's shove), 8 a tackle of the
+// holder or an opponent running into him in open play.
+// Their sizes: a raise is the man's confidence (about 40 to 65) times 0.8
+// for 5 and 7, 0.1 for 8. At the default fights level of 25 a man racks off
+// at a grudge of 124 and answers a rack-off at 120, so no one contact starts
+// a fight: it takes direct opponents who run into and tackle each other
+// again and again within a half (grudges are halved at each break and
+// forgotten at three-quarter time), with a late hit or the shove on top.
+// That is a fight about one match in three at 20-minute quarters; at level
+// 100 a man racks off at 31 and fights come several a match.
 enum GrudgeKind : int32_t { GRUDGE_BUMP = 5, GRUDGE_DEEP_MARK = 6, GRUDGE_LATE_HIT = 7, GRUDGE_TACKLE = 8 };
 void raise_grudge(PlayerSlot* man, PlayerSlot* other, int32_t kind);
 int32_t scaled_temperament(const PlayerSlot* man, int32_t percent);

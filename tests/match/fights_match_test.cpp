@@ -1,8 +1,14 @@
 #include "headless_match.h"
 
+#include "match/game_maths.h"
+#include "players/anim_driver.h"
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
 #include "players/fights.h"
+#include "players/team_ai.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -59,6 +65,52 @@ TEST_F(FightMatch, BlowsPutAManDownAndPlayGoesOn)
     for (int i = 0; i < 62; ++i)
         headless_match_tick();
     EXPECT_NE(match_globals.period_clock, clock) << "play goes on";
+}
+
+// At the default fights level two direct opponents who keep running into
+// each other in open play come to blows: at the next ball-up one racks the
+// other off, and the man racked off answers him with his fists.
+TEST_F(FightMatch, OpponentsWhoKeepRunningIntoEachOtherFightAtTheDefaultLevel)
+{
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    ASSERT_EQ(match_globals.aggression_percent, 25);
+    a = &team_on_side(1).slots[8];
+    o = &team_on_side(2).slots[8];
+    // Twenty-five times each way in the half, each time from clear of him.
+    for (int i = 0; i < 50; ++i) {
+        PlayerSlot* runner = i % 2 ? a : o;
+        PlayerSlot* into = i % 2 ? o : a;
+        into->x = runner->x = 0;
+        runner->y = 5000;
+        runner->facing = 0;
+        into->facing = 128;
+        runner->speed = into->speed = 20;
+        runner->primary_animation = into->primary_animation = ANIM_RUN;
+        runner->man_flags = into->man_flags = 0;
+        runner->busy_flag = into->busy_flag = 0;
+        // The nearer half of the men look ahead: these two are at the ball.
+        for (int k = 0; k < 2; ++k) {
+            PlayerSlot** first = match_globals.active_men + k;
+            PlayerSlot** at = std::find(first, match_globals.active_men + match_globals.active_men_count, k ? into : runner);
+            ASSERT_NE(at, match_globals.active_men + match_globals.active_men_count);
+            std::swap(*first, *at);
+        }
+        into->y = 7000; // clear of him first
+        decide_bump(runner);
+        into->y = 5100;
+        ASSERT_TRUE(decide_bump(runner)) << i;
+    }
+    EXPECT_GE(grudge(a, o), 124) << "enough to rack him off";
+    EXPECT_GE(grudge(o, a), 70) << "with the shove, enough to answer";
+    for (PlayerSlot* p : {a, o}) {
+        p->x = static_cast<int16_t>(p == a ? -300 : 300);
+        p->y = 0;
+    }
+    award_ball_up(nullptr, 0);
+    ASSERT_TRUE(tick_until_state(FIGHT_PENDING, 62 * 10));
+    ASSERT_TRUE(tick_until_state(FIGHT, 62 * 20));
+    EXPECT_TRUE(match_globals.fight_pair[0] == a || match_globals.fight_pair[0] == o);
+    EXPECT_TRUE(match_globals.fight_pair[1] == a || match_globals.fight_pair[1] == o);
 }
 
 } // namespace

@@ -144,6 +144,70 @@ TEST(VectorAngle, ClearlyBehindOnlyWhereTheAngleIsAQuarterTurnOff)
     EXPECT_GT(called, 0);
 }
 
+// The bearing kept on a man's record is always the bearing of the offset
+// asked now: from a cleared record, asked again, changed by one unit in
+// either axis, back to an earlier offset, and on a copy of the record.
+TEST(VectorAngle, AKeptTargetBearingIsTheBearingOfTheOffsetAskedNow)
+{
+    PlayerSlot man{};
+    const struct {
+        int32_t dx, dy;
+    } asked[] = {{0, 0},   {0, 0},     {300, -40}, {300, -40}, {301, -40}, {301, -41}, {300, -40},
+                 {0, 0},   {-1, -1},   {-1, -1},   {0, -1},    {40000, 1}, {40000, 1}, {-65535, 65535},
+                 {0, 0},   {-300, 40}, {40, -300}};
+    for (const auto& a : asked)
+        ASSERT_EQ(target_bearing(&man, a.dx, a.dy), vector_angle(a.dx, a.dy)) << a.dx << "," << a.dy;
+    PlayerSlot copy = man;
+    EXPECT_EQ(target_bearing(&copy, 40, -300), vector_angle(40, -300));
+    EXPECT_EQ(target_bearing(&copy, -300, 40), vector_angle(-300, 40));
+}
+
+// Sure means sure: where the angle between two offsets settles whether their
+// 8-bit angles lie more than a number of steps apart, that is what working
+// both out gives; and it settles nearly all of them. Every pair of small
+// offsets, pairs turned by just under and over each number of steps, and
+// the extremes.
+TEST(VectorAngle, AnglesSureApartOnlyWhereTheAnglesSaySo)
+{
+    int32_t sure = 0, asked = 0;
+    const auto check = [&](int32_t vx, int32_t vy, int32_t wx, int32_t wy, int32_t steps) {
+        const int32_t s = angles_sure_apart(vx, vy, wx, wy, steps);
+        ++asked;
+        if (s < 0)
+            return;
+        ++sure;
+        const int32_t apart = int_abs(angle_diff(vector_angle(vx, vy), vector_angle(wx, wy)));
+        ASSERT_EQ(s, apart > steps ? 1 : 0) << vx << "," << vy << " and " << wx << "," << wy << " steps " << steps;
+    };
+    for (int32_t vx = -7; vx <= 7; ++vx)
+        for (int32_t vy = -7; vy <= 7; ++vy)
+            for (int32_t wx = -7; wx <= 7; ++wx)
+                for (int32_t wy = -7; wy <= 7; ++wy)
+                    for (int32_t steps = 0; steps < 64; ++steps)
+                        check(vx, vy, wx, wy, steps);
+    EXPECT_GT(sure, asked * 3 / 4);
+    // Turned from (vx, vy) by steps and by steps + 1, each a hair either way.
+    for (int j = 0; j < 256; j += 5)
+        for (int32_t steps = 0; steps < 64; ++steps)
+            for (const double r : {300.0, 2600.0, 40000.0})
+                for (const int turn : {steps, steps + 1, -steps, -steps - 1})
+                    for (const double hair : {-0.52, -0.5, -0.48, -0.02, 0.0, 0.02, 0.48, 0.5, 0.52}) {
+                        const double a = j * 2.0 * std::numbers::pi / 256.0 + 0.3;
+                        const double b = a + (turn + hair) * 2.0 * std::numbers::pi / 256.0;
+                        check(static_cast<int32_t>(std::lround(r * std::sin(a))),
+                              static_cast<int32_t>(std::lround(r * std::cos(a))),
+                              static_cast<int32_t>(std::lround(r * 1.1 * std::sin(b))),
+                              static_cast<int32_t>(std::lround(r * 1.1 * std::cos(b))), steps);
+                    }
+    const int32_t extremes[] = {-65535, -32768, -1, 0, 1, 32767, 65535};
+    for (const int32_t vx : extremes)
+        for (const int32_t vy : extremes)
+            for (const int32_t wx : extremes)
+                for (const int32_t wy : extremes)
+                    for (const int32_t steps : {0, 1, 31, 32, 63})
+                        check(vx, vy, wx, wy, steps);
+}
+
 TEST(Lengths, ExactRoundsAndTheFastOneTakesHalfTheShorterSide)
 {
     EXPECT_EQ(vector_length(3, 4), 5);

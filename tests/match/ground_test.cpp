@@ -297,4 +297,55 @@ TEST(CanReachPath, AManAheadAndToTheSideCanStepIn)
     EXPECT_EQ(can_reach_path(&runner, &other, 3000, 0, 64), 0);
 }
 
+// The test as it stood when it worked out both bearings every time: the
+// answer is the same for men all round the runner, at every heading, near
+// him and far off, and at the ground's corners.
+TEST(CanReachPath, GivesTheAnswerOfBothBearingsWorkedOut)
+{
+    const auto both_bearings = [](const PlayerSlot& runner, const PlayerSlot& other, int32_t px, int32_t py,
+                                  uint8_t heading) {
+        if (vector_length(other.x - runner.x, other.y - runner.y) > vector_length(px - runner.x, py - runner.y) + 340)
+            return 0;
+        const int32_t a = vector_angle(other.x - runner.x, other.y - runner.y);
+        const int32_t r = angle_diff(a, heading);
+        if (int_abs(r) >= 64)
+            return 0;
+        const auto side = static_cast<uint8_t>(r >= 0 ? a - 64 : a + 64);
+        const int32_t qx = other.x + fixed_sin(side, 340), qy = other.y + fixed_cos(side, 340);
+        const int32_t q = vector_angle(qx - runner.x, qy - runner.y);
+        return int_abs(angle_diff(a, q)) > int_abs(r) ? 1 : 0;
+    };
+    PlayerSlot runner{}, other{};
+    int32_t reached = 0;
+    const struct {
+        int16_t x, y;
+    } runners[] = {{0, 0}, {-24000, 16000}, {24576, -16384}};
+    for (const auto& at : runners) {
+        runner.x = at.x;
+        runner.y = at.y;
+        for (int32_t dx = -2700; dx <= 2700; dx += 47)
+            for (int32_t dy = -2700; dy <= 2700; dy += 43) {
+                other.x = static_cast<int16_t>(at.x + dx);
+                other.y = static_cast<int16_t>(at.y + dy);
+                for (int h = 0; h < 256; h += 3) {
+                    const int32_t want = both_bearings(runner, other, at.x + 2000, at.y - 900, static_cast<uint8_t>(h));
+                    ASSERT_EQ(can_reach_path(&runner, &other, at.x + 2000, at.y - 900, static_cast<uint8_t>(h)), want)
+                        << "runner " << at.x << "," << at.y << " other " << other.x << "," << other.y << " heading " << h;
+                    reached += want;
+                }
+            }
+        // Close by, unit by unit.
+        for (int32_t dx = -400; dx <= 400; ++dx)
+            for (int32_t dy = -400; dy <= 400; dy += 7) {
+                other.x = static_cast<int16_t>(at.x + dx);
+                other.y = static_cast<int16_t>(at.y + dy);
+                const auto h = static_cast<uint8_t>(dx * 7 + dy);
+                ASSERT_EQ(can_reach_path(&runner, &other, at.x - 300, at.y + 800, h),
+                          both_bearings(runner, other, at.x - 300, at.y + 800, h))
+                    << "runner " << at.x << "," << at.y << " other " << other.x << "," << other.y << " heading " << +h;
+            }
+    }
+    EXPECT_GT(reached, 1000);
+}
+
 } // namespace

@@ -377,6 +377,23 @@ TEST_F(Rules, AFightPutsTheSituationCameraOnTheFightersMidpoint)
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back()[3], 30);
     EXPECT_EQ(calls.back()[4], 7);
+    // On either path the camera stands at its height and looks at the
+    // fighters: the software path's camera stands high, and looking at its
+    // own height it showed the stands beyond them.
+    static std::vector<std::array<int32_t, 3>> looks;
+    match_hooks.set_camera_look_at = [](int32_t x, int32_t h, int32_t y) { looks.push_back({x, h, y}); };
+    b.x = 400;
+    for (const int path : {1, 0}) {
+        match_hooks.use_3d_hardware = path ? [] { return 1; } : [] { return 0; };
+        calls.clear();
+        looks.clear();
+        update_match_flow();
+        ASSERT_FALSE(calls.empty());
+        ASSERT_FALSE(looks.empty()) << "path " << path;
+        EXPECT_EQ(calls.back()[1], path ? 384 : 3968) << "the camera's height";
+        const std::array<int32_t, 3> fighters{200, 384, 100};
+        EXPECT_EQ(looks.back(), fighters) << "path " << path;
+    }
     a.fight_opponent = b.fight_opponent = nullptr;
     a.melee = b.melee = 0;
     m.fight_pair[0] = m.fight_pair[1] = nullptr;

@@ -240,3 +240,18 @@ TEST_F(HardwareMatch, TheCoinsTextureSlotIsGivenBackAloneAndTheMarkersKeepTheirs
     low_view();
     frame(); // and the match still draws
 }
+
+// The pause menu ends the match's call and lets its resources go; playing on
+// loads them again while the captains still wait for the toss call, whose
+// entry loaded the coin: the coin must come back with them.
+TEST_F(HardwareMatch, AMatchResumedWhileTheCaptainsWaitForTheCallHasItsCoinAgain)
+{
+    const std::string coin = "3d display\\textures\\COIN.TGA";
+    ASSERT_GE(find_texture_slot(coin), 0);
+    presentation::release_match_resources();
+    presentation::load_match_presentation(3); // the pause menu's Resume
+    ASSERT_EQ(match_globals.match_state, 22);
+    EXPECT_GE(find_texture_slot(coin), 0);
+    low_view();
+    frame();
+}

@@ -8,7 +8,20 @@
 
 namespace {
 
-using ManQueriesTest = MenTest;
+class ManQueriesTest : public MenTest {
+protected:
+    // The man at the origin runs up the ground into o running down it, 100
+    // ahead of him.
+    static void runners_meet(PlayerSlot* a, PlayerSlot* o)
+    {
+        place(a, 0, 0, 0);
+        place(o, 0, 100, 128);
+        a->primary_animation = o->primary_animation = ANIM_RUN;
+        a->speed = o->speed = 20;
+        a->target_x = 0;
+        a->target_y = 3000;
+    }
+};
 
 TEST_F(ManQueriesTest, NearestSearchesAndTies)
 {
@@ -170,12 +183,7 @@ TEST_F(ManQueriesTest, BumpsSeparateTheMen)
     EXPECT_EQ(o->y, -180);
     EXPECT_EQ(o->blocked, 1u);
     // Two runners meet: both pushed apart, true.
-    place(a, 0, 0, 0);
-    place(o, 0, 100, 128);
-    a->primary_animation = o->primary_animation = ANIM_RUN;
-    a->speed = o->speed = 20;
-    a->target_x = 0;
-    a->target_y = 3000;
+    runners_meet(a, o);
     EXPECT_TRUE(decide_bump(a));
     EXPECT_LT(a->y, 0) << "the man steps back";
     EXPECT_NEAR(vector_length(o->x - a->x, o->y - a->y), 180, 1) << "O 180 beyond him";
@@ -294,6 +302,58 @@ TEST_F(ManQueriesTest, CrossingRunnersEaseTowardsTheCapAtEveryAngle)
     set_man_speed_fixed(a, 2 * 65536);
     decide_bump(a);
     EXPECT_EQ(a->speed, 0) << "never below 0";
+}
+
+} // namespace
+
+namespace {
+
+// An opponent run into in open play holds it against the runner, once each
+// time they come together: not every tick they stay on each other (a pair
+// leaning on each other for a second would be a feud), and not for a
+// team-mate or at a stoppage.
+TEST_F(ManQueriesTest, AnOpponentRunIntoHoldsItOncePerComingTogether)
+{
+    PlayerSlot* a = man(0, 0);
+    PlayerSlot* o = man(1, 0);
+    PlayerSlot* mate = man(0, 1);
+    PlayerSlot* far = man(1, 1);
+    match_globals.active_men[0] = o;
+    match_globals.active_men[1] = mate;
+    match_globals.active_men[2] = a;
+    match_globals.active_men[3] = far;
+    match_globals.active_men_count = 4;
+    place(far, 9000, 9000);
+    place(mate, -9000, -9000);
+    o->confidence = 60;
+    const auto run_in = [&](PlayerSlot* into, uint8_t state) {
+        match_globals.match_state = state;
+        runners_meet(a, into);
+        a->separation_side = 0;
+        return decide_bump(a);
+    };
+    const auto part = [&] {
+        place(o, 0, 2000, 128);
+        decide_bump(a);
+    };
+    ASSERT_TRUE(run_in(o, PLAY_ON));
+    const int32_t first = grudge(o, a);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(first, o->confidence / 10) << "a light contact: a tenth of his confidence";
+    EXPECT_EQ(grudge(a, o), 0) << "the runner holds nothing";
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(run_in(o, PLAY_ON));
+    EXPECT_EQ(grudge(o, a), first) << "still on him: the same coming together";
+    part();
+    ASSERT_TRUE(run_in(o, PLAY_ON));
+    EXPECT_GT(grudge(o, a), first) << "parted and run into again";
+    const int32_t second = grudge(o, a);
+    part();
+    ASSERT_TRUE(run_in(o, OUT_OF_BOUNDS));
+    EXPECT_EQ(grudge(o, a), second) << "jostling at a stoppage is no contact";
+    place(o, 9000, -9000);
+    ASSERT_TRUE(run_in(mate, PLAY_ON));
+    EXPECT_EQ(grudge(mate, a), 0) << "a team-mate";
 }
 
 } // namespace

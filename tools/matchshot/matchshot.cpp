@@ -150,7 +150,7 @@ void usage(std::FILE* to)
     std::fprintf(to,
                  "usage: matchshot [out prefix] [ticks] [seed] [time of day] [pitch quality]\n"
                  "         plays a match and saves a frame from each camera preset: <prefix>_view<N>.tga\n"
-                 "       matchshot --software [out.bmp] [ticks] [seed] [camera view]\n"
+                 "       matchshot --software [out.bmp] [ticks] [seed] [camera view] [quarter minutes]\n"
                  "         plays the match headless and draws one frame on the 8-bit software path\n"
                  "       matchshot --replay [out.tga] [ticks] [seed]\n"
                  "         plays the match, then saves what the replay camera shows a second into the replay\n"
@@ -173,6 +173,7 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--software") == 0) {
         MatchRunSettings s;
         if (argc > 4) s.seed = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));
+        if (argc > 6) s.quarter_minutes = std::atoi(argv[6]);
         return software_shot(argc > 2 ? argv[2] : "frame_sw.bmp", argc > 3 ? std::atoi(argv[3]) : 400, s,
                              argc > 5 ? std::atoi(argv[5]) : -1);
     }
