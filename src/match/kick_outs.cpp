@@ -276,6 +276,12 @@ void place_men_for_kick_out()
                 fetch_ball_for_kick_out(m);
         } else if (m == g.controlled_man_b) {
             place_mark_man_for_kick_out(m);
+            // A person's keys reach his team only through a man with the
+            // contest mark: as his kicker gets it back in the goal square,
+            // his man on the mark keeps it while the team still owes its
+            // plan against the kick-out, or the plan is never taken.
+            if (m->team->human_count && !m->team->setup_chosen && m->contest_group && m->contest_group->present)
+                m->man_flags |= MAN_IN_CONTEST;
         } else if (kicks(m)) {
             place_kick_out_teammate(m);
         } else {

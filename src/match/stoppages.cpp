@@ -39,6 +39,17 @@ template <typename F> void for_free_men(F f)
 
 void clear_mark(PlayerSlot* m) { m->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST); }
 
+// Busy in his own right: the contest mark alone, which the caller clears,
+// does not count.
+bool busy_but_for_contest_mark(PlayerSlot* m)
+{
+    const uint16_t flags = m->man_flags;
+    clear_mark(m);
+    const bool busy = man_is_busy(m) != 0;
+    m->man_flags = flags;
+    return busy;
+}
+
 PlayerSlot* key_man(TeamRecord* team, int k)
 {
     const uint8_t n = team->key_men[k];
@@ -562,7 +573,10 @@ void place_men_for_ball_up()
 {
     const MatchGlobals& g = G();
     for_free_men([&](PlayerSlot* m) {
-        if (man_is_busy(m) || m->number >= GROUND_MEN)
+        // The contest mark is cleared here, so it makes no man busy: a
+        // person's team has its key men marked again every tick (its
+        // contests reset), and they are the ball-up men the umpire waits for.
+        if (busy_but_for_contest_mark(m) || m->number >= GROUND_MEN)
             return;
         clear_mark(m);
         const int e = stoppage_entry(m);

@@ -388,6 +388,36 @@ TEST_F(SetPlays, TheOffenderTurnsToTheUmpireBeforeHisAnimationOnce)
     EXPECT_EQ(m->man_flags & MAN_BUSY, 0) << "once per award";
 }
 
+// The ball-up set-up clears the contest mark and places the man: a man with
+// the mark alone is not busy (a person's team has its key men put back into
+// groups, marked, every tick, and they are often its ball-up men); a man
+// busy in his own right is left alone.
+TEST_F(SetPlays, ABallUpManWithOnlyTheContestMarkIsStillSentToHisPlace)
+{
+    MatchGlobals& g = match_globals;
+    g.match_state = 47;
+    g.mark_x = 1000;
+    g.mark_y = 0;
+    for (int t = 0; t < 2; ++t) team_records[t].formation_spots = &default_formation_spots[t];
+    PlayerSlot* listed = man(0, 5);
+    g.stoppage_men[0][1] = listed;
+    struct Case {
+        uint16_t flags;
+        bool placed;
+    } const cases[] = {{MAN_IN_CONTEST, true}, {0, true}, {MAN_IN_CONTEST | MAN_BUSY, false}};
+    for (const Case& c : cases) {
+        clear_posts();
+        listed->man_flags = c.flags;
+        place_men_for_ball_up();
+        EXPECT_EQ(listed->proposal_count > 0, c.placed) << "flags " << c.flags;
+        if (c.placed) {
+            EXPECT_EQ(listed->man_flags & MAN_IN_CONTEST, 0);
+        }
+    }
+    listed->man_flags = 0;
+    g.stoppage_men[0][1] = nullptr;
+}
+
 // Kick-outs: side 1 defends +x and kicks out from there.
 class KickOuts : public SetPlays {
 protected:
@@ -441,6 +471,30 @@ TEST_F(KickOuts, TheManOnTheMarkRunsBackFromOutsideHisRadius)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->priority, 5000);
     EXPECT_EQ(mark->arrived, 0u);
+}
+
+// A person's keys reach his team only through a man with the contest mark,
+// which the set-up clears from every man each tick: his man on the mark keeps
+// it while the team owes its plan against the kick-out (a computer's does not).
+TEST_F(KickOuts, APersonsManOnTheMarkKeepsTheContestMarkWhileHisPlanIsOwed)
+{
+    PlayerSlot* mark = man(1, 4);
+    match_globals.controlled_man_b = mark;
+    controllers[0].present = 1;
+    controllers[0].men[0] = mark;
+    mark->contest_group = &controllers[0];
+    struct Case {
+        uint8_t human_count;
+        int32_t chosen;
+        bool keeps;
+    } const cases[] = {{1, 0, true}, {1, 1, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        team_records[1].human_count = c.human_count;
+        team_records[1].setup_chosen = c.chosen;
+        mark->man_flags |= MAN_IN_CONTEST;
+        place_men_for_kick_out();
+        EXPECT_EQ((mark->man_flags & MAN_IN_CONTEST) != 0, c.keeps) << "human " << int{c.human_count} << " chosen " << c.chosen;
+    }
 }
 
 TEST_F(KickOuts, EachPlanFormsAndItsKickedStateLeadsTheReceivers)

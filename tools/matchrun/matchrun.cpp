@@ -195,6 +195,17 @@ MatchRunSettings varied_settings(const MatchRunSettings& base, uint32_t seed)
 
 bool points_add_up(const TeamRecord& t) { return t.points == 6 * t.goals + t.behinds; }
 
+const char* man_name(const PlayerSlot* p, char* buf, size_t n)
+{
+    if (!p)
+        return "-";
+    if (!p->team)
+        std::snprintf(buf, n, "u%d", static_cast<int>(p - official_slots));
+    else
+        std::snprintf(buf, n, "t%d.%u", static_cast<int>(p->team - team_records), p->number);
+    return buf;
+}
+
 // Where a match that did not reach full time stood: the state, the ball and
 // the umpires, who run most restarts.
 void print_stall()
@@ -220,6 +231,15 @@ void print_stall()
                     std::printf("  %s man t%d.%u at (%d, %d) action %u target (%d, %d) not arrived, flags %04x anim %u\n",
                                 p == m.ball_up_men[t][k] ? "ball-up" : "throw-in", t, p->number, p->x, p->y, p->action,
                                 p->target_x, p->target_y, p->man_flags, p->primary_animation);
+    // The person's pad and the men it holds (none: no key of his is taken).
+    if (controllers[0].present) {
+        char name[16];
+        std::printf("  person's pad holds");
+        for (const PlayerSlot* p : controllers[0].men)
+            if (p)
+                std::printf(" %s", man_name(p, name, sizeof name));
+        std::printf(", setup chosen %d/%d\n", team_records[0].setup_chosen, team_records[1].setup_chosen);
+    }
     for (int t = 0; t < 2; ++t)
         for (int k = 0; k < 4; ++k) {
             const uint8_t n = team_records[t].key_men[k];
@@ -229,17 +249,6 @@ void print_stall()
             std::printf("  team %d key man %d (%u) at (%d, %d) action %u target (%d, %d) arrived %u flags %04x anim %u\n", t,
                         k, n, p.x, p.y, p.action, p.target_x, p.target_y, p.arrived, p.man_flags, p.primary_animation);
         }
-}
-
-const char* man_name(const PlayerSlot* p, char* buf, size_t n)
-{
-    if (!p)
-        return "-";
-    if (!p->team)
-        std::snprintf(buf, n, "u%d", static_cast<int>(p - official_slots));
-    else
-        std::snprintf(buf, n, "t%d.%u", static_cast<int>(p->team - team_records), p->number);
-    return buf;
 }
 
 void print_man(const char* label, const PlayerSlot* p)
@@ -279,6 +288,12 @@ void print_trace(int32_t tick)
                     best = d, near = o;
             }
         print_man("N", near);
+    }
+    if (controllers[0].present) {
+        std::printf(" pad");
+        for (const PlayerSlot* p : controllers[0].men)
+            if (p)
+                std::printf(" %s", man_name(p, a, sizeof a));
     }
     std::printf("\n");
     if (std::getenv("MATCHRUN_TRACE_KEY_MEN"))
