@@ -203,7 +203,11 @@ void on_state_change()
     if (n != PLAY_ON && n != SET_KICK_FLIGHT && n != ADVANTAGE)
         close_shot(SHOT_MISSED);
     if (const int row = start_row(n); row >= 0 || n == FREE_KICK) {
-        close_play(n == FREE_KICK ? END_FREE_KICK : (kicked ? END_INTO_PLAY : END_OTHER));
+        // A kick-out already kicked stays kicked into play when the free kick
+        // goes to its own side (the other side encroached as it flew).
+        const bool kick_out_kept = n == FREE_KICK && kicked && kick_out_row(watch.play.row) && watch.play.kicker &&
+                                   watch.play.kicker->side == m.awarded_side;
+        close_play(n == FREE_KICK && !kick_out_kept ? END_FREE_KICK : (kicked ? END_INTO_PLAY : END_OTHER));
         if (row >= 0)
             open_play(row);
         return;
