@@ -137,6 +137,24 @@ TEST_F(HudPicture, TheScorePanelSlidesInWithTheScoresOnIt)
     EXPECT_GT(count(88, 30, 130, 50, light), 20) << "the second score";
 }
 
+// The toss prompt is the first banner of a match: laid out before any banner
+// was drawn, it must still be measured in the banner's own font, one line
+// standing above the bottom panels, not two reaching down onto them.
+TEST_F(HudPicture, TheTossPromptStandsAboveTheBottomPanels)
+{
+    // The kit's texts 351 and 352, as the rules join them (the language
+    // file stays unloaded: other pictures are drawn without club names).
+    const int32_t banner = presentation::open_message_banner(3);
+    ASSERT_NE(banner, 0);
+    presentation::show_message("Captain, call the toss - up or down, then X, C or V", banner);
+    EXPECT_STREQ(hud_text_slots[2].text, "") << "one line: " << hud_text_slots[1].text;
+    play_frames();
+    ASSERT_EQ(message_banner.offset, 0) << "slid up and holding";
+    EXPECT_GT(count(100, 400, 540, 440, light), 20) << "the prompt above the panels";
+    // The caps stand from y 440 and the halves from 448, between x 160 and 480.
+    EXPECT_EQ(count(160, 440, 480, 480, light), 0) << "none of its letters on the panels";
+}
+
 TEST_F(HudPicture, TheReplayScreenShowsItsPanelDigitsAndPointer)
 {
     open_replay_screen();

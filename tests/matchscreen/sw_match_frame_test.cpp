@@ -138,7 +138,7 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     // follows the match too: a change to play moves the men in it.)
     render_match_frame();
     EXPECT_EQ(frame_hash(back_surface), hash);
-    EXPECT_EQ(hash, 0x5daba79e799e9c2dull) << std::hex << hash;
+    EXPECT_EQ(hash, 0xadc432c2dff395d9ull) << std::hex << hash;
 }
 
 TEST_F(SoftwareMatch, EscLeavesAtOnceWithTheScreenFadedOut)
