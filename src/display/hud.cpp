@@ -49,6 +49,7 @@ void reset_hud()
     message_banner = MessageBanner{};
     clock_panel = ClockPanel{};
     hud_pause_remembered = 0;
+    set_fight_bars(0, 0, 0, 0);
 }
 
 // ---- Banner ----

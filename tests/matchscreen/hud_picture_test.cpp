@@ -16,6 +16,7 @@
 #include "gl3d/window_shell.h"
 #include "host/render_device.h"
 #include "match/match_driver.h"
+#include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "matchscreen/match_screen.h"
@@ -153,6 +154,47 @@ TEST_F(HudPicture, TheTossPromptStandsAboveTheBottomPanels)
     EXPECT_GT(count(100, 400, 540, 440, light), 20) << "the prompt above the panels";
     // The caps stand from y 440 and the halves from 448, between x 160 and 480.
     EXPECT_EQ(count(160, 440, 480, 480, light), 0) << "none of its letters on the panels";
+}
+
+// The fighters' bars on the 3D path: the side-bar models over the resting
+// frame, the first man's on the upper row from x 202 rightward, the
+// second's on the lower row from 438 leftward, each as long as his stamina.
+TEST_F(HudPicture, TheFightersBarsStandOnTheBottomFrame)
+{
+    PlayerSlot* a = &team_records[0].slots[8];
+    PlayerSlot* o = &team_records[1].slots[8];
+    a->fight_stamina_max = o->fight_stamina_max = 200;
+    a->fight_stamina = 200;
+    o->fight_stamina = 100;
+    match_globals.fight_pair[0] = a;
+    match_globals.fight_pair[1] = o;
+    match_globals.match_state = FIGHT;
+    presentation::set_fight_bars(202, 438, 202, 438);
+    g_was_caught = false;
+    for (int f = 0; f < 3; ++f) {
+        match_tick_record.due = 3;
+        render_match_frame();
+    }
+    ASSERT_TRUE(g_was_caught);
+    // The bars' blue (the side bars' texture) along each row.
+    auto blue = [](const Rgb& c) { return c.b > 150 && c.r < 90 && c.g < 130; };
+    auto span = [&](int y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < W; ++x)
+            if (blue(at(x, y))) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return std::pair<int, int>{first, last};
+    };
+    const auto upper = span(454), lower = span(465);
+    EXPECT_NEAR(upper.first, 202, 1);
+    EXPECT_NEAR(upper.second, 437, 1) << "whole";
+    EXPECT_NEAR(lower.second, 437, 1);
+    EXPECT_NEAR(lower.first, 438 - 118, 2) << "half of his stamina";
+    match_globals.match_state = PLAY_ON;
+    render_match_frame();
+    EXPECT_EQ(span(454).first, -1) << "no fight, no bars";
 }
 
 TEST_F(HudPicture, TheReplayScreenShowsItsPanelDigitsAndPointer)
