@@ -204,6 +204,12 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
                 return 1;
         }
     }
+    // A person's press in a pre-match or kick-out wait may have rebuilt his
+    // group without him: he is in no contest now, and flagged as in one he
+    // would be left to nobody (the free men's pass skips him) and walk on
+    // for ever.
+    if (!man->contest_group)
+        return 0;
     man->man_flags |= FLAG_IN_CONTEST;
     if (state == 1 && man->man_flags < 0x80) {
         if (man->loose_ball_choice == 1)

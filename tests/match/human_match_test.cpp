@@ -315,6 +315,47 @@ TEST_F(HumanMatch, AMatchCutShortInThePreMatchReachesTheCentreBounceAndPlaysOn)
     }
 }
 
+// A player who presses button 1 through the captains' meeting, the toss and
+// the walk after it (there it regroups his contest, taking the captain out of
+// it) with the men walking as in a match: the captains still reach their
+// places, the centre bounce comes within a few seconds of the toss and he
+// takes it.
+TEST_F(HumanMatch, PressesThroughTheMeetingAndTheTossLeaveNobodyStranded)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    for (const uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        MatchRunSettings s;
+        s.seed = seed;
+        start(s);
+        walking = true;
+        for (int i = 0; i < 3000 && m.match_state != CAPTAINS_MEET; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, CAPTAINS_MEET);
+        press_until(ACTION_1, {COIN_TOSS_WAIT}, 300);
+        ASSERT_EQ(m.match_state, CAPTAINS_MEET) << "the meeting waits for the call";
+        home.overlay.stop_frame = 5;
+        home.overlay.coin_frame = 5;
+        press(ACTION_2);
+        ASSERT_EQ(home.end_choice, 1) << "the call";
+        const std::vector<uint8_t> states = press_until(ACTION_1, {COIN_TOSS}, 6000);
+        ASSERT_EQ(m.match_state, COIN_TOSS) << testing::PrintToString(states);
+        if (m.toss_winner == 0) {
+            press(0, 8);
+            press(ACTION_2);
+        }
+        int ticks = 0;
+        for (; ticks < 6 * 62 && m.match_state != CENTRE_BOUNCE_SETUP; ++ticks)
+            frame(ticks % 20 == 0 ? uint32_t{ACTION_1} : 0u, 0);
+        ASSERT_EQ(m.match_state, CENTRE_BOUNCE_SETUP) << "still in " << int(m.match_state) << " after " << ticks;
+        for (const TeamRecord& t : team_records)
+            for (const PlayerSlot* c : {t.captain, t.vice_captain})
+                EXPECT_TRUE(!c || c->arrived);
+        walking = false; // the kit's umpire signals end only as the fixture ends them
+        EXPECT_TRUE(take_centre_bounce(620)) << "stuck in " << int(m.match_state);
+    }
+}
+
 TEST_F(HumanMatch, ThePlayerTakesTheCentreBounce)
 {
     MatchGlobals& m = match_globals;
