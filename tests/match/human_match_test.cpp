@@ -469,12 +469,23 @@ TEST_F(HumanMatch, TheKickOutPromptGivesWayToThePlans)
 // from the mark) and after a free kick (the meter: one press starts it, a
 // second stores the strength and the kick goes as it runs down), with the
 // kicker first in a group without a device. The ball is kicked within a few
-// seconds; the free kick is never reversed for time.
+// seconds; the free kick is never reversed for time. A mark on his own goal
+// line walks him back over it, out of the ground: he still kicks it.
 TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
 {
     MatchGlobals& m = match_globals;
-    for (const bool free_kick : {false, true}) {
-        SCOPED_TRACE(free_kick ? "free kick" : "mark");
+    const struct {
+        const char* name;
+        bool free_kick;
+        int32_t x, y; // x towards the goal he attacks
+    } cases[] = {
+        {"mark", false, 9000, 2000},
+        {"free kick", true, 9000, 2000},
+        {"mark on his own goal line", false, -24520, 1939},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool free_kick = c.free_kick;
         start(MatchRunSettings{});
         to_open_play();
         TeamRecord& home = team_records[0];
@@ -482,8 +493,8 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         m.shot_cooldown = 30000;
         PlayerSlot* mate = &home.slots[3];
         PlayerSlot* taker = &home.slots[5];
-        taker->x = static_cast<int16_t>(dir * 9000);
-        taker->y = 2000;
+        taker->x = static_cast<int16_t>(dir * c.x);
+        taker->y = static_cast<int16_t>(c.y);
         taker->target_x = taker->x;
         taker->target_y = taker->y;
         into_computer_group(taker);
@@ -505,7 +516,7 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
             m.last_kicker = mate;
             ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
             ball_state.bounce_count = 0;
-            ball_state.launch_x = static_cast<int16_t>(taker->x - dir * 5000);
+            ball_state.launch_x = static_cast<int16_t>(taker->x + (c.x < 0 ? dir : -dir) * 5000);
             ball_state.launch_y = taker->y;
             give_ball_to(taker);
             ASSERT_EQ(m.match_state, MARK);
