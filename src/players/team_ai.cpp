@@ -204,6 +204,12 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
                 return 1;
         }
     }
+    // A person's press in a pre-match or kick-out wait may have rebuilt his
+    // group without him: he is in no contest now, and flagged as in one he
+    // would be left to nobody (the free men's pass skips him) and walk on
+    // for ever.
+    if (!man->contest_group)
+        return 0;
     man->man_flags |= FLAG_IN_CONTEST;
     if (state == 1 && man->man_flags < 0x80) {
         if (man->loose_ball_choice == 1)
@@ -252,7 +258,10 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
         break;
     case 7:
         if (man == g.ball_holder) {
-            row = in_field(man->x, man->y) ? 7 : 4;
+            // The kick's taker keeps his kick wherever he stands: a mark
+            // taken on his own goal line walks him back over it, out of the
+            // ground, and the mark waits for his kick.
+            row = in_field(man->x, man->y) || man == g.controlled_man_a ? 7 : 4;
         } else if (man == g.controlled_man_b) {
             react_to_controlled_player(man);
             if (!(man->man_flags & FLAG_IN_CONTEST))

@@ -315,6 +315,47 @@ TEST_F(HumanMatch, AMatchCutShortInThePreMatchReachesTheCentreBounceAndPlaysOn)
     }
 }
 
+// A player who presses button 1 through the captains' meeting, the toss and
+// the walk after it (there it regroups his contest, taking the captain out of
+// it) with the men walking as in a match: the captains still reach their
+// places, the centre bounce comes within a few seconds of the toss and he
+// takes it.
+TEST_F(HumanMatch, PressesThroughTheMeetingAndTheTossLeaveNobodyStranded)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    for (const uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        MatchRunSettings s;
+        s.seed = seed;
+        start(s);
+        walking = true;
+        for (int i = 0; i < 3000 && m.match_state != CAPTAINS_MEET; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, CAPTAINS_MEET);
+        press_until(ACTION_1, {COIN_TOSS_WAIT}, 300);
+        ASSERT_EQ(m.match_state, CAPTAINS_MEET) << "the meeting waits for the call";
+        home.overlay.stop_frame = 5;
+        home.overlay.coin_frame = 5;
+        press(ACTION_2);
+        ASSERT_EQ(home.end_choice, 1) << "the call";
+        const std::vector<uint8_t> states = press_until(ACTION_1, {COIN_TOSS}, 6000);
+        ASSERT_EQ(m.match_state, COIN_TOSS) << testing::PrintToString(states);
+        if (m.toss_winner == 0) {
+            press(0, 8);
+            press(ACTION_2);
+        }
+        int ticks = 0;
+        for (; ticks < 6 * 62 && m.match_state != CENTRE_BOUNCE_SETUP; ++ticks)
+            frame(ticks % 20 == 0 ? uint32_t{ACTION_1} : 0u, 0);
+        ASSERT_EQ(m.match_state, CENTRE_BOUNCE_SETUP) << "still in " << int(m.match_state) << " after " << ticks;
+        for (const TeamRecord& t : team_records)
+            for (const PlayerSlot* c : {t.captain, t.vice_captain})
+                EXPECT_TRUE(!c || c->arrived);
+        walking = false; // the kit's umpire signals end only as the fixture ends them
+        EXPECT_TRUE(take_centre_bounce(620)) << "stuck in " << int(m.match_state);
+    }
+}
+
 TEST_F(HumanMatch, ThePlayerTakesTheCentreBounce)
 {
     MatchGlobals& m = match_globals;
@@ -428,12 +469,23 @@ TEST_F(HumanMatch, TheKickOutPromptGivesWayToThePlans)
 // from the mark) and after a free kick (the meter: one press starts it, a
 // second stores the strength and the kick goes as it runs down), with the
 // kicker first in a group without a device. The ball is kicked within a few
-// seconds; the free kick is never reversed for time.
+// seconds; the free kick is never reversed for time. A mark on his own goal
+// line walks him back over it, out of the ground: he still kicks it.
 TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
 {
     MatchGlobals& m = match_globals;
-    for (const bool free_kick : {false, true}) {
-        SCOPED_TRACE(free_kick ? "free kick" : "mark");
+    const struct {
+        const char* name;
+        bool free_kick;
+        int32_t x, y; // x towards the goal he attacks
+    } cases[] = {
+        {"mark", false, 9000, 2000},
+        {"free kick", true, 9000, 2000},
+        {"mark on his own goal line", false, -24520, 1939},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool free_kick = c.free_kick;
         start(MatchRunSettings{});
         to_open_play();
         TeamRecord& home = team_records[0];
@@ -441,8 +493,8 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         m.shot_cooldown = 30000;
         PlayerSlot* mate = &home.slots[3];
         PlayerSlot* taker = &home.slots[5];
-        taker->x = static_cast<int16_t>(dir * 9000);
-        taker->y = 2000;
+        taker->x = static_cast<int16_t>(dir * c.x);
+        taker->y = static_cast<int16_t>(c.y);
         taker->target_x = taker->x;
         taker->target_y = taker->y;
         into_computer_group(taker);
@@ -464,7 +516,7 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
             m.last_kicker = mate;
             ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
             ball_state.bounce_count = 0;
-            ball_state.launch_x = static_cast<int16_t>(taker->x - dir * 5000);
+            ball_state.launch_x = static_cast<int16_t>(taker->x + (c.x < 0 ? dir : -dir) * 5000);
             ball_state.launch_y = taker->y;
             give_ball_to(taker);
             ASSERT_EQ(m.match_state, MARK);
