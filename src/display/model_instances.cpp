@@ -446,8 +446,7 @@ const float* mesh_pivot(const ModelContainer* c, int16_t mesh)
 PoseSource pose_source(const AnimSlot& slot)
 {
     PoseSource src{nullptr, 0, 0};
-    if (slot.animation < 0 || slot.animation >= ANIM_ROW_COUNT) return src;
-    const PafAnimation* a = animation_table[slot.animation].data;
+    const PafAnimation* a = animation_data(slot.animation);
     if (!a || a->track_count < SKELETON_JOINTS) return src;
     const uint32_t length = paf_length(a);
     src.animation = a;

@@ -305,7 +305,7 @@ void apply_men(PlayerSlot* first, const uint8_t* entries, int32_t count)
             m.secondary_position = 0;
             m.secondary_animation = 0xFFFFFFFFu;
         } else {
-            m.secondary_data = animation_table[secondary].data;
+            m.secondary_data = animation_data(secondary);
             m.secondary_position = static_cast<int32_t>(get32(e + 20));
             m.secondary_animation = secondary;
         }

@@ -446,8 +446,7 @@ int32_t ball_is_loose_in_air()
 
 void get_limb_position(int32_t out[3], PlayerSlot* man, int32_t animation, int32_t frame, int32_t, int32_t)
 {
-    const PafAnimation* data =
-        animation >= 0 && animation < ANIM_ROW_COUNT ? animation_table[animation].data : nullptr;
+    const PafAnimation* data = animation_data(animation);
     if (data && data->separate_ball == 1) {
         out[0] = out[1] = out[2] = 0;
         return;

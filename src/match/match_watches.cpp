@@ -99,7 +99,7 @@ void set_clock_mark(int32_t ticks)
 
 int32_t last_frame_of(uint32_t animation)
 {
-    const PafAnimation* data = animation < ANIM_ROW_COUNT ? animation_table[animation].data : nullptr;
+    const PafAnimation* data = animation < ANIM_ROW_COUNT ? animation_data(static_cast<int>(animation)) : nullptr;
     const int32_t frames = data ? static_cast<int32_t>(paf_length(data) / PAF_FRAME_US) : 30;
     return frames > 0 ? frames - 1 : 0;
 }

@@ -180,9 +180,8 @@ void end_fight(bool clear_start)
 
 int32_t frames_of(uint32_t animation)
 {
-    if (animation >= ANIM_ROW_COUNT || !animation_table[animation].data)
-        return 0;
-    return static_cast<int32_t>(paf_length(animation_table[animation].data) / PAF_FRAME_US);
+    if (animation >= ANIM_ROW_COUNT) return 0;
+    return static_cast<int32_t>(paf_length(animation_data(static_cast<int>(animation))) / PAF_FRAME_US);
 }
 
 using Handler = void (*)();
@@ -806,7 +805,7 @@ int32_t list_animations_by_prefix(int32_t first, const char* prefix)
     int n = 0;
     const size_t len = std::strlen(prefix);
     for (int r = 0; r < ANIM_PLAYED_ROWS; ++r)
-        if (animation_table[r].data && std::strncmp(animation_table[r].label, prefix, len) == 0)
+        if (animation_has_data(r) && std::strncmp(animation_table[r].label, prefix, len) == 0)
             rows[n++] = r;
     // A label that is a prefix of another sorts after it.
     const auto before = [](int32_t a, int32_t b) {

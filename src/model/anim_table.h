@@ -34,7 +34,9 @@ struct AnimStartEffect {
 };
 
 struct AnimationRow {
-    PafAnimation* data; // null: a row without animation, never started
+    // Read when the row is first asked for: readers take it through
+    // animation_data. Null: a row without animation, never started.
+    PafAnimation* data;
     uint32_t mirror;    // 1: the data is played reflected left to right
     char label[100];
     const AnimStartEffect* on_start;
@@ -42,14 +44,26 @@ struct AnimationRow {
     int8_t release_frame; // frame + 1 of the last release event; 0 none
     const uint8_t* events; // one event byte a frame, ended by 50
     uint32_t owns_data;
+    uint32_t unread; // 1: its file (or its source row's) is read when first asked for
 };
 
 extern AnimationRow animation_table[ANIM_ROW_COUNT];
 
+// Sets the table up for a match: every row's label, start effect, script and
+// mirror flag, and the blend rows' animations. A row's file is read the first
+// time the row is asked for; a file that is not there ends the game here.
 void load_animations();
 void free_animations();
 // Between load_animations and free_animations.
 bool animations_loaded();
+
+// A row's animation, its file read on the first call (a shared row reads its
+// source row's). Null for a row without animation, or when its file can no
+// longer be read or played: that is said once on the standard error and the
+// row plays nothing. Out of range: null.
+PafAnimation* animation_data(int row);
+// Whether a row has an animation to play, without reading its file.
+bool animation_has_data(int row);
 
 // The symbolic name of rows 0 to 374 ("STAND" ...); null for the others.
 const char* animation_name(int row);

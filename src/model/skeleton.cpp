@@ -203,14 +203,15 @@ void eval_animation(SkeletonContext* ctx, int32_t position_out[3], float angles_
     if (!ctx || !use_3d_hardware) ctx = &player_model.default_skeleton;
     if (animation < 0 || animation >= ANIM_ROW_COUNT) return;
     const AnimationRow& row = animation_table[animation];
-    if (!row.data) return;
+    const PafAnimation* data = animation_data(animation);
+    if (!data) return;
     int32_t saved = ctx->hierarchy;
     ctx->hierarchy = 0;
     float pos[3], ang[3] = {0, 0, 0};
-    pose_skeleton(ctx, row.data, nullptr, time, 0, joint, ang, pos);
-    if (row.data->root_motion == 1) {
+    pose_skeleton(ctx, data, nullptr, time, 0, joint, ang, pos);
+    if (data->root_motion == 1) {
         float root[3];
-        pose_skeleton(ctx, row.data, nullptr, time, 0, 0, ang, root);
+        pose_skeleton(ctx, data, nullptr, time, 0, 0, ang, root);
         pos[0] -= root[0];
         pos[2] -= root[2];
     }
@@ -319,10 +320,11 @@ void set_anim_slot(FigurePose* figure, int32_t animation, uint32_t time, int mod
 void advance_root_motion(FigurePose* figure, uint32_t t0, uint32_t t1)
 {
     int32_t n = figure->primary.animation;
-    if (n < 0 || n >= ANIM_ROW_COUNT || !animation_table[n].data) return;
+    const PafAnimation* data = animation_data(n);
+    if (!data) return;
     const AnimationRow& row = animation_table[n];
     float x, y, z;
-    root_travel(row.data, t0, t1, &x, &y, &z, &figure->primary.pos_key[0], row.mirror);
+    root_travel(data, t0, t1, &x, &y, &z, &figure->primary.pos_key[0], row.mirror);
     const int32_t h = figure->heading;
     if (h <= 0 && h > -16384 && h % 64 == 0) {
         // A man's heading is one of 256 facings.

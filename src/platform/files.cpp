@@ -39,17 +39,22 @@ std::string naming(const char* caller, const char* name)
     fatal_error_sub(missing ? FATAL_FILE_NOT_FOUND : FATAL_CANT_LOAD_FILE, static_cast<uint32_t>(err), text.c_str(), 0);
 }
 
+// The file named, opened for reading: the data directory's copy, else the
+// CD's; null with errno set when neither can be.
+std::FILE* open_data_file(const char* name)
+{
+    std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");
+    // Not found where the CD would be: the data directory's own copy
+    // tells the real reason (one that cannot be read, say).
+    if (!f && without_cd_prefix(name) != name) f = std::fopen(data_file_on_disk(name).c_str(), "rb");
+    return f;
+}
+
 // Opens a game file for reading and takes its size; a missing file is fatal
 // 196 with the caller's name in the text.
 std::FILE* open_for_reading(const char* name, const char* caller, uint32_t* size)
 {
-    std::string path = host_data_file(name);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f && without_cd_prefix(name) != name) {
-        // Not found where the CD would be: the data directory's own copy
-        // tells the real reason (one that cannot be read, say).
-        f = std::fopen(data_file_on_disk(name).c_str(), "rb");
-    }
+    std::FILE* f = open_data_file(name);
     if (!f) cannot_read(caller, name, errno);
     struct stat info{};
     if (::fstat(::fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -93,6 +98,40 @@ const char* fill_data_path(const char* name)
 }
 
 } // namespace
+
+uint8_t* load_file_if_readable(const char* name, uint32_t* size_out, std::string* why)
+{
+    why->clear();
+    std::FILE* f = open_data_file(name);
+    if (!f) {
+        *why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info{};
+    long length = -1;
+    if (::fstat(::fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR;
+    else if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) *why = std::strerror(errno);
+    else if (length == 0) *why = "the file is empty";
+    else if (static_cast<unsigned long>(length) > 0xFFFFFFFFul) *why = "the file is too large";
+    if (length <= 0 || static_cast<unsigned long>(length) > 0xFFFFFFFFul || !why->empty()) {
+        std::fclose(f);
+        return nullptr;
+    }
+    const uint32_t size = static_cast<uint32_t>(length);
+    auto* buffer = static_cast<uint8_t*>(alloc_mem(size, name));
+    errno = 0;
+    const size_t got = std::fread(buffer, 1, size, f);
+    const int err = errno;
+    std::fclose(f);
+    if (got != size) {
+        *why = err ? std::strerror(err) : "the file is shorter than it was";
+        free_mem(buffer);
+        return nullptr;
+    }
+    if (size_out) *size_out = size;
+    return buffer;
+}
 
 uint8_t* load_file(const char* name, uint32_t* size_out)
 {

@@ -181,7 +181,7 @@ uint32_t anim_position_time(int32_t position)
     return static_cast<uint32_t>(std::llrint(position * (50000.0 / 65536.0)));
 }
 
-PafAnimation* anim_data(uint32_t a) { return a < ANIM_ROW_COUNT ? animation_table[a].data : nullptr; }
+PafAnimation* anim_data(uint32_t a) { return a < ANIM_ROW_COUNT ? animation_data(static_cast<int>(a)) : nullptr; }
 
 uint32_t anim_length(uint32_t a)
 {

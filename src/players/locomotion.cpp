@@ -69,7 +69,7 @@ int32_t band_of_share(double s)
 int32_t turn_so_far(const PlayerSlot* man)
 {
     const uint32_t a = man->primary_animation;
-    if (a >= ANIM_ROW_COUNT || !animation_table[a].data) return 0;
+    if (!animation_data(static_cast<int>(a))) return 0;
     return anim_turn_at(static_cast<int>(a), man->primary_position >> 16) * 256 / 16384;
 }
 
@@ -181,8 +181,7 @@ void close_in_during_cut(PlayerSlot* man)
 
 int32_t animation_length(int32_t animation)
 {
-    if (animation < 0 || animation >= ANIM_ROW_COUNT || !animation_table[animation].data) return 0;
-    return static_cast<int32_t>(paf_length(animation_table[animation].data));
+    return static_cast<int32_t>(paf_length(animation_data(animation)));
 }
 
 int32_t cycle_offset(int32_t animation)

@@ -92,7 +92,7 @@ uint8_t anim_facing_offset(const PlayerSlot* man)
 {
     const uint32_t a = man->primary_animation;
     int32_t turn = 0;
-    if (a < ANIM_ROW_COUNT && animation_table[a].data)
+    if (animation_data(static_cast<int>(a)))
         turn = anim_turn_at(static_cast<int>(a), man->primary_position >> 16) * 256 / 16384;
     return static_cast<uint8_t>(man->facing + turn);
 }

@@ -209,12 +209,12 @@ TEST_F(MatchScreen, TheFirstMatchReadsTheModelsAndTheNextKeepsThem)
     ASSERT_NE(player_model.model, nullptr);
     ASSERT_TRUE(animations_loaded());
     const ModelContainer* model = player_model.model;
-    const PafAnimation* stand = animation_table[0].data;
+    const PafAnimation* stand = animation_data(0);
     EXPECT_NE(stand, nullptr);
     frames = 0;
     play_match(INIT_NEW_MATCH);
     EXPECT_EQ(player_model.model, model);
-    EXPECT_EQ(animation_table[0].data, stand);
+    EXPECT_EQ(animation_data(0), stand);
 }
 
 // A display four times as fast as the tick: the keys are read only in frames

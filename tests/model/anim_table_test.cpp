@@ -5,7 +5,12 @@
 #include "model/anim_table.h"
 #include "model/skeleton.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -63,20 +68,21 @@ TEST_F(AnimTable, ContactAndReleaseFramesComeFromTheLastMarks)
 TEST_F(AnimTable, SharedRowsAndTheirMirrorFlags)
 {
     const AnimationRow* t = animation_table;
-    EXPECT_EQ(t[341].data, t[338].data);
+    const auto data = [](int row) { return animation_data(row); };
+    EXPECT_EQ(data(341), data(338));
     EXPECT_EQ(t[338].mirror, 1u);
     EXPECT_EQ(t[341].mirror, 0u); // the flag is the row's, not the data's
-    EXPECT_EQ(t[342].data, t[339].data);
+    EXPECT_EQ(data(342), data(339));
     EXPECT_EQ(t[342].mirror, 1u);
-    EXPECT_EQ(t[374].data, t[165].data);
+    EXPECT_EQ(data(374), data(165));
     EXPECT_EQ(t[374].mirror, 1u);
-    EXPECT_EQ(t[13].data, t[12].data);
-    EXPECT_EQ(t[10].data, t[96].data);
+    EXPECT_EQ(data(13), data(12));
+    EXPECT_EQ(data(10), data(96));
     EXPECT_EQ(t[10].owns_data, 0u);
     // Rows that load the same file keep copies of their own.
-    EXPECT_NE(t[0].data, t[194].data);
+    EXPECT_NE(data(0), data(194));
     EXPECT_EQ(t[0].owns_data + t[194].owns_data, 2u);
-    EXPECT_NE(t[5].data, t[217].data);
+    EXPECT_NE(data(5), data(217));
     // Row 51 plays its file as stored but starts on the mirrored side.
     EXPECT_EQ(t[51].mirror, 0u);
     EXPECT_TRUE(t[51].on_start->flags & START_MIRROR_SIDE);
@@ -87,8 +93,8 @@ TEST_F(AnimTable, LabelsAreTheRowsOwn)
     const AnimationRow* t = animation_table;
     EXPECT_STREQ(t[0].label, "L_idlesway");
     EXPECT_STREQ(t[131].label, "L_idlesway"); // but loads L_tackle_idle.paf
-    EXPECT_NE(t[131].data, t[0].data);
-    EXPECT_EQ(paf_length(t[131].data), 38u * PAF_FRAME_US);
+    EXPECT_NE(animation_data(131), animation_data(0));
+    EXPECT_EQ(paf_length(animation_data(131)), 38u * PAF_FRAME_US);
     EXPECT_STREQ(t[10].label, "temp");
     EXPECT_STREQ(t[192].label, "Init_TestAnim");
     EXPECT_STREQ(t[13].label, "L_handball4");
@@ -103,7 +109,8 @@ TEST_F(AnimTable, RowsWithoutAnimationAreEmpty)
 {
     for (int row : {27, 28, 31, 39, 105, 130, 144, 315, 319, 358, 359, 376}) {
         const AnimationRow& r = animation_table[row];
-        EXPECT_EQ(r.data, nullptr) << row;
+        EXPECT_EQ(animation_data(row), nullptr) << row;
+        EXPECT_FALSE(animation_has_data(row)) << row;
         EXPECT_EQ(r.on_start, nullptr) << row;
         EXPECT_EQ(r.events, nullptr) << row;
         EXPECT_EQ(r.label[0], 0) << row;
@@ -141,9 +148,9 @@ TEST_F(AnimTable, OnStartEffectsAndScripts)
 TEST_F(AnimTable, EveryRowHasAFrameForEachScriptByte)
 {
     for (int row = 0; row < ANIM_PLAYED_ROWS; ++row) {
-        const AnimationRow& r = animation_table[row];
-        if (!r.data) continue;
-        EXPECT_EQ(paf_length(r.data), static_cast<uint32_t>(animation_script(row, nullptr)) * PAF_FRAME_US) << row;
+        if (!animation_has_data(row)) continue;
+        ASSERT_NE(animation_data(row), nullptr) << row;
+        EXPECT_EQ(paf_length(animation_data(row)), static_cast<uint32_t>(animation_script(row, nullptr)) * PAF_FRAME_US) << row;
         int src = animation_source_row(row);
         if (src >= 0) {
             EXPECT_NE(animation_file(src), nullptr) << row << " shares a row that loads nothing";
@@ -157,7 +164,137 @@ TEST_F(AnimTable, FreeReleasesOwnedDataOnce)
     for (const AnimationRow& r : animation_table) EXPECT_EQ(r.data, nullptr);
     free_animations(); // a second release finds nothing left
     load_animations();
-    EXPECT_NE(animation_table[0].data, nullptr);
+    EXPECT_NE(animation_data(0), nullptr);
+}
+
+// The same keys, track by track.
+void expect_same_animation(const PafAnimation* a, const PafAnimation* b, int row)
+{
+    ASSERT_NE(a, nullptr) << row;
+    ASSERT_NE(b, nullptr) << row;
+    ASSERT_EQ(a->track_count, b->track_count) << row;
+    EXPECT_EQ(a->root_motion, b->root_motion) << row;
+    EXPECT_EQ(a->separate_ball, b->separate_ball) << row;
+    for (int t = 0; t < a->track_count; ++t) {
+        const PafTrack &x = a->tracks[t], &y = b->tracks[t];
+        ASSERT_EQ(x.rot_count, y.rot_count) << row << " track " << t;
+        ASSERT_EQ(x.pos_count, y.pos_count) << row << " track " << t;
+        EXPECT_EQ(std::memcmp(x.rot, y.rot, x.rot_count * sizeof(PafRotKey)), 0) << row << " track " << t;
+        EXPECT_EQ(std::memcmp(x.pos, y.pos, x.pos_count * sizeof(PafPosKey)), 0) << row << " track " << t;
+    }
+}
+
+// A match reads a row's file when the row is first played: until then the
+// row holds nothing, and what it then holds is its file as loaded whole.
+TEST_F(AnimTable, ARowIsReadWhenFirstAskedForAndHoldsItsFile)
+{
+    free_animations();
+    load_animations();
+    for (int row = 0; row < ANIM_PLAYED_ROWS; ++row) {
+        EXPECT_EQ(animation_table[row].data, nullptr) << row << " read before it was asked for";
+        if (animation_file(row) || animation_source_row(row) >= 0) {
+            EXPECT_TRUE(animation_has_data(row)) << row;
+        }
+    }
+    struct Case {
+        int row;
+        int file_row; // the row whose file it plays
+    };
+    const Case cases[] = {
+        {3, 3},     // its own file
+        {338, 338}, // its own file, played mirrored
+        {341, 338}, // shares a row already read
+        {13, 12},   // shares a row not yet read: the source is read with it
+        {10, 96},
+    };
+    for (const Case& c : cases) {
+        PafAnimation* lazy = animation_data(c.row);
+        char path[160];
+        std::snprintf(path, sizeof path, "3d display\\pafs\\%s", animation_file(c.file_row));
+        PafAnimation* whole = load_paf(path);
+        expect_same_animation(lazy, whole, c.row);
+        free_paf(whole);
+        EXPECT_EQ(animation_data(c.row), lazy) << c.row << ": read again";
+        EXPECT_EQ(animation_table[c.file_row].data, lazy) << c.row;
+        EXPECT_EQ(animation_table[c.row].owns_data, c.row == c.file_row ? 1u : 0u) << c.row;
+    }
+    EXPECT_EQ(animation_table[4].data, nullptr) << "a row no one asked for was read";
+    EXPECT_TRUE(animation_has_data(4));
+    // The blend rows are made with the table.
+    EXPECT_NE(animation_table[ANIM_PLAYED_ROWS].data, nullptr);
+}
+
+// A file that is gone or spoilt by the time its row is first played: the
+// row plays nothing, the standard error says which file and why, once, and
+// the table's other rows are not touched.
+TEST_F(AnimTable, AFileGoneOrSpoiltWhenFirstPlayedPlaysNothingAndSaysWhy)
+{
+    free_animations();
+    load_animations();
+    const std::string dir = (std::filesystem::temp_directory_path() /
+                             ("kob_anim_lazy_" + std::to_string(getpid())))
+                                .string();
+    std::filesystem::create_directories(dir + "/3d display/pafs");
+    PafFileData f;
+    f.tracks.resize(3); // fewer tracks than the skeleton has joints
+    std::vector<uint8_t> spoilt = write_paf(f);
+    std::ofstream(dir + "/3d display/pafs/L_run_nb.paf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(spoilt.data()), static_cast<std::streamsize>(spoilt.size()));
+    std::ofstream(dir + "/3d display/pafs/L_jog_nb.paf", std::ios::binary); // empty
+    animation_data(0);
+    host_set_data_dir(dir);
+
+    struct Case {
+        int row;
+        const char* file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {3, "L_run_nb.paf", "fewer tracks than the skeleton has joints"},
+        {2, "L_jog_nb.paf", "the file is empty"},
+        {1, "L_walk_nb.paf", "No such file or directory"},
+        {17, "L_handball2.paf", "No such file or directory"}, // a shared row says its source's file
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(animation_data(c.row), nullptr) << c.row;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.file), std::string::npos) << said;
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        EXPECT_NE(said.find("plays nothing"), std::string::npos) << said;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(animation_data(c.row), nullptr) << c.row;
+        EXPECT_FALSE(animation_has_data(c.row)) << c.row;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.row << " said twice";
+        int32_t position[3] = {1, 1, 1};
+        float angles[3] = {1, 1, 1};
+        eval_animation(nullptr, position, angles, c.row, PAF_FRAME_US, 8, 0);
+        EXPECT_EQ(position[0] | position[1] | position[2], 0) << c.row;
+    }
+    EXPECT_NE(animation_data(0), nullptr) << "read before the files went";
+
+    host_set_data_dir(kit_data_dir());
+    std::filesystem::remove_all(dir);
+    free_animations();
+    load_animations();
+    EXPECT_NE(animation_data(3), nullptr) << "a new table reads the files again";
+}
+
+// A file not there at the match's start ends the game naming it, as reading
+// them all then did.
+TEST_F(AnimTable, AFileMissingAtTheStartEndsTheGame)
+{
+    free_animations();
+    const std::string dir = (std::filesystem::temp_directory_path() /
+                             ("kob_anim_start_" + std::to_string(getpid())))
+                                .string();
+    std::filesystem::create_directories(dir);
+    host_set_data_dir(dir);
+    EXPECT_THROW(load_animations(), GameExit);
+    host_set_data_dir(kit_data_dir());
+    std::filesystem::remove_all(dir);
+    free_animations();
+    load_animations();
 }
 
 } // namespace

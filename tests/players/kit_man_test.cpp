@@ -313,7 +313,7 @@ TEST_F(KitMan, MarksAJumpingCatch)
     man->plan_active = 0;
     man->plan_vz = 6 * 65536;
     play_man_animation(man, 227, 0, 1.0);
-    ticks_past(animation_table[227].data ? anim_last_frame(227) : 0);
+    ticks_past(animation_data(227) ? anim_last_frame(227) : 0);
     EXPECT_EQ(man->primary_animation, 228u);
     EXPECT_TRUE(man->man_flags & 0x0100) << "airborne";
     EXPECT_EQ(man->velocity_z, 6);
