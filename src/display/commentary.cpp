@@ -266,7 +266,7 @@ void make_concat_buffer(uint32_t bytes, const char* lock_text, const char* unloc
 {
     if (commentary.concat_sound >= 0) free_sample(commentary.concat_sound);
     if (bytes < 4) bytes = 4;
-    std::vector<uint8_t> image(SAMPLE_IMAGE_HEADER + bytes, 0);
+    std::vector<uint8_t> image(size_t{SAMPLE_IMAGE_HEADER} + bytes, 0);
     image[0] = static_cast<uint8_t>(bytes), image[1] = static_cast<uint8_t>(bytes >> 8);
     image[2] = static_cast<uint8_t>(bytes >> 16), image[3] = static_cast<uint8_t>(bytes >> 24);
     image[4] = 22050 & 0xFF, image[5] = 22050 >> 8, image[6] = SAMPLE_16BIT;
