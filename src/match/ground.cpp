@@ -363,8 +363,15 @@ bool far_off_the_heading(int32_t dx, int32_t dy, uint8_t heading)
 
 int32_t can_reach_path(const PlayerSlot* runner, const PlayerSlot* other, int32_t px, int32_t py, uint8_t heading)
 {
+    return can_reach_path_at(runner, other, distance(runner->x, runner->y, other->x, other->y),
+                             distance(runner->x, runner->y, px, py), heading);
+}
+
+int32_t can_reach_path_at(const PlayerSlot* runner, const PlayerSlot* other, int32_t to_other, int32_t to_point,
+                          uint8_t heading)
+{
     // A man beyond the point is never in the way: his bearing is not needed.
-    if (distance(runner->x, runner->y, other->x, other->y) > distance(runner->x, runner->y, px, py) + CLEARANCE)
+    if (to_other > to_point + CLEARANCE)
         return 0;
     // A man well behind the runner is not in his way either.
     if (clearly_behind(other->x - runner->x, other->y - runner->y, heading))
@@ -406,7 +413,7 @@ PlayerSlot* find_intercepting_player(const PlayerSlot* runner, const PlayerSlot*
         const int32_t a = vector_angle(dx, dy);
         int32_t measure, mx, my;
         if (other->speed == 0) {
-            if (!can_reach_path(runner, other, px, py, h))
+            if (!can_reach_path_at(runner, other, d, to_point, h))
                 continue;
             measure = d;
             mx = other->x;
