@@ -365,10 +365,13 @@ void collision_avoidance_walking_every_man()
             continue;
         const auto away = static_cast<uint8_t>(((man->heading_to_target - 128) & 255) + m.detour_angle_offset);
         const int32_t step = 280 - man->arrive_radius;
+        const int32_t old_x = man->target_x, old_y = man->target_y;
         man->target_x = clamp16(man->target_x + fixed_sin(away, step));
         man->target_y = clamp16(man->target_y + fixed_cos(away, step));
         man->avoiding = 1;
-        if (within_radius(man)) {
+        const int64_t ax = man->target_x - man->x, ay = man->target_y - man->y;
+        const bool turned_back = ax * (old_x - man->x) + ay * (old_y - man->y) < 0;
+        if (within_radius(man) || (m.cut_closed_in && turned_back)) {
             man->target_x = man->x;
             man->target_y = man->y;
             man->arrived = 1;
@@ -404,6 +407,7 @@ TEST(AvoidancePassCrowd, TurnsTheSameMenAsWalkingEveryManDid)
         list_active_men(12);
         match_globals.match_state = round % 5 == 0 ? 4 : 10;
         match_globals.detour_angle_offset = static_cast<uint8_t>(draw(3) * 8);
+        match_globals.cut_closed_in = draw(4) == 0;
         for (int i = 0; i < match_globals.active_men_count; ++i) {
             PlayerSlot& man = *match_globals.active_men[i];
             man.x = static_cast<int16_t>(draw(1200) - 600);
