@@ -147,6 +147,12 @@ void update_collision_avoidance()
     };
     for (int j = 0; j < half; ++j)
         note_end(j, m.active_men[j]);
+    // A man's end is checked against every man of the first half after him
+    // and, of those before him, only the ones turned aside in this pass
+    // (the list holds each man once): kept here in the order they turned, so
+    // the men before him are not walked for the few.
+    int turned[MAX_ACTIVE_MEN];
+    int turned_count = 0;
     for (int i = 0; i < checked; ++i) {
         PlayerSlot* man = m.active_men[i];
         man->avoiding = 0;
@@ -155,15 +161,16 @@ void update_collision_avoidance()
             within_radius(man, man->target_x, man->target_y))
             continue;
 
-        bool clash = false;
-        for (int j = 0; j < half && !clash; ++j) {
-            const PlayerSlot* other = m.active_men[j];
-            if (j == i || (j < i && !other->avoiding))
-                continue;
+        const auto clashes_with = [&](int j) {
             const int32_t sx = int_abs(man->target_x - end_x[j]) + man->reach_x;
             const int32_t sy = int_abs(man->target_y - end_y[j]) + man->reach_y;
-            clash = sx < 241 && sy < 241 && vector_length(sx, sy) < 241;
-        }
+            return sx < 241 && sy < 241 && vector_length(sx, sy) < 241;
+        };
+        bool clash = false;
+        for (int k = 0; k < turned_count && !clash; ++k)
+            clash = clashes_with(turned[k]);
+        for (int j = i + 1; j < half && !clash; ++j)
+            clash = clashes_with(j);
         if (!clash)
             continue;
 
@@ -191,8 +198,10 @@ void update_collision_avoidance()
         } else {
             send_toward_target(man);
         }
-        if (i < half)
+        if (i < half) {
             note_end(i, man);
+            turned[turned_count++] = i;
+        }
     }
 }
 
@@ -378,8 +387,15 @@ bool far_off_the_heading(int32_t dx, int32_t dy, uint8_t heading)
 
 int32_t can_reach_path(const PlayerSlot* runner, const PlayerSlot* other, int32_t px, int32_t py, uint8_t heading)
 {
+    return can_reach_path_at(runner, other, distance(runner->x, runner->y, other->x, other->y),
+                             distance(runner->x, runner->y, px, py), heading);
+}
+
+int32_t can_reach_path_at(const PlayerSlot* runner, const PlayerSlot* other, int32_t to_other, int32_t to_point,
+                          uint8_t heading)
+{
     // A man beyond the point is never in the way: his bearing is not needed.
-    if (distance(runner->x, runner->y, other->x, other->y) > distance(runner->x, runner->y, px, py) + CLEARANCE)
+    if (to_other > to_point + CLEARANCE)
         return 0;
     // A man well behind the runner is not in his way either.
     if (clearly_behind(other->x - runner->x, other->y - runner->y, heading))
@@ -421,7 +437,7 @@ PlayerSlot* find_intercepting_player(const PlayerSlot* runner, const PlayerSlot*
         const int32_t a = vector_angle(dx, dy);
         int32_t measure, mx, my;
         if (other->speed == 0) {
-            if (!can_reach_path(runner, other, px, py, h))
+            if (!can_reach_path_at(runner, other, d, to_point, h))
                 continue;
             measure = d;
             mx = other->x;

@@ -32,6 +32,11 @@ void set_detour_waypoints(PlayerSlot* man, const PlayerSlot* obstacle, int32_t p
 // `avoid_collision_with`, at any distance).
 void detour_round_man(PlayerSlot* man, const PlayerSlot* other);
 int32_t can_reach_path(const PlayerSlot* runner, const PlayerSlot* other, int32_t px, int32_t py, uint8_t heading);
+// The same, given the runner's distances to the other man and to the point
+// (as `distance` gives them): a search over every man has the one already
+// and the other once for all the men.
+int32_t can_reach_path_at(const PlayerSlot* runner, const PlayerSlot* other, int32_t to_other, int32_t to_point,
+                          uint8_t heading);
 PlayerSlot* find_intercepting_player(const PlayerSlot* runner, const PlayerSlot* excluded, int32_t px, int32_t py);
 void clear_contest_links();
 

@@ -255,6 +255,7 @@ void avoid_man_in_way(PlayerSlot* man)
     const auto heading = static_cast<uint8_t>(target_bearing(man, man->target_x - man->x, man->target_y - man->y));
     PlayerSlot* nearest = nullptr;
     int32_t best = 2561;
+    const int32_t to_target = vector_length(man->target_x - man->x, man->target_y - man->y);
     for (int i = 0; i < m.active_men_count; ++i) {
         PlayerSlot* o = m.active_men[i];
         if (!o || o == man || (o->man_flags & MAN_OUT_OF_PLAY)) continue;
@@ -264,7 +265,7 @@ void avoid_man_in_way(PlayerSlot* man)
         if (int_abs(o->x - man->x) >= best || int_abs(o->y - man->y) >= best || o->busy_flag) continue;
         const int32_t d = vector_length(o->x - man->x, o->y - man->y);
         if (d >= best) continue;
-        if (!can_reach_path(man, o, man->target_x, man->target_y, heading)) continue;
+        if (!can_reach_path_at(man, o, d, to_target, heading)) continue;
         best = d;
         nearest = o;
     }
@@ -277,7 +278,6 @@ void avoid_man_in_way(PlayerSlot* man)
         // stands at it he would circle for ever. A target a body's width
         // beyond him (a marker's place at his man's shoulder) is reached
         // from the side.
-        const int32_t to_target = vector_length(man->target_x - man->x, man->target_y - man->y);
         const int32_t beyond = vector_length(man->target_x - nearest->x, man->target_y - nearest->y);
         // Two men who must pass each other this close would push chest to
         // chest for good (neither is standing, and the meeting test of the

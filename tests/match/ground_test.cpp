@@ -4,7 +4,13 @@
 #include "platform/controllers.h"
 #include "match/two_teams.h"
 
+#include "players/movement.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -309,6 +315,134 @@ TEST_F(AvoidancePass, TheHumansManIsLeftAlone)
     clear_controller_men(0);
     EXPECT_EQ(a.target_x, 1000);
     EXPECT_EQ(a.avoiding, 0u);
+}
+
+// The pass as it was written before it kept the men who turned aside: each
+// man walked every man of the first half and read each one's flag.
+void collision_avoidance_walking_every_man()
+{
+    MatchGlobals& m = match_globals;
+    for (int i = 0; i < m.active_men_count; ++i) {
+        PlayerSlot* man = m.active_men[i];
+        man->heading_to_target = static_cast<int16_t>(target_bearing(man, man->target_x - man->x, man->target_y - man->y));
+        const auto heading = static_cast<uint8_t>(man->heading_to_target);
+        man->reach_x = int_abs(fixed_sin(heading, man->arrive_radius));
+        man->reach_y = int_abs(fixed_cos(heading, man->arrive_radius));
+    }
+    const auto within_radius = [](const PlayerSlot* man) {
+        return int_abs(man->target_x - man->x) <= man->arrive_radius &&
+               int_abs(man->target_y - man->y) <= man->arrive_radius;
+    };
+    const int half = m.active_men_count / 2;
+    const int checked = m.match_state == 4 ? m.active_men_count : half;
+    const PlayerSlot* human = nullptr;
+    for (int32_t i = 0; i < CONTROLLER_RECORDS && !human; ++i)
+        if (controller_side(i) != 0)
+            human = controller_man(i);
+    int32_t end_x[MAX_ACTIVE_MEN], end_y[MAX_ACTIVE_MEN];
+    const auto note_end = [&end_x, &end_y](int j, const PlayerSlot* other) {
+        end_x[j] = other->arrived ? other->x : other->target_x - other->reach_x;
+        end_y[j] = other->arrived ? other->y : other->target_y - other->reach_y;
+    };
+    for (int j = 0; j < half; ++j)
+        note_end(j, m.active_men[j]);
+    for (int i = 0; i < checked; ++i) {
+        PlayerSlot* man = m.active_men[i];
+        man->avoiding = 0;
+        if (man->action == 4 || man->action == 5 || man->action == 86 || (man->man_flags & MAN_BUSY) ||
+            man == human || (man->move_dx == 0 && man->move_dy == 0) || within_radius(man))
+            continue;
+        bool clash = false;
+        for (int j = 0; j < half && !clash; ++j) {
+            const PlayerSlot* other = m.active_men[j];
+            if (j == i || (j < i && !other->avoiding))
+                continue;
+            const int32_t sx = int_abs(man->target_x - end_x[j]) + man->reach_x;
+            const int32_t sy = int_abs(man->target_y - end_y[j]) + man->reach_y;
+            clash = sx < 241 && sy < 241 && vector_length(sx, sy) < 241;
+        }
+        if (!clash)
+            continue;
+        const auto away = static_cast<uint8_t>(((man->heading_to_target - 128) & 255) + m.detour_angle_offset);
+        const int32_t step = 280 - man->arrive_radius;
+        const int32_t old_x = man->target_x, old_y = man->target_y;
+        man->target_x = clamp16(man->target_x + fixed_sin(away, step));
+        man->target_y = clamp16(man->target_y + fixed_cos(away, step));
+        man->avoiding = 1;
+        const int64_t ax = man->target_x - man->x, ay = man->target_y - man->y;
+        const bool turned_back = ax * (old_x - man->x) + ay * (old_y - man->y) < 0;
+        if (within_radius(man) || (m.cut_closed_in && turned_back)) {
+            man->target_x = man->x;
+            man->target_y = man->y;
+            man->arrived = 1;
+            man->move_dx = man->move_dy = man->path_dx = man->path_dy = 0;
+            if (man == m.ball_holder)
+                man->wanted_facing = man->side == 2 ? 64 : 192;
+            else if (man != m.umpire_with_ball && man->official_job == 0)
+                man->wanted_facing = man->angle_to_ball;
+        } else {
+            man->move_dx = clamp16(man->target_x - man->x);
+            man->move_dy = clamp16(man->target_y - man->y);
+            set_heading_to_target(man);
+        }
+        if (i < half)
+            note_end(i, man);
+    }
+}
+
+TEST(AvoidancePassCrowd, TurnsTheSameMenAsWalkingEveryManDid)
+{
+    // Twelve men a side crowded onto a few spots, so that many targets clash
+    // and men turned aside early in the pass clash again with later ones;
+    // arrived men, still men and busy men among them, in both states.
+    std::uint32_t seed = 12345;
+    const auto draw = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    int turned = 0;
+    static GameStateBlock before, walked; // too large for the stack
+    for (int round = 0; round < 3000; ++round) {
+        set_up_two_teams(12);
+        list_active_men(12);
+        match_globals.match_state = round % 5 == 0 ? 4 : 10;
+        match_globals.detour_angle_offset = static_cast<uint8_t>(draw(3) * 8);
+        match_globals.cut_closed_in = draw(4) == 0;
+        for (int i = 0; i < match_globals.active_men_count; ++i) {
+            PlayerSlot& man = *match_globals.active_men[i];
+            man.x = static_cast<int16_t>(draw(1200) - 600);
+            man.y = static_cast<int16_t>(draw(1200) - 600);
+            man.target_x = static_cast<int16_t>(draw(4) * 150 + draw(40));
+            man.target_y = static_cast<int16_t>(draw(3) * 150 + draw(40));
+            man.move_dx = draw(8) == 0 ? 0 : clamp16(man.target_x - man.x);
+            man.move_dy = man.move_dx == 0 ? 0 : clamp16(man.target_y - man.y);
+            man.arrive_radius = draw(4) == 0 ? 16 : 42;
+            man.arrived = draw(6) == 0;
+            man.action = draw(10) == 0 ? 4 : 0;
+            man.man_flags = draw(12) == 0 ? MAN_BUSY : 0;
+            man.angle_to_ball = static_cast<uint8_t>(draw(256));
+        }
+        // Shuffled as the nearness to the ball leaves them.
+        for (int i = match_globals.active_men_count - 1; i > 0; --i)
+            std::swap(match_globals.active_men[i], match_globals.active_men[draw(i + 1)]);
+        before = game_state;
+        collision_avoidance_walking_every_man();
+        walked = game_state;
+        game_state = before;
+        update_collision_avoidance();
+        for (int i = 0; i < match_globals.active_men_count; ++i) {
+            const PlayerSlot& now = *match_globals.active_men[i];
+            const auto at = reinterpret_cast<const char*>(&now) - reinterpret_cast<const char*>(&game_state);
+            const PlayerSlot& was = *reinterpret_cast<const PlayerSlot*>(reinterpret_cast<const char*>(&walked) + at);
+            ASSERT_EQ(std::tuple(now.target_x, now.target_y, now.avoiding, now.arrived, now.move_dx, now.move_dy,
+                                 now.wanted_facing, now.heading_to_target),
+                      std::tuple(was.target_x, was.target_y, was.avoiding, was.arrived, was.move_dx, was.move_dy,
+                                 was.wanted_facing, was.heading_to_target))
+                << "round " << round << " man " << i;
+            turned += now.avoiding != 0;
+        }
+    }
+    EXPECT_GT(turned, 1000) << "the crowd must clash often enough to show a difference";
 }
 
 TEST(CanReachPath, AManAheadAndToTheSideCanStepIn)
