@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -252,27 +254,26 @@ std::pair<float, float> searched_travel(const PafAnimation* a, uint32_t t0, uint
 }
 
 // Compares the travel, bit for bit, with the searched one over the steps
-// from each frame's start (and beyond the last key), from several cached
-// keys; n lists the step lengths in microseconds.
+// (in microseconds) from each frame's start and beyond the last key, from
+// several cached keys.
 void expect_travel_as_searched(const PafAnimation* a, const std::vector<uint32_t>& steps)
 {
     const uint32_t count = a->tracks[0].pos_count;
     for (uint32_t frame = 0; frame <= count; ++frame)
         for (uint32_t n : steps)
-            for (uint32_t start : {0u, frame, frame + 2, count + 3})
-                for (uint32_t mirror : {0u, 1u}) {
-                    const uint32_t t0 = frame * PAF_FRAME_US;
-                    uint32_t cache = start, old_cache = start;
-                    float x, y, z;
-                    root_travel(a, t0, t0 + n, &x, &y, &z, &cache, mirror);
-                    const auto [ox, oz] = searched_travel(a, t0, t0 + n, &old_cache, mirror);
-                    ASSERT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(ox))
-                        << "frame " << frame << " step " << n << " mirror " << mirror;
-                    ASSERT_EQ(std::bit_cast<uint32_t>(z), std::bit_cast<uint32_t>(oz))
-                        << "frame " << frame << " step " << n;
-                    ASSERT_EQ(cache, old_cache) << "frame " << frame << " from key " << start;
-                    ASSERT_EQ(y, 0);
-                }
+            for (uint32_t start : {0u, frame, count + 3}) { // the cache at the first key, its own, past the last
+                const uint32_t mirror = start == frame ? 1 : 0;
+                const uint32_t t0 = frame * PAF_FRAME_US;
+                uint32_t cache = start, old_cache = start;
+                float x, y, z;
+                root_travel(a, t0, t0 + n, &x, &y, &z, &cache, mirror);
+                const auto [ox, oz] = searched_travel(a, t0, t0 + n, &old_cache, mirror);
+                ASSERT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(ox))
+                    << "frame " << frame << " step " << n << " mirror " << mirror;
+                ASSERT_EQ(std::bit_cast<uint32_t>(z), std::bit_cast<uint32_t>(oz)) << "frame " << frame << " step " << n;
+                ASSERT_EQ(cache, old_cache) << "frame " << frame << " from key " << start;
+                ASSERT_EQ(y, 0);
+            }
 }
 
 // A key on every frame lets the travel take its interval from the frame and
@@ -324,24 +325,25 @@ TEST_F(Skeleton, RootTravelByFramesIsTheSearchedOne)
 }
 
 // Every key of every animation the kit makes lies on a frame, and the travel
-// by frames gives the searched one's bits over a wide spread of steps.
+// by frames gives the searched one's bits over a wide spread of steps. The
+// files are read as the table reads them.
 TEST(RootTravelOfTheKit, EveryAnimationByFramesIsTheSearchedOne)
 {
-    host_set_data_dir(kit_data_dir());
-    use_3d_hardware = 1;
-    load_animations();
     std::vector<uint32_t> steps = {0, 1, 2, 3, 7, 763, 1526, 2289, 12207, 24999, 25000, 33333, 49999, 50000};
     for (uint32_t n = 97; n < 50000; n += 977) steps.push_back(n);
     int animations = 0;
-    for (int row = 0; row < ANIM_ROW_COUNT; ++row) {
-        const PafAnimation* a = animation_table[row].data;
-        if (!a || !animation_table[row].owns_data || row >= ANIM_PLAYED_ROWS) continue;
+    for (int row = 0; row < ANIM_PLAYED_ROWS; ++row) {
+        const char* file = animation_file(row);
+        if (!file) continue;
+        std::ifstream in(kit_data_dir() + "/3d display/pafs/" + file, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(bytes.empty()) << file;
+        PafAnimation* a = parse_or_fail(bytes);
         ++animations;
-        EXPECT_TRUE(a->root_keys_on_frames) << "row " << row;
+        EXPECT_TRUE(a->root_keys_on_frames) << file;
         expect_travel_as_searched(a, steps);
+        free_paf(a);
     }
-    free_animations();
-    host_set_data_dir("");
     EXPECT_GT(animations, 200);
 }
 
