@@ -49,6 +49,7 @@ void reset_hud()
     message_banner = MessageBanner{};
     clock_panel = ClockPanel{};
     hud_pause_remembered = 0;
+    set_fight_bars(0, 0, 0, 0);
 }
 
 // ---- Banner ----
@@ -104,6 +105,10 @@ void set_hud_text(int32_t x, int32_t y, const char* text, int32_t slot)
 
 void show_message(const char* text)
 {
+    // Laid out in the font the banner is drawn in, whatever the frame last
+    // measured: a wider font breaks the line and puts the second one down
+    // on the bottom panels.
+    select_hud_font(1);
     TextBlock block{};
     const int32_t h = format_text_block(&block, text, 463);
     if (message_banner.kind && block.count > 0) {
@@ -122,6 +127,7 @@ void show_message(const char* text)
 void place_centred_hud_text(const char* text, int32_t line)
 {
     if (!message_banner.kind) return;
+    select_hud_font(1);
     const int32_t h = hud_text_height("Very silly indeed");
     const int32_t w = hud_text_width(text);
     const int32_t screen_w = layer_screen_width();

@@ -91,17 +91,34 @@ struct BarPlacement {
     float x, y;
     int32_t height, width;
     float fill;
+    int32_t picture; // the bitmap of powerbar_bitmaps the software path draws it from
 };
 constexpr int32_t MAX_BAR_PLACEMENTS = 4;
 extern BarPlacement bar_placements[MAX_BAR_PLACEMENTS];
 extern int32_t bar_placement_count;
 extern int32_t power_marker_position; // for the match core
 
+// The fighters' health bars, one for each man of the fight pair, set when a
+// fight is picked and drawn while the match is in its fight, on the kick
+// bar's pictures and pass. The four are x positions on the 640 x 480
+// screen: [0] and [1] where fight_pair[0]'s and fight_pair[1]'s bars start,
+// the first growing right and the second left, and [2] and [3] the left and
+// right ends of the span a bar fills when its man's stamina is whole. Read
+// so, both bars lie across the same columns of the bottom frame, one above
+// the other, as the countdown bar's two halves do (202 to 438: the halves
+// reach from 202 and 436), and a full bar is [3] - [2] long; the second pair
+// cannot be another two men's, as a fight has only two.
+extern int32_t fight_bar_x[4];
+void set_fight_bars(int32_t a, int32_t b, int32_t c, int32_t d);
+
 void open_hud_panel();
 void open_side_panel(int32_t length);
 void close_hud_panels();
 void draw_power_bar_any();
 void run_bar_pass();
+// The fighters' bars while the match is in its fight (drawn by
+// draw_power_bar_any there, over the bottom frame).
+void run_fight_bar_pass();
 // The software screen's run-up bar of a set kick: 240 x 20 pixels across the
 // middle of the frame surface, 50 rows above its bottom edge; colour 7
 // behind, the first 40 pixels colour 0xA2 and then the run-up's share of the

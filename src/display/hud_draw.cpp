@@ -92,7 +92,10 @@ void queue_hud_sprite(int32_t set, int32_t sprite, int32_t x, int32_t y, int32_t
 void select_hud_font(int32_t slot)
 {
     font_slot_selected = slot;
-    if (fonts_loaded && !hud_capture) select_font(static_cast<int16_t>(slot));
+    // Fonts are chosen by their number: the match's are loaded under their
+    // own numbers into the slots, and a bare slot number would pick
+    // whichever font of the front end once had that number.
+    if (fonts_loaded && !hud_capture) select_font(static_cast<int16_t>(MATCH_FONT_FIRST + slot));
 }
 
 void draw_hud_text(const char* text, int32_t x, int32_t y, int32_t slot)

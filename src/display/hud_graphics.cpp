@@ -5,6 +5,7 @@
 #include "display/hud_draw.h"
 #include "gl3d/sprite_queue.h"
 #include "match/man_behaviours.h"
+#include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "match/match_watches.h"
@@ -25,6 +26,7 @@ BarPlacement bar_placements[MAX_BAR_PLACEMENTS];
 int32_t bar_placement_count;
 int32_t power_marker_position;
 HudBitmap powerbar_bitmaps[5];
+int32_t fight_bar_x[4];
 
 
 void draw_run_up_bar(Surface* frame)
@@ -56,10 +58,28 @@ const char* const powerbar_files[5] = {
 };
 enum { BAR_YELLOW, BAR_ORANGE, BAR_YELLOW_ENDS, BAR_ORANGE_ENDS, BAR_MARKER };
 
-void place(int32_t bar, float x, float y, int32_t height, int32_t width, float fill)
+void place(int32_t bar, float x, float y, int32_t height, int32_t width, float fill, int32_t picture)
 {
     if (bar_placement_count < MAX_BAR_PLACEMENTS)
-        bar_placements[bar_placement_count++] = {bar, x, y, height, width, fill};
+        bar_placements[bar_placement_count++] = {bar, x, y, height, width, fill, picture};
+}
+
+// Each fighter's bar filled from the stamina he has left of what he brought
+// to the fight, on the countdown bar's rows: the first man's above.
+void place_fight_bars()
+{
+    const MatchGlobals& g = match_globals;
+    const int32_t length = fight_bar_x[3] - fight_bar_x[2];
+    if (length <= 0) return;
+    const float rows[2] = {-209.0f, -220.0f};
+    for (int32_t i = 0; i < 2; ++i) {
+        const PlayerSlot* man = g.fight_pair[i];
+        if (!man) continue;
+        const int32_t most = man->fight_stamina_max;
+        const double fill = most > 0 ? 100.0 * std::clamp<int32_t>(man->fight_stamina, 0, most) / most : 0.0;
+        place(i, static_cast<float>(320 - fight_bar_x[i]), rows[i], 10, length, static_cast<float>(fill),
+              BAR_ORANGE_ENDS);
+    }
 }
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -73,15 +93,42 @@ void draw_software_bars()
     const int32_t w = s->width, h = s->height;
     for (int32_t i = 0; i < bar_placement_count; ++i) {
         const BarPlacement& p = bar_placements[i];
-        int32_t which = p.height == 23 ? (p.bar == 0 ? BAR_YELLOW : BAR_ORANGE) : BAR_YELLOW_ENDS;
-        HudBitmap b = powerbar_bitmaps[which];
+        HudBitmap b = powerbar_bitmaps[p.picture];
         b.mirrored = p.bar == 0;
         const auto x = static_cast<int32_t>(320 - p.x), y = static_cast<int32_t>(240 - p.y);
         draw_bitmap_bar(b, s->pixels.data(), s->pitch, w, h, x, y, p.width, p.fill);
     }
 }
 
+void draw_placed_bars()
+{
+    if (presentation::use_3d_hardware()) {
+        // The 2D overlay shows its point (x, y) at the screen pixel
+        // (320 + x, 240 + y), the left-to-right model growing leftward from
+        // it and both models upward (the front end's bars place themselves
+        // so). A placement's point stands at (320 - x, 240 - y) with its bar
+        // below it: turned a half turn, it is the other model, at the
+        // negated point moved down by the bar's height.
+        for (int32_t i = 0; i < bar_placement_count; ++i) {
+            const BarPlacement& p = bar_placements[i];
+            const float point[2] = {-p.x, -p.y + static_cast<float>(p.height)};
+            place_screen_model(1 - p.bar, point, p.height, p.width, p.fill);
+        }
+        draw_side_bars();
+    } else {
+        draw_software_bars();
+    }
+}
+
 } // namespace
+
+void set_fight_bars(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    fight_bar_x[0] = a;
+    fight_bar_x[1] = b;
+    fight_bar_x[2] = c;
+    fight_bar_x[3] = d;
+}
 
 void open_hud_panel()
 {
@@ -113,12 +160,12 @@ void run_bar_pass()
         if (g.meter_phase != 0) set_team_clock_mark_15s();
         const double maximum = g.meter_max > 0 ? g.meter_max : 1;
         const double p1 = g.meter_value / maximum * 100;
-        place(0, 87.0f, -208.0f, 23, 240, static_cast<float>(p1));
+        place(0, 87.0f, -208.0f, 23, 240, static_cast<float>(p1), BAR_YELLOW);
         if (g.meter_phase == -2) {
             const double s = g.meter_stored;
             const double p2 = (s - g.meter_value) / maximum * 100;
             const double x = 87.0 - s / maximum * 240;
-            place(1, static_cast<float>(x), -208.0f, 23, 304, static_cast<float>(p2));
+            place(1, static_cast<float>(x), -208.0f, 23, 304, static_cast<float>(p2), BAR_ORANGE);
             power_marker_position = static_cast<int32_t>((320 - x) - (p2 * 3.04 + 201.0));
         }
     } else if (countdown_bar.open) {
@@ -129,30 +176,38 @@ void run_bar_pass()
                 p = 100;
                 if (g.selected_man) set_restart_target(g.selected_man);
             }
-            place(0, 118.0f, -209.0f, 10, 235, static_cast<float>(p));
-            place(1, -116.0f, -220.0f, 10, 235, static_cast<float>(p));
+            place(0, 118.0f, -209.0f, 10, 235, static_cast<float>(p), BAR_YELLOW_ENDS);
+            place(1, -116.0f, -220.0f, 10, 235, static_cast<float>(p), BAR_YELLOW_ENDS);
         }
     }
-    if (presentation::use_3d_hardware()) {
-        for (int32_t i = 0; i < bar_placement_count; ++i) {
-            const BarPlacement& p = bar_placements[i];
-            const float point[2] = {p.x, p.y};
-            place_screen_model(p.bar, point, p.height, p.width, p.fill);
-        }
-        draw_side_bars();
-    } else {
-        draw_software_bars();
-    }
+    draw_placed_bars();
+}
+
+void run_fight_bar_pass()
+{
+    bar_placement_count = 0;
+    if (match_globals.match_state == FIGHT) place_fight_bars();
+    draw_placed_bars();
 }
 
 namespace {
 
 void bar_callback(intptr_t, int16_t, int16_t, float) { run_bar_pass(); }
+void fight_bar_callback(intptr_t, int16_t, int16_t, float) { run_fight_bar_pass(); }
+
+// Above the bottom frame's pieces (200), on whose plates the bars stand.
+constexpr int16_t FIGHT_BAR_DEPTH = 201;
 
 } // namespace
 
 void draw_power_bar_any()
 {
+    // A fight's health bars are drawn over the resting frame on either path,
+    // so they wait for the sprites like the hardware path's bars.
+    if (match_globals.match_state == FIGHT && !power_bar.open && !countdown_bar.open) {
+        queue_sprite_callback(fight_bar_callback, 0, 0, 0, 0, FIGHT_BAR_DEPTH, 0);
+        return;
+    }
     if (presentation::use_3d_hardware())
         queue_sprite_callback(bar_callback, 0, 0, 0, 0, 1, 0);
     else

@@ -89,6 +89,7 @@ void install_hud_hooks()
     h.kick_panel_open = power_bar_open;
     h.second_panel_open = countdown_open;
     h.draw_power_bar = draw_power_bar_any;
+    h.set_fight_bars = set_fight_bars;
     h.queue_sprite = panel_sprite;
     h.reset_commentary = reset_commentary;
     h.commentate = commentate;

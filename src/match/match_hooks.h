@@ -91,7 +91,8 @@ struct MatchHooks {
     int32_t (*panel_slide)(); // the HUD panels' slide offset in y [0]
     // The set-kick panel's aim error percentage (scaled by the difficulty), strength and maximum.
     void (*kick_panel_values)(float* aim_error, float* strength, float* maximum);
-    void (*draw_power_bar)(); // the kick-strength bar
+    void (*draw_power_bar)(); // the kick-strength bar (and the fighters' health bars in a fight)
+    void (*set_fight_bars)(int32_t a, int32_t b, int32_t c, int32_t d); // the fighters' health-bar positions
     int32_t (*kick_panel_open)();                           // non-zero while the set-kick panel is open [0]
     void (*mark_kick_panel_reopen)();                       // the panel opens again when the match returns
     void (*clear_hud_panels)();  // clears the HUD panel words and the kick panel flag
@@ -410,6 +411,10 @@ inline void kick_panel_values(float* aim_error, float* strength, float* maximum)
 inline void draw_power_bar()
 {
     if (match_hooks.draw_power_bar) match_hooks.draw_power_bar();
+}
+inline void set_fight_bars(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    if (match_hooks.set_fight_bars) match_hooks.set_fight_bars(a, b, c, d);
 }
 inline int32_t kick_panel_open()
 {

@@ -268,6 +268,9 @@ void draw_frame_overlays()
         queue(FRAME_CAP_RIGHT, 320, 440 + slide, 200, 255);
         presentation::draw_power_bar();
     }
+    // The fighters' health bars stand in the resting frame through a fight.
+    if (!kick_panel && m.match_state == FIGHT)
+        presentation::draw_power_bar();
     if (m.match_paused)
         queue(PAUSE_SPRITE, 320, 240 + slide, 200, 255);
     if (m.kick_flash_running) {

@@ -486,6 +486,7 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
             g.fight_pair[0] = man;
             g.fight_pair[1] = o;
         }
+        presentation::set_fight_bars(202, 438, 202, 438);
         // The fight is on once both men of the fight pair are in it: in a
         // pending fight another pair squaring up first does not start it.
         PlayerSlot* p0 = g.fight_pair[0];

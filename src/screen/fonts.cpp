@@ -333,19 +333,22 @@ void draw_string(std::string_view text, int32_t x, int32_t y, int32_t storage, i
         hw_draw(text, x, y, storage, clip);
         return;
     }
+    // In the font asked for, as on the hardware path; the current one
+    // when that slot holds none.
+    const int32_t font = store_of(storage) ? storage : g_current;
     // The first drawable glyph's offsets place the whole string.
     int32_t offset_x = 0, offset_y = 0;
     bool found = false;
-    Walker probe{text, x, x, y, g_current, false, false};
-    probe.run([&](uint8_t c, int32_t, int32_t, int32_t font) {
-        const uint8_t* g = font_glyph(font, c);
+    Walker probe{text, x, x, y, font, false, false};
+    probe.run([&](uint8_t c, int32_t, int32_t, int32_t glyph_font) {
+        const uint8_t* g = font_glyph(glyph_font, c);
         if (found || !g) return;
         found = true;
         offset_x = sprite_x_offset(g), offset_y = sprite_y_offset(g);
     });
-    Walker w{text, x, x, y, g_current, false, false};
-    w.run([&](uint8_t c, int32_t px, int32_t py, int32_t font) {
-        if (const uint8_t* g = font_glyph(font, c))
+    Walker w{text, x, x, y, font, false, false};
+    w.run([&](uint8_t c, int32_t px, int32_t py, int32_t glyph_font) {
+        if (const uint8_t* g = font_glyph(glyph_font, c))
             queue_sprite(g, static_cast<int16_t>(px + offset_x), static_cast<int16_t>(py + offset_y), 250, 32, 256,
                          static_cast<uint8_t>(clip));
     });

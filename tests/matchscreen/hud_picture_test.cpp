@@ -16,6 +16,7 @@
 #include "gl3d/window_shell.h"
 #include "host/render_device.h"
 #include "match/match_driver.h"
+#include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "matchscreen/match_screen.h"
@@ -135,6 +136,65 @@ TEST_F(HudPicture, TheScorePanelSlidesInWithTheScoresOnIt)
     // Both teams' "000" stand on it, not under it.
     EXPECT_GT(count(88, 6, 130, 26, light), 20) << "the first score";
     EXPECT_GT(count(88, 30, 130, 50, light), 20) << "the second score";
+}
+
+// The toss prompt is the first banner of a match: laid out before any banner
+// was drawn, it must still be measured in the banner's own font, one line
+// standing above the bottom panels, not two reaching down onto them.
+TEST_F(HudPicture, TheTossPromptStandsAboveTheBottomPanels)
+{
+    // The kit's texts 351 and 352, as the rules join them (the language
+    // file stays unloaded: other pictures are drawn without club names).
+    const int32_t banner = presentation::open_message_banner(3);
+    ASSERT_NE(banner, 0);
+    presentation::show_message("Captain, call the toss - up or down, then X, C or V", banner);
+    EXPECT_STREQ(hud_text_slots[2].text, "") << "one line: " << hud_text_slots[1].text;
+    play_frames();
+    ASSERT_EQ(message_banner.offset, 0) << "slid up and holding";
+    EXPECT_GT(count(100, 400, 540, 440, light), 20) << "the prompt above the panels";
+    // The caps stand from y 440 and the halves from 448, between x 160 and 480.
+    EXPECT_EQ(count(160, 440, 480, 480, light), 0) << "none of its letters on the panels";
+}
+
+// The fighters' bars on the 3D path: the side-bar models over the resting
+// frame, the first man's on the upper row from x 202 rightward, the
+// second's on the lower row from 438 leftward, each as long as his stamina.
+TEST_F(HudPicture, TheFightersBarsStandOnTheBottomFrame)
+{
+    PlayerSlot* a = &team_records[0].slots[8];
+    PlayerSlot* o = &team_records[1].slots[8];
+    a->fight_stamina_max = o->fight_stamina_max = 200;
+    a->fight_stamina = 200;
+    o->fight_stamina = 100;
+    match_globals.fight_pair[0] = a;
+    match_globals.fight_pair[1] = o;
+    match_globals.match_state = FIGHT;
+    presentation::set_fight_bars(202, 438, 202, 438);
+    g_was_caught = false;
+    for (int f = 0; f < 3; ++f) {
+        match_tick_record.due = 3;
+        render_match_frame();
+    }
+    ASSERT_TRUE(g_was_caught);
+    // The bars' blue (the side bars' texture) along each row.
+    auto blue = [](const Rgb& c) { return c.b > 150 && c.r < 90 && c.g < 130; };
+    auto span = [&](int y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < W; ++x)
+            if (blue(at(x, y))) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return std::pair<int, int>{first, last};
+    };
+    const auto upper = span(454), lower = span(465);
+    EXPECT_NEAR(upper.first, 202, 1);
+    EXPECT_NEAR(upper.second, 437, 1) << "whole";
+    EXPECT_NEAR(lower.second, 437, 1);
+    EXPECT_NEAR(lower.first, 438 - 118, 2) << "half of his stamina";
+    match_globals.match_state = PLAY_ON;
+    render_match_frame();
+    EXPECT_EQ(span(454).first, -1) << "no fight, no bars";
 }
 
 TEST_F(HudPicture, TheReplayScreenShowsItsPanelDigitsAndPointer)

@@ -16,6 +16,9 @@
 #include "match/match_setup.h"
 #include "match/ball.h"
 #include "match/formation.h"
+#include "match/match_flow.h"
+#include "players/behaviour_handlers.h"
+#include "players/contest_groups.h"
 #include "matchscreen/match_screen.h"
 #include "model/skeleton.h"
 #include "matchscreen/sw_match_frame.h"
@@ -138,7 +141,7 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     // follows the match too: a change to play moves the men in it.)
     render_match_frame();
     EXPECT_EQ(frame_hash(back_surface), hash);
-    EXPECT_EQ(hash, 0x5daba79e799e9c2dull) << std::hex << hash;
+    EXPECT_EQ(hash, 0xadc432c2dff395d9ull) << std::hex << hash;
 }
 
 TEST_F(SoftwareMatch, EscLeavesAtOnceWithTheScreenFadedOut)
@@ -302,6 +305,58 @@ ManPicture man_picture(const Surface* s)
             }
         }
     return m;
+}
+
+// The fighters' health bars: two men squared up in open play start a fight,
+// which puts the bars' places in the display's fields; each bar is filled
+// from its man's stamina, the first man's on the upper row growing right
+// from x 202, the second's on the lower row growing left from 438; they go
+// when the fight is over.
+TEST_F(SoftwareMatch, AFightShowsEachFightersStaminaInHisBar)
+{
+    for (int i = 0; i < 20000 && match_globals.match_state != PLAY_ON; ++i) headless_match_tick();
+    ASSERT_EQ(match_globals.match_state, PLAY_ON);
+    PlayerSlot* a = &team_records[0].slots[8];
+    PlayerSlot* o = &team_records[1].slots[8];
+    for (PlayerSlot* p : {a, o}) {
+        p->z = 0, p->speed = 0, p->man_flags = 0, p->busy_flag = 0;
+        if (p->contest_group) contest_restart_with(p);
+    }
+    a->x = o->x = 0, a->y = 6000, o->y = 6300;
+    ASSERT_EQ(start_animation_by_id(a, 300), 1);
+    ASSERT_EQ(match_globals.match_state, FIGHT);
+    EXPECT_EQ(fight_bar_x[0], 202);
+    EXPECT_EQ(fight_bar_x[1], 438);
+    EXPECT_EQ(fight_bar_x[2], 202);
+    EXPECT_EQ(fight_bar_x[3], 438);
+    ASSERT_EQ(match_globals.fight_pair[0], a);
+    ASSERT_GT(a->fight_stamina_max, 0);
+    a->fight_stamina = a->fight_stamina_max;
+    o->fight_stamina = static_cast<int16_t>(o->fight_stamina_max / 4);
+    constexpr uint8_t BAR = 106; // the orange bar's body
+    auto row_of = [](int32_t y) {
+        int32_t first = -1, last = -1;
+        for (int32_t x = 0; x < 640; ++x)
+            if (pixel(x, y) == BAR) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return std::pair<int32_t, int32_t>{first, last};
+    };
+    render_match_frame();
+    const auto upper = row_of(452), lower = row_of(463);
+    EXPECT_EQ(upper.first, 204) << "from 202, past its dark end";
+    EXPECT_EQ(upper.second, 435) << "whole: to 438, short of its far end";
+    EXPECT_EQ(lower.second, 436) << "from 438 leftward";
+    EXPECT_NEAR(lower.second - lower.first + 1, 236 / 4, 2) << "a quarter of his stamina left";
+    // A man who brought no stamina to the fight shows an empty bar.
+    o->fight_stamina = o->fight_stamina_max = 0;
+    render_match_frame();
+    EXPECT_EQ(row_of(463).first, -1);
+    // Over: the match goes back to open play, and the bars with it.
+    set_match_state(PLAY_ON);
+    render_match_frame();
+    EXPECT_EQ(row_of(452).first, -1);
 }
 
 TEST_F(SoftwareMatch, AStandingManSeenFromLowDownIsOneUprightFigure)

@@ -393,10 +393,46 @@ bool build_pictures(const KitContext& ctx, std::string& error)
            write_picture(ctx, "game_gfx\\software\\target2.lbm", 64, 64, small(12), error);
 }
 
+// The match's strength bars on the software path: 8-bit bitmaps whose
+// indices go to the screen as they stand (0 clear), so they use the palette
+// entries no weather changes. The kick bar and its second bar are as long as
+// the bars the pass draws (240 and 304) and 23 high; the countdown and the
+// fighters' health bars, with a dark end at either side, 236 by 10.
+bool build_powerbars(const KitContext& ctx, std::string& error)
+{
+    const std::vector<uint8_t> rgb = palette(0);
+    std::vector<uint32_t> colours(256);
+    for (size_t i = 0; i < 256; ++i) colours[i] = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+    constexpr uint32_t YELLOW = 160, ORANGE = 106, SHADE = 162, END = 2, WHITE = 12, INK = 1;
+    auto bar = [](uint32_t w, uint32_t h, uint32_t body, bool ends) {
+        KitPicture p = kit_picture(w, h, body);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                if (y >= h - h / 4) p.at(x, y) = SHADE; // the lower quarter in shade
+                if (ends && (x < 2 || x >= w - 2)) p.at(x, y) = END;
+            }
+        return p;
+    };
+    KitPicture marker = kit_picture(4, 23, WHITE);
+    for (uint32_t y = 0; y < 23; ++y) marker.at(0, y) = marker.at(3, y) = INK;
+    const struct {
+        const char* name;
+        KitPicture picture;
+    } bars[] = {
+        {"powerbar_yellow.bmp", bar(240, 23, YELLOW, false)},        {"powerbar_orange.bmp", bar(304, 23, ORANGE, false)},
+        {"powerbar_yellow_vert_ends.bmp", bar(236, 10, YELLOW, true)}, {"powerbar_orange_vert_ends.bmp", bar(236, 10, ORANGE, true)},
+        {"powerbar_marker.bmp", marker},
+    };
+    for (const auto& b : bars)
+        if (!kit_write_file(ctx, (std::string("game_gfx\\software\\") + b.name).c_str(), kit_bmp(b.picture, 8, colours), error))
+            return false;
+    return true;
+}
+
 bool build_software_display(const KitContext& ctx, std::string& error)
 {
     return build_shared_sprites(ctx, error) && build_team_sprites(ctx, error) && build_meshes(ctx, error) &&
-           build_pictures(ctx, error);
+           build_pictures(ctx, error) && build_powerbars(ctx, error);
 }
 
 } // namespace

@@ -148,12 +148,13 @@ int replay_shot(const std::string& path, HostRenderDevice* device, std::vector<u
 void usage(std::FILE* to)
 {
     std::fprintf(to,
-                 "usage: matchshot [out prefix] [ticks] [seed] [time of day] [pitch quality]\n"
+                 "usage: matchshot [--fights N] [out prefix] [ticks] [seed] [time of day] [pitch quality]\n"
                  "         plays a match and saves a frame from each camera preset: <prefix>_view<N>.tga\n"
                  "       matchshot --software [out.bmp] [ticks] [seed] [camera view] [quarter minutes]\n"
                  "         plays the match headless and draws one frame on the 8-bit software path\n"
                  "       matchshot --replay [out.tga] [ticks] [seed]\n"
                  "         plays the match, then saves what the replay camera shows a second into the replay\n"
+                 "--fights N first sets the match's fights level (0 to 100) in any of the three.\n"
                  "SDL_VIDEODRIVER=offscreen draws without a window; the data set as for the game.\n");
 }
 
@@ -161,6 +162,13 @@ void usage(std::FILE* to)
 
 int main(int argc, char** argv)
 {
+    // --fights N first: the match's fights level (0 to 100), to find a fight.
+    int32_t fights = -1;
+    if (argc > 2 && std::strcmp(argv[1], "--fights") == 0) {
+        fights = std::atoi(argv[2]);
+        argv[2] = argv[0];
+        argc -= 2, argv += 2;
+    }
     // An option the harness does not know would be taken for a file name
     // and a whole match played for nothing.
     if (argc > 1 && argv[1][0] == '-' && std::strcmp(argv[1], "--software") != 0 &&
@@ -172,6 +180,7 @@ int main(int argc, char** argv)
     }
     if (argc > 1 && std::strcmp(argv[1], "--software") == 0) {
         MatchRunSettings s;
+        if (fights >= 0) s.fights_level = fights;
         if (argc > 4) s.seed = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));
         if (argc > 6) s.quarter_minutes = std::atoi(argv[6]);
         return software_shot(argc > 2 ? argv[2] : "frame_sw.bmp", argc > 3 ? std::atoi(argv[3]) : 400, s,
@@ -182,6 +191,7 @@ int main(int argc, char** argv)
     const std::string prefix = argc > 1 ? argv[1] : "frame";
     const int32_t ticks = argc > 2 ? std::atoi(argv[2]) : 400;
     MatchRunSettings s;
+    if (fights >= 0) s.fights_level = fights;
     if (argc > 3) s.seed = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
     if (argc > 4) s.time_of_day = static_cast<uint8_t>(std::atoi(argv[4]));
     user_settings.pitch_render_quality = argc > 5 ? static_cast<uint32_t>(std::atoi(argv[5])) : 2;
