@@ -100,6 +100,7 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
             pos->x = r.f32(), pos->y = r.f32(), pos->z = r.f32();
         }
     }
+    a->root_keys_on_frames = paf_root_keys_on_frames(a);
     return a;
 }
 
@@ -154,6 +155,7 @@ PafAnimation* new_blend_anim()
         track.rot[0].w = track.rot[1].w = 1.0f;
         track.rot[1].time = track.pos[1].time = PAF_FRAME_US;
     }
+    a->root_keys_on_frames = paf_root_keys_on_frames(a);
     return a;
 }
 
@@ -163,6 +165,15 @@ void free_paf(PafAnimation* a)
     forget_root_travel(); // its travel must not be found under a later one's address
     if (a->keys) free_mem(a->keys);
     free_mem(a);
+}
+
+bool paf_root_keys_on_frames(const PafAnimation* a)
+{
+    if (!a || a->track_count == 0 || a->tracks[0].pos_count < 2) return false;
+    const PafTrack& root = a->tracks[0];
+    for (uint32_t j = 0; j < root.pos_count; ++j)
+        if (root.pos[j].time != static_cast<uint64_t>(j) * PAF_FRAME_US) return false;
+    return true;
 }
 
 uint32_t paf_length(const PafAnimation* a)

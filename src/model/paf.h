@@ -31,6 +31,7 @@ struct PafAnimation {
     uint8_t track_count;
     void* keys;       // all rotation keys of all tracks, then all position keys
     PafTrack* tracks; // track_count records, in the same block as the header
+    uint8_t root_keys_on_frames; // paf_root_keys_on_frames, noted when read
 };
 
 // Loads an animation file; on the software path (use_3d_hardware of start-up
@@ -54,6 +55,9 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error);
 // and zero offsets at time 0 and one frame later.
 PafAnimation* new_blend_anim();
 void free_paf(PafAnimation* a);
+// True when track 0 has two position keys or more and key j lies at time
+// j * PAF_FRAME_US (every animation the kit makes).
+bool paf_root_keys_on_frames(const PafAnimation* a);
 
 // The time of the last position key of track 0, or of its last rotation key
 // when it has no position keys; 0 for a track without keys.

@@ -245,11 +245,27 @@ void travel_between(const PafAnimation* a, uint32_t t0, uint32_t t1, float* x_ou
     if (!a || a->track_count == 0) return;
     const PafTrack& root = a->tracks[0];
     if (root.pos_count < 2) return;
+    const PafPosKey* keys = root.pos;
+    // The animations as they play step from a frame's start by at most a
+    // frame. With a key on every frame that step's interval is the frame's
+    // own: the search would find it from any start, its start share is 0
+    // and its end share n / 50000 (1 on the next key, where the sum below
+    // adds only that key's whole travel), the very operations below.
+    if (a->root_keys_on_frames && t0 % PAF_FRAME_US == 0 && t1 >= t0 && t1 - t0 <= PAF_FRAME_US) {
+        uint32_t k = t0 / PAF_FRAME_US;
+        if (k >= root.pos_count) k = root.pos_count - 1;
+        if (key_cache) *key_cache = k;
+        if (k + 1 >= root.pos_count) return;
+        const double f = static_cast<double>(t1 - t0) / static_cast<double>(PAF_FRAME_US);
+        const double x = keys[k + 1].x * f;
+        *x_out = static_cast<float>(mirror ? -x : x);
+        *z_out = static_cast<float>(keys[k + 1].z * f);
+        return;
+    }
     uint32_t cache = key_cache ? *key_cache : 0;
     uint32_t k = find_pos_key(root, t0, cache);
     if (key_cache) *key_cache = k;
     if (k + 1 >= root.pos_count) return; // at or past the last key: no travel left
-    const PafPosKey* keys = root.pos;
     auto share = [](uint32_t from, uint32_t to, uint32_t t0k, uint32_t t1k) {
         return t1k > t0k ? (static_cast<double>(to) - from) / (static_cast<double>(t1k) - t0k) : 0.0;
     };

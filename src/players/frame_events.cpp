@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -856,8 +857,7 @@ void fire_frame_event(PlayerSlot* man, uint32_t animation, int32_t frame)
     const uint8_t* script = animation_table[animation].events;
     if (!script) return;
     // The script ends at its 50; a frame at or past it fires nothing.
-    for (int32_t i = 0; i < frame; ++i)
-        if (script[i] == ANIM_SCRIPT_END) return;
+    if (std::memchr(script, ANIM_SCRIPT_END, static_cast<size_t>(frame))) return;
     const uint8_t e = script[frame];
     if (e == ANIM_SCRIPT_END || e >= FRAME_EVENT_COUNT) return;
     const EventContext saved = g_event;

@@ -65,6 +65,18 @@ int32_t band_of_share(double s)
     return 0;
 }
 
+// band_of_share(speed_share(man)) without the division: for a top speed above
+// 0 the share, rounded as it is, rises with the speed and lies on the same
+// side of each bound as 100 * speed against bound * top (a test walks the
+// bounds of every top speed).
+int32_t speed_band(const PlayerSlot* man)
+{
+    const int32_t top = man->top_speed;
+    if (top <= 0) return band_of_share(speed_share(man));
+    const int32_t s = 100 * man->speed;
+    return (s >= 70 * top) + (s >= 50 * top) + (s >= 25 * top) + (s >= top);
+}
+
 // The turn his current animation has made so far, in 8-bit angle units.
 int32_t turn_so_far(const PlayerSlot* man)
 {
@@ -153,7 +165,7 @@ void choose_locomotion(PlayerSlot* man)
         m.holder_speed_total += static_cast<uint32_t>(std::max<int16_t>(man->speed, 0));
         m.holder_distance_total += static_cast<uint32_t>(approx_vector_length(man->path_dx, man->path_dy));
     }
-    const int32_t band = band_of_share(speed_share(man));
+    const int32_t band = speed_band(man);
     if (band == 0)
         start_if_not_playing(man, base);
     else
@@ -197,7 +209,7 @@ double speed_share(const PlayerSlot* man)
     return static_cast<double>(man->speed) / man->top_speed * 100.0;
 }
 
-int32_t locomotion_anim_by_speed(const PlayerSlot* man) { return band_of_share(speed_share(man)); }
+int32_t locomotion_anim_by_speed(const PlayerSlot* man) { return speed_band(man); }
 
 int32_t locomotion_phase_match(PlayerSlot* man, int32_t animation)
 {
@@ -218,24 +230,25 @@ int32_t locomotion_phase_match(PlayerSlot* man, int32_t animation)
 
 void locomotion_anim_for_speed(PlayerSlot* man, int32_t animation)
 {
-    const double s = speed_share(man);
+    // Below a gait's bound of the share is below its band.
+    const int32_t band = speed_band(man);
     int32_t floor = -1;
     switch (animation) {
     case ANIM_WALK:
     case ANIM_WALK + 5:
-        if (s < 1) floor = 8;
+        if (band < 1) floor = 8;
         break;
     case ANIM_JOG:
     case ANIM_JOG + 5:
-        if (s < 25) floor = 18;
+        if (band < 2) floor = 18;
         break;
     case ANIM_RUN:
     case ANIM_RUN + 5:
-        if (s < 50) floor = 25;
+        if (band < 3) floor = 25;
         break;
     case ANIM_SPRINT:
     case ANIM_SPRINT + 5:
-        if (s < 70) floor = 25;
+        if (band < 4) floor = 25;
         break;
     case ANIM_WALK_BACKWARDS:
         floor = 0;

@@ -3,9 +3,13 @@
 #include "model/anim_table.h"
 #include "model/skeleton.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -208,11 +212,139 @@ TEST_F(Skeleton, KeptRootTravelIsTheFreshOneAlsoAfterAFree)
     // forgets all the kept travel. Shown on one whose keys change in place.
     PafPosKey keys[2] = {{0, 0, 0, 0}, {50000, 10, 0, 20}};
     PafTrack track{0, 2, nullptr, keys};
-    const PafAnimation in_place{0, 1, 0, 1, nullptr, &track};
+    const PafAnimation in_place{0, 1, 0, 1, nullptr, &track, 0};
     EXPECT_EQ(travel(&in_place, 0, 50000, nullptr), (std::pair{10.0f, 20.0f}));
     keys[1].z = 70;
     free_paf(a);
     EXPECT_EQ(travel(&in_place, 0, 50000, nullptr), (std::pair{10.0f, 70.0f}));
+}
+
+// The root's travel as it was worked out before the walk by frames: the key
+// search from the cache, then each interval's share by a division.
+std::pair<float, float> searched_travel(const PafAnimation* a, uint32_t t0, uint32_t t1, uint32_t* key_cache,
+                                        uint32_t mirror)
+{
+    const PafTrack& root = a->tracks[0];
+    uint32_t k = key_cache ? *key_cache : 0;
+    if (k >= root.pos_count || t0 < root.pos[k].time) k = 0;
+    while (k + 1 < root.pos_count && t0 >= root.pos[k + 1].time) ++k;
+    *key_cache = k;
+    if (k + 1 >= root.pos_count) return {0.0f, 0.0f};
+    const PafPosKey* keys = root.pos;
+    auto share = [](uint32_t from, uint32_t to, uint32_t t0k, uint32_t t1k) {
+        return t1k > t0k ? (static_cast<double>(to) - from) / (static_cast<double>(t1k) - t0k) : 0.0;
+    };
+    double f0 = share(keys[k].time, t0, keys[k].time, keys[k + 1].time);
+    double x, z;
+    if (t1 < keys[k + 1].time) {
+        double f1 = share(keys[k].time, t1, keys[k].time, keys[k + 1].time);
+        x = keys[k + 1].x * (f1 - f0);
+        z = keys[k + 1].z * (f1 - f0);
+    } else {
+        x = keys[k + 1].x * (1 - f0);
+        z = keys[k + 1].z * (1 - f0);
+        for (uint32_t j = k + 2; j < root.pos_count && keys[j - 1].time < t1; ++j) {
+            uint32_t end = t1 < keys[j].time ? t1 : keys[j].time;
+            double f = share(keys[j - 1].time, end, keys[j - 1].time, keys[j].time);
+            x += keys[j].x * f;
+            z += keys[j].z * f;
+        }
+    }
+    return {static_cast<float>(mirror ? -x : x), static_cast<float>(z)};
+}
+
+// Compares the travel, bit for bit, with the searched one over the steps
+// (in microseconds) from each frame's start and beyond the last key, from
+// several cached keys.
+void expect_travel_as_searched(const PafAnimation* a, const std::vector<uint32_t>& steps)
+{
+    const uint32_t count = a->tracks[0].pos_count;
+    for (uint32_t frame = 0; frame <= count; ++frame)
+        for (uint32_t n : steps)
+            for (uint32_t start : {0u, frame, count + 3}) { // the cache at the first key, its own, past the last
+                const uint32_t mirror = start == frame ? 1 : 0;
+                const uint32_t t0 = frame * PAF_FRAME_US;
+                uint32_t cache = start, old_cache = start;
+                float x, y, z;
+                root_travel(a, t0, t0 + n, &x, &y, &z, &cache, mirror);
+                const auto [ox, oz] = searched_travel(a, t0, t0 + n, &old_cache, mirror);
+                ASSERT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(ox))
+                    << "frame " << frame << " step " << n << " mirror " << mirror;
+                ASSERT_EQ(std::bit_cast<uint32_t>(z), std::bit_cast<uint32_t>(oz)) << "frame " << frame << " step " << n;
+                ASSERT_EQ(cache, old_cache) << "frame " << frame << " from key " << start;
+                ASSERT_EQ(y, 0);
+            }
+}
+
+// A key on every frame lets the travel take its interval from the frame and
+// leave out the start's share, which is 0: every step a playing animation
+// takes, up to a whole frame, gives the very bits the search and the two
+// divisions gave. Steps off a frame's start, or longer, take the search.
+TEST_F(Skeleton, RootTravelByFramesIsTheSearchedOne)
+{
+    PafFileData f = still_animation(4, 1);
+    const float xs[] = {0.1f, -3.7f, 1e-30f, 12345.678f}, zs[] = {7.3f, -0.0f, 33.333f, -1e7f};
+    for (int k = 1; k <= 4; ++k) f.tracks[0].pos[k] = {k * 50000u, xs[k - 1], 0.5f, zs[k - 1]};
+    PafAnimation* a = install(0, f);
+    EXPECT_TRUE(a->root_keys_on_frames);
+    std::vector<uint32_t> every_step;
+    for (uint32_t n = 0; n <= 50000; ++n) every_step.push_back(n);
+    expect_travel_as_searched(a, every_step);
+    expect_travel_as_searched(a, {50001, 75000, 149999, 200000, 0xFFFFFFFFu});
+    // Off the frames: the search, with and without the cache.
+    for (uint32_t t0 : {1u, 25000u, 62500u, 199999u}) {
+        uint32_t cache = 0, old_cache = 0;
+        float x, y, z;
+        root_travel(a, t0, t0 + 30000, &x, &y, &z, &cache, 0);
+        EXPECT_EQ(std::pair(x, z), searched_travel(a, t0, t0 + 30000, &old_cache, 0)) << t0;
+        EXPECT_EQ(cache, old_cache);
+    }
+
+    // Keys off the frames, a first key after the start or a single key keep
+    // the search.
+    struct Shape {
+        std::vector<uint32_t> times;
+        bool on_frames;
+    };
+    const Shape shapes[] = {
+        {{0, 50000, 100000}, true},   {{0, 40000, 100000}, false}, {{50000, 100000}, false},
+        {{0, 50000, 50000}, false},   {{0}, false},                {{0, 100000, 150000}, false},
+    };
+    for (const Shape& sh : shapes) {
+        PafFileData g = still_animation(static_cast<int>(sh.times.size()) - 1, 1);
+        for (size_t k = 0; k < sh.times.size(); ++k) {
+            for (auto& tr : g.tracks) tr.rot[k].time = sh.times[k];
+            g.tracks[0].pos[k] = {sh.times[k], float(k), 0, 2.0f * k};
+        }
+        PafAnimation* b = parse_or_fail(write_paf(g));
+        owned.push_back(b);
+        EXPECT_EQ(b->root_keys_on_frames != 0, sh.on_frames) << sh.times.size() << " keys, second at "
+                                                             << (sh.times.size() > 1 ? sh.times[1] : 0);
+        if (sh.times.size() > 1) expect_travel_as_searched(b, {0, 1, 30000, 49999, 50000, 50001, 120000});
+    }
+}
+
+// Every key of every animation the kit makes lies on a frame, and the travel
+// by frames gives the searched one's bits over a wide spread of steps. The
+// files are read as the table reads them.
+TEST(RootTravelOfTheKit, EveryAnimationByFramesIsTheSearchedOne)
+{
+    std::vector<uint32_t> steps = {0, 1, 2, 3, 7, 763, 1526, 2289, 12207, 24999, 25000, 33333, 49999, 50000};
+    for (uint32_t n = 97; n < 50000; n += 977) steps.push_back(n);
+    int animations = 0;
+    for (int row = 0; row < ANIM_PLAYED_ROWS; ++row) {
+        const char* file = animation_file(row);
+        if (!file) continue;
+        std::ifstream in(kit_data_dir() + "/3d display/pafs/" + file, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(bytes.empty()) << file;
+        PafAnimation* a = parse_or_fail(bytes);
+        ++animations;
+        EXPECT_TRUE(a->root_keys_on_frames) << file;
+        expect_travel_as_searched(a, steps);
+        free_paf(a);
+    }
+    EXPECT_GT(animations, 200);
 }
 
 TEST_F(Skeleton, SecondAnimationMovesOnlyTheTorsoAndWhatHangsFromIt)

@@ -45,6 +45,19 @@ TEST_F(Events, FlagEvents)
     EXPECT_EQ(man->man_flags, 0x0200) << "landed moving";
 }
 
+// A script ends at its end byte: a frame at it or past it fires nothing,
+// even where a byte beyond the end names an event.
+TEST_F(Events, FramesAtOrPastTheScriptsEndFireNothing)
+{
+    install(101, still_animation(6, 0), follow(-1), {0, 15, 0});
+    scripts[101][4] = 15; // past the end byte at frame 3
+    for (const auto& [frame, fires] : {std::pair{1, true}, {2, false}, {3, false}, {4, false}}) {
+        man->man_flags = 0;
+        fire_frame_event(man, 101, frame);
+        EXPECT_EQ(man->man_flags, fires ? 0x0008 : 0) << "frame " << frame;
+    }
+}
+
 TEST_F(Events, SoundsAndCrowd)
 {
     int crowd = -1;

@@ -34,6 +34,37 @@ TEST_F(LocomotionTest, GaitBySpeedShare)
     }
 }
 
+// The band of the speed, worked out in whole numbers, is the one the share in
+// doubles gives: both rise with the speed, so they agree everywhere when they
+// agree on either side of each bound, for every top speed; and a top speed
+// of 0 or below takes the share.
+TEST_F(LocomotionTest, SpeedBandIsTheShareBand)
+{
+    const auto share_band = [](int32_t speed, int32_t top) {
+        const double s = top == 0 ? 0.0 : static_cast<double>(speed) / top * 100.0;
+        return s >= 70 ? 4 : s >= 50 ? 3 : s >= 25 ? 2 : s >= 1 ? 1 : 0;
+    };
+    PlayerSlot* m = man(0, 2);
+    const auto band = [&](int32_t speed, int32_t top) {
+        m->speed = static_cast<int16_t>(speed);
+        m->top_speed = static_cast<int16_t>(top);
+        return locomotion_anim_by_speed(m);
+    };
+    for (int32_t top = 1; top <= 32767; ++top)
+        for (int32_t bound : {1, 25, 50, 70}) {
+            const int32_t first = (bound * top + 99) / 100; // the least speed whose exact share reaches it
+            for (int32_t speed : {first - 1, first}) {
+                if (speed > 32767) continue;
+                ASSERT_EQ(band(speed, top), share_band(speed, top)) << speed << "/" << top;
+            }
+        }
+    for (int32_t top : {0, -1, -100, -32768})
+        for (int32_t speed : {-32768, -70, -1, 0, 1, 70, 32767})
+            EXPECT_EQ(band(speed, top), share_band(speed, top)) << speed << "/" << top;
+    EXPECT_EQ(band(-32768, 32767), 0);
+    EXPECT_EQ(band(32767, 1), 4);
+}
+
 TEST_F(LocomotionTest, KeptAnimationIsLeftAlone)
 {
     PlayerSlot* m = man(0, 2);
