@@ -106,6 +106,14 @@ PlayerSlot* first_controlled_man()
     return nullptr;
 }
 
+// The push has carried his target past him: it now lies on the far side of
+// him from the target he was given.
+bool turned_back(const PlayerSlot* man, int32_t old_x, int32_t old_y)
+{
+    const int64_t ax = man->target_x - man->x, ay = man->target_y - man->y;
+    return ax * (old_x - man->x) + ay * (old_y - man->y) < 0;
+}
+
 void send_toward_target(PlayerSlot* man)
 {
     man->move_dx = clamp16(man->target_x - man->x);
@@ -161,10 +169,17 @@ void update_collision_avoidance()
 
         const auto away = static_cast<uint8_t>(((man->heading_to_target - 128) & 255) + m.detour_angle_offset);
         const int32_t step = 280 - man->arrive_radius;
+        const int32_t old_x = man->target_x, old_y = man->target_y;
         man->target_x = clamp16(man->target_x + fixed_sin(away, step));
         man->target_y = clamp16(man->target_y + fixed_cos(away, step));
         man->avoiding = 1;
-        if (within_radius(man, man->target_x, man->target_y)) {
+        // A cut's fast-forward can close a man in between his place and a
+        // man on his way to the same place (two men at one bearing from a
+        // ball-up are given one place). Turned back past himself, he would be
+        // sent on again by his place's next post, tick after tick, and
+        // neither would ever arrive: he is as near as he can come, and stops.
+        if (within_radius(man, man->target_x, man->target_y) ||
+            (m.cut_closed_in && turned_back(man, old_x, old_y))) {
             man->target_x = man->x;
             man->target_y = man->y;
             man->arrived = 1;

@@ -649,6 +649,9 @@ struct MatchGlobals {
     int32_t cut_saved_speed;
     int32_t cut_fade_in_kind;
     uint8_t cut_fast_forward; // this cut's fast-forward began
+    // A cut's fast-forward closed the men in on their places since play
+    // last went on (cleared when it does).
+    uint8_t cut_closed_in;
     // Set plays: the holder's disposal lists (a null man ends each; goal
     // marks the kick list's goal entry).
     struct DisposalEntry {

@@ -319,6 +319,7 @@ void play_on_entry()
     clear_stoppage_men_both();
     m.dead_ball = 0;
     m.restart_in_progress = 0;
+    m.cut_closed_in = 0;
     use_default_formation_tables();
     m.flow_flags = static_cast<uint16_t>((m.flow_flags & ~CLOCK_STOPPED) | CLOCK_RUNNING);
     init_kickout_slots();

@@ -90,6 +90,7 @@ void schedule_phase_cut()
     presentation::fade_palette_out();
     m.cut_saved_speed = match_tick_record.speed_percent;
     m.cut_fast_forward = 1;
+    m.cut_closed_in = 1;
     m.pending_cut_state = row->pending_state;
     match_tick_record.speed_percent = CUT_TICK_SPEED;
 }
@@ -116,6 +117,7 @@ void apply_pending_phase()
         m.closing_transition_running = 0;
         m.cut_saved_speed = match_tick_record.speed_percent;
         m.cut_fast_forward = 1;
+        m.cut_closed_in = 1;
         match_tick_record.speed_percent = CUT_TICK_SPEED;
         return;
     }

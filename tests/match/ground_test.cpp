@@ -270,6 +270,36 @@ TEST_F(AvoidancePass, AManWhoseNewTargetIsWithinReachStopsAndFacesTheBall)
     EXPECT_EQ(a.wanted_facing, 192) << "a holder of side 1 faces the goal at negative x";
 }
 
+// A man short of his place with another man behind him bound for the same
+// place: the push of 238 carries his target back. Once a cut has closed the
+// men in, turning back past himself would be undone by his place's next post
+// and neither man would ever arrive: he stops where he is. Otherwise, or when
+// the push leaves his target ahead of him, he steps back as the pass always
+// has.
+TEST_F(AvoidancePass, AfterACutAManThePushWouldTurnBackStops)
+{
+    struct Case {
+        uint8_t closed_in;
+        int16_t x; // where he stands, short of his place at 1000
+        uint8_t arrived;
+        int16_t target_x;
+    };
+    for (const Case& c : {Case{0, 900, 0, 762}, Case{1, 900, 1, 900}, Case{1, 500, 0, 762}}) {
+        SCOPED_TRACE(testing::Message() << "closed in " << int(c.closed_in) << ", at " << c.x);
+        SetUp();
+        a.arrive_radius = b.arrive_radius = 42;
+        run(a, c.x, 0, 1000, 0);
+        run(b, 1300, 0, 1000, 0);
+        match_globals.cut_closed_in = c.closed_in;
+        update_collision_avoidance();
+        EXPECT_EQ(a.avoiding, 1u);
+        EXPECT_EQ(a.arrived, c.arrived);
+        EXPECT_EQ(a.target_x, c.target_x);
+        EXPECT_EQ(a.move_dx, c.target_x - c.x);
+    }
+    match_globals.cut_closed_in = 0;
+}
+
 TEST_F(AvoidancePass, TheHumansManIsLeftAlone)
 {
     set_controller_side(0, -1);

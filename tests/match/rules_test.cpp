@@ -178,6 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"BetweenGoalAndBehindPost", 2, 24600, 1, FLIGHT_KICKED | FLIGHT_BEHIND, BEHIND}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The men a cut closed in stay so through the stoppage's set-up and its
+// restart; once play goes on the avoidance turns men back again.
+TEST_F(Rules, PlayOnForgetsACutsClosingIn)
+{
+    match_globals.cut_closed_in = 1;
+    set_match_state(PLAY_ON);
+    EXPECT_EQ(match_globals.cut_closed_in, 0);
+}
+
 TEST_F(Rules, AGoalIsCreditedOnlyOnceTheBallIsDown)
 {
     MatchGlobals& m = match_globals;

@@ -52,6 +52,7 @@ TEST_F(PhaseCutTest, CentreBounceWalkFadesFastForwardsAndFadesIn)
     // In the fade-out: normal speed, normal effort.
     tick(500);
     EXPECT_EQ(match_tick_record.speed_percent, 150);
+    EXPECT_EQ(match_globals.cut_closed_in, 0);
     man(0, 2)->action = 53;
     update_player_effort();
     EXPECT_EQ(man(0, 2)->effort, 25);
@@ -59,6 +60,7 @@ TEST_F(PhaseCutTest, CentreBounceWalkFadesFastForwardsAndFadesIn)
     tick(600);
     EXPECT_EQ(match_tick_record.speed_percent, CUT_TICK_SPEED);
     EXPECT_EQ(match_globals.closing_transition_running, 0);
+    EXPECT_EQ(match_globals.cut_closed_in, 1) << "the men are closed in from here until play goes on";
     EXPECT_FALSE(hook_log.sprites_on);
     EXPECT_FALSE(hook_log.text_on);
     update_player_effort();

@@ -33,6 +33,7 @@ const char* const row_names[SET_PLAY_ROWS] = {
     "free kick 16 centre square",
     "mark",
     "kick-out",
+    "kick-out by a person",
     "set shot",
 };
 
@@ -68,6 +69,8 @@ struct Watch {
 } watch;
 
 bool kick_row(int row) { return row >= ROW_FREE_KICK_FIRST; }
+
+bool kick_out_row(int row) { return row == ROW_KICK_OUT || row == ROW_KICK_OUT_PERSON; }
 
 void close_play(int end)
 {
@@ -152,7 +155,12 @@ int start_row(uint8_t n)
     case BALL_UP_SETUP: return ROW_BALL_UP;
     case OUT_OF_BOUNDS: return ROW_THROW_IN;
     case MARK: return ROW_MARK;
-    case KICK_OUT_SETUP: return ROW_KICK_OUT;
+    case KICK_OUT_SETUP: {
+        for (const TeamRecord& t : team_records)
+            if (t.side == match_globals.awarded_side && t.human_count)
+                return ROW_KICK_OUT_PERSON;
+        return ROW_KICK_OUT;
+    }
     case FREE_KICK: {
         const int kind = match_globals.free_kick_kind;
         return kind >= 4 && kind <= 16 ? ROW_FREE_KICK_FIRST + kind - 4 : -1;
@@ -195,7 +203,11 @@ void on_state_change()
     if (n != PLAY_ON && n != SET_KICK_FLIGHT && n != ADVANTAGE)
         close_shot(SHOT_MISSED);
     if (const int row = start_row(n); row >= 0 || n == FREE_KICK) {
-        close_play(n == FREE_KICK ? END_FREE_KICK : (kicked ? END_INTO_PLAY : END_OTHER));
+        // A kick-out already kicked stays kicked into play when the free kick
+        // goes to its own side (the other side encroached as it flew).
+        const bool kick_out_kept = n == FREE_KICK && kicked && kick_out_row(watch.play.row) && watch.play.kicker &&
+                                   watch.play.kicker->side == m.awarded_side;
+        close_play(n == FREE_KICK && !kick_out_kept ? END_FREE_KICK : (kicked ? END_INTO_PLAY : END_OTHER));
         if (row >= 0)
             open_play(row);
         return;
@@ -203,7 +215,7 @@ void on_state_change()
     switch (n) {
     case SET_KICK_START:
         // A kick-out taken as a set shot counts as one.
-        if (watch.play.open && watch.play.row == ROW_KICK_OUT)
+        if (watch.play.open && kick_out_row(watch.play.row))
             watch.play.row = ROW_SET_SHOT;
         else if (!watch.play.open)
             open_play(ROW_SET_SHOT);

@@ -16,7 +16,8 @@ enum SetPlayRow : int {
     ROW_FREE_KICK_FIRST, // kind 4
     ROW_FREE_KICK_LAST = ROW_FREE_KICK_FIRST + 12, // kind 16
     ROW_MARK,
-    ROW_KICK_OUT,
+    ROW_KICK_OUT,        // kicked by the computer
+    ROW_KICK_OUT_PERSON, // by a person's team: it ends as he plays it
     ROW_SET_SHOT,
     SET_PLAY_ROWS
 };
@@ -65,8 +66,10 @@ const char* match_state_name(int32_t state);
 // The tables; `per_match` leaves out the seed of each longest spell.
 void print_stats(std::FILE* f, const MatchStats& s, bool per_match);
 // The gate: every restart state left within `max_spell_ticks`, and at least
-// `min_kick_outs_percent` of the kick-outs kicked into play. Prints each
-// failure; true when it holds.
+// `min_kick_outs_percent` of the computer's kick-outs kicked into play (a
+// person's kick-out ends as he plays it: a kick to himself and on, a kick out
+// on the full; only its spells are gated). Prints each failure; true when it
+// holds.
 bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent);
 // The longest spell of the match in a state other than open play: its state
 // (0 when none) and ticks.

@@ -10,7 +10,7 @@
 // each ended, the goals and behinds with how each came and the longest spell
 // in each match state (summed over the matches of a soak); --vary draws the
 // match settings from each seed; --gate fails a run whose restarts hang or
-// whose kick-outs are not kicked. The exit code is 0 when every match reached
+// whose kick-outs (the computer's) are not kicked. The exit code is 0 when every match reached
 // full time within the cap with each team's points six a goal and one a
 // behind (and the gate held), else 1 (2 for bad arguments).
 #include "match_stats.h"
@@ -49,7 +49,7 @@ struct Options {
 };
 
 // The gate's limits: no restart state held longer than a minute of match
-// time, and nine kick-outs in ten kicked into play.
+// time, and nine of the computer's kick-outs in ten kicked into play.
 constexpr int32_t GATE_MAX_SPELL_TICKS = 60 * 62;
 constexpr int32_t GATE_MIN_KICK_OUTS_PERCENT = 90;
 
@@ -64,7 +64,7 @@ void usage()
                  "  --vary           draw the match settings from each seed: every kick-off variant,\n"
                  "                   weather, 4 and 6 interchange men, difficulties and club pairs\n"
                  "  --gate           with the statistics: fail on a restart state held over 60 s\n"
-                 "                   or fewer than 90%% of the kick-outs kicked into play\n"
+                 "                   or fewer than 90%% of the computer's kick-outs kicked into play\n"
                  "  --no-hashes      leave out the digest lines\n"
                  "  --person T       a person with a game pad on the home team, as in the window game: at tick T\n"
                  "                   (with --vary a tick drawn from the seed, 1 .. T) he presses a button, which in\n"
