@@ -389,6 +389,7 @@ public:
 
 private:
     void run_recorded();
+    void attach_depth();
     void before_texture_change(GlTexture* texture);
     void upload(GlTexture* texture);
     void read_back_texels(GlTexture* texture);
@@ -400,7 +401,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     GlFunctions gl_{};
-    GLuint picture_ = 0, colour_ = 0, depth_ = 0;
+    GLuint picture_ = 0, colour_ = 0, depth_ = 0; // depth_ 0 until a draw tests depth
+    float cleared_z_ = 1.0f;                      // the depth of the picture's last clear
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, sampler_ = 0, key_sampler_ = 0;
     GLuint present_program_ = 0, present_vao_ = 0, present_sampler_ = 0;
     GLint present_filter_ = 0; // the present sampler's filter, as last set
@@ -445,13 +447,11 @@ bool OpenGlDevice::open(SDL_Window* window)
                      GL_UNSIGNED_BYTE, nullptr);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl_.glGenRenderbuffers(1, &depth_);
-    gl_.glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    gl_.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, PICTURE_WIDTH, PICTURE_HEIGHT);
+    // The depth buffer comes with the first draw that tests depth: the menus
+    // draw without, and do not hold one.
     gl_.glGenFramebuffers(1, &picture_);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
-    gl_.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (gl_.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         std::fprintf(stderr, "OpenGL picture buffer incomplete\n");
         return false;
@@ -573,7 +573,7 @@ OpenGlDevice::~OpenGlDevice()
         gl_.glDeleteVertexArrays(1, &present_vao_);
         gl_.glDeleteSamplers(1, &present_sampler_);
         gl_.glDeleteFramebuffers(1, &picture_);
-        gl_.glDeleteRenderbuffers(1, &depth_);
+        if (depth_) gl_.glDeleteRenderbuffers(1, &depth_);
         gl_.glDeleteTextures(1, &colour_);
     }
     SDL_GL_DeleteContext(context_);
@@ -721,10 +721,12 @@ void OpenGlDevice::run_recorded()
             gl_.glClearColor(((c.colour >> 16) & 0xFF) / 255.0f, ((c.colour >> 8) & 0xFF) / 255.0f,
                              (c.colour & 0xFF) / 255.0f, ((c.colour >> 24) & 0xFF) / 255.0f);
             gl_.glClearDepth(c.z);
-            gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            gl_.glClear(GL_COLOR_BUFFER_BIT | (depth_ ? GL_DEPTH_BUFFER_BIT : 0));
             gl_.glDepthMask(applied_.z_write ? GL_TRUE : GL_FALSE);
+            cleared_z_ = c.z;
             continue;
         }
+        if (c.state.z_enable && !depth_) attach_depth();
         apply(c.state, c.texture);
         gl_.glDrawArrays(c.primitive == HOST_TRIANGLE_FAN ? GL_TRIANGLE_FAN : GL_TRIANGLES,
                          static_cast<GLint>(c.first - base), static_cast<GLsizei>(c.count));
@@ -732,6 +734,21 @@ void OpenGlDevice::run_recorded()
     run_ = frame_.commands.size();
     run_vertices_ = frame_.vertices.size();
     ++batch_;
+}
+
+// Gives the picture its depth buffer, holding what it would hold had it been
+// there all along: draws without the depth test write no depth, so that is
+// the depth of the last clear.
+void OpenGlDevice::attach_depth()
+{
+    gl_.glGenRenderbuffers(1, &depth_);
+    gl_.glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    gl_.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, PICTURE_WIDTH, PICTURE_HEIGHT);
+    gl_.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    gl_.glDepthMask(GL_TRUE);
+    gl_.glClearDepth(cleared_z_);
+    gl_.glClear(GL_DEPTH_BUFFER_BIT);
+    gl_.glDepthMask(applied_.z_write ? GL_TRUE : GL_FALSE);
 }
 
 // A texture about to change (or go) is first drawn with by every recorded

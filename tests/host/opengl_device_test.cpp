@@ -144,6 +144,38 @@ TEST_F(OpenGlDeviceTest, EachDepthCompareKeepsItsOwnRule)
         }
 }
 
+// The picture gets its depth buffer with the first draw that tests depth
+// (the menus never do); that draw finds the depth of the last clear, in the
+// same run of commands or a later one, as if the buffer had been there.
+TEST_F(OpenGlDeviceTest, TheFirstDrawThatTestsDepthFindsTheLastClear)
+{
+    const struct {
+        float cleared;
+        bool read_between; // the commands before it already run
+        float z;
+        bool drawn;
+    } cases[] = {{0.5f, false, 0.75f, false}, {0.5f, false, 0.25f, true}, {0.3f, true, 0.4f, false},
+                 {0.3f, true, 0.2f, true},    {0.0f, false, 0.1f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cleared to " << c.cleared << ", drawn at " << c.z);
+        host_display_provider()->release_device(device);
+        device = host_display_provider()->create_device(0, 0, as_host(window), false);
+        ASSERT_NE(device, nullptr);
+        device->set_render_state(HOST_RS_ZENABLE, 0);
+        device->set_render_state(HOST_RS_ZWRITEENABLE, 1);
+        device->clear(0, c.cleared);
+        cover(0xFF0000FF, 0.9f); // no depth test: writes no depth
+        if (c.read_between) {
+            ASSERT_TRUE(device->read_picture(picture.data()));
+        }
+        device->set_render_state(HOST_RS_ZENABLE, 1);
+        device->set_render_state(HOST_RS_ZFUNC, HOST_CMP_LESS);
+        cover(0xFF00FF00, c.z);
+        ASSERT_TRUE(device->read_picture(picture.data()));
+        EXPECT_EQ(pixel(320, 240), c.drawn ? 0x00FF00u : 0x0000FFu);
+    }
+}
+
 TEST_F(OpenGlDeviceTest, BlendFactorsWeighBothColours)
 {
     // Every channel of both colours is non-zero, so every factor shows.
