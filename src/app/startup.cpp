@@ -226,7 +226,6 @@ int32_t game_shutdown()
     free_player_model();
     free_animations();
     free_replay_node();
-    end_pictures_read_ahead(); // a run that quit before the first screen
     shutdown_input();
     shutdown_direct_sound();
     return 1;
@@ -313,9 +312,6 @@ int win_main(int argc, char** argv)
     app_setup(&app_record);
     parse_command_line(program_command_line());
     if (movies_on) play_movie(host_data_file("fmv\\kob99.mad").c_str(), nullptr, movie_in_software, 0, 0);
-    // The first screen's pictures are read while the window and the driver
-    // come up.
-    read_first_screen_ahead();
     init_screen_format(0, 0);
     app_stub2();
     reinit_3d_framework(); // the 3D display, its window and the message filter

@@ -21,10 +21,7 @@
 #include "platform/settings.h"
 #include "platform/message_pump.h"
 #include "screen/screen_flip.h"
-#include "gl3d/texture_cache.h"
 #include "frontend/finals_screens.h"
-
-#include <iterator>
 
 namespace {
 
@@ -39,25 +36,7 @@ void present_black_frames()
     }
 }
 
-// What the first screen reads through the texture cache, in its order: the
-// front end's three font pages, the common, caricature and controller sprite
-// sets, and the controller screen's picture.
-const char* const k_first_screen_pictures[] = {
-    "front_en\\font\\hw\\NewSmall3_0.tga",
-    "front_en\\font\\hw\\newlarge2_0.tga",
-    "front_en\\font\\hw\\Smallest_0.tga",
-    "front_en\\front_end_gfx\\animation_files\\common\\common_000.tga",
-    "front_en\\front_end_gfx\\animation_files\\caric\\caric_000.tga",
-    "front_en\\front_end_gfx\\animation_files\\controllers\\controllers_000.tga",
-    "front_en\\front_end_gfx\\menu_screens\\hw\\controller_setup.tga",
-};
-
 } // namespace
-
-void read_first_screen_ahead()
-{
-    read_pictures_ahead(k_first_screen_pictures, std::size(k_first_screen_pictures));
-}
 
 void set_quick_exhibition_teams(int32_t home, int32_t away)
 {
@@ -156,7 +135,6 @@ void front_end_main()
     present_black_frames();
     save_settings(user_settings);
     if (front_end_loaded) front_end_shutdown();
-    end_pictures_read_ahead(); // the first screen took them: frees none but a stray
     music_flag_off();
     reset_language_text(); // the language files go with the front end
     front_end_state.error_hook = nullptr;

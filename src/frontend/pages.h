@@ -7,10 +7,6 @@
 #include <cstdint>
 
 void front_end_main();
-// Starts reading the first screen's pictures (its fonts, sprite sets and the
-// controller screen's picture) on a thread of their own, before the window
-// is made; the first screen's loads take them.
-void read_first_screen_ahead();
 void first_page();
 void quick_start_page();
 void controllers_page(int32_t mode);

@@ -9,12 +9,10 @@
 #include "platform/lzss.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -181,152 +179,44 @@ uint32_t get_texture_use_count(int32_t id)
     return e ? e->use_count : 0;
 }
 
-namespace {
-
-// Reads a picture without ending the game: its pixels (std::free), or null
-// with fault saying why a file that is there is no picture (empty when the
-// file is missing) and file naming the file that was read.
-uint32_t* read_picture(const char* name, int32_t lkz_mode, uint32_t* width, uint32_t* height, std::string* fault,
-                       std::string* file)
+uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height)
 {
-    if (lkz_mode) {
+    if (!name) return nullptr;
+    if (g_lkz_mode) {
         std::string lkz = name;
         size_t dot = lkz.rfind('.');
         lkz = (dot == std::string::npos ? lkz : lkz.substr(0, dot)) + ".lkz";
-        *file = lkz;
         std::FILE* f = std::fopen(host_data_file(lkz.c_str()).c_str(), "rb");
         if (!f) return nullptr;
         uint32_t w = 0, h = 0;
         uint8_t* bytes = load_lkz_image(f, &w, &h); // closes the file
-        if (!bytes) {
-            *fault = "not a packed picture, or cut short";
-            return nullptr;
-        }
-        // Little-endian words: blue, green, red, alpha; already so in memory
-        // on a little-endian machine.
+        if (!bytes) refuse_data_file("load_image_file", lkz.c_str(), "not a packed picture, or cut short");
+        // Little-endian words: blue, green, red, alpha.
         uint32_t* pixels = reinterpret_cast<uint32_t*>(bytes);
-        if constexpr (std::endian::native != std::endian::little) {
-            for (uint64_t i = 0; i < uint64_t(w) * h; ++i) {
-                const uint8_t* b = bytes + i * 4;
-                pixels[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-            }
+        for (uint64_t i = 0; i < uint64_t(w) * h; ++i) {
+            const uint8_t* b = bytes + i * 4;
+            pixels[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
         }
-        *width = w;
-        *height = h;
+        if (width) *width = w;
+        if (height) *height = h;
         return pixels;
     }
-    *file = name;
     std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");
     if (!f) return nullptr;
     // A missing picture leaves its texture out; one that is there but cannot
     // be read is refused, not drawn as blank quads.
     TgaImage image;
-    bool ok = image.read(f, fault);
+    std::string fault;
+    bool ok = image.read(f, &fault);
     std::fclose(f);
-    if (!ok) return nullptr;
+    if (!ok) refuse_data_file("load_image_file", name, fault);
     size_t bytes = image.pixels.size() * sizeof(uint32_t);
     uint32_t* pixels = static_cast<uint32_t*>(std::malloc(bytes ? bytes : 4));
     if (!pixels) return nullptr;
     if (bytes) std::memcpy(pixels, image.pixels.data(), bytes);
-    *width = image.width;
-    *height = image.height;
+    if (width) *width = image.width;
+    if (height) *height = image.height;
     return pixels;
-}
-
-struct AheadPicture {
-    std::string name;
-    int32_t lkz_mode = 0;
-    uint32_t* pixels = nullptr; // null when the thread could not read it
-    uint32_t width = 0, height = 0;
-};
-
-// The pictures are written by the thread alone until it is joined, then by
-// the main thread alone. All of it is held by a pointer never freed, and the
-// thread is joined at exit before the statics it reads (the data directory)
-// are destroyed: a fatal error may end the process while it runs.
-struct ReadAhead {
-    std::thread thread;
-    std::vector<AheadPicture> pictures;
-    PicturesReadAhead count{};
-};
-ReadAhead& read_ahead()
-{
-    static ReadAhead* const state = new ReadAhead;
-    return *state;
-}
-
-void join_ahead_thread()
-{
-    if (read_ahead().thread.joinable()) read_ahead().thread.join();
-}
-
-// The picture read ahead under this name and the lkz mode now in force, once.
-uint32_t* take_picture_read_ahead(const char* name, uint32_t* width, uint32_t* height)
-{
-    join_ahead_thread();
-    std::vector<AheadPicture>& pictures = read_ahead().pictures;
-    for (auto it = pictures.begin(); it != pictures.end(); ++it) {
-        if (it->name != name || it->lkz_mode != g_lkz_mode) continue;
-        uint32_t* pixels = it->pixels;
-        if (pixels) {
-            if (width) *width = it->width;
-            if (height) *height = it->height;
-            ++read_ahead().count.taken;
-        }
-        pictures.erase(it);
-        return pixels;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height)
-{
-    if (!name) return nullptr;
-    if (uint32_t* pixels = take_picture_read_ahead(name, width, height)) return pixels;
-    uint32_t w = 0, h = 0;
-    std::string fault, file;
-    uint32_t* pixels = read_picture(name, g_lkz_mode, &w, &h, &fault, &file);
-    if (!fault.empty()) refuse_data_file("load_image_file", file.c_str(), fault);
-    if (!pixels) return nullptr;
-    if (width) *width = w;
-    if (height) *height = h;
-    return pixels;
-}
-
-void read_pictures_ahead(const char* const* names, size_t count)
-{
-    end_pictures_read_ahead();
-    ReadAhead& r = read_ahead();
-    r.count = {};
-    r.pictures.resize(count);
-    for (size_t i = 0; i < count; ++i) r.pictures[i] = {names[i], g_lkz_mode};
-    (void)host_data_dir(); // found once, here, before the thread reads it
-    static const bool joined_at_exit = std::atexit(join_ahead_thread) == 0;
-    (void)joined_at_exit;
-    r.thread = std::thread([&r] {
-        for (AheadPicture& p : r.pictures) {
-            std::string fault, file;
-            p.pixels = read_picture(p.name.c_str(), p.lkz_mode, &p.width, &p.height, &fault, &file);
-            if (p.pixels) ++r.count.read;
-        }
-    });
-}
-
-void end_pictures_read_ahead()
-{
-    join_ahead_thread();
-    for (AheadPicture& p : read_ahead().pictures) {
-        std::free(p.pixels);
-    }
-    read_ahead().pictures.clear();
-}
-
-PicturesReadAhead pictures_read_ahead()
-{
-    join_ahead_thread();
-    return read_ahead().count;
 }
 
 int32_t create_alpha_texture(uint32_t argb)

@@ -3,7 +3,6 @@
 // device while anybody holds it. Beside it, the TGA picture object.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,20 +29,6 @@ uint32_t get_texture_use_count(int32_t id);
 // when the file is missing. A file that is there but is not a whole picture
 // ends the game (fatal 202, naming the file and the fault).
 uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height);
-// Reads and unpacks the named pictures on a thread of its own, so that the
-// window and the driver are set up meanwhile (the start-up's largest wait).
-// load_image_file waits for the thread and hands each picture over once in
-// place of reading it; one the thread could not read is read again when
-// asked for, so a missing or damaged file fares as it would without.
-void read_pictures_ahead(const char* const* names, size_t count);
-// Waits for the thread and frees every picture nobody asked for (the counts
-// stay).
-void end_pictures_read_ahead();
-struct PicturesReadAhead {
-    int32_t read;  // read whole by the thread
-    int32_t taken; // of those, handed over by load_image_file
-};
-PicturesReadAhead pictures_read_ahead(); // since the last read_pictures_ahead
 int32_t create_alpha_texture(uint32_t argb);
 void set_lkz_image_mode(int32_t on);
 int32_t get_lkz_image_mode();

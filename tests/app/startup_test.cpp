@@ -253,9 +253,6 @@ TEST(StartUp, TheWholeRoadInOrderEndsWithZero)
     EXPECT_TRUE(e.ended);
     EXPECT_EQ(e.code, 0) << e.box_text;
     EXPECT_EQ(tile_textures_loaded(), 0) << "the menus' tile textures went at shut-down";
-    const PicturesReadAhead ahead = pictures_read_ahead();
-    EXPECT_EQ(ahead.read, 7) << "the first screen's pictures were read while the window came up";
-    EXPECT_EQ(ahead.taken, ahead.read) << "and the first screen took every one of them";
     EXPECT_GE(keyboard_controller, 1) << "the input came up";
     EXPECT_EQ(mouse_controller, -1) << "and went down again";
     EXPECT_EQ(use_3d_hardware, 1u);

@@ -10,8 +10,6 @@
 #include "lib/image_write.h"
 #include "lib/lzss_write.h"
 
-#include <tuple>
-
 namespace {
 
 class TextureTest : public GlFixture {
@@ -188,84 +186,6 @@ TEST_F(TextureTest, TheTgaObjectRefusesHostileFiles)
     }
     uint32_t w, h;
     EXPECT_EQ(load_image_file("missing.tga", &w, &h), nullptr) << "a missing picture is no picture";
-}
-
-// A picture read ahead on the loader thread is the one the file held when it
-// was read, handed over once, and only under the lkz mode it was read in;
-// one the thread could not read is read again when asked for, so a damaged
-// file is refused naming it and a missing one is no picture, as without.
-TEST_F(TextureTest, PicturesReadAheadAreHandedOverOnceAsTheirFilesHeldThem)
-{
-    auto picture = [](uint32_t w, uint32_t h, uint32_t seed) {
-        KitPicture p = kit_picture(w, h);
-        for (uint32_t i = 0; i < w * h; ++i) p.pixels[i] = 0xFF000000u | (seed * 0x10101u + i * 0x30507u);
-        return p;
-    };
-    auto write = [&](const char* name, const KitPicture& p, bool packed) {
-        files.write(name, packed ? kit_lkz_image(p.width, p.height, p.pixels) : kit_tga(p, {32, true}));
-    };
-    auto load = [](const char* name) {
-        uint32_t w = 0, h = 0;
-        uint32_t* pixels = load_image_file(name, &w, &h);
-        std::vector<uint32_t> got(pixels, pixels ? pixels + w * h : pixels);
-        std::free(pixels);
-        return std::make_tuple(pixels != nullptr, w, h, got);
-    };
-    const char* const names[] = {"pic.tga"};
-    for (int32_t mode : {1, 0}) {
-        SCOPED_TRACE(mode ? "packed twins" : "TGA files");
-        set_lkz_image_mode(mode);
-        const KitPicture first = picture(3, 2, 1), second = picture(2, 4, 2), other_kind = picture(1, 1, 3);
-        write("pic.tga", mode ? other_kind : first, false);
-        write("pic.lkz", mode ? first : other_kind, true);
-        read_pictures_ahead(names, 1);
-        EXPECT_EQ(pictures_read_ahead().read, 1);
-        write(mode ? "pic.lkz" : "pic.tga", second, mode != 0); // after the thread read it
-        EXPECT_EQ(load("pic.tga"), std::make_tuple(true, 3u, 2u, first.pixels)) << "as read ahead";
-        EXPECT_EQ(pictures_read_ahead().taken, 1);
-        EXPECT_EQ(load("pic.tga"), std::make_tuple(true, 2u, 4u, second.pixels)) << "read again: handed over once";
-
-        // Read ahead in one mode and asked for in the other: read from the file.
-        write(mode ? "pic.lkz" : "pic.tga", first, mode != 0);
-        read_pictures_ahead(names, 1);
-        set_lkz_image_mode(!mode);
-        EXPECT_EQ(load("pic.tga"), std::make_tuple(true, 1u, 1u, other_kind.pixels));
-        EXPECT_EQ(pictures_read_ahead().taken, 0);
-        set_lkz_image_mode(mode);
-        end_pictures_read_ahead();
-        EXPECT_EQ(load("pic.tga"), std::make_tuple(true, 3u, 2u, first.pixels)) << "nothing left over after the end";
-    }
-    set_lkz_image_mode(0);
-
-    // Missing when read ahead, there when asked for.
-    const char* const late[] = {"late.tga"};
-    read_pictures_ahead(late, 1);
-    EXPECT_EQ(pictures_read_ahead().read, 0);
-    write("late.tga", picture(2, 2, 4), false);
-    EXPECT_EQ(load("late.tga"), std::make_tuple(true, 2u, 2u, picture(2, 2, 4).pixels));
-
-    // Damaged: refused when asked for, naming the file and the fault.
-    std::vector<uint8_t> short_file = kit_tga(kit_picture(4, 4, 0xFF010203), {32, true});
-    short_file.resize(short_file.size() - 2);
-    files.write("x.tga", short_file);
-    const char* const damaged[] = {"x.tga"};
-    read_pictures_ahead(damaged, 1);
-    EXPECT_EQ(pictures_read_ahead().read, 0);
-    Ending e = run_trapped([] { load_image_file("x.tga", nullptr, nullptr); });
-    EXPECT_TRUE(e.ended && e.code == 1);
-    EXPECT_NE(e.box_text.find("load_image_file: x.tga (" + files.path("x.tga") +
-                              ")\nthe file ends before the 4 x 4 picture's last pixel"),
-              std::string::npos)
-        << e.box_text;
-    set_lkz_image_mode(1);
-    files.write("x.lkz", {16, 0, 0, 0, 16, 0, 0, 0, 1});
-    read_pictures_ahead(damaged, 1);
-    e = run_trapped([] { load_image_file("x.tga", nullptr, nullptr); });
-    EXPECT_NE(e.box_text.find("load_image_file: x.lkz (" + files.path("x.lkz") + ")\nnot a packed picture, or cut short"),
-              std::string::npos)
-        << e.box_text;
-    set_lkz_image_mode(0);
-    end_pictures_read_ahead();
 }
 
 TEST_F(TextureTest, AlphaTexturesGetNamesOfTheirOwn)
