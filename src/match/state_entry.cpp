@@ -360,6 +360,7 @@ void mark_or_free_kick_entry(int32_t n)
     }
     m.restart_in_progress = 0;
     m.play_on_warning_a = m.play_on_warning_b = 0;
+    m.play_on = 0;
     m.play_on_mark = clock_mark_after(248);
     if (n != MARK)
         return;

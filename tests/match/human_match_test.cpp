@@ -533,4 +533,53 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
     }
 }
 
+// The player's man takes a mark, stands on it a while, and moves off with
+// the stick: play goes on under the set kick's time limit, which gives the
+// other side a free kick when he keeps the ball. So at the match's first
+// mark (his stand point never stored yet) and at the next (after the first
+// was played on): neither mark waits for good.
+TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
+{
+    MatchGlobals& m = match_globals;
+    to_open_play();
+    TeamRecord& home = team_records[0];
+    const int32_t dir = home.side == 2 ? 1 : -1;
+    m.shot_cooldown = 30000;
+    PlayerSlot* mate = &home.slots[3];
+    PlayerSlot* taker = &home.slots[5];
+    const struct {
+        const char* name;
+        int32_t x, y; // x towards the goal he attacks
+    } marks[] = {{"the match's first mark", 9000, 2000}, {"the mark after it", 4000, -3000}};
+    for (const auto& c : marks) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3000 && m.match_state != PLAY_ON; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, PLAY_ON);
+        taker->x = static_cast<int16_t>(dir * c.x);
+        taker->y = static_cast<int16_t>(c.y);
+        taker->target_x = taker->x;
+        taker->target_y = taker->y;
+        into_computer_group(taker);
+        ball_state.flight_flags = 0;
+        give_ball_to(mate);
+        give_ball_to(nullptr);
+        m.last_kicker = mate;
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        ball_state.bounce_count = 0;
+        ball_state.launch_x = static_cast<int16_t>(taker->x - dir * 5000);
+        ball_state.launch_y = taker->y;
+        give_ball_to(taker);
+        ASSERT_EQ(m.match_state, MARK);
+        for (int i = 0; i < 120; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, MARK) << "the mark waits for the player";
+        ASSERT_EQ(taker->contest_group, &pad);
+        press(0, 1);
+        ASSERT_EQ(m.match_state, ADVANTAGE) << "his stick plays on";
+        ASSERT_EQ(m.ball_holder, taker);
+        const std::vector<uint8_t> states = press_until(0, {FREE_KICK}, 1500);
+        ASSERT_EQ(m.match_state, FREE_KICK) << testing::PrintToString(states);
+        EXPECT_EQ(m.awarded_side, home.other_team->side) << "held too long";
+    }
+}
+
 } // namespace
