@@ -477,6 +477,26 @@ TEST_P(HumanKickOut, ThePlayerIsToldToPressForHisKick)
     EXPECT_EQ(asked, 0);
 }
 
+// The chosen plan's row leaves the screen, also when the kicker has picked
+// his option before it went (a banner holds the rows where they stand): kept
+// on, it stood over the strength bar of his kick.
+TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
+{
+    ASSERT_NO_FATAL_FAILURE(to_chosen_plan(GetParam()));
+    if (match_globals.match_state != KICK_OUT_PLAN_7) { // whose press runs him off the line
+        press(ACTION_1);
+        ASSERT_TRUE(team_records[0].option_chosen);
+    }
+    static std::vector<int32_t> phases;
+    phases.clear();
+    match_hooks.update_team_overlay = [](TeamRecord* team, int32_t phase, int32_t) {
+        if (team == &team_records[0])
+            phases.push_back(phase);
+    };
+    update_kick_out_overlays();
+    EXPECT_EQ(phases, std::vector<int32_t>{10});
+}
+
 INSTANTIATE_TEST_SUITE_P(Plans, HumanKickOut, ::testing::Range(0, 8));
 
 // The plans are drawn only while no banner shows: once the kicker stands
