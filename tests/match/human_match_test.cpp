@@ -390,7 +390,28 @@ TEST_F(HumanMatch, TheBounceAfterAGoalWaitsForTheSetUpAgain)
 // confirms it, and his presses take the plan's option and kick. Each plan
 // kicks the ball into play within a few seconds of the keys, and the
 // clock stays stopped while he chooses.
-class HumanKickOut : public HumanMatch, public ::testing::WithParamInterface<int> {};
+class HumanKickOut : public HumanMatch, public ::testing::WithParamInterface<int> {
+protected:
+    // The computer kicks a behind; the player's kicker stands ready in his
+    // goal square, and the player steps to the plan and confirms it.
+    void to_chosen_plan(int plan)
+    {
+        MatchGlobals& m = match_globals;
+        to_open_play();
+        TeamRecord& home = team_records[0];
+        script_kick_through(&home.other_team->slots[3], FLIGHT_BEHIND);
+        frame(0, 0);
+        for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+        into_computer_group(m.controlled_man_a);
+        for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) frame(0, 0, true);
+        ASSERT_TRUE(kick_out_kicker_ready());
+        for (int i = 0; i < 60; ++i) frame(0, 0, true);
+        for (int step = 0; step < 8 && home.setup_choice != plan; ++step) press(0, 8);
+        press(ACTION_2);
+        ASSERT_GE(m.match_state, KICK_OUT_FORMING_FIRST);
+    }
+};
 
 TEST_P(HumanKickOut, EachPlanIsChosenAndKicked)
 {
@@ -426,6 +447,54 @@ TEST_P(HumanKickOut, EachPlanIsChosenAndKicked)
     } else {
         EXPECT_EQ(m.last_kicker, kicker) << "the kicker put the ball into play";
     }
+}
+
+// After the plan the kick-out waits for the player's presses (the plan's
+// receiver or his own kick, then the kick), and left waiting it ends in a
+// free kick against him for wasting time: he is told to press, again once
+// the men stand in the plan, and no longer once he has kicked.
+TEST_P(HumanKickOut, ThePlayerIsToldToPressForHisKick)
+{
+    const int plan = GetParam();
+    MatchGlobals& m = match_globals;
+    ASSERT_NO_FATAL_FAILURE(to_chosen_plan(plan));
+    EXPECT_EQ(owed(), 362) << "told to press once the plan is chosen";
+    press(ACTION_1);
+    if (plan != 7) {
+        for (int i = 0; i < 2000 && (m.match_state & 1) && m.match_state <= 71; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state & 1, 0) << "the men stand in the plan";
+        EXPECT_EQ(owed(), 362) << "told again for the kick itself";
+        press(ACTION_1);
+    }
+    // Nothing more is asked of him while he kicks (his kick holds the ball
+    // a moment, and a prompt put up then stood over the flight).
+    int asked = 0;
+    for (int i = 0; i < 1200 && m.match_state != PLAY_ON && m.match_state != FREE_KICK; ++i) {
+        frame(0, 0);
+        asked += owed() != 0;
+    }
+    EXPECT_EQ(m.match_state, PLAY_ON);
+    EXPECT_EQ(asked, 0);
+}
+
+// The chosen plan's row leaves the screen, also when the kicker has picked
+// his option before it went (a banner holds the rows where they stand): kept
+// on, it stood over the strength bar of his kick.
+TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
+{
+    ASSERT_NO_FATAL_FAILURE(to_chosen_plan(GetParam()));
+    if (match_globals.match_state != KICK_OUT_PLAN_7) { // whose press runs him off the line
+        press(ACTION_1);
+        ASSERT_TRUE(team_records[0].option_chosen);
+    }
+    static std::vector<int32_t> phases;
+    phases.clear();
+    match_hooks.update_team_overlay = [](TeamRecord* team, int32_t phase, int32_t) {
+        if (team == &team_records[0])
+            phases.push_back(phase);
+    };
+    update_kick_out_overlays();
+    EXPECT_EQ(phases, std::vector<int32_t>{10});
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, HumanKickOut, ::testing::Range(0, 8));
