@@ -323,11 +323,7 @@ bool decide_bump(PlayerSlot* man)
     // pass, and the men would never all arrive. He steps off on the side he
     // stands (the side word points the other way, towards the line): pushed
     // across, he would walk back over the line to his spot into the runner.
-    // A bench man of either side gives way the same: the bench spots stand
-    // 256 apart, and a taker who fetched the ball from behind the bench was
-    // pushed back by one and the other in turn and never got past them.
-    if ((o->side == man->side || o->number >= GROUND_MEN) &&
-        (is_standing_anim(o) || o->primary_animation == ANIM_WALK) && !holds_ball(o) &&
+    if (o->side == man->side && (is_standing_anim(o) || o->primary_animation == ANIM_WALK) && !holds_ball(o) &&
         o->action != ACT_RECEIVE_HANDBALL && !(man->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY))) {
         push_man(o, man, to_o + (man->separation_side < 0 ? 32 : -32), 180);
         return false;

@@ -190,26 +190,20 @@ TEST_F(ManQueriesTest, BumpsSeparateTheMen)
     // A runner into a standing man bounces back off him, unless the man is a
     // team-mate standing or walking: he steps aside off the runner's line,
     // so a man whose own spot lies beyond him (a tight line-up) gets there.
-    // A bench man of either side gives way too: between two bench spots a
-    // runner was pushed back by each in turn for good.
     struct Standing {
         bool opponent;
         uint32_t arrived;
         uint32_t animation;
         bool gives_way;
-        bool bench = false;
     } standing[] = {{true, 1, ANIM_STAND, false},
                     {true, 0, ANIM_STAND, false},
                     {false, 0, ANIM_STAND, true},
                     {false, 1, ANIM_STAND, true},
-                    {false, 0, ANIM_WALK, true},
-                    {true, 1, ANIM_STAND, true, true}};
+                    {false, 0, ANIM_WALK, true}};
     PlayerSlot* s = man(0, 2);
     const uint8_t own_side = s->side;
-    const uint8_t own_number = s->number;
     for (const Standing& c : standing) {
         s->side = c.opponent ? static_cast<uint8_t>(3 - a->side) : a->side;
-        s->number = c.bench ? GROUND_MEN + 1 : own_number;
         place(a, 0, 0, 0);
         place(s, 0, 100, 0);
         place(o, 5000, 5000, 0);
@@ -234,7 +228,6 @@ TEST_F(ManQueriesTest, BumpsSeparateTheMen)
         }
     }
     s->side = own_side;
-    s->number = own_number;
     place(s, -21000 + 2000 * 2, 0);
     // Standing men and officials take no part.
     a->primary_animation = ANIM_STAND;
