@@ -639,5 +639,11 @@ TEST_F(Rules, AKickOutInTheAirIsNeverTooSlow)
 
 TEST_F(Rules, AKickOutHeldPastItsMarkIsAFreeKick)
 {
+    MatchGlobals& m = match_globals;
+    // An offender left from an earlier free kick: the man who now has this one.
+    m.offender = &team_records[1].slots[0];
     EXPECT_EQ(kick_out_past_its_mark(false), FREE_KICK);
+    EXPECT_EQ(m.free_kick_kind, 9);
+    EXPECT_EQ(m.controlled_man_a, &team_records[1].slots[0]);
+    EXPECT_EQ(m.offender, &team_records[0].slots[0]) << "the slow kicker";
 }
