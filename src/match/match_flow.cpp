@@ -116,6 +116,10 @@ void play_on_tick()
     if (holder && m.match_state == PLAY_ON &&
         approx_vector_length(holder->x - m.pickup_x, holder->y - m.pickup_y) > 4096 &&
         holder->primary_animation != ANIM_BOUNCE_BALL && !(holder->man_flags & MAN_BUSY)) {
+        // He is the offender: left from an earlier free kick, the offender
+        // could be this kick's taker, who then stood to argue with the
+        // umpire instead of taking it.
+        m.offender = holder;
         m.awarded_side = static_cast<int16_t>(holder->side == 1 ? 2 : 1);
         m.offending_side = holder->side;
         m.mark_x = holder->x;
@@ -205,6 +209,7 @@ void set_kick_flight_tick()
         const int16_t a = m.awarded_side;
         m.awarded_side = m.offending_side;
         m.offending_side = a;
+        m.offender = m.last_kicker;
         award_free_kick(nullptr, 6);
     }
 }

@@ -179,6 +179,9 @@ void set_kick_time_limit()
         g.time_warning_given = 0;
         g.banner_blocked = 0;
         ++team->time_wasting;
+        // The slow taker is the offender, not a man left from an earlier
+        // free kick (who could be the man now given this one).
+        g.offender = kicker;
         g.offending_side = kicker->side;
         g.awarded_side = other_side(kicker->side);
         check_period_end();

@@ -1,5 +1,6 @@
 #include "league/league_data.h"
 #include "match/game_maths.h"
+#include "match/ground.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/rule_queries.h"
@@ -27,6 +28,7 @@
 #include "players/team_ai.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -144,7 +146,14 @@ void watch_score()
         presentation::clear_pending_commentary();
         presentation::drop_queued_commentary();
         const bool off_boot = (b.flight_flags & (BALL_KICKED | BALL_OFF_BOOT)) != 0;
-        if (!off_boot || !scorer || !(b.flags & 1)) {
+        // A set kick's run-up goes on past the mark, and from a mark on the
+        // goal line the taker carried the ball over it before he kicked: a
+        // kick that leaves the boot already over the end it goes out at,
+        // between the behind posts, was carried through. (Over the boundary
+        // on a flank is only a long run-up.)
+        const bool kicked_from_beyond = !in_field(b.launch_x, b.launch_y) && std::abs(b.launch_y) < 2455 &&
+                                        (b.launch_x < 0) == (ball_whole_x() < 0);
+        if (!off_boot || !scorer || !(b.flags & 1) || kicked_from_beyond) {
             // Carried or knocked through.
             presentation::commentate(-3, -1, -1, -1, -1, 0);
             PlayerSlot* who = m.ball_holder ? m.ball_holder : m.last_ball_holder;

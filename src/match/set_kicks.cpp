@@ -746,6 +746,10 @@ void offender_face_umpire(PlayerSlot* man)
         break;
     }
     case 1:
+        // He argues where he stands: busy, a man moves by his last step, and
+        // one who turned to the umpire still running was carried across
+        // the ground for as long as the argument played.
+        clear_man_motion(man);
         play_man_animation(man, 358, 0, 1.0);
         man->man_flags |= MAN_BUSY;
         man->job_step = 2;

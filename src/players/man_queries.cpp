@@ -33,6 +33,15 @@ constexpr int32_t NEAR = 169; // search box and contact reach
 
 bool in_play_other(const PlayerSlot* man, const PlayerSlot* other) { return other && other != man; }
 
+// A man off the ground (seated on the bench, or gone off hurt) is not run
+// into: the bench men sit 256 apart, too close for a runner put back from
+// each to pass between, and one who came round behind their row, after a
+// ball beyond the line, was walled in there and his set kick waited for good.
+bool on_ground_other(const PlayerSlot* man, const PlayerSlot* other)
+{
+    return in_play_other(man, other) && !other->busy_flag;
+}
+
 } // namespace
 
 bool is_standing_anim(const PlayerSlot* man)
@@ -150,7 +159,7 @@ PlayerSlot* nearest_player_ahead(PlayerSlot* man, int32_t* side)
     int32_t s = 0;
     for (int i = 0; i < m.active_men_count / 2; ++i) {
         PlayerSlot* o = m.active_men[i];
-        if (!in_play_other(man, o)) continue;
+        if (!on_ground_other(man, o)) continue;
         const int32_t dx = o->x - man->x, dy = o->y - man->y;
         if (int_abs(dx) > NEAR || int_abs(dy) > NEAR) continue;
         const int32_t diff = angle_diff(vector_angle(dx, dy), man->facing);
@@ -169,6 +178,7 @@ PlayerSlot* nearest_player_behind(PlayerSlot* man)
 {
     const bool high = man->z >= 85;
     return nearest_by_length(man, [man, high](const PlayerSlot* o) {
+        if (o->busy_flag) return false;
         const int32_t dx = o->x - man->x, dy = o->y - man->y;
         if (int_abs(dx) > NEAR || int_abs(dy) > NEAR) return false;
         if (high && o->z < 85) return false;

@@ -498,10 +498,11 @@ void update_man_speed(PlayerSlot* man)
             }
         }
         if (!landed) {
-            // A man stepping past the edge of the 16-bit world wraps, as on
-            // the 32-bit original.
+            // A man carried to the edge of the 16-bit world stops there:
+            // wrapping round it put him at the far end of the world.
             const auto step = [](int32_t at, int32_t by) {
-                return static_cast<int32_t>(static_cast<uint32_t>(at) + static_cast<uint32_t>(by));
+                return static_cast<int32_t>(
+                    std::clamp<int64_t>(static_cast<int64_t>(at) + by, INT32_MIN, INT32_MAX));
             };
             const int32_t x = step(fixed_of(man->x, man->x_frac), man_step_x_fixed(man));
             const int32_t y = step(fixed_of(man->y, man->y_frac), man_step_y_fixed(man));

@@ -608,6 +608,9 @@ void argue_not_guilty(PlayerSlot* man)
     man->man_flags &= static_cast<uint16_t>(~FLAG_IN_CONTEST);
     if (man->fight_opponent)
         man->fight_opponent->man_flags &= static_cast<uint16_t>(~FLAG_IN_CONTEST);
+    // He protests where he stands: busy, he would be carried on by his
+    // last step for as long as the protest played.
+    clear_man_motion(man);
     play_man_animation(man, 364, 0, 1.0);
     man->man_flags |= MAN_BUSY;
     if (man->argue_count > 0)

@@ -4,6 +4,7 @@
 #include "match/game_tick.h"
 #include "match/ground.h"
 #include "match/match_setup.h"
+#include "match/set_kicks.h"
 
 #include <cstdlib>
 #include <vector>
@@ -281,6 +282,57 @@ TEST_F(MatchChain, TheRunningRuleGivesAFreeKick)
     EXPECT_EQ(m.match_state, FREE_KICK);
     EXPECT_EQ(m.free_kick_kind, 7);
     EXPECT_EQ(m.awarded_side, 1);
+}
+
+// A free kick names its own offender. Left from an earlier free kick, the
+// offender could be the new kick's taker, who then stood to argue with the
+// umpire while still running and was carried across the ground by it.
+TEST_F(MatchChain, EachFreeKickNamesItsOwnOffender)
+{
+    MatchGlobals& m = match_globals;
+    {
+        SCOPED_TRACE("running too far");
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        PlayerSlot* runner = &team_on_side(2).slots[4];
+        give_ball_to(runner);
+        runner->x = static_cast<int16_t>(m.pickup_x + 4097);
+        runner->target_x = runner->x;
+        runner->primary_animation = 0;
+        PlayerSlot* taker = find_man_near_point(1, runner->x, runner->y);
+        ASSERT_NE(taker, nullptr);
+        m.offender = taker;
+        tick();
+        ASSERT_EQ(m.free_kick_kind, 7);
+        EXPECT_EQ(m.controlled_man_a, taker);
+        EXPECT_EQ(m.offender, runner);
+    }
+    {
+        SCOPED_TRACE("a set kick out on the full");
+        start(MatchRunSettings{});
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        PlayerSlot* kicker = &team_on_side(1).slots[7];
+        award_free_kick_where_he_stands(kicker);
+        ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 2000));
+        PlayerSlot* taker = m.controlled_man_b; // the man on the mark has the next one
+        ASSERT_NE(taker, nullptr);
+        m.offender = taker;
+        give_ball_to(nullptr);
+        m.last_kicker = kicker;
+        ball_state.x = -5000 * 65536;
+        ball_state.y = 20000 * 65536;
+        ball_state.z = 100 * 65536;
+        ball_state.vx = ball_state.vy = ball_state.vz = 0;
+        ball_state.flags = BALL_FREE;
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        ball_state.bounce_count = 0;
+        tick();
+        ASSERT_EQ(m.match_state, SET_KICK_FLIGHT);
+        ball_state.bounce_count = 1;
+        for (int i = 0; i < 10 && m.match_state == SET_KICK_FLIGHT; ++i) tick();
+        ASSERT_EQ(m.free_kick_kind, 6);
+        EXPECT_EQ(m.controlled_man_a, taker);
+        EXPECT_EQ(m.offender, kicker);
+    }
 }
 
 // The match puts a held ball with whoever holds it every tick; a headless

@@ -141,6 +141,8 @@ struct ScoreCase {
     int32_t vx;     // sign of its x speed
     uint16_t marks; // flight marks
     uint8_t state_after;
+    int16_t launch_x = 0; // where the kick left the boot
+    int16_t launch_y = 0;
 };
 
 class WatchScore : public HeadlessMatch, public ::testing::WithParamInterface<ScoreCase> {};
@@ -157,6 +159,8 @@ TEST_P(WatchScore, TheMarksAndTheDirectionDecide)
     ball_state.x = c.x * 65536;
     ball_state.vx = c.vx * 65536;
     ball_state.flight_flags = c.marks;
+    ball_state.launch_x = c.launch_x;
+    ball_state.launch_y = c.launch_y;
     watch_score();
     EXPECT_EQ(m.match_state, c.state_after);
     if (c.state_after == PLAY_ON) {
@@ -174,6 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"SideTwoThroughItsGoalOutward", 2, 24600, 1, KICK_GOAL, GOAL},
                       ScoreCase{"SideTwoThroughTheGoalItDefends", 2, -24600, -1, KICK_GOAL, BEHIND},
                       ScoreCase{"CarriedThroughIsABehind", 2, 24600, 1, FLIGHT_GOAL, BEHIND},
+                      // A set kick's run-up carried the ball over the line
+                      // from a mark on it before the kick.
+                      ScoreCase{"KickedFromBeyondTheLineWasCarriedThrough", 2, 25500, 1, KICK_GOAL, BEHIND, 25388},
+                      ScoreCase{"SideOneKickedFromBeyondItsLine", 1, -25500, -1, KICK_GOAL, BEHIND, -25388},
+                      ScoreCase{"KickedFromOnTheMarkAtTheLine", 2, 24600, 1, KICK_GOAL, GOAL, 24434},
+                      ScoreCase{"KickedFromOverTheBoundaryOnAFlank", 2, 24600, 1, KICK_GOAL, GOAL, 20000, 12000},
                       ScoreCase{"ThePostIsABehindEvenThroughTheGoal", 2, 24600, 1, KICK_GOAL | FLIGHT_POST, BEHIND},
                       ScoreCase{"BetweenGoalAndBehindPost", 2, 24600, 1, FLIGHT_KICKED | FLIGHT_BEHIND, BEHIND}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -639,5 +649,11 @@ TEST_F(Rules, AKickOutInTheAirIsNeverTooSlow)
 
 TEST_F(Rules, AKickOutHeldPastItsMarkIsAFreeKick)
 {
+    MatchGlobals& m = match_globals;
+    // An offender left from an earlier free kick: the man who now has this one.
+    m.offender = &team_records[1].slots[0];
     EXPECT_EQ(kick_out_past_its_mark(false), FREE_KICK);
+    EXPECT_EQ(m.free_kick_kind, 9);
+    EXPECT_EQ(m.controlled_man_a, &team_records[1].slots[0]);
+    EXPECT_EQ(m.offender, &team_records[0].slots[0]) << "the slow kicker";
 }

@@ -15,6 +15,7 @@
 #include "platform/controllers.h"
 #include "players/actions.h"
 #include "players/behaviour_handlers.h"
+#include "players/movement.h"
 #include "players/occupancy.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,30 @@ TEST_F(SetPlays, TheOffenderTurnsToTheUmpireBeforeHisAnimationOnce)
     m->man_flags = 0;
     offender_face_umpire(m);
     EXPECT_EQ(m->man_flags & MAN_BUSY, 0) << "once per award";
+}
+
+// An offender who turns to the umpire while still running argues where he
+// stops: busy, a man is carried by his last step, and one carried on through
+// the whole argument crossed half the ground.
+TEST_F(SetPlays, TheOffenderArguesWhereHeStands)
+{
+    PlayerSlot* m = man(0, 5);
+    m->x = 0;
+    m->y = 0;
+    official_slots[0].x = 1000;
+    official_slots[0].y = 0;
+    m->speed = 30;
+    set_man_step_fixed(m, 25 * 65536, 0);
+    offender_face_umpire(m);
+    m->facing = static_cast<uint8_t>(m->wanted_facing); // turned, still running
+    m->turning = 0;
+    for (int call = 0; call < 3 && m->job_step < 2; ++call)
+        offender_face_umpire(m);
+    ASSERT_NE(m->man_flags & MAN_BUSY, 0);
+    for (int tick = 0; tick < 60; ++tick)
+        update_man_speed(m);
+    EXPECT_EQ(m->x, 0);
+    EXPECT_EQ(m->y, 0);
 }
 
 // The ball-up set-up clears the contest mark and places the man: a man with

@@ -66,6 +66,48 @@ TEST_F(ManQueriesTest, AheadAndBehind)
     EXPECT_EQ(nearest_player_behind(a), man(1, 1));
 }
 
+// Men off the ground are not run into: seated on the bench 256 apart, each
+// would put a runner back 180, and one who came round behind their row could
+// never pass between them.
+TEST_F(ManQueriesTest, MenOffTheGroundAreNotRunInto)
+{
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 18; ++i) place(man(t, i), 10000 + 500 * i, 8000 * t);
+    PlayerSlot* a = man(1, 0); // of the other team: the bench men are in the searched half
+    PlayerSlot* seated[] = {man(0, 1), man(0, 2)};
+    place(seated[0], -128, 0, 0);
+    place(seated[1], 128, 0, 0);
+    for (PlayerSlot* b : seated) {
+        b->busy_flag = 1;
+        b->primary_animation = 196;
+    }
+    struct Case {
+        int16_t y;
+        uint8_t facing;
+        uint32_t anim;
+    } cases[] = {{-100, 0, ANIM_RUN}, {100, 128, ANIM_RUN}, {100, 0, ANIM_BACKSTEP}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from y " << c.y << " facing " << int(c.facing));
+        place(a, 0, c.y, c.facing);
+        a->primary_animation = c.anim;
+        a->speed = 20;
+        a->target_x = 0;
+        a->target_y = static_cast<int16_t>(-20 * c.y);
+        int32_t side = 0;
+        EXPECT_EQ(nearest_player_ahead(a, &side), nullptr);
+        EXPECT_EQ(nearest_player_behind(a), nullptr);
+        EXPECT_FALSE(decide_bump(a));
+        EXPECT_EQ(a->x, 0);
+        EXPECT_EQ(a->y, c.y) << "not put back";
+    }
+    // Back on the ground, the same man is met.
+    seated[0]->busy_flag = 0;
+    place(a, 0, -100, 0);
+    a->primary_animation = ANIM_RUN;
+    int32_t side = 0;
+    EXPECT_EQ(nearest_player_ahead(a, &side), seated[0]);
+}
+
 TEST_F(ManQueriesTest, AnimationPredicates)
 {
     struct Case {

@@ -175,6 +175,29 @@ TEST_F(MovementTest, BrakingNeverStopsAFastManShortOfHisTarget)
     EXPECT_EQ(u->speed, 0);
 }
 
+// A busy man moves by his last step; carried to the edge of the 16-bit
+// world he stops there rather than wrapping round to its far end.
+TEST_F(MovementTest, ACarriedManStopsAtTheEdgeOfTheWorld)
+{
+    struct Case {
+        int16_t x, y;
+        int32_t step_x, step_y; // whole units a tick
+        int16_t edge_x, edge_y;
+    };
+    for (const Case c : {Case{32700, 0, 25, 0, 32767, 0}, Case{-32700, 100, -25, 0, -32768, 100},
+                         Case{0, 32750, 0, 30, 0, 32767}, Case{500, -32750, 0, -30, 500, -32768}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        PlayerSlot* m = man(0, 3);
+        place(m, c.x, c.y, 64);
+        m->man_flags = MAN_BUSY;
+        set_man_step_fixed(m, c.step_x * 65536, c.step_y * 65536);
+        for (int tick = 0; tick < 10; ++tick)
+            update_man_speed(m);
+        EXPECT_EQ(m->x, c.edge_x);
+        EXPECT_EQ(m->y, c.edge_y);
+    }
+}
+
 TEST_F(MovementTest, FatigueGrowsWhenRunningAndFallsWhenSlow)
 {
     static league_player person{};

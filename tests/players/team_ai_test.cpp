@@ -8,6 +8,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/contact_planners.h"
 #include "players/contest_groups.h"
+#include "players/movement.h"
 #include "players/occupancy.h"
 #include "players/team_ai.h"
 
@@ -430,6 +431,24 @@ TEST_F(TeamAi, AFightPairFoundApartFightsWhenTheyMeetAgain)
     grudge(c, b) = 100;
     find_fight_pairs();
     EXPECT_EQ(c->fight_opponent, nullptr);
+}
+
+// A man protesting his innocence stands while he does: busy, he would be
+// carried on by the step he was running with.
+TEST_F(TeamAi, AManArguingNotGuiltyStandsWhereHeIs)
+{
+    PlayerSlot* a = man(0, 3);
+    a->x = 1000;
+    a->y = -500;
+    a->facing = 64;
+    a->speed = 30;
+    set_man_step_fixed(a, 25 * 65536, 0);
+    argue_not_guilty(a);
+    ASSERT_NE(a->man_flags & MAN_BUSY, 0);
+    for (int tick = 0; tick < 60; ++tick)
+        update_man_speed(a);
+    EXPECT_EQ(a->x, 1000);
+    EXPECT_EQ(a->y, -500);
 }
 
 TEST_F(TeamAi, GrudgesRiseWithConfidenceAndAreCapped)
