@@ -254,16 +254,22 @@ void avoid_man_in_way(PlayerSlot* man)
         return;
     const auto heading = static_cast<uint8_t>(target_bearing(man, man->target_x - man->x, man->target_y - man->y));
     PlayerSlot* nearest = nullptr;
-    int32_t best = 2561;
     const int32_t to_target = vector_length(man->target_x - man->x, man->target_y - man->y);
+    // A man farther than his target and a body's width beyond is never in
+    // his way (the path test says no to him), so the search starts no wider.
+    int32_t best = std::min(2561, to_target + 341);
+    const int32_t mx = man->x, my = man->y;
     for (int i = 0; i < m.active_men_count; ++i) {
         PlayerSlot* o = m.active_men[i];
-        if (!o || o == man || (o->man_flags & MAN_OUT_OF_PLAY)) continue;
+        if (!o) continue;
         // The length is never shorter than either side: most men are ruled
-        // out without it (and without reading the busy flag, further along
-        // the record).
-        if (int_abs(o->x - man->x) >= best || int_abs(o->y - man->y) >= best || o->busy_flag) continue;
-        const int32_t d = vector_length(o->x - man->x, o->y - man->y);
+        // out by the box alone, each side in one unsigned compare, before
+        // anything further along their records is read.
+        const auto span = static_cast<uint32_t>(2 * best - 1);
+        if (static_cast<uint32_t>(o->x - mx + best - 1) >= span || static_cast<uint32_t>(o->y - my + best - 1) >= span)
+            continue;
+        if (o == man || (o->man_flags & MAN_OUT_OF_PLAY) || o->busy_flag) continue;
+        const int32_t d = vector_length(o->x - mx, o->y - my);
         if (d >= best) continue;
         if (!can_reach_path_at(man, o, d, to_target, heading)) continue;
         best = d;
