@@ -269,12 +269,9 @@ void avoid_man_in_way(PlayerSlot* man)
         if (static_cast<uint32_t>(o->x - mx + best - 1) >= span || static_cast<uint32_t>(o->y - my + best - 1) >= span)
             continue;
         if (o == man || (o->man_flags & MAN_OUT_OF_PLAY) || o->busy_flag) continue;
-        // His length, the root of q rounded, is best or more exactly when q
-        // is above best * (best - 1): the root of a whole number never lies
-        // within a hair of a half. The root is taken only for the man kept.
+        // The root is taken only for the man kept.
         const int32_t dx = o->x - mx, dy = o->y - my;
-        if (static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy > static_cast<int64_t>(best) * (best - 1))
-            continue;
+        if (!length_below(dx, dy, best)) continue;
         // Nearer than best, he is no farther than the target and a body's
         // width beyond: only his bearing is left to test.
         if (!can_reach_path_near(man, o, heading)) continue;
