@@ -501,8 +501,12 @@ void predict_afresh(const BallState& ball)
     kept.head = 0;
     kept.still_from = KEPT_STEPS;
     BallState copy = ball;
+    // The path's bounds are noted as it is written.
+    int32_t lo = copy.z, hi = copy.z;
     for (int k = 0; k < PREDICTED_STEPS; ++k) {
         write_path_entry(k, copy);
+        lo = copy.z < lo ? copy.z : lo;
+        hi = copy.z > hi ? copy.z : hi;
         if (stands_for_good(copy)) {
             kept.still_from = k;
             kept.still = {copy, match_globals.random_state_b};
@@ -516,7 +520,8 @@ void predict_afresh(const BallState& ball)
     if (kept.still_from == KEPT_STEPS)
         kept.steps[PREDICTED_STEPS] = {copy, match_globals.random_state_b};
     kept.valid = true;
-    kept.bounds_current = false;
+    kept.bounds = {1, lo, hi, 0};
+    kept.bounds_current = true;
     ++path_serial;
 }
 
@@ -543,12 +548,23 @@ void predict_one_more()
     }
     if (still)
         return;
+    const int32_t first = predicted_ball_path.position[0][1];
     std::memmove(&predicted_ball_path.position[0], &predicted_ball_path.position[1],
                  sizeof predicted_ball_path.position[0] * (PREDICTED_STEPS - 1));
     std::memmove(&predicted_ball_path.spin[0], &predicted_ball_path.spin[1],
                  sizeof predicted_ball_path.spin[0] * (PREDICTED_STEPS - 1));
-    write_path_entry(PREDICTED_STEPS - 1, kept_step(PREDICTED_STEPS - 1).ball);
-    kept.bounds_current = false;
+    const BallState& added = kept_step(PREDICTED_STEPS - 1).ball;
+    write_path_entry(PREDICTED_STEPS - 1, added);
+    // A height strictly between the bounds leaves them to other entries:
+    // the bounds take in only the entry added. The lowest or highest leaving
+    // has them read from the path again.
+    BallPathBounds& b = kept.bounds;
+    if (kept.bounds_current && b.lowest < first && first < b.highest) {
+        b.lowest = added.z < b.lowest ? added.z : b.lowest;
+        b.highest = added.z > b.highest ? added.z : b.highest;
+    } else {
+        kept.bounds_current = false;
+    }
     ++path_serial;
 }
 } // namespace
