@@ -426,6 +426,10 @@ namespace {
 // When this tick's ball (after its real step) is path entry 1 of last tick,
 // with the same random sequence and ground, the copy would go the same way:
 // the path moves up an entry and only its last step is new.
+// A ball held, or not moving, is left as it is by every step: from the entry
+// where the copy stands so, the ring keeps that one state once (`still`)
+// rather than writing it into every entry after (a held ball carried by a
+// running man is predicted afresh every tick).
 struct KeptStep {
     BallState ball;
     uint32_t random_b;
@@ -439,6 +443,10 @@ struct KeptPrediction {
     // The path has not changed since its bounds were noted.
     bool bounds_current;
     BallPathBounds bounds;
+    // Entries from this one on (counted from `head`) are all `still`;
+    // KEPT_STEPS when every entry is kept in the ring.
+    int still_from;
+    KeptStep still;
     KeptStep steps[KEPT_STEPS];
 };
 KeptPrediction kept;
@@ -463,6 +471,11 @@ bool same_ball(const BallState& a, const BallState& b)
 
 int kept_index(int k) { return (kept.head + k) % KEPT_STEPS; }
 
+const KeptStep& kept_step(int k) { return k < kept.still_from ? kept.steps[kept_index(k)] : kept.still; }
+
+// No step moves it (step_ball returns at once): every later entry is this one.
+bool stands_for_good(const BallState& b) { return !(b.flags & BALL_FREE) || !(b.flight_flags & FLIGHT_MOVING); }
+
 void write_path_entry(int k, const BallState& b)
 {
     predicted_ball_path.position[k][0] = b.x;
@@ -486,15 +499,29 @@ void predict_afresh(const BallState& ball)
     kept.friction = g.ground_friction;
     kept.rest_threshold = g.ball_rest_threshold;
     kept.head = 0;
+    kept.still_from = KEPT_STEPS;
     BallState copy = ball;
+    // The path's bounds are noted as it is written.
+    int32_t lo = copy.z, hi = copy.z;
     for (int k = 0; k < PREDICTED_STEPS; ++k) {
         write_path_entry(k, copy);
+        lo = copy.z < lo ? copy.z : lo;
+        hi = copy.z > hi ? copy.z : hi;
+        if (stands_for_good(copy)) {
+            kept.still_from = k;
+            kept.still = {copy, match_globals.random_state_b};
+            for (int j = k + 1; j < PREDICTED_STEPS; ++j)
+                write_path_entry(j, copy);
+            break;
+        }
         kept.steps[k] = {copy, match_globals.random_state_b};
         ball_step(&copy, 1);
     }
-    kept.steps[PREDICTED_STEPS] = {copy, match_globals.random_state_b};
+    if (kept.still_from == KEPT_STEPS)
+        kept.steps[PREDICTED_STEPS] = {copy, match_globals.random_state_b};
     kept.valid = true;
-    kept.bounds_current = false;
+    kept.bounds = {1, lo, hi, 0};
+    kept.bounds_current = true;
     ++path_serial;
 }
 
@@ -503,24 +530,41 @@ void predict_one_more()
 {
     // A ball that stood still (held, or at rest) from path entry 0 to 1 stands
     // still on every entry: the path has nothing to move.
-    const KeptStep& was = kept.steps[kept.head];
-    const KeptStep& now = kept.steps[kept_index(1)];
+    const KeptStep& was = kept_step(0);
+    const KeptStep& now = kept_step(1);
     const bool still = was.random_b == now.random_b && same_ball(was.ball, now.ball);
     kept.head = kept_index(1);
-    KeptStep& last = kept.steps[kept_index(PREDICTED_STEPS - 1)];
-    KeptStep& next = kept.steps[kept_index(PREDICTED_STEPS)];
-    next.ball = last.ball;
-    match_globals.random_state_b = last.random_b;
-    ball_step(&next.ball, 1);
-    next.random_b = match_globals.random_state_b;
+    if (kept.still_from < KEPT_STEPS) {
+        // The last entry is the standing one: its step leaves it as it is.
+        if (kept.still_from > 0)
+            --kept.still_from;
+    } else {
+        KeptStep& last = kept.steps[kept_index(PREDICTED_STEPS - 1)];
+        KeptStep& next = kept.steps[kept_index(PREDICTED_STEPS)];
+        next.ball = last.ball;
+        match_globals.random_state_b = last.random_b;
+        ball_step(&next.ball, 1);
+        next.random_b = match_globals.random_state_b;
+    }
     if (still)
         return;
+    const int32_t first = predicted_ball_path.position[0][1];
     std::memmove(&predicted_ball_path.position[0], &predicted_ball_path.position[1],
                  sizeof predicted_ball_path.position[0] * (PREDICTED_STEPS - 1));
     std::memmove(&predicted_ball_path.spin[0], &predicted_ball_path.spin[1],
                  sizeof predicted_ball_path.spin[0] * (PREDICTED_STEPS - 1));
-    write_path_entry(PREDICTED_STEPS - 1, last.ball);
-    kept.bounds_current = false;
+    const BallState& added = kept_step(PREDICTED_STEPS - 1).ball;
+    write_path_entry(PREDICTED_STEPS - 1, added);
+    // A height strictly between the bounds leaves them to other entries:
+    // the bounds take in only the entry added. The lowest or highest leaving
+    // has them read from the path again.
+    BallPathBounds& b = kept.bounds;
+    if (kept.bounds_current && b.lowest < first && first < b.highest) {
+        b.lowest = added.z < b.lowest ? added.z : b.lowest;
+        b.highest = added.z > b.highest ? added.z : b.highest;
+    } else {
+        kept.bounds_current = false;
+    }
     ++path_serial;
 }
 } // namespace
@@ -558,7 +602,7 @@ void update_ball(BallState* ball, int32_t predict)
         return;
     forget_ball_path_bounds();
     const uint32_t saved = match_globals.random_state_b;
-    const KeptStep& one_on = kept.steps[kept_index(1)];
+    const KeptStep& one_on = kept_step(1);
     if (kept.valid && one_on.random_b == saved && ground_unchanged() && same_ball(one_on.ball, *ball))
         predict_one_more();
     else

@@ -179,6 +179,14 @@ int32_t vector_length(int32_t dx, int32_t dy)
     return static_cast<int32_t>(std::lrint(std::sqrt(x * x + y * y)));
 }
 
+bool length_below(int32_t dx, int32_t dy, int32_t limit)
+{
+    // The root of a whole number never lies within a hair of a half, so it
+    // rounds below limit exactly when the number is below (limit - 0.5)^2.
+    const int64_t q = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
+    return q <= static_cast<int64_t>(limit) * (limit - 1);
+}
+
 double vector_length_f(double a, double b) { return std::sqrt(a * a + b * b); }
 
 int32_t approx_vector_length(int32_t dx, int32_t dy)

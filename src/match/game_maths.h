@@ -42,6 +42,8 @@ double heading_cos(uint8_t heading);
 // of tangents; -1 when the angle lies too near a half step to be sure.
 int32_t byte_angle_quick(int32_t dx, int32_t dy);
 int32_t vector_length(int32_t dx, int32_t dy);
+// vector_length(dx, dy) < limit (limit 1 or more), without the root.
+bool length_below(int32_t dx, int32_t dy, int32_t limit);
 double vector_length_f(double a, double b);
 int32_t approx_vector_length(int32_t dx, int32_t dy);
 

@@ -397,6 +397,11 @@ int32_t can_reach_path_at(const PlayerSlot* runner, const PlayerSlot* other, int
     // A man beyond the point is never in the way: his bearing is not needed.
     if (to_other > to_point + CLEARANCE)
         return 0;
+    return can_reach_path_near(runner, other, heading);
+}
+
+int32_t can_reach_path_near(const PlayerSlot* runner, const PlayerSlot* other, uint8_t heading)
+{
     // A man well behind the runner is not in his way either.
     if (clearly_behind(other->x - runner->x, other->y - runner->y, heading))
         return 0;

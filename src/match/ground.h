@@ -37,6 +37,9 @@ int32_t can_reach_path(const PlayerSlot* runner, const PlayerSlot* other, int32_
 // and the other once for all the men.
 int32_t can_reach_path_at(const PlayerSlot* runner, const PlayerSlot* other, int32_t to_other, int32_t to_point,
                           uint8_t heading);
+// The same for a man known to be no farther off than the point and 340
+// (a body's width) beyond: only his bearing from the heading is left.
+int32_t can_reach_path_near(const PlayerSlot* runner, const PlayerSlot* other, uint8_t heading);
 PlayerSlot* find_intercepting_player(const PlayerSlot* runner, const PlayerSlot* excluded, int32_t px, int32_t py);
 void clear_contest_links();
 

@@ -755,12 +755,17 @@ bool support_gate(const PlayerSlot* man)
     return (man->man_flags & 0x0980) == 0;
 }
 
+// The planners write a row's entries one after another from its first and
+// clear them all together, so its valid entries come first: the searches
+// stop at the first empty one rather than read every entry (a slap row's
+// seventeen are as many cache lines, most of them empty).
+//
 // The valid slot with the highest score (the best fit to the ball).
 const ContactCandidate* best_by_score(const ContactCandidate* row, int n)
 {
     const ContactCandidate* best = nullptr;
-    for (int i = 0; row && i < n; ++i)
-        if (row[i].valid && (!best || row[i].facing_error < best->facing_error))
+    for (int i = 0; row && i < n && row[i].valid; ++i)
+        if (!best || row[i].facing_error < best->facing_error)
             best = &row[i];
     return best;
 }
@@ -770,9 +775,7 @@ const ContactCandidate* best_by_times(const ContactCandidate* row, int n)
 {
     const ContactCandidate* best = nullptr;
     double best_d = 1000000.0;
-    for (int i = 0; row && i < n; ++i) {
-        if (!row[i].valid)
-            continue;
+    for (int i = 0; row && i < n && row[i].valid; ++i) {
         const double d = std::fabs(row[i].speed_ratio + row[i].time_ratio - 2.0);
         if (d < best_d) {
             best_d = d;

@@ -124,6 +124,46 @@ struct PlayerSlot {
     uint8_t secondary_flags;       // the secondary animation's mirror flag
     int32_t spoil_countdown;
     uint8_t injury_repeats;
+    // Read or written for every man every tick: kept together, near the
+    // fields above, so that a pass over the men reads few cache lines.
+    uint8_t official_job;
+    int8_t proposal_count;
+    int32_t arrive_radius;  // arrival_radius
+    int16_t wanted_facing;  // heading
+    int16_t top_speed;
+    uint16_t effort;
+    uint16_t ball_distance;
+    int8_t skills[8]; // ratings
+    uint32_t detour_active;
+    const void* spot; // a set-play spot, or for key men the opponent's slot
+    uint8_t position_role;
+    int16_t angle_to_ball; // ball_angle
+    int16_t heading_to_target;
+    int32_t reach_x, reach_y;
+    // The last offset whose bearing target_bearing gave, and that bearing.
+    int32_t bearing_dx, bearing_dy;
+    uint16_t bearing;
+    uint32_t size_index;
+    int16_t hold_countdown;  // set-play hold: re-post the current action
+    uint32_t tackle_state;
+    uint16_t path_x_frac, path_y_frac; // path_dx/dy carry the step of a move, 16.16
+    int16_t target_distance;           // fast length of move_dx, move_dy
+    uint16_t move_heading;
+    uint8_t stamina;
+    uint16_t rest_ticks;
+    uint16_t wait_ticks;
+    int16_t fatigue; // 0..8160
+    uint32_t waypoint_pending;
+    uint32_t blocked;          // another man ran into him this tick
+    int16_t separation_side;   // which way a bump pushes him round
+    PlayerSlot* ran_into;      // the opponent he is running into, until they part
+    uint32_t melee;            // drawn into the fight under way; the links clear it
+    int32_t speed_burst; // burst_ticks
+    // Animation channels: 16.16 frames.
+    int32_t primary_position; // anim_position
+    int32_t secondary_position;
+    uint16_t reaction_timer;
+    uint16_t landing_distance;
     FigurePose model;              // the instance the skeleton is posed from (ManModelInstance)
     int32_t display_position[3];   // 24.8 copy for the drawn frame
     // Frame events and ball contacts.
@@ -143,58 +183,26 @@ struct PlayerSlot {
     uint16_t plan_target_x, plan_target_y, plan_target_facing;
     int32_t plan_ticks;      // ticks to contact
     int32_t plan_frames;     // frames of the run-up to contact
-    uint8_t official_job;
     uint8_t job_step;
     ActionProposal proposals[MAX_PROPOSALS];
-    int8_t proposal_count;
-    int32_t arrive_radius;  // arrival_radius
-    int16_t wanted_facing;  // heading
-    int16_t top_speed;
-    uint16_t effort;
-    uint16_t ball_distance;
-    int8_t skills[8]; // ratings
     uint32_t locomotion; // the movement layer's gait word, copied when falling in behind
-    uint32_t detour_active;
     int16_t saved_target_x, saved_target_y;
     int32_t detour_x, detour_y;
     uint8_t spot_index;
-    const void* spot; // a set-play spot, or for key men the opponent's slot
     PlayerSlot* matched_man;
-    uint8_t position_role;
     uint32_t possession_time;
-    int16_t angle_to_ball; // ball_angle
-    int16_t heading_to_target;
-    int32_t reach_x, reach_y;
-    // The last offset whose bearing target_bearing gave, and that bearing.
-    int32_t bearing_dx, bearing_dy;
-    uint16_t bearing;
-    uint32_t size_index;
     // Set plays and rules.
     uint32_t stoppage_man;
     uint32_t excluded;       // dealt with after an injury; kept off interchange
-    int16_t hold_countdown;  // set-play hold: re-post the current action
     int32_t lead_reaction_delay;
     int32_t lead_skill;
     PlayerSlot* previous_target;
     // Holding tackle.
-    uint32_t tackle_state;
     PlayerSlot* tackle_partner;
     uint16_t tackle_animation;
     // Movement, actions and fights (the executor's and the locomotion's).
-    uint16_t path_x_frac, path_y_frac; // path_dx/dy carry the step of a move, 16.16
-    int16_t target_distance;           // fast length of move_dx, move_dy
-    uint16_t move_heading;
-    uint8_t stamina;
-    uint16_t rest_ticks;
-    uint16_t wait_ticks;
-    int16_t fatigue; // 0..8160
     int16_t mark_spot_x, mark_spot_y, mark_spot_heading; // mark_spot
-    uint32_t waypoint_pending;
     int16_t waypoint_x, waypoint_y;
-    uint32_t blocked;          // another man ran into him this tick
-    int16_t separation_side;   // which way a bump pushes him round
-    PlayerSlot* ran_into;      // the opponent he is running into, until they part
-    uint32_t melee;            // drawn into the fight under way; the links clear it
     uint32_t leaving;          // to be replaced: walks off when injured
     uint16_t air_word;         // how a mark contest leaves the ground
     int32_t air_timer;
@@ -217,10 +225,6 @@ struct PlayerSlot {
     int16_t catch_offset[3];      // from his position to his hands
     int32_t next_bounce_distance; // a running bounce's reach
     uint32_t follow_on_catch;     // played after a clean catch
-    int32_t speed_burst; // burst_ticks
-    // Animation channels: 16.16 frames.
-    int32_t primary_position; // anim_position
-    int32_t secondary_position;
     // Interchange and officials.
     uint32_t interchanging;
     uint32_t block_word;     // a blocking action keeps him on the ground
@@ -229,10 +233,7 @@ struct PlayerSlot {
     uint8_t job_facing;      // the way an umpire's job has him face
     uint8_t signal_whistled; // the state an umpire last walked to with force
     int32_t signal_countdown; // ticks an umpire's signal still holds him
-    // Proposals.
-    uint16_t reaction_timer;
     uint32_t action_counter; // the executor counts in it; a new take clears it
-    uint16_t landing_distance;
     // Ceremonies and fights.
     PlayerSlot* fight_opponent; // fight_partner
     uint32_t key_man_mark;

@@ -547,7 +547,7 @@ void file_path(const char* file, char (&path)[160])
 
 bool animations_loaded() { return g_loaded; }
 
-PafAnimation* animation_data(int row)
+PafAnimation* read_animation_data(int row)
 {
     if (row < 0 || row >= ANIM_ROW_COUNT) return nullptr;
     AnimationRow& r = animation_table[row];

@@ -61,7 +61,14 @@ bool animations_loaded();
 // source row's). Null for a row without animation, or when its file can no
 // longer be read or played: that is said once on the standard error and the
 // row plays nothing. Out of range: null.
-PafAnimation* animation_data(int row);
+PafAnimation* read_animation_data(int row);
+// The men's animations ask for their rows many times a tick: a row read (or
+// set) already is answered here, without the call.
+inline PafAnimation* animation_data(int row)
+{
+    if (static_cast<unsigned>(row) < ANIM_ROW_COUNT && animation_table[row].data) return animation_table[row].data;
+    return read_animation_data(row);
+}
 // Whether a row has an animation to play, without reading its file.
 bool animation_has_data(int row);
 

@@ -14,6 +14,14 @@ namespace {
 
 const uint32_t kFileTrackBytes = 16, kFileRotBytes = 20, kFilePosBytes = 16;
 
+// Key times never change after an animation is read or made.
+void note_length(PafAnimation* a)
+{
+    a->length_noted = 0;
+    a->length = paf_length(a);
+    a->length_noted = 1;
+}
+
 PafAnimation* new_header(uint32_t tracks, const char* tag)
 {
     uint32_t size = static_cast<uint32_t>(sizeof(PafAnimation) + tracks * sizeof(PafTrack));
@@ -101,6 +109,7 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
         }
     }
     a->root_keys_on_frames = paf_root_keys_on_frames(a);
+    note_length(a);
     return a;
 }
 
@@ -156,6 +165,7 @@ PafAnimation* new_blend_anim()
         track.rot[1].time = track.pos[1].time = PAF_FRAME_US;
     }
     a->root_keys_on_frames = paf_root_keys_on_frames(a);
+    note_length(a);
     return a;
 }
 
@@ -178,7 +188,9 @@ bool paf_root_keys_on_frames(const PafAnimation* a)
 
 uint32_t paf_length(const PafAnimation* a)
 {
-    if (!a || a->track_count == 0) return 0;
+    if (!a) return 0;
+    if (a->length_noted) return a->length;
+    if (a->track_count == 0) return 0;
     const PafTrack& root = a->tracks[0];
     if (root.pos_count) return root.pos[root.pos_count - 1].time;
     if (root.rot_count) return root.rot[root.rot_count - 1].time;

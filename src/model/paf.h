@@ -32,6 +32,11 @@ struct PafAnimation {
     void* keys;       // all rotation keys of all tracks, then all position keys
     PafTrack* tracks; // track_count records, in the same block as the header
     uint8_t root_keys_on_frames; // paf_root_keys_on_frames, noted when read
+    // paf_length, noted when read (the last key lies at the end of the key
+    // block, three loads away from the header); 0 in length_noted: worked
+    // out from the keys.
+    uint8_t length_noted;
+    uint32_t length;
 };
 
 // Loads an animation file; on the software path (use_3d_hardware of start-up

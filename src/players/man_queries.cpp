@@ -157,11 +157,16 @@ PlayerSlot* nearest_player_ahead(PlayerSlot* man, int32_t* side)
     PlayerSlot* best = nullptr;
     int32_t best_d = INT32_MAX;
     int32_t s = 0;
+    const int32_t mx = man->x, my = man->y;
     for (int i = 0; i < m.active_men_count / 2; ++i) {
         PlayerSlot* o = m.active_men[i];
+        if (!o) continue;
+        // Nearly every man is outside the box: each side is one unsigned
+        // compare, and only a man inside it is asked whether he is the man
+        // or off the ground.
+        const int32_t dx = o->x - mx, dy = o->y - my;
+        if (static_cast<uint32_t>(dx + NEAR) > 2 * NEAR || static_cast<uint32_t>(dy + NEAR) > 2 * NEAR) continue;
         if (!on_ground_other(man, o)) continue;
-        const int32_t dx = o->x - man->x, dy = o->y - man->y;
-        if (int_abs(dx) > NEAR || int_abs(dy) > NEAR) continue;
         const int32_t diff = angle_diff(vector_angle(dx, dy), man->facing);
         if (int_abs(diff) > 63) continue;
         const int32_t d = approx_vector_length(dx, dy);

@@ -254,19 +254,28 @@ void avoid_man_in_way(PlayerSlot* man)
         return;
     const auto heading = static_cast<uint8_t>(target_bearing(man, man->target_x - man->x, man->target_y - man->y));
     PlayerSlot* nearest = nullptr;
-    int32_t best = 2561;
     const int32_t to_target = vector_length(man->target_x - man->x, man->target_y - man->y);
+    // A man farther than his target and a body's width beyond is never in
+    // his way (the path test says no to him), so the search starts no wider.
+    int32_t best = std::min(2561, to_target + 341);
+    const int32_t mx = man->x, my = man->y;
     for (int i = 0; i < m.active_men_count; ++i) {
         PlayerSlot* o = m.active_men[i];
-        if (!o || o == man || (o->man_flags & MAN_OUT_OF_PLAY)) continue;
+        if (!o) continue;
         // The length is never shorter than either side: most men are ruled
-        // out without it (and without reading the busy flag, further along
-        // the record).
-        if (int_abs(o->x - man->x) >= best || int_abs(o->y - man->y) >= best || o->busy_flag) continue;
-        const int32_t d = vector_length(o->x - man->x, o->y - man->y);
-        if (d >= best) continue;
-        if (!can_reach_path_at(man, o, d, to_target, heading)) continue;
-        best = d;
+        // out by the box alone, each side in one unsigned compare, before
+        // anything further along their records is read.
+        const auto span = static_cast<uint32_t>(2 * best - 1);
+        if (static_cast<uint32_t>(o->x - mx + best - 1) >= span || static_cast<uint32_t>(o->y - my + best - 1) >= span)
+            continue;
+        if (o == man || (o->man_flags & MAN_OUT_OF_PLAY) || o->busy_flag) continue;
+        // The root is taken only for the man kept.
+        const int32_t dx = o->x - mx, dy = o->y - my;
+        if (!length_below(dx, dy, best)) continue;
+        // Nearer than best, he is no farther than the target and a body's
+        // width beyond: only his bearing is left to test.
+        if (!can_reach_path_near(man, o, heading)) continue;
+        best = vector_length(dx, dy);
         nearest = o;
     }
     if (!nearest) return;
@@ -515,18 +524,26 @@ void update_man_speed(PlayerSlot* man)
     }
 
     const bool lead = man->action == ACT_LEAD || man->action == ACT_SHORT_OPTION;
-    const int32_t d = vector_length(man->target_x - man->x, man->target_y - man->y);
-    // Slowing to a stop never drops a man still on his way below a walk (one
-    // hundredth of his top speed): under it he would stand, and standing
-    // carries nobody the last units to his target.
-    const int32_t walk = man->arrived || d == 0 || man->top_speed <= 0 ? 0 : (man->top_speed + 99) / 100;
-    const int32_t near_cap = std::max(d / 16, walk);
-    man->path_speed = static_cast<int16_t>(std::min<int32_t>(man->path_speed, near_cap));
+    // Near his target his speeds are capped by a sixteenth of the distance.
+    // The cap holds back neither while that is no less than both (in whole
+    // units), and his distance, a square root, is then not needed.
+    const int32_t dx = man->target_x - man->x, dy = man->target_y - man->y;
+    int64_t speed = man_speed_fixed(man);
+    const int32_t fastest = std::max<int32_t>(man->path_speed, static_cast<int32_t>((speed + ONE - 1) >> 16));
+    if (fastest > 0 && length_below(dx, dy, 16 * fastest)) {
+        const int32_t d = vector_length(dx, dy);
+        // Slowing to a stop never drops a man still on his way below a walk
+        // (one hundredth of his top speed): under it he would stand, and
+        // standing carries nobody the last units to his target.
+        const int32_t walk = man->arrived || d == 0 || man->top_speed <= 0 ? 0 : (man->top_speed + 99) / 100;
+        const int32_t near_cap = std::max(d / 16, walk);
+        man->path_speed = static_cast<int16_t>(std::min<int32_t>(man->path_speed, near_cap));
+        speed = std::min<int64_t>(speed, static_cast<int64_t>(near_cap) * ONE);
+    }
     int64_t a = skill_value(man, static_cast<int32_t>(std::clamp<int64_t>(profile_acceleration(man), INT32_MIN,
                                                                           INT32_MAX)),
                             11);
     if (!lead) a -= man->fatigue;
-    int64_t speed = std::min<int64_t>(man_speed_fixed(man), static_cast<int64_t>(near_cap) * ONE);
     const int64_t target = static_cast<int64_t>(man->path_speed) * ONE;
     const bool holder = holds_ball(man);
     if (speed < target) {

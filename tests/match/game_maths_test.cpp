@@ -223,6 +223,22 @@ TEST(Lengths, ExactRoundsAndTheFastOneTakesHalfTheShorterSide)
     EXPECT_EQ(approx_vector_length(0, 0), 0);
 }
 
+TEST(Lengths, BelowALimitWithoutTheRootAgreesWithTheRoundedLength)
+{
+    // Every offset of a quarter of the box a search starts with, and the
+    // offsets either side of each limit's bound far out.
+    for (int32_t dx = 0; dx <= 200; ++dx)
+        for (int32_t dy = -200; dy <= 200; ++dy)
+            for (const int32_t limit : {1, 2, 3, 7, 100, 141, 142, 283, 284})
+                ASSERT_EQ(length_below(dx, dy, limit), vector_length(dx, dy) < limit) << dx << ", " << dy << ", " << limit;
+    for (int32_t limit = 1; limit <= 2561; ++limit)
+        for (int32_t dx = limit - 2; dx <= limit + 1; ++dx)
+            for (const int32_t dy : {0, 1, 7, limit / 3})
+                ASSERT_EQ(length_below(dx, dy, limit), vector_length(dx, dy) < limit) << dx << ", " << dy << ", " << limit;
+    EXPECT_TRUE(length_below(46340, 46340, 65536));
+    EXPECT_FALSE(length_below(46341, 46341, 65536)); // squares beyond 32 bits
+}
+
 TEST(IntegerHelpers, SignModuloAndClamp)
 {
     EXPECT_EQ(int_abs(-7), 7);

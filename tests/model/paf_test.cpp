@@ -43,6 +43,11 @@ TEST(PafLoader, ReadsHeaderTracksAndKeysFieldByField)
     EXPECT_EQ(a->tracks[1].pos_count, 0u);
     EXPECT_EQ(a->tracks[1].pos, a->tracks[0].pos + 2);
     EXPECT_EQ(paf_length(a), 50000u);
+    // Noted as it is read; a header made by hand has it worked out from its keys.
+    EXPECT_TRUE(a->length_noted);
+    PafAnimation by_hand = *a;
+    by_hand.length_noted = 0, by_hand.length = 0;
+    EXPECT_EQ(paf_length(&by_hand), 50000u);
     free_paf(a);
 }
 

@@ -212,7 +212,7 @@ TEST_F(Skeleton, KeptRootTravelIsTheFreshOneAlsoAfterAFree)
     // forgets all the kept travel. Shown on one whose keys change in place.
     PafPosKey keys[2] = {{0, 0, 0, 0}, {50000, 10, 0, 20}};
     PafTrack track{0, 2, nullptr, keys};
-    const PafAnimation in_place{0, 1, 0, 1, nullptr, &track, 0};
+    const PafAnimation in_place{0, 1, 0, 1, nullptr, &track, 0, 0, 0};
     EXPECT_EQ(travel(&in_place, 0, 50000, nullptr), (std::pair{10.0f, 20.0f}));
     keys[1].z = 70;
     free_paf(a);

@@ -483,6 +483,41 @@ TEST_F(KitMark, TheTicksEmptyingLeavesNoPlanInAnyTable)
     EXPECT_EQ(planned(), 0);
 }
 
+// The searches of a row stop at its first empty entry: plans made tick
+// after tick without an emptying between fill a row from its first entry,
+// with no empty one before a plan.
+TEST_F(KitMark, PlansFillARowFromItsFirstEntry)
+{
+    man->facing = 64;
+    clear_contact_plans();
+    for (const ContactRow& r : slap_rows) {
+        const int32_t ticks = static_cast<int32_t>(r.contact_frame * 3.1);
+        const double a = 64 * 6.283185307179586 / 256.0;
+        const int32_t ox = r.mirrored ? -r.point[1][0] : r.point[1][0];
+        const int32_t bx = static_cast<int32_t>(ox * std::cos(a) + r.point[1][2] * std::sin(a));
+        const int32_t by = static_cast<int32_t>(-ox * std::sin(a) + r.point[1][2] * std::cos(a));
+        for (int k = 0; k < PREDICTED_STEPS; ++k) {
+            predicted_ball_path.position[k][0] = bx << 16;
+            predicted_ball_path.position[k][2] = by << 16;
+            predicted_ball_path.position[k][1] = (r.point[1][1] + 10 * (ticks - k)) << 16;
+        }
+        ball_state.vz = -10 << 16;
+        man_ai_update(man);
+    }
+    const auto from_the_first = [](const ContactCandidate* row, int entries) {
+        int n = 0;
+        while (n < entries && row[n].valid) ++n;
+        for (int e = n; e < entries; ++e)
+            if (row[e].valid) return -1;
+        return n;
+    };
+    EXPECT_GT(from_the_first(slap_row(man), SLAP_ENTRIES), 1);
+    EXPECT_GE(from_the_first(catch_row(man), CATCH_ENTRIES), 0);
+    EXPECT_GE(from_the_first(pickup_row(man), PICKUP_ENTRIES), 0);
+    clear_planned_rows();
+    EXPECT_EQ(from_the_first(slap_row(man), SLAP_ENTRIES), 0);
+}
+
 TEST_F(KitMark, EverySlapAndTheGroundKickCanBePlanned)
 {
     // Each slap's own contact point, reached by a ball falling through it at

@@ -147,6 +147,45 @@ TEST_F(MovementTest, SpeedTraceAcceleratesAndBrakes)
     EXPECT_LE(m->speed, 2);
 }
 
+// The cap of a sixteenth of the (rounded) distance, at its edges: a unit
+// nearer holds the man back, a unit farther leaves him, and a speed with a
+// fraction above the cap is held back too. No acceleration, so nothing
+// else moves his speeds.
+TEST_F(MovementTest, TheCapNearTheTargetAtItsEdges)
+{
+    constexpr int32_t one = 65536;
+    struct Case {
+        int dx, dy, path_speed;
+        int32_t speed;
+        int want_path_speed;
+        int32_t want_speed;
+    } cases[] = {
+        {319, 0, 20, 20 * one, 19, 19 * one},
+        {320, 0, 20, 20 * one, 20, 20 * one},
+        {320, 0, 20, 20 * one + 1, 20, 20 * one},     // his fraction over the cap
+        {335, 0, 20, 21 * one, 20, 20 * one},         // his speed over the cap, the path's under it
+        {336, 0, 20, 21 * one, 20, 21 * one},
+        {336, 0, 21, 20 * one, 21, 20 * one},
+        {226, 226, 20, 20 * one, 20, 20 * one},       // 319.6 rounds to 320
+        {-226, 225, 20, 20 * one, 19, 19 * one},      // 318.9 rounds to 319
+        {0, -15, 3, one, 0, 0},                       // arrived: no walk
+    };
+    for (const Case& c : cases) {
+        PlayerSlot* m = man(0, 3);
+        m->person = nullptr;
+        m->fatigue = 0;
+        m->arrived = 1;
+        place(m, 1000, 1000, 64);
+        m->target_x = static_cast<int16_t>(1000 + c.dx);
+        m->target_y = static_cast<int16_t>(1000 + c.dy);
+        m->path_speed = static_cast<int16_t>(c.path_speed);
+        set_man_speed_fixed(m, c.speed);
+        update_man_speed(m);
+        EXPECT_EQ(m->path_speed, c.want_path_speed) << c.dx << "," << c.dy;
+        EXPECT_EQ(man_speed_fixed(m), c.want_speed) << c.dx << "," << c.dy;
+    }
+}
+
 TEST_F(MovementTest, BrakingNeverStopsAFastManShortOfHisTarget)
 {
     // An umpire's top speed is 255: braking by distance alone would leave
