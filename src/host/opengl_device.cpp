@@ -383,6 +383,7 @@ public:
     HostTexture* create_texture(uint32_t width, uint32_t height, const HostPixelFormat& format) override;
     void write_texture(HostTexture* texture, const uint16_t* texels) override;
     void set_colour_key(HostTexture* texture, uint16_t key) override;
+    bool read_texture(HostTexture* texture, uint16_t* texels) override;
     void release_texture(HostTexture* texture) override;
     void set_texture(uint32_t stage, HostTexture* texture) override;
     bool read_picture(uint32_t* pixels) override;
@@ -392,7 +393,7 @@ private:
     void attach_depth();
     void before_texture_change(GlTexture* texture);
     void upload(GlTexture* texture);
-    void read_back_texels(GlTexture* texture);
+    void read_gl_texels(GlTexture* texture, uint16_t* texels);
     void apply(const DrawState& state, GlTexture* texture);
     void apply_stage_uniforms(const uint32_t* stage);
     void show_picture(int width, int height);
@@ -878,25 +879,41 @@ void OpenGlDevice::set_colour_key(HostTexture* base, uint16_t key)
     auto* texture = static_cast<GlTexture*>(base);
     if (!texture) return;
     before_texture_change(texture);
-    if (texture->on_gl) read_back_texels(texture);
+    if (texture->on_gl) {
+        texture->texels.resize(size_t(texture->width) * texture->height);
+        read_gl_texels(texture, texture->texels.data());
+    }
     texture->keyed = true;
     texture->key = key;
     texture->on_gl = false;
     ++texture->version;
 }
 
-// The texels of a texture already on GL, for a change of its key: GL holds
-// them as they were given, but for a keyed texel, which was the old key.
-void OpenGlDevice::read_back_texels(GlTexture* texture)
+bool OpenGlDevice::read_texture(HostTexture* base, uint16_t* texels)
+{
+    auto* texture = static_cast<GlTexture*>(base);
+    if (!texture || !texels) return false;
+    const size_t count = size_t(texture->width) * texture->height;
+    if (!texture->on_gl) {
+        if (texture->texels.size() != count) return false;
+        std::memcpy(texels, texture->texels.data(), count * sizeof(uint16_t));
+        return true;
+    }
+    read_gl_texels(texture, texels);
+    return gl_.glGetError() == GL_NO_ERROR;
+}
+
+// The texels of a texture already on GL: GL holds them as they were given,
+// but for a keyed texel, which is the key.
+void OpenGlDevice::read_gl_texels(GlTexture* texture, uint16_t* texels)
 {
     const size_t count = size_t(texture->width) * texture->height;
     const GlLayout& layout = k_texture_layouts[texture->layout];
-    texture->texels.resize(count);
     std::vector<uint8_t> mask;
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 2);
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, texture->name);
-    gl_.glGetTexImage(GL_TEXTURE_2D, 0, layout.format, layout.type, texture->texels.data());
+    gl_.glGetTexImage(GL_TEXTURE_2D, 0, layout.format, layout.type, texels);
     if (texture->keyed) {
         mask.resize(count);
         gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -905,7 +922,7 @@ void OpenGlDevice::read_back_texels(GlTexture* texture)
         gl_.glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, mask.data());
         gl_.glActiveTexture(GL_TEXTURE0);
         for (size_t i = 0; i < count; ++i)
-            if (mask[i]) texture->texels[i] = texture->key;
+            if (mask[i]) texels[i] = texture->key;
     }
     applied_texture_known_ = false;
 }

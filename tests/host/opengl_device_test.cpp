@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -309,6 +310,33 @@ TEST_F(OpenGlDeviceTest, AColourKeySetAfterTheTextureWasDrawnKeysTheRightTexels)
     }
     device->set_texture(0, nullptr);
     device->release_texture(texture);
+}
+
+// A texture gives back the texels it was given in each format, before it
+// was drawn with and after (when GL holds them, a keyed texel padded with
+// its neighbour's colour), so that it can be put on another device as it was.
+TEST_F(OpenGlDeviceTest, ATextureGivesBackItsTexelsBeforeAndAfterItIsDrawn)
+{
+    for (int format = 0; format < 3; ++format) {
+        HostTexture* texture = device->create_texture(256, 256, device->texture_format(format));
+        std::vector<uint16_t> texels(256 * 256);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint16_t>(i);
+        device->write_texture(texture, texels.data());
+        const uint16_t key = 0x1234;
+        if (format == 0) device->set_colour_key(texture, key);
+        std::vector<uint16_t> back(texels.size());
+        ASSERT_TRUE(device->read_texture(texture, back.data())) << format;
+        EXPECT_EQ(back, texels) << format << ": not yet on GL";
+        device->set_texture(0, texture);
+        device->set_render_state(HOST_RS_COLORKEYENABLE, 1);
+        cover(0xFFFFFFFF);
+        ASSERT_TRUE(device->read_picture(picture.data()));
+        std::fill(back.begin(), back.end(), 0);
+        ASSERT_TRUE(device->read_texture(texture, back.data())) << format;
+        EXPECT_EQ(back, texels) << format << ": from GL";
+        device->set_texture(0, nullptr);
+        device->release_texture(texture);
+    }
 }
 
 // The main window keeps the picture's 4:3 shape: a wide window shows it
