@@ -280,26 +280,16 @@ struct DrawState {
 };
 
 // One clear or draw of a frame. A frame's picture follows from its commands
-// alone once it begins with a clear; the vertices lie in the frame's list.
+// alone once it begins with a clear.
 struct FrameCommand {
     bool clear = false;
     uint32_t colour = 0; // clear
     float z = 0;
-    uint32_t primitive = 0, first = 0, count = 0; // draw
+    uint32_t primitive = 0, first = 0, count = 0; // draw: its vertices in the frame's list
     GlTexture* texture = nullptr;
     uint64_t texture_id = 0;
     uint32_t texture_version = 0;
     DrawState state;
-};
-
-struct Frame {
-    std::vector<FrameCommand> commands;
-    std::vector<HostTLVertex> vertices;
-    void clear()
-    {
-        commands.clear();
-        vertices.clear();
-    }
 };
 
 // What a frame asked for, in 128 bits: the frame on the screen is kept as
@@ -336,25 +326,56 @@ private:
     uint64_t a_ = 0x243F6A8885A308D3ull, b_ = 0x13198A2E03707344ull;
 };
 
-FrameKey frame_key(const Frame& f)
+void add_to_key(KeyMaker& k, const FrameCommand& c, const HostTLVertex* vertices)
 {
-    KeyMaker k;
-    k.add(f.commands.size());
-    for (const FrameCommand& c : f.commands) {
-        if (c.clear) {
-            uint32_t z;
-            std::memcpy(&z, &c.z, 4);
-            k.add(uint64_t(1) << 63 | uint64_t(c.colour) << 32 | z);
-            continue;
-        }
-        k.add(uint64_t(c.primitive) << 32 | c.count);
-        k.add(c.texture_id);
-        k.add(c.texture_version);
-        k.add_bytes(&c.state, sizeof c.state);
+    if (c.clear) {
+        uint32_t z;
+        std::memcpy(&z, &c.z, 4);
+        k.add(uint64_t(1) << 63 | uint64_t(c.colour) << 32 | z);
+        return;
     }
-    k.add_bytes(f.vertices.data(), f.vertices.size() * sizeof(HostTLVertex));
-    return k.key();
+    k.add(uint64_t(c.primitive) << 32 | c.count);
+    k.add(c.texture_id);
+    k.add(c.texture_version);
+    k.add_bytes(&c.state, sizeof c.state);
+    k.add_bytes(vertices, c.count * sizeof(HostTLVertex));
 }
+
+// A frame's commands go to GL in runs of about this many vertices: a match's
+// frame (some 30,000) is neither held whole nor given to GL's buffer whole.
+// A menu's frame is one run.
+constexpr size_t k_run_vertices = 4096;
+
+// The frame so far: its key, and the commands not yet run on GL.
+struct Frame {
+    std::vector<FrameCommand> commands;
+    std::vector<HostTLVertex> vertices;
+    KeyMaker key;
+    size_t command_count = 0;
+    bool begins_with_clear = false;
+    bool ran = false; // some of its commands ran on GL already
+    void record(const FrameCommand& c, const HostTLVertex* v)
+    {
+        if (command_count++ == 0) begins_with_clear = c.clear;
+        add_to_key(key, c, v);
+        commands.push_back(c);
+        if (v) vertices.insert(vertices.end(), v, v + c.count);
+    }
+    FrameKey whole_key() const
+    {
+        KeyMaker k = key;
+        k.add(command_count);
+        return k.key();
+    }
+    void begin()
+    {
+        commands.clear();
+        vertices.clear();
+        key = KeyMaker{};
+        command_count = 0;
+        begins_with_clear = ran = false;
+    }
+};
 
 uint64_t real_clock_us()
 {
@@ -418,8 +439,6 @@ private:
     uint64_t next_texture_id_ = 1;
 
     Frame frame_;         // this frame so far
-    size_t run_ = 0;      // its commands already run on GL
-    size_t run_vertices_ = 0;
     uint64_t batch_ = 1;  // the commands not yet run
     FrameKey shown_;      // the frame whose picture is on the screen
     bool shown_valid_ = false;
@@ -586,7 +605,7 @@ void OpenGlDevice::clear(uint32_t colour, float z)
     c.clear = true;
     c.colour = colour;
     c.z = z;
-    frame_.commands.push_back(c);
+    frame_.record(c, nullptr);
 }
 
 void OpenGlDevice::set_render_state(uint32_t state, uint32_t value)
@@ -650,8 +669,8 @@ void OpenGlDevice::draw_primitive(uint32_t primitive, const HostTLVertex* vertic
         texture_->pending_batch = batch_;
     }
     c.state = state_;
-    frame_.commands.push_back(c);
-    frame_.vertices.insert(frame_.vertices.end(), vertices, vertices + count);
+    frame_.record(c, vertices);
+    if (frame_.vertices.size() >= k_run_vertices) run_recorded();
 }
 
 // GL gets only what changed since the last draw it ran.
@@ -705,17 +724,15 @@ void OpenGlDevice::apply(const DrawState& s, GlTexture* texture)
 // Runs the commands recorded since the last run, their vertices in one buffer.
 void OpenGlDevice::run_recorded()
 {
-    if (run_ == frame_.commands.size()) return;
+    if (frame_.commands.empty()) return;
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
     gl_.glViewport(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT);
-    const size_t base = run_vertices_;
-    const size_t count = frame_.vertices.size() - base;
+    const size_t count = frame_.vertices.size();
     gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     if (count)
         gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(HostTLVertex)),
-                         frame_.vertices.data() + base, GL_STREAM_DRAW);
-    for (size_t i = run_; i < frame_.commands.size(); ++i) {
-        const FrameCommand& c = frame_.commands[i];
+                         frame_.vertices.data(), GL_STREAM_DRAW);
+    for (const FrameCommand& c : frame_.commands) {
         if (c.clear) {
             gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             gl_.glDepthMask(GL_TRUE);
@@ -730,10 +747,11 @@ void OpenGlDevice::run_recorded()
         if (c.state.z_enable && !depth_) attach_depth();
         apply(c.state, c.texture);
         gl_.glDrawArrays(c.primitive == HOST_TRIANGLE_FAN ? GL_TRIANGLE_FAN : GL_TRIANGLES,
-                         static_cast<GLint>(c.first - base), static_cast<GLsizei>(c.count));
+                         static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
     }
-    run_ = frame_.commands.size();
-    run_vertices_ = frame_.vertices.size();
+    frame_.commands.clear();
+    frame_.vertices.clear();
+    frame_.ran = true;
     ++batch_;
 }
 
@@ -806,18 +824,17 @@ bool OpenGlDevice::present()
     const bool main_window = window_ == as_sdl(host_window());
     // The picture is already there when this frame asked for nothing, or for
     // exactly what the frame on the screen asked for from a clear on.
-    bool unchanged = frame_.commands.empty();
+    bool unchanged = frame_.command_count == 0;
     if (!unchanged) {
-        const FrameKey key = frame_key(frame_);
-        unchanged = run_ == 0 && shown_valid_ && frame_.commands.front().clear && key == shown_;
+        const FrameKey key = frame_.whole_key();
+        unchanged = !frame_.ran && shown_valid_ && frame_.begins_with_clear && key == shown_;
         if (!unchanged) {
             run_recorded();
             shown_ = key;
             shown_valid_ = true;
         }
     }
-    frame_.clear();
-    run_ = run_vertices_ = 0;
+    frame_.begin();
     ++batch_;
 
     std::string shot;

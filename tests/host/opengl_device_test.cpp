@@ -279,6 +279,40 @@ TEST_F(OpenGlDeviceTest, AFrameLikeTheOneShownIsNotDrawnAgain)
     device->release_texture(texture);
 }
 
+// A frame of many draws (a match's is some 30,000 vertices) reaches GL in
+// several runs: every draw lands where it was asked for, in its order, with
+// the texels its texture had when it was drawn.
+TEST_F(OpenGlDeviceTest, AFrameOfManyDrawsIsDrawnWhole)
+{
+    HostTexture* texture = device->create_texture(1, 1, device->texture_format(0));
+    const uint16_t white = 0xFFFF, black = 0x0000;
+    device->write_texture(texture, &white);
+    device->set_texture_stage_state(0, HOST_TSS_MINFILTER, HOST_FILTER_POINT);
+    device->set_texture_stage_state(0, HOST_TSS_MAGFILTER, HOST_FILTER_POINT);
+    constexpr int quads = 3000, across = 100;
+    auto colour_of = [](int k) { return 0xFF000000u | ((static_cast<uint32_t>(k) * 2654435761u) >> 8); };
+    device->clear(0xFF000000, 1.0f);
+    for (int k = 0; k < quads; ++k) {
+        // The first thousand are textured; the texture turns black after them.
+        if (k == 1000) {
+            device->set_texture(0, nullptr);
+            device->write_texture(texture, &black);
+        }
+        if (k < 1000) device->set_texture(0, texture);
+        const float x = static_cast<float>(k % across), y = static_cast<float>(k / across);
+        quad(x - 0.5f, y - 0.5f, x + 0.5f, y + 0.5f, 1, 1, colour_of(k), colour_of(k));
+    }
+    // The last quad covers the first row again, a row of its own colour.
+    quad(-0.5f, -0.5f, across - 0.5f, 0.5f, 1, 1, 0xFF123456, 0xFF123456);
+    ASSERT_TRUE(device->present());
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    for (int k = across; k < quads; ++k) ASSERT_EQ(pixel(k % across, k / across), colour_of(k) & 0xFFFFFF) << k;
+    EXPECT_EQ(pixel(0, 0), 0x123456u);
+    EXPECT_EQ(pixel(across - 1, 0), 0x123456u);
+    EXPECT_EQ(pixel(across, 0), 0u);
+    device->release_texture(texture);
+}
+
 // A texture goes to GL when first drawn with; a colour key set after that
 // still knows every texel, also when it moves from one colour to another.
 TEST_F(OpenGlDeviceTest, AColourKeySetAfterTheTextureWasDrawnKeysTheRightTexels)
