@@ -5,6 +5,7 @@
 #include "host/render_device.h"
 #include "host/host_test_hooks.h"
 #include "host/frame_pacer.h"
+#include "host/process.h"
 #include "host/host_sdl.h"
 #include "host/window.h"
 
@@ -346,6 +347,8 @@ void add_to_key(KeyMaker& k, const FrameCommand& c, const HostTLVertex* vertices
 // A menu's frame is one run.
 constexpr size_t k_run_vertices = 4096;
 
+constexpr uint32_t k_rest_frames = 60;
+
 // The frame so far: its key, and the commands not yet run on GL.
 struct Frame {
     std::vector<FrameCommand> commands;
@@ -442,6 +445,7 @@ private:
     uint64_t batch_ = 1;  // the commands not yet run
     FrameKey shown_;      // the frame whose picture is on the screen
     bool shown_valid_ = false;
+    uint32_t frames_at_rest_ = 0; // frames since the picture last changed
     int shown_width_ = 0, shown_height_ = 0;
     FramePacer pacer_;
 };
@@ -836,6 +840,11 @@ bool OpenGlDevice::present()
     }
     frame_.begin();
     ++batch_;
+    // A picture at rest for a second gives back the memory drawing it (and
+    // loading what it shows) let go of, which would stay resident, unused,
+    // until the next change.
+    if (!unchanged) frames_at_rest_ = 0;
+    else if (++frames_at_rest_ == k_rest_frames) host_return_free_memory();
 
     std::string shot;
     if (main_window && host_take_screenshot_request(&shot)) {

@@ -8,6 +8,9 @@
 
 #include <spawn.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,13 @@ void host_exit_now(int code)
 }
 
 extern char** environ;
+
+void host_return_free_memory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 bool host_start_program(const std::string& path)
 {
