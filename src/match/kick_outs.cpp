@@ -237,9 +237,20 @@ void update_kick_out_overlays()
         return;
     TeamRecord* k = kicking_team();
     TeamRecord* o = k->other_team;
-    presentation::update_team_overlay(k, k->setup_chosen ? (k->option_chosen ? 12 : 10) : 6, 8);
-    if (o)
-        presentation::update_team_overlay(o, o->setup_chosen ? 11 : 7, 8);
+    // Each team's row comes in and keeps its cursor until the team has
+    // chosen its plan, then leaves: kept on once the kicker had also picked
+    // his option, a row that a banner had held up stood over the kick's
+    // strength bar for the rest of the kick-out.
+    for (TeamRecord* t : {k, o}) {
+        if (!t)
+            continue;
+        if (t->setup_chosen) {
+            presentation::update_team_overlay(t, t == k ? 10 : 11, 8);
+        } else {
+            presentation::update_team_overlay(t, t == k ? 6 : 7, 8);
+            presentation::update_team_overlay(t, 12, 8);
+        }
+    }
 }
 
 void place_men_for_kick_out()

@@ -270,6 +270,7 @@ void handle_behind()
     MatchGlobals& m = match_globals;
     clear_ball_marks();
     m.play_on_warning_a = m.play_on_warning_b = 0;
+    m.play_on = 0;
     m.banner_blocked = 0;
     if (((m.flow_flags & TIME_ON) && m.period_clock >= m.stopped_time) || (m.period_clock < 1 && m.stopped_time == 0))
         m.period_end_pending = 1;

@@ -278,7 +278,7 @@ void prompt_choice(uint16_t text)
 }
 
 constexpr uint16_t TEXT_CHOOSE_SETUP = 357, TEXT_CHOOSE_OPTION = 358, TEXT_CHOOSE_KICK_OUT = 359,
-                   TEXT_CHOOSE_THROW_IN = 360, TEXT_TAKE_KICK = 361;
+                   TEXT_CHOOSE_THROW_IN = 360, TEXT_TAKE_KICK = 361, TEXT_TAKE_KICK_OUT = 362;
 
 void kick_out_setup_entry()
 {
@@ -360,6 +360,7 @@ void mark_or_free_kick_entry(int32_t n)
     }
     m.restart_in_progress = 0;
     m.play_on_warning_a = m.play_on_warning_b = 0;
+    m.play_on = 0;
     m.play_on_mark = clock_mark_after(248);
     if (n != MARK)
         return;
@@ -695,6 +696,35 @@ void install_kickout_spots(TeamRecord* team, const FormationSpot* spots, int32_t
     team->formation_spots = &table;
 }
 
+namespace {
+
+// After a person's plan his kicker, ball in hand, still owes a press: the
+// plan's receiver or that he kicks it himself, then the kick (the eighth
+// plan: the run off the line). Left waiting, the kick-out only ends in a
+// free kick against him for wasting time. Not while a person on the other
+// side still chooses his plan: the prompt would hide its row.
+bool kick_out_press_owed()
+{
+    const MatchGlobals& m = match_globals;
+    const TeamRecord* kicking = team_of_side(m.awarded_side);
+    PlayerSlot* kicker = m.controlled_man_a;
+    // A busy kicker is kicking: the ball is still in his hands a moment.
+    if (!kicking->human_count || !kicking->setup_chosen || !kicker || kicker->team != kicking ||
+        m.ball_holder != kicker || (kicker->man_flags & MAN_BUSY))
+        return false;
+    for (const TeamRecord& t : team_records)
+        if (t.human_count && !t.setup_chosen)
+            return false;
+    const uint8_t s = m.match_state;
+    if (s == KICK_OUT_PLAN_7)
+        return true;
+    if (s & 1)
+        return !kicking->option_chosen;
+    return m.meter_phase == 0 && kicker->action != kicker->set_action;
+}
+
+} // namespace
+
 // The prompt of a choice or a kick the rules still wait on a person for, as
 // the texts that ask for it (none when nobody owes one).
 const uint16_t* owed_prompt()
@@ -702,7 +732,7 @@ const uint16_t* owed_prompt()
     static const uint16_t call[] = {351, 352, 0xFFFF}, end[] = {353, 354, 0xFFFF},
                           setup[] = {TEXT_CHOOSE_SETUP, 0xFFFF}, option[] = {TEXT_CHOOSE_OPTION, 0xFFFF},
                           throw_in[] = {TEXT_CHOOSE_THROW_IN, 0xFFFF}, kick_out[] = {TEXT_CHOOSE_KICK_OUT, 0xFFFF},
-                          kick[] = {TEXT_TAKE_KICK, 0xFFFF};
+                          kick[] = {TEXT_TAKE_KICK, 0xFFFF}, kick_out_kick[] = {TEXT_TAKE_KICK_OUT, 0xFFFF};
     const MatchGlobals& m = match_globals;
     const TeamRecord& home = team_records[0];
     const TeamRecord& winner = team_records[m.toss_winner & 1];
@@ -750,6 +780,8 @@ const uint16_t* owed_prompt()
             return kick;
         break;
     default:
+        if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_PLAN_7 && kick_out_press_owed())
+            return kick_out_kick;
         break;
     }
     return nullptr;

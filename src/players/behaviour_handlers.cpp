@@ -1020,10 +1020,10 @@ void play_on_check(PlayerSlot* man)
         return;
     }
     steer_controlled_man(man);
-    if (vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) > 1024) {
-        g.play_on = 1;
+    // His stand point is stored as he plays on; until then it is left from
+    // another kick, and going by it flagged play-on before his stick could.
+    if (g.play_on && vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) > 1024)
         finish_mark_spoil(6.0);
-    }
 }
 
 // ---- Overlay choices ----

@@ -200,3 +200,36 @@ TEST_F(HudSpriteSets, TheRingOptionsReadTheSameMirrored)
         EXPECT_EQ(differing, 0);
     }
 }
+
+// The kick panel's halves stand at (169, 448) and (329, 448) over the
+// strength bar, which the bar pass draws before them (from x 233, 240 pixels
+// long, rows 448 to 471): the well must let the bar through, or the meter of
+// a set kick runs with nothing to see.
+TEST_F(HudSpriteSets, TheKickPanelShowsTheStrengthBarThroughItsWell)
+{
+    ASSERT_NE(std::getenv("KOB99_DATA_DIR"), nullptr);
+    std::vector<hw_sprite_frame> frames;
+    ASSERT_TRUE(read_sprite_frames("game_gfx\\hardware\\panels.sph", &frames));
+    const struct {
+        int32_t frame, x, first, last; // the half, its place, the bar's columns it covers
+    } halves[] = {{KICK_PANEL_LEFT, 169, 234, 318}, {KICK_PANEL_RIGHT, 329, 331, 469}};
+    for (const auto& h : halves) {
+        SCOPED_TRACE("frame " + std::to_string(h.frame));
+        ASSERT_LT(size_t(h.frame), frames.size());
+        const hw_sprite_frame& f = frames[size_t(h.frame)];
+        ASSERT_EQ(f.x_offset, 0);
+        ASSERT_EQ(f.y_offset, 0);
+        char page_name[64];
+        std::snprintf(page_name, sizeof page_name, "game_gfx\\hardware\\panels_%03u.tga", unsigned(f.page));
+        Page page;
+        page.pixels.reset(load_image_file(page_name, &page.width, &page.height));
+        ASSERT_NE(page.pixels, nullptr);
+        const long x0 = std::lround(f.u_left * page.width), y0 = std::lround(f.v_top * page.height);
+        int hiding = 0, looked = 0;
+        for (int32_t y = 458; y <= 469; ++y)
+            for (int32_t x = h.first; x <= h.last; ++x, ++looked)
+                // Half opaque or more hides the bar (and the software bank keeps it).
+                hiding += page.pixels.get()[(y0 + y - 448) * page.width + x0 + x - h.x] >> 24 >= 0x80;
+        EXPECT_EQ(hiding, 0) << "of " << looked << " pixels over the bar";
+    }
+}

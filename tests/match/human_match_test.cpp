@@ -390,7 +390,28 @@ TEST_F(HumanMatch, TheBounceAfterAGoalWaitsForTheSetUpAgain)
 // confirms it, and his presses take the plan's option and kick. Each plan
 // kicks the ball into play within a few seconds of the keys, and the
 // clock stays stopped while he chooses.
-class HumanKickOut : public HumanMatch, public ::testing::WithParamInterface<int> {};
+class HumanKickOut : public HumanMatch, public ::testing::WithParamInterface<int> {
+protected:
+    // The computer kicks a behind; the player's kicker stands ready in his
+    // goal square, and the player steps to the plan and confirms it.
+    void to_chosen_plan(int plan)
+    {
+        MatchGlobals& m = match_globals;
+        to_open_play();
+        TeamRecord& home = team_records[0];
+        script_kick_through(&home.other_team->slots[3], FLIGHT_BEHIND);
+        frame(0, 0);
+        for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+        into_computer_group(m.controlled_man_a);
+        for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) frame(0, 0, true);
+        ASSERT_TRUE(kick_out_kicker_ready());
+        for (int i = 0; i < 60; ++i) frame(0, 0, true);
+        for (int step = 0; step < 8 && home.setup_choice != plan; ++step) press(0, 8);
+        press(ACTION_2);
+        ASSERT_GE(m.match_state, KICK_OUT_FORMING_FIRST);
+    }
+};
 
 TEST_P(HumanKickOut, EachPlanIsChosenAndKicked)
 {
@@ -426,6 +447,54 @@ TEST_P(HumanKickOut, EachPlanIsChosenAndKicked)
     } else {
         EXPECT_EQ(m.last_kicker, kicker) << "the kicker put the ball into play";
     }
+}
+
+// After the plan the kick-out waits for the player's presses (the plan's
+// receiver or his own kick, then the kick), and left waiting it ends in a
+// free kick against him for wasting time: he is told to press, again once
+// the men stand in the plan, and no longer once he has kicked.
+TEST_P(HumanKickOut, ThePlayerIsToldToPressForHisKick)
+{
+    const int plan = GetParam();
+    MatchGlobals& m = match_globals;
+    ASSERT_NO_FATAL_FAILURE(to_chosen_plan(plan));
+    EXPECT_EQ(owed(), 362) << "told to press once the plan is chosen";
+    press(ACTION_1);
+    if (plan != 7) {
+        for (int i = 0; i < 2000 && (m.match_state & 1) && m.match_state <= 71; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state & 1, 0) << "the men stand in the plan";
+        EXPECT_EQ(owed(), 362) << "told again for the kick itself";
+        press(ACTION_1);
+    }
+    // Nothing more is asked of him while he kicks (his kick holds the ball
+    // a moment, and a prompt put up then stood over the flight).
+    int asked = 0;
+    for (int i = 0; i < 1200 && m.match_state != PLAY_ON && m.match_state != FREE_KICK; ++i) {
+        frame(0, 0);
+        asked += owed() != 0;
+    }
+    EXPECT_EQ(m.match_state, PLAY_ON);
+    EXPECT_EQ(asked, 0);
+}
+
+// The chosen plan's row leaves the screen, also when the kicker has picked
+// his option before it went (a banner holds the rows where they stand): kept
+// on, it stood over the strength bar of his kick.
+TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
+{
+    ASSERT_NO_FATAL_FAILURE(to_chosen_plan(GetParam()));
+    if (match_globals.match_state != KICK_OUT_PLAN_7) { // whose press runs him off the line
+        press(ACTION_1);
+        ASSERT_TRUE(team_records[0].option_chosen);
+    }
+    static std::vector<int32_t> phases;
+    phases.clear();
+    match_hooks.update_team_overlay = [](TeamRecord* team, int32_t phase, int32_t) {
+        if (team == &team_records[0])
+            phases.push_back(phase);
+    };
+    update_kick_out_overlays();
+    EXPECT_EQ(phases, std::vector<int32_t>{10});
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, HumanKickOut, ::testing::Range(0, 8));
@@ -530,6 +599,55 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         EXPECT_NE(m.match_state, FREE_KICK) << testing::PrintToString(states);
         EXPECT_EQ(m.ball_holder, nullptr) << testing::PrintToString(states);
         EXPECT_EQ(m.last_kicker, taker);
+    }
+}
+
+// The player's man takes a mark, stands on it a while, and moves off with
+// the stick: play goes on under the set kick's time limit, which gives the
+// other side a free kick when he keeps the ball. So at the match's first
+// mark (his stand point never stored yet) and at the next (after the first
+// was played on): neither mark waits for good.
+TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
+{
+    MatchGlobals& m = match_globals;
+    to_open_play();
+    TeamRecord& home = team_records[0];
+    const int32_t dir = home.side == 2 ? 1 : -1;
+    m.shot_cooldown = 30000;
+    PlayerSlot* mate = &home.slots[3];
+    PlayerSlot* taker = &home.slots[5];
+    const struct {
+        const char* name;
+        int32_t x, y; // x towards the goal he attacks
+    } marks[] = {{"the match's first mark", 9000, 2000}, {"the mark after it", 4000, -3000}};
+    for (const auto& c : marks) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3000 && m.match_state != PLAY_ON; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, PLAY_ON);
+        taker->x = static_cast<int16_t>(dir * c.x);
+        taker->y = static_cast<int16_t>(c.y);
+        taker->target_x = taker->x;
+        taker->target_y = taker->y;
+        into_computer_group(taker);
+        ball_state.flight_flags = 0;
+        give_ball_to(mate);
+        give_ball_to(nullptr);
+        m.last_kicker = mate;
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        ball_state.bounce_count = 0;
+        ball_state.launch_x = static_cast<int16_t>(taker->x - dir * 5000);
+        ball_state.launch_y = taker->y;
+        give_ball_to(taker);
+        ASSERT_EQ(m.match_state, MARK);
+        for (int i = 0; i < 120; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, MARK) << "the mark waits for the player";
+        ASSERT_EQ(taker->contest_group, &pad);
+        press(0, 1);
+        ASSERT_EQ(m.match_state, ADVANTAGE) << "his stick plays on";
+        ASSERT_EQ(m.ball_holder, taker);
+        const std::vector<uint8_t> states = press_until(0, {FREE_KICK}, 1500);
+        ASSERT_EQ(m.match_state, FREE_KICK) << testing::PrintToString(states);
+        EXPECT_EQ(m.awarded_side, home.other_team->side) << "held too long";
     }
 }
 

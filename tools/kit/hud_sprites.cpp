@@ -331,9 +331,12 @@ Sprite bottom_half(bool kick, bool right)
     plate(p, 0, 0, 151, 32, PLATE, GOLD, 2);
     if (kick) {
         // The strength bar's well runs from 231 to 471; the aim window
-        // about 197 holds the two aim markers.
-        if (right) plate(p, 0, 8, 143, 16, 0xFF081018, 0xFF506070);
-        else plate(p, 62, 8, 89, 16, 0xFF081018, 0xFF506070), plate(p, 6, 6, 52, 20, 0xFF081018, 0xFF506070);
+        // about 197 holds the two aim markers. The bar is drawn before the
+        // panel (the lowest depth), so the well is only tinted over it: an
+        // opaque well hid the strength as the meter ran.
+        constexpr uint32_t WELL = 0x60081018, WINDOW = 0xFF081018, RIM = 0xFF506070;
+        if (right) plate(p, 0, 8, 143, 16, WELL, RIM);
+        else plate(p, 62, 8, 89, 16, WELL, RIM), plate(p, 6, 6, 52, 20, WINDOW, RIM);
         if (!right) fill(p, 28, 8, 1, 16, LIT); // a straight kick
     }
     return s;

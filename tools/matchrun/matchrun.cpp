@@ -71,7 +71,8 @@ void usage()
                  "                   the line-up cuts it short, then a round of the stick's ways and the buttons\n"
                  "  --press-every N  the ticks between his presses (37, about 0.6 s)\n"
                  "  --trace T        from tick T on, print each tick's state, ball, holder and the set-kick men\n"
-                 "                   (and each team's key men when MATCHRUN_TRACE_KEY_MEN is set,\n"
+                 "                   (the kicker with his and the rules' play-on flags and his stand point;\n"
+                 "                   each team's key men when MATCHRUN_TRACE_KEY_MEN is set,\n"
                  "                   the umpires with their jobs when MATCHRUN_TRACE_UMPIRES is set)\n"
                  "  --home N, --away N, --variant N, --weather N, --time-of-day N,\n"
                  "  --difficulty N, --interchange N, --toss N, --speed N, --fights N (0 .. 100)   match settings\n");
@@ -275,6 +276,8 @@ void print_trace(int32_t tick)
     if (m.pending_cut_state != -1 || m.closing_transition_running || m.opening_transition_running)
         std::printf(" cut to %d fades %d/%d", m.pending_cut_state, m.closing_transition_running, m.opening_transition_running);
     print_man("A", m.controlled_man_a);
+    if (const PlayerSlot* a = m.controlled_man_a)
+        std::printf(" po %u/%d stand (%d,%d)", m.play_on, m.played_on, a->mark_spot_x, a->mark_spot_y);
     print_man("B", m.controlled_man_b);
     print_man("H", m.ball_holder ? m.ball_holder : m.umpire_with_ball);
     if (const PlayerSlot* a = m.controlled_man_a) {
