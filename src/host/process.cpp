@@ -17,6 +17,7 @@
 
 namespace {
 void (*g_exit_hook)(int) = nullptr;
+uint32_t g_free_memory_returns = 0;
 }
 
 void host_set_exit_hook(void (*hook)(int)) { g_exit_hook = hook; }
@@ -37,8 +38,11 @@ void host_exit_now(int code)
 
 extern char** environ;
 
+uint32_t host_free_memory_returns() { return g_free_memory_returns; }
+
 void host_return_free_memory()
 {
+    ++g_free_memory_returns;
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

@@ -1,6 +1,7 @@
 // The OpenGL device itself, headless: pixel centres, perspective-correct
 // texturing, flat shading and the texture formats it lists.
 #include "host/host_sdl.h"
+#include "host/host_test_hooks.h"
 #include "host/render_device.h"
 #include "host/window.h"
 
@@ -277,6 +278,46 @@ TEST_F(OpenGlDeviceTest, AFrameLikeTheOneShownIsNotDrawnAgain)
         else EXPECT_EQ(pixel(50, 50), 0x00FF00u);
     }
     device->release_texture(texture);
+}
+
+// Freed memory goes back to the system once a picture has stood for a
+// second of frames (drawn again alike, or not asked for at all), and not
+// again until the picture has changed and stood that long once more.
+TEST_F(OpenGlDeviceTest, APictureAtRestForASecondGivesBackFreedMemoryOnce)
+{
+    auto frame = [&](uint32_t colour) {
+        device->clear(0xFF000000, 1.0f);
+        quad(9.5f, 9.5f, 20.5f, 20.5f, 1, 1, colour, colour);
+    };
+    // Frames the same as the one shown (every other one asks for nothing)
+    // until just before a second's worth, then the one that completes it.
+    auto rest = [&](uint32_t colour, int frames) {
+        for (int n = 0; n < frames; ++n) {
+            if (n % 2 == 0) frame(colour);
+            ASSERT_TRUE(device->present());
+        }
+    };
+    ASSERT_TRUE(device->present()); // the fixture's clear
+    frame(0xFFFF0000);
+    ASSERT_TRUE(device->present());
+    const uint32_t before = host_free_memory_returns();
+    rest(0xFFFF0000, 59);
+    EXPECT_EQ(host_free_memory_returns(), before) << "not yet a second";
+    rest(0xFFFF0000, 1);
+    EXPECT_EQ(host_free_memory_returns(), before + 1);
+    rest(0xFFFF0000, 120);
+    EXPECT_EQ(host_free_memory_returns(), before + 1) << "once for a picture at rest";
+
+    // A changed frame starts the second again, however long the rest before.
+    frame(0xFF00FF00);
+    ASSERT_TRUE(device->present());
+    rest(0xFF00FF00, 30);
+    frame(0xFF0000FF);
+    ASSERT_TRUE(device->present());
+    rest(0xFF0000FF, 59);
+    EXPECT_EQ(host_free_memory_returns(), before + 1);
+    rest(0xFF0000FF, 1);
+    EXPECT_EQ(host_free_memory_returns(), before + 2);
 }
 
 // A frame of many draws (a match's is some 30,000 vertices) reaches GL in
