@@ -29,6 +29,7 @@ public:
     HostTexture* create_texture(uint32_t, uint32_t, const HostPixelFormat&) override { return nullptr; }
     void write_texture(HostTexture*, const uint16_t*) override {}
     void set_colour_key(HostTexture*, uint16_t) override {}
+    bool read_texture(HostTexture*, uint16_t*) override { return false; }
     void release_texture(HostTexture*) override {}
     void set_texture(uint32_t, HostTexture*) override {}
     bool read_picture(uint32_t*) override { return false; }

@@ -80,7 +80,9 @@ function(kob_add_libraries)
     target_link_libraries(kob_${lib} PUBLIC ${deps})
   endforeach()
   if(TARGET kob_host)
-    target_link_libraries(kob_host PRIVATE SDL2::SDL2 OpenGL::GL)
+    # GL is reached through SDL (SDL_GL_GetProcAddress), which loads the
+    # driver's library itself: linking one as well would load a second.
+    target_link_libraries(kob_host PRIVATE SDL2::SDL2)
     target_link_libraries(kob_host PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
   endif()
 

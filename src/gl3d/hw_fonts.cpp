@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,8 @@
 
 namespace {
 
+// A page's glyphs of the frame. Its lists grow with the most glyphs a frame
+// has laid on it, up to its capacity: most pages hold a line or two.
 struct FontPage {
     uint32_t capacity = 0;
     uint32_t vertex_count = 0, coord_count = 0, index_count = 0;
@@ -25,6 +28,21 @@ struct FontPage {
     std::vector<uint32_t> indices;
     std::vector<uint8_t> colours;
     int32_t texture = NO_TEXTURE;
+
+    // Room for one more glyph's quad; false when the page is full.
+    bool room_for_a_quad()
+    {
+        const uint32_t quads = vertex_count / 4;
+        if (quads >= capacity) return false;
+        if (static_cast<size_t>(quads) * 6 + 6 > indices.size()) {
+            const size_t wanted = std::min<size_t>(capacity, std::max<size_t>(32, static_cast<size_t>(quads) * 2));
+            vertices.resize(wanted * 4 * 3);
+            coords.resize(wanted * 4 * 2);
+            indices.resize(wanted * 6);
+            colours.resize(wanted * 4 * 4);
+        }
+        return true;
+    }
 };
 
 struct LK_FONT_HW {
@@ -75,7 +93,7 @@ struct Corner {
 void append_quad(LK_FONT_HW* font, const HwGlyph& g, const Corner c[4])
 {
     FontPage& page = font->pages[g.page];
-    if (page.vertex_count / 4 >= page.capacity) return;
+    if (!page.room_for_a_quad()) return;
     const uint32_t b = page.vertex_count;
     for (int k = 0; k < 4; ++k) {
         float* v = &page.vertices[(b + k) * 3];
@@ -298,10 +316,6 @@ int32_t create_hw_font(const char* name, const uint32_t* page_capacity)
     for (uint32_t p = 0; p < font->metrics.page_count; ++p) {
         FontPage& page = font->pages[p];
         page.capacity = page_capacity ? page_capacity[p] : HW_FONT_PAGE_GLYPHS;
-        page.vertices.assign(size_t(page.capacity) * 4 * 3, 0.0f);
-        page.coords.assign(size_t(page.capacity) * 4 * 2, 0.0f);
-        page.indices.assign(size_t(page.capacity) * 6, 0);
-        page.colours.assign(size_t(page.capacity) * 4 * 4, 255);
     }
     uint32_t bits = 0, alpha_mode = 0;
     get_texture_format(&bits, &alpha_mode);

@@ -73,8 +73,8 @@ void build_tiles(menu_3d_object& o, const uint32_t* pixels)
             const int32_t texture = get_texture_use_count(g_tile_ids[n]) != 0 ? n + MENU_TILE_BANK : n;
             char name[32];
             tile_name(texture, name, sizeof name);
-            if (named_texture* named = tex_find_by_name(name); named && named->bitmap && named->bitmap->bits == 32) {
-                DibSection& bitmap = *named->bitmap;
+            if (DibSection* written = tex_writable_bitmap(name); written && written->bits == 32) {
+                DibSection& bitmap = *written;
                 for (int32_t row = 0; row < t.height && row < bitmap.height; ++row) {
                     uint8_t* to = bitmap.row(row);
                     const uint32_t* from = pixels + static_cast<size_t>(top + row) * static_cast<size_t>(g_width) + left;
@@ -404,9 +404,17 @@ void draw_object(menu_3d_object& o)
     }
 }
 
+// A tile off the device holds no pixels: the next object writes them all.
+void let_go_of_tile(int32_t id)
+{
+    release_texture(id, 0);
+    if (get_texture_use_count(id) == 0)
+        if (const char* name = texture_cache_name(id)) tex_drop_pixels(name);
+}
+
 void release_object(menu_3d_object& o)
 {
-    for (const menu_3d_tile& t : o.tiles) release_texture(t.texture, 0);
+    for (const menu_3d_tile& t : o.tiles) let_go_of_tile(t.texture);
     timer_delete(o.timer);
     quad_release(o.quad);
 }
@@ -422,7 +430,7 @@ void load_tile_textures()
         char name[32];
         tile_name(n, name, sizeof name);
         g_tile_ids[n] = create_texture_from_image(name, &image);
-        release_texture(g_tile_ids[n], 0);
+        let_go_of_tile(g_tile_ids[n]);
     }
     g_tiles_loaded = 1;
 }

@@ -8,6 +8,7 @@
 #include "host/render_device.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -62,18 +63,43 @@ void unlink(named_texture* t)
     t->previous = t->next = nullptr;
 }
 
-void drop_surface(named_texture* t)
+bool holds_pixels(const named_texture& t) { return t.bitmap && !t.bitmap->pixels.empty(); }
+
+// A texture coming off its device keeps the texels the device held, unless
+// its bitmap holds the picture (or it is going for good).
+void drop_surface(named_texture* t, bool keep = true)
 {
-    if (t->surface && t->owner) t->owner->release_texture(t->surface);
+    if (t->surface && t->owner) {
+        HostTexture* s = t->surface;
+        if (keep && !holds_pixels(*t)) {
+            t->kept.texels.resize(size_t(s->width) * s->height);
+            if (t->owner->read_texture(s, t->kept.texels.data())) {
+                t->kept.width = s->width, t->kept.height = s->height;
+                t->kept.format = s->format;
+            } else {
+                t->kept = {};
+                std::fprintf(stderr, "texture %s: its device could not give back its texels\n", t->name.c_str());
+            }
+        }
+        t->owner->release_texture(s);
+    }
     t->surface = nullptr;
     t->owner = nullptr;
 }
 
 void free_record(named_texture* t)
 {
-    drop_surface(t);
+    drop_surface(t, false);
     delete t->bitmap;
     delete t;
+}
+
+// The device holds the texture now: the record lets its own pixels go.
+void let_pixels_go(named_texture* t)
+{
+    std::vector<uint8_t>().swap(t->bitmap->pixels);
+    std::vector<uint32_t>().swap(t->bitmap->palette);
+    t->kept = {};
 }
 
 bool has_extension(const std::string& ext, const char* wanted) { return same_name(ext, wanted); }
@@ -154,9 +180,51 @@ SourcePixel source_pixel(const DibSection& dib, int32_t x, int32_t y)
     }
 }
 
-// Fills the 16-bit texels of a w x h texture from the record's bitmap.
-void convert(const named_texture& t, const HostPixelFormat& f, uint32_t w, uint32_t h, std::vector<uint16_t>& texels,
-             bool& keyed, uint16_t& key)
+// A component of `bits` bits widened to 8 so that packing it again with the
+// channel's scale gives it back.
+uint8_t widen(uint32_t value, uint32_t bits)
+{
+    const uint32_t max = (1u << bits) - 1;
+    return static_cast<uint8_t>((value * 255 + max / 2) / max);
+}
+
+uint8_t component(uint16_t texel, uint32_t mask, uint8_t absent)
+{
+    if (!mask) return absent;
+    uint32_t shift = 0, bits = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    for (uint32_t m = mask >> shift; m; m >>= 1) bits += m & 1;
+    return widen((texel & mask) >> shift, bits);
+}
+
+// The 32-bit picture the kept texels were made from, at the bitmap's size:
+// converted again it gives the same texels in the same format, and as near
+// as that format allows in another. A keyed texel is see-through.
+DibSection picture_from_kept(const named_texture& t)
+{
+    const KeptTexels& k = t.kept;
+    DibSection d;
+    d.width = t.bitmap->width, d.height = t.bitmap->height;
+    d.bits = 32;
+    d.stride = static_cast<uint32_t>(d.width) * 4;
+    d.pixels.assign(size_t(d.stride) * d.height, 0);
+    for (uint32_t y = 0; y < k.height && y < uint32_t(d.height); ++y) {
+        uint8_t* row = d.row(static_cast<int32_t>(y));
+        for (uint32_t x = 0; x < k.width && x < uint32_t(d.width); ++x) {
+            const uint16_t texel = k.texels[size_t(y) * k.width + x];
+            uint8_t* p = row + x * 4;
+            p[0] = component(texel, k.format.blue_mask, 0);
+            p[1] = component(texel, k.format.green_mask, 0);
+            p[2] = component(texel, k.format.red_mask, 0);
+            p[3] = k.keyed && texel == k.key ? 0 : component(texel, k.format.alpha_mask, 255);
+        }
+    }
+    return d;
+}
+
+// Fills the 16-bit texels of a w x h texture from the picture.
+void convert(const named_texture& t, const DibSection& dib, const HostPixelFormat& f, uint32_t w, uint32_t h,
+             std::vector<uint16_t>& texels, bool& keyed, uint16_t& key)
 {
     const Channel red = channel_of(f.red_mask), green = channel_of(f.green_mask), blue = channel_of(f.blue_mask),
                   alpha = channel_of(f.alpha_mask);
@@ -164,7 +232,6 @@ void convert(const named_texture& t, const HostPixelFormat& f, uint32_t w, uint3
     const bool gdi_copy = (t.flags & (TEX_WHITE_TRANSPARENT | TEX_BLACK_TRANSPARENT)) != 0;
     key = tex_colour_key(f.red_mask, f.blue_mask);
     keyed = !gdi_copy && !format_alpha && (t.flags & TEX_ALPHA_TO_KEY) && t.source_kind == TEX_SOURCE_IMAGE;
-    const DibSection& dib = *t.bitmap;
     texels.assign(static_cast<size_t>(w) * h, 0); // padding beyond the bitmap stays zero
     for (int32_t y = 0; y < dib.height && static_cast<uint32_t>(y) < h; ++y) {
         for (int32_t x = 0; x < dib.width && static_cast<uint32_t>(x) < w; ++x) {
@@ -207,7 +274,7 @@ uint32_t restore(named_texture* t, HostRenderDevice* device)
 {
     drop_surface(t);
     if (!device) return TEX_E_FAIL;
-    if (!t->bitmap) return TEX_E_FAIL;
+    if (!t->bitmap || (!holds_pixels(*t) && t->kept.texels.empty())) return TEX_E_FAIL;
     const uint32_t caps = texture_caps(device);
     uint32_t w = static_cast<uint32_t>(t->bitmap->width), h = static_cast<uint32_t>(t->bitmap->height);
     if (caps & k_texcaps_pow2) {
@@ -235,11 +302,19 @@ uint32_t restore(named_texture* t, HostRenderDevice* device)
     std::vector<uint16_t> texels;
     bool keyed = false;
     uint16_t key = 0;
-    convert(*t, s.format, w, h, texels, keyed, key);
+    if (holds_pixels(*t)) {
+        convert(*t, *t->bitmap, s.format, w, h, texels, keyed, key);
+    } else {
+        const DibSection picture = picture_from_kept(*t);
+        convert(*t, picture, s.format, w, h, texels, keyed, key);
+    }
     device->write_texture(surface, texels.data());
     if (keyed) device->set_colour_key(surface, key);
     t->surface = surface;
     t->owner = device;
+    let_pixels_go(t);
+    t->kept.keyed = keyed;
+    t->kept.key = key;
     return TEX_OK;
 }
 
@@ -366,6 +441,26 @@ uint32_t tex_release_by_name(const char* name)
     named_texture* t = tex_find_by_name(name);
     if (!t) return TEX_E_NOTFOUND;
     drop_surface(t);
+    return TEX_OK;
+}
+
+DibSection* tex_writable_bitmap(const char* name)
+{
+    named_texture* t = tex_find_by_name(name);
+    if (!t || !t->bitmap || t->surface) return nullptr;
+    DibSection& d = *t->bitmap;
+    if (d.pixels.empty()) d.pixels.assign(size_t(d.stride) * d.height, 0);
+    t->kept = {};
+    return &d;
+}
+
+uint32_t tex_drop_pixels(const char* name)
+{
+    named_texture* t = tex_find_by_name(name);
+    if (!t) return TEX_E_NOTFOUND;
+    if (t->surface) return TEX_E_FAIL;
+    if (t->bitmap) let_pixels_go(t);
+    t->kept = {};
     return TEX_OK;
 }
 

@@ -1,16 +1,18 @@
 // The named texture manager: every texture of the hardware path under a
-// name compared without regard to case, held as a bitmap (which survives
-// device changes) and, once restored, as a texture on the current device in
-// a 16-bit format the device offers.
+// name compared without regard to case, made from a bitmap and, once
+// restored, held as a texture on the current device in a 16-bit format the
+// device offers. Its pixels are held once: by the bitmap until the texture
+// is first on a device, then by the device, and while it is off a device by
+// the record as the texels the device gave back (so it survives device
+// changes without its file).
 #pragma once
 
 #include "gl3d/image_loaders.h"
+#include "host/render_device.h"
 
 #include <cstdint>
 #include <string>
-
-class HostRenderDevice;
-struct HostTexture;
+#include <vector>
 
 // Creation flags.
 constexpr uint32_t TEX_WHITE_TRANSPARENT = 1;
@@ -21,8 +23,17 @@ constexpr uint32_t TEX_ALPHA_TO_KEY = 16; // 16-bit: source alpha of 128 or less
 
 enum TextureSource : uint16_t { TEX_SOURCE_BITMAP = 0, TEX_SOURCE_PPM = 1, TEX_SOURCE_IMAGE = 2 };
 
+// The texels of a texture taken off its device, as the device held them.
+struct KeptTexels {
+    std::vector<uint16_t> texels; // width x height of the device's texture
+    uint32_t width = 0, height = 0;
+    HostPixelFormat format{};
+    bool keyed = false;
+    uint16_t key = 0;
+};
+
 struct named_texture {
-    DibSection* bitmap;
+    DibSection* bitmap;        // size and depth of the picture; no pixels while `kept` or a device holds them
     HostTexture* surface;      // on `owner`, or none
     HostRenderDevice* owner;
     uint32_t stage;
@@ -31,6 +42,7 @@ struct named_texture {
     uint16_t source_kind;
     named_texture* previous;
     named_texture* next;
+    KeptTexels kept;
 };
 
 // A picture in memory: 32-bit pixels 0xAARRGGBB, rows from the top.
@@ -54,7 +66,18 @@ named_texture* tex_find_by_name(const char* name);
 HostTexture* tex_get_dd_surface(const char* name);
 HostTexture* tex_get_surface(const char* name);
 
-// The bitmap description; type -1 for a name not on the list.
+// The bitmap of a texture off the device for its owner to fill, its pixels
+// made again (zero) when they were dropped; any texels kept for it are let
+// go. Null for a name not on the list or a texture on a device.
+DibSection* tex_writable_bitmap(const char* name);
+// A texture off the device whose owner fills its bitmap again before each
+// use holds no pixels meanwhile: they are dropped, and it cannot be restored
+// until they are written. TEX_E_NOTFOUND for a name not on the list,
+// TEX_E_FAIL for a texture on a device.
+uint32_t tex_drop_pixels(const char* name);
+
+// The bitmap description; type -1 for a name not on the list. Its bits are
+// null while the pixels are held elsewhere.
 struct BitmapInfo {
     int32_t type, width, height, width_bytes;
     uint16_t planes, bits_pixel;

@@ -13,6 +13,8 @@ class HostDisplayProvider;
 
 // host/process.h
 void host_set_exit_hook(void (*hook)(int code));
+// How many times freed memory has been given back to the system.
+uint32_t host_free_memory_returns();
 
 // host/clock.h
 // Installs a clock for tests; nullptr restores the real one.

@@ -5,6 +5,7 @@
 #include "host/render_device.h"
 #include "host/host_test_hooks.h"
 #include "host/frame_pacer.h"
+#include "host/process.h"
 #include "host/host_sdl.h"
 #include "host/window.h"
 
@@ -280,26 +281,16 @@ struct DrawState {
 };
 
 // One clear or draw of a frame. A frame's picture follows from its commands
-// alone once it begins with a clear; the vertices lie in the frame's list.
+// alone once it begins with a clear.
 struct FrameCommand {
     bool clear = false;
     uint32_t colour = 0; // clear
     float z = 0;
-    uint32_t primitive = 0, first = 0, count = 0; // draw
+    uint32_t primitive = 0, first = 0, count = 0; // draw: its vertices in the frame's list
     GlTexture* texture = nullptr;
     uint64_t texture_id = 0;
     uint32_t texture_version = 0;
     DrawState state;
-};
-
-struct Frame {
-    std::vector<FrameCommand> commands;
-    std::vector<HostTLVertex> vertices;
-    void clear()
-    {
-        commands.clear();
-        vertices.clear();
-    }
 };
 
 // What a frame asked for, in 128 bits: the frame on the screen is kept as
@@ -336,25 +327,58 @@ private:
     uint64_t a_ = 0x243F6A8885A308D3ull, b_ = 0x13198A2E03707344ull;
 };
 
-FrameKey frame_key(const Frame& f)
+void add_to_key(KeyMaker& k, const FrameCommand& c, const HostTLVertex* vertices)
 {
-    KeyMaker k;
-    k.add(f.commands.size());
-    for (const FrameCommand& c : f.commands) {
-        if (c.clear) {
-            uint32_t z;
-            std::memcpy(&z, &c.z, 4);
-            k.add(uint64_t(1) << 63 | uint64_t(c.colour) << 32 | z);
-            continue;
-        }
-        k.add(uint64_t(c.primitive) << 32 | c.count);
-        k.add(c.texture_id);
-        k.add(c.texture_version);
-        k.add_bytes(&c.state, sizeof c.state);
+    if (c.clear) {
+        uint32_t z;
+        std::memcpy(&z, &c.z, 4);
+        k.add(uint64_t(1) << 63 | uint64_t(c.colour) << 32 | z);
+        return;
     }
-    k.add_bytes(f.vertices.data(), f.vertices.size() * sizeof(HostTLVertex));
-    return k.key();
+    k.add(uint64_t(c.primitive) << 32 | c.count);
+    k.add(c.texture_id);
+    k.add(c.texture_version);
+    k.add_bytes(&c.state, sizeof c.state);
+    k.add_bytes(vertices, c.count * sizeof(HostTLVertex));
 }
+
+// A frame's commands go to GL in runs of about this many vertices: a match's
+// frame (some 30,000) is neither held whole nor given to GL's buffer whole.
+// A menu's frame is one run.
+constexpr size_t k_run_vertices = 4096;
+
+constexpr uint32_t k_rest_frames = 60;
+
+// The frame so far: its key, and the commands not yet run on GL.
+struct Frame {
+    std::vector<FrameCommand> commands;
+    std::vector<HostTLVertex> vertices;
+    KeyMaker key;
+    size_t command_count = 0;
+    bool begins_with_clear = false;
+    bool ran = false; // some of its commands ran on GL already
+    void record(const FrameCommand& c, const HostTLVertex* v)
+    {
+        if (command_count++ == 0) begins_with_clear = c.clear;
+        add_to_key(key, c, v);
+        commands.push_back(c);
+        if (v) vertices.insert(vertices.end(), v, v + c.count);
+    }
+    FrameKey whole_key() const
+    {
+        KeyMaker k = key;
+        k.add(command_count);
+        return k.key();
+    }
+    void begin()
+    {
+        commands.clear();
+        vertices.clear();
+        key = KeyMaker{};
+        command_count = 0;
+        begins_with_clear = ran = false;
+    }
+};
 
 uint64_t real_clock_us()
 {
@@ -383,6 +407,7 @@ public:
     HostTexture* create_texture(uint32_t width, uint32_t height, const HostPixelFormat& format) override;
     void write_texture(HostTexture* texture, const uint16_t* texels) override;
     void set_colour_key(HostTexture* texture, uint16_t key) override;
+    bool read_texture(HostTexture* texture, uint16_t* texels) override;
     void release_texture(HostTexture* texture) override;
     void set_texture(uint32_t stage, HostTexture* texture) override;
     bool read_picture(uint32_t* pixels) override;
@@ -392,7 +417,7 @@ private:
     void attach_depth();
     void before_texture_change(GlTexture* texture);
     void upload(GlTexture* texture);
-    void read_back_texels(GlTexture* texture);
+    void read_gl_texels(GlTexture* texture, uint16_t* texels);
     void apply(const DrawState& state, GlTexture* texture);
     void apply_stage_uniforms(const uint32_t* stage);
     void show_picture(int width, int height);
@@ -417,11 +442,10 @@ private:
     uint64_t next_texture_id_ = 1;
 
     Frame frame_;         // this frame so far
-    size_t run_ = 0;      // its commands already run on GL
-    size_t run_vertices_ = 0;
     uint64_t batch_ = 1;  // the commands not yet run
     FrameKey shown_;      // the frame whose picture is on the screen
     bool shown_valid_ = false;
+    uint32_t frames_at_rest_ = 0; // frames since the picture last changed
     int shown_width_ = 0, shown_height_ = 0;
     FramePacer pacer_;
 };
@@ -585,7 +609,7 @@ void OpenGlDevice::clear(uint32_t colour, float z)
     c.clear = true;
     c.colour = colour;
     c.z = z;
-    frame_.commands.push_back(c);
+    frame_.record(c, nullptr);
 }
 
 void OpenGlDevice::set_render_state(uint32_t state, uint32_t value)
@@ -649,8 +673,8 @@ void OpenGlDevice::draw_primitive(uint32_t primitive, const HostTLVertex* vertic
         texture_->pending_batch = batch_;
     }
     c.state = state_;
-    frame_.commands.push_back(c);
-    frame_.vertices.insert(frame_.vertices.end(), vertices, vertices + count);
+    frame_.record(c, vertices);
+    if (frame_.vertices.size() >= k_run_vertices) run_recorded();
 }
 
 // GL gets only what changed since the last draw it ran.
@@ -704,17 +728,15 @@ void OpenGlDevice::apply(const DrawState& s, GlTexture* texture)
 // Runs the commands recorded since the last run, their vertices in one buffer.
 void OpenGlDevice::run_recorded()
 {
-    if (run_ == frame_.commands.size()) return;
+    if (frame_.commands.empty()) return;
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
     gl_.glViewport(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT);
-    const size_t base = run_vertices_;
-    const size_t count = frame_.vertices.size() - base;
+    const size_t count = frame_.vertices.size();
     gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     if (count)
         gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(HostTLVertex)),
-                         frame_.vertices.data() + base, GL_STREAM_DRAW);
-    for (size_t i = run_; i < frame_.commands.size(); ++i) {
-        const FrameCommand& c = frame_.commands[i];
+                         frame_.vertices.data(), GL_STREAM_DRAW);
+    for (const FrameCommand& c : frame_.commands) {
         if (c.clear) {
             gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             gl_.glDepthMask(GL_TRUE);
@@ -729,10 +751,11 @@ void OpenGlDevice::run_recorded()
         if (c.state.z_enable && !depth_) attach_depth();
         apply(c.state, c.texture);
         gl_.glDrawArrays(c.primitive == HOST_TRIANGLE_FAN ? GL_TRIANGLE_FAN : GL_TRIANGLES,
-                         static_cast<GLint>(c.first - base), static_cast<GLsizei>(c.count));
+                         static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
     }
-    run_ = frame_.commands.size();
-    run_vertices_ = frame_.vertices.size();
+    frame_.commands.clear();
+    frame_.vertices.clear();
+    frame_.ran = true;
     ++batch_;
 }
 
@@ -805,19 +828,23 @@ bool OpenGlDevice::present()
     const bool main_window = window_ == as_sdl(host_window());
     // The picture is already there when this frame asked for nothing, or for
     // exactly what the frame on the screen asked for from a clear on.
-    bool unchanged = frame_.commands.empty();
+    bool unchanged = frame_.command_count == 0;
     if (!unchanged) {
-        const FrameKey key = frame_key(frame_);
-        unchanged = run_ == 0 && shown_valid_ && frame_.commands.front().clear && key == shown_;
+        const FrameKey key = frame_.whole_key();
+        unchanged = !frame_.ran && shown_valid_ && frame_.begins_with_clear && key == shown_;
         if (!unchanged) {
             run_recorded();
             shown_ = key;
             shown_valid_ = true;
         }
     }
-    frame_.clear();
-    run_ = run_vertices_ = 0;
+    frame_.begin();
     ++batch_;
+    // A picture at rest for a second gives back the memory drawing it (and
+    // loading what it shows) let go of, which would stay resident, unused,
+    // until the next change.
+    if (!unchanged) frames_at_rest_ = 0;
+    else if (++frames_at_rest_ == k_rest_frames) host_return_free_memory();
 
     std::string shot;
     if (main_window && host_take_screenshot_request(&shot)) {
@@ -878,25 +905,41 @@ void OpenGlDevice::set_colour_key(HostTexture* base, uint16_t key)
     auto* texture = static_cast<GlTexture*>(base);
     if (!texture) return;
     before_texture_change(texture);
-    if (texture->on_gl) read_back_texels(texture);
+    if (texture->on_gl) {
+        texture->texels.resize(size_t(texture->width) * texture->height);
+        read_gl_texels(texture, texture->texels.data());
+    }
     texture->keyed = true;
     texture->key = key;
     texture->on_gl = false;
     ++texture->version;
 }
 
-// The texels of a texture already on GL, for a change of its key: GL holds
-// them as they were given, but for a keyed texel, which was the old key.
-void OpenGlDevice::read_back_texels(GlTexture* texture)
+bool OpenGlDevice::read_texture(HostTexture* base, uint16_t* texels)
+{
+    auto* texture = static_cast<GlTexture*>(base);
+    if (!texture || !texels) return false;
+    const size_t count = size_t(texture->width) * texture->height;
+    if (!texture->on_gl) {
+        if (texture->texels.size() != count) return false;
+        std::memcpy(texels, texture->texels.data(), count * sizeof(uint16_t));
+        return true;
+    }
+    read_gl_texels(texture, texels);
+    return gl_.glGetError() == GL_NO_ERROR;
+}
+
+// The texels of a texture already on GL: GL holds them as they were given,
+// but for a keyed texel, which is the key.
+void OpenGlDevice::read_gl_texels(GlTexture* texture, uint16_t* texels)
 {
     const size_t count = size_t(texture->width) * texture->height;
     const GlLayout& layout = k_texture_layouts[texture->layout];
-    texture->texels.resize(count);
     std::vector<uint8_t> mask;
     gl_.glPixelStorei(GL_PACK_ALIGNMENT, 2);
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, texture->name);
-    gl_.glGetTexImage(GL_TEXTURE_2D, 0, layout.format, layout.type, texture->texels.data());
+    gl_.glGetTexImage(GL_TEXTURE_2D, 0, layout.format, layout.type, texels);
     if (texture->keyed) {
         mask.resize(count);
         gl_.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -905,7 +948,7 @@ void OpenGlDevice::read_back_texels(GlTexture* texture)
         gl_.glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, mask.data());
         gl_.glActiveTexture(GL_TEXTURE0);
         for (size_t i = 0; i < count; ++i)
-            if (mask[i]) texture->texels[i] = texture->key;
+            if (mask[i]) texels[i] = texture->key;
     }
     applied_texture_known_ = false;
 }

@@ -8,12 +8,16 @@
 
 #include <spawn.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 void (*g_exit_hook)(int) = nullptr;
+uint32_t g_free_memory_returns = 0;
 }
 
 void host_set_exit_hook(void (*hook)(int)) { g_exit_hook = hook; }
@@ -33,6 +37,16 @@ void host_exit_now(int code)
 }
 
 extern char** environ;
+
+uint32_t host_free_memory_returns() { return g_free_memory_returns; }
+
+void host_return_free_memory()
+{
+    ++g_free_memory_returns;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 bool host_start_program(const std::string& path)
 {

@@ -17,6 +17,10 @@ bool host_init();
 enum HostMessageBoxKind { HOST_MB_OK, HOST_MB_OK_CANCEL, HOST_MB_YES_NO, HOST_MB_YES_NO_CANCEL, HOST_MB_RETRY_CANCEL };
 enum HostMessageBoxAnswer { HOST_ANSWER_OK = 1, HOST_ANSWER_CANCEL = 2, HOST_ANSWER_RETRY = 4, HOST_ANSWER_YES = 6, HOST_ANSWER_NO = 7 };
 
+// Gives the pages of memory the program has freed back to the system (a
+// loading spell leaves many freed blocks between those it keeps).
+void host_return_free_memory();
+
 // Starts a program without waiting for it; false when it does not exist or
 // cannot be started.
 bool host_start_program(const std::string& path);

@@ -5,6 +5,7 @@
 namespace {
 struct RecordedTexture final : HostTexture {
     uint32_t id = 0;
+    std::vector<uint16_t> texels; // as last written
 };
 
 const HostPixelFormat k_formats[] = {
@@ -80,7 +81,17 @@ void RecordingDevice::write_texture(HostTexture* texture, const uint16_t* texels
 {
     RecordedCall r = call(RecordedCall::WRITE_TEXTURE, texture_id(texture));
     if (texture && texels) r.texels.assign(texels, texels + size_t(texture->width) * texture->height);
+    if (texture) static_cast<RecordedTexture*>(texture)->texels = r.texels;
     calls.push_back(r);
+}
+
+bool RecordingDevice::read_texture(HostTexture* texture, uint16_t* texels)
+{
+    calls.push_back(call(RecordedCall::READ_TEXTURE, texture_id(texture)));
+    const auto* t = static_cast<const RecordedTexture*>(texture);
+    if (!t || !texels || t->texels.empty()) return false;
+    std::memcpy(texels, t->texels.data(), t->texels.size() * sizeof(uint16_t));
+    return true;
 }
 
 void RecordingDevice::set_colour_key(HostTexture* texture, uint16_t key)

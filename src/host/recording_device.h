@@ -12,7 +12,7 @@
 struct RecordedCall {
     enum Kind {
         BEGIN_SCENE, END_SCENE, CLEAR, RENDER_STATE, STAGE_STATE, DRAW, PRESENT,
-        CREATE_TEXTURE, WRITE_TEXTURE, COLOUR_KEY, RELEASE_TEXTURE, SET_TEXTURE,
+        CREATE_TEXTURE, WRITE_TEXTURE, COLOUR_KEY, RELEASE_TEXTURE, SET_TEXTURE, READ_TEXTURE,
     };
     Kind kind;
     uint32_t a = 0, b = 0, c = 0; // state and value; primitive and count; stage and texture id ...
@@ -38,6 +38,7 @@ public:
     HostTexture* create_texture(uint32_t width, uint32_t height, const HostPixelFormat& format) override;
     void write_texture(HostTexture* texture, const uint16_t* texels) override;
     void set_colour_key(HostTexture* texture, uint16_t key) override;
+    bool read_texture(HostTexture* texture, uint16_t* texels) override;
     void release_texture(HostTexture* texture) override;
     void set_texture(uint32_t stage, HostTexture* texture) override;
     bool read_picture(uint32_t* pixels) override;

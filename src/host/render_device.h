@@ -131,6 +131,9 @@ public:
     virtual void write_texture(HostTexture* texture, const uint16_t* texels) = 0;
     // A texel equal to the key is not drawn while colour keying is on.
     virtual void set_colour_key(HostTexture* texture, uint16_t key) = 0;
+    // The texels as last written, width x height row by row; false when they
+    // cannot be had.
+    virtual bool read_texture(HostTexture* texture, uint16_t* texels) = 0;
     virtual void release_texture(HostTexture* texture) = 0;
     virtual void set_texture(uint32_t stage, HostTexture* texture) = 0;
 

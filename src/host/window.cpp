@@ -131,11 +131,19 @@ void host_picture_to_window(int* x, int* y)
 void host_present_blank()
 {
     if (!g_window || !SDL_GL_GetCurrentContext()) return;
+    // Through SDL, as the device's calls: the program does not link a GL library of its own.
+    using Viewport = void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei);
+    using ClearColour = void(APIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat);
+    using Clear = void(APIENTRY*)(GLbitfield);
+    const auto viewport = reinterpret_cast<Viewport>(SDL_GL_GetProcAddress("glViewport"));
+    const auto clear_colour = reinterpret_cast<ClearColour>(SDL_GL_GetProcAddress("glClearColor"));
+    const auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+    if (!viewport || !clear_colour || !clear) return;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(g_window, &w, &h);
-    glViewport(0, 0, w, h);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    viewport(0, 0, w, h);
+    clear_colour(0.0f, 0.0f, 0.0f, 1.0f);
+    clear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(g_window);
     host_clock_frame_shown();
 }

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -191,6 +192,39 @@ TEST_F(MenuObjects, TwoSlotsInCreationOrderAndAThirdIsRefused)
     EXPECT_EQ(objects_finished(), 1);
     free_3d_object(0, 0); // nothing there: still finished
     EXPECT_EQ(objects_finished(), 1);
+}
+
+// A tile's pixels are held by the device while an object shows them (and
+// come back from it when the device is rebuilt); once the object is freed
+// the tile holds none until the next object writes its own.
+TEST_F(MenuObjects, TilesHoldAPictureOnlyWhileAnObjectShowsIt)
+{
+    create_3d_object(picture.data(), 0, 0, 1);
+    frame();
+    ASSERT_EQ(at(10, 470), 0xFF0000u);
+    for (int n = 0; n < 40; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "_128_128_%02d.tga", n);
+        EXPECT_EQ(tex_get_bitmap_info(name).bits, nullptr) << name;
+    }
+
+    ASSERT_EQ(d3d_rebuild_current(), D3D_OK);
+    device = display_3d_device();
+    ASSERT_NE(device, nullptr);
+    frame();
+    EXPECT_EQ(at(10, 470), 0xFF0000u) << "the tiles came back from the old device";
+    EXPECT_EQ(at(630, 10), 0x0000FFu);
+
+    free_3d_object(0, 0);
+    EXPECT_EQ(tex_restore_one("_128_128_00.tga", device), TEX_E_FAIL) << "nothing left to put back";
+    EXPECT_EQ(tex_get_surface("_128_128_00.tga"), nullptr);
+
+    for (uint32_t& p : picture) p = p == 0xFFFF0000u ? 0xFFFFFFFFu : 0xFF00FF00u;
+    create_3d_object(picture.data(), 0, 0, 1);
+    device->clear(0xFF000000, 1.0f);
+    frame();
+    EXPECT_EQ(at(10, 470), 0xFFFFFFu);
+    EXPECT_EQ(at(630, 10), 0x00FF00u);
 }
 
 TEST_F(MenuObjects, EffectZeroFinishesAtItsFirstRunningFrame)

@@ -117,6 +117,33 @@ TEST_F(SpriteLayerTest, GlyphRangePenAndControlCodes)
     EXPECT_EQ(hw_font_page_vertices(slot, 0), 0u) << "the flush empties the pages";
 }
 
+// A page takes as many glyphs in a frame as its capacity and no more; the
+// glyphs of a full page are drawn where they were laid, however far the
+// page grew on the way, and a later small frame draws only its own.
+TEST_F(SpriteLayerTest, APageTakesGlyphsUpToItsCapacity)
+{
+    write_font("f.fnt");
+    const uint32_t capacity[] = {70};
+    const int32_t slot = create_hw_font("f.fnt", capacity);
+    for (int frame = 0; frame < 2; ++frame) {
+        float at[2] = {0, 100};
+        draw_hw_string(std::string(100, 'a'), at, 0, slot);
+        EXPECT_EQ(hw_font_page_vertices(slot, 0), 70u * 4) << frame;
+        device.forget();
+        flush_sprites();
+        const std::vector<Box> boxes = drawn_boxes();
+        ASSERT_EQ(boxes.size(), 70u) << frame;
+        for (size_t i = 0; i < boxes.size(); ++i) EXPECT_NEAR(boxes[i].left, 1.0f + 7.0f * i, 1.0f) << frame << " " << i;
+    }
+    float at[2] = {200, 10};
+    draw_hw_string("ab", at, 0, slot);
+    device.forget();
+    flush_sprites();
+    const std::vector<Box> boxes = drawn_boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NEAR(boxes[1].left, 208.0f, 1.0f);
+}
+
 TEST_F(SpriteLayerTest, QueuedStringsAreLaidOutAtTheFlush)
 {
     write_font("f.fnt");

@@ -56,6 +56,126 @@ TEST_F(TextureTest, UseCountsDecideWhatStaysOnTheDevice)
     EXPECT_EQ(device.live_textures, 1);
 }
 
+// A picture of every kind of pixel: colours spread over each channel's
+// steps, alpha on both sides of the key's threshold, and magenta that packs
+// to the 5-6-5 key.
+KitPicture busy_picture(uint32_t width, uint32_t height)
+{
+    KitPicture p = kit_picture(width, height);
+    const uint32_t alphas[] = {0, 1, 127, 128, 129, 200, 254, 255};
+    uint32_t seed = 99;
+    for (uint32_t i = 0; i < p.pixels.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        p.pixels[i] = alphas[(seed >> 28) & 7] << 24 | (seed >> 4 & 0xFFFFFF);
+    }
+    p.at(1, 0) = 0xFFFF00FF;
+    p.at(2, 0) = 0xFFFFFFFF;
+    return p;
+}
+
+// The device holds a texture's pixels once it has them; taken off it, the
+// texture keeps what the device held, and put back it is the same texture,
+// whether its file is there or not and on whichever device.
+TEST_F(TextureTest, ATextureOffTheDeviceComesBackAsItWasWithoutItsFile)
+{
+    const struct Case {
+        const char* what;
+        uint32_t alpha_mode;
+        bool keyed;
+    } cases[] = {{"opaque 5-6-5", 0, false}, {"keyed 5-6-5", 1, true}, {"1-5-5-5 alpha", 2, false}};
+    files.write("busy.tga", kit_tga(busy_picture(100, 60)));
+    for (const Case& c : cases) {
+        set_texture_format(16, c.alpha_mode);
+        const int32_t id = find_or_load_texture("busy.tga");
+        ASSERT_GE(id, 0) << c.what;
+        const std::vector<uint16_t> first = last_texels();
+        EXPECT_EQ(count(RecordedCall::COLOUR_KEY), c.keyed ? 1u : 0u) << c.what;
+        EXPECT_EQ(tex_get_bitmap_info("busy.tga").bits, nullptr) << c.what << ": the device holds the picture";
+
+        files.remove("busy.tga");
+        release_texture(id, 0);
+        EXPECT_EQ(count(RecordedCall::READ_TEXTURE), 1u) << c.what;
+        device.forget();
+        add_texture_ref(id);
+        EXPECT_EQ(last_texels(), first) << c.what;
+        EXPECT_EQ(count(RecordedCall::COLOUR_KEY), c.keyed ? 1u : 0u) << c.what;
+
+        // A device change: every texture moves to the new device.
+        RecordingDevice other;
+        tex_invalidate_all();
+        EXPECT_EQ(device.live_textures, 0) << c.what;
+        ASSERT_EQ(tex_restore_all(&other), TEX_OK) << c.what;
+        ASSERT_EQ(other.of_kind(RecordedCall::WRITE_TEXTURE).size(), 1u) << c.what;
+        EXPECT_EQ(other.of_kind(RecordedCall::WRITE_TEXTURE).back().texels, first) << c.what;
+        tex_invalidate_all();
+
+        release_texture(id, 1);
+        files.write("busy.tga", kit_tga(busy_picture(100, 60)));
+        device.forget();
+    }
+    set_texture_format(16, 0);
+}
+
+// Pictures read by the texture manager itself: bitmaps of 8, 24 and 32
+// bits, white or black see-through, and PPM, each back as it was after a
+// spell off the device.
+TEST_F(TextureTest, EveryKindOfBitmapComesBackAsItWas)
+{
+    KitPicture p = busy_picture(40, 30);
+    KitPicture indexed = kit_picture(40, 30);
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = (i * 0x010305u) & 0xFFFFFF;
+    palette[7] = 0xFFFFFF;
+    for (uint32_t i = 0; i < indexed.pixels.size(); ++i) indexed.pixels[i] = (i * 7) % 256;
+    const struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        uint32_t flags;
+    } cases[] = {
+        {"b24.bmp", kit_bmp(p, 24), 0},
+        {"b32.bmp", kit_bmp(p, 32), TEX_WANT_ALPHA},
+        {"b8.bmp", kit_bmp(indexed, 8, palette), 0},
+        {"white.bmp", kit_bmp(p, 24), TEX_WHITE_TRANSPARENT | TEX_WANT_ALPHA},
+        {"black8.bmp", kit_bmp(indexed, 8, palette), TEX_BLACK_TRANSPARENT},
+        {"p.ppm", kit_ppm(p), TEX_WANT_ALPHA},
+        {"t.tga", kit_tga(p), TEX_WANT_ALPHA | TEX_ALPHA_TO_KEY},
+        {"k.tga", kit_tga(p), TEX_ALPHA_TO_KEY},
+    };
+    for (const Case& c : cases) {
+        files.write(c.name, c.file);
+        ASSERT_EQ(tex_create_from_file(c.name, 0, c.flags), TEX_OK) << c.name;
+        ASSERT_EQ(tex_restore_one(c.name, &device), TEX_OK) << c.name;
+        const std::vector<uint16_t> first = last_texels();
+        const size_t keys = count(RecordedCall::COLOUR_KEY);
+        files.remove(c.name);
+        ASSERT_EQ(tex_release_by_name(c.name), TEX_OK) << c.name;
+        ASSERT_EQ(tex_restore_one(c.name, &device), TEX_OK) << c.name;
+        EXPECT_EQ(last_texels(), first) << c.name;
+        EXPECT_EQ(count(RecordedCall::COLOUR_KEY), 2 * keys) << c.name;
+        EXPECT_EQ(tex_destroy(c.name), TEX_OK);
+        device.forget();
+    }
+    EXPECT_EQ(device.live_textures, 0);
+}
+
+// A device that cannot give a texture back leaves it without pixels: put
+// back, it fails and draws untextured, and says so.
+TEST_F(TextureTest, ATextureItsDeviceCannotGiveBackCannotBePutBack)
+{
+    files.write("a.tga", kit_tga(kit_picture(2, 2, 0xFF102030)));
+    const int32_t id = find_or_load_texture("a.tga");
+    // The recording device has nothing to give back for a texture never written.
+    HostTexture* blank = device.create_texture(2, 2, device.texture_format(0));
+    named_texture* t = tex_find_by_name("a.tga");
+    device.release_texture(t->surface);
+    t->surface = blank;
+    testing::internal::CaptureStderr();
+    release_texture(id, 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("texture a.tga"), std::string::npos);
+    EXPECT_EQ(tex_restore_one("a.tga", &device), TEX_E_FAIL);
+    EXPECT_EQ(tex_get_surface("a.tga"), nullptr);
+}
+
 TEST_F(TextureTest, AFreedEntryIsReusedFirstAndFreedOnlyOnce)
 {
     for (const char* n : {"a.tga", "b.tga", "c.tga"}) files.write(n, kit_tga(kit_picture(1, 1, 0xFFFFFFFF)));

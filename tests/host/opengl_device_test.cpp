@@ -1,12 +1,14 @@
 // The OpenGL device itself, headless: pixel centres, perspective-correct
 // texturing, flat shading and the texture formats it lists.
 #include "host/host_sdl.h"
+#include "host/host_test_hooks.h"
 #include "host/render_device.h"
 #include "host/window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -278,6 +280,80 @@ TEST_F(OpenGlDeviceTest, AFrameLikeTheOneShownIsNotDrawnAgain)
     device->release_texture(texture);
 }
 
+// Freed memory goes back to the system once a picture has stood for a
+// second of frames (drawn again alike, or not asked for at all), and not
+// again until the picture has changed and stood that long once more.
+TEST_F(OpenGlDeviceTest, APictureAtRestForASecondGivesBackFreedMemoryOnce)
+{
+    auto frame = [&](uint32_t colour) {
+        device->clear(0xFF000000, 1.0f);
+        quad(9.5f, 9.5f, 20.5f, 20.5f, 1, 1, colour, colour);
+    };
+    // Frames the same as the one shown (every other one asks for nothing)
+    // until just before a second's worth, then the one that completes it.
+    auto rest = [&](uint32_t colour, int frames) {
+        for (int n = 0; n < frames; ++n) {
+            if (n % 2 == 0) frame(colour);
+            ASSERT_TRUE(device->present());
+        }
+    };
+    ASSERT_TRUE(device->present()); // the fixture's clear
+    frame(0xFFFF0000);
+    ASSERT_TRUE(device->present());
+    const uint32_t before = host_free_memory_returns();
+    rest(0xFFFF0000, 59);
+    EXPECT_EQ(host_free_memory_returns(), before) << "not yet a second";
+    rest(0xFFFF0000, 1);
+    EXPECT_EQ(host_free_memory_returns(), before + 1);
+    rest(0xFFFF0000, 120);
+    EXPECT_EQ(host_free_memory_returns(), before + 1) << "once for a picture at rest";
+
+    // A changed frame starts the second again, however long the rest before.
+    frame(0xFF00FF00);
+    ASSERT_TRUE(device->present());
+    rest(0xFF00FF00, 30);
+    frame(0xFF0000FF);
+    ASSERT_TRUE(device->present());
+    rest(0xFF0000FF, 59);
+    EXPECT_EQ(host_free_memory_returns(), before + 1);
+    rest(0xFF0000FF, 1);
+    EXPECT_EQ(host_free_memory_returns(), before + 2);
+}
+
+// A frame of many draws (a match's is some 30,000 vertices) reaches GL in
+// several runs: every draw lands where it was asked for, in its order, with
+// the texels its texture had when it was drawn.
+TEST_F(OpenGlDeviceTest, AFrameOfManyDrawsIsDrawnWhole)
+{
+    HostTexture* texture = device->create_texture(1, 1, device->texture_format(0));
+    const uint16_t white = 0xFFFF, black = 0x0000;
+    device->write_texture(texture, &white);
+    device->set_texture_stage_state(0, HOST_TSS_MINFILTER, HOST_FILTER_POINT);
+    device->set_texture_stage_state(0, HOST_TSS_MAGFILTER, HOST_FILTER_POINT);
+    constexpr int quads = 3000, across = 100;
+    auto colour_of = [](int k) { return 0xFF000000u | ((static_cast<uint32_t>(k) * 2654435761u) >> 8); };
+    device->clear(0xFF000000, 1.0f);
+    for (int k = 0; k < quads; ++k) {
+        // The first thousand are textured; the texture turns black after them.
+        if (k == 1000) {
+            device->set_texture(0, nullptr);
+            device->write_texture(texture, &black);
+        }
+        if (k < 1000) device->set_texture(0, texture);
+        const float x = static_cast<float>(k % across), y = static_cast<float>(k / across);
+        quad(x - 0.5f, y - 0.5f, x + 0.5f, y + 0.5f, 1, 1, colour_of(k), colour_of(k));
+    }
+    // The last quad covers the first row again, a row of its own colour.
+    quad(-0.5f, -0.5f, across - 0.5f, 0.5f, 1, 1, 0xFF123456, 0xFF123456);
+    ASSERT_TRUE(device->present());
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    for (int k = across; k < quads; ++k) ASSERT_EQ(pixel(k % across, k / across), colour_of(k) & 0xFFFFFF) << k;
+    EXPECT_EQ(pixel(0, 0), 0x123456u);
+    EXPECT_EQ(pixel(across - 1, 0), 0x123456u);
+    EXPECT_EQ(pixel(across, 0), 0u);
+    device->release_texture(texture);
+}
+
 // A texture goes to GL when first drawn with; a colour key set after that
 // still knows every texel, also when it moves from one colour to another.
 TEST_F(OpenGlDeviceTest, AColourKeySetAfterTheTextureWasDrawnKeysTheRightTexels)
@@ -309,6 +385,33 @@ TEST_F(OpenGlDeviceTest, AColourKeySetAfterTheTextureWasDrawnKeysTheRightTexels)
     }
     device->set_texture(0, nullptr);
     device->release_texture(texture);
+}
+
+// A texture gives back the texels it was given in each format, before it
+// was drawn with and after (when GL holds them, a keyed texel padded with
+// its neighbour's colour), so that it can be put on another device as it was.
+TEST_F(OpenGlDeviceTest, ATextureGivesBackItsTexelsBeforeAndAfterItIsDrawn)
+{
+    for (int format = 0; format < 3; ++format) {
+        HostTexture* texture = device->create_texture(256, 256, device->texture_format(format));
+        std::vector<uint16_t> texels(256 * 256);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint16_t>(i);
+        device->write_texture(texture, texels.data());
+        const uint16_t key = 0x1234;
+        if (format == 0) device->set_colour_key(texture, key);
+        std::vector<uint16_t> back(texels.size());
+        ASSERT_TRUE(device->read_texture(texture, back.data())) << format;
+        EXPECT_EQ(back, texels) << format << ": not yet on GL";
+        device->set_texture(0, texture);
+        device->set_render_state(HOST_RS_COLORKEYENABLE, 1);
+        cover(0xFFFFFFFF);
+        ASSERT_TRUE(device->read_picture(picture.data()));
+        std::fill(back.begin(), back.end(), 0);
+        ASSERT_TRUE(device->read_texture(texture, back.data())) << format;
+        EXPECT_EQ(back, texels) << format << ": from GL";
+        device->set_texture(0, nullptr);
+        device->release_texture(texture);
+    }
 }
 
 // The main window keeps the picture's 4:3 shape: a wide window shows it
