@@ -723,8 +723,12 @@ void ball_up_after_whistle()
 void propose_kick_in_spot(PlayerSlot* man, int16_t x, int16_t y)
 {
     const auto a = static_cast<uint8_t>(vector_angle(x - g.mark_x, y - g.mark_y));
-    const int16_t px = static_cast<int16_t>(g.mark_x - fixed_sin16(a, 1792));
-    const int16_t py = static_cast<int16_t>(g.mark_y - fixed_cos16(a, 1792));
+    int16_t px = static_cast<int16_t>(g.mark_x - fixed_sin16(a, 1792));
+    int16_t py = static_cast<int16_t>(g.mark_y - fixed_cos16(a, 1792));
+    // From a mark on the boundary line the spot can lie beyond it, among
+    // the seated benches and by the fence, where a taker with the ball was
+    // walled in by the bench men and the free kick waited for good.
+    clamp_to_field(&px, &py);
     const TeamRecord* t = man->team;
     if (t && t->human_count == 0 && approx_vector_length(px - man->x, py - man->y) <= 256 &&
         g.free_kick_phase == t->turn_counter)

@@ -469,7 +469,11 @@ void act_set_shot(PlayerSlot* man)
     m.current_kicker = man;
     m.mark_kicker = man;
     close_hud_panels();
-    take_mark_spot(man);
+    // The set kick goes where it was aimed: the set play's target, or the
+    // point the kick meter chose. His mark spot is only where he stopped for
+    // the run-up, and a kick taken at it turned him to no bearing at all and
+    // sent the ball back over his own run-up (off the ground from a mark on
+    // the line, and a free kick the other way there, and so on).
     const int32_t d = vector_angle(man->target_x - man->x, man->target_y - man->y);
     man->wanted_facing = static_cast<int16_t>(d);
     if (man->facing != d) return;

@@ -1,5 +1,6 @@
 #include "match/ball.h"
 #include "match/game_maths.h"
+#include "match/ground.h"
 #include "match/match_hooks.h"
 #include "match/proposals.h"
 #include "match/set_play_director.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -397,6 +399,36 @@ TEST_F(Director, SetPlaySpotsAreTheStoppageSpot)
     ASSERT_GE(ruck.proposal_count, 1);
     EXPECT_EQ(first(ruck).x, ruck.side == 2 ? 5000 - 2048 : 5000 + 2048);
     EXPECT_EQ(first(ruck).y, 3000);
+}
+
+// From a free kick on the boundary line the kick-in point, behind the mark
+// on the line from the goal, can fall beyond the line: it is kept on the
+// ground (at most on its edge), where the taker is not walled in by the
+// seated benches.
+TEST_F(Director, AKickInPointFromTheBoundaryLineStaysOnTheGround)
+{
+    struct Case {
+        int16_t mark_x, mark_y, goal_x;
+    } cases[] = {
+        {-20097, 9431, -24562}, // the far side, towards the near goal
+        {-20097, 9431, 24562},  // and towards the far goal
+        {-1517, -16353, -24562}, // the benches' side, level with them
+        {18203, -11012, 24562},
+    };
+    for (const Case& c : cases) {
+        match_globals.mark_x = c.mark_x;
+        match_globals.mark_y = c.mark_y;
+        PlayerSlot& k = man(0, 5);
+        k.proposal_count = 0;
+        propose_kick_in_spot(&k, c.goal_x, 0);
+        ASSERT_EQ(k.proposal_count, 1);
+        int16_t x = first(k).x, y = first(k).y;
+        clamp_to_field(&x, &y); // the ground's own edge: a point on it stays
+        EXPECT_EQ(x, first(k).x) << c.mark_x << "," << c.mark_y << " -> " << first(k).x << "," << first(k).y;
+        EXPECT_EQ(y, first(k).y) << c.mark_x << "," << c.mark_y << " -> " << first(k).x << "," << first(k).y;
+        // Still behind the mark: no nearer the goal than the mark is.
+        EXPECT_GE(std::abs(first(k).x - c.goal_x), std::abs(c.mark_x - c.goal_x)) << c.mark_x << "," << c.mark_y;
+    }
 }
 
 } // namespace

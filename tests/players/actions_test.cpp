@@ -541,24 +541,43 @@ TEST_F(ActionsMoreTest, BackToTheLineAndTheBallToTheCentre)
     EXPECT_EQ(ball_state.x, 0);
 }
 
-TEST_F(ActionsMoreTest, SetShotKicksOnceFacingTheGoal)
+// The kicker has stopped at the end of his run-up (his mark spot is where he
+// stands) and his set kick is aimed: he turns to the aim, not to the bearing
+// of his own spot, and the ball goes at the aim rather than back over his
+// run-up to where he stood.
+TEST_F(ActionsMoreTest, SetShotTurnsToItsAimAndKicksAtIt)
 {
-    PlayerSlot* m = man(0, 2);
-    place(m, 0, 0, 60);
-    match_globals.ball_holder = m;
-    m->mark_spot_x = 0;
-    m->mark_spot_y = 5000;
-    m->action = 43;
-    match_globals.match_state = 8;
-    player_act(m);
-    EXPECT_EQ(m->action, 43) << "turning to the goal first";
-    EXPECT_EQ(m->wanted_facing, 0);
-    EXPECT_EQ(match_globals.mark_kicker, m);
-    m->facing = 0;
-    player_act(m);
-    EXPECT_EQ(m->action, 0);
-    EXPECT_EQ(match_globals.match_state, 9);
-    EXPECT_EQ(m->primary_animation, static_cast<uint32_t>(ANIM_KICKSET));
+    struct Case {
+        int16_t aim_x, aim_y;
+        uint8_t bearing;
+    } cases[] = {
+        {6000, 0, 64},    // a computer kicker's target up the ground
+        {0, -9000, 128},  // a kick meter's point
+        {-4000, 4000, 224},
+    };
+    for (const Case& c : cases) {
+        PlayerSlot* m = man(0, 2);
+        place(m, 0, 0, 0);
+        m->man_flags = 0;
+        match_globals.ball_holder = m;
+        m->mark_spot_x = m->x;
+        m->mark_spot_y = m->y;
+        m->target_x = c.aim_x;
+        m->target_y = c.aim_y;
+        m->action = 43;
+        match_globals.match_state = 8;
+        player_act(m);
+        EXPECT_EQ(m->action, 43) << "turning to the aim first, " << int(c.bearing);
+        EXPECT_EQ(m->wanted_facing, c.bearing);
+        EXPECT_EQ(match_globals.mark_kicker, m);
+        m->facing = c.bearing;
+        player_act(m);
+        EXPECT_EQ(m->action, 0);
+        EXPECT_EQ(match_globals.match_state, 9);
+        EXPECT_EQ(m->primary_animation, static_cast<uint32_t>(ANIM_KICKSET));
+        EXPECT_EQ(match_globals.disposal.target_x, c.aim_x) << int(c.bearing);
+        EXPECT_EQ(match_globals.disposal.target_y, c.aim_y) << int(c.bearing);
+    }
 }
 
 TEST_F(ActionsMoreTest, StretcherCarriesTheMan)
