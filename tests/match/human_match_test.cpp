@@ -7,10 +7,12 @@
 #include "match/game_tick.h"
 #include "match/match_flow.h"
 #include "match/kick_outs.h"
+#include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
 #include "players/phase_cut.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -495,6 +497,53 @@ TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
     };
     update_kick_out_overlays();
     EXPECT_EQ(phases, std::vector<int32_t>{10});
+}
+
+// The plans with receivers show the player a countdown once the men stand
+// in the plan: left alone, his kick goes to the receiver as it runs out (the
+// HUD sets his restart target then, as here), about when the computer would
+// kick; with no bar he waits for a press until the time limit. The other
+// plans open none.
+TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
+{
+    const int plan = GetParam();
+    const bool receivers = plan == 1 || plan == 4 || plan == 5 || plan == 6;
+    for (const bool bar : {false, true}) {
+        SCOPED_TRACE(bar ? "with the bar" : "with no bar");
+        start(MatchRunSettings{});
+        MatchGlobals& m = match_globals;
+        ASSERT_NO_FATAL_FAILURE(to_chosen_plan(plan));
+        static std::vector<int32_t> lengths;
+        static int32_t opened_at;
+        lengths.clear();
+        if (bar)
+            match_hooks.open_side_panel = [](int32_t length) {
+                lengths.push_back(length);
+                opened_at = match_globals.period_clock;
+            };
+        if (m.match_state != KICK_OUT_PLAN_7)
+            press(ACTION_1);
+        PlayerSlot* kicker = m.controlled_man_a;
+        int ticks = 0;
+        for (; ticks < 2000 && m.match_state != PLAY_ON && m.match_state != FREE_KICK && m.last_kicker != kicker;
+             ++ticks) {
+            if (!lengths.empty() && std::abs(m.period_clock - opened_at) > 2 * lengths[0])
+                set_restart_target(kicker);
+            frame(0, 0);
+        }
+        if (!receivers || !bar) {
+            EXPECT_TRUE(lengths.empty());
+            if (plan != 7) { // whose press is his kick
+                EXPECT_NE(m.last_kicker, kicker) << "no kick without a press";
+            }
+            continue;
+        }
+        ASSERT_EQ(lengths.size(), 1u) << "opened once";
+        EXPECT_GE(lengths[0], 1);
+        EXPECT_LT(lengths[0], 620) << "within the time limit";
+        EXPECT_EQ(m.last_kicker, kicker) << "the kick went by itself";
+        EXPECT_EQ(m.match_state & 1, 0) << "from the formed plan";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, HumanKickOut, ::testing::Range(0, 8));
