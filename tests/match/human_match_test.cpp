@@ -58,6 +58,8 @@ protected:
     }
     // Every frame walks the men, as a match plays.
     bool walking = false;
+    // The strength bars the rules opened.
+    static inline int strength_bars = 0;
     // A press and a frame with it let go.
     void press(uint32_t buttons, uint8_t dirs = 0)
     {
@@ -605,6 +607,8 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         SCOPED_TRACE(c.name);
         const bool free_kick = c.free_kick;
         start(MatchRunSettings{});
+        strength_bars = 0;
+        match_hooks.open_hud_panel = [] { ++strength_bars; };
         to_open_play();
         TeamRecord& home = team_records[0];
         const int32_t dir = home.side == 2 ? 1 : -1;
@@ -645,10 +649,34 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         EXPECT_EQ(owed(), 361) << "the player is told which key kicks";
         const std::vector<uint8_t> states = press_until(ACTION_1, {SET_KICK_FLIGHT, PLAY_ON, FREE_KICK}, 310);
         EXPECT_EQ(owed(), 0) << "kicked";
+        if (free_kick) { // the mark's press kicks it from the mark, with no meter
+            EXPECT_EQ(strength_bars, 1) << "his strength bar showed";
+        }
         EXPECT_NE(m.match_state, FREE_KICK) << testing::PrintToString(states);
         EXPECT_EQ(m.ball_holder, nullptr) << testing::PrintToString(states);
         EXPECT_EQ(m.last_kicker, taker);
     }
+}
+
+// A free kick to the computer's team shows no strength bar.
+TEST_F(HumanMatch, AComputerSetKickOpensNoStrengthBar)
+{
+    MatchGlobals& m = match_globals;
+    to_open_play();
+    TeamRecord& away = *team_records[0].other_team;
+    strength_bars = 0;
+    match_hooks.open_hud_panel = [] { ++strength_bars; };
+    PlayerSlot* taker = &away.slots[5];
+    m.awarded_side = away.side;
+    m.offending_side = team_records[0].side;
+    m.mark_x = taker->x;
+    m.mark_y = taker->y;
+    give_ball_to(taker);
+    award_free_kick(taker, 7);
+    ASSERT_EQ(m.match_state, FREE_KICK);
+    for (int i = 0; i < 2000 && m.match_state == FREE_KICK; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, MARK_KICK_PENDING);
+    EXPECT_EQ(strength_bars, 0);
 }
 
 // The player's man takes a mark, stands on it a while, and moves off with
