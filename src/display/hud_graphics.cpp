@@ -137,7 +137,7 @@ void open_hud_panel()
     MatchGlobals& g = match_globals;
     g.meter_value = 0;
     g.meter_phase = 0;
-    if (g.selected_man) g.meter_max = kick_range(g.selected_man);
+    if (g.controlled_man_a) g.meter_max = kick_range(g.controlled_man_a);
 }
 
 void open_side_panel(int32_t length)
@@ -171,10 +171,14 @@ void run_bar_pass()
     } else if (countdown_bar.open) {
         set_team_clock_mark_20s();
         if (countdown_bar.length != 0) {
-            double p = (countdown_bar.start_clock - g.period_clock) * 0.5 / countdown_bar.length * 100;
+            // In time on the period clock counts up: the bar must still fill,
+            // or it would hold off the kick's time limit for good.
+            const int32_t run = g.flow_flags & TIME_ON ? g.period_clock - countdown_bar.start_clock
+                                                       : countdown_bar.start_clock - g.period_clock;
+            double p = run * 0.5 / countdown_bar.length * 100;
             if (p > 100) {
                 p = 100;
-                if (g.selected_man) set_restart_target(g.selected_man);
+                if (g.controlled_man_a) set_restart_target(g.controlled_man_a);
             }
             place(0, 118.0f, -209.0f, 10, 235, static_cast<float>(p), BAR_YELLOW_ENDS);
             place(1, -116.0f, -220.0f, 10, 235, static_cast<float>(p), BAR_YELLOW_ENDS);

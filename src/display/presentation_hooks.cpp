@@ -85,6 +85,7 @@ void install_hud_hooks()
     h.arrange_overlay_ring = ring;
     h.update_team_overlay = update_team_overlay;
     h.open_hud_panel = open_hud_panel;
+    h.open_side_panel = open_side_panel;
     h.close_hud_panels = close_hud_panels;
     h.kick_panel_open = power_bar_open;
     h.second_panel_open = countdown_open;

@@ -29,6 +29,24 @@ struct Overlay {
 };
 Overlay g_overlay{};
 
+// The rectangle the picture was last fitted to. The scene is drawn inside it
+// with a one-pixel border. The overlay is drawn over the whole of it, each of
+// its screen units on a pixel: squeezed into the border (638 of 640 columns)
+// a glyph's or a sprite's stroke one pixel wide now and then fell between two
+// pixel centres and was lost. The device puts pixel centres on whole numbers,
+// so the units are moved half a pixel up and left: a unit's edges then lie
+// between pixel centres, not on them, where the overlay camera's slight tilt
+// decided which side each edge fell.
+int32_t g_fitted[4] = {0, 0, PICTURE_WIDTH, PICTURE_HEIGHT};
+
+void bordered_viewport() { set_gl_viewport(g_fitted[0] + 1, g_fitted[1] + 1, g_fitted[2] - 2, g_fitted[3] - 2); }
+
+void overlay_viewport()
+{
+    set_gl_viewport(g_fitted[0], g_fitted[1], g_fitted[2], g_fitted[3]);
+    if (gl_context* c = gl_current_context) c->viewport.offset[0] -= 0.5f, c->viewport.offset[1] -= 0.5f;
+}
+
 HwTransition* const* g_transitions = nullptr;
 int32_t g_transition_count = 0;
 HwTransition* g_current_transition = nullptr;
@@ -55,11 +73,19 @@ void rebuild_from(const hw_camera& c)
     get_clip_and_view(clip_matrix, view_matrix);
 }
 
+// Ends an overlay that a camera change cuts short.
+void cancel_overlay()
+{
+    if (g_overlay.hold || !g_overlay.active) return;
+    g_overlay.active = 0;
+    bordered_viewport();
+}
+
 // The common tail of every setter.
 void rebuild()
 {
     rebuild_from(g_camera);
-    if (!g_overlay.hold) g_overlay.active = 0;
+    cancel_overlay();
 }
 
 // Fits (x, y, w, h) to the picture ratio within the full W x H rectangle,
@@ -69,7 +95,8 @@ void draw_into(int32_t x, int32_t y, int32_t w, int32_t h)
     fit_viewport_to_ratio(&x, &y, &w, &h);
     g_camera.aspect = static_cast<float>(w) / static_cast<float>(h > 0 ? h : 1);
     g_camera.x_scale = g_camera.aspect / display_ratio();
-    set_gl_viewport(x + 1, y + 1, w - 2, h - 2);
+    g_fitted[0] = x, g_fitted[1] = y, g_fitted[2] = w, g_fitted[3] = h;
+    bordered_viewport();
     rebuild();
 }
 
@@ -79,6 +106,8 @@ void reset_hw_camera()
 {
     g_camera = k_defaults;
     g_overlay = {};
+    g_fitted[0] = g_fitted[1] = 0;
+    g_fitted[2] = PICTURE_WIDTH, g_fitted[3] = PICTURE_HEIGHT;
     g_current_transition = nullptr;
     std::memset(clip_matrix, 0, sizeof clip_matrix);
     std::memset(view_matrix, 0, sizeof view_matrix);
@@ -89,7 +118,7 @@ void rebuild_hw_matrices() { rebuild(); }
 void apply_hw_camera_block(const hw_camera* block)
 {
     if (block) rebuild_from(*block);
-    if (!g_overlay.hold) g_overlay.active = 0;
+    cancel_overlay();
 }
 
 void set_hw_lens(float fov, float near_plane, float far_plane)
@@ -213,6 +242,7 @@ void begin_2d_overlay()
     std::memcpy(g_camera.target, target, sizeof target);
     g_camera.view_param = 0.0f;
     rebuild();
+    overlay_viewport();
     g_overlay.hold = 0;
     g_overlay.active = 1;
 }
@@ -229,6 +259,7 @@ void end_2d_overlay()
     std::memcpy(g_camera.target, g_overlay.target, sizeof g_camera.target);
     g_camera.view_param = g_overlay.view_param;
     rebuild();
+    bordered_viewport();
     g_overlay.hold = 0;
     g_overlay.active = 0;
 }

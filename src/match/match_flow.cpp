@@ -692,7 +692,12 @@ void kick_out_forming_tick()
             m.kick_target_x = clamp16(x);
             m.kick_target_y = clamp16(y);
         } else {
-            presentation::open_side_panel(x, y);
+            // The receivers' countdown in place of the strength bar, which a
+            // kick to his hands does not use: full when the computer would
+            // kick (the bar fills over twice its length), when the kick goes
+            // by itself if the player has not pressed.
+            presentation::close_hud_panels();
+            presentation::open_side_panel(delay > 1 ? (delay + 1) / 2 : 1);
         }
     } else if (human(awarded)) {
         presentation::open_hud_panel();

@@ -99,7 +99,7 @@ struct MatchHooks {
     void (*reopen_kick_panel)(); // opens the kick panel when it was marked
     void (*close_hud_panels)();
     void (*open_hud_panel)();                                  // the set-kick aiming panel
-    void (*open_side_panel)(int32_t x, int32_t y);             // the side panel aimed at a point
+    void (*open_side_panel)(int32_t length);                   // the countdown bar, full after twice length ticks
     void (*set_aiming_panel)(int32_t angle, int32_t distance); // aims the set-kick panel
     int32_t (*hud_paused)();   // non-zero while the HUD holds the clock paused [0]
     void (*resume_hud_flag)(); // the clock shows as running again
@@ -440,9 +440,9 @@ inline void open_hud_panel()
 {
     if (match_hooks.open_hud_panel) match_hooks.open_hud_panel();
 }
-inline void open_side_panel(int32_t x, int32_t y)
+inline void open_side_panel(int32_t length)
 {
-    if (match_hooks.open_side_panel) match_hooks.open_side_panel(x, y);
+    if (match_hooks.open_side_panel) match_hooks.open_side_panel(length);
 }
 inline void set_aiming_panel(int32_t angle, int32_t distance)
 {

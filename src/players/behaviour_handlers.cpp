@@ -1317,7 +1317,10 @@ void give_ball_action(uint16_t kind, int32_t panel)
     g.meter_phase = 0;
     g.meter_value = 0;
     g.meter_max = kick_range(k);
-    if (panel)
+    // A person's set kick shows its strength bar. A kick-out (panel 1) opens
+    // its own once his men stand in the plan: the strength bar for a kick
+    // he aims, the receivers' countdown for a kick to a receiver.
+    if (!panel && k->team && k->team->human_count)
         presentation::open_hud_panel();
 }
 

@@ -6,6 +6,7 @@
 #include "gl3d/picture_files.h"
 #include "screen/screen_flip.h"
 #include "screen/surface.h"
+#include "match/man_behaviours.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "platform/exit_trap.h"
@@ -296,6 +297,54 @@ TEST_F(Hud, BarsArePlacedFromTheMeter)
     match_globals.period_clock = 500;
     run_bar_pass();
     EXPECT_FLOAT_EQ(bar_placements[1].fill, 100.0f);
+}
+
+// The receivers' countdown at a person's kick-out: full after twice its
+// length, with the clock running down or, in time on, up; once full the
+// kicker (not the man an injury prompt points at) gets the receiver's spot
+// as his restart target, and his kick goes. The strength bar's maximum is
+// the kicker's too.
+TEST_F(Hud, TheCountdownRunsOutOnTheKicker)
+{
+    MatchGlobals& g = match_globals;
+    PlayerSlot& kicker = team_records[0].slots[4];
+    PlayerSlot& injured = team_records[0].slots[9];
+    for (const bool time_on : {false, true}) {
+        SCOPED_TRACE(time_on ? "time on" : "clock running down");
+        close_hud_panels();
+        kicker = PlayerSlot{};
+        kicker.side = 2;
+        kicker.set_action = 42;
+        injured = PlayerSlot{};
+        g.controlled_man_a = &kicker;
+        g.selected_man = &injured;
+        g.match_state = 60;
+        g.kick_out_spot_x = 3000, g.kick_out_spot_y = -700;
+        g.flow_flags = time_on ? TIME_ON : 0;
+        const int32_t way = time_on ? 1 : -1;
+        g.period_clock = 5000;
+        open_side_panel(40);
+        open_side_panel(400); // already open: kept
+        g.period_clock = 5000 + way * 40;
+        run_bar_pass();
+        ASSERT_EQ(bar_placement_count, 2);
+        EXPECT_FLOAT_EQ(bar_placements[0].fill, 50.0f);
+        EXPECT_EQ(kicker.action, 0) << "not yet";
+        g.period_clock = 5000 + way * 81;
+        run_bar_pass();
+        EXPECT_FLOAT_EQ(bar_placements[1].fill, 100.0f);
+        EXPECT_EQ(kicker.action, 42) << "the kick goes";
+        EXPECT_EQ(kicker.target_x, 3000);
+        EXPECT_EQ(kicker.target_y, -700);
+        EXPECT_EQ(injured.action, 0);
+        EXPECT_EQ(injured.target_x, 0);
+    }
+    close_hud_panels();
+    ContestGroup pad{};
+    kicker.contest_group = &pad; // a person's man kicks further
+    open_hud_panel();
+    EXPECT_EQ(g.meter_max, kick_range(&kicker));
+    EXPECT_NE(g.meter_max, kick_range(&injured));
 }
 
 TEST_F(Hud, BitmapBarsCopyOnlyWhatFits)

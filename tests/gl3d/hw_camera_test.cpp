@@ -81,6 +81,35 @@ TEST_F(CameraTest, ACameraChangeEndsTheOverlay)
     EXPECT_EQ(get_hw_fov(), 45); // the overlay's lens stays with the new camera
 }
 
+// The overlay's screen units are the picture's pixels: the whole rectangle,
+// each unit's square on its pixel (the device's pixel centres are whole
+// numbers); the scene keeps its border, and gets it back when a camera change
+// cuts the overlay short.
+TEST_F(CameraTest, TheOverlayCoversThePictureUnitForPixel)
+{
+    update_hw_camera(-1.0f);
+    const GlViewport& vp = context->viewport;
+    auto expect_viewport = [&](int32_t x, int32_t y, int32_t w, int32_t h, float ox, float oy, const char* what) {
+        EXPECT_EQ(vp.x, x) << what;
+        EXPECT_EQ(vp.y, y) << what;
+        EXPECT_EQ(vp.width, w) << what;
+        EXPECT_EQ(vp.height, h) << what;
+        EXPECT_FLOAT_EQ(vp.offset[0], ox) << what;
+        EXPECT_FLOAT_EQ(vp.offset[1], oy) << what;
+    };
+    expect_viewport(1, 1, 638, 478, 320, 240, "the scene");
+    begin_2d_overlay();
+    expect_viewport(0, 0, 640, 480, 319.5f, 239.5f, "the overlay");
+    begin_2d_overlay();
+    end_2d_overlay();
+    expect_viewport(0, 0, 640, 480, 319.5f, 239.5f, "an inner end");
+    end_2d_overlay();
+    expect_viewport(1, 1, 638, 478, 320, 240, "the scene again");
+    begin_2d_overlay();
+    set_hw_fov(60);
+    expect_viewport(1, 1, 638, 478, 320, 240, "cut short by a lens change");
+}
+
 TEST_F(CameraTest, ViewportFitting)
 {
     struct Case {

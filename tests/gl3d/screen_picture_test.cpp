@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,13 +133,14 @@ TEST_F(ScreenPicture, KitFontAndSpritesThroughTheQueue)
     expect(at(101, 101), {0xE8, 0xC0, 0x40}, 9, "the panel's border");
     expect(at(103, 103), {0x0D, 0x1A, 0x40}, 9, "the panel's see-through face");
     expect(at(140, 117), {0xB0, 0x28, 0x18}, 9, "the ball over the panel (drawn later: deeper)");
-    expect(at(140, 121), {240, 240, 240}, 9, "its seam (a pixel lower, as the glyphs)");
-    // K's top left is ink, the next columns paper (each glyph pixel is 2 x 2;
-    // the picture keeps a one-pixel border, so rows land a pixel lower).
-    expect(at(300, 202), {255, 255, 0}, 2, "yellow ink");
+    expect(at(140, 120), {240, 240, 240}, 9, "its seam");
+    // K's top left is ink, the next columns paper (each glyph pixel is 2 x 2,
+    // and the overlay's screen units are the picture's pixels).
+    expect(at(301, 201), {255, 255, 0}, 2, "yellow ink");
     expect(at(302, 202), clear, 2, "paper between the strokes");
-    expect(at(308, 202), {255, 255, 0}, 2, "K's right arm");
-    expect(at(300, 195), clear, 2, "above the line");
+    expect(at(308, 201), {255, 255, 0}, 2, "K's right arm");
+    expect(at(308, 202), clear, 2, "under it, paper");
+    expect(at(301, 199), clear, 2, "above the line");
 
     // Half way through a wipe whose right edge sweeps left: the right of the
     // picture is no longer drawn.
@@ -153,6 +155,69 @@ TEST_F(ScreenPicture, KitFontAndSpritesThroughTheQueue)
     g_now += 500;
     step_hw_transition();
     EXPECT_FALSE(hw_transition_running());
+}
+
+// The places where a line of pixels turns to ink, and how far each run goes.
+struct InkRun {
+    int start, length;
+    bool operator==(const InkRun&) const = default;
+    friend void PrintTo(const InkRun& r, std::ostream* os) { *os << r.start << "+" << r.length; }
+};
+template <class Ink> std::vector<InkRun> ink_runs(int from, int to, Ink ink)
+{
+    std::vector<InkRun> runs;
+    for (int p = from; p < to; ++p)
+        if (ink(p)) {
+            if (runs.empty() || runs.back().start + runs.back().length != p) runs.push_back({p, 0});
+            ++runs.back().length;
+        }
+    return runs;
+}
+
+// The kit's glyphs have strokes a pixel wide: each must come out on pixels of
+// its own, across the whole screen, or a letter loses a stroke ("Kicked" read
+// "Kcked"). A row of i's across the picture and a column of bars down it, in
+// each of the kit's hardware fonts: every stroke where its pen put it, as wide
+// and as tall as its glyph.
+TEST_F(ScreenPicture, EveryStrokeOfTheKitsFontsKeepsItsPixel)
+{
+    const char* const fonts[] = {"front_en\\font\\hw\\NewSmall3.LKF", "front_en\\font\\hw\\newlarge2.lkf",
+                                 "front_en\\font\\hw\\Smallest.LKF", "game_gfx\\hardware\\black.lkf",
+                                 "game_gfx\\hardware\\alfont.lkf"};
+    set_hw_text_queued(1);
+    for (const char* name : fonts) {
+        const int32_t font = create_hw_font(name);
+        ASSERT_GE(font, 0) << name;
+        const HwFontMetrics& m = *hw_font_metrics(font);
+        const HwGlyph& i = m.glyphs['i' - m.first];
+        const HwGlyph& bar = m.glyphs['|' - m.first];
+        const int scale = i.height / 7; // the typeface has seven rows
+        ASSERT_GT(scale, 0) << name;
+        const int count = 600 / i.advance, line = static_cast<int>(m.line_height), lines = 470 / line;
+        begin_scene();
+        device->clear(0xFF000040, 1.0f);
+        float row_at[2] = {2, 40};
+        draw_hw_string(std::string(static_cast<size_t>(count), 'i'), row_at, 0, font);
+        std::string bars;
+        for (int k = 0; k < lines; ++k) bars += "|\n";
+        float column_at[2] = {620, 2};
+        draw_hw_string(bars, column_at, 0, font);
+        flush_sprites();
+        end_scene();
+        ASSERT_TRUE(device->read_picture(picture.data()));
+
+        std::vector<InkRun> stems, expected;
+        for (int k = 0; k < count; ++k) expected.push_back({2 + k * i.advance, i.width});
+        const int stem_row = 40 + 4 * scale; // below the i's dot
+        stems = ink_runs(0, 610, [&](int x) { return at(x, stem_row).r > 128; });
+        EXPECT_EQ(stems, expected) << name << ": the row of i's";
+        expected.clear();
+        for (int k = 0; k < lines; ++k) expected.push_back({2 + k * line, bar.height});
+        const int bar_column = 620 + bar.width / 2;
+        EXPECT_EQ(ink_runs(0, PICTURE_HEIGHT, [&](int y) { return at(bar_column, y).r > 128; }), expected)
+            << name << ": the column of bars";
+        free_hw_font(font);
+    }
 }
 
 } // namespace

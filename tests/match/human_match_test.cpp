@@ -7,10 +7,12 @@
 #include "match/game_tick.h"
 #include "match/match_flow.h"
 #include "match/kick_outs.h"
+#include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
 #include "players/phase_cut.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -56,6 +58,8 @@ protected:
     }
     // Every frame walks the men, as a match plays.
     bool walking = false;
+    // The strength bars the rules opened.
+    static inline int strength_bars = 0;
     // A press and a frame with it let go.
     void press(uint32_t buttons, uint8_t dirs = 0)
     {
@@ -497,6 +501,53 @@ TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
     EXPECT_EQ(phases, std::vector<int32_t>{10});
 }
 
+// The plans with receivers show the player a countdown once the men stand
+// in the plan: left alone, his kick goes to the receiver as it runs out (the
+// HUD sets his restart target then, as here), about when the computer would
+// kick; with no bar he waits for a press until the time limit. The other
+// plans open none.
+TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
+{
+    const int plan = GetParam();
+    const bool receivers = plan == 1 || plan == 4 || plan == 5 || plan == 6;
+    for (const bool bar : {false, true}) {
+        SCOPED_TRACE(bar ? "with the bar" : "with no bar");
+        start(MatchRunSettings{});
+        MatchGlobals& m = match_globals;
+        ASSERT_NO_FATAL_FAILURE(to_chosen_plan(plan));
+        static std::vector<int32_t> lengths;
+        static int32_t opened_at;
+        lengths.clear();
+        if (bar)
+            match_hooks.open_side_panel = [](int32_t length) {
+                lengths.push_back(length);
+                opened_at = match_globals.period_clock;
+            };
+        if (m.match_state != KICK_OUT_PLAN_7)
+            press(ACTION_1);
+        PlayerSlot* kicker = m.controlled_man_a;
+        int ticks = 0;
+        for (; ticks < 2000 && m.match_state != PLAY_ON && m.match_state != FREE_KICK && m.last_kicker != kicker;
+             ++ticks) {
+            if (!lengths.empty() && std::abs(m.period_clock - opened_at) > 2 * lengths[0])
+                set_restart_target(kicker);
+            frame(0, 0);
+        }
+        if (!receivers || !bar) {
+            EXPECT_TRUE(lengths.empty());
+            if (plan != 7) { // whose press is his kick
+                EXPECT_NE(m.last_kicker, kicker) << "no kick without a press";
+            }
+            continue;
+        }
+        ASSERT_EQ(lengths.size(), 1u) << "opened once";
+        EXPECT_GE(lengths[0], 1);
+        EXPECT_LT(lengths[0], 620) << "within the time limit";
+        EXPECT_EQ(m.last_kicker, kicker) << "the kick went by itself";
+        EXPECT_EQ(m.match_state & 1, 0) << "from the formed plan";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Plans, HumanKickOut, ::testing::Range(0, 8));
 
 // The plans are drawn only while no banner shows: once the kicker stands
@@ -556,6 +607,8 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         SCOPED_TRACE(c.name);
         const bool free_kick = c.free_kick;
         start(MatchRunSettings{});
+        strength_bars = 0;
+        match_hooks.open_hud_panel = [] { ++strength_bars; };
         to_open_play();
         TeamRecord& home = team_records[0];
         const int32_t dir = home.side == 2 ? 1 : -1;
@@ -596,10 +649,34 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         EXPECT_EQ(owed(), 361) << "the player is told which key kicks";
         const std::vector<uint8_t> states = press_until(ACTION_1, {SET_KICK_FLIGHT, PLAY_ON, FREE_KICK}, 310);
         EXPECT_EQ(owed(), 0) << "kicked";
+        if (free_kick) { // the mark's press kicks it from the mark, with no meter
+            EXPECT_EQ(strength_bars, 1) << "his strength bar showed";
+        }
         EXPECT_NE(m.match_state, FREE_KICK) << testing::PrintToString(states);
         EXPECT_EQ(m.ball_holder, nullptr) << testing::PrintToString(states);
         EXPECT_EQ(m.last_kicker, taker);
     }
+}
+
+// A free kick to the computer's team shows no strength bar.
+TEST_F(HumanMatch, AComputerSetKickOpensNoStrengthBar)
+{
+    MatchGlobals& m = match_globals;
+    to_open_play();
+    TeamRecord& away = *team_records[0].other_team;
+    strength_bars = 0;
+    match_hooks.open_hud_panel = [] { ++strength_bars; };
+    PlayerSlot* taker = &away.slots[5];
+    m.awarded_side = away.side;
+    m.offending_side = team_records[0].side;
+    m.mark_x = taker->x;
+    m.mark_y = taker->y;
+    give_ball_to(taker);
+    award_free_kick(taker, 7);
+    ASSERT_EQ(m.match_state, FREE_KICK);
+    for (int i = 0; i < 2000 && m.match_state == FREE_KICK; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, MARK_KICK_PENDING);
+    EXPECT_EQ(strength_bars, 0);
 }
 
 // The player's man takes a mark, stands on it a while, and moves off with

@@ -385,8 +385,10 @@ TEST_F(HardwareAnimatedText, TheCallbacksScaleSizesEachGlyphFromItsPen)
         for (size_t g = 0; g < 2; ++g) {
             EXPECT_NEAR(boxes[g][2] - boxes[g][0], w * c.factor, 0.5f);
             EXPECT_NEAR(boxes[g][3] - boxes[g][1], h * c.factor, 0.5f);
-            // Grown about the pen point: each offset from it scales too.
-            EXPECT_NEAR(boxes[g][1] - 200.0f, (natural[g][1] - 200.0f) * c.factor, 0.5f);
+            // Grown about the pen point: each offset from it scales too. The
+            // overlay's units sit half a pixel up and left of the pixels'.
+            const float pen_y = 200.0f - 0.5f;
+            EXPECT_NEAR(boxes[g][1] - pen_y, (natural[g][1] - pen_y) * c.factor, 0.5f);
         }
         EXPECT_NEAR(boxes[0][0], natural[0][0], 1.0f) << "the first glyph still starts at its pen";
         EXPECT_EQ(text_pen_x, 100 + string_width("AB")) << "the pen walks on at the natural size";
