@@ -671,6 +671,12 @@ void pair_off_for_fight()
     PlayerSlot* candidate = nullptr;
     bool candidate_wants = false;
     int32_t candidate_distance = 0;
+    // A fighter of a person's team goes for his man as the computer's do:
+    // his team's upkeep puts him back under the pad every tick, and there he
+    // stood, and the stoppage waited for the fight until the siren.
+    for (PlayerSlot* f : g.fight_pair)
+        if (f && f->team && f->team->human_count)
+            f->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
     for_each_active([&](PlayerSlot* m) {
         PlayerSlot* o = m->fight_opponent;
         if (!o || o->action == ACT_FIGHT) {
