@@ -23,6 +23,21 @@ void award_free_kick_where_he_stands(PlayerSlot* kicker)
     award_free_kick(kicker, 10);
 }
 
+// The set kick's ball just off the kicker's boot, low (under 608) at
+// (-5000, y), not yet bounced.
+void kicked_low_at(PlayerSlot* kicker, int32_t y)
+{
+    give_ball_to(nullptr);
+    match_globals.last_kicker = kicker;
+    ball_state.x = -5000 * 65536;
+    ball_state.y = y * 65536;
+    ball_state.z = 100 * 65536;
+    ball_state.vx = ball_state.vy = ball_state.vz = 0;
+    ball_state.flags = BALL_FREE;
+    ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+    ball_state.bounce_count = 0;
+}
+
 } // namespace
 
 using MatchChain = HeadlessMatch;
@@ -252,15 +267,7 @@ TEST_F(MatchChain, ALowSetKickPlaysOnOnceItBouncesInTheField)
         PlayerSlot* kicker = &team_on_side(1).slots[7];
         award_free_kick_where_he_stands(kicker);
         ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 2000));
-        give_ball_to(nullptr);
-        m.last_kicker = kicker;
-        ball_state.x = -5000 * 65536;
-        ball_state.y = c.y * 65536;
-        ball_state.z = 100 * 65536;
-        ball_state.vx = ball_state.vy = ball_state.vz = 0;
-        ball_state.flags = BALL_FREE;
-        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
-        ball_state.bounce_count = 0;
+        kicked_low_at(kicker, c.y);
         tick();
         ASSERT_EQ(m.match_state, SET_KICK_FLIGHT);
         ball_state.bounce_count = 1;
@@ -316,15 +323,7 @@ TEST_F(MatchChain, EachFreeKickNamesItsOwnOffender)
         PlayerSlot* taker = m.controlled_man_b; // the man on the mark has the next one
         ASSERT_NE(taker, nullptr);
         m.offender = taker;
-        give_ball_to(nullptr);
-        m.last_kicker = kicker;
-        ball_state.x = -5000 * 65536;
-        ball_state.y = 20000 * 65536;
-        ball_state.z = 100 * 65536;
-        ball_state.vx = ball_state.vy = ball_state.vz = 0;
-        ball_state.flags = BALL_FREE;
-        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
-        ball_state.bounce_count = 0;
+        kicked_low_at(kicker, 20000);
         tick();
         ASSERT_EQ(m.match_state, SET_KICK_FLIGHT);
         ball_state.bounce_count = 1;

@@ -483,6 +483,26 @@ TEST_F(KitMark, TheTicksEmptyingLeavesNoPlanInAnyTable)
     EXPECT_EQ(planned(), 0);
 }
 
+// A ball falling through a slap's own contact point at the pace of the
+// slap's frames, for a man facing 64 at the origin; (bx, by) where it meets
+// the point.
+void ball_falling_through(const ContactRow& r, int32_t* at_x = nullptr, int32_t* at_y = nullptr)
+{
+    const int32_t ticks = static_cast<int32_t>(r.contact_frame * 3.1);
+    const double a = 64 * 6.283185307179586 / 256.0;
+    const int32_t ox = r.mirrored ? -r.point[1][0] : r.point[1][0];
+    const int32_t bx = static_cast<int32_t>(ox * std::cos(a) + r.point[1][2] * std::sin(a));
+    const int32_t by = static_cast<int32_t>(-ox * std::sin(a) + r.point[1][2] * std::cos(a));
+    for (int k = 0; k < PREDICTED_STEPS; ++k) {
+        predicted_ball_path.position[k][0] = bx << 16;
+        predicted_ball_path.position[k][2] = by << 16;
+        predicted_ball_path.position[k][1] = (r.point[1][1] + 10 * (ticks - k)) << 16;
+    }
+    ball_state.vz = -10 << 16;
+    if (at_x) *at_x = bx;
+    if (at_y) *at_y = by;
+}
+
 // The searches of a row stop at its first empty entry: plans made tick
 // after tick without an emptying between fill a row from its first entry,
 // with no empty one before a plan.
@@ -491,17 +511,7 @@ TEST_F(KitMark, PlansFillARowFromItsFirstEntry)
     man->facing = 64;
     clear_contact_plans();
     for (const ContactRow& r : slap_rows) {
-        const int32_t ticks = static_cast<int32_t>(r.contact_frame * 3.1);
-        const double a = 64 * 6.283185307179586 / 256.0;
-        const int32_t ox = r.mirrored ? -r.point[1][0] : r.point[1][0];
-        const int32_t bx = static_cast<int32_t>(ox * std::cos(a) + r.point[1][2] * std::sin(a));
-        const int32_t by = static_cast<int32_t>(-ox * std::sin(a) + r.point[1][2] * std::cos(a));
-        for (int k = 0; k < PREDICTED_STEPS; ++k) {
-            predicted_ball_path.position[k][0] = bx << 16;
-            predicted_ball_path.position[k][2] = by << 16;
-            predicted_ball_path.position[k][1] = (r.point[1][1] + 10 * (ticks - k)) << 16;
-        }
-        ball_state.vz = -10 << 16;
+        ball_falling_through(r);
         man_ai_update(man);
     }
     const auto from_the_first = [](const ContactCandidate* row, int entries) {
@@ -525,17 +535,8 @@ TEST_F(KitMark, EverySlapAndTheGroundKickCanBePlanned)
     man->facing = 64;
     for (const ContactRow& r : slap_rows) {
         clear_contact_plans();
-        const int32_t ticks = static_cast<int32_t>(r.contact_frame * 3.1);
-        const double a = 64 * 6.283185307179586 / 256.0;
-        const int32_t ox = r.mirrored ? -r.point[1][0] : r.point[1][0];
-        const int32_t bx = static_cast<int32_t>(ox * std::cos(a) + r.point[1][2] * std::sin(a));
-        const int32_t by = static_cast<int32_t>(-ox * std::sin(a) + r.point[1][2] * std::cos(a));
-        for (int k = 0; k < PREDICTED_STEPS; ++k) {
-            predicted_ball_path.position[k][0] = bx << 16;
-            predicted_ball_path.position[k][2] = by << 16;
-            predicted_ball_path.position[k][1] = (r.point[1][1] + 10 * (ticks - k)) << 16;
-        }
-        ball_state.vz = -10 << 16;
+        int32_t bx, by;
+        ball_falling_through(r, &bx, &by);
         ball_contact_planner_a(man);
         bool found = false;
         for (int e = 0; e < SLAP_ENTRIES; ++e)
