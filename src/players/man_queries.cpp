@@ -183,7 +183,7 @@ PlayerSlot* nearest_player_behind(PlayerSlot* man)
 {
     const bool high = man->z >= 85;
     return nearest_by_length(man, [man, high](const PlayerSlot* o) {
-        if (o->busy_flag) return false;
+        if (!on_ground_other(man, o)) return false;
         const int32_t dx = o->x - man->x, dy = o->y - man->y;
         if (int_abs(dx) > NEAR || int_abs(dy) > NEAR) return false;
         if (high && o->z < 85) return false;

@@ -42,6 +42,17 @@ struct Page {
     uint32_t width = 0, height = 0;
 };
 
+// The page of the panels' picture a frame of theirs lies on (no pixels when
+// it cannot be read).
+Page panels_page(const hw_sprite_frame& f)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "game_gfx\\hardware\\panels_%03u.tga", unsigned(f.page));
+    Page page;
+    page.pixels.reset(load_image_file(name, &page.width, &page.height));
+    return page;
+}
+
 class HudSpriteSets : public ::testing::Test
 {
 protected:
@@ -186,10 +197,7 @@ TEST_F(HudSpriteSets, TheRingOptionsReadTheSameMirrored)
         SCOPED_TRACE("frame " + std::to_string(n));
         ASSERT_LT(size_t(n), frames.size());
         const hw_sprite_frame& f = frames[size_t(n)];
-        char page_name[64];
-        std::snprintf(page_name, sizeof page_name, "game_gfx\\hardware\\panels_%03u.tga", unsigned(f.page));
-        Page page;
-        page.pixels.reset(load_image_file(page_name, &page.width, &page.height));
+        const Page page = panels_page(f);
         ASSERT_NE(page.pixels, nullptr);
         const long x0 = std::lround(f.u_left * page.width), y0 = std::lround(f.v_top * page.height);
         int differing = 0;
@@ -219,10 +227,7 @@ TEST_F(HudSpriteSets, TheKickPanelShowsTheStrengthBarThroughItsWell)
         const hw_sprite_frame& f = frames[size_t(h.frame)];
         ASSERT_EQ(f.x_offset, 0);
         ASSERT_EQ(f.y_offset, 0);
-        char page_name[64];
-        std::snprintf(page_name, sizeof page_name, "game_gfx\\hardware\\panels_%03u.tga", unsigned(f.page));
-        Page page;
-        page.pixels.reset(load_image_file(page_name, &page.width, &page.height));
+        const Page page = panels_page(f);
         ASSERT_NE(page.pixels, nullptr);
         const long x0 = std::lround(f.u_left * page.width), y0 = std::lround(f.v_top * page.height);
         int hiding = 0, looked = 0;

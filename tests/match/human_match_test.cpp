@@ -96,6 +96,21 @@ protected:
         match_globals.pre_match_skipped = 1;
         ASSERT_TRUE(take_centre_bounce(620)) << "stuck in " << int(match_globals.match_state);
     }
+    // A free kick (running too far) to the taker where he stands, played on
+    // until the kick is owed.
+    void free_kick_to(PlayerSlot* taker)
+    {
+        MatchGlobals& m = match_globals;
+        m.awarded_side = taker->side;
+        m.offending_side = taker->team->other_team->side;
+        m.mark_x = taker->x;
+        m.mark_y = taker->y;
+        give_ball_to(taker);
+        award_free_kick(taker, 7);
+        ASSERT_EQ(m.match_state, FREE_KICK);
+        for (int i = 0; i < 2000 && m.match_state == FREE_KICK; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, MARK_KICK_PENDING);
+    }
     // The man leaves whatever group he is in for one without a device, as the
     // bounce's contest reset leaves a human team's centre men.
     static void into_computer_group(PlayerSlot* man)
@@ -623,15 +638,7 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         if (!m.ball_holder)
             give_ball_to(mate);
         if (free_kick) {
-            m.awarded_side = home.side;
-            m.offending_side = home.other_team->side;
-            m.mark_x = taker->x;
-            m.mark_y = taker->y;
-            give_ball_to(taker);
-            award_free_kick(taker, 7);
-            ASSERT_EQ(m.match_state, FREE_KICK);
-            for (int i = 0; i < 2000 && m.match_state == FREE_KICK; ++i) frame(0, 0);
-            ASSERT_EQ(m.match_state, MARK_KICK_PENDING);
+            ASSERT_NO_FATAL_FAILURE(free_kick_to(taker));
         } else {
             m.ball_holder = mate;
             give_ball_to(nullptr);
@@ -661,21 +668,11 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
 // A free kick to the computer's team shows no strength bar.
 TEST_F(HumanMatch, AComputerSetKickOpensNoStrengthBar)
 {
-    MatchGlobals& m = match_globals;
     to_open_play();
     TeamRecord& away = *team_records[0].other_team;
     strength_bars = 0;
     match_hooks.open_hud_panel = [] { ++strength_bars; };
-    PlayerSlot* taker = &away.slots[5];
-    m.awarded_side = away.side;
-    m.offending_side = team_records[0].side;
-    m.mark_x = taker->x;
-    m.mark_y = taker->y;
-    give_ball_to(taker);
-    award_free_kick(taker, 7);
-    ASSERT_EQ(m.match_state, FREE_KICK);
-    for (int i = 0; i < 2000 && m.match_state == FREE_KICK; ++i) frame(0, 0);
-    ASSERT_EQ(m.match_state, MARK_KICK_PENDING);
+    ASSERT_NO_FATAL_FAILURE(free_kick_to(&away.slots[5]));
     EXPECT_EQ(strength_bars, 0);
 }
 
