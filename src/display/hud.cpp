@@ -82,6 +82,15 @@ void clear_message_banner()
     copy_slot_text(2, "");
 }
 
+void end_message_banner()
+{
+    MessageBanner& b = message_banner;
+    if (b.step == 1 || b.step == 2) {
+        b.hold = 0;
+        b.step = 3;
+    }
+}
+
 void blank_message_banner()
 {
     if (!message_banner.kind) return;

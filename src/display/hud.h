@@ -44,6 +44,8 @@ void reset_hud();
 int32_t open_message_banner(int32_t duration);
 int32_t open_message_banner2(int32_t duration);
 void clear_message_banner();
+// The banner showing goes down now rather than after its hold.
+void end_message_banner();
 void blank_message_banner();
 void set_hud_text(int32_t x, int32_t y, const char* text, int32_t slot);
 void show_message(const char* text);

@@ -73,6 +73,7 @@ void install_hud_hooks()
     h.message_banner_busy = message_banner_busy;
     h.open_message_banner = open_message_banner;
     h.open_message_banner2 = open_message_banner2;
+    h.end_message_banner = end_message_banner;
     h.show_message = banner_text;
     h.step_hud_panel_timer = step_banner_hold;
     h.clear_message_banner = clear_message_banner;

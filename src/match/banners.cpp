@@ -21,6 +21,7 @@ void show(int32_t kind, Busy busy, const uint16_t* ids, const PlayerSlot* man = 
     const int32_t handle = presentation::open_message_banner(kind);
     if (!handle)
         return;
+    match_globals.prompt_banner = 0;
     char text[BANNER_TEXT_SIZE];
     build_text_from_ids(ids, text);
     if (man && man->person)

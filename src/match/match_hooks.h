@@ -84,6 +84,7 @@ struct MatchHooks {
                                  int32_t d);       // the team highlight panel of a team with four values
     int32_t (*open_message_banner)(int32_t kind);  // a handle, 0 when refused [0]
     int32_t (*open_message_banner2)(int32_t kind); // the second banner; a handle, 0 when refused [0]
+    void (*end_message_banner)();                  // the banner showing slides away now, its hold cut short
     void (*show_message)(const char* text, int32_t handle); // shows the text in the opened banner
     void (*step_hud_panel_timer)();                         // the HUD panel timer down by 256, not below 0
     void (*set_hud_text)(int32_t line, const char* text);   // replaces HUD text line 1 or 2
@@ -385,6 +386,10 @@ inline void start_team_highlight(int32_t team, int32_t a, int32_t b, int32_t c, 
 inline int32_t open_message_banner(int32_t kind)
 {
     return match_hooks.open_message_banner ? match_hooks.open_message_banner(kind) : 0;
+}
+inline void end_message_banner()
+{
+    if (match_hooks.end_message_banner) match_hooks.end_message_banner();
 }
 inline int32_t open_message_banner2(int32_t kind)
 {

@@ -515,6 +515,7 @@ struct MatchGlobals {
     int32_t bounce_launched;
     int32_t kick_out_formed;
     int32_t pre_match_skipped;
+    uint16_t prompt_banner; // the first text of our prompt's banner while it shows; 0 none
     int32_t taker_fetches_ball;
     int32_t dead_ball;
     int32_t stored_margin;     // the margin the last goal was judged by

@@ -110,6 +110,7 @@ bool show_banner_texts(int32_t kind, const uint16_t* ids, const char* name)
     const int32_t handle = presentation::open_message_banner(kind);
     if (!handle)
         return false;
+    match_globals.prompt_banner = 0;
     char text[160] = "";
     for (int i = 0; ids[i] != 0xFFFF && i < 16; ++i) {
         const char* t = get_text(ids[i]);

@@ -273,7 +273,8 @@ void prompt_choice(uint16_t text)
 {
     if ((team_records[0].human_count || team_records[1].human_count) && !presentation::message_banner_busy()) {
         const uint16_t ids[] = {text, 0xFFFF};
-        show_banner_texts(3, ids, nullptr);
+        if (show_banner_texts(3, ids, nullptr))
+            match_globals.prompt_banner = text;
     }
 }
 
@@ -789,10 +790,21 @@ const uint16_t* owed_prompt()
 
 void repeat_owed_prompt()
 {
-    if (presentation::message_banner_busy())
+    MatchGlobals& m = match_globals;
+    const uint16_t* ids = owed_prompt();
+    if (presentation::message_banner_busy()) {
+        // A prompt of ours goes once what it asked for is done, rather than
+        // telling him for the rest of its hold what to press. The toss's two
+        // banners keep their hold.
+        if (m.prompt_banner && (!ids || ids[0] != m.prompt_banner)) {
+            presentation::end_message_banner();
+            m.prompt_banner = 0;
+        }
         return;
-    if (const uint16_t* ids = owed_prompt())
-        show_banner_texts(3, ids, nullptr);
+    }
+    m.prompt_banner = 0;
+    if (ids && show_banner_texts(3, ids, nullptr) && ids[0] >= TEXT_CHOOSE_SETUP)
+        m.prompt_banner = ids[0];
 }
 
 void set_match_state(int32_t n)

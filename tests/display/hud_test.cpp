@@ -80,6 +80,28 @@ TEST_F(Hud, ABannerSlidesUpHoldsItsSecondsAndSlidesDown)
     EXPECT_EQ(message_banner_busy(), 0);
 }
 
+// Ended early, sliding up or holding, a banner slides down from where it is
+// and is gone as soon as it is down; an idle banner stays idle.
+TEST_F(Hud, AnEndedBannerSlidesDownAtOnce)
+{
+    end_message_banner();
+    EXPECT_EQ(message_banner.step, 0);
+    EXPECT_EQ(message_banner_busy(), 0);
+    ASSERT_EQ(open_message_banner(3), 1);
+    for (int i = 0; i < 10; ++i) update_message_banner();
+    end_message_banner();
+    EXPECT_EQ(message_banner.step, 3);
+    EXPECT_EQ(frames_in_step(3), 10) << "down from where it had risen to";
+    EXPECT_EQ(message_banner_busy(), 0);
+    ASSERT_EQ(open_message_banner(3), 1);
+    frames_in_step(1);
+    update_message_banner();
+    ASSERT_EQ(message_banner.step, 2);
+    end_message_banner();
+    EXPECT_EQ(frames_in_step(3), 40) << "down without its three seconds";
+    EXPECT_EQ(message_banner_busy(), 0);
+}
+
 TEST_F(Hud, ABannerRequestWhileOneShowsIsRefused)
 {
     ASSERT_EQ(open_message_banner(3), 1);

@@ -239,6 +239,63 @@ TEST_F(HumanMatch, ThePromptComesBackWhileTheGameWaitsOnThePlayer)
     EXPECT_EQ(owed(), 0) << "called";
 }
 
+// A prompt of ours goes as soon as its choice is made (the set-up at the
+// centre bounce, then the option after the siren), where the toss's banner,
+// shown at the captains' meeting, keeps its hold after the call.
+TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    count_banners();
+    static int ended;
+    ended = 0;
+    match_hooks.end_message_banner = [] {
+        ++ended;
+        banner_left = 0;
+    };
+    auto run = [&](int ticks, uint32_t buttons = 0, uint8_t dirs = 0) {
+        for (int i = 0; i < ticks; ++i) {
+            banner_left -= banner_left > 0;
+            frame(i == 0 ? buttons : 0, i == 0 ? dirs : 0);
+        }
+    };
+    for (int i = 0; i < 50 && m.match_state != CAPTAINS_MEET; ++i) run(1);
+    ASSERT_EQ(m.match_state, CAPTAINS_MEET);
+    run(400); // the captains walk to the umpire before a call counts
+    for (int i = 0; i < 200 && banner_left < 100; ++i) run(1);
+    ASSERT_GT(banner_left, 0) << "the call's banner";
+    home.overlay.stop_frame = 5;
+    home.overlay.coin_frame = 5;
+    run(2, ACTION_2);
+    ASSERT_EQ(owed(), 0) << "called";
+    EXPECT_GT(banner_left, 0) << "the toss's banner keeps its hold";
+    EXPECT_EQ(ended, 0);
+
+    m.pre_match_skipped = 1;
+    for (int i = 0; i < 20000 && m.match_state != CENTRE_BOUNCE_READY; ++i) run(1);
+    ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    for (int i = 0; i < 400 && m.prompt_banner != 357; ++i) run(1);
+    ASSERT_EQ(owed(), 357);
+    ASSERT_EQ(m.prompt_banner, 357) << "the set-up's prompt shows";
+    ASSERT_GT(banner_left, 0);
+    run(1, 0, 1);
+    run(2, ACTION_2);
+    ASSERT_TRUE(home.setup_chosen);
+    EXPECT_EQ(ended, 1) << "the set-up's prompt went with the choice";
+    EXPECT_NE(owed(), 357);
+    EXPECT_NE(m.prompt_banner, 357);
+    for (int i = 0; i < 620 && m.match_state == CENTRE_BOUNCE_READY; ++i) run(1);
+    ASSERT_EQ(m.match_state, BOUNCE_SIREN);
+    for (int i = 0; i < 50 && m.prompt_banner != 358; ++i) run(1);
+    ASSERT_EQ(owed(), 358);
+    ASSERT_EQ(m.prompt_banner, 358) << "the option's prompt shows";
+    ASSERT_GT(banner_left, 0);
+    run(1, 0, 1);
+    home.overlay.diagram_growth = OVERLAY_SHOWN;
+    run(2, ACTION_2);
+    EXPECT_EQ(ended, 2) << "the option's prompt went with the choice";
+}
+
 // Having skipped the pre-match the home player never called: the toss is
 // drawn for him, so over a run of seeds he wins some and loses some.
 TEST_F(HumanMatch, AHomePlayerWhoSkippedThePreMatchCanStillWinTheToss)
