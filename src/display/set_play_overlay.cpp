@@ -20,6 +20,8 @@ int32_t overlay_throw_angle;
 int32_t coin_accumulator;
 int32_t rows_ready[2];
 BlinkMarker blink_markers[2];
+// Where the end pointer shows (see end_pointer_place); -1 before the toss.
+static int32_t pointer_shown = -1;
 
 namespace {
 
@@ -455,11 +457,22 @@ void project_diagram_point_half(int32_t x, int32_t y, int32_t* sx, int32_t* sy)
     *sy = 472 - s / 128;
 }
 
+int32_t end_pointer_place(int32_t choice)
+{
+    const int32_t target = choice == 1 ? 0 : (choice == 2 ? 70 : 35);
+    if (pointer_shown < 0 || choice == 0)
+        pointer_shown = target;
+    else
+        move_toward(&pointer_shown, target, match_globals.ticks_last_frame);
+    return pointer_shown;
+}
+
 void draw_overlay_by_state()
 {
     const MatchGlobals& g = match_globals;
     const int32_t state = g.match_state;
     const bool hardware = presentation::use_3d_hardware() != 0;
+    if (state != 23) pointer_shown = -1; // the next toss starts across the ground
     if (state == 11 || state == 57) {
         for (TeamRecord& t : team_records)
             if (t.human_count) draw_ring(t, true, false);
@@ -476,7 +489,7 @@ void draw_overlay_by_state()
         TeamRecord& t = team_records[g.toss_winner];
         if (!t.human_count || t.overlay.toss_done) return;
         if (hardware)
-            place_pointer_arrow(t.overlay.choice, t.side);
+            place_pointer_arrow(end_pointer_place(t.overlay.choice), t.side);
         else
             queue_hud_sprite(HUD_PANELS, TOSS_SPRITES + (t.overlay.coin_frame & 1), t.overlay.panel_x,
                              t.overlay.panel_y, 32, 32764, 256);

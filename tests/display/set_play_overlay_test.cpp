@@ -95,6 +95,37 @@ TEST_F(Overlay, TheTossChoiceShowsItsFrame)
     EXPECT_EQ(b.overlay.slide_timer, 0);
 }
 
+// The end pointer shows the choice: across the ground until one is made,
+// then swung to its end a step a tick, and back over the same 70 steps for
+// the other end; the next toss starts across again.
+TEST_F(Overlay, TheEndPointerSwingsToTheChosenEnd)
+{
+    // Frames until the pointer stands at `end`, counting the one it arrives in.
+    auto frames_to = [](int32_t choice, int32_t end) {
+        int n = 1;
+        while (end_pointer_place(choice) != end && n < 100) ++n;
+        return n;
+    };
+    match_globals.match_state = 1;
+    draw_overlay_by_state();
+    EXPECT_EQ(end_pointer_place(0), 35);
+    match_globals.ticks_last_frame = 5;
+    EXPECT_EQ(end_pointer_place(1), 30);
+    EXPECT_EQ(frames_to(1, 0), 6);
+    match_globals.ticks_last_frame = 1;
+    EXPECT_EQ(frames_to(2, 70), 70) << "the rules' 70 ticks before it may swing back";
+    EXPECT_EQ(end_pointer_place(2), 70) << "and there it stays";
+    // The toss's own drawing moves it by the winner's choice.
+    match_globals.match_state = 23;
+    match_globals.toss_winner = 0;
+    a.overlay.choice = 1;
+    draw_overlay_by_state();
+    EXPECT_EQ(end_pointer_place(1), 68);
+    match_globals.match_state = 1;
+    draw_overlay_by_state();
+    EXPECT_EQ(end_pointer_place(2), 70) << "a new toss starts where its choice points";
+}
+
 TEST_F(Overlay, KickOutRowsEnterInTurnAndAreReadyTheTickAfter)
 {
     init_team_overlay(&a, 6, 8);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <tuple>
 
 namespace
@@ -45,6 +46,50 @@ TEST(OverlayModels, TheCoinFacesTheOverlayCameraLargeEnoughToSeeFromEitherSide)
     for (int f = 0; f < m.facet_count; ++f)
         EXPECT_TRUE(facets.count({m.facets[f][0], m.facets[f][2], m.facets[f][1]})) << "facet " << f;
     free_tca_arrays(&coin);
+}
+
+// The flat arrows (the kick-direction markers, the kick-out plans' overlay
+// arrows and the toss winner's end pointer) lie in x-z and are seen from one
+// side: every facet of each must turn the same way, or the head is culled
+// where the shaft is drawn. The end pointer, drawn at a tenth of its size
+// over the centre, must stay larger than the centre circle's markers.
+TEST(OverlayModels, EveryArrowShowsItsHeadAndTheEndPointerIsLargeEnoughToRead)
+{
+    ASSERT_NE(std::getenv("KOB99_DATA_DIR"), nullptr);
+    const struct {
+        const char* file;
+        float least_length; // along z at the scale it is drawn
+        float scale;
+    } arrows[] = {
+        {"arrow1.tca", 0, 1},  {"arrow2.tca", 0, 1},  {"ar_blue.tca", 0, 1},
+        {"ar_purp.tca", 0, 1}, {"ar_red.tca", 0, 1},  {"ar_green.tca", 0, 1},
+        {"arrow_o.tca", 800, 0.1f},
+    };
+    for (const auto& a : arrows) {
+        SCOPED_TRACE(a.file);
+        ModelContainer model{};
+        ASSERT_EQ(load_tca_file(&model, host_data_file((std::string("3d display\\tcas\\") + a.file).c_str()).c_str()), 1)
+            << tca_error();
+        ASSERT_EQ(model.mesh_count, 1);
+        const TcaMesh& m = model.meshes[0];
+        int up = 0, down = 0;
+        float low = 1e9f, high = -1e9f;
+        for (int f = 0; f < m.facet_count; ++f) {
+            const TcaVec3& p = m.vertices[m.facets[f][0]];
+            const TcaVec3& q = m.vertices[m.facets[f][1]];
+            const TcaVec3& r = m.vertices[m.facets[f][2]];
+            // The y part of (q - p) x (r - p): its sign is the side the facet faces.
+            const float ny = (q.z - p.z) * (r.x - p.x) - (q.x - p.x) * (r.z - p.z);
+            up += ny > 0;
+            down += ny < 0;
+        }
+        for (int v = 0; v < m.vertex_count; ++v)
+            low = std::min(low, m.vertices[v].z), high = std::max(high, m.vertices[v].z);
+        EXPECT_GT(up + down, 2) << "a shaft and a head";
+        EXPECT_TRUE(up == 0 || down == 0) << up << " facets one way, " << down << " the other";
+        EXPECT_GE((high - low) * a.scale, a.least_length);
+        free_tca_arrays(&model);
+    }
 }
 
 } // namespace

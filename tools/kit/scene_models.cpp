@@ -358,9 +358,9 @@ TcaFileData flat_model(const char* texture, float radius, float inner, float u0,
         const float pts[7][2] = {{-0.3f, -1}, {0.3f, -1}, {0.3f, 0}, {0.7f, 0}, {0, tip}, {-0.7f, 0}, {-0.3f, 0}};
         for (const auto& q : pts) add_vertex(m, q[0] * radius, 0, q[1] * radius, cu + q[0] * cell / 3, cv + q[1] * cell / 4);
         add_quad(m, 0, 6, 2, 1);
-        m.facets.push_back({3, 5, 4, 3});
-        m.facets.push_back({2, 5, 6, 2});
-        m.facets.push_back({2, 3, 5, 2});
+        // The head turned the way add_quad turns the shaft, so that both
+        // face the camera.
+        m.facets.push_back({3, 4, 5, 3});
         f.meshes.push_back(m);
         return f;
     }
@@ -534,7 +534,7 @@ bool build_scene(const KitContext& ctx, std::string& error)
         !model(kTcas + "arrow2.tca", flat_model("MARKERS.TGA", 30, 0, 0.25f, 0, 0.25f, 1.6f)) ||
         !model(kTcas + "boundry.tca", flat_model("MARKERS.TGA", 30, 20, 0.5f, 0.5f, 0.25f)) ||
         !model(kTcas + "boundry2.tca", flat_model("MARKERS.TGA", 30, 20, 0.75f, 0.5f, 0.25f)) ||
-        !model(kTcas + "arrow_o.tca", flat_model("POINTER.TGA", 300, 0, 0, 0, 1, 1.6f)) ||
+        !model(kTcas + "arrow_o.tca", flat_model("POINTER.TGA", 6000, 0, 0, 0, 1, 1.6f)) ||
         !model(kTcas + "coin.tca", coin_model("COIN.TGA")) ||
         !model(kTcas + "REDBALLHIGH.tca", ball_model("BALL_RED.TGA")) ||
         !model(kTcas + "YELLOWBALLHIGH.tca", ball_model("BALL_YELLOW.TGA")))
