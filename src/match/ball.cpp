@@ -452,6 +452,8 @@ struct KeptPrediction {
 KeptPrediction kept;
 // The path's serial: a new one for each path written.
 uint64_t path_serial = 1;
+// The last path moved up an entry, and the serial of the one it was moved from.
+uint64_t moved_to_serial = 0, moved_from_serial = 0;
 
 // Every field a step reads or writes: a field added to the ball must be added here.
 static_assert(sizeof(BallState) == 88, "compare the new field in same_ball");
@@ -520,7 +522,7 @@ void predict_afresh(const BallState& ball)
     if (kept.still_from == KEPT_STEPS)
         kept.steps[PREDICTED_STEPS] = {copy, match_globals.random_state_b};
     kept.valid = true;
-    kept.bounds = {1, lo, hi, 0};
+    kept.bounds = {1, lo, hi, 0, 0};
     kept.bounds_current = true;
     ++path_serial;
 }
@@ -565,7 +567,8 @@ void predict_one_more()
     } else {
         kept.bounds_current = false;
     }
-    ++path_serial;
+    moved_from_serial = path_serial;
+    moved_to_serial = ++path_serial;
 }
 } // namespace
 
@@ -574,6 +577,7 @@ void note_ball_path_bounds()
     if (kept.valid && kept.bounds_current) {
         ball_path_bounds = kept.bounds;
         ball_path_bounds.serial = path_serial;
+        ball_path_bounds.moved_from = path_serial == moved_to_serial ? moved_from_serial : 0;
         return;
     }
     int32_t lo = predicted_ball_path.position[0][1], hi = lo;
@@ -581,8 +585,11 @@ void note_ball_path_bounds()
         lo = p[1] < lo ? p[1] : lo;
         hi = p[1] > hi ? p[1] : hi;
     }
-    // Read from the path as it stands: a new serial, whoever wrote it.
-    ball_path_bounds = {1, lo, hi, ++path_serial};
+    // Read from the path as it stands: a new serial, whoever wrote it. A
+    // path moved up and not written since is still the moved one.
+    const bool moved = path_serial == moved_to_serial;
+    ball_path_bounds = {1, lo, hi, ++path_serial, moved ? moved_from_serial : 0};
+    if (moved) moved_to_serial = path_serial;
     kept.bounds = ball_path_bounds;
     kept.bounds_current = kept.valid;
 }

@@ -46,6 +46,9 @@ struct BallPathBounds {
     // Changes whenever the path does: what is read from the path may be
     // kept while the bounds are valid and this stays the same.
     uint64_t serial;
+    // The serial of the path this one is, moved up an entry with a new last
+    // entry (the ball flying on as predicted); 0 when it is not known to be.
+    uint64_t moved_from;
 };
 extern BallPathBounds ball_path_bounds;
 void note_ball_path_bounds();

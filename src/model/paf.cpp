@@ -109,6 +109,7 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
         }
     }
     a->root_keys_on_frames = paf_root_keys_on_frames(a);
+    a->root_still = paf_root_still(a);
     note_length(a);
     return a;
 }
@@ -165,6 +166,7 @@ PafAnimation* new_blend_anim()
         track.rot[1].time = track.pos[1].time = PAF_FRAME_US;
     }
     a->root_keys_on_frames = paf_root_keys_on_frames(a);
+    a->root_still = paf_root_still(a);
     note_length(a);
     return a;
 }
@@ -183,6 +185,15 @@ bool paf_root_keys_on_frames(const PafAnimation* a)
     const PafTrack& root = a->tracks[0];
     for (uint32_t j = 0; j < root.pos_count; ++j)
         if (root.pos[j].time != static_cast<uint64_t>(j) * PAF_FRAME_US) return false;
+    return true;
+}
+
+bool paf_root_still(const PafAnimation* a)
+{
+    if (!paf_root_keys_on_frames(a)) return false;
+    const PafTrack& root = a->tracks[0];
+    for (uint32_t j = 1; j < root.pos_count; ++j)
+        if (root.pos[j].x != 0 || root.pos[j].z != 0) return false;
     return true;
 }
 

@@ -36,6 +36,7 @@ struct PafAnimation {
     // block, three loads away from the header); 0 in length_noted: worked
     // out from the keys.
     uint8_t length_noted;
+    uint8_t root_still; // paf_root_still, noted when read
     uint32_t length;
 };
 
@@ -63,6 +64,9 @@ void free_paf(PafAnimation* a);
 // True when track 0 has two position keys or more and key j lies at time
 // j * PAF_FRAME_US (every animation the kit makes).
 bool paf_root_keys_on_frames(const PafAnimation* a);
+// True when track 0's keys lie on the frames and none after the first moves
+// the root in x or z: the man's travel is nothing at any time (the idles).
+bool paf_root_still(const PafAnimation* a);
 
 // The time of the last position key of track 0, or of its last rotation key
 // when it has no position keys; 0 for a track without keys.

@@ -9,6 +9,7 @@
 #include "model/anim_table.h"
 #include "model/rotation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -338,6 +339,13 @@ void advance_root_motion(FigurePose* figure, uint32_t t0, uint32_t t1)
     int32_t n = figure->primary.animation;
     const PafAnimation* data = animation_data(n);
     if (!data) return;
+    if (data->root_still) {
+        // Every key's share of nothing is nothing: only the key the travel
+        // would have found is noted.
+        const PafTrack& root = data->tracks[0];
+        figure->primary.pos_key[0] = std::min(t0 / PAF_FRAME_US, root.pos_count - 1);
+        return;
+    }
     const AnimationRow& row = animation_table[n];
     float x, y, z;
     root_travel(data, t0, t1, &x, &y, &z, &figure->primary.pos_key[0], row.mirror);

@@ -202,6 +202,12 @@ bool holds_ball(const PlayerSlot* man)
 
 void play_man_animation(PlayerSlot* man, uint32_t a, int32_t frame, double rate_factor)
 {
+    // A player standing through an idle asks for STAND each tick: the idle
+    // plays on while mid-cycle (choose_stand's first answer either way), and
+    // STAND sets no gait's speed.
+    if (a == ANIM_STAND && !man->secondary_data && in(man->primary_animation, 194, 215) && !is_umpire(man) &&
+        primary_mid_cycle(man))
+        return;
     locomotion_anim_for_speed(man, a);
     const MatchGlobals& g = match_globals;
     const bool umpire = is_umpire(man);

@@ -172,6 +172,23 @@ int32_t search_path_falling(int64_t key)
     return -1;
 }
 
+// search_path's answer on a path moved up an entry, from its answer on the
+// path before: entry k now is entry k + 1 then, so the search meets at step
+// k what it met at step k + 1 (at step 0 only the equal height of entry 1,
+// which the old search would have taken at its step 1). An answer from step
+// 2 on, or an equal height at step 1, comes a step sooner; no answer leaves
+// only the new last entry to look at; an answer at the old path's start
+// tells nothing of the new one.
+int32_t moved_up_answer(int32_t old, int64_t key)
+{
+    if (old >= 1) return old - 1;
+    if (old == 0) return search_path(key);
+    const int64_t last = predicted_ball_path.position[PREDICTED_STEPS - 1][1];
+    if (last == key) return PREDICTED_STEPS - 1;
+    if (last <= key && predicted_ball_path.position[PREDICTED_STEPS - 2][1] > key) return PREDICTED_STEPS - 2;
+    return -1;
+}
+
 // The men's contact plans ask for the same few heights many times a tick:
 // the answers are kept by height while the path stays as it was noted.
 struct PathAnswer {
@@ -188,7 +205,16 @@ template <int32_t (*search)(int64_t)> int32_t path_index(int32_t h, PathAnswer (
     if (!b.valid) return search(key);
     if (key > b.highest || key < b.lowest) return -1; // a height the ball never reaches
     PathAnswer& e = answers[static_cast<uint32_t>(h) & 63];
-    if (e.serial != b.serial || e.h != h) e = {b.serial, h, search(key)};
+    if (e.serial != b.serial || e.h != h) {
+        int32_t index;
+        if constexpr (search == &search_path) {
+            index = e.serial == b.moved_from && b.moved_from != 0 && e.h == h ? moved_up_answer(e.index, key)
+                                                                             : search(key);
+        } else {
+            index = search(key);
+        }
+        e = {b.serial, h, index};
+    }
     return e.index;
 }
 } // namespace

@@ -230,25 +230,25 @@ int32_t locomotion_phase_match(PlayerSlot* man, int32_t animation)
 
 void locomotion_anim_for_speed(PlayerSlot* man, int32_t animation)
 {
-    // Below a gait's bound of the share is below its band.
-    const int32_t band = speed_band(man);
+    // Below a gait's bound of the share is below its band; the band is
+    // worked out only for a gait (most animations asked for are none).
     int32_t floor = -1;
     switch (animation) {
     case ANIM_WALK:
     case ANIM_WALK + 5:
-        if (band < 1) floor = 8;
+        if (speed_band(man) < 1) floor = 8;
         break;
     case ANIM_JOG:
     case ANIM_JOG + 5:
-        if (band < 2) floor = 18;
+        if (speed_band(man) < 2) floor = 18;
         break;
     case ANIM_RUN:
     case ANIM_RUN + 5:
-        if (band < 3) floor = 25;
+        if (speed_band(man) < 3) floor = 25;
         break;
     case ANIM_SPRINT:
     case ANIM_SPRINT + 5:
-        if (band < 4) floor = 25;
+        if (speed_band(man) < 4) floor = 25;
         break;
     case ANIM_WALK_BACKWARDS:
         floor = 0;

@@ -189,6 +189,62 @@ TEST_F(Skeleton, RootTravelAddsTheIntervalsItCrosses)
     EXPECT_EQ(fig.y, std::lrint(120 * kFine));
 }
 
+// An animation whose root keys after the first move it in neither x nor z
+// (the idles: height only) is marked still when read, and its root motion
+// leaves the figure where it stands, noting the key the travel would have
+// found, whatever the times, facing or mirror.
+TEST_F(Skeleton, RootMotionOfAStillAnimationLeavesTheFigureWhereItStands)
+{
+    struct Shape {
+        const char* what;
+        float x, z;          // the third key's travel
+        float first_x;       // the first key's offset, which is no travel
+        bool on_frames;
+        bool still;
+    };
+    const Shape shapes[] = {
+        {"height only", 0, 0, 0, true, true},
+        {"an offset in the first key", 0, 0, 25, true, true},
+        {"a negative zero", -0.0f, -0.0f, 0, true, true},
+        {"x moves", 0.5f, 0, 0, true, false},
+        {"z moves", 0, -3, 0, true, false},
+        {"keys off the frames", 0, 0, 0, false, false},
+    };
+    for (const Shape& sh : shapes) {
+        PafFileData f = still_animation(4, 1);
+        for (auto& k : f.tracks[0].pos) k.y = 40.0f + static_cast<float>(k.time) / 10000;
+        f.tracks[0].pos[0].x = sh.first_x;
+        f.tracks[0].pos[3].x = sh.x;
+        f.tracks[0].pos[3].z = sh.z;
+        if (!sh.on_frames) {
+            for (auto& tr : f.tracks) tr.rot[2].time = 110000;
+            f.tracks[0].pos[2].time = 110000;
+        }
+        PafAnimation* a = install(0, f, sh.first_x != 0 ? 1 : 0);
+        EXPECT_EQ(a->root_still != 0, sh.still) << sh.what;
+        EXPECT_EQ(paf_root_still(a), sh.still) << sh.what;
+        if (!sh.still) continue;
+        for (uint32_t frame = 0; frame <= 5; ++frame)
+            for (uint32_t n : {0u, 1u, 25000u, 50000u, 120000u})
+                for (int32_t heading : {0, -64 * 37, -100, 5000}) {
+                    FigurePose fig{};
+                    set_anim_slot(&fig, 0, 0, SLOT_SET_PRIMARY);
+                    fig.x = 1234567, fig.y = -7654321, fig.heading = heading;
+                    fig.primary.pos_key[0] = frame % 3;
+                    const uint32_t t0 = frame * PAF_FRAME_US + (n == 1 ? 7 : 0);
+                    advance_root_motion(&fig, t0, t0 + n);
+                    EXPECT_EQ(fig.x, 1234567) << sh.what << " frame " << frame << " step " << n;
+                    EXPECT_EQ(fig.y, -7654321) << sh.what << " frame " << frame << " step " << n;
+                    uint32_t cache = frame % 3;
+                    float x, y, z;
+                    root_travel(a, t0, t0 + n, &x, &y, &z, &cache, 0);
+                    EXPECT_EQ(fig.primary.pos_key[0], cache) << sh.what << " frame " << frame << " step " << n;
+                    EXPECT_EQ(x, 0);
+                    EXPECT_EQ(z, 0);
+                }
+    }
+}
+
 // The travel kept by animation and times is the one worked out afresh with
 // a key cache, and an animation read in where a freed one lay gets its own.
 TEST_F(Skeleton, KeptRootTravelIsTheFreshOneAlsoAfterAFree)
@@ -212,7 +268,7 @@ TEST_F(Skeleton, KeptRootTravelIsTheFreshOneAlsoAfterAFree)
     // forgets all the kept travel. Shown on one whose keys change in place.
     PafPosKey keys[2] = {{0, 0, 0, 0}, {50000, 10, 0, 20}};
     PafTrack track{0, 2, nullptr, keys};
-    const PafAnimation in_place{0, 1, 0, 1, nullptr, &track, 0, 0, 0};
+    const PafAnimation in_place{0, 1, 0, 1, nullptr, &track, 0, 0, 0, 0};
     EXPECT_EQ(travel(&in_place, 0, 50000, nullptr), (std::pair{10.0f, 20.0f}));
     keys[1].z = 70;
     free_paf(a);

@@ -9,6 +9,7 @@
 #include "match/match_records.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -121,6 +122,52 @@ TEST_F(Driver, StandLeavesARunningIdleAloneAndPicksAnIdleOtherwise)
     play_man_animation(man, 0, 0, 1.0);
     EXPECT_GE(man->primary_animation, 195u);
     EXPECT_LE(man->primary_animation, 215u);
+}
+
+// A STAND request keeps a mid-cycle idle only where the stand's choice
+// would: idles 194 to 215 in any state, 216 to 218 once play is on, an
+// umpire's idle unless he holds the ball, never under a second animation.
+// A kept player's idle draws no random number (an umpire's draws one for
+// the idle he does not take) and leaves the pose alone.
+TEST_F(Driver, StandKeepsAMidCycleIdleOnlyWhereTheChoiceWould)
+{
+    struct Case {
+        uint8_t state;
+        uint32_t idle;
+        int32_t frame;
+        bool second, umpire, umpire_holds;
+        bool kept, draws;
+    };
+    const Case cases[] = {
+        {1, 196, 5, false, false, false, true, false},   {19, 196, 5, false, false, false, true, false},
+        {1, 215, 5, false, false, false, true, false},   {19, 217, 5, false, false, false, false, true},
+        {1, 217, 5, false, false, false, true, false},   {1, 219, 5, false, false, false, false, true},
+        {1, 196, 19, false, false, false, false, true},  {1, 196, 5, true, false, false, false, false},
+        {1, 196, 5, false, true, false, true, true},      {1, 196, 5, false, true, true, false, false},
+    };
+    for (uint32_t a = 194; a <= 219; ++a) still(a, 20);
+    still(100, 20);
+    still(ANIM_STAND_WITHBALL, 20);
+    for (const Case& c : cases) {
+        man->secondary_data = nullptr;
+        man->secondary_animation = 0;
+        man->number = c.umpire ? 0x40 : 0;
+        match_globals.umpire_with_ball = c.umpire_holds ? man : nullptr;
+        match_globals.match_state = c.state;
+        man->primary_animation = c.idle;
+        man->primary_position = c.frame << 16;
+        if (c.second) set_man_animation(man, 100, 0, 1.0);
+        man->model.primary.time = 12345;
+        const uint32_t rand_a = match_globals.random_state_a;
+        play_man_animation(man, ANIM_STAND, 0, 1.0);
+        const bool kept = man->primary_animation == c.idle && man->primary_position == c.frame << 16 &&
+                          man->model.primary.time == 12345u;
+        const std::string what = "state " + std::to_string(c.state) + " idle " + std::to_string(c.idle) + " frame " +
+                                 std::to_string(c.frame) + (c.second ? " second" : "") + (c.umpire ? " umpire" : "") +
+                                 (c.umpire_holds ? " holding" : "");
+        EXPECT_EQ(kept, c.kept) << what << " -> " << man->primary_animation;
+        EXPECT_EQ(match_globals.random_state_a != rand_a, c.draws) << what;
+    }
 }
 
 TEST_F(Driver, Substitutions)

@@ -70,6 +70,34 @@ TEST_F(Contact, PathSearchAnswersFollowANewPathWhileBoundsAreNoted)
     forget_ball_path_bounds();
 }
 
+// A ball flying on as predicted moves its path up an entry a tick, and the
+// answers kept from the tick before are moved with it. Each must be the
+// search's own on the path as it stands: tick after tick of a kick, its
+// bounces and a touch in flight, for heights in every place of the keeping.
+TEST_F(Contact, PathSearchAnswersMovedWithAFlyingBallAreTheSearchedOnes)
+{
+    set_ball_ground_values(0);
+    place_ball(0, 0);
+    BallState& b = ball_state;
+    b.flags = BALL_FREE;
+    b.z = 5 * 65536;
+    b.vx = 3 * 65536;
+    b.vz = 24 * 65536;
+    b.flight_flags = FLIGHT_MOVING;
+    int moved = 0;
+    for (int t = 0; t < 300; ++t) {
+        if (t == 40) b.vx += 65536; // a touch in flight: a new path
+        update_ball(&b, 1);
+        note_ball_path_bounds();
+        moved += ball_path_bounds.moved_from != 0;
+        int32_t kept[64];
+        for (int j = 0; j < 64; ++j) kept[j] = find_sorted_index(j * 23);
+        forget_ball_path_bounds(); // now searched afresh
+        for (int j = 0; j < 64; ++j) ASSERT_EQ(kept[j], find_sorted_index(j * 23)) << "tick " << t << " height " << j * 23;
+    }
+    EXPECT_GT(moved, 200);
+}
+
 TEST_F(Contact, LeadTimeGrowsWithDistanceAndElevation)
 {
     EXPECT_EQ(lead_time(18, 1000), 38);
