@@ -11,6 +11,7 @@
 #include "match/match_records.h"
 #include "match/set_kicks.h"
 #include "players/behaviour_handlers.h"
+#include "players/man_queries.h"
 #include "players/occupancy.h"
 
 #include <cstdint>
@@ -253,6 +254,7 @@ void team_tick_upkeep()
     PlaceByMan by_man;
     const bool places_known = note_places(g.landing_men, n, &by_man);
     bubble_sort_by_key(g.active_men, g.active_distance, n);
+    forget_men_bands();
     if (places_known) {
         sort_from_kept(kept_landing, g.landing_men, g.landing_distance, n, by_man);
         sort_from_kept(kept_by_x, g.men_by_x, g.men_x_key, n, by_man);
