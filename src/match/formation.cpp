@@ -47,6 +47,7 @@ void place_man_at_spot(PlayerSlot* man, int32_t x, int32_t y)
 {
     man->x = clamp16(x);
     man->y = clamp16(y);
+    note_man_moved(man);
     man->z = 0;
     man->x_frac = man->y_frac = man->z_frac = 0;
     man->man_flags = man->man_flags2 = 0;

@@ -96,6 +96,8 @@ void game_tick(uint32_t tick_number)
     }
     presentation::record_replay_frame(tick_number);                     // 5
     presentation::enter_replay();
+    // The searches over every man take the men's bands while the tick runs.
+    keep_men_bands(true);
     step_match_clock();                                          // 6, 7
     // Restart waits count whole ticks, also while the clock is stopped.
     if (m.restart_countdown > 0)
@@ -140,6 +142,7 @@ void game_tick(uint32_t tick_number)
     count_held_buttons();                                        // 31
     m.overlay_sprite_count_last = m.overlay_sprite_count;        // 32
     forget_ball_path_bounds();
+    keep_men_bands(false);
 }
 
 void update_match_statistics()

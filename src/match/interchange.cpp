@@ -6,6 +6,7 @@
 #include "match/match_hooks.h"
 #include "match/proposals.h"
 #include "players/anim_driver.h"
+#include "players/man_queries.h"
 #include "players/movement.h"
 
 #include <cstdlib>
@@ -239,6 +240,8 @@ int32_t carry_out_interchange(PlayerSlot* going, PlayerSlot* coming)
     const PlayerSlot held = *going;
     *going = *coming;
     *coming = held;
+    note_man_moved(going);
+    note_man_moved(coming);
     going->number = going_number;
     coming->number = coming_number;
     // The field slot now holds the man who came on.

@@ -10,6 +10,7 @@
 #include "platform/controllers.h"
 #include "players/anim_driver.h"
 #include "players/contact_tables.h"
+#include "players/man_queries.h"
 #include "match/ball.h"
 #include "match/ball_contacts.h"
 #include "match/banners.h"
@@ -277,6 +278,7 @@ void reset_game_state()
     std::memset(static_cast<void*>(&game_state.match), 0, sizeof game_state.match);
     std::memset(static_cast<void*>(&game_state.teams), 0, sizeof game_state.teams);
     std::memset(static_cast<void*>(&game_state.officials), 0, sizeof game_state.officials);
+    forget_men_bands();
     std::memset(static_cast<void*>(&game_state.ball), 0, sizeof game_state.ball);
 
     m.flow_flags = flow;
@@ -378,6 +380,7 @@ void fill_marking_offsets()
 void clear_team_records()
 {
     std::memset(static_cast<void*>(&game_state.teams), 0, sizeof game_state.teams);
+    forget_men_bands();
     for (int t = 0; t < 2; ++t) {
         TeamRecord& team = team_records[t];
         team.team_number = static_cast<uint8_t>(t);
@@ -697,6 +700,7 @@ void build_active_men_list()
             m.active_men_slot[n] = man;
         }
     m.active_men_count = static_cast<int8_t>(n);
+    forget_men_bands();
 }
 
 void reload_lineups_and_panel()

@@ -442,6 +442,7 @@ void snap_men_to_targets()
     const auto snap = [](PlayerSlot* m) {
         m->x = m->target_x;
         m->y = m->target_y;
+        note_man_moved(m);
         m->move_dx = m->move_dy = m->path_dx = m->path_dy = 0;
         m->velocity_x = m->velocity_y = 0;
         m->moving = 0;

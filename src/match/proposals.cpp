@@ -11,6 +11,7 @@
 #include "match/match_records.h"
 #include "match/set_kicks.h"
 #include "players/behaviour_handlers.h"
+#include "players/man_queries.h"
 #include "players/occupancy.h"
 
 #include <cstdint>
@@ -108,10 +109,16 @@ void sort_from_kept(KeptOrder& kept, PlayerSlot** values, Key* keys, int n, cons
     // The key above, the place below: the place picks the man.
     int64_t order[MAX_ACTIVE_MEN];
     bool same_men = kept.count == n;
-    for (int j = 0; same_men && j < n; ++j) {
-        const int place = by_man.place[kept.man_id[j]];
-        same_men = place >= 0;
-        order[j] = static_cast<int64_t>(keys[place < 0 ? 0 : place]) * 256 + place;
+    if (same_men) {
+        // Without a branch a man: a man gone from the list shows as a
+        // negative place.
+        int gone = 0;
+        for (int j = 0; j < n; ++j) {
+            const int place = by_man.place[kept.man_id[j]];
+            gone |= place;
+            order[j] = static_cast<int64_t>(keys[place < 0 ? 0 : place]) * 256 + place;
+        }
+        same_men = gone >= 0;
     }
     if (!same_men)
         for (int j = 0; j < n; ++j)
@@ -128,11 +135,9 @@ void sort_from_kept(KeptOrder& kept, PlayerSlot** values, Key* keys, int n, cons
         const int place = static_cast<int>(order[j] & 255);
         men[j] = values[place];
         kept.man_id[j] = by_man.man_id[place];
-    }
-    for (int j = 0; j < n; ++j) {
-        values[j] = men[j];
         keys[j] = static_cast<Key>(order[j] >> 8);
     }
+    std::memcpy(values, men, sizeof(PlayerSlot*) * static_cast<size_t>(n));
     kept.count = n;
 }
 } // namespace
@@ -253,6 +258,7 @@ void team_tick_upkeep()
     PlaceByMan by_man;
     const bool places_known = note_places(g.landing_men, n, &by_man);
     bubble_sort_by_key(g.active_men, g.active_distance, n);
+    forget_men_bands();
     if (places_known) {
         sort_from_kept(kept_landing, g.landing_men, g.landing_distance, n, by_man);
         sort_from_kept(kept_by_x, g.men_by_x, g.men_x_key, n, by_man);

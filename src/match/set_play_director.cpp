@@ -425,6 +425,7 @@ void direct_open_play()
         if (m->number >= FIRST_BENCH_SLOT && m->busy_flag && m->arrived) {
             m->x = bench_spot_x(m->number, m->side);
             m->y = BENCH_LINE_Y;
+            note_man_moved(m);
             m->facing = 0;
             m->wanted_facing = 0;
             restart_stand(m);
@@ -787,6 +788,7 @@ void position_editor(const uint8_t* keys, uint8_t save_key, const uint8_t direct
     if (m) {
         m->x = clamp16(m->x - g.selected_key[0] + g.selected_key[1]);
         m->y = clamp16(m->y + g.selected_key[2] - g.selected_key[3]);
+        note_man_moved(m);
     }
     for_each_active([](PlayerSlot* man) { post_man_message(man, ACT_STAND, nullptr, 0, man->x, man->y, 10000); });
     if (!(keys[save_key] & 0x80)) {

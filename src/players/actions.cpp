@@ -752,6 +752,7 @@ void act_carried_off(PlayerSlot* man)
     const auto a = static_cast<uint8_t>(vector_angle(second->x - lead->x, second->y - lead->y));
     man->x = clamp16(lead->x + fixed_sin(a, 256));
     man->y = clamp16(lead->y + fixed_cos(a, 256));
+    note_man_moved(man);
     man->arrived = 1;
     clear_man_motion(man);
 }

@@ -345,6 +345,7 @@ void apply_root_motion(PlayerSlot* man, int32_t d)
     man->x_frac = static_cast<uint16_t>(x);
     man->y = static_cast<int16_t>(y >> 16);
     man->y_frac = static_cast<uint16_t>(y);
+    note_man_moved(man);
 }
 
 void update_holding_tackle(PlayerSlot* man)
@@ -392,4 +393,5 @@ void update_holding_tackle(PlayerSlot* man)
     rotate_offset_by_facing(c, OffsetPoint{0, 0, 65, man->animation_flags}, man->facing);
     man->x = static_cast<int16_t>(partner->x - c[0]);
     man->y = static_cast<int16_t>(partner->y - c[2]);
+    note_man_moved(man);
 }

@@ -187,6 +187,7 @@ void close_in_during_cut(PlayerSlot* man)
     if (d <= 512) return;
     man->x = clamp16(tx + static_cast<int32_t>(static_cast<int64_t>(dx) * 256 / d));
     man->y = clamp16(ty + static_cast<int32_t>(static_cast<int64_t>(dy) * 256 / d));
+    note_man_moved(man);
 }
 
 } // namespace
@@ -333,8 +334,10 @@ void update_locomotion_all()
                 decide_bump(man);
                 update_holding_tackle(man);
             }
-            if (m.match_state == 3 && (man == m.fight_pair[0] || man == m.fight_pair[1]) && !in_field(man->x, man->y))
+            if (m.match_state == 3 && (man == m.fight_pair[0] || man == m.fight_pair[1]) && !in_field(man->x, man->y)) {
                 clamp_to_field(&man->x, &man->y);
+                note_man_moved(man);
+            }
         }
     }
 }

@@ -15,6 +15,8 @@
 #include "match/match_setup.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -151,6 +153,146 @@ PlayerSlot* nearest_opponent(PlayerSlot* man)
     return o ? o : man;
 }
 
+namespace {
+
+constexpr int BAND_SHIFT = 10;
+// Room beyond the 16-bit ground on either side for a box's reach, so that no
+// band number is clamped.
+constexpr int32_t BAND_REACH = 4096;
+constexpr int32_t BAND_ORIGIN = 32768 + BAND_REACH;
+constexpr int BANDS = (65536 + 2 * BAND_REACH) >> BAND_SHIFT;
+
+struct MenBands {
+    bool kept = false;
+    bool built = false;
+    // A list the bands cannot follow (a man of no team, or one man twice)
+    // gives every man.
+    bool whole = false;
+    int count = 0;
+    uint64_t across[BANDS];
+    uint64_t along[BANDS];
+    uint8_t band_x[MAX_ACTIVE_MEN];
+    uint8_t band_y[MAX_ACTIVE_MEN];
+    int8_t place[2 * TEAM_SLOTS]; // by team * TEAM_SLOTS + slot; -1 for none
+    bool checking = false;
+    int64_t misses = 0;
+};
+MenBands men_bands;
+
+// v within BAND_REACH of the 16-bit range.
+int band_of(int32_t v) { return (v + BAND_ORIGIN) >> BAND_SHIFT; }
+
+// team * TEAM_SLOTS + slot of a man of the teams; -1 for anyone else.
+int team_slot_id(const PlayerSlot* man)
+{
+    for (int t = 0; t < 2; ++t) {
+        const PlayerSlot* first = &team_records[t].slots[0];
+        if (man >= first && man < first + TEAM_SLOTS) return t * TEAM_SLOTS + static_cast<int>(man - first);
+    }
+    return -1;
+}
+
+uint64_t first_places(int n)
+{
+    if (n <= 0) return 0;
+    return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+}
+
+void build_men_bands()
+{
+    MenBands& b = men_bands;
+    const MatchGlobals& m = match_globals;
+    std::memset(b.across, 0, sizeof b.across);
+    std::memset(b.along, 0, sizeof b.along);
+    std::memset(b.place, -1, sizeof b.place);
+    b.count = std::clamp<int>(m.active_men_count, 0, MAX_ACTIVE_MEN);
+    b.whole = false;
+    b.built = true;
+    for (int i = 0; i < b.count; ++i) {
+        const PlayerSlot* o = m.active_men[i];
+        if (!o) continue; // never visited
+        const int id = team_slot_id(o);
+        if (id < 0 || b.place[id] >= 0) {
+            b.whole = true;
+            return;
+        }
+        b.place[id] = static_cast<int8_t>(i);
+        b.band_x[i] = static_cast<uint8_t>(band_of(o->x));
+        b.band_y[i] = static_cast<uint8_t>(band_of(o->y));
+        b.across[b.band_x[i]] |= uint64_t{1} << i;
+        b.along[b.band_y[i]] |= uint64_t{1} << i;
+    }
+}
+
+} // namespace
+
+void keep_men_bands(bool on)
+{
+    men_bands.kept = on;
+    men_bands.built = false;
+}
+
+void forget_men_bands() { men_bands.built = false; }
+
+void note_man_moved(const PlayerSlot* man)
+{
+    MenBands& b = men_bands;
+    if (!b.built || b.whole) return;
+    const int id = team_slot_id(man);
+    if (id < 0) return; // the officials are never in the list
+    const int i = b.place[id];
+    if (i < 0) return;
+    const uint64_t bit = uint64_t{1} << i;
+    const auto bx = static_cast<uint8_t>(band_of(man->x)), by = static_cast<uint8_t>(band_of(man->y));
+    if (bx != b.band_x[i]) {
+        b.across[b.band_x[i]] &= ~bit;
+        b.across[bx] |= bit;
+        b.band_x[i] = bx;
+    }
+    if (by != b.band_y[i]) {
+        b.along[b.band_y[i]] &= ~bit;
+        b.along[by] |= bit;
+        b.band_y[i] = by;
+    }
+}
+
+uint64_t men_maybe_within(int32_t x, int32_t y, int32_t r)
+{
+    MenBands& b = men_bands;
+    const MatchGlobals& m = match_globals;
+    uint64_t found;
+    if (!b.kept) {
+        found = first_places(std::min<int>(m.active_men_count, MAX_ACTIVE_MEN));
+    } else {
+        if (!b.built) build_men_bands();
+        if (b.whole || r < 0 || r > BAND_REACH || x != static_cast<int16_t>(x) || y != static_cast<int16_t>(y)) {
+            found = first_places(b.count);
+        } else {
+            const int x0 = band_of(x - r), x1 = band_of(x + r), y0 = band_of(y - r), y1 = band_of(y + r);
+            uint64_t across = b.across[x0] | b.across[x1], along = b.along[y0] | b.along[y1];
+            // A box narrower than a band lies in one or two; a wider one
+            // takes those between.
+            for (int k = x0 + 1; k < x1; ++k) across |= b.across[k];
+            for (int k = y0 + 1; k < y1; ++k) along |= b.along[k];
+            found = across & along;
+        }
+    }
+    if (b.checking)
+        for (int i = 0; i < m.active_men_count; ++i) {
+            const PlayerSlot* o = m.active_men[i];
+            if (o && int_abs(o->x - x) <= r && int_abs(o->y - y) <= r && !(i < 64 && (found >> i & 1))) ++b.misses;
+        }
+    return found;
+}
+
+void check_men_bands(bool on)
+{
+    men_bands.checking = on;
+    men_bands.misses = 0;
+}
+
+int64_t men_bands_misses() { return men_bands.misses; }
+
 PlayerSlot* nearest_player_ahead(PlayerSlot* man, int32_t* side)
 {
     const MatchGlobals& m = match_globals;
@@ -158,10 +300,12 @@ PlayerSlot* nearest_player_ahead(PlayerSlot* man, int32_t* side)
     int32_t best_d = INT32_MAX;
     int32_t s = 0;
     const int32_t mx = man->x, my = man->y;
-    for (int i = 0; i < m.active_men_count / 2; ++i) {
-        PlayerSlot* o = m.active_men[i];
+    // The men of the bands round him, in the first half of the list.
+    uint64_t nearby = men_maybe_within(mx, my, NEAR) & first_places(m.active_men_count / 2);
+    for (; nearby; nearby &= nearby - 1) {
+        PlayerSlot* o = m.active_men[std::countr_zero(nearby)];
         if (!o) continue;
-        // Nearly every man is outside the box: each side is one unsigned
+        // The bands give men beyond the box too: each side is one unsigned
         // compare, and only a man inside it is asked whether he is the man
         // or off the ground.
         const int32_t dx = o->x - mx, dy = o->y - my;
@@ -251,6 +395,7 @@ void push_man(PlayerSlot* man, const PlayerSlot* from, int32_t a, int32_t d)
 {
     man->x = clamp16(from->x + fixed_sin(static_cast<uint8_t>(a), d));
     man->y = clamp16(from->y + fixed_cos(static_cast<uint8_t>(a), d));
+    note_man_moved(man);
 }
 
 namespace {

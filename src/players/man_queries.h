@@ -26,6 +26,24 @@ int32_t strike_frame(int32_t animation);
 uint8_t anim_facing_offset(const PlayerSlot* man);
 bool check_ball_touch(PlayerSlot* man);
 
+// The men's places by bands of the ground, kept while a tick runs: each band
+// 1,024 wide across and along the ground holds a bit for every man of the
+// active list standing in it, by his place in the list. A search over every
+// man takes the men of the bands its box covers and visits them in the
+// list's order, so it finds the man a walk of the whole list finds. Whatever
+// moves a man says so (note_man_moved), and whatever changes the list
+// forgets the bands; outside a tick every man of the list is given.
+void keep_men_bands(bool on);
+void note_man_moved(const PlayerSlot* man);
+void forget_men_bands();
+// Bits of the places of the active list whose men may stand within r of
+// (x, y) on both axes: every man who does, and few others.
+uint64_t men_maybe_within(int32_t x, int32_t y, int32_t r);
+// For tests: with checking on, each question also walks the whole list and
+// counts every man within the box whose bit it left out.
+void check_men_bands(bool on);
+int64_t men_bands_misses();
+
 // Searches over the men in play; ties go to the man earlier in the list.
 PlayerSlot* nearest_player(PlayerSlot* man);
 PlayerSlot* nearest_opponent(PlayerSlot* man);

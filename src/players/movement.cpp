@@ -15,6 +15,7 @@
 #include "match/match_setup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -259,10 +260,12 @@ void avoid_man_in_way(PlayerSlot* man)
     // his way (the path test says no to him), so the search starts no wider.
     int32_t best = std::min(2561, to_target + 341);
     const int32_t mx = man->x, my = man->y;
-    for (int i = 0; i < m.active_men_count; ++i) {
-        PlayerSlot* o = m.active_men[i];
+    // Only the men of the bands round the first box, in the list's order.
+    uint64_t nearby = men_maybe_within(mx, my, best);
+    for (; nearby; nearby &= nearby - 1) {
+        PlayerSlot* o = m.active_men[std::countr_zero(nearby)];
         if (!o) continue;
-        // The length is never shorter than either side: most men are ruled
+        // The length is never shorter than either side: many men are ruled
         // out by the box alone, each side in one unsigned compare, before
         // anything further along their records is read.
         const auto span = static_cast<uint32_t>(2 * best - 1);
@@ -519,6 +522,7 @@ void update_man_speed(PlayerSlot* man)
             man->x_frac = static_cast<uint16_t>(x & 0xFFFF);
             man->y = static_cast<int16_t>(y >> 16);
             man->y_frac = static_cast<uint16_t>(y & 0xFFFF);
+            note_man_moved(man);
         }
         return;
     }
@@ -631,6 +635,7 @@ void put_second_medic(PlayerSlot* lead, PlayerSlot* second, int32_t angle)
 {
     second->x = clamp16(lead->x + fixed_sin(static_cast<uint8_t>(angle), MEDIC_SPACING));
     second->y = clamp16(lead->y + fixed_cos(static_cast<uint8_t>(angle), MEDIC_SPACING));
+    note_man_moved(second);
     second->target_x = second->x;
     second->target_y = second->y;
     second->arrived = 1;

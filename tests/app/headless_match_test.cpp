@@ -87,4 +87,36 @@ TEST_F(WholeMatch, TheSameSeedPlaysTheSameMatch)
     EXPECT_FALSE(std::equal(other.begin(), other.end(), first.digests.begin())) << "another seed, another match";
 }
 
+// The searches over every man take the men of the bands round their box.
+// Every man who stands inside a box must be given, whatever moved him during
+// the tick (his own step, a push, a fight, an interchange, a set play's
+// placing) and however the list was sorted since the bands were made: each
+// question also walks the whole list here and counts the men it left out.
+TEST_F(WholeMatch, TheMensBandsGiveEveryManInASearchsBox)
+{
+    struct Case {
+        uint32_t seed;
+        int32_t fights;
+        uint8_t interchange;
+    } cases[] = {{7, 100, 6}, {11, 25, 4}};
+    for (const Case& c : cases) {
+        MatchRunSettings s;
+        s.seed = c.seed;
+        s.quarter_minutes = 1;
+        s.fights_level = c.fights;
+        s.interchange_players = c.interchange;
+        start(s);
+        check_men_bands(true);
+        for (int i = 0; i < 30000 && !headless_match_full_time(); ++i) {
+            if (headless_match_over() && !headless_match_resume())
+                break;
+            headless_match_tick();
+        }
+        const int64_t misses = men_bands_misses();
+        check_men_bands(false);
+        EXPECT_TRUE(headless_match_full_time()) << "seed " << c.seed;
+        EXPECT_EQ(misses, 0) << "seed " << c.seed;
+    }
+}
+
 } // namespace

@@ -6,6 +6,10 @@
 #include "league/league_data.h"
 #include "players/movement.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
 namespace {
 
 class ManQueriesTest : public MenTest {
@@ -106,6 +110,55 @@ TEST_F(ManQueriesTest, MenOffTheGroundAreNotRunInto)
     a->primary_animation = ANIM_RUN;
     int32_t side = 0;
     EXPECT_EQ(nearest_player_ahead(a, &side), seated[0]);
+}
+
+// The bands a search's box covers hold every man inside the box, whatever
+// moved him since they were made, and name him by his place in the list.
+TEST_F(ManQueriesTest, TheBandsHoldEveryManInABox)
+{
+    struct Kept {
+        Kept() { keep_men_bands(true); }
+        ~Kept() { keep_men_bands(false); }
+    } kept;
+    // Men on a wide grid, with some at the ends of the 16-bit ground.
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 18; ++i) place(man(t, i), -30000 + 3500 * i, -30000 + 30000 * t + 700 * i);
+    place(man(0, 3), 32767, 32767);
+    place(man(1, 4), -32768, -32768);
+    place(man(1, 5), 1023, 0);
+    place(man(1, 6), 1024, 0);
+    const auto inside = [](int32_t x, int32_t y, int32_t r) {
+        uint64_t in = 0;
+        for (int i = 0; i < match_globals.active_men_count; ++i) {
+            const PlayerSlot* o = match_globals.active_men[i];
+            if (std::abs(o->x - x) <= r && std::abs(o->y - y) <= r) in |= uint64_t{1} << i;
+        }
+        return in;
+    };
+    struct Box {
+        int32_t x, y, r;
+    } boxes[] = {{0, 0, 169},     {1000, 0, 30},    {1030, 0, 10},   {3024, 0, 100}, {32767, 32767, 2561},
+                 {-32768, -32768, 4096}, {-12500, 3500, 2561}, {6000, -26000, 1500}};
+    const auto check_boxes = [&](const char* when) {
+        for (const Box& b : boxes) {
+            const uint64_t in = inside(b.x, b.y, b.r), given = men_maybe_within(b.x, b.y, b.r);
+            EXPECT_EQ(in & ~given, 0u) << "box at " << b.x << ", " << b.y << " " << when;
+            EXPECT_LE(std::popcount(given), std::popcount(in) + 3) << "a few others at most";
+        }
+    };
+    check_boxes("as made");
+    // Pushed across a band's edge, a man is found where he went.
+    push_man(man(1, 5), man(1, 6), 64, 2000);
+    ASSERT_NEAR(man(1, 5)->x, 3024, 2);
+    check_boxes("after a push");
+    // The list turned round, the places follow it.
+    std::reverse(match_globals.active_men, match_globals.active_men + match_globals.active_men_count);
+    forget_men_bands();
+    check_boxes("with the list turned round");
+    // A box wider than the bands reach, or not on the ground, gives every man.
+    const uint64_t every = (uint64_t{1} << match_globals.active_men_count) - 1;
+    EXPECT_EQ(men_maybe_within(0, 0, 5000), every);
+    EXPECT_EQ(men_maybe_within(40000, 0, 10), every);
 }
 
 TEST_F(ManQueriesTest, AnimationPredicates)
