@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -277,10 +279,20 @@ uint64_t men_maybe_within(int32_t x, int32_t y, int32_t r)
             found = across & along;
         }
     }
+#ifdef NDEBUG
     if (b.checking)
+#endif
         for (int i = 0; i < m.active_men_count; ++i) {
             const PlayerSlot* o = m.active_men[i];
-            if (o && int_abs(o->x - x) <= r && int_abs(o->y - y) <= r && !(i < 64 && (found >> i & 1))) ++b.misses;
+            if (!o || int_abs(o->x - x) > r || int_abs(o->y - y) > r || (i < 64 && (found >> i & 1))) continue;
+            ++b.misses;
+            // A build with checks stops at the first man a move left out,
+            // unless a test is counting them.
+            if (!b.checking) {
+                std::fprintf(stderr, "men's bands: %s %d moved without a note\n", o->team == &team_records[0] ? "home" : "away",
+                             static_cast<int>(o->number));
+                std::abort();
+            }
         }
     return found;
 }
