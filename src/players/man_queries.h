@@ -39,8 +39,9 @@ void forget_men_bands();
 // Bits of the places of the active list whose men may stand within r of
 // (x, y) on both axes: every man who does, and few others.
 uint64_t men_maybe_within(int32_t x, int32_t y, int32_t r);
-// For tests: with checking on, each question also walks the whole list and
-// counts every man within the box whose bit it left out.
+// With checking on, each question also walks the whole list and counts every
+// man within the box whose bit it left out; a build with checks walks it
+// always and stops at the first such man unless a test is counting.
 void check_men_bands(bool on);
 int64_t men_bands_misses();
 
