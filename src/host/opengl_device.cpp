@@ -1,7 +1,7 @@
 // The 3D device over OpenGL 3.3 core: a 640 x 480 picture in a framebuffer
 // object, drawn with one small shader pair that takes pre-transformed
-// vertices, and shown letterboxed (4:3 kept) on the window by a second pair
-// that draws the picture's texture over it.
+// vertices, and shown letterboxed (4:3 kept) on the window by the same pair
+// drawing the picture's texture over it.
 #include "host/render_device.h"
 #include "host/host_test_hooks.h"
 #include "host/frame_pacer.h"
@@ -173,31 +173,15 @@ void main()
 }
 )";
 
-// The picture over the window's letterboxed viewport: one triangle that
-// covers it, rows as they lie in the picture's texture. Drawn by our own
-// shaders rather than blitted: a driver that compiles on the processor
-// (Mesa's llvmpipe) builds and compiles a blit's own shaders on first use,
-// which is some 30 ms of the start-up, where these are compiled with the
-// game's (and kept in its shader cache).
-const char* const k_present_vertex_shader = R"(#version 330 core
-out vec2 v_uv;
-void main()
-{
-    vec2 corner = vec2((gl_VertexID & 1) * 4 - 1, (gl_VertexID & 2) * 2 - 1);
-    v_uv = corner * 0.5 + 0.5;
-    gl_Position = vec4(corner, 0.0, 1.0);
-}
-)";
-
-const char* const k_present_fragment_shader = R"(#version 330 core
-in vec2 v_uv;
-uniform sampler2D u_picture;
-out vec4 o_colour;
-void main()
-{
-    o_colour = texture(u_picture, v_uv);
-}
-)";
+// One triangle covering the viewport, in the picture's pixels as the
+// vertex shader takes them (its half-pixel shift undone, so the corners fall
+// exactly on the viewport's): the picture's texture rows as they lie in it.
+constexpr float k_shift = 0.5f - 1.0f / 256.0f;
+const HostTLVertex k_cover[3] = {
+    {-k_shift, PICTURE_HEIGHT - k_shift, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 0.0f, 0.0f},
+    {2 * PICTURE_WIDTH - k_shift, PICTURE_HEIGHT - k_shift, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 2.0f, 0.0f},
+    {-k_shift, -PICTURE_HEIGHT - k_shift, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 0.0f, 2.0f},
+};
 
 // A texture keeps its texels only until it is first drawn with: then they
 // go to GL and the copy is dropped. Textures that are never drawn with never
@@ -429,7 +413,7 @@ private:
     GLuint picture_ = 0, colour_ = 0, depth_ = 0; // depth_ 0 until a draw tests depth
     float cleared_z_ = 1.0f;                      // the depth of the picture's last clear
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, sampler_ = 0, key_sampler_ = 0;
-    GLuint present_program_ = 0, present_vao_ = 0, present_sampler_ = 0;
+    GLuint present_sampler_ = 0;
     GLint present_filter_ = 0; // the present sampler's filter, as last set
     GLint u_textured_ = -1, u_keyed_ = -1, u_flat_ = -1;
     GLint u_stage_[6] = {-1, -1, -1, -1, -1, -1};
@@ -482,11 +466,7 @@ bool OpenGlDevice::open(SDL_Window* window)
     }
 
     program_ = link_program(k_vertex_shader, k_fragment_shader);
-    present_program_ = link_program(k_present_vertex_shader, k_present_fragment_shader);
-    if (!program_ || !present_program_) return false;
-    gl_.glUseProgram(present_program_);
-    gl_.glUniform1i(gl_.glGetUniformLocation(present_program_, "u_picture"), 0);
-    gl_.glGenVertexArrays(1, &present_vao_);
+    if (!program_) return false;
     gl_.glGenSamplers(1, &present_sampler_);
     gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -593,8 +573,6 @@ OpenGlDevice::~OpenGlDevice()
         gl_.glDeleteVertexArrays(1, &vao_);
         gl_.glDeleteSamplers(1, &sampler_);
         gl_.glDeleteSamplers(1, &key_sampler_);
-        gl_.glDeleteProgram(present_program_);
-        gl_.glDeleteVertexArrays(1, &present_vao_);
         gl_.glDeleteSamplers(1, &present_sampler_);
         gl_.glDeleteFramebuffers(1, &picture_);
         if (depth_) gl_.glDeleteRenderbuffers(1, &depth_);
@@ -804,8 +782,18 @@ void OpenGlDevice::show_picture(int width, int height)
     gl_.glDisable(GL_DEPTH_TEST);
     gl_.glDisable(GL_BLEND);
     gl_.glDisable(GL_CULL_FACE);
-    gl_.glUseProgram(present_program_);
-    gl_.glBindVertexArray(present_vao_);
+    // Through the game's own shaders, as a draw of the picture's texture
+    // alone: a driver that compiles on the processor (Mesa's llvmpipe) builds
+    // no second program and no second vertex and set-up code for it, as a
+    // blit or a pair of shaders of its own would need at every launch.
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl_.glBufferData(GL_ARRAY_BUFFER, sizeof k_cover, k_cover, GL_STREAM_DRAW);
+    static const uint32_t texture_alone[6] = {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT,
+                                              HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT};
+    apply_stage_uniforms(texture_alone);
+    gl_.glUniform1i(u_textured_, 1);
+    gl_.glUniform1i(u_keyed_, 0);
+    gl_.glUniform1i(u_flat_, 0);
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, colour_);
     gl_.glBindSampler(0, present_sampler_);
@@ -815,8 +803,8 @@ void OpenGlDevice::show_picture(int width, int height)
     // Back to the picture, with GL's state as the recorded draws left it.
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
     gl_.glBindSampler(0, sampler_);
-    gl_.glBindVertexArray(vao_);
-    gl_.glUseProgram(program_);
+    apply_stage_uniforms(applied_.stage);
+    gl_.glUniform1i(u_flat_, applied_.flat ? 1 : 0);
     applied_texture_known_ = false;
     if (applied_.z_enable) gl_.glEnable(GL_DEPTH_TEST);
     if (applied_.blend) gl_.glEnable(GL_BLEND);

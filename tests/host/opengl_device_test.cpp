@@ -414,6 +414,82 @@ TEST_F(OpenGlDeviceTest, ATextureGivesBackItsTexelsBeforeAndAfterItIsDrawn)
     }
 }
 
+// What the window shows after a present, rows from the top as the picture's.
+std::vector<uint32_t> window_pixels(int width, int height)
+{
+    using BindFramebuffer = void (*)(unsigned, unsigned);
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+    if (!bind || !read) return {};
+    std::vector<uint32_t> rgba(size_t(width) * height), rows(rgba.size());
+    bind(0x8CA8 /* GL_READ_FRAMEBUFFER */, 0);
+    read(0, 0, width, height, 0x80E1 /* GL_BGRA */, 0x1401 /* GL_UNSIGNED_BYTE */, rgba.data());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) rows[size_t(y) * width + x] = rgba[size_t(height - 1 - y) * width + x] & 0xFFFFFF;
+    return rows;
+}
+
+// A window of the picture's own size shows the picture texel for texel,
+// whatever states the game's last draws left set.
+TEST_F(OpenGlDeviceTest, TheWindowShowsThePictureAsItWasDrawn)
+{
+    HostTexture* checks = device->create_texture(4, 4, device->texture_format(0));
+    std::vector<uint16_t> texels(16);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint16_t(i * 0x1111 ^ 0x07E0);
+    device->write_texture(checks, texels.data());
+    quad(-0.5f, -0.5f, 639.5f, 479.5f, 1, 1, 0xFF102030, 0xFFE0C0A0);
+    device->set_texture(0, checks);
+    device->set_texture_stage_state(0, HOST_TSS_MINFILTER, HOST_FILTER_POINT);
+    device->set_texture_stage_state(0, HOST_TSS_MAGFILTER, HOST_FILTER_POINT);
+    device->set_render_state(HOST_RS_TEXTUREMAPBLEND, HOST_TBLEND_MODULATE);
+    device->set_render_state(HOST_RS_ALPHABLENDENABLE, 1);
+    device->set_render_state(HOST_RS_SRCBLEND, HOST_BLEND_SRCALPHA);
+    device->set_render_state(HOST_RS_DESTBLEND, HOST_BLEND_INVSRCALPHA);
+    device->set_render_state(HOST_RS_SHADEMODE, HOST_SHADE_FLAT);
+    quad(100.5f, 50.5f, 540.5f, 430.5f, 1, 0.5f, 0x80FFC040, 0xFF40C0FF);
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    ASSERT_TRUE(device->present());
+    const std::vector<uint32_t> shown = window_pixels(PICTURE_WIDTH, PICTURE_HEIGHT);
+    ASSERT_EQ(shown.size(), picture.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != (picture[i] & 0xFFFFFF);
+    EXPECT_EQ(differing, 0u) << "first at " << std::distance(shown.begin(), std::mismatch(shown.begin(), shown.end(), picture.begin(), [](uint32_t a, uint32_t b) { return a == (b & 0xFFFFFF); }).first);
+    device->set_texture(0, nullptr);
+    device->release_texture(checks);
+}
+
+// Showing the picture leaves the next frame's draws as the game set them:
+// a flat, modulated, blended draw after a present is drawn as one before it.
+TEST_F(OpenGlDeviceTest, AFrameAfterAPresentDrawsWithTheStatesTheGameSet)
+{
+    HostTexture* grey = device->create_texture(1, 1, device->texture_format(0));
+    const uint16_t texel = 0x8410; // half grey
+    device->write_texture(grey, &texel);
+    device->set_texture(0, grey);
+    device->set_render_state(HOST_RS_TEXTUREMAPBLEND, HOST_TBLEND_MODULATE);
+    device->set_render_state(HOST_RS_SHADEMODE, HOST_SHADE_FLAT);
+    auto frame = [&](uint32_t colour) {
+        device->clear(0xFF000000, 1.0f);
+        const HostTLVertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, colour, 0, 0, 0},
+                                   {1300, -0.5f, 0.5f, 1, 0xFF0000FF, 0, 0, 0},
+                                   {-0.5f, 1000, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
+        device->draw_primitive(HOST_TRIANGLE_LIST, v, 3);
+    };
+    frame(0xFFFF0000);
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    const uint32_t before = pixel(600, 100);
+    EXPECT_EQ(before & 0xFFFF, 0u) << "flat: the first vertex's red alone";
+    EXPECT_NEAR(double(before >> 16), 132.0, 2.0) << "modulated by the grey of red 16 of 31";
+    ASSERT_TRUE(device->present());
+    frame(0xFFFF0000 | 1); // another frame, so that it is drawn
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    EXPECT_EQ(pixel(600, 100) & 0xFFFF00, before & 0xFFFF00);
+    EXPECT_LE(pixel(600, 100) & 0xFF, 1u);
+    device->set_texture(0, nullptr);
+    device->release_texture(grey);
+}
+
 // The main window keeps the picture's 4:3 shape: a wide window shows it
 // centred between black bars (80 pixels each side of 800 x 480).
 TEST(OpenGlDeviceWindow, TheMainWindowLetterboxesThePicture)
