@@ -399,6 +399,7 @@ public:
 private:
     void run_recorded();
     void attach_depth();
+    void detach_depth();
     void before_texture_change(GlTexture* texture);
     void upload(GlTexture* texture);
     void read_gl_texels(GlTexture* texture, uint16_t* texels);
@@ -412,6 +413,7 @@ private:
     GlFunctions gl_{};
     GLuint picture_ = 0, colour_ = 0, depth_ = 0; // depth_ 0 until a draw tests depth
     float cleared_z_ = 1.0f;                      // the depth of the picture's last clear
+    bool depth_drawn_ = false;                    // a draw tested depth since that clear
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, sampler_ = 0, key_sampler_ = 0;
     GLuint present_sampler_ = 0;
     GLint present_filter_ = 0; // the present sampler's filter, as last set
@@ -456,7 +458,7 @@ bool OpenGlDevice::open(SDL_Window* window)
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // The depth buffer comes with the first draw that tests depth: the menus
-    // draw without, and do not hold one.
+    // draw without, and do not hold one (and give it back at rest).
     gl_.glGenFramebuffers(1, &picture_);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
@@ -724,9 +726,13 @@ void OpenGlDevice::run_recorded()
             gl_.glClear(GL_COLOR_BUFFER_BIT | (depth_ ? GL_DEPTH_BUFFER_BIT : 0));
             gl_.glDepthMask(applied_.z_write ? GL_TRUE : GL_FALSE);
             cleared_z_ = c.z;
+            depth_drawn_ = false;
             continue;
         }
-        if (c.state.z_enable && !depth_) attach_depth();
+        if (c.state.z_enable) {
+            if (!depth_) attach_depth();
+            depth_drawn_ = true;
+        }
         apply(c.state, c.texture);
         gl_.glDrawArrays(c.primitive == HOST_TRIANGLE_FAN ? GL_TRIANGLE_FAN : GL_TRIANGLES,
                          static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
@@ -750,6 +756,16 @@ void OpenGlDevice::attach_depth()
     gl_.glClearDepth(cleared_z_);
     gl_.glClear(GL_DEPTH_BUFFER_BIT);
     gl_.glDepthMask(applied_.z_write ? GL_TRUE : GL_FALSE);
+}
+
+// Gives the depth buffer back while it holds nothing but the last clear's
+// depth, which attach_depth puts back when a draw tests depth again.
+void OpenGlDevice::detach_depth()
+{
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
+    gl_.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    gl_.glDeleteRenderbuffers(1, &depth_);
+    depth_ = 0;
 }
 
 // A texture about to change (or go) is first drawn with by every recorded
@@ -830,9 +846,14 @@ bool OpenGlDevice::present()
     ++batch_;
     // A picture at rest for a second gives back the memory drawing it (and
     // loading what it shows) let go of, which would stay resident, unused,
-    // until the next change.
-    if (!unchanged) frames_at_rest_ = 0;
-    else if (++frames_at_rest_ == k_rest_frames) host_return_free_memory();
+    // until the next change; and the depth buffer, when nothing has tested
+    // depth since the last clear (a menu after a match, the pause menu).
+    if (!unchanged) {
+        frames_at_rest_ = 0;
+    } else if (++frames_at_rest_ == k_rest_frames) {
+        if (depth_ && !depth_drawn_) detach_depth();
+        host_return_free_memory();
+    }
 
     std::string shot;
     if (main_window && host_take_screenshot_request(&shot)) {

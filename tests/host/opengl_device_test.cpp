@@ -178,6 +178,50 @@ TEST_F(OpenGlDeviceTest, TheFirstDrawThatTestsDepthFindsTheLastClear)
     }
 }
 
+// Whether the picture's framebuffer, which the device leaves bound, has a depth buffer.
+bool picture_has_depth()
+{
+    using GetAttachment = void (*)(unsigned, unsigned, unsigned, int*);
+    auto get = reinterpret_cast<GetAttachment>(SDL_GL_GetProcAddress("glGetFramebufferAttachmentParameteriv"));
+    int type = -1;
+    if (get) get(0x8D40 /* GL_FRAMEBUFFER */, 0x8D00 /* GL_DEPTH_ATTACHMENT */, 0x8CD0 /* OBJECT_TYPE */, &type);
+    return type != 0 /* GL_NONE */;
+}
+
+// A picture at rest for a second gives its depth buffer back when nothing
+// has tested depth since the last clear (a menu after a match); a later draw
+// that tests depth finds that clear's depth as before. A picture at rest
+// that tests depth (a paused scene) keeps its buffer and what it holds.
+TEST_F(OpenGlDeviceTest, ThePicturesDepthBufferGoesAtRestOnlyWhileItHoldsTheLastClear)
+{
+    for (const bool resting_frame_tests_depth : {false, true}) {
+        SCOPED_TRACE(resting_frame_tests_depth ? "the resting frame tests depth" : "the resting frame does not");
+        host_display_provider()->release_device(device);
+        device = host_display_provider()->create_device(0, 0, as_host(window), false);
+        ASSERT_NE(device, nullptr);
+        device->set_render_state(HOST_RS_ZWRITEENABLE, 1);
+        device->set_render_state(HOST_RS_ZFUNC, HOST_CMP_LESS);
+        device->set_render_state(HOST_RS_ZENABLE, 1);
+        device->clear(0, 1.0f);
+        cover(0xFFFF0000, 0.5f); // a match's frame
+        ASSERT_TRUE(device->present());
+        ASSERT_TRUE(picture_has_depth());
+        for (int n = 0; n < 70; ++n) {
+            device->clear(0xFF000000, 0.6f);
+            device->set_render_state(HOST_RS_ZENABLE, resting_frame_tests_depth ? 1 : 0);
+            cover(0xFF0000FF, 0.3f);
+            ASSERT_TRUE(device->present());
+        }
+        EXPECT_EQ(picture_has_depth(), resting_frame_tests_depth);
+        // Without a clear: in front of the last clear's 0.6, behind the cover's 0.3 where it wrote depth.
+        device->set_render_state(HOST_RS_ZENABLE, 1);
+        cover(0xFF00FF00, 0.45f);
+        ASSERT_TRUE(device->read_picture(picture.data()));
+        EXPECT_EQ(pixel(320, 240), resting_frame_tests_depth ? 0x0000FFu : 0x00FF00u);
+        EXPECT_TRUE(picture_has_depth());
+    }
+}
+
 TEST_F(OpenGlDeviceTest, BlendFactorsWeighBothColours)
 {
     // Every channel of both colours is non-zero, so every factor shows.
