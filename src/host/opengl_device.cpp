@@ -1,7 +1,7 @@
 // The 3D device over OpenGL 3.3 core: a 640 x 480 picture in a framebuffer
 // object, drawn with one small shader pair that takes pre-transformed
-// vertices, and shown letterboxed (4:3 kept) on the window by a second pair
-// that draws the picture's texture over it.
+// vertices, and shown letterboxed (4:3 kept) on the window by the same pair
+// drawing the picture's texture over it.
 #include "host/render_device.h"
 #include "host/host_test_hooks.h"
 #include "host/frame_pacer.h"
@@ -173,31 +173,15 @@ void main()
 }
 )";
 
-// The picture over the window's letterboxed viewport: one triangle that
-// covers it, rows as they lie in the picture's texture. Drawn by our own
-// shaders rather than blitted: a driver that compiles on the processor
-// (Mesa's llvmpipe) builds and compiles a blit's own shaders on first use,
-// which is some 30 ms of the start-up, where these are compiled with the
-// game's (and kept in its shader cache).
-const char* const k_present_vertex_shader = R"(#version 330 core
-out vec2 v_uv;
-void main()
-{
-    vec2 corner = vec2((gl_VertexID & 1) * 4 - 1, (gl_VertexID & 2) * 2 - 1);
-    v_uv = corner * 0.5 + 0.5;
-    gl_Position = vec4(corner, 0.0, 1.0);
-}
-)";
-
-const char* const k_present_fragment_shader = R"(#version 330 core
-in vec2 v_uv;
-uniform sampler2D u_picture;
-out vec4 o_colour;
-void main()
-{
-    o_colour = texture(u_picture, v_uv);
-}
-)";
+// One triangle covering the viewport, in the picture's pixels as the
+// vertex shader takes them (its half-pixel shift undone, so the corners fall
+// exactly on the viewport's): the picture's texture rows as they lie in it.
+constexpr float k_shift = 0.5f - 1.0f / 256.0f;
+const HostTLVertex k_cover[3] = {
+    {-k_shift, PICTURE_HEIGHT - k_shift, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 0.0f, 0.0f},
+    {2 * PICTURE_WIDTH - k_shift, PICTURE_HEIGHT - k_shift, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 2.0f, 0.0f},
+    {-k_shift, -PICTURE_HEIGHT - k_shift, 0.5f, 1.0f, 0xFFFFFFFFu, 0, 0.0f, 2.0f},
+};
 
 // A texture keeps its texels only until it is first drawn with: then they
 // go to GL and the copy is dropped. Textures that are never drawn with never
@@ -415,6 +399,7 @@ public:
 private:
     void run_recorded();
     void attach_depth();
+    void detach_depth();
     void before_texture_change(GlTexture* texture);
     void upload(GlTexture* texture);
     void read_gl_texels(GlTexture* texture, uint16_t* texels);
@@ -428,8 +413,9 @@ private:
     GlFunctions gl_{};
     GLuint picture_ = 0, colour_ = 0, depth_ = 0; // depth_ 0 until a draw tests depth
     float cleared_z_ = 1.0f;                      // the depth of the picture's last clear
+    bool depth_drawn_ = false;                    // a draw tested depth since that clear
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, sampler_ = 0, key_sampler_ = 0;
-    GLuint present_program_ = 0, present_vao_ = 0, present_sampler_ = 0;
+    GLuint present_sampler_ = 0;
     GLint present_filter_ = 0; // the present sampler's filter, as last set
     GLint u_textured_ = -1, u_keyed_ = -1, u_flat_ = -1;
     GLint u_stage_[6] = {-1, -1, -1, -1, -1, -1};
@@ -472,7 +458,7 @@ bool OpenGlDevice::open(SDL_Window* window)
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // The depth buffer comes with the first draw that tests depth: the menus
-    // draw without, and do not hold one.
+    // draw without, and do not hold one (and give it back at rest).
     gl_.glGenFramebuffers(1, &picture_);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
@@ -482,11 +468,7 @@ bool OpenGlDevice::open(SDL_Window* window)
     }
 
     program_ = link_program(k_vertex_shader, k_fragment_shader);
-    present_program_ = link_program(k_present_vertex_shader, k_present_fragment_shader);
-    if (!program_ || !present_program_) return false;
-    gl_.glUseProgram(present_program_);
-    gl_.glUniform1i(gl_.glGetUniformLocation(present_program_, "u_picture"), 0);
-    gl_.glGenVertexArrays(1, &present_vao_);
+    if (!program_) return false;
     gl_.glGenSamplers(1, &present_sampler_);
     gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -593,8 +575,6 @@ OpenGlDevice::~OpenGlDevice()
         gl_.glDeleteVertexArrays(1, &vao_);
         gl_.glDeleteSamplers(1, &sampler_);
         gl_.glDeleteSamplers(1, &key_sampler_);
-        gl_.glDeleteProgram(present_program_);
-        gl_.glDeleteVertexArrays(1, &present_vao_);
         gl_.glDeleteSamplers(1, &present_sampler_);
         gl_.glDeleteFramebuffers(1, &picture_);
         if (depth_) gl_.glDeleteRenderbuffers(1, &depth_);
@@ -746,9 +726,13 @@ void OpenGlDevice::run_recorded()
             gl_.glClear(GL_COLOR_BUFFER_BIT | (depth_ ? GL_DEPTH_BUFFER_BIT : 0));
             gl_.glDepthMask(applied_.z_write ? GL_TRUE : GL_FALSE);
             cleared_z_ = c.z;
+            depth_drawn_ = false;
             continue;
         }
-        if (c.state.z_enable && !depth_) attach_depth();
+        if (c.state.z_enable) {
+            if (!depth_) attach_depth();
+            depth_drawn_ = true;
+        }
         apply(c.state, c.texture);
         gl_.glDrawArrays(c.primitive == HOST_TRIANGLE_FAN ? GL_TRIANGLE_FAN : GL_TRIANGLES,
                          static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
@@ -772,6 +756,16 @@ void OpenGlDevice::attach_depth()
     gl_.glClearDepth(cleared_z_);
     gl_.glClear(GL_DEPTH_BUFFER_BIT);
     gl_.glDepthMask(applied_.z_write ? GL_TRUE : GL_FALSE);
+}
+
+// Gives the depth buffer back while it holds nothing but the last clear's
+// depth, which attach_depth puts back when a draw tests depth again.
+void OpenGlDevice::detach_depth()
+{
+    gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
+    gl_.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    gl_.glDeleteRenderbuffers(1, &depth_);
+    depth_ = 0;
 }
 
 // A texture about to change (or go) is first drawn with by every recorded
@@ -804,8 +798,18 @@ void OpenGlDevice::show_picture(int width, int height)
     gl_.glDisable(GL_DEPTH_TEST);
     gl_.glDisable(GL_BLEND);
     gl_.glDisable(GL_CULL_FACE);
-    gl_.glUseProgram(present_program_);
-    gl_.glBindVertexArray(present_vao_);
+    // Through the game's own shaders, as a draw of the picture's texture
+    // alone: a driver that compiles on the processor (Mesa's llvmpipe) builds
+    // no second program and no second vertex and set-up code for it, as a
+    // blit or a pair of shaders of its own would need at every launch.
+    gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    gl_.glBufferData(GL_ARRAY_BUFFER, sizeof k_cover, k_cover, GL_STREAM_DRAW);
+    static const uint32_t texture_alone[6] = {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT,
+                                              HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT};
+    apply_stage_uniforms(texture_alone);
+    gl_.glUniform1i(u_textured_, 1);
+    gl_.glUniform1i(u_keyed_, 0);
+    gl_.glUniform1i(u_flat_, 0);
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, colour_);
     gl_.glBindSampler(0, present_sampler_);
@@ -815,8 +819,8 @@ void OpenGlDevice::show_picture(int width, int height)
     // Back to the picture, with GL's state as the recorded draws left it.
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
     gl_.glBindSampler(0, sampler_);
-    gl_.glBindVertexArray(vao_);
-    gl_.glUseProgram(program_);
+    apply_stage_uniforms(applied_.stage);
+    gl_.glUniform1i(u_flat_, applied_.flat ? 1 : 0);
     applied_texture_known_ = false;
     if (applied_.z_enable) gl_.glEnable(GL_DEPTH_TEST);
     if (applied_.blend) gl_.glEnable(GL_BLEND);
@@ -842,9 +846,14 @@ bool OpenGlDevice::present()
     ++batch_;
     // A picture at rest for a second gives back the memory drawing it (and
     // loading what it shows) let go of, which would stay resident, unused,
-    // until the next change.
-    if (!unchanged) frames_at_rest_ = 0;
-    else if (++frames_at_rest_ == k_rest_frames) host_return_free_memory();
+    // until the next change; and the depth buffer, when nothing has tested
+    // depth since the last clear (a menu after a match, the pause menu).
+    if (!unchanged) {
+        frames_at_rest_ = 0;
+    } else if (++frames_at_rest_ == k_rest_frames) {
+        if (depth_ && !depth_drawn_) detach_depth();
+        host_return_free_memory();
+    }
 
     std::string shot;
     if (main_window && host_take_screenshot_request(&shot)) {

@@ -4,7 +4,9 @@
 #include "platform/directory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -323,7 +325,10 @@ int put_bits(bit_file& file, uint32_t value, int count)
 int get_bit(bit_file& file)
 {
     if (file.mask == 0x80) {
-        int c = std::fgetc(file.stream);
+        // Unlocked: a coding's stream is its own. The pictures of the first
+        // screen are read a byte at a time here, and the lock taken for each
+        // byte cost as much as the unpacking.
+        int c = getc_unlocked(file.stream);
         if (c == EOF) return -1;
         file.rack = static_cast<uint8_t>(c);
     }
@@ -335,13 +340,22 @@ int get_bit(bit_file& file)
 
 int32_t get_bits(bit_file& file, int count)
 {
-    int32_t value = 0;
-    for (int i = 0; i < count; ++i) {
-        int bit = get_bit(file);
-        if (bit < 0) return -1;
-        value = (value << 1) | bit;
+    // As many of the bits at once as the byte in hand still holds.
+    uint32_t value = 0;
+    while (count > 0) {
+        if (file.mask == 0x80) {
+            int c = getc_unlocked(file.stream);
+            if (c == EOF) return -1;
+            file.rack = static_cast<uint8_t>(c);
+        }
+        const int held = std::bit_width(static_cast<unsigned>(file.mask));
+        const int take = std::min(held, count);
+        const uint32_t bits = (file.rack & (2u * file.mask - 1u)) >> (held - take);
+        value = value << take | bits;
+        file.mask = held == take ? 0x80 : static_cast<uint8_t>(file.mask >> take);
+        count -= take;
     }
-    return value;
+    return static_cast<int32_t>(value);
 }
 
 void print_bits(std::FILE* out, uint32_t value, int count)

@@ -178,6 +178,50 @@ TEST_F(OpenGlDeviceTest, TheFirstDrawThatTestsDepthFindsTheLastClear)
     }
 }
 
+// Whether the picture's framebuffer, which the device leaves bound, has a depth buffer.
+bool picture_has_depth()
+{
+    using GetAttachment = void (*)(unsigned, unsigned, unsigned, int*);
+    auto get = reinterpret_cast<GetAttachment>(SDL_GL_GetProcAddress("glGetFramebufferAttachmentParameteriv"));
+    int type = -1;
+    if (get) get(0x8D40 /* GL_FRAMEBUFFER */, 0x8D00 /* GL_DEPTH_ATTACHMENT */, 0x8CD0 /* OBJECT_TYPE */, &type);
+    return type != 0 /* GL_NONE */;
+}
+
+// A picture at rest for a second gives its depth buffer back when nothing
+// has tested depth since the last clear (a menu after a match); a later draw
+// that tests depth finds that clear's depth as before. A picture at rest
+// that tests depth (a paused scene) keeps its buffer and what it holds.
+TEST_F(OpenGlDeviceTest, ThePicturesDepthBufferGoesAtRestOnlyWhileItHoldsTheLastClear)
+{
+    for (const bool resting_frame_tests_depth : {false, true}) {
+        SCOPED_TRACE(resting_frame_tests_depth ? "the resting frame tests depth" : "the resting frame does not");
+        host_display_provider()->release_device(device);
+        device = host_display_provider()->create_device(0, 0, as_host(window), false);
+        ASSERT_NE(device, nullptr);
+        device->set_render_state(HOST_RS_ZWRITEENABLE, 1);
+        device->set_render_state(HOST_RS_ZFUNC, HOST_CMP_LESS);
+        device->set_render_state(HOST_RS_ZENABLE, 1);
+        device->clear(0, 1.0f);
+        cover(0xFFFF0000, 0.5f); // a match's frame
+        ASSERT_TRUE(device->present());
+        ASSERT_TRUE(picture_has_depth());
+        for (int n = 0; n < 70; ++n) {
+            device->clear(0xFF000000, 0.6f);
+            device->set_render_state(HOST_RS_ZENABLE, resting_frame_tests_depth ? 1 : 0);
+            cover(0xFF0000FF, 0.3f);
+            ASSERT_TRUE(device->present());
+        }
+        EXPECT_EQ(picture_has_depth(), resting_frame_tests_depth);
+        // Without a clear: in front of the last clear's 0.6, behind the cover's 0.3 where it wrote depth.
+        device->set_render_state(HOST_RS_ZENABLE, 1);
+        cover(0xFF00FF00, 0.45f);
+        ASSERT_TRUE(device->read_picture(picture.data()));
+        EXPECT_EQ(pixel(320, 240), resting_frame_tests_depth ? 0x0000FFu : 0x00FF00u);
+        EXPECT_TRUE(picture_has_depth());
+    }
+}
+
 TEST_F(OpenGlDeviceTest, BlendFactorsWeighBothColours)
 {
     // Every channel of both colours is non-zero, so every factor shows.
@@ -412,6 +456,82 @@ TEST_F(OpenGlDeviceTest, ATextureGivesBackItsTexelsBeforeAndAfterItIsDrawn)
         device->set_texture(0, nullptr);
         device->release_texture(texture);
     }
+}
+
+// What the window shows after a present, rows from the top as the picture's.
+std::vector<uint32_t> window_pixels(int width, int height)
+{
+    using BindFramebuffer = void (*)(unsigned, unsigned);
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+    if (!bind || !read) return {};
+    std::vector<uint32_t> rgba(size_t(width) * height), rows(rgba.size());
+    bind(0x8CA8 /* GL_READ_FRAMEBUFFER */, 0);
+    read(0, 0, width, height, 0x80E1 /* GL_BGRA */, 0x1401 /* GL_UNSIGNED_BYTE */, rgba.data());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) rows[size_t(y) * width + x] = rgba[size_t(height - 1 - y) * width + x] & 0xFFFFFF;
+    return rows;
+}
+
+// A window of the picture's own size shows the picture texel for texel,
+// whatever states the game's last draws left set.
+TEST_F(OpenGlDeviceTest, TheWindowShowsThePictureAsItWasDrawn)
+{
+    HostTexture* checks = device->create_texture(4, 4, device->texture_format(0));
+    std::vector<uint16_t> texels(16);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint16_t(i * 0x1111 ^ 0x07E0);
+    device->write_texture(checks, texels.data());
+    quad(-0.5f, -0.5f, 639.5f, 479.5f, 1, 1, 0xFF102030, 0xFFE0C0A0);
+    device->set_texture(0, checks);
+    device->set_texture_stage_state(0, HOST_TSS_MINFILTER, HOST_FILTER_POINT);
+    device->set_texture_stage_state(0, HOST_TSS_MAGFILTER, HOST_FILTER_POINT);
+    device->set_render_state(HOST_RS_TEXTUREMAPBLEND, HOST_TBLEND_MODULATE);
+    device->set_render_state(HOST_RS_ALPHABLENDENABLE, 1);
+    device->set_render_state(HOST_RS_SRCBLEND, HOST_BLEND_SRCALPHA);
+    device->set_render_state(HOST_RS_DESTBLEND, HOST_BLEND_INVSRCALPHA);
+    device->set_render_state(HOST_RS_SHADEMODE, HOST_SHADE_FLAT);
+    quad(100.5f, 50.5f, 540.5f, 430.5f, 1, 0.5f, 0x80FFC040, 0xFF40C0FF);
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    ASSERT_TRUE(device->present());
+    const std::vector<uint32_t> shown = window_pixels(PICTURE_WIDTH, PICTURE_HEIGHT);
+    ASSERT_EQ(shown.size(), picture.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != (picture[i] & 0xFFFFFF);
+    EXPECT_EQ(differing, 0u) << "first at " << std::distance(shown.begin(), std::mismatch(shown.begin(), shown.end(), picture.begin(), [](uint32_t a, uint32_t b) { return a == (b & 0xFFFFFF); }).first);
+    device->set_texture(0, nullptr);
+    device->release_texture(checks);
+}
+
+// Showing the picture leaves the next frame's draws as the game set them:
+// a flat, modulated, blended draw after a present is drawn as one before it.
+TEST_F(OpenGlDeviceTest, AFrameAfterAPresentDrawsWithTheStatesTheGameSet)
+{
+    HostTexture* grey = device->create_texture(1, 1, device->texture_format(0));
+    const uint16_t texel = 0x8410; // half grey
+    device->write_texture(grey, &texel);
+    device->set_texture(0, grey);
+    device->set_render_state(HOST_RS_TEXTUREMAPBLEND, HOST_TBLEND_MODULATE);
+    device->set_render_state(HOST_RS_SHADEMODE, HOST_SHADE_FLAT);
+    auto frame = [&](uint32_t colour) {
+        device->clear(0xFF000000, 1.0f);
+        const HostTLVertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, colour, 0, 0, 0},
+                                   {1300, -0.5f, 0.5f, 1, 0xFF0000FF, 0, 0, 0},
+                                   {-0.5f, 1000, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
+        device->draw_primitive(HOST_TRIANGLE_LIST, v, 3);
+    };
+    frame(0xFFFF0000);
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    const uint32_t before = pixel(600, 100);
+    EXPECT_EQ(before & 0xFFFF, 0u) << "flat: the first vertex's red alone";
+    EXPECT_NEAR(double(before >> 16), 132.0, 2.0) << "modulated by the grey of red 16 of 31";
+    ASSERT_TRUE(device->present());
+    frame(0xFFFF0000 | 1); // another frame, so that it is drawn
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    EXPECT_EQ(pixel(600, 100) & 0xFFFF00, before & 0xFFFF00);
+    EXPECT_LE(pixel(600, 100) & 0xFF, 1u);
+    device->set_texture(0, nullptr);
+    device->release_texture(grey);
 }
 
 // The main window keeps the picture's 4:3 shape: a wide window shows it

@@ -103,6 +103,29 @@ TEST(Lzss, RoundTripsKeepEveryByte)
     EXPECT_LT(kit_lzss_stream(text).size(), text.size() / 7); // 17 bits for 17 bytes at best
 }
 
+// Fields of any width read most significant bit first across byte edges,
+// single bits between them, and -1 once a field runs past the last byte.
+TEST(Lzss, BitReaderTakesFieldsAcrossByteEdges)
+{
+    const std::vector<uint8_t> bytes = {0xB5, 0x3C, 0xE1, 0x7F, 0x02};
+    auto bit_at = [&](size_t n) { return (bytes[n / 8] >> (7 - n % 8)) & 1; };
+    const int widths[] = {1, 3, 12, 8, 1, 4, 7};
+    std::FILE* f = memory_stream(bytes);
+    bit_file in = open_bit_file(f);
+    size_t at = 0;
+    for (int width : widths) {
+        int32_t expected = 0;
+        for (int i = 0; i < width; ++i) expected = expected << 1 | bit_at(at + i);
+        const int32_t got = width == 1 ? get_bit(in) : get_bits(in, width);
+        EXPECT_EQ(got, expected) << width << " bits from bit " << at;
+        at += size_t(width);
+    }
+    ASSERT_EQ(at, 36u);
+    EXPECT_EQ(get_bits(in, 4), 0x2) << "the last four bits";
+    EXPECT_EQ(get_bits(in, 1), -1) << "past the end";
+    std::fclose(f);
+}
+
 TEST(Lzss, EncoderTokensFollowTheFormat)
 {
     // A run of 20: one literal, then position 1 of length 17 over its own output.
