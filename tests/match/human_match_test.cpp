@@ -274,10 +274,12 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
     m.pre_match_skipped = 1;
     for (int i = 0; i < 20000 && m.match_state != CENTRE_BOUNCE_READY; ++i) run(1);
     ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
-    for (int i = 0; i < 400 && m.prompt_banner != 357; ++i) run(1);
-    ASSERT_EQ(owed(), 357);
-    ASSERT_EQ(m.prompt_banner, 357) << "the set-up's prompt shows";
-    ASSERT_GT(banner_left, 0);
+    // Ticks until our prompt of `text` shows; whether it does, owed.
+    auto prompt_shows = [&](uint16_t text, int cap) {
+        for (int i = 0; i < cap && m.prompt_banner != text; ++i) run(1);
+        return m.prompt_banner == text && owed() == text && banner_left > 0;
+    };
+    ASSERT_TRUE(prompt_shows(357, 400)) << "the set-up's prompt";
     run(1, 0, 1);
     run(2, ACTION_2);
     ASSERT_TRUE(home.setup_chosen);
@@ -286,10 +288,7 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
     EXPECT_NE(m.prompt_banner, 357);
     for (int i = 0; i < 620 && m.match_state == CENTRE_BOUNCE_READY; ++i) run(1);
     ASSERT_EQ(m.match_state, BOUNCE_SIREN);
-    for (int i = 0; i < 50 && m.prompt_banner != 358; ++i) run(1);
-    ASSERT_EQ(owed(), 358);
-    ASSERT_EQ(m.prompt_banner, 358) << "the option's prompt shows";
-    ASSERT_GT(banner_left, 0);
+    ASSERT_TRUE(prompt_shows(358, 50)) << "the option's prompt";
     run(1, 0, 1);
     home.overlay.diagram_growth = OVERLAY_SHOWN;
     run(2, ACTION_2);
