@@ -38,6 +38,18 @@ void kicked_low_at(PlayerSlot* kicker, int32_t y)
     ball_state.bounce_count = 0;
 }
 
+// Side 2's man with the ball in open play, one step past the distance he
+// may run with it from where he took it up.
+PlayerSlot* runner_too_far()
+{
+    PlayerSlot* runner = &team_of_side(2)->slots[4];
+    give_ball_to(runner);
+    runner->x = static_cast<int16_t>(match_globals.pickup_x + 4097);
+    runner->target_x = runner->x;
+    runner->primary_animation = 0;
+    return runner;
+}
+
 } // namespace
 
 using MatchChain = HeadlessMatch;
@@ -280,11 +292,7 @@ TEST_F(MatchChain, TheRunningRuleGivesAFreeKick)
 {
     MatchGlobals& m = match_globals;
     ASSERT_TRUE(tick_until_state(PLAY_ON));
-    PlayerSlot* runner = &team_on_side(2).slots[4];
-    give_ball_to(runner);
-    runner->x = static_cast<int16_t>(m.pickup_x + 4097);
-    runner->target_x = runner->x;
-    runner->primary_animation = 0;
+    runner_too_far();
     tick();
     EXPECT_EQ(m.match_state, FREE_KICK);
     EXPECT_EQ(m.free_kick_kind, 7);
@@ -300,11 +308,7 @@ TEST_F(MatchChain, EachFreeKickNamesItsOwnOffender)
     {
         SCOPED_TRACE("running too far");
         ASSERT_TRUE(tick_until_state(PLAY_ON));
-        PlayerSlot* runner = &team_on_side(2).slots[4];
-        give_ball_to(runner);
-        runner->x = static_cast<int16_t>(m.pickup_x + 4097);
-        runner->target_x = runner->x;
-        runner->primary_animation = 0;
+        PlayerSlot* runner = runner_too_far();
         PlayerSlot* taker = find_man_near_point(1, runner->x, runner->y);
         ASSERT_NE(taker, nullptr);
         m.offender = taker;
