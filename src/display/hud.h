@@ -180,7 +180,7 @@ void project_diagram_point(int32_t x, int32_t y, int32_t* sx, int32_t* sy);
 void project_diagram_point_half(int32_t x, int32_t y, int32_t* sx, int32_t* sy);
 // The overlay's drawing by match state (the HUD pass's last step).
 void draw_overlay_by_state();
-// The toss winner's end pointer, 0 to 70: one end at 0, the other at 70,
+// The toss winner's end pointer, 0 to 70: side 1's end (the choice 1) at 0, side 2's at 70,
 // across the ground at 35 until an end is chosen. A new choice swings it over
 // a step a tick, the 70 ticks the rules wait before it may swing back.
 int32_t end_pointer_place(int32_t choice);

@@ -471,12 +471,19 @@ void place_model_ring(float x, float z, float radius_x, float radius_z, float tu
     }
 }
 
-void place_pointer_arrow(int32_t value, int32_t side)
+float pointer_arrow_turn(int32_t value)
+{
+    // The choice names an end of the ground, not one of the team's: turned
+    // as for the home side whoever won the toss, or the away side's pointer
+    // showed the end he had not chosen.
+    return (-kPi / 2 - static_cast<float>(value) * -kPi / 70) * -1.0f;
+}
+
+void place_pointer_arrow(int32_t value)
 {
     if (!scene || !scene->pointer.model) return;
-    const float s = side == 2 ? -1.0f : 1.0f;
     const float p[3] = {0, 400.0f, 0};
-    const float angles[3] = {0, (-kPi / 2 - static_cast<float>(value) * -kPi / 70) * s, 0};
+    const float angles[3] = {0, pointer_arrow_turn(value), 0};
     const float scale[3] = {0.1f, 0.1f, 0.1f};
     place_model(&scene->pointer, p, angles, scale);
     scene->pointer.active = 1;

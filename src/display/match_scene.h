@@ -48,7 +48,10 @@ void hide_direction_arrows();
 void hide_figure_markers();
 void place_marker_arrow(const int32_t position[3], int32_t index, int32_t shade);
 void place_model_ring(float x, float z, float radius_x, float radius_z, float turn, int32_t ring);
-void place_pointer_arrow(int32_t value, int32_t side);
+// The toss winner's end pointer over the centre: 0 points at the end side 1
+// attacks (-x), 70 at side 2's (+x). Its turn about y in radians.
+float pointer_arrow_turn(int32_t value);
+void place_pointer_arrow(int32_t value);
 void place_overlay_model(const float point[2], int32_t index, uint32_t colour);
 void reload_overlay_model();
 // The coin at the toss: made active at a point with its turn (radians).

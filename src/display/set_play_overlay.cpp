@@ -489,7 +489,7 @@ void draw_overlay_by_state()
         TeamRecord& t = team_records[g.toss_winner];
         if (!t.human_count || t.overlay.toss_done) return;
         if (hardware)
-            place_pointer_arrow(end_pointer_place(t.overlay.choice), t.side);
+            place_pointer_arrow(end_pointer_place(t.overlay.choice));
         else
             queue_hud_sprite(HUD_PANELS, TOSS_SPRITES + (t.overlay.coin_frame & 1), t.overlay.panel_x,
                              t.overlay.panel_y, 32, 32764, 256);

@@ -2,15 +2,23 @@
 // the weather and the finals stage with the match's own random numbers.
 #include "display/match_scene.h"
 #include "league/game_settings.h"
+#include "host/paths.h"
 #include "match/game_maths.h"
+#include "match/man_behaviours.h"
 #include "match/match_records.h"
 #include "match/scene_choice.h"
 #include "match/random_draws.h"
+#include "model/rotation.h"
+#include "model/tca_model.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +106,42 @@ TEST_F(ScenePaths, NightAndTheGrandFinalHaveTheirOwnDirectories)
     EXPECT_EQ(stadium_directory, kStadia + "stad_irb\\GrandFinal\\");
     EXPECT_EQ(pitch_directory, kStadia + "pitch\\Grand_Final\\");
     EXPECT_EQ(sky_directory, kStadia + "sky\\" + kFineSky[(r[0] & 0xFFFF) % 5]);
+}
+
+// The toss winner's pointer, as the kit draws it and the scene turns it: the
+// choice 1 gives side 1, the choice 2 side 2, and the pointer stands over the
+// goal that side will attack, whichever team won the toss.
+TEST(EndPointer, PointsAtTheGoalTheChosenSideAttacks)
+{
+    ASSERT_NE(std::getenv("KOB99_DATA_DIR"), nullptr);
+    ModelContainer model{};
+    ASSERT_EQ(load_tca_file(&model, host_data_file("3d display\\tcas\\arrow_o.tca").c_str()), 1) << tca_error();
+    const TcaMesh& m = model.meshes[0];
+    TcaVec3 tip = m.vertices[0];
+    for (int v = 1; v < m.vertex_count; ++v)
+        if (m.vertices[v].z > tip.z) tip = m.vertices[v];
+    auto turned_tip = [&](int32_t value) {
+        double turn[9];
+        mat3_from_angles(turn, 0, pointer_arrow_turn(value), 0);
+        const float p[3] = {tip.x, tip.y, tip.z};
+        float r[3];
+        vec_mul_mat3(p, turn, r);
+        return std::pair{r[0], r[2]};
+    };
+    const float length = tip.z;
+    for (uint8_t side : {1, 2}) {
+        PlayerSlot man{};
+        man.side = side;
+        const auto [x, across] = turned_tip(side == 1 ? 0 : 70);
+        SCOPED_TRACE(side);
+        EXPECT_GT(x * static_cast<float>(attacked_goal_x(&man)), 0.0f) << "toward that side's goal";
+        EXPECT_NEAR(std::abs(x), length, length * 0.01f);
+        EXPECT_NEAR(across, 0.0f, length * 0.01f);
+    }
+    const auto [x, across] = turned_tip(35);
+    EXPECT_NEAR(x, 0.0f, length * 0.01f) << "half way it stands across the ground";
+    EXPECT_NEAR(std::abs(across), length, length * 0.01f);
+    free_tca_arrays(&model);
 }
 
 } // namespace
