@@ -175,7 +175,6 @@ struct MenBands {
     uint64_t along[BANDS];
     uint8_t band_x[MAX_ACTIVE_MEN];
     uint8_t band_y[MAX_ACTIVE_MEN];
-    int8_t place[2 * TEAM_SLOTS]; // by team * TEAM_SLOTS + slot; -1 for none
     bool checking = false;
     int64_t misses = 0;
 };
@@ -184,13 +183,21 @@ MenBands men_bands;
 // v within BAND_REACH of the 16-bit range.
 int band_of(int32_t v) { return (v + BAND_ORIGIN) >> BAND_SHIFT; }
 
-// team * TEAM_SLOTS + slot of a man of the teams; -1 for anyone else.
-int team_slot_id(const PlayerSlot* man)
+// An official's number, never a team man's.
+bool is_official_number(const PlayerSlot* man) { return man->number >= TEAM_SLOTS; }
+
+// The man's place in the list the bands were made from; -1 when it does not
+// hold him.
+int band_place_of(const PlayerSlot* man)
 {
-    for (int t = 0; t < 2; ++t) {
-        const PlayerSlot* first = &team_records[t].slots[0];
-        if (man >= first && man < first + TEAM_SLOTS) return t * TEAM_SLOTS + static_cast<int>(man - first);
-    }
+    const MenBands& b = men_bands;
+    const PlayerSlot* const* list = match_globals.active_men;
+    const int i = man->band_place;
+    if (i >= 0 && i < b.count && list[i] == man) return i;
+    // A record copied or swapped whole (an interchange) carries the place of
+    // the man it came from.
+    for (int k = 0; k < b.count; ++k)
+        if (list[k] == man) return k;
     return -1;
 }
 
@@ -206,19 +213,22 @@ void build_men_bands()
     const MatchGlobals& m = match_globals;
     std::memset(b.across, 0, sizeof b.across);
     std::memset(b.along, 0, sizeof b.along);
-    std::memset(b.place, -1, sizeof b.place);
     b.count = std::clamp<int>(m.active_men_count, 0, MAX_ACTIVE_MEN);
     b.whole = false;
     b.built = true;
     for (int i = 0; i < b.count; ++i) {
-        const PlayerSlot* o = m.active_men[i];
+        PlayerSlot* o = m.active_men[i];
         if (!o) continue; // never visited
-        const int id = team_slot_id(o);
-        if (id < 0 || b.place[id] >= 0) {
+        // Each man notes his place on his record. An official (whose moves
+        // are not noted) or one man twice leaves a list the bands cannot
+        // follow; a place noted before this one that still holds him is the
+        // same man twice.
+        const int before = o->band_place;
+        if (is_official_number(o) || (before >= 0 && before < i && m.active_men[before] == o)) {
             b.whole = true;
             return;
         }
-        b.place[id] = static_cast<int8_t>(i);
+        o->band_place = static_cast<int8_t>(i);
         b.band_x[i] = static_cast<uint8_t>(band_of(o->x));
         b.band_y[i] = static_cast<uint8_t>(band_of(o->y));
         b.across[b.band_x[i]] |= uint64_t{1} << i;
@@ -240,9 +250,8 @@ void note_man_moved(const PlayerSlot* man)
 {
     MenBands& b = men_bands;
     if (!b.built || b.whole) return;
-    const int id = team_slot_id(man);
-    if (id < 0) return; // the officials are never in the list
-    const int i = b.place[id];
+    if (is_official_number(man)) return; // the officials are never in the list
+    const int i = band_place_of(man);
     if (i < 0) return;
     const uint64_t bit = uint64_t{1} << i;
     const auto bx = static_cast<uint8_t>(band_of(man->x)), by = static_cast<uint8_t>(band_of(man->y));
