@@ -260,7 +260,8 @@ void avoid_man_in_way(PlayerSlot* man)
     // his way (the path test says no to him), so the search starts no wider.
     int32_t best = std::min(2561, to_target + 341);
     const int32_t mx = man->x, my = man->y;
-    // Only the men of the bands round the first box, in the list's order.
+    // Only the men the kept places give inside the first box, in the list's
+    // order.
     uint64_t nearby = men_maybe_within(mx, my, best);
     for (; nearby; nearby &= nearby - 1) {
         PlayerSlot* o = m.active_men[std::countr_zero(nearby)];

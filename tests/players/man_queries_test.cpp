@@ -112,8 +112,8 @@ TEST_F(ManQueriesTest, MenOffTheGroundAreNotRunInto)
     EXPECT_EQ(nearest_player_ahead(a, &side), seated[0]);
 }
 
-// The bands a search's box covers hold every man inside the box, whatever
-// moved him since they were made, and name him by his place in the list.
+// The kept places give every man inside a search's box, whatever moved him
+// since they were kept, and name him by his place in the list.
 TEST_F(ManQueriesTest, TheBandsHoldEveryManInABox)
 {
     struct Kept {
