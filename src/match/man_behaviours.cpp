@@ -696,9 +696,11 @@ void loose_ball_contest(PlayerSlot* man)
     const MatchGlobals& g = G();
     if (!ball_is_loose_in_air())
         return;
-    const int32_t landing = vector_length(ball_state.landing_x - man->x, ball_state.landing_y - man->y);
-    if (landing > 2048)
+    // Too far from where it lands, his distance (a root) is not needed.
+    const int32_t ldx = ball_state.landing_x - man->x, ldy = ball_state.landing_y - man->y;
+    if (!length_below(ldx, ldy, 2049))
         return;
+    const int32_t landing = vector_length(ldx, ldy);
     const uint16_t priority = static_cast<uint16_t>(300 - landing / 256);
     auto try_post = [&](int32_t action, PlayerSlot* target) {
         if (!test_ball_action(man, action, target, 0))

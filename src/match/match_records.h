@@ -105,6 +105,10 @@ struct PlayerSlot {
     int16_t path_speed; // the speed allowed this tick (speed_cap)
     uint16_t grid_col, grid_row;
     uint8_t facing;
+    // His place in the active list when the men's bands were last made
+    // (man_queries), trusted only while the list holds him there: a record
+    // copied or swapped whole carries another's.
+    int8_t band_place;
     int16_t speed;
     uint16_t action;
     uint16_t previous_action;

@@ -21,6 +21,10 @@
 #include <cstring>
 #include <iterator>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool between(uint32_t a, uint32_t lo, uint32_t hi) { return a >= lo && a <= hi; }
@@ -157,40 +161,43 @@ PlayerSlot* nearest_opponent(PlayerSlot* man)
 
 namespace {
 
-constexpr int BAND_SHIFT = 10;
-// Room beyond the 16-bit ground on either side for a box's reach, so that no
-// band number is clamped.
+// The widest box asked of the kept places; a wider one gives every man.
 constexpr int32_t BAND_REACH = 4096;
-constexpr int32_t BAND_ORIGIN = 32768 + BAND_REACH;
-constexpr int BANDS = (65536 + 2 * BAND_REACH) >> BAND_SHIFT;
 
+// The men's places kept while a tick runs, by their places in the active
+// list: a search's box is tested against every man at once from these two
+// small arrays, not man by man from his record.
 struct MenBands {
     bool kept = false;
     bool built = false;
-    // A list the bands cannot follow (a man of no team, or one man twice)
+    // A list the places cannot follow (an official, or one man twice)
     // gives every man.
     bool whole = false;
     int count = 0;
-    uint64_t across[BANDS];
-    uint64_t along[BANDS];
-    uint8_t band_x[MAX_ACTIVE_MEN];
-    uint8_t band_y[MAX_ACTIVE_MEN];
-    int8_t place[2 * TEAM_SLOTS]; // by team * TEAM_SLOTS + slot; -1 for none
+    uint64_t present = 0; // the places of the list that hold a man
+    alignas(16) int16_t at_x[MAX_ACTIVE_MEN];
+    alignas(16) int16_t at_y[MAX_ACTIVE_MEN];
     bool checking = false;
     int64_t misses = 0;
 };
 MenBands men_bands;
+static_assert(MAX_ACTIVE_MEN % 16 == 0 && MAX_ACTIVE_MEN <= 64);
 
-// v within BAND_REACH of the 16-bit range.
-int band_of(int32_t v) { return (v + BAND_ORIGIN) >> BAND_SHIFT; }
+// An official's number, never a team man's.
+bool is_official_number(const PlayerSlot* man) { return man->number >= TEAM_SLOTS; }
 
-// team * TEAM_SLOTS + slot of a man of the teams; -1 for anyone else.
-int team_slot_id(const PlayerSlot* man)
+// The man's place in the list the places were kept from; -1 when it does not
+// hold him.
+int band_place_of(const PlayerSlot* man)
 {
-    for (int t = 0; t < 2; ++t) {
-        const PlayerSlot* first = &team_records[t].slots[0];
-        if (man >= first && man < first + TEAM_SLOTS) return t * TEAM_SLOTS + static_cast<int>(man - first);
-    }
+    const MenBands& b = men_bands;
+    const PlayerSlot* const* list = match_globals.active_men;
+    const int i = man->band_place;
+    if (i >= 0 && i < b.count && list[i] == man) return i;
+    // A record copied or swapped whole (an interchange) carries the place of
+    // the man it came from.
+    for (int k = 0; k < b.count; ++k)
+        if (list[k] == man) return k;
     return -1;
 }
 
@@ -204,26 +211,57 @@ void build_men_bands()
 {
     MenBands& b = men_bands;
     const MatchGlobals& m = match_globals;
-    std::memset(b.across, 0, sizeof b.across);
-    std::memset(b.along, 0, sizeof b.along);
-    std::memset(b.place, -1, sizeof b.place);
     b.count = std::clamp<int>(m.active_men_count, 0, MAX_ACTIVE_MEN);
     b.whole = false;
     b.built = true;
+    b.present = 0;
     for (int i = 0; i < b.count; ++i) {
-        const PlayerSlot* o = m.active_men[i];
+        PlayerSlot* o = m.active_men[i];
         if (!o) continue; // never visited
-        const int id = team_slot_id(o);
-        if (id < 0 || b.place[id] >= 0) {
+        // Each man notes his place on his record. An official (whose moves
+        // are not noted) or one man twice leaves a list the places cannot
+        // follow; a place noted before this one that still holds him is the
+        // same man twice.
+        const int before = o->band_place;
+        if (is_official_number(o) || (before >= 0 && before < i && m.active_men[before] == o)) {
             b.whole = true;
             return;
         }
-        b.place[id] = static_cast<int8_t>(i);
-        b.band_x[i] = static_cast<uint8_t>(band_of(o->x));
-        b.band_y[i] = static_cast<uint8_t>(band_of(o->y));
-        b.across[b.band_x[i]] |= uint64_t{1} << i;
-        b.along[b.band_y[i]] |= uint64_t{1} << i;
+        o->band_place = static_cast<int8_t>(i);
+        b.at_x[i] = o->x;
+        b.at_y[i] = o->y;
+        b.present |= uint64_t{1} << i;
     }
+}
+
+// The places whose kept point lies within the box from (x0, y0), span wide
+// on each axis, counted round the 16-bit ring: every man inside the box, and
+// beside them only a man a whole ring away (the searches test the box
+// again).
+uint64_t places_in_box(const MenBands& b, uint16_t x0, uint16_t y0, uint16_t span)
+{
+    uint64_t in = 0;
+#ifdef __SSE2__
+    const __m128i lx = _mm_set1_epi16(static_cast<int16_t>(x0)), ly = _mm_set1_epi16(static_cast<int16_t>(y0));
+    const __m128i sp = _mm_set1_epi16(static_cast<int16_t>(span)), zero = _mm_setzero_si128();
+    // Inside where (at - low) wrapped to 16 bits is at most the span: the
+    // saturating difference from the span is then 0.
+    const auto inside = [&](int i) {
+        const __m128i dx = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(b.at_x + i)), lx);
+        const __m128i dy = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(b.at_y + i)), ly);
+        return _mm_and_si128(_mm_cmpeq_epi16(_mm_subs_epu16(dx, sp), zero),
+                             _mm_cmpeq_epi16(_mm_subs_epu16(dy, sp), zero));
+    };
+    for (int i = 0; i < MAX_ACTIVE_MEN; i += 16) {
+        const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(inside(i), inside(i + 8))));
+        in |= static_cast<uint64_t>(bits) << i;
+    }
+#else
+    for (int i = 0; i < MAX_ACTIVE_MEN; ++i)
+        if (static_cast<uint16_t>(b.at_x[i] - x0) <= span && static_cast<uint16_t>(b.at_y[i] - y0) <= span)
+            in |= uint64_t{1} << i;
+#endif
+    return in;
 }
 
 } // namespace
@@ -240,22 +278,11 @@ void note_man_moved(const PlayerSlot* man)
 {
     MenBands& b = men_bands;
     if (!b.built || b.whole) return;
-    const int id = team_slot_id(man);
-    if (id < 0) return; // the officials are never in the list
-    const int i = b.place[id];
+    if (is_official_number(man)) return; // the officials are never in the list
+    const int i = band_place_of(man);
     if (i < 0) return;
-    const uint64_t bit = uint64_t{1} << i;
-    const auto bx = static_cast<uint8_t>(band_of(man->x)), by = static_cast<uint8_t>(band_of(man->y));
-    if (bx != b.band_x[i]) {
-        b.across[b.band_x[i]] &= ~bit;
-        b.across[bx] |= bit;
-        b.band_x[i] = bx;
-    }
-    if (by != b.band_y[i]) {
-        b.along[b.band_y[i]] &= ~bit;
-        b.along[by] |= bit;
-        b.band_y[i] = by;
-    }
+    b.at_x[i] = man->x;
+    b.at_y[i] = man->y;
 }
 
 uint64_t men_maybe_within(int32_t x, int32_t y, int32_t r)
@@ -270,13 +297,9 @@ uint64_t men_maybe_within(int32_t x, int32_t y, int32_t r)
         if (b.whole || r < 0 || r > BAND_REACH || x != static_cast<int16_t>(x) || y != static_cast<int16_t>(y)) {
             found = first_places(b.count);
         } else {
-            const int x0 = band_of(x - r), x1 = band_of(x + r), y0 = band_of(y - r), y1 = band_of(y + r);
-            uint64_t across = b.across[x0] | b.across[x1], along = b.along[y0] | b.along[y1];
-            // A box narrower than a band lies in one or two; a wider one
-            // takes those between.
-            for (int k = x0 + 1; k < x1; ++k) across |= b.across[k];
-            for (int k = y0 + 1; k < y1; ++k) along |= b.along[k];
-            found = across & along;
+            found = places_in_box(b, static_cast<uint16_t>(x - r), static_cast<uint16_t>(y - r),
+                                  static_cast<uint16_t>(2 * r)) &
+                    b.present;
         }
     }
 #ifdef NDEBUG
@@ -312,14 +335,14 @@ PlayerSlot* nearest_player_ahead(PlayerSlot* man, int32_t* side)
     int32_t best_d = INT32_MAX;
     int32_t s = 0;
     const int32_t mx = man->x, my = man->y;
-    // The men of the bands round him, in the first half of the list.
+    // The men the kept places give round him, in the first half of the list.
     uint64_t nearby = men_maybe_within(mx, my, NEAR) & first_places(m.active_men_count / 2);
     for (; nearby; nearby &= nearby - 1) {
         PlayerSlot* o = m.active_men[std::countr_zero(nearby)];
         if (!o) continue;
-        // The bands give men beyond the box too: each side is one unsigned
-        // compare, and only a man inside it is asked whether he is the man
-        // or off the ground.
+        // The kept places may give a man a whole 16-bit ring away: each side
+        // is one unsigned compare, and only a man inside it is asked whether
+        // he is the man or off the ground.
         const int32_t dx = o->x - mx, dy = o->y - my;
         if (static_cast<uint32_t>(dx + NEAR) > 2 * NEAR || static_cast<uint32_t>(dy + NEAR) > 2 * NEAR) continue;
         if (!on_ground_other(man, o)) continue;

@@ -26,13 +26,12 @@ int32_t strike_frame(int32_t animation);
 uint8_t anim_facing_offset(const PlayerSlot* man);
 bool check_ball_touch(PlayerSlot* man);
 
-// The men's places by bands of the ground, kept while a tick runs: each band
-// 1,024 wide across and along the ground holds a bit for every man of the
-// active list standing in it, by his place in the list. A search over every
-// man takes the men of the bands its box covers and visits them in the
-// list's order, so it finds the man a walk of the whole list finds. Whatever
-// moves a man says so (note_man_moved), and whatever changes the list
-// forgets the bands; outside a tick every man of the list is given.
+// The men's places on the ground, kept while a tick runs by their places in
+// the active list (the men's "bands"): a search over every man tests its box
+// against all of them at once and visits the men inside it in the list's
+// order, so it finds the man a walk of the whole list finds. Whatever moves
+// a man says so (note_man_moved), and whatever changes the list forgets the
+// kept places; outside a tick every man of the list is given.
 void keep_men_bands(bool on);
 void note_man_moved(const PlayerSlot* man);
 void forget_men_bands();

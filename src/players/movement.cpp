@@ -40,6 +40,10 @@ constexpr int32_t CUT_EFFORT = 400;
 constexpr int32_t ON_TARGET = 224;
 // Two men this near are touching.
 constexpr int32_t BODY_CONTACT = 256;
+// The search of a runner's way reaches no farther than this, which it does
+// for any target from FAR_TARGET off.
+constexpr int32_t WIDEST_SEARCH = 2561;
+constexpr int32_t FAR_TARGET = WIDEST_SEARCH - 341;
 
 bool in_state(uint8_t s, std::initializer_list<uint8_t> states)
 {
@@ -255,12 +259,16 @@ void avoid_man_in_way(PlayerSlot* man)
         return;
     const auto heading = static_cast<uint8_t>(target_bearing(man, man->target_x - man->x, man->target_y - man->y));
     PlayerSlot* nearest = nullptr;
-    const int32_t to_target = vector_length(man->target_x - man->x, man->target_y - man->y);
     // A man farther than his target and a body's width beyond is never in
     // his way (the path test says no to him), so the search starts no wider.
-    int32_t best = std::min(2561, to_target + 341);
+    // From FAR_TARGET on it starts at its widest, and his distance is only
+    // compared below with less than FAR_TARGET: it is not worked out.
+    const int32_t tdx = man->target_x - man->x, tdy = man->target_y - man->y;
+    const int32_t to_target = length_below(tdx, tdy, FAR_TARGET) ? vector_length(tdx, tdy) : FAR_TARGET;
+    int32_t best = std::min(WIDEST_SEARCH, to_target + 341);
     const int32_t mx = man->x, my = man->y;
-    // Only the men of the bands round the first box, in the list's order.
+    // Only the men the kept places give inside the first box, in the list's
+    // order.
     uint64_t nearby = men_maybe_within(mx, my, best);
     for (; nearby; nearby &= nearby - 1) {
         PlayerSlot* o = m.active_men[std::countr_zero(nearby)];

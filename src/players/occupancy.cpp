@@ -224,8 +224,8 @@ int32_t byte_abs_diff(int32_t a, int32_t b) { return std::abs(static_cast<int8_t
 PlayerSlot* find_nearest_man(const PlayerSlot* man)
 {
     const MatchGlobals& g = match_globals;
-    // The octagonal distance is never below either side: only the men of
-    // the bands within 768 of him can count, visited in the list's order.
+    // The octagonal distance is never below either side: only the men the
+    // kept places give within 768 of him can count, in the list's order.
     for (uint64_t nearby = men_maybe_within(man->x, man->y, 768); nearby; nearby &= nearby - 1) {
         const int i = std::countr_zero(nearby);
         PlayerSlot* other = g.active_men[i];

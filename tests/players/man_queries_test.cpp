@@ -112,8 +112,8 @@ TEST_F(ManQueriesTest, MenOffTheGroundAreNotRunInto)
     EXPECT_EQ(nearest_player_ahead(a, &side), seated[0]);
 }
 
-// The bands a search's box covers hold every man inside the box, whatever
-// moved him since they were made, and name him by his place in the list.
+// The kept places give every man inside a search's box, whatever moved him
+// since they were kept, and name him by his place in the list.
 TEST_F(ManQueriesTest, TheBandsHoldEveryManInABox)
 {
     struct Kept {
@@ -138,7 +138,8 @@ TEST_F(ManQueriesTest, TheBandsHoldEveryManInABox)
     struct Box {
         int32_t x, y, r;
     } boxes[] = {{0, 0, 169},     {1000, 0, 30},    {1030, 0, 10},   {3024, 0, 100}, {32767, 32767, 2561},
-                 {-32768, -32768, 4096}, {-12500, 3500, 2561}, {6000, -26000, 1500}};
+                 {-32768, -32768, 4096}, {-12500, 3500, 2561}, {6000, -26000, 1500},
+                 {-5500, -25100, 300},   {1500, 6300, 300}};
     const auto check_boxes = [&](const char* when) {
         for (const Box& b : boxes) {
             const uint64_t in = inside(b.x, b.y, b.r), given = men_maybe_within(b.x, b.y, b.r);
@@ -151,6 +152,14 @@ TEST_F(ManQueriesTest, TheBandsHoldEveryManInABox)
     push_man(man(1, 5), man(1, 6), 64, 2000);
     ASSERT_NEAR(man(1, 5)->x, 3024, 2);
     check_boxes("after a push");
+    // Two records swapped whole, as an interchange swaps the man coming on
+    // with the man going off: each place follows the man now standing in it,
+    // though his record came from the other's.
+    std::swap(*man(0, 7), *man(1, 9));
+    note_man_moved(man(0, 7));
+    note_man_moved(man(1, 9));
+    ASSERT_EQ(man(0, 7)->x, 1500);
+    check_boxes("after two records swapped");
     // The list turned round, the places follow it.
     std::reverse(match_globals.active_men, match_globals.active_men + match_globals.active_men_count);
     forget_men_bands();
