@@ -68,30 +68,68 @@ struct HalfStepTangents {
     }
 };
 const HalfStepTangents half_steps;
-} // namespace
 
-int32_t byte_angle_quick(int32_t dx, int32_t dy)
+// Most ratios lie in a 2,048th of the unit that holds no half step's tangent
+// and none within the margin of its edges: there the count of tangents below
+// is the slice's own, read from a byte, without the neighbours' compares.
+// The other slices (about one in sixty) are marked and go the long way.
+struct HalfStepCounts {
+    static constexpr int slices = 2048;
+    static constexpr uint8_t unsure = 0x80;
+    uint8_t count[slices + 1];
+    explicit HalfStepCounts(double margin)
+    {
+        for (int s = 0; s <= slices; ++s) {
+            const double from = static_cast<double>(s) / slices, to = static_cast<double>(s + 1) / slices;
+            int n = 0;
+            bool near = false;
+            for (int j = 0; j < 32; ++j) {
+                const double t = std::tan((j + 0.5) * 2.0 * std::numbers::pi / 256.0);
+                n += t < from;
+                near |= t >= from - 2 * margin && t <= to + 2 * margin;
+            }
+            count[s] = static_cast<uint8_t>(near ? unsure : n);
+        }
+    }
+};
+// Too near a half step to trust the quotient: the caller asks the arctangent.
+constexpr double half_step_margin = 1e-9;
+const HalfStepCounts half_step_counts(half_step_margin);
+
+[[gnu::noinline]] int32_t half_steps_below(double ratio)
 {
-    // Written to leave the branches to the rare cases: the octant is chosen
-    // by selects, since a man's bearing falls in any of them.
-    const double ax = std::fabs(static_cast<double>(dx)), ay = std::fabs(static_cast<double>(dy));
-    const bool steep = ax > ay;
-    const double lo = std::min(ax, ay), hi = std::max(ax, ay);
-    if (hi == 0.0)
-        return 0;
-    // The half steps whose tangents lie below lo / hi: those under its 64th,
-    // and the one inside it if the ratio is past it.
-    const double ratio = lo / hi;
+    // The half steps whose tangents lie below the ratio: those under its
+    // 64th, and the one inside it if the ratio is past it; -1 within the
+    // margin of one.
     const int s = static_cast<int>(ratio * HalfStepTangents::slices);
     const HalfStepTangents::Slice& near = half_steps.slice[s];
     const bool past = near.first_above < ratio;
     const int n = half_steps.below[s] + past;
     const double under = past ? near.first_above : near.under;
     const double above = past ? near.second_above : near.first_above;
-    // Too near a half step to trust the quotient: the caller asks the arctangent.
-    constexpr double margin = 1e-9;
-    if ((ratio - under < margin) | (above - ratio < margin))
+    if ((ratio - under < half_step_margin) | (above - ratio < half_step_margin))
         return -1;
+    return n;
+}
+} // namespace
+
+int32_t byte_angle_quick(int32_t dx, int32_t dy)
+{
+    // Written to leave the branches to the rare cases: the octant is chosen
+    // by selects, since a man's bearing falls in any of them.
+    const uint32_t ax = dx < 0 ? 0u - static_cast<uint32_t>(dx) : static_cast<uint32_t>(dx);
+    const uint32_t ay = dy < 0 ? 0u - static_cast<uint32_t>(dy) : static_cast<uint32_t>(dy);
+    const bool steep = ax > ay;
+    const uint32_t lo = std::min(ax, ay), hi = std::max(ax, ay);
+    if (hi == 0)
+        return 0;
+    const double ratio = static_cast<double>(lo) / static_cast<double>(hi);
+    int32_t n = half_step_counts.count[static_cast<int>(ratio * HalfStepCounts::slices)];
+    if (n == HalfStepCounts::unsure) [[unlikely]] {
+        n = half_steps_below(ratio);
+        if (n < 0)
+            return -1;
+    }
     const int32_t base = steep ? 64 - n : n;
     const int32_t half = dy < 0 ? 128 - base : base;
     return (dx < 0 ? -half : half) & 255;
