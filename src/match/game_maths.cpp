@@ -117,13 +117,13 @@ int32_t byte_angle_quick(int32_t dx, int32_t dy)
 {
     // Written to leave the branches to the rare cases: the octant is chosen
     // by selects, since a man's bearing falls in any of them.
-    const uint32_t ax = dx < 0 ? 0u - static_cast<uint32_t>(dx) : static_cast<uint32_t>(dx);
-    const uint32_t ay = dy < 0 ? 0u - static_cast<uint32_t>(dy) : static_cast<uint32_t>(dy);
+    // (Taken as whole numbers, the sides' signs and order became branches.)
+    const double ax = std::fabs(static_cast<double>(dx)), ay = std::fabs(static_cast<double>(dy));
     const bool steep = ax > ay;
-    const uint32_t lo = std::min(ax, ay), hi = std::max(ax, ay);
-    if (hi == 0)
+    const double lo = std::min(ax, ay), hi = std::max(ax, ay);
+    if (hi == 0.0)
         return 0;
-    const double ratio = static_cast<double>(lo) / static_cast<double>(hi);
+    const double ratio = lo / hi;
     int32_t n = half_step_counts.count[static_cast<int>(ratio * HalfStepCounts::slices)];
     if (n == HalfStepCounts::unsure) [[unlikely]] {
         n = half_steps_below(ratio);
