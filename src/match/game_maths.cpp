@@ -36,62 +36,62 @@ int16_t fixed_sin16(uint8_t angle, int16_t r) { return static_cast<int16_t>(fixe
 int16_t fixed_cos16(uint8_t angle, int16_t r) { return static_cast<int16_t>(fixed_cos(angle, r)); }
 
 namespace {
+// Too near a half step to trust the quotient: the caller asks the arctangent.
+constexpr double half_step_margin = 1e-9;
+
 // The tangents of the half steps of the first octant: an angle rounds up to
-// step j + 1 once its tangent passes that of step j + 0.5. The tangents lie
-// further apart than a step (2 pi / 256 > 1/64), so each 64th of the unit
-// ratio holds at most one of them. For each 64th: the count of tangents
-// under its start, the nearest of them, and the two tangents above its start
-// (t[0] and t[33] lie beyond every ratio), so that a ratio's count and its
-// neighbours on both sides are read at once, without a second load that
-// waits on the first. Small, so that it stays in the cache between calls.
-struct HalfStepTangents {
-    static constexpr int slices = 64;
-    struct Slice {
-        double under, first_above, second_above;
-    };
-    Slice slice[slices + 1];
-    uint8_t below[slices + 1];
-    HalfStepTangents()
+// step j + 1 once its tangent passes that of step j + 0.5. They lie further
+// apart than a step (2 pi / 256 > 1/64), so a 2,048th of the unit ratio,
+// with the margin either side, holds at most one of them. Most ratios lie in
+// a slice that holds none: the count of tangents below is the slice's own
+// byte, without a compare. A slice that holds one (about one in sixty) keeps
+// its index with the unsure bit, and the ratio is compared with it alone.
+struct HalfSteps {
+    static constexpr int slices = 2048;
+    static constexpr uint8_t unsure = 0x80;
+    double tangent[32];
+    uint8_t count[slices + 1];
+    HalfSteps()
     {
-        double t[35];
-        t[0] = -2.0;
         for (int j = 0; j < 32; ++j)
-            t[j + 1] = std::tan((j + 0.5) * 2.0 * std::numbers::pi / 256.0);
-        t[33] = t[34] = 2.0;
-        int n = 0;
+            tangent[j] = std::tan((j + 0.5) * 2.0 * std::numbers::pi / 256.0);
         for (int s = 0; s <= slices; ++s) {
-            while (n < 32 && t[n + 1] < static_cast<double>(s) / slices)
-                ++n;
-            below[s] = static_cast<uint8_t>(n);
-            slice[s] = {t[n], t[n + 1], t[n + 2]};
+            const double from = static_cast<double>(s) / slices, to = static_cast<double>(s + 1) / slices;
+            int n = 0;
+            for (int j = 0; j < 32; ++j) {
+                n += tangent[j] < from;
+                if (tangent[j] >= from - 2 * half_step_margin && tangent[j] <= to + 2 * half_step_margin) {
+                    n = unsure | j;
+                    break;
+                }
+            }
+            count[s] = static_cast<uint8_t>(n);
         }
     }
 };
-const HalfStepTangents half_steps;
+const HalfSteps half_steps;
 } // namespace
 
 int32_t byte_angle_quick(int32_t dx, int32_t dy)
 {
     // Written to leave the branches to the rare cases: the octant is chosen
-    // by selects, since a man's bearing falls in any of them.
+    // by selects, since a man's bearing falls in any of them (the sides are
+    // taken as doubles: as whole numbers their signs and order became
+    // branches).
     const double ax = std::fabs(static_cast<double>(dx)), ay = std::fabs(static_cast<double>(dy));
     const bool steep = ax > ay;
     const double lo = std::min(ax, ay), hi = std::max(ax, ay);
     if (hi == 0.0)
         return 0;
-    // The half steps whose tangents lie below lo / hi: those under its 64th,
-    // and the one inside it if the ratio is past it.
     const double ratio = lo / hi;
-    const int s = static_cast<int>(ratio * HalfStepTangents::slices);
-    const HalfStepTangents::Slice& near = half_steps.slice[s];
-    const bool past = near.first_above < ratio;
-    const int n = half_steps.below[s] + past;
-    const double under = past ? near.first_above : near.under;
-    const double above = past ? near.second_above : near.first_above;
-    // Too near a half step to trust the quotient: the caller asks the arctangent.
-    constexpr double margin = 1e-9;
-    if ((ratio - under < margin) | (above - ratio < margin))
-        return -1;
+    int32_t n = half_steps.count[static_cast<int>(ratio * HalfSteps::slices)];
+    if (n & HalfSteps::unsure) [[unlikely]] {
+        const int32_t j = n & 31;
+        const double t = half_steps.tangent[j];
+        if (std::fabs(ratio - t) < half_step_margin)
+            return -1;
+        n = j + (t < ratio);
+    }
     const int32_t base = steep ? 64 - n : n;
     const int32_t half = dy < 0 ? 128 - base : base;
     return (dx < 0 ? -half : half) & 255;

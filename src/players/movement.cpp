@@ -552,13 +552,19 @@ void update_man_speed(PlayerSlot* man)
         man->path_speed = static_cast<int16_t>(std::min<int32_t>(man->path_speed, near_cap));
         speed = std::min<int64_t>(speed, static_cast<int64_t>(near_cap) * ONE);
     }
-    int64_t a = skill_value(man, static_cast<int32_t>(std::clamp<int64_t>(profile_acceleration(man), INT32_MIN,
-                                                                          INT32_MAX)),
-                            11);
-    if (!lead) a -= man->fatigue;
+    // His acceleration (a skill value of his league record's) is needed
+    // only to change his speed: not by a man standing or running steady.
+    const auto acceleration = [man, lead] {
+        int64_t a = skill_value(man, static_cast<int32_t>(std::clamp<int64_t>(profile_acceleration(man), INT32_MIN,
+                                                                              INT32_MAX)),
+                                11);
+        if (!lead) a -= man->fatigue;
+        return a;
+    };
     const int64_t target = static_cast<int64_t>(man->path_speed) * ONE;
     const bool holder = holds_ball(man);
     if (speed < target) {
+        const int64_t a = acceleration();
         int64_t inc;
         if (man->action == ACT_RECEIVE_HANDBALL)
             inc = 8 * a;
@@ -572,6 +578,7 @@ void update_man_speed(PlayerSlot* man)
         if (speed < ONE && cap_low > 0) speed = static_cast<int64_t>(cap_low) * ONE / 4;
         speed = std::min(speed + inc, target);
     } else if (speed > target) {
+        const int64_t a = acceleration();
         int64_t dec = 2 * a;
         if (man->man_flags2 & MAN2_NEAR_TARGET) dec = 8 * a;
         if (holder) dec = 4 * a;

@@ -101,6 +101,28 @@ TEST(VectorAngle, TheTangentTableAgreesWithTheArctangent)
             for (int d = -2; d <= 2; ++d)
                 check(static_cast<int32_t>(std::lround(r * std::sin(a))) + d, static_cast<int32_t>(std::lround(r * std::cos(a))));
     }
+    // Ratios across the fine slices round each half step's tangent, on and
+    // beside each slice's edges, in every octant.
+    for (int j = 0; j < 32; ++j) {
+        const double t = std::tan((j + 0.5) * 2.0 * std::numbers::pi / 256.0);
+        for (const int32_t hi : {65535, 1000003, (1 << 30) - 1}) {
+            const auto first = static_cast<int32_t>(std::floor(t * 2048)) - 2;
+            for (int32_t s = first; s <= first + 5; ++s)
+                for (int32_t d = -2; d <= 2; ++d) {
+                    const auto lo = static_cast<int32_t>(std::ceil(static_cast<double>(s) * hi / 2048)) + d;
+                    for (const int32_t sx : {1, -1})
+                        for (const int32_t sy : {1, -1}) {
+                            check(sx * lo, sy * hi);
+                            check(sx * hi, sy * lo);
+                        }
+                }
+            for (int k = -64; k <= 64; ++k) {
+                const auto lo = static_cast<int32_t>(std::lround((t + k / 32768.0) * hi));
+                check(lo, hi);
+                check(-hi, lo);
+            }
+        }
+    }
     const int32_t extremes[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX};
     for (const int32_t dx : extremes)
         for (const int32_t dy : extremes)

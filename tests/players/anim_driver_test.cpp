@@ -347,6 +347,32 @@ TEST_F(Driver, RootMotionCarriesTheManAlongHisFacing)
     EXPECT_EQ(man->x, x);
 }
 
+// An idle's root stays put: the man keeps his whole units on either side of
+// zero, his fractions lose their low byte (the pose holds 24.8), and the
+// pose notes the frame's key as the travel would.
+TEST_F(Driver, RootMotionOfAnIdleKeepsThePlaceToThePosesPrecision)
+{
+    ASSERT_TRUE(install(100, still_animation(6, 1), follow(100), std::vector<uint8_t>(6, 0))->root_still);
+    for (const int16_t x : {int16_t{-1234}, int16_t{0}, int16_t{32767}}) {
+        man->x = x, man->y = static_cast<int16_t>(-x - 1), man->facing = 37;
+        man->x_frac = 0x12F4, man->y_frac = 0xABCD;
+        play_man_animation(man, 100, 0, 1.0);
+        man->primary_position = 0;
+        man->primary_rate_factor = 65536.0 / 21141 * 0.75; // 0.75 frames a tick
+        for (const uint32_t frame : {0u, 1u, 2u, 3u}) {
+            ticks(1);
+            EXPECT_EQ(man->x, x);
+            EXPECT_EQ(man->y, -x - 1);
+            EXPECT_EQ(man->x_frac, 0x1200);
+            EXPECT_EQ(man->y_frac, 0xAB00);
+            EXPECT_EQ(man->model.primary.pos_key[0], frame) << "at " << man->primary_position;
+        }
+        EXPECT_EQ(man->model.x, x * 256 + 0x12);
+        EXPECT_EQ(man->model.y, (-x - 1) * 256 + 0xAB);
+        EXPECT_EQ(man->model.heading, -37 * 64);
+    }
+}
+
 TEST_F(Driver, HoldingTackleRunsItsStagesAndKeepsHimOnThePartner)
 {
     for (uint32_t a : {281u, 282u, 283u}) install(a, still_animation(2, 0), follow(-1), {0, 0});
