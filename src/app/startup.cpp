@@ -180,7 +180,7 @@ int32_t app_setup(AppRecord* app)
 {
     message_keys_enabled = 1;
     set_match_settings_target(apply_match_settings);
-    clear_game_state_block();
+    clear_game_state_at_start();
     seed_game_random();
     std::strncpy(app->class_name, class_name, sizeof app->class_name - 1);
     std::strncpy(app->title, window_title, sizeof app->title - 1);
