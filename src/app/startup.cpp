@@ -30,7 +30,6 @@
 #include "platform/memory.h"
 #include "screen/screen_flip.h"
 #include "platform/mouse.h"
-#include "gl3d/angle_maths.h"
 #include "gl3d/display_device.h"
 #include "gl3d/gl.h"
 #include "gl3d/hw_camera.h"
@@ -181,7 +180,7 @@ int32_t app_setup(AppRecord* app)
 {
     message_keys_enabled = 1;
     set_match_settings_target(apply_match_settings);
-    clear_game_state_block();
+    clear_game_state_at_start();
     seed_game_random();
     std::strncpy(app->class_name, class_name, sizeof app->class_name - 1);
     std::strncpy(app->title, window_title, sizeof app->title - 1);
@@ -202,15 +201,15 @@ int32_t game_init(AppRecord* app)
     create_timer(62, 0, &match_tick_record, game_tick, 0);
     init_mouse(0); // the host has one mouse and no device handle to keep
     start_input(app->instance, app->window);
-    build_sincos_table();
     build_boundary_tables();
     load_sprite_file();
     install_display_hooks();
     // The end of a match releases everything its set-up loaded, not only the scene.
     match_hooks.release_match_resources = release_match_resources;
-    // The small models, the player model and the animations are the match's:
-    // its first set-up reads them (load_match_models, and the display's own
-    // load of the small models), so the first menu comes up without them.
+    // The small models, the player model, the animations and the sine
+    // tables are the match's: its first set-up reads or fills them
+    // (load_match_models, and the display's own load of the small models),
+    // so the first menu comes up without them.
     return 1;
 }
 

@@ -32,7 +32,9 @@ const char* const CONTROLLER_SET = "front_en\\front_end_gfx\\animation_files\\co
 const char* const LOADING_PICTURE = "game_gfx\\hardware\\KOB Loading Screen.tga";
 const char* const POWERBAR_DIRECTORY = "front_en\\front_end_gfx\\Powerbar_gfx\\";
 
-PowerbarImage powerbar_images[POWERBAR_IMAGES];
+// constinit: an array of records holding lists would otherwise be zeroed by
+// code at start, making all its pages resident before any bar is loaded.
+constinit PowerbarImage powerbar_images[POWERBAR_IMAGES];
 
 namespace {
 

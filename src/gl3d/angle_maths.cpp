@@ -71,6 +71,8 @@ void build_sincos_table()
     }
 }
 
+bool sincos_table_built() { return fine_sine_table[ANGLE_UNITS / 4] != 0; }
+
 void rotate_matrix_x(int32_t angle, double* m)
 {
     double a = angle * k_angle_to_radians;

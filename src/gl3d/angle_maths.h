@@ -13,6 +13,8 @@ extern int32_t fine_cosine_table[ANGLE_UNITS];
 extern int32_t fine_tangent_table[ANGLE_UNITS];
 
 void build_sincos_table();
+// Whether the tables are filled (they start empty: only a match reads them).
+bool sincos_table_built();
 
 // Matrices are 3 x 3 doubles, row-major (m0 m1 m2 / m3 m4 m5 / m6 m7 m8).
 void rotate_matrix_x(int32_t angle, double* m);

@@ -2,6 +2,7 @@
 // effect (the pixels it writes, the colour bytes it passes over before and
 // after them) is worked out at compile time and names one instantiation of
 // a straight-line handler, so entries with the same effect share a handler.
+// A table is its list of distinct handlers and each entry's number in it.
 #include "gl3d/group_tables.h"
 
 #include <array>
@@ -16,6 +17,10 @@ struct GroupEffect {
     int pre;      // colour bytes passed over before the first read
     int post;     // and after the last
 };
+
+// An effect's place among all the effects there can be (0..8 bytes each side).
+constexpr size_t effect_key(const GroupEffect& e) { return (size_t(e.kept) * 9 + size_t(e.pre)) * 9 + size_t(e.post); }
+constexpr size_t EFFECT_KEYS = 256 * 9 * 9;
 
 constexpr uint8_t keep_mask(int code)
 {
@@ -94,27 +99,72 @@ void restore_group(const uint8_t*& source, uint8_t*& destination)
     destination += 8;
 }
 
-template <bool Mirror, bool Shift, size_t... I>
-constexpr group_table make_copy_table(std::index_sequence<I...>)
+// Each entry's handler number, the distinct effects numbered as first met
+// along the entries.
+struct CopyIndex {
+    std::array<uint16_t, GROUP_TABLE_SIZE> index{};
+    std::array<GroupEffect, GROUP_TABLE_SIZE> effects{};
+    size_t count = 0;
+};
+
+template <bool Mirror>
+constexpr CopyIndex make_copy_index()
 {
-    return {{&copy_group<group_effect<Mirror>(I).kept, group_effect<Mirror>(I).pre, group_effect<Mirror>(I).post,
-                         Mirror, Shift>...}};
+    CopyIndex t;
+    std::array<int16_t, EFFECT_KEYS> number{};
+    for (int16_t& n : number) n = -1;
+    for (size_t entry = 0; entry < size_t(GROUP_TABLE_SIZE); ++entry) {
+        const GroupEffect e = group_effect<Mirror>(entry);
+        int16_t& n = number[effect_key(e)];
+        if (n < 0) {
+            n = int16_t(t.count);
+            t.effects[t.count++] = e;
+        }
+        t.index[entry] = uint16_t(n);
+    }
+    return t;
+}
+
+template <bool Mirror>
+constexpr CopyIndex copy_index = make_copy_index<Mirror>();
+// The numbers alone are kept in the program; the effects only name handlers.
+template <bool Mirror>
+constexpr std::array<uint16_t, GROUP_TABLE_SIZE> copy_entry_index = make_copy_index<Mirror>().index;
+
+template <bool Mirror, bool Shift, size_t... I>
+constexpr std::array<group_handler, sizeof...(I)> make_copy_handlers(std::index_sequence<I...>)
+{
+    return {{&copy_group<copy_index<Mirror>.effects[I].kept, copy_index<Mirror>.effects[I].pre,
+                         copy_index<Mirror>.effects[I].post, Mirror, Shift>...}};
+}
+
+template <bool Mirror, bool Shift>
+constexpr auto copy_handlers = make_copy_handlers<Mirror, Shift>(std::make_index_sequence<copy_index<Mirror>.count>{});
+
+// A restore entry's handler is that of the mask's kept columns.
+constexpr std::array<uint16_t, GROUP_TABLE_SIZE> make_restore_index()
+{
+    std::array<uint16_t, GROUP_TABLE_SIZE> index{};
+    for (size_t entry = 0; entry < size_t(GROUP_TABLE_SIZE); ++entry)
+        index[entry] = uint16_t((entry & 0xFF) & keep_mask(int(entry >> 8)));
+    return index;
 }
 
 template <size_t... I>
-constexpr group_table make_restore_table(std::index_sequence<I...>)
+constexpr std::array<group_handler, sizeof...(I)> make_restore_handlers(std::index_sequence<I...>)
 {
-    return {{&restore_group<uint8_t((I & 0xFF) & keep_mask(int(I >> 8)))>...}};
+    return {{&restore_group<uint8_t(I)>...}};
 }
 
-constexpr auto entries = std::make_index_sequence<GROUP_TABLE_SIZE>{};
+constexpr std::array<uint16_t, GROUP_TABLE_SIZE> restore_index = make_restore_index();
+constexpr auto restore_handlers = make_restore_handlers(std::make_index_sequence<256>{});
 
 } // namespace
 
-const group_table group_copy_table = make_copy_table<false, false>(entries);
-const group_table group_shifted_table = make_copy_table<false, true>(entries);
-const group_table group_mirror_table = make_copy_table<true, false>(entries);
-const group_table group_mirror_shifted_table = make_copy_table<true, true>(entries);
-const group_table group_restore_table = make_restore_table(entries);
+const group_table group_copy_table{copy_entry_index<false>.data(), copy_handlers<false, false>.data()};
+const group_table group_shifted_table{copy_entry_index<false>.data(), copy_handlers<false, true>.data()};
+const group_table group_mirror_table{copy_entry_index<true>.data(), copy_handlers<true, false>.data()};
+const group_table group_mirror_shifted_table{copy_entry_index<true>.data(), copy_handlers<true, true>.data()};
+const group_table group_restore_table{restore_index.data(), restore_handlers.data()};
 
 uint8_t group_keep_mask(int32_t clip_code) { return keep_mask(int(clip_code & 15)); }

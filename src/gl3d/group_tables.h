@@ -10,15 +10,51 @@
 // kept.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 constexpr int32_t GROUP_TABLE_SIZE = 16 * 256;
 constexpr uint8_t GROUP_PALETTE_SHIFT = 0x21;
 
 // Every handler: (source, destination), both moved as its table says.
 using group_handler = void (*)(const uint8_t*& source, uint8_t*& destination);
-using group_table = std::array<group_handler, GROUP_TABLE_SIZE>;
+
+// A table holds each entry as the number of its handler in the table's list
+// of distinct handlers (some 760): a plain array of 4,096 handlers is 32 KB
+// of pointers the loader relocates, and so writes, at every start, whether
+// or not a sprite is ever drawn.
+class group_table {
+public:
+    constexpr group_table(const uint16_t* index, const group_handler* handlers) : index_(index), handlers_(handlers) {}
+    group_handler operator[](size_t entry) const { return handlers_[index_[entry]]; }
+
+    // The entries in order, as handlers.
+    class iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = group_handler;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const group_handler*;
+        using reference = group_handler;
+        iterator(const group_table* table, size_t entry) : table_(table), entry_(entry) {}
+        group_handler operator*() const { return (*table_)[entry_]; }
+        iterator& operator++() { return ++entry_, *this; }
+        iterator operator++(int) { iterator was = *this; ++entry_; return was; }
+        iterator operator+(std::ptrdiff_t n) const { return {table_, entry_ + static_cast<size_t>(n)}; }
+        bool operator==(const iterator& other) const { return entry_ == other.entry_; }
+
+    private:
+        const group_table* table_;
+        size_t entry_;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, GROUP_TABLE_SIZE}; }
+
+private:
+    const uint16_t* index_;
+    const group_handler* handlers_;
+};
 
 // Plain left-to-right copy (also the copy handler table of text sprites):
 // source + popcount(mask), destination + 8; cut pixels are passed over unread.

@@ -9,6 +9,13 @@ GameStateBlock game_state;
 
 void clear_game_state_block() { std::memset(static_cast<void*>(&game_state), 0, sizeof game_state); }
 
+void clear_game_state_at_start()
+{
+    std::memset(static_cast<void*>(&game_state.settings), 0, sizeof game_state.settings);
+    std::memset(static_cast<void*>(&game_state.tick_record), 0, sizeof game_state.tick_record);
+    std::memset(static_cast<void*>(&game_state.match), 0, sizeof game_state.match);
+}
+
 // The settings land in the game settings, which a new match keeps; the match
 // set-up copies them into the match globals and team records.
 void apply_match_settings(const MatchSettingsValues& values)

@@ -726,6 +726,12 @@ inline int men_in_use()
 
 // Start-up: zeroes the whole block.
 void clear_game_state_block();
+// The start's clear: the settings, the tick record and the match globals.
+// The teams, officials and ball are the match's alone: a new match's set-up
+// clears them (reset_game_state) before anything reads them, and until then
+// they stay as the program was loaded, zero and unwritten, so the menus do
+// not hold their pages.
+void clear_game_state_at_start();
 // Where loading or defaulting the settings puts the match's values (start-up
 // hands it to the settings with set_match_settings_target).
 void apply_match_settings(const MatchSettingsValues& values);

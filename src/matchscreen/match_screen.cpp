@@ -1,6 +1,7 @@
 #include "matchscreen/match_screen.h"
 #include "matchscreen/sw_match_frame.h"
 
+#include "gl3d/angle_maths.h"
 #include "display/camera_presets.h"
 #include "match/game_tick.h"
 #include "match/ground.h"
@@ -107,6 +108,9 @@ void draw_radar()
 
 void load_match_models()
 {
+    // The match's cameras turn by the sine tables; the menus never read
+    // them, so they are filled here rather than at start (192 KB).
+    if (!sincos_table_built()) build_sincos_table();
     if (!player_model.model) load_player_model();
     if (!animations_loaded()) {
         load_animations();

@@ -200,7 +200,8 @@ struct byte_sink {
 // 1 at the end token, 0 when the stream breaks off, -1 when the sink is full.
 int decode(bit_file& in, byte_sink& out)
 {
-    clear_tree();
+    // Only the encoder searches the tree: the menus' pictures are unpacked
+    // without touching it.
     uint32_t current = 1;
     for (;;) {
         int flag = get_bit(in);

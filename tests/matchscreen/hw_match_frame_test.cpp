@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         clear_input_and_screen();
-        build_sincos_table(); // as the program does at start: the free camera turns by it
+        build_sincos_table(); // as the match's set-up does: the free camera turns by it
         start_3d_display(0, 0, 0, 1);
         device = display_3d_device();
         ASSERT_NE(device, nullptr);

@@ -1,6 +1,7 @@
 #include "../platform/input_fixture.h"
 #include "match/match_driver.h"
 #include "display/camera_presets.h"
+#include "gl3d/angle_maths.h"
 #include "match/game_tick.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
@@ -194,8 +195,8 @@ TEST_F(MatchScreen, KeypadTunesOnlyTheCurrentPreset)
     EXPECT_EQ(camera_presets[1].fov_target, before1.fov_target);
 }
 
-// The first menu comes up without the match's models: the first match reads
-// them, and the next one finds them there.
+// The first menu comes up without the match's models and sine tables: the
+// first match reads and fills them, and the next one finds them there.
 TEST_F(MatchScreen, TheFirstMatchReadsTheModelsAndTheNextKeepsThem)
 {
     // The path the game starts on: a picture test before this one may have
@@ -204,10 +205,21 @@ TEST_F(MatchScreen, TheFirstMatchReadsTheModelsAndTheNextKeepsThem)
     free_player_model();
     free_animations();
     ASSERT_FALSE(animations_loaded());
+    // As the program starts: the tables empty.
+    std::memset(fine_sine_table, 0, sizeof fine_sine_table);
+    std::memset(fine_cosine_table, 0, sizeof fine_cosine_table);
+    std::memset(fine_tangent_table, 0, sizeof fine_tangent_table);
+    ASSERT_FALSE(sincos_table_built());
     escape_after = 3;
     play_match(INIT_NEW_MATCH);
     ASSERT_NE(player_model.model, nullptr);
     ASSERT_TRUE(animations_loaded());
+    ASSERT_TRUE(sincos_table_built());
+    EXPECT_EQ(fine_sine_table[ANGLE_UNITS / 4], 65536);
+    EXPECT_EQ(fine_cosine_table[0], 65536);
+    EXPECT_EQ(fine_cosine_table[ANGLE_UNITS / 2], -65536);
+    EXPECT_EQ(fine_tangent_table[ANGLE_UNITS / 8], 65536);
+    EXPECT_EQ(fine_tangent_table[ANGLE_UNITS / 4], INT32_MIN);
     const ModelContainer* model = player_model.model;
     const PafAnimation* stand = animation_data(0);
     EXPECT_NE(stand, nullptr);
