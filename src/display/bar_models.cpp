@@ -13,9 +13,9 @@
 
 // constinit: zeroed by the loader, not by code at start, so the menus do not
 // hold the match's bars.
-constinit BarModel side_bars[SIDE_BARS];
-constinit BarModel colour_bars[COLOUR_BARS];
-constinit BarModel install_bars[2];
+constinit BarModel side_bars[SIDE_BARS]{};
+constinit BarModel colour_bars[COLOUR_BARS]{};
+constinit BarModel install_bars[2]{};
 
 namespace {
 uint32_t steady_ms()

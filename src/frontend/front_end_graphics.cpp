@@ -34,7 +34,7 @@ const char* const POWERBAR_DIRECTORY = "front_en\\front_end_gfx\\Powerbar_gfx\\"
 
 // constinit: an array of records holding lists would otherwise be zeroed by
 // code at start, making all its pages resident before any bar is loaded.
-constinit PowerbarImage powerbar_images[POWERBAR_IMAGES];
+constinit PowerbarImage powerbar_images[POWERBAR_IMAGES]{};
 
 namespace {
 

@@ -2,7 +2,6 @@
 // the weather and the finals stage with the match's own random numbers.
 #include "display/match_scene.h"
 #include "league/game_settings.h"
-#include "host/paths.h"
 #include "match/game_maths.h"
 #include "match/man_behaviours.h"
 #include "match/match_records.h"
@@ -10,6 +9,7 @@
 #include "match/random_draws.h"
 #include "model/rotation.h"
 #include "model/tca_model.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +115,7 @@ TEST(EndPointer, PointsAtTheGoalTheChosenSideAttacks)
 {
     ASSERT_NE(std::getenv("KOB99_DATA_DIR"), nullptr);
     ModelContainer model{};
-    ASSERT_EQ(load_tca_file(&model, host_data_file("3d display\\tcas\\arrow_o.tca").c_str()), 1) << tca_error();
+    ASSERT_EQ(load_tca_file(&model, data_file_on_disk("3d display\\tcas\\arrow_o.tca").c_str()), 1) << tca_error();
     const TcaMesh& m = model.meshes[0];
     TcaVec3 tip = m.vertices[0];
     for (int v = 1; v < m.vertex_count; ++v)
