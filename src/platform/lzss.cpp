@@ -323,16 +323,23 @@ int put_bits(bit_file& file, uint32_t value, int count)
     return 0;
 }
 
+namespace {
+// The next byte into the rack when the one in hand is spent; false at the
+// stream's end. Unlocked: a coding's stream is its own, and the lock taken
+// for each byte cost as much as the unpacking.
+bool fill_rack(bit_file& file)
+{
+    if (file.mask != 0x80) return true;
+    const int c = getc_unlocked(file.stream);
+    if (c == EOF) return false;
+    file.rack = static_cast<uint8_t>(c);
+    return true;
+}
+} // namespace
+
 int get_bit(bit_file& file)
 {
-    if (file.mask == 0x80) {
-        // Unlocked: a coding's stream is its own. The pictures of the first
-        // screen are read a byte at a time here, and the lock taken for each
-        // byte cost as much as the unpacking.
-        int c = getc_unlocked(file.stream);
-        if (c == EOF) return -1;
-        file.rack = static_cast<uint8_t>(c);
-    }
+    if (!fill_rack(file)) return -1;
     int bit = (file.rack & file.mask) ? 1 : 0;
     file.mask >>= 1;
     if (file.mask == 0) file.mask = 0x80;
@@ -344,11 +351,7 @@ int32_t get_bits(bit_file& file, int count)
     // As many of the bits at once as the byte in hand still holds.
     uint32_t value = 0;
     while (count > 0) {
-        if (file.mask == 0x80) {
-            int c = getc_unlocked(file.stream);
-            if (c == EOF) return -1;
-            file.rack = static_cast<uint8_t>(c);
-        }
+        if (!fill_rack(file)) return -1;
         const int held = std::bit_width(static_cast<unsigned>(file.mask));
         const int take = std::min(held, count);
         const uint32_t bits = (file.rack & (2u * file.mask - 1u)) >> (held - take);

@@ -20,7 +20,6 @@
 #include "players/contest_groups.h"
 #include "players/team_ai.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -338,18 +337,17 @@ void apply_root_motion(PlayerSlot* man, int32_t d)
     m.heading = -(man->facing * 64);
     m.primary.animation = static_cast<int32_t>(man->primary_animation);
     const uint32_t t0 = anim_position_time(man->primary_position & ~0xFFFF);
+    const uint32_t t1 = t0 + static_cast<uint32_t>(std::llrint(d * (50000.0 / 65536.0)));
+    advance_root_motion(&m, t0, t1);
     const PafAnimation* data = anim_data(man->primary_animation);
     if (data && data->root_still) {
-        // An idle's root stays put: only the key the travel would have found
-        // is noted, and his place, through the pose and back, loses the low
-        // byte of its fractions. His whole units stay, so he has not moved.
-        m.primary.pos_key[0] = std::min(t0 / PAF_FRAME_US, data->tracks[0].pos_count - 1);
+        // An idle's root stays put: his place, through the pose and back,
+        // only loses the low byte of its fractions. His whole units stay, so
+        // he has not moved.
         man->x_frac &= 0xFF00;
         man->y_frac &= 0xFF00;
         return;
     }
-    const uint32_t t1 = t0 + static_cast<uint32_t>(std::llrint(d * (50000.0 / 65536.0)));
-    advance_root_motion(&m, t0, t1);
     const uint32_t x = static_cast<uint32_t>(m.x) << 8;
     const uint32_t y = static_cast<uint32_t>(m.y) << 8;
     man->x = static_cast<int16_t>(x >> 16);
