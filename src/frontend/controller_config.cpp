@@ -220,7 +220,8 @@ void build_row_controls()
         s->callbacks.slot[SELECT_LABEL_CLICKED] = row_focused;
         js.row_controls[r] = add_from_template(g_joy_controls, nullptr, t);
         control* st = new_string_template(&body_text_template, 0, 0, "Not Configured", 20);
-        string_record(st)->settings.x = 150;
+        // Between the caption and the help list, which stands beside the rows.
+        string_record(st)->settings.x = 60;
         add_from_template(select_record(js.row_controls[r])->settings.choices, js.row_controls[r], st);
     }
 }

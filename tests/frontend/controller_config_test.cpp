@@ -331,6 +331,27 @@ TEST_F(ConfigScreens, TheStickWalksTheRowsOnlyWhileARowHoldsTheFocus)
     joystick_config_close(nullptr);
 }
 
+// Each row's button stands between its caption and the help list, which
+// shares the rows' height: the longest words a row shows overlap neither.
+TEST_F(ConfigScreens, EveryButtonRowStandsClearOfItsCaptionAndTheHelpList)
+{
+    joysticks({4});
+    joystick_config_open(nullptr);
+    const int32_t list_left = scale_x_from_640(213);
+    for (const char* text : {"Not Configured", "Unavailable", "Button A+B", "Fire 32"}) {
+        for (int32_t r = 0; r < 4; ++r) {
+            A_SELECT_CONTROL* s = select_record(joystick_config.row_controls[r]);
+            A_STRING_CONTROL* v = string_record(list_current_data(s));
+            set_string_control_text(v, text);
+            const menu_icon& value = v->display.text_icon;
+            ASSERT_GE(icon_slot(&value), 0) << "row " << r << " shows its button";
+            EXPECT_LT(value.rect_right, list_left) << "\"" << text << "\" on row " << r << " runs into the help list";
+            EXPECT_GT(value.rect_left, s->display.label_icon.rect_right) << "\"" << text << "\" on row " << r;
+        }
+    }
+    joystick_config_close(nullptr);
+}
+
 // A stick of 0 or 1 buttons changes neither the controller icon nor its
 // caption: the pad's stay when switching to it.
 TEST_F(ConfigScreens, AOneButtonStickKeepsTheIconAndCaptionOfTheJoystickBefore)
