@@ -15,6 +15,12 @@ screenshot is blank. A match that waits on a key the round does not press
 never reaches full time and fails.
 
     tools/keyboard-match.py --program build/release/kob99 --work /tmp/keys
+
+With --pad the same match is played by a person with a game pad and the
+mouse, started without the intro movie (Esc, the keyboard's, skips it): the
+pad's stick moves it to the home team, the mouse clicks Play, and
+the round is the stick's four ways and buttons 1 to 3 (the script's pad).
+There is no pause: a pad has no button for the pause menu.
 """
 import argparse
 import importlib.util
@@ -40,22 +46,44 @@ PAUSE = (150000, 156000)      # Escape to pause, Escape to resume
 RESULTS = 450000              # the results screen
 
 
-def script():
-    events = [(500, "key Escape"),              # the intro movie
-              (10000, "key Left"),              # the keyboard to the home team
-              (11000, "screenshot 1-controllers.png"),
-              (15000, "key Return")]            # Play
+# The same round on the pad: the stick is pushed and let go, buttons 0 to 2
+# are the game's buttons 1 to 3 (Z, X and C).
+PAD_WAYS = {"Up": "0 -32767", "Down": "0 32767", "Left": "-32768 0", "Right": "32767 0"}
+PAD_BUTTONS = {"Z": 0, "X": 1, "C": 2}
+PLAY_ICON = (110, 450)       # the controller screen's Play, in its 640 x 480 window
+
+
+def press(name, t, pad):
+    if not pad:
+        return [(t, "key " + name)]
+    if name in PAD_WAYS:
+        return [(t, "pad stick " + PAD_WAYS[name]), (t + 150, "pad stick 0 0")]
+    return [(t, "pad press %d" % PAD_BUTTONS[name])]
+
+
+def script(pad=False):
+    if pad:
+        x, y = PLAY_ICON
+        events = [(10000, "pad stick -32768 0"), (10150, "pad stick 0 0"),  # the pad to the home team
+                  (11000, "screenshot 1-controllers.png"),
+                  (15000, "mousemove %d %d" % (x, y)), (15100, "mousedown left"), (15200, "mouseup left")]
+    else:
+        events = [(500, "key Escape"),          # the intro movie
+                  (10000, "key Left"),          # the keyboard to the home team
+                  (11000, "screenshot 1-controllers.png"),
+                  (15000, "key Return")]        # Play
     t, i = PLAY[0], 0
     while t < PLAY[1]:
-        if not PAUSE[0] - 2000 <= t <= PAUSE[1] + 1000:
-            events.append((t, "key " + ROUND[i % len(ROUND)]))
+        if pad or not PAUSE[0] - 2000 <= t <= PAUSE[1] + 1000:
+            events += press(ROUND[i % len(ROUND)], t, pad)
             i += 1
         t += PRESS_EVERY
-    events += [(PAUSE[0], "keydown Escape"), (PAUSE[0] + 300, "keyup Escape"),
-               (PAUSE[0] + 3000, "screenshot 2-paused.png"),
-               (PAUSE[1], "keydown Escape"), (PAUSE[1] + 300, "keyup Escape"),
-               (PAUSE[1] + 3000, "screenshot 3-resumed.png"),
-               (RESULTS, "screenshot 4-results.png"),
+    if not pad:
+        events += [(PAUSE[0], "keydown Escape"), (PAUSE[0] + 300, "keyup Escape"),
+                   (PAUSE[0] + 3000, "screenshot 2-paused.png"),
+                   (PAUSE[1], "keydown Escape"), (PAUSE[1] + 300, "keyup Escape"),
+                   (PAUSE[1] + 3000, "screenshot 3-resumed.png")]
+    events += [(RESULTS, "screenshot 4-results.png"),
                (RESULTS + 1000, "close")]
     return sorted(events, key=lambda e: e[0])
 
@@ -68,12 +96,13 @@ def main():
                         help="a directory for the run (emptied first)")
     parser.add_argument("--fast-clock", type=int, default=10, help="KOB99_FAST_CLOCK (2 to 100)")
     parser.add_argument("--timeout", type=int, default=900, help="seconds before the run is given up")
+    parser.add_argument("--pad", action="store_true", help="play with the script's game pad and the mouse")
     args = parser.parse_args()
 
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    events = script()
+    events = script(args.pad)
     path = os.path.join(work, "keys.txt")
     with open(path, "w") as f:
         for t, event in events:
@@ -83,7 +112,7 @@ def main():
                KOB99_DEBUG_OUTPUT="1", KOB99_USER_DIR=os.path.join(work, "user"), KOB99_EVENT_SCRIPT=path)
     started = time.monotonic()
     try:
-        run = subprocess.run([os.path.abspath(args.program), "/ne"], cwd=work, env=env, stdout=subprocess.PIPE,
+        run = subprocess.run([os.path.abspath(args.program), "/ne"] + (["/nm"] if args.pad else []), cwd=work, env=env, stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, timeout=args.timeout)
     except subprocess.TimeoutExpired:
         sys.exit("keyboard-match: the match did not end within %d s" % args.timeout)
@@ -115,7 +144,7 @@ def main():
         for fault in faults:
             print("keyboard-match: " + fault)
         return 1
-    print("keyboard-match: a whole match by keyboard, exit code 0")
+    print("keyboard-match: a whole match by %s, exit code 0" % ("game pad" if args.pad else "keyboard"))
     return 0
 
 
