@@ -565,8 +565,11 @@ void capture_joystick_button()
     js.directions = 0;
     int32_t row = js.capture_row;
     if (row > last_capture_row()) row = last_capture_row();
+    // A controller record maps an action to its button by one byte, so the
+    // match reads buttons 1 to 8 alone: a row takes none past them.
+    constexpr int32_t MATCH_BUTTONS = 8 * sizeof controllers[0].button_map[0];
     const int32_t buttons = joystick_buttons();
-    if (js.pressed >= buttons || !js.armed) return;
+    if (js.pressed >= buttons || js.pressed >= MATCH_BUTTONS || !js.armed) return;
     js.armed = 0;
     int32_t* masks = js.masks[js.current];
     const int32_t bit = 1 << js.pressed;

@@ -211,6 +211,29 @@ TEST_F(ConfigScreens, PressingAButtonFillsTheRowMovesOnAndPressingItAgainClearsI
     joystick_config_close(nullptr);
 }
 
+// The match reads a pad's buttons 1 to 8 only (a byte a button in its
+// controller record): a row takes no button it could never act on, however
+// many the pad has, and OK hands the match the buttons the rows show.
+TEST_F(ConfigScreens, APadOfTwelveButtonsOffersOnlyTheEightTheMatchReads)
+{
+    joysticks({12});
+    joystick_config_open(nullptr);
+    const int32_t* m = joystick_config.masks[0];
+    for (int32_t b : {8, 9, 11}) {
+        press(1u << b, 0);
+        EXPECT_EQ(m[0], 1) << "Fire " << b + 1 << " is not taken";
+        EXPECT_EQ(row_text(0), "Fire 1");
+        EXPECT_EQ(joystick_config.capture_row, 0);
+        press(0, 0);
+    }
+    press(1u << 7, 0);
+    EXPECT_EQ(m[0], 128) << "Fire 8, the last the match reads, is";
+    EXPECT_EQ(row_text(0), "Fire 8");
+    front_end_state.result = 1;
+    joystick_config_close(nullptr);
+    EXPECT_EQ(controllers[0].button_map[0], 128);
+}
+
 TEST_F(ConfigScreens, AButtonTakenFromAnEarlierRowAsksAndALaterRowIsClearedSilently)
 {
     joysticks({4});
