@@ -360,6 +360,27 @@ void advance_root_motion(FigurePose* figure, uint32_t t0, uint32_t t1)
     figure->y += static_cast<int32_t>(std::lrint(z * kModelToFine));
 }
 
+bool advance_root_motion_from_frame(FigurePose* figure, const PafAnimation* a, uint32_t mirror, uint32_t frame,
+                                    uint32_t n, uint8_t facing)
+{
+    if (!a->root_keys_on_frames || n > PAF_FRAME_US) return false;
+    // The travel's way for a step from a frame's start, then the turn and
+    // the roundings of advance_root_motion, in the same order.
+    const PafTrack& root = a->tracks[0];
+    const uint32_t k = std::min(frame, root.pos_count - 1);
+    figure->primary.pos_key[0] = k;
+    if (a->root_still || k + 1 >= root.pos_count) return true; // no travel: nothing added
+    const PafPosKey& key = root.pos[k + 1];
+    const double f = static_cast<double>(n) / static_cast<double>(PAF_FRAME_US);
+    const double tx = key.x * f;
+    float x = static_cast<float>(mirror ? -tx : tx);
+    float z = static_cast<float>(key.z * f);
+    turn_by_facing(&x, &z, facing);
+    figure->x += static_cast<int32_t>(std::lrint(x * kModelToFine));
+    figure->y += static_cast<int32_t>(std::lrint(z * kModelToFine));
+    return true;
+}
+
 void load_player_model()
 {
     const char* path = use_3d_hardware ? kHardwareModel : kSoftwareModel;
