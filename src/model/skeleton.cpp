@@ -310,6 +310,17 @@ void root_travel(const PafAnimation* a, uint32_t t0, uint32_t t1, float* x_out, 
         travel_between(a, t0, t1, x_out, y_out, z_out, key_cache, mirror);
         return;
     }
+    if (a->travel_sums && t0 == 0 && t1 > PAF_FRAME_US && t1 % PAF_FRAME_US == 0) {
+        // From the start over whole frames, more than one: the search's way
+        // sums every key's whole travel up to the end frame (or the last
+        // key), the very sum noted when the animation was read.
+        const uint32_t k = std::min(t1 / PAF_FRAME_US, a->tracks[0].pos_count - 1);
+        const double x = a->travel_sums[2 * k];
+        *x_out = static_cast<float>(mirror ? -x : x);
+        *y_out = 0;
+        *z_out = static_cast<float>(a->travel_sums[2 * k + 1]);
+        return;
+    }
     const uint32_t h = (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a) >> 4) * 0x9E3779B1u ^
                         t0 * 0x85EBCA77u ^ t1 * 0xC2B2AE3Du ^ mirror) >> 24;
     KeptTravel& e = kept_travel[h];

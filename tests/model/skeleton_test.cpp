@@ -268,7 +268,7 @@ TEST_F(Skeleton, KeptRootTravelIsTheFreshOneAlsoAfterAFree)
     // forgets all the kept travel. Shown on one whose keys change in place.
     PafPosKey keys[2] = {{0, 0, 0, 0}, {50000, 10, 0, 20}};
     PafTrack track{0, 2, nullptr, keys};
-    const PafAnimation in_place{0, 1, 0, 1, nullptr, &track, 0, 0, 0, 0};
+    const PafAnimation in_place{0, 1, 0, 1, nullptr, &track, 0, 0, 0, 0, nullptr};
     EXPECT_EQ(travel(&in_place, 0, 50000, nullptr), (std::pair{10.0f, 20.0f}));
     keys[1].z = 70;
     free_paf(a);
@@ -330,6 +330,18 @@ void expect_travel_as_searched(const PafAnimation* a, const std::vector<uint32_t
                 ASSERT_EQ(cache, old_cache) << "frame " << frame << " from key " << start;
                 ASSERT_EQ(y, 0);
             }
+    // From the start to the end of each frame and beyond the last key,
+    // without a cache, as the contact plans ask: the same bits.
+    for (uint32_t frames = 0; frames <= count + 2; ++frames)
+        for (const uint32_t mirror : {0u, 1u}) {
+            uint32_t old_cache = 0;
+            float x, y, z;
+            root_travel(a, 0, frames * PAF_FRAME_US, &x, &y, &z, nullptr, mirror);
+            const auto [ox, oz] = searched_travel(a, 0, frames * PAF_FRAME_US, &old_cache, mirror);
+            ASSERT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(ox)) << "to frame " << frames;
+            ASSERT_EQ(std::bit_cast<uint32_t>(z), std::bit_cast<uint32_t>(oz)) << "to frame " << frames;
+            ASSERT_EQ(y, 0);
+        }
 }
 
 // A key on every frame lets the travel take its interval from the frame and
