@@ -41,29 +41,31 @@ constexpr double half_step_margin = 1e-9;
 
 // The tangents of the half steps of the first octant: an angle rounds up to
 // step j + 1 once its tangent passes that of step j + 0.5. They lie further
-// apart than a step (2 pi / 256 > 1/64), so a 2,048th of the unit ratio,
-// with the margin either side, holds at most one of them. Most ratios lie in
-// a slice that holds none: the count of tangents below is the slice's own
-// byte, without a compare. A slice that holds one (about one in sixty) keeps
-// its index with the unsure bit, and the ratio is compared with it alone.
+// apart than a step (2 pi / 256 > 1/64), so a 64th of the unit ratio, with
+// the margin either side, holds at most one of them. Each slice keeps the
+// count of tangents below it and the one tangent within it (or one beyond
+// any ratio): the count is the answer, plus one when the ratio passes that
+// tangent. The two small tables stay in the cache, and neither load waits
+// on the other.
 struct HalfSteps {
-    static constexpr int slices = 2048;
-    static constexpr uint8_t unsure = 0x80;
-    double tangent[32];
+    static constexpr int slices = 64;
     uint8_t count[slices + 1];
+    double near[slices + 1];
     HalfSteps()
     {
+        double tangent[32];
         for (int j = 0; j < 32; ++j)
             tangent[j] = std::tan((j + 0.5) * 2.0 * std::numbers::pi / 256.0);
         for (int s = 0; s <= slices; ++s) {
             const double from = static_cast<double>(s) / slices, to = static_cast<double>(s + 1) / slices;
             int n = 0;
+            near[s] = 2.0;
             for (int j = 0; j < 32; ++j) {
-                n += tangent[j] < from;
                 if (tangent[j] >= from - 2 * half_step_margin && tangent[j] <= to + 2 * half_step_margin) {
-                    n = unsure | j;
+                    near[s] = tangent[j];
                     break;
                 }
+                n += tangent[j] < from;
             }
             count[s] = static_cast<uint8_t>(n);
         }
@@ -84,14 +86,11 @@ int32_t byte_angle_quick(int32_t dx, int32_t dy)
     if (hi == 0.0)
         return 0;
     const double ratio = lo / hi;
-    int32_t n = half_steps.count[static_cast<int>(ratio * HalfSteps::slices)];
-    if (n & HalfSteps::unsure) [[unlikely]] {
-        const int32_t j = n & 31;
-        const double t = half_steps.tangent[j];
-        if (std::fabs(ratio - t) < half_step_margin)
-            return -1;
-        n = j + (t < ratio);
-    }
+    const int slice = static_cast<int>(ratio * HalfSteps::slices);
+    const double t = half_steps.near[slice];
+    if (std::fabs(ratio - t) < half_step_margin) [[unlikely]]
+        return -1;
+    const int32_t n = half_steps.count[slice] + (t < ratio);
     const int32_t base = steep ? 64 - n : n;
     const int32_t half = dy < 0 ? 128 - base : base;
     return (dx < 0 ? -half : half) & 255;

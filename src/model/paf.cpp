@@ -22,6 +22,25 @@ void note_length(PafAnimation* a)
     a->length_noted = 1;
 }
 
+// Nor do its keys: the travel to the end of each frame is summed once, key
+// by key in order, each key's whole share (1) as the travel takes it.
+void note_travel_sums(PafAnimation* a)
+{
+    a->travel_sums = nullptr;
+    if (!a->root_keys_on_frames) return;
+    const PafTrack& root = a->tracks[0];
+    double* sums = static_cast<double*>(alloc_mem(static_cast<uint32_t>(2 * root.pos_count * sizeof(double)), "anim travel"));
+    sums[0] = sums[1] = 0;
+    double x = 0, z = 0;
+    for (uint32_t k = 1; k < root.pos_count; ++k) {
+        x = k == 1 ? root.pos[1].x * 1.0 : x + root.pos[k].x * 1.0;
+        z = k == 1 ? root.pos[1].z * 1.0 : z + root.pos[k].z * 1.0;
+        sums[2 * k] = x;
+        sums[2 * k + 1] = z;
+    }
+    a->travel_sums = sums;
+}
+
 PafAnimation* new_header(uint32_t tracks, const char* tag)
 {
     uint32_t size = static_cast<uint32_t>(sizeof(PafAnimation) + tracks * sizeof(PafTrack));
@@ -111,6 +130,7 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
     a->root_keys_on_frames = paf_root_keys_on_frames(a);
     a->root_still = paf_root_still(a);
     note_length(a);
+    note_travel_sums(a);
     return a;
 }
 
@@ -168,6 +188,7 @@ PafAnimation* new_blend_anim()
     a->root_keys_on_frames = paf_root_keys_on_frames(a);
     a->root_still = paf_root_still(a);
     note_length(a);
+    note_travel_sums(a);
     return a;
 }
 
@@ -176,6 +197,7 @@ void free_paf(PafAnimation* a)
     if (!a) return;
     forget_root_travel(); // its travel must not be found under a later one's address
     if (a->keys) free_mem(a->keys);
+    if (a->travel_sums) free_mem(a->travel_sums);
     free_mem(a);
 }
 

@@ -38,6 +38,10 @@ struct PafAnimation {
     uint8_t length_noted;
     uint8_t root_still; // paf_root_still, noted when read
     uint32_t length;
+    // For root keys on the frames: the travel from the start to the end of
+    // each frame, x and z in turn by key, summed as the travel sums them;
+    // made when read, null otherwise.
+    double* travel_sums;
 };
 
 // Loads an animation file; on the software path (use_3d_hardware of start-up

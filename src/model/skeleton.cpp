@@ -310,6 +310,17 @@ void root_travel(const PafAnimation* a, uint32_t t0, uint32_t t1, float* x_out, 
         travel_between(a, t0, t1, x_out, y_out, z_out, key_cache, mirror);
         return;
     }
+    if (a->travel_sums && t0 == 0 && t1 > PAF_FRAME_US && t1 % PAF_FRAME_US == 0) {
+        // From the start over whole frames, more than one: the search's way
+        // sums every key's whole travel up to the end frame (or the last
+        // key), the very sum noted when the animation was read.
+        const uint32_t k = std::min(t1 / PAF_FRAME_US, a->tracks[0].pos_count - 1);
+        const double x = a->travel_sums[2 * k];
+        *x_out = static_cast<float>(mirror ? -x : x);
+        *y_out = 0;
+        *z_out = static_cast<float>(a->travel_sums[2 * k + 1]);
+        return;
+    }
     const uint32_t h = (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a) >> 4) * 0x9E3779B1u ^
                         t0 * 0x85EBCA77u ^ t1 * 0xC2B2AE3Du ^ mirror) >> 24;
     KeptTravel& e = kept_travel[h];
@@ -358,6 +369,27 @@ void advance_root_motion(FigurePose* figure, uint32_t t0, uint32_t t1)
     }
     figure->x += static_cast<int32_t>(std::lrint(x * kModelToFine));
     figure->y += static_cast<int32_t>(std::lrint(z * kModelToFine));
+}
+
+bool advance_root_motion_from_frame(FigurePose* figure, const PafAnimation* a, uint32_t mirror, uint32_t frame,
+                                    uint32_t n, uint8_t facing)
+{
+    if (!a->root_keys_on_frames || n > PAF_FRAME_US) return false;
+    // The travel's way for a step from a frame's start, then the turn and
+    // the roundings of advance_root_motion, in the same order.
+    const PafTrack& root = a->tracks[0];
+    const uint32_t k = std::min(frame, root.pos_count - 1);
+    figure->primary.pos_key[0] = k;
+    if (a->root_still || k + 1 >= root.pos_count) return true; // no travel: nothing added
+    const PafPosKey& key = root.pos[k + 1];
+    const double f = static_cast<double>(n) / static_cast<double>(PAF_FRAME_US);
+    const double tx = key.x * f;
+    float x = static_cast<float>(mirror ? -tx : tx);
+    float z = static_cast<float>(key.z * f);
+    turn_by_facing(&x, &z, facing);
+    figure->x += static_cast<int32_t>(std::lrint(x * kModelToFine));
+    figure->y += static_cast<int32_t>(std::lrint(z * kModelToFine));
+    return true;
 }
 
 void load_player_model()

@@ -89,3 +89,10 @@ enum { SLOT_SET_PRIMARY_CLEAR_BLEND = 0, SLOT_SET_BLEND = 1, SLOT_SET_PRIMARY = 
 void set_anim_slot(FigurePose* figure, int32_t animation, uint32_t time, int mode);
 // Moves the figure by its primary animation's root travel between two times.
 void advance_root_motion(FigurePose* figure, uint32_t t0, uint32_t t1);
+// advance_root_motion over n microseconds (at most a frame) from the start of
+// a frame, for animation a played mirrored or not at one of the 256 facings,
+// for an animation whose root keys lie on its frames: the same bits, without
+// the look-ups and the key search. False, with nothing done, for any other
+// animation.
+bool advance_root_motion_from_frame(FigurePose* figure, const PafAnimation* a, uint32_t mirror, uint32_t frame,
+                                    uint32_t n, uint8_t facing);

@@ -336,10 +336,22 @@ void apply_root_motion(PlayerSlot* man, int32_t d)
     m.y = man->y * 256 + man->y_frac / 256;
     m.heading = -(man->facing * 64);
     m.primary.animation = static_cast<int32_t>(man->primary_animation);
-    const uint32_t t0 = anim_position_time(man->primary_position & ~0xFFFF);
-    const uint32_t t1 = t0 + static_cast<uint32_t>(std::llrint(d * (50000.0 / 65536.0)));
-    advance_root_motion(&m, t0, t1);
     const PafAnimation* data = anim_data(man->primary_animation);
+    // The animations as they play step from a frame's start by at most a
+    // frame: the animation and its mirror are at hand, and the step's start
+    // time is the whole frames' (none below the first).
+    const int32_t p = man->primary_position;
+    const bool stepped = data && d >= 0 && d <= FRAME_ONE &&
+                         advance_root_motion_from_frame(
+                             &m, data, animation_table[man->primary_animation].mirror,
+                             p >= FRAME_ONE ? static_cast<uint32_t>(p >> 16) : 0,
+                             data->root_still ? 0 : static_cast<uint32_t>(std::llrint(d * (50000.0 / 65536.0))),
+                             man->facing);
+    if (!stepped) {
+        const uint32_t t0 = anim_position_time(p & ~0xFFFF);
+        const uint32_t t1 = t0 + static_cast<uint32_t>(std::llrint(d * (50000.0 / 65536.0)));
+        advance_root_motion(&m, t0, t1);
+    }
     if (data && data->root_still) {
         // An idle's root stays put: his place, through the pose and back,
         // only loses the low byte of its fractions. His whole units stay, so

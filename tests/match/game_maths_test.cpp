@@ -106,16 +106,18 @@ TEST(VectorAngle, TheTangentTableAgreesWithTheArctangent)
     for (int j = 0; j < 32; ++j) {
         const double t = std::tan((j + 0.5) * 2.0 * std::numbers::pi / 256.0);
         for (const int32_t hi : {65535, 1000003, (1 << 30) - 1}) {
-            const auto first = static_cast<int32_t>(std::floor(t * 2048)) - 2;
-            for (int32_t s = first; s <= first + 5; ++s)
-                for (int32_t d = -2; d <= 2; ++d) {
-                    const auto lo = static_cast<int32_t>(std::ceil(static_cast<double>(s) * hi / 2048)) + d;
-                    for (const int32_t sx : {1, -1})
-                        for (const int32_t sy : {1, -1}) {
-                            check(sx * lo, sy * hi);
-                            check(sx * hi, sy * lo);
-                        }
-                }
+            for (const int32_t slices : {64, 2048}) {
+                const auto first = static_cast<int32_t>(std::floor(t * slices)) - 2;
+                for (int32_t s = first; s <= first + 5; ++s)
+                    for (int32_t d = -2; d <= 2; ++d) {
+                        const auto lo = static_cast<int32_t>(std::ceil(static_cast<double>(s) * hi / slices)) + d;
+                        for (const int32_t sx : {1, -1})
+                            for (const int32_t sy : {1, -1}) {
+                                check(sx * lo, sy * hi);
+                                check(sx * hi, sy * lo);
+                            }
+                    }
+            }
             for (int k = -64; k <= 64; ++k) {
                 const auto lo = static_cast<int32_t>(std::lround((t + k / 32768.0) * hi));
                 check(lo, hi);

@@ -268,7 +268,7 @@ TEST_F(Skeleton, KeptRootTravelIsTheFreshOneAlsoAfterAFree)
     // forgets all the kept travel. Shown on one whose keys change in place.
     PafPosKey keys[2] = {{0, 0, 0, 0}, {50000, 10, 0, 20}};
     PafTrack track{0, 2, nullptr, keys};
-    const PafAnimation in_place{0, 1, 0, 1, nullptr, &track, 0, 0, 0, 0};
+    const PafAnimation in_place{0, 1, 0, 1, nullptr, &track, 0, 0, 0, 0, nullptr};
     EXPECT_EQ(travel(&in_place, 0, 50000, nullptr), (std::pair{10.0f, 20.0f}));
     keys[1].z = 70;
     free_paf(a);
@@ -330,6 +330,18 @@ void expect_travel_as_searched(const PafAnimation* a, const std::vector<uint32_t
                 ASSERT_EQ(cache, old_cache) << "frame " << frame << " from key " << start;
                 ASSERT_EQ(y, 0);
             }
+    // From the start to the end of each frame and beyond the last key,
+    // without a cache, as the contact plans ask: the same bits.
+    for (uint32_t frames = 0; frames <= count + 2; ++frames)
+        for (const uint32_t mirror : {0u, 1u}) {
+            uint32_t old_cache = 0;
+            float x, y, z;
+            root_travel(a, 0, frames * PAF_FRAME_US, &x, &y, &z, nullptr, mirror);
+            const auto [ox, oz] = searched_travel(a, 0, frames * PAF_FRAME_US, &old_cache, mirror);
+            ASSERT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(ox)) << "to frame " << frames;
+            ASSERT_EQ(std::bit_cast<uint32_t>(z), std::bit_cast<uint32_t>(oz)) << "to frame " << frames;
+            ASSERT_EQ(y, 0);
+        }
 }
 
 // A key on every frame lets the travel take its interval from the frame and
@@ -378,6 +390,54 @@ TEST_F(Skeleton, RootTravelByFramesIsTheSearchedOne)
                                                              << (sh.times.size() > 1 ? sh.times[1] : 0);
         if (sh.times.size() > 1) expect_travel_as_searched(b, {0, 1, 30000, 49999, 50000, 50001, 120000});
     }
+}
+
+// A step from a frame's start moves the figure by advance_root_motion's very
+// bits and notes its key, for every facing, mirrored or not, on every frame
+// and past the last key, still or moving; any other animation is left to
+// advance_root_motion, the figure untouched.
+TEST_F(Skeleton, RootMotionFromAFrameIsAdvanceRootMotions)
+{
+    PafFileData f = still_animation(4, 1);
+    const float xs[] = {0.1f, -3.7f, 1e-30f, 12345.678f}, zs[] = {7.3f, -0.0f, 33.333f, -1e4f};
+    for (int k = 1; k <= 4; ++k) f.tracks[0].pos[k] = {k * 50000u, xs[k - 1], 0.5f, zs[k - 1]};
+    PafFileData idle = still_animation(3, 1);
+    for (auto& k : idle.tracks[0].pos) k.y = 40.0f + static_cast<float>(k.time) / 10000;
+    const int rows[] = {0, 1};
+    ASSERT_FALSE(install(0, f)->root_still);
+    ASSERT_TRUE(install(1, idle)->root_still);
+    std::vector<uint32_t> steps = {0, 1, 2, 3, 763, 24999, 25000, 49999, 50000};
+    for (uint32_t n = 11; n < 50000; n += 1237) steps.push_back(n);
+    for (const int row : rows)
+        for (uint32_t mirror : {0u, 1u}) {
+            animation_table[row].mirror = mirror;
+            const PafAnimation* a = animation_table[row].data;
+            for (uint32_t frame = 0; frame <= 6; ++frame)
+                for (const uint32_t n : steps)
+                    for (int facing = 0; facing < 256; facing += 7) {
+                        FigurePose old_way{}, new_way{};
+                        set_anim_slot(&old_way, row, 0, SLOT_SET_PRIMARY);
+                        old_way.x = 1234567, old_way.y = -7654321, old_way.heading = -64 * facing;
+                        old_way.primary.pos_key[0] = 9;
+                        new_way = old_way;
+                        advance_root_motion(&old_way, frame * PAF_FRAME_US, frame * PAF_FRAME_US + n);
+                        ASSERT_TRUE(advance_root_motion_from_frame(&new_way, a, mirror, frame, n,
+                                                                   static_cast<uint8_t>(facing)));
+                        ASSERT_EQ(new_way.x, old_way.x) << row << " frame " << frame << " step " << n;
+                        ASSERT_EQ(new_way.y, old_way.y) << row << " frame " << frame << " step " << n;
+                        ASSERT_EQ(new_way.primary.pos_key[0], old_way.primary.pos_key[0]) << frame;
+                    }
+        }
+    PafFileData off = still_animation(2, 1);
+    for (auto& tr : off.tracks) tr.rot[1].time = 40000;
+    off.tracks[0].pos[1] = {40000, 1, 0, 2};
+    off.tracks[0].pos[2] = {100000, 3, 0, 4};
+    FigurePose fig{};
+    fig.x = 77, fig.primary.pos_key[0] = 5;
+    EXPECT_FALSE(advance_root_motion_from_frame(&fig, install(2, off), 0, 0, 30000, 0)) << "keys off the frames";
+    EXPECT_FALSE(advance_root_motion_from_frame(&fig, animation_table[0].data, 0, 0, 50001, 0)) << "over a frame";
+    EXPECT_EQ(fig.x, 77);
+    EXPECT_EQ(fig.primary.pos_key[0], 5u);
 }
 
 // Every key of every animation the kit makes lies on a frame, and the travel
