@@ -94,4 +94,9 @@ endfunction()
 # duplicate the linker reports.
 function(kob_link_game target)
   target_link_libraries(${target} PRIVATE ${KOB_GAME_LIBRARIES})
+  if(KOB_FIRST_CODE)
+    # The link compiles the code (link-time optimisation): it takes the flag too.
+    target_link_options(${target} PRIVATE -ffunction-sections -Wl,-T,${KOB_FIRST_CODE})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KOB_FIRST_CODE})
+  endif()
 endfunction()

@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Writes cmake/first-code.ld: the functions of the program that its start
+and the first menu run, and then those a match and its pause menu add,
+which the release build's link places together, in that order, at the head
+of the program's code.
+
+The kernel maps a program's code some 64 KB around each page that runs, so
+code run at start spread among the rest keeps far more of the program
+resident than its own size; and what the menus run, set apart from the
+match's, would keep its own pages beside the match's in a match. This runs
+the release build (which the release presets link with -ffunction-sections)
+under callgrind on a virtual X server of its own, lets the first menu
+stand, starts a match of the computer's (Return), pauses it (Escape), takes
+the names of the program's functions that ran in each stretch, and writes a
+linker script that gathers their sections (and the compiler's start-up
+sections) in that order.
+
+    tools/first-code.py --program build/release/kob99
+
+Run it again when the start, the menus or the match change much: a name the
+script lists that the program no longer has is passed over by the linker,
+and a function it does not list stays where it was, so an old list only
+loses some of the gain. Needs valgrind and Xvfb; the game runs some fifty
+times slower under callgrind, so a run takes about six minutes.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.dirname(HERE)
+FIRST_PICTURE = "first picture shown at "
+CALL_RE = re.compile(r"(c?ob|c?fn)=\((\d+)\)(?: (.*))?$")
+SECTION_NAME_RE = re.compile(r"^[A-Za-z0-9_.$]+$")
+
+
+def ran_functions(path, program_name):
+    """The program's own functions with cost in a callgrind file, by first appearance."""
+    objects, functions, current, seen = {}, {}, None, []
+    with open(path, errors="replace") as f:
+        for line in f:
+            m = CALL_RE.match(line.rstrip("\n"))
+            if not m:
+                continue
+            kind, number, name = m.groups()
+            table = objects if kind.endswith("ob") else functions
+            if name:
+                table[number] = name
+            if kind == "ob":
+                current = objects[number]
+            # valgrind may name no object for the program's code once it
+            # is laid out here ("???"): its names are still the program's.
+            elif kind == "fn" and current and os.path.basename(current) in (program_name, "???"):
+                if functions[number] not in seen:
+                    seen.append(functions[number])
+    return seen
+
+
+def symbols_by_address(program):
+    """Every code symbol's name, and the names that share its address."""
+    out = subprocess.run(["nm", "--defined-only", program], capture_output=True, text=True, check=True).stdout
+    at, names = {}, {}
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) == 3 and fields[1] in "tTwW" and SECTION_NAME_RE.match(fields[2]):
+            at[fields[2]] = fields[0]
+            names.setdefault(fields[0], []).append(fields[2])
+    return {name: names[address] for name, address in at.items()}
+
+
+def section_names(name):
+    """The input sections -ffunction-sections gives a function (a cold part goes to .text.unlikely)."""
+    if name.endswith(".cold"):
+        return [".text.unlikely." + name[:-len(".cold")]]
+    return [".text." + name]
+
+
+def dump(pid, path):
+    """Has callgrind write what it counted since its last dump; waits for the file."""
+    subprocess.run(["callgrind_control", "--dump", str(pid)], stdout=subprocess.DEVNULL, check=True)
+    for _ in range(600):
+        if os.path.exists(path) and os.path.getsize(path) > 0:
+            break
+        time.sleep(0.1)
+    time.sleep(1.0)
+
+
+def run_under_callgrind(program, work, script, stretches, display):
+    """Runs the program under callgrind on a virtual X server of its own, with
+    the event script given (or none); after the first picture waits each of
+    the stretches (seconds) and keeps what callgrind counted in it. The
+    callgrind files of the stretches, in order."""
+    number = display
+    while os.path.exists("/tmp/.X%d-lock" % number):
+        number += 1
+    server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    game = None
+    try:
+        while not os.path.exists("/tmp/.X11-unix/X%d" % number):
+            time.sleep(0.1)
+        env = dict(os.environ, DISPLAY=":%d" % number, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
+                   KOB99_DEBUG_OUTPUT="1", KOB99_USER_DIR=os.path.join(work, "user"))
+        env.pop("KOB99_FAST_CLOCK", None)
+        env.pop("KOB99_EVENT_SCRIPT", None)
+        if script:
+            env["KOB99_EVENT_SCRIPT"] = script
+        out = os.path.join(work, "callgrind.out")
+        game = subprocess.Popen(["valgrind", "--tool=callgrind", "--demangle=no", "--dump-instr=no",
+                                 "--callgrind-out-file=" + out, program, "/nm", "/ne"],
+                                cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        for line in game.stderr:
+            if line.startswith(FIRST_PICTURE):
+                break
+        else:
+            sys.exit("first-code: the game showed no picture (exit code %s)" % game.wait())
+        drain = subprocess.Popen(["cat"], stdin=game.stderr, stdout=subprocess.DEVNULL)
+        kept = []
+        for n, seconds in enumerate(stretches, 1):
+            time.sleep(seconds)
+            dump(game.pid, out + ".%d" % n)
+            copy = tempfile.NamedTemporaryFile(prefix="first-code-", suffix=".%d.callgrind" % n, delete=False)
+            copy.close()
+            shutil.copy(out + ".%d" % n, copy.name)
+            kept.append(copy.name)
+        game.kill()
+        game.wait()
+        drain.wait()
+        game = None
+        return kept
+    finally:
+        if game:
+            game.kill()
+            game.wait()
+        server.terminate()
+        server.wait()
+
+
+def record(program, menu_seconds, match_seconds):
+    """Runs the program under callgrind twice side by side: left alone in its
+    first menu, as a player starts it; and into a match of the computer's
+    and its pause menu. The callgrind files of the menu and of the match."""
+    for tool in ("valgrind", "callgrind_control", "Xvfb"):
+        if not shutil.which(tool):
+            sys.exit("first-code: %s is missing" % tool)
+    menu_work = tempfile.mkdtemp(prefix="first-code-")
+    match_work = tempfile.mkdtemp(prefix="first-code-")
+    try:
+        # The script's clock starts with the first menu: Return there hands
+        # both teams to the computer and starts the match, Escape pauses it.
+        # Keys are held for seconds: the game reads the keyboard once a frame,
+        # and a frame under callgrind takes far longer than a key press.
+        script = os.path.join(match_work, "script.txt")
+        start_ms = 10000
+        pause_ms = start_ms + int(match_seconds * 1000 * 3 / 4)
+        with open(script, "w") as f:
+            f.write("%d keydown Return\n%d keyup Return\n" % (start_ms, start_ms + 3000))
+            f.write("%d keydown Escape\n%d keyup Escape\n" % (pause_ms, pause_ms + 3000))
+        results = {}
+
+        def run(key, work, script, stretches, display):
+            results[key] = run_under_callgrind(program, work, script, stretches, display)
+
+        threads = [threading.Thread(target=run, args=("menu", menu_work, None, [menu_seconds], 240)),
+                   threading.Thread(target=run, args=("match", match_work, script, [match_seconds], 270))]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        if "menu" not in results or "match" not in results:
+            sys.exit("first-code: a run under callgrind failed")
+        return results["menu"] + results["match"]
+    finally:
+        shutil.rmtree(menu_work, ignore_errors=True)
+        shutil.rmtree(match_work, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", default=os.path.join(TOP, "build", "release", "kob99"))
+    parser.add_argument("--menu-seconds", type=float, default=40.0,
+                        help="how long the first menu stands under callgrind before its record is taken")
+    parser.add_argument("--match-seconds", type=float, default=240.0,
+                        help="how long the match and its pause menu run under callgrind")
+    parser.add_argument("--callgrind", nargs=2, metavar=("MENU", "MATCH"),
+                        help="read these callgrind files of the two stretches instead of running the program")
+    parser.add_argument("--out", default=os.path.join(TOP, "cmake", "first-code.ld"))
+    args = parser.parse_args()
+    program = os.path.abspath(args.program)
+    paths = args.callgrind or record(program, args.menu_seconds, args.match_seconds)
+    aliases = symbols_by_address(program)
+    groups = []
+    listed = set()
+    for path in paths:
+        sections = []
+        for name in ran_functions(path, os.path.basename(program)):
+            # Names callgrind makes for code of no symbol of the program's are
+            # not sections.
+            for alias in aliases.get(name, []):
+                for section in section_names(alias):
+                    if section not in listed:
+                        listed.add(section)
+                        sections.append(section)
+        groups.append(sections)
+    if not groups[0]:
+        sys.exit("first-code: no function of %s ran" % program)
+    with open(args.out, "w") as f:
+        f.write("/* Written by tools/first-code.py: the code the start and the first menu\n"
+                "   run, then what a match and its pause menu add, together at the head\n"
+                "   of the program's code. */\n"
+                "SECTIONS\n{\n  .text.first :\n  {\n")
+        f.write("    *(.text.startup .text.startup.*)\n")
+        # atexit comes from the C library's static part, in a section of no name of its own.
+        f.write("    *libc_nonshared.a:*(.text .text.*)\n")
+        for section in groups[0]:
+            f.write("    *(%s)\n" % section)
+        f.write("    /* a match and its pause menu */\n")
+        for section in groups[1]:
+            f.write("    *(%s)\n" % section)
+        f.write("  }\n}\nINSERT BEFORE .text;\n")
+    print("first-code: %d sections of the menu's and %d of the match's from %s written to %s"
+          % (len(groups[0]), len(groups[1]), " and ".join(paths), args.out))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
