@@ -178,8 +178,13 @@ void men_think_prep()
     for (TeamRecord& team : team_records)
         team.support_counter = 0;
     update_occupancy_grids();
-    clear_all_proposals();
-    count_down_man_timers();
+    // The proposals emptied and the reaction timers counted down in one
+    // pass over the men.
+    const uint16_t step = g.tick_step;
+    for_each_active([step](PlayerSlot* m) {
+        zero_list(m);
+        m->reaction_timer = m->reaction_timer > step ? static_cast<uint16_t>(m->reaction_timer - step) : 0;
+    });
     if (PlayerSlot* holder = g.ball_holder) {
         g.holder_pressure = scan_pattern_around_holder(holder_surround_pattern);
         g.holder_front_count = scan_pattern_around_holder(holder_front_pattern);
