@@ -583,6 +583,13 @@ int32_t find_fight_pairs()
             others -= listed[chooser_index];
         return others == 0;
     };
+    // Each man's column in the grudge rows, read once rather than from his
+    // record for every man of the other team.
+    const int in_use = men_in_use();
+    uint8_t column[2][TEAM_SLOTS];
+    for (int t = 0; t < 2; ++t)
+        for (int j = 0; j < in_use; ++j)
+            column[t][j] = static_cast<uint8_t>(team_records[t].slots[j].number % TEAM_SLOTS);
     bool set = false;
     int32_t nearest = 0x7FFFFFFF;
     for (int t = 0; t < 2; ++t) {
@@ -593,10 +600,11 @@ int32_t find_fight_pairs()
             const int mi = t * TEAM_SLOTS + i;
             if (!free_but_for(m, mi, nullptr, -1))
                 continue;
+            const uint8_t* row = m->team->pairings[m->number % TEAM_SLOTS];
             for (int j = 0; j < men_in_use(); ++j) {
                 PlayerSlot* o = &other.slots[j];
                 const int oi = (1 - t) * TEAM_SLOTS + j;
-                const int32_t gr = grudge(m, o);
+                const int32_t gr = row[column[1 - t][j]];
                 // The man he named at an earlier stoppage is still free for him:
                 // a pair found apart may square up when they meet again.
                 if (gr < fierce || !free_but_for(o, oi, m, mi))
