@@ -5,9 +5,14 @@
 #include "players/movement.h"
 #include "platform/fatal_error.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -121,6 +126,51 @@ void send_toward_target(PlayerSlot* man)
     set_heading_to_target(man);
 }
 
+// A man's target and reach meet the end (x, y) of another: each side of the
+// gap, widened by the reach, below 241, and its length too.
+bool clashes_at(const PlayerSlot* man, int32_t x, int32_t y)
+{
+    const int32_t sx = int_abs(man->target_x - x) + man->reach_x;
+    const int32_t sy = int_abs(man->target_y - y) + man->reach_y;
+    return sx < 241 && sy < 241 && vector_length(sx, sy) < 241;
+}
+
+// Whether the man clashes with any of the ends [from, to). Each end may be
+// read up to three places past `to` (the arrays hold them, set).
+bool clashes_with_any(const PlayerSlot* man, const int32_t* end_x, const int32_t* end_y, int from, int to)
+{
+#ifdef __SSE2__
+    // Four ends at a time, both sides at once; the few inside both go on to
+    // the length, in turn.
+    const __m128i tx = _mm_set1_epi32(man->target_x), ty = _mm_set1_epi32(man->target_y);
+    const __m128i rx = _mm_set1_epi32(man->reach_x), ry = _mm_set1_epi32(man->reach_y);
+    const __m128i limit = _mm_set1_epi32(241);
+    const auto side = [&limit](__m128i t, __m128i r, const int32_t* at) {
+        const __m128i d = _mm_sub_epi32(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+        const __m128i sign = _mm_srai_epi32(d, 31);
+        const __m128i s = _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(d, sign), sign), r);
+        return _mm_cmplt_epi32(s, limit);
+    };
+    for (int j = from; j < to; j += 4) {
+        const __m128i in = _mm_and_si128(side(tx, rx, end_x + j), side(ty, ry, end_y + j));
+        auto bits = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(in)));
+        if (to - j < 4)
+            bits &= (1u << (to - j)) - 1;
+        for (; bits; bits &= bits - 1) {
+            const int k = j + std::countr_zero(bits);
+            if (clashes_at(man, end_x[k], end_y[k]))
+                return true;
+        }
+    }
+    return false;
+#else
+    for (int j = from; j < to; ++j)
+        if (clashes_at(man, end_x[j], end_y[j]))
+            return true;
+    return false;
+#endif
+}
+
 } // namespace
 
 void update_collision_avoidance()
@@ -140,13 +190,16 @@ void update_collision_avoidance()
     // Where each man of the first half ends: where he stands once arrived,
     // else his target short of his reach. Only a man turned aside below
     // changes his.
-    int32_t end_x[MAX_ACTIVE_MEN], end_y[MAX_ACTIVE_MEN];
+    int32_t end_x[MAX_ACTIVE_MEN + 3], end_y[MAX_ACTIVE_MEN + 3];
     const auto note_end = [&end_x, &end_y](int j, const PlayerSlot* other) {
         end_x[j] = other->arrived ? other->x : other->target_x - other->reach_x;
         end_y[j] = other->arrived ? other->y : other->target_y - other->reach_y;
     };
     for (int j = 0; j < half; ++j)
         note_end(j, m.active_men[j]);
+    // Read past the half by the checks four at a time, never counted.
+    for (int j = half; j < half + 3; ++j)
+        end_x[j] = end_y[j] = 0;
     // A man's end is checked against every man of the first half after him
     // and, of those before him, only the ones turned aside in this pass
     // (the list holds each man once): kept here in the order they turned, so
@@ -161,16 +214,11 @@ void update_collision_avoidance()
             within_radius(man, man->target_x, man->target_y))
             continue;
 
-        const auto clashes_with = [&](int j) {
-            const int32_t sx = int_abs(man->target_x - end_x[j]) + man->reach_x;
-            const int32_t sy = int_abs(man->target_y - end_y[j]) + man->reach_y;
-            return sx < 241 && sy < 241 && vector_length(sx, sy) < 241;
-        };
         bool clash = false;
         for (int k = 0; k < turned_count && !clash; ++k)
-            clash = clashes_with(turned[k]);
-        for (int j = i + 1; j < half && !clash; ++j)
-            clash = clashes_with(j);
+            clash = clashes_at(man, end_x[turned[k]], end_y[turned[k]]);
+        if (!clash)
+            clash = clashes_with_any(man, end_x, end_y, i + 1, half);
         if (!clash)
             continue;
 

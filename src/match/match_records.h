@@ -84,12 +84,17 @@ struct PlayerSlot {
     uint8_t line_up_index; // index in his club's player list
     TeamRecord* team;      // null for umpires
     uint8_t side;
+    // Read for every man every tick: this, excluded, line_byte and
+    // hold_countdown sit in gaps the alignment leaves in his first cache
+    // lines rather than far down his record.
+    uint16_t reaction_timer;
     uint32_t turning;   // in_turn
     uint32_t busy_flag; // off the ground on the bench; the executor leaves him alone (act_hold)
     uint32_t arrived;
     uint32_t ball_coming;
     uint32_t spot_assigned;
     uint32_t avoiding;
+    uint32_t excluded;       // dealt with after an injury; kept off interchange
     ContestGroup* contest_group; // also the controller driving him (contest_link)
     league_player* person; // profile
     int16_t move_dx, move_dy; // target_offset
@@ -141,14 +146,15 @@ struct PlayerSlot {
     uint32_t detour_active;
     const void* spot; // a set-play spot, or for key men the opponent's slot
     uint8_t position_role;
+    uint8_t line_byte;       // 2..7: the zone line bounding him
     int16_t angle_to_ball; // ball_angle
     int16_t heading_to_target;
+    int16_t hold_countdown;  // set-play hold: re-post the current action
     int32_t reach_x, reach_y;
     // The last offset whose bearing target_bearing gave, and that bearing.
     int32_t bearing_dx, bearing_dy;
     uint16_t bearing;
     uint32_t size_index;
-    int16_t hold_countdown;  // set-play hold: re-post the current action
     uint32_t tackle_state;
     uint16_t path_x_frac, path_y_frac; // path_dx/dy carry the step of a move, 16.16
     int16_t target_distance;           // fast length of move_dx, move_dy
@@ -166,7 +172,6 @@ struct PlayerSlot {
     // Animation channels: 16.16 frames.
     int32_t primary_position; // anim_position
     int32_t secondary_position;
-    uint16_t reaction_timer;
     uint16_t landing_distance;
     FigurePose model;              // the instance the skeleton is posed from (ManModelInstance)
     int32_t display_position[3];   // 24.8 copy for the drawn frame
@@ -197,7 +202,6 @@ struct PlayerSlot {
     uint32_t possession_time;
     // Set plays and rules.
     uint32_t stoppage_man;
-    uint32_t excluded;       // dealt with after an injury; kept off interchange
     int32_t lead_reaction_delay;
     int32_t lead_skill;
     PlayerSlot* previous_target;
@@ -263,7 +267,6 @@ struct PlayerSlot {
     uint8_t tap_plan;          // a ruck tap: 2 while it may still pick its receiver
     uint8_t loose_ball_choice; // 1: the first contact starter
     uint8_t kick_lock;
-    uint8_t line_byte;         // 2..7: the zone line bounding him
     int16_t aim_x, aim_y;      // a set kick's aim point
     int16_t lead_points[4][2]; // a kicker's last set-kick lead points, for play on
     uint8_t lead_point_count;

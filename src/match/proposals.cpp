@@ -71,33 +71,31 @@ struct PlaceByMan {
     uint8_t man_id[MAX_ACTIVE_MEN];
 };
 
-// The team and slot of a man of the teams; false for anyone else.
+// The team and slot of a man of the teams; false for anyone else. Worked
+// out without a branch on his team: which team a man of the list belongs to
+// follows no pattern, and a branch on it went the wrong way half the time.
 bool slot_of(const PlayerSlot* man, int* team, int* slot)
 {
-    const auto p = reinterpret_cast<uintptr_t>(man);
-    for (int t = 0; t < 2; ++t) {
-        const auto first = reinterpret_cast<uintptr_t>(&team_records[t].slots[0]);
-        if (p >= first && p < first + sizeof team_records[t].slots) {
-            *team = t;
-            *slot = static_cast<int>((p - first) / sizeof(PlayerSlot));
-            return true;
-        }
-    }
-    return false;
+    const uintptr_t in0 = reinterpret_cast<uintptr_t>(man) - reinterpret_cast<uintptr_t>(&team_records[0].slots[0]);
+    constexpr uintptr_t span = sizeof team_records[0].slots;
+    // The second team's slots lie a team record on from the first's; a mask,
+    // not a select, which the compiler made a branch.
+    const bool second = in0 - sizeof(TeamRecord) < span;
+    const uintptr_t offset = in0 - (-static_cast<uintptr_t>(second) & sizeof(TeamRecord));
+    *team = second ? 1 : 0;
+    *slot = static_cast<int>(offset / sizeof(PlayerSlot));
+    return offset < span;
 }
 
-// Each man's place in list[0..n), or false when the list has a gap, a man of
-// no team or a man twice.
-bool note_places(PlayerSlot* const* list, int n, PlaceByMan* by_man)
+// Notes the man at place i of the list; false when he is of no team or
+// noted already (the list then cannot be followed by places).
+bool note_place(const PlayerSlot* man, int i, PlaceByMan* by_man)
 {
-    std::memset(by_man->place, -1, sizeof by_man->place);
-    for (int i = 0; i < n; ++i) {
-        int t, s;
-        if (!list[i] || !slot_of(list[i], &t, &s) || by_man->place[t * TEAM_SLOTS + s] >= 0)
-            return false;
-        by_man->place[t * TEAM_SLOTS + s] = static_cast<int8_t>(i);
-        by_man->man_id[i] = static_cast<uint8_t>(t * TEAM_SLOTS + s);
-    }
+    int t, s;
+    if (!man || !slot_of(man, &t, &s) || by_man->place[t * TEAM_SLOTS + s] >= 0)
+        return false;
+    by_man->place[t * TEAM_SLOTS + s] = static_cast<int8_t>(i);
+    by_man->man_id[i] = static_cast<uint8_t>(t * TEAM_SLOTS + s);
     return true;
 }
 
@@ -180,8 +178,13 @@ void men_think_prep()
     for (TeamRecord& team : team_records)
         team.support_counter = 0;
     update_occupancy_grids();
-    clear_all_proposals();
-    count_down_man_timers();
+    // The proposals emptied and the reaction timers counted down in one
+    // pass over the men.
+    const uint16_t step = g.tick_step;
+    for_each_active([step](PlayerSlot* m) {
+        zero_list(m);
+        m->reaction_timer = m->reaction_timer > step ? static_cast<uint16_t>(m->reaction_timer - step) : 0;
+    });
     if (PlayerSlot* holder = g.ball_holder) {
         g.holder_pressure = scan_pattern_around_holder(holder_surround_pattern);
         g.holder_front_count = scan_pattern_around_holder(holder_front_pattern);
@@ -195,6 +198,32 @@ void men_think_prep()
     setup_play_situation();
     take_best_proposals();
 }
+
+namespace {
+
+// A man's random offset from his place: counted down, and drawn afresh when
+// it runs out.
+void step_random_offset(const PlayerSlot* m)
+{
+    MatchGlobals& g = match_globals;
+    if (m->busy_flag || m->number >= GROUND_MEN)
+        return;
+    MatchGlobals::RandomOffset& r = g.random_offsets[m->team_index & 1][m->number];
+    if (r.countdown != 0) {
+        --r.countdown;
+        return;
+    }
+    r.countdown = static_cast<int32_t>(game_random() & 0x1ff) + 100 * g.tick_rate_word;
+    uint8_t angle;
+    if (m->action == 52 && m->target_man)
+        angle = static_cast<uint8_t>((game_random() & 0x5f) + 0x50 + m->target_man->facing);
+    else
+        angle = static_cast<uint8_t>(game_random() & 0x5f);
+    r.dx = fixed_sin(angle, g.offset_radius);
+    r.dy = fixed_cos(angle, g.offset_radius);
+}
+
+} // namespace
 
 void team_tick_upkeep()
 {
@@ -214,24 +243,6 @@ void team_tick_upkeep()
     else
         g.shot_cooldown = 0;
 
-    for_each_active([](PlayerSlot* m) {
-        if (m->busy_flag || m->number >= GROUND_MEN)
-            return;
-        MatchGlobals::RandomOffset& r = g.random_offsets[m->team_index & 1][m->number];
-        if (r.countdown != 0) {
-            --r.countdown;
-            return;
-        }
-        r.countdown = static_cast<int32_t>(game_random() & 0x1ff) + 100 * g.tick_rate_word;
-        uint8_t angle;
-        if (m->action == 52 && m->target_man)
-            angle = static_cast<uint8_t>((game_random() & 0x5f) + 0x50 + m->target_man->facing);
-        else
-            angle = static_cast<uint8_t>(game_random() & 0x5f);
-        r.dx = fixed_sin(angle, g.offset_radius);
-        r.dy = fixed_cos(angle, g.offset_radius);
-    });
-
     const int16_t bx = whole(b.x), by = whole(b.y);
     const bool moving = b.flight_flags & FLIGHT_MOVING;
     const auto measure = [&](PlayerSlot* m) {
@@ -239,24 +250,31 @@ void team_tick_upkeep()
         if (moving)
             m->landing_distance = static_cast<uint16_t>(distance_to(m, b.landing_x, b.landing_y));
     };
-    for_each_active(measure);
-    for (PlayerSlot& u : official_slots)
-        measure(&u);
-
+    // One pass over the list, each man's record read once: his random
+    // offset (drawn in the list's order, as ever), his distances, the four
+    // lists' copies and his place.
     const int n = g.active_men_count > 0 ? g.active_men_count : 0;
+    PlaceByMan by_man;
+    std::memset(by_man.place, -1, sizeof by_man.place);
+    bool places_known = true;
     for (int i = 0; i < n; ++i) {
         PlayerSlot* m = g.active_men[i];
+        if (m) {
+            step_random_offset(m);
+            measure(m);
+        }
         g.active_distance[i] = m ? m->ball_distance : 0x7fffffff;
         g.landing_men[i] = g.men_by_x[i] = g.men_by_y[i] = m;
         g.landing_distance[i] = m ? m->landing_distance : 0x7fffffff;
         g.men_x_key[i] = m ? m->x : 32767;
         g.men_y_key[i] = m ? m->y : 32767;
+        places_known = places_known && note_place(m, i, &by_man);
     }
+    for (PlayerSlot& u : official_slots)
+        measure(&u);
     // The men come in last tick's order of nearness to the ball, nearly the
     // order of this tick's: inserting sorts that in a pass. The other orders
     // start in that list's order, their ties kept in it.
-    PlaceByMan by_man;
-    const bool places_known = note_places(g.landing_men, n, &by_man);
     bubble_sort_by_key(g.active_men, g.active_distance, n);
     forget_men_bands();
     if (places_known) {

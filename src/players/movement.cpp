@@ -270,6 +270,11 @@ void avoid_man_in_way(PlayerSlot* man)
     // Only the men the kept places give inside the first box, in the list's
     // order.
     uint64_t nearby = men_maybe_within(mx, my, best);
+    // He stands in his own box: his place in the list, where the bands
+    // noted it and the list still holds him there, is left out at once
+    // (his turn in the walk was a branch that went the other way).
+    const int own = man->band_place;
+    if (own >= 0 && own < m.active_men_count && m.active_men[own] == man) nearby &= ~(uint64_t{1} << own);
     for (; nearby; nearby &= nearby - 1) {
         PlayerSlot* o = m.active_men[std::countr_zero(nearby)];
         if (!o) continue;

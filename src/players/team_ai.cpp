@@ -527,9 +527,69 @@ bool free_for_fight_but_for(const PlayerSlot* man, const PlayerSlot* chooser)
 
 int32_t is_free_for_fight(const PlayerSlot* man) { return free_for_fight_but_for(man, nullptr) ? 1 : 0; }
 
+namespace {
+
+// A man of the two teams as team * TEAM_SLOTS + slot, or -1 for anyone else
+// (an official, nobody).
+int team_man_index(const PlayerSlot* man)
+{
+    const auto p = reinterpret_cast<uintptr_t>(man);
+    for (int t = 0; t < 2; ++t) {
+        const auto first = reinterpret_cast<uintptr_t>(&team_records[t].slots[0]);
+        if (p >= first && p < first + sizeof team_records[t].slots)
+            return t * TEAM_SLOTS + static_cast<int>((p - first) / sizeof(PlayerSlot));
+    }
+    return -1;
+}
+
+} // namespace
+
 int32_t find_fight_pairs()
 {
     MatchGlobals& g = G();
+    // The scaled grudge grows with the grudge: a grudge is fierce enough from
+    // the least one whose scaled value reaches 31, and none is when the
+    // greatest is not.
+    if (aggression_scaled(255) < 31)
+        return 0;
+    int fierce = 0;
+    for (int hi = 255; fierce < hi;) {
+        const int mid = (fierce + hi) / 2;
+        if (aggression_scaled(mid) >= 31)
+            hi = mid;
+        else
+            fierce = mid + 1;
+    }
+    // Who is free to fight asks whether any man of the list has named him:
+    // counted once here, by man (with the times each man is listed, to leave
+    // the chooser out), and kept as the pairs are named, instead of a walk
+    // of the list for every pair.
+    int named[2 * TEAM_SLOTS] = {}, listed[2 * TEAM_SLOTS] = {};
+    for (int k = 0; k < g.active_men_count; ++k) {
+        const PlayerSlot* e = g.active_men[k];
+        if (!e)
+            continue;
+        if (const int i = team_man_index(e); i >= 0)
+            ++listed[i];
+        if (const int i = team_man_index(e->fight_opponent); i >= 0)
+            ++named[i];
+    }
+    const auto free_but_for = [&](const PlayerSlot* man, int man_index, const PlayerSlot* chooser, int chooser_index) {
+        if (man->busy_flag || (man->man_flags & MAN_OUT_OF_PLAY) || man == g.controlled_man_a ||
+            man == g.controlled_man_b)
+            return false;
+        int others = named[man_index];
+        if (chooser && chooser->fight_opponent == man)
+            others -= listed[chooser_index];
+        return others == 0;
+    };
+    // Each man's column in the grudge rows, read once rather than from his
+    // record for every man of the other team.
+    const int in_use = men_in_use();
+    uint8_t column[2][TEAM_SLOTS];
+    for (int t = 0; t < 2; ++t)
+        for (int j = 0; j < in_use; ++j)
+            column[t][j] = static_cast<uint8_t>(team_records[t].slots[j].number % TEAM_SLOTS);
     bool set = false;
     int32_t nearest = 0x7FFFFFFF;
     for (int t = 0; t < 2; ++t) {
@@ -537,18 +597,24 @@ int32_t find_fight_pairs()
         TeamRecord& other = team_records[1 - t];
         for (int i = 0; i < men_in_use(); ++i) {
             PlayerSlot* m = &team.slots[i];
-            if (!is_free_for_fight(m))
+            const int mi = t * TEAM_SLOTS + i;
+            if (!free_but_for(m, mi, nullptr, -1))
                 continue;
+            const uint8_t* row = m->team->pairings[m->number % TEAM_SLOTS];
             for (int j = 0; j < men_in_use(); ++j) {
                 PlayerSlot* o = &other.slots[j];
-                const int32_t gr = grudge(m, o);
+                const int oi = (1 - t) * TEAM_SLOTS + j;
+                const int32_t gr = row[column[1 - t][j]];
                 // The man he named at an earlier stoppage is still free for him:
                 // a pair found apart may square up when they meet again.
-                if (aggression_scaled(gr) < 31 || !free_for_fight_but_for(o, m))
+                if (gr < fierce || !free_but_for(o, oi, m, mi))
                     continue;
                 if (m->fight_opponent && m->fight_opponent != o && grudge(m, m->fight_opponent) >= gr)
                     continue;
+                if (const int was = team_man_index(m->fight_opponent); was >= 0)
+                    named[was] -= listed[mi];
                 m->fight_opponent = o;
+                named[oi] += listed[mi];
                 set = true;
                 ++g.fight_candidates;
                 const int32_t d = vector_length(o->x - m->x, o->y - m->y);

@@ -13,6 +13,8 @@
 #include "players/team_ai.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdint>
 
 #include <cstring>
 
@@ -431,6 +433,101 @@ TEST_F(TeamAi, AFightPairFoundApartFightsWhenTheyMeetAgain)
     grudge(c, b) = 100;
     find_fight_pairs();
     EXPECT_EQ(c->fight_opponent, nullptr);
+}
+
+// The search for fight pairs as first written: the list walked for every
+// pair to learn whether anyone else has named the man, and each grudge
+// scaled.
+int32_t fight_pairs_walking_the_list()
+{
+    MatchGlobals& g = match_globals;
+    const auto grudge_of = [](const PlayerSlot* m, const PlayerSlot* o) -> uint8_t& {
+        return m->team->pairings[m->number % TEAM_SLOTS][o->number % TEAM_SLOTS];
+    };
+    const auto scaled = [&g](int32_t v) { return static_cast<int32_t>(v * g.aggression_percent * 0.01); };
+    const auto free_but_for = [&g](const PlayerSlot* man, const PlayerSlot* chooser) {
+        if (man->busy_flag || (man->man_flags & MAN_OUT_OF_PLAY) || man == g.controlled_man_a ||
+            man == g.controlled_man_b)
+            return false;
+        for (int i = 0; i < g.active_men_count; ++i)
+            if (g.active_men[i] && g.active_men[i] != chooser && g.active_men[i]->fight_opponent == man)
+                return false;
+        return true;
+    };
+    bool set = false;
+    int32_t nearest = 0x7FFFFFFF;
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < men_in_use(); ++i) {
+            PlayerSlot* m = &team_records[t].slots[i];
+            if (!free_but_for(m, nullptr))
+                continue;
+            for (int j = 0; j < men_in_use(); ++j) {
+                PlayerSlot* o = &team_records[1 - t].slots[j];
+                const int32_t gr = grudge_of(m, o);
+                if (scaled(gr) < 31 || !free_but_for(o, m))
+                    continue;
+                if (m->fight_opponent && m->fight_opponent != o && grudge_of(m, m->fight_opponent) >= gr)
+                    continue;
+                m->fight_opponent = o;
+                set = true;
+                ++g.fight_candidates;
+                nearest = std::min(nearest, vector_length(o->x - m->x, o->y - m->y));
+            }
+        }
+    return set && nearest < 2560;
+}
+
+// The counts of who has named whom give the pairs the walk of the list gave:
+// men named already (some by two men, some named by a man listed twice or
+// not listed at all), busy, out of play and controlled men, grudges round
+// the least fierce one at every aggression.
+TEST_F(TeamAi, FightPairsAreTheOnesTheWalkOfTheListFound)
+{
+    std::uint32_t seed = 2024;
+    const auto draw = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    MatchGlobals& g = match_globals;
+    static GameStateBlock before, walked; // too large for the stack
+    int paired = 0;
+    for (int round = 0; round < 2000; ++round) {
+        g.aggression_percent = round % 7 == 0 ? draw(14) : draw(101);
+        list_active_men(18);
+        if (draw(3) == 0 && g.active_men_count > 2)
+            g.active_men[draw(g.active_men_count)] = g.active_men[draw(g.active_men_count)]; // one man twice
+        if (draw(4) == 0)
+            g.active_men[draw(g.active_men_count)] = nullptr;
+        for (int t = 0; t < 2; ++t)
+            for (int i = 0; i < men_in_use(); ++i) {
+                PlayerSlot& m = team_records[t].slots[i];
+                m.x = static_cast<int16_t>(draw(6000));
+                m.y = static_cast<int16_t>(draw(3000));
+                m.busy_flag = draw(15) == 0;
+                m.man_flags = draw(15) == 0 ? MAN_OUT_OF_PLAY : 0;
+                m.fight_opponent = draw(5) == 0 ? &team_records[1 - t].slots[draw(men_in_use())] : nullptr;
+                for (int j = 0; j < men_in_use(); ++j)
+                    team_records[t].pairings[i][j] = static_cast<uint8_t>(draw(4) == 0 ? 110 + draw(30) : draw(256));
+            }
+        g.controlled_man_a = draw(2) ? &team_records[draw(2)].slots[draw(men_in_use())] : nullptr;
+        g.controlled_man_b = nullptr;
+        before = game_state;
+        const int32_t want = fight_pairs_walking_the_list();
+        walked = game_state;
+        game_state = before;
+        ASSERT_EQ(find_fight_pairs(), want) << "round " << round;
+        ASSERT_EQ(g.fight_candidates, walked.match.fight_candidates) << "round " << round;
+        for (int t = 0; t < 2; ++t)
+            for (int i = 0; i < men_in_use(); ++i) {
+                const auto at = reinterpret_cast<const char*>(&team_records[t].slots[i].fight_opponent) -
+                                reinterpret_cast<const char*>(&game_state);
+                ASSERT_EQ(team_records[t].slots[i].fight_opponent,
+                          *reinterpret_cast<PlayerSlot* const*>(reinterpret_cast<const char*>(&walked) + at))
+                    << "round " << round << " team " << t << " man " << i;
+            }
+        paired += want;
+    }
+    EXPECT_GT(paired, 100) << "enough rounds must find a pair close enough to fight";
 }
 
 // A man protesting his innocence stands while he does: busy, he would be
