@@ -510,12 +510,21 @@ int32_t wants_to_fight(const PlayerSlot* man, const PlayerSlot* other)
 
 namespace {
 
+// Neither busy, out of play nor in a person's hands: free to fight unless
+// someone has named him.
+bool could_fight(const PlayerSlot* man)
+{
+    const MatchGlobals& g = G();
+    return !man->busy_flag && !(man->man_flags & MAN_OUT_OF_PLAY) && man != g.controlled_man_a &&
+           man != g.controlled_man_b;
+}
+
 // Free to fight, leaving out the man `chooser` (who may have named him at an
 // earlier stoppage and looks at him again).
 bool free_for_fight_but_for(const PlayerSlot* man, const PlayerSlot* chooser)
 {
     const MatchGlobals& g = G();
-    if (man->busy_flag || (man->man_flags & MAN_OUT_OF_PLAY) || man == g.controlled_man_a || man == g.controlled_man_b)
+    if (!could_fight(man))
         return false;
     for (int i = 0; i < g.active_men_count; ++i)
         if (g.active_men[i] && g.active_men[i] != chooser && g.active_men[i]->fight_opponent == man)
@@ -575,8 +584,7 @@ int32_t find_fight_pairs()
             ++named[i];
     }
     const auto free_but_for = [&](const PlayerSlot* man, int man_index, const PlayerSlot* chooser, int chooser_index) {
-        if (man->busy_flag || (man->man_flags & MAN_OUT_OF_PLAY) || man == g.controlled_man_a ||
-            man == g.controlled_man_b)
+        if (!could_fight(man))
             return false;
         int others = named[man_index];
         if (chooser && chooser->fight_opponent == man)
