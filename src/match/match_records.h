@@ -727,6 +727,23 @@ inline int men_in_use()
     return n < 0 ? 0 : (n > TEAM_SLOTS ? TEAM_SLOTS : n);
 }
 
+// The team and slot of a man of the teams, from where his record lies;
+// false for anyone else (an official, nobody). Worked out without a branch
+// on his team: which team a man of the list belongs to follows no pattern,
+// and a branch on it went the wrong way half the time.
+inline bool team_slot_of(const PlayerSlot* man, int* team, int* slot)
+{
+    const uintptr_t in0 = reinterpret_cast<uintptr_t>(man) - reinterpret_cast<uintptr_t>(&team_records[0].slots[0]);
+    constexpr uintptr_t span = sizeof team_records[0].slots;
+    // The second team's slots lie a team record on from the first's; a mask,
+    // not a select, which the compiler made a branch.
+    const bool second = in0 - sizeof(TeamRecord) < span;
+    const uintptr_t offset = in0 - (-static_cast<uintptr_t>(second) & sizeof(TeamRecord));
+    *team = second ? 1 : 0;
+    *slot = static_cast<int>(offset / sizeof(PlayerSlot));
+    return offset < span;
+}
+
 // Start-up: zeroes the whole block.
 void clear_game_state_block();
 // The start's clear: the settings, the tick record and the match globals.

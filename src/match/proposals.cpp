@@ -71,28 +71,12 @@ struct PlaceByMan {
     uint8_t man_id[MAX_ACTIVE_MEN];
 };
 
-// The team and slot of a man of the teams; false for anyone else. Worked
-// out without a branch on his team: which team a man of the list belongs to
-// follows no pattern, and a branch on it went the wrong way half the time.
-bool slot_of(const PlayerSlot* man, int* team, int* slot)
-{
-    const uintptr_t in0 = reinterpret_cast<uintptr_t>(man) - reinterpret_cast<uintptr_t>(&team_records[0].slots[0]);
-    constexpr uintptr_t span = sizeof team_records[0].slots;
-    // The second team's slots lie a team record on from the first's; a mask,
-    // not a select, which the compiler made a branch.
-    const bool second = in0 - sizeof(TeamRecord) < span;
-    const uintptr_t offset = in0 - (-static_cast<uintptr_t>(second) & sizeof(TeamRecord));
-    *team = second ? 1 : 0;
-    *slot = static_cast<int>(offset / sizeof(PlayerSlot));
-    return offset < span;
-}
-
 // Notes the man at place i of the list; false when he is of no team or
 // noted already (the list then cannot be followed by places).
 bool note_place(const PlayerSlot* man, int i, PlaceByMan* by_man)
 {
     int t, s;
-    if (!man || !slot_of(man, &t, &s) || by_man->place[t * TEAM_SLOTS + s] >= 0)
+    if (!man || !team_slot_of(man, &t, &s) || by_man->place[t * TEAM_SLOTS + s] >= 0)
         return false;
     by_man->place[t * TEAM_SLOTS + s] = static_cast<int8_t>(i);
     by_man->man_id[i] = static_cast<uint8_t>(t * TEAM_SLOTS + s);

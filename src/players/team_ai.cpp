@@ -542,13 +542,8 @@ namespace {
 // (an official, nobody).
 int team_man_index(const PlayerSlot* man)
 {
-    const auto p = reinterpret_cast<uintptr_t>(man);
-    for (int t = 0; t < 2; ++t) {
-        const auto first = reinterpret_cast<uintptr_t>(&team_records[t].slots[0]);
-        if (p >= first && p < first + sizeof team_records[t].slots)
-            return t * TEAM_SLOTS + static_cast<int>((p - first) / sizeof(PlayerSlot));
-    }
-    return -1;
+    int t, s;
+    return team_slot_of(man, &t, &s) ? t * TEAM_SLOTS + s : -1;
 }
 
 } // namespace
