@@ -110,23 +110,41 @@ bool ball_in_free_flight()
     return (ball_state.flight_flags & 0x60) == 0x60 && match_globals.ball_holder == nullptr;
 }
 
-void set_target_offset(PlayerSlot* man)
+namespace {
+
+// The offset to his target as set_target_offset writes it, kept in hand.
+struct TargetOffset {
+    int16_t dx, dy;
+};
+
+TargetOffset put_target_offset(PlayerSlot* man)
 {
-    man->move_dx = clamp16(man->target_x - man->x);
-    man->move_dy = clamp16(man->target_y - man->y);
+    const TargetOffset o{clamp16(man->target_x - man->x), clamp16(man->target_y - man->y)};
+    man->move_dx = o.dx;
+    man->move_dy = o.dy;
+    return o;
 }
 
-void set_heading_to_target(PlayerSlot* man)
+// set_heading_to_target for the offset just written: read back from the
+// record at once, the two halves were taken as one word, and that read
+// waited for both stores to reach the cache.
+void head_to_target(PlayerSlot* man, TargetOffset o)
 {
-    if (man->move_dx == 0 && man->move_dy == 0) return;
-    const uint16_t a = target_bearing(man, man->move_dx, man->move_dy);
+    if (o.dx == 0 && o.dy == 0) return;
+    const uint16_t a = target_bearing(man, o.dx, o.dy);
     man->move_heading = a;
     man->wanted_facing = static_cast<int16_t>(a);
 }
 
+} // namespace
+
+void set_target_offset(PlayerSlot* man) { put_target_offset(man); }
+
+void set_heading_to_target(PlayerSlot* man) { head_to_target(man, TargetOffset{man->move_dx, man->move_dy}); }
+
 namespace {
 
-bool within(const PlayerSlot* man, int32_t r) { return int_abs(man->move_dx) <= r && int_abs(man->move_dy) <= r; }
+bool within(TargetOffset o, int32_t r) { return int_abs(o.dx) <= r && int_abs(o.dy) <= r; }
 
 void stop_at_target(PlayerSlot* man)
 {
@@ -144,9 +162,9 @@ void end_run_action(PlayerSlot* man)
 
 // A blocked man standing close to his target waits for the man who ran
 // into him to clear.
-bool waits_blocked(PlayerSlot* man)
+bool waits_blocked(PlayerSlot* man, TargetOffset o)
 {
-    return man->blocked && is_standing_anim(man) && int_abs(man->move_dx) < 129 && int_abs(man->move_dy) < 129;
+    return man->blocked && is_standing_anim(man) && int_abs(o.dx) < 129 && int_abs(o.dy) < 129;
 }
 
 } // namespace
@@ -164,24 +182,24 @@ void run_to_point(PlayerSlot* man, int32_t r)
 {
     man->arrived = 0;
     man->arrive_radius = r;
-    set_target_offset(man);
-    if (within(man, r)) {
+    const TargetOffset o = put_target_offset(man);
+    if (within(o, r)) {
         arrive_at_target(man);
         end_run_action(man);
         return;
     }
-    if (waits_blocked(man)) return;
-    set_heading_to_target(man);
+    if (waits_blocked(man, o)) return;
+    head_to_target(man, o);
 }
 
 void walk_to_point(PlayerSlot* man, int32_t r)
 {
-    set_target_offset(man);
-    const auto a = static_cast<uint16_t>((vector_angle(man->move_dx, man->move_dy) + 128) & 255);
+    const TargetOffset o = put_target_offset(man);
+    const auto a = static_cast<uint16_t>((vector_angle(o.dx, o.dy) + 128) & 255);
     man->move_heading = a;
     man->wanted_facing = static_cast<int16_t>(a);
     if (man->arrived || (man->man_flags & MAN_BUSY)) return;
-    if (within(man, r)) {
+    if (within(o, r)) {
         arrive_at_target(man);
         return;
     }
@@ -193,8 +211,8 @@ void run_to_waypoint(PlayerSlot* man, int32_t r)
 {
     man->arrived = 0;
     man->arrive_radius = r;
-    set_target_offset(man);
-    if (within(man, r)) {
+    const TargetOffset o = put_target_offset(man);
+    if (within(o, r)) {
         if (!man->waypoint_pending) {
             stop_at_target(man);
             if (!holds_ball(man) && man != match_globals.ball_contact_man) man->wanted_facing = man->angle_to_ball;
@@ -205,12 +223,11 @@ void run_to_waypoint(PlayerSlot* man, int32_t r)
         man->target_x = man->waypoint_x;
         man->target_y = man->waypoint_y;
         man->waypoint_pending = 0;
-        set_target_offset(man);
-        set_heading_to_target(man);
+        head_to_target(man, put_target_offset(man));
         return;
     }
-    if (waits_blocked(man)) return;
-    set_heading_to_target(man);
+    if (waits_blocked(man, o)) return;
+    head_to_target(man, o);
 }
 
 int32_t cap_by_ball_distance(PlayerSlot* man, int32_t p)
