@@ -181,18 +181,10 @@ uint32_t anim_position_time(int32_t position)
     return static_cast<uint32_t>(std::llrint(position * (50000.0 / 65536.0)));
 }
 
-PafAnimation* anim_data(uint32_t a) { return a < ANIM_ROW_COUNT ? animation_data(static_cast<int>(a)) : nullptr; }
-
 uint32_t anim_length(uint32_t a)
 {
     const PafAnimation* d = anim_data(a);
     return d ? paf_length(d) : 0;
-}
-
-int32_t anim_last_frame(uint32_t a)
-{
-    const PafAnimation* d = anim_data(a);
-    return d ? static_cast<int32_t>(paf_length(d) / PAF_FRAME_US) - 1 : -1;
 }
 
 bool holds_ball(const PlayerSlot* man)
@@ -202,12 +194,9 @@ bool holds_ball(const PlayerSlot* man)
 
 void play_man_animation(PlayerSlot* man, uint32_t a, int32_t frame, double rate_factor)
 {
-    // A player standing through an idle asks for STAND each tick: the idle
-    // plays on while mid-cycle (choose_stand's first answer either way), and
-    // STAND sets no gait's speed.
-    if (a == ANIM_STAND && !man->secondary_data && in(man->primary_animation, 194, 215) && !is_umpire(man) &&
-        primary_mid_cycle(man))
-        return;
+    // STAND sets no gait's speed, and its first answer in choose_stand, for
+    // a player standing through an idle, is to play it on.
+    if (a == ANIM_STAND && idle_plays_on(man)) return;
     locomotion_anim_for_speed(man, a);
     const MatchGlobals& g = match_globals;
     const bool umpire = is_umpire(man);

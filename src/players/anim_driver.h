@@ -6,6 +6,7 @@
 #pragma once
 
 #include "match/match_records.h"
+#include "model/anim_table.h"
 
 #include <cstdint>
 
@@ -67,14 +68,33 @@ void update_holding_tackle(PlayerSlot* man);
 
 // Animation time in microseconds of a 16.16 position (nearest; 0 below 0).
 uint32_t anim_position_time(int32_t position);
-// Last frame index of an animation row (length / 50000 - 1); -1 without data.
-int32_t anim_last_frame(uint32_t a);
 // Length in microseconds of an animation row; 0 without data.
 uint32_t anim_length(uint32_t a);
 // The loaded data of a row, or null (also for numbers out of the table).
-PafAnimation* anim_data(uint32_t a);
+inline PafAnimation* anim_data(uint32_t a)
+{
+    return a < ANIM_ROW_COUNT ? animation_data(static_cast<int>(a)) : nullptr;
+}
+// Last frame index of an animation row (length / 50000 - 1); -1 without data.
+// Every standing man asks for his idle's each tick: answered here from the
+// length noted when the animation was read.
+inline int32_t anim_last_frame(uint32_t a)
+{
+    const PafAnimation* d = anim_data(a);
+    if (!d) return -1;
+    return static_cast<int32_t>((d->length_noted ? d->length : paf_length(d)) / PAF_FRAME_US) - 1;
+}
 
 // True for an umpire (bit 0x40 of his number).
 inline bool is_umpire(const PlayerSlot* man) { return (man->number & 0x40) != 0; }
+// A player standing through an idle (194 to 215, no second animation) while
+// it is mid-cycle: asked for STAND, he plays it on, whichever way the
+// stand's choice would go, and nothing else of the request is done.
+inline bool idle_plays_on(const PlayerSlot* man)
+{
+    const uint32_t a = man->primary_animation;
+    return !man->secondary_data && a >= 194 && a <= 215 && !is_umpire(man) &&
+           (man->primary_position >> 16) < anim_last_frame(a);
+}
 // True for the man who holds the ball, player or umpire.
 bool holds_ball(const PlayerSlot* man);

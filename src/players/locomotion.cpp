@@ -166,9 +166,12 @@ void choose_locomotion(PlayerSlot* man)
         m.holder_distance_total += static_cast<uint32_t>(approx_vector_length(man->path_dx, man->path_dy));
     }
     const int32_t band = speed_band(man);
-    if (band == 0)
+    if (band == 0) {
+        // Most men stand through an idle, which plays on (play_man_animation's
+        // first test, without the call).
+        if (base == ANIM_STAND && idle_plays_on(man)) return;
         start_if_not_playing(man, base);
-    else
+    } else
         start_moving_anim(man, base + band);
 }
 
