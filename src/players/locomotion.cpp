@@ -11,7 +11,11 @@
 #include "players/man_display.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -322,12 +326,35 @@ void update_man_locomotion(PlayerSlot* man)
 void update_locomotion_all()
 {
     MatchGlobals& m = match_globals;
-    for (int i = 0; i < m.active_men_count; ++i)
-        if (!m.active_men[i]->arrived) m.active_men[i]->blocked = 0;
-    for (TeamRecord& team : team_records) {
-        for (int i = 0; i < m.active_men_count; ++i) {
+    // The men of each team by their places in the list, noted in the pass
+    // that clears the blocks: the walk of the whole list for each team asked
+    // every man his team, a branch as mixed as the list's order. A man given
+    // the ball mid-walk sorts the list again, which forgets the men's bands:
+    // from there the walk goes by the list as it then stands.
+    static_assert(MAX_ACTIVE_MEN <= 64 && std::size(team_records) == 2);
+    uint64_t of_team[2] = {0, 0};
+    for (int i = 0; i < m.active_men_count; ++i) {
+        PlayerSlot* man = m.active_men[i];
+        if (!man->arrived) man->blocked = 0;
+        of_team[0] |= uint64_t{man->team == &team_records[0]} << i;
+        of_team[1] |= uint64_t{man->team == &team_records[1]} << i;
+    }
+    const uint32_t listed = men_bands_forgotten();
+    bool by_list = false;
+    for (int t = 0; t < 2; ++t) {
+        uint64_t left = of_team[t];
+        for (int i = -1;;) {
+            if (!by_list) {
+                if (!left) break;
+                i = std::countr_zero(left);
+                left &= left - 1;
+            } else {
+                do
+                    ++i;
+                while (i < m.active_men_count && m.active_men[i]->team != &team_records[t]);
+                if (i >= m.active_men_count) break;
+            }
             PlayerSlot* man = m.active_men[i];
-            if (man->team != &team) continue;
             if (!(m.controlled_man_b && m.match_state != 1) &&
                 (man->secondary_animation == ANIM_START_MARK_SPOIL || man->secondary_animation == ANIM_HOLD_MARK_SPOIL))
                 set_man_animation(man, ANIM_FINISH_MARK_SPOIL, 0, 4.0);
@@ -341,8 +368,20 @@ void update_locomotion_all()
                 clamp_to_field(&man->x, &man->y);
                 note_man_moved(man);
             }
+            by_list = by_list || men_bands_forgotten() != listed;
         }
     }
+#ifndef NDEBUG
+    // A build with checks stops if the list changed under the walk without
+    // forgetting the bands: the men noted would not be the men it holds.
+    if (!by_list)
+        for (int i = 0; i < m.active_men_count; ++i)
+            for (int t = 0; t < 2; ++t)
+                if ((m.active_men[i]->team == &team_records[t]) != (of_team[t] >> i & 1)) {
+                    std::fprintf(stderr, "locomotion: the active list changed unannounced (place %d)\n", i);
+                    std::abort();
+                }
+#endif
 }
 
 void update_umpire_locomotion()

@@ -179,6 +179,7 @@ struct MenBands {
     alignas(16) int16_t at_y[MAX_ACTIVE_MEN];
     bool checking = false;
     int64_t misses = 0;
+    uint32_t forgotten = 0; // times forgotten, so times the list may have changed
 };
 MenBands men_bands;
 static_assert(MAX_ACTIVE_MEN % 16 == 0 && MAX_ACTIVE_MEN <= 64);
@@ -272,7 +273,13 @@ void keep_men_bands(bool on)
     men_bands.built = false;
 }
 
-void forget_men_bands() { men_bands.built = false; }
+void forget_men_bands()
+{
+    men_bands.built = false;
+    ++men_bands.forgotten;
+}
+
+uint32_t men_bands_forgotten() { return men_bands.forgotten; }
 
 void note_man_moved(const PlayerSlot* man)
 {

@@ -35,6 +35,9 @@ bool check_ball_touch(PlayerSlot* man);
 void keep_men_bands(bool on);
 void note_man_moved(const PlayerSlot* man);
 void forget_men_bands();
+// How many times the kept places were forgotten: a walk that noted the
+// list's men by their places may trust its notes while this stays the same.
+uint32_t men_bands_forgotten();
 // Bits of the places of the active list whose men may stand within r of
 // (x, y) on both axes: every man who does, and few others.
 uint64_t men_maybe_within(int32_t x, int32_t y, int32_t r);
