@@ -134,6 +134,44 @@ struct HeadingVectors {
 const HeadingVectors heading_vectors;
 } // namespace
 
+namespace {
+// The unit vector of each 8-bit angle again, in floats side by side: 2 KB,
+// a line for each angle asked (the doubles take two lines of 4 KB), for the
+// angles asked again every tick. A float is within 6e-8 of each side, far
+// inside the margin below.
+struct alignas(8) UnitVector {
+    float x, y;
+};
+struct AngleVectors {
+    UnitVector v[256];
+    AngleVectors()
+    {
+        for (int h = 0; h < 256; ++h)
+            v[h] = {static_cast<float>(heading_vectors.x[h]), static_cast<float>(heading_vectors.y[h])};
+    }
+};
+const AngleVectors angle_vectors;
+
+// The sine of half a step less 1e-6, squared. The table decides by itself
+// unless the tangent lies within 1e-9 of a half step's (an angle within
+// about 1e-9 of the edge), so inside this the answer is the rounded angle.
+const double inside_sine_squared = [] {
+    const double s = std::sin(std::numbers::pi / 256.0 - 1e-6);
+    return s * s;
+}();
+} // namespace
+
+bool within_angle(int32_t dx, int32_t dy, uint8_t angle)
+{
+    // Inside when the offset runs along the angle's unit vector (a positive
+    // cosine) and the sine between them is below that of half a step,
+    // compared squared against the offset's squared length.
+    const double x = dx, y = dy;
+    const double hx = angle_vectors.v[angle].x, hy = angle_vectors.v[angle].y;
+    const double along = x * hx + y * hy, across = x * hy - y * hx;
+    return along > 0 && across * across < inside_sine_squared * (x * x + y * y);
+}
+
 double heading_sin(uint8_t heading) { return heading_vectors.x[heading]; }
 double heading_cos(uint8_t heading) { return heading_vectors.y[heading]; }
 

@@ -34,6 +34,14 @@ bool clearly_behind(int32_t dx, int32_t dy, uint8_t heading);
 // tell without working them out (-1). Decided from the angle between the
 // two offsets: each 8-bit angle is its true one rounded.
 int32_t angles_sure_apart(int32_t vx, int32_t vy, int32_t wx, int32_t wy, int32_t steps);
+// True when vector_angle(dx, dy) is surely `angle`: the offset lies inside
+// its 256th of a turn, well clear of the half steps either side (where the
+// table and the arctangent's roundings all agree); false when it lies
+// outside or too near an edge to tell. Two products and no division: an
+// angle asked again for an offset moved a little since (a man's bearing to
+// the ball or to his target keeps its 8-bit value most ticks) is tried
+// here before it is worked out.
+bool within_angle(int32_t dx, int32_t dy, uint8_t angle);
 // The sine and cosine of an 8-bit heading (h * 2 pi / 256 radians), kept
 // for the 256.
 double heading_sin(uint8_t heading);

@@ -154,6 +154,9 @@ struct PlayerSlot {
     // The last offset whose bearing target_bearing gave, and that bearing.
     int32_t bearing_dx, bearing_dy;
     uint16_t bearing;
+    // The bearing of his spot moved toward the ball, to the ball, when last
+    // asked: mostly still the bearing (set_kicks), kept without a key.
+    uint8_t spot_bearing;
     uint32_t size_index;
     uint32_t tackle_state;
     uint16_t path_x_frac, path_y_frac; // path_dx/dy carry the step of a move, 16.16

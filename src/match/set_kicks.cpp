@@ -415,8 +415,13 @@ void adjust_spot_toward_ball(PlayerSlot* man, int32_t* x, int32_t* y)
 {
     const MatchGlobals& g = G();
     const int32_t bx = ball_whole_x(), by = ball_whole_y();
-    const int32_t d = vector_length(bx - *x, by - *y);
-    const uint8_t a = static_cast<uint8_t>(vector_angle(bx - *x, by - *y));
+    const int32_t dx = bx - *x, dy = by - *y;
+    const int32_t d = vector_length(dx, dy);
+    // A man's spot and the ball move little a tick: his spot's last bearing
+    // mostly still holds, and is kept without the division when it surely does.
+    const uint8_t kept = man->spot_bearing;
+    const uint8_t a = within_angle(dx, dy, kept) ? kept : static_cast<uint8_t>(vector_angle(dx, dy));
+    man->spot_bearing = a;
     *x = (*x + fixed_sin(a, d / 4)) & ~127;
     *y = (*y + fixed_cos(a, d / 4)) & ~127;
     if (in_states(g.match_state, {6, 8, 58}) || man->line_byte < 2 || man->line_byte > 7 || !man->team)

@@ -350,7 +350,13 @@ void remember_previous_actions()
 void update_angles_to_ball()
 {
     const int32_t bx = ball_whole_x(), by = ball_whole_y();
-    auto update = [&](PlayerSlot* man) { man->angle_to_ball = angle_of(bx - man->x, by - man->y); };
+    // The ball and the men move a little a tick: last tick's angle mostly
+    // still holds, and is kept without the division when it surely does.
+    auto update = [&](PlayerSlot* man) {
+        const int32_t dx = bx - man->x, dy = by - man->y;
+        const auto kept = static_cast<uint8_t>(man->angle_to_ball);
+        man->angle_to_ball = within_angle(dx, dy, kept) ? kept : angle_of(dx, dy);
+    };
     for (int i = 0; i < match_globals.active_men_count; ++i)
         if (PlayerSlot* man = match_globals.active_men[i])
             update(man);

@@ -131,6 +131,47 @@ TEST(VectorAngle, TheTangentTableAgreesWithTheArctangent)
             check(dx, dy);
 }
 
+// An angle said to hold is the one every rounding gives (the table, and the
+// arctangent rounded either way at a half), and nearly every offset is
+// settled: every small offset against every angle, offsets beside each half
+// step's line far out against the angles either side, and the extremes.
+TEST(VectorAngle, WithinAnAngleOnlyWhereEveryRoundingGivesIt)
+{
+    const auto rounded = [](int32_t dx, int32_t dy, bool half_away) {
+        const double a = std::atan2(static_cast<double>(dx), static_cast<double>(dy)) * 40.74366543152521;
+        const long r = half_away ? std::lround(a) : std::lrint(a);
+        return static_cast<int32_t>(static_cast<uint32_t>(r) & 255u);
+    };
+    int32_t settled = 0, offsets = 0;
+    const auto check = [&](int32_t dx, int32_t dy, int first, int last) {
+        const int32_t angle = vector_angle(dx, dy);
+        ++offsets;
+        for (int a = first; a <= last; ++a) {
+            if (!within_angle(dx, dy, static_cast<uint8_t>(a)))
+                continue;
+            ASSERT_EQ(a & 255, angle) << dx << "," << dy;
+            ASSERT_EQ(a & 255, rounded(dx, dy, false)) << dx << "," << dy;
+            ASSERT_EQ(a & 255, rounded(dx, dy, true)) << dx << "," << dy;
+            ++settled;
+        }
+    };
+    for (int32_t dx = -100; dx <= 100; ++dx)
+        for (int32_t dy = -100; dy <= 100; ++dy)
+            check(dx, dy, 0, 255);
+    EXPECT_GE(settled, offsets - 1) << "all but (0, 0)";
+    for (int j = 0; j < 256; ++j) {
+        const double a = (j + 0.5) * 2.0 * std::numbers::pi / 256.0;
+        for (const double r : {1e4, 3e6, 2e9})
+            for (int d = -2; d <= 2; ++d)
+                check(static_cast<int32_t>(std::lround(r * std::sin(a))) + d,
+                      static_cast<int32_t>(std::lround(r * std::cos(a))), j, j + 1);
+    }
+    const int32_t extremes[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX};
+    for (const int32_t dx : extremes)
+        for (const int32_t dy : extremes)
+            check(dx, dy, 0, 255);
+}
+
 // Sure means sure: an offset called clearly behind has an 8-bit angle a
 // quarter turn or more from the heading, and any offset whose angle is more
 // than a step beyond that is called clearly behind.

@@ -366,6 +366,34 @@ TEST_F(SetPlays, TheSpotPullTowardTheBallAndTheZoneLine)
     EXPECT_EQ(x, -4000);
 }
 
+// The bearing kept from his last spot only spares working it out: whatever
+// it holds, the spot comes out the same and the bearing kept is the new one.
+TEST_F(SetPlays, TheSpotPullIsTheSameWhateverBearingWasKept)
+{
+    PlayerSlot* m = man(1, 3);
+    ball_state.x = 3000 << 16;
+    ball_state.y = -5000 << 16;
+    const struct {
+        int32_t x, y;
+    } spots[] = {{-8000, 0}, {3000, 9000}, {2999, -5000}, {3000, -5000}, {-20000, 12000}};
+    for (const auto& spot : spots) {
+        const auto bearing = static_cast<uint8_t>(vector_angle(3000 - spot.x, -5000 - spot.y));
+        int32_t first_x = 0, first_y = 0;
+        for (int kept = 0; kept < 256; ++kept) {
+            m->spot_bearing = static_cast<uint8_t>(kept);
+            int32_t x = spot.x, y = spot.y;
+            adjust_spot_toward_ball(m, &x, &y);
+            if (kept == 0) {
+                first_x = x;
+                first_y = y;
+            }
+            ASSERT_EQ(x, first_x) << spot.x << "," << spot.y << " kept " << kept;
+            ASSERT_EQ(y, first_y) << spot.x << "," << spot.y << " kept " << kept;
+            ASSERT_EQ(m->spot_bearing, bearing) << spot.x << "," << spot.y << " kept " << kept;
+        }
+    }
+}
+
 TEST_F(SetPlays, TheOffenderTurnsToTheUmpireBeforeHisAnimationOnce)
 {
     PlayerSlot* m = man(0, 5);

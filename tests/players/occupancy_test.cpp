@@ -186,6 +186,36 @@ TEST_F(OccupancyTest, AnglesToBallAndPreviousActions)
     EXPECT_EQ(man(0, 0)->previous_action, 23);
 }
 
+// Last tick's angle is kept only while it is still the angle: the ball moved
+// a step or two round for each, and kept values that are wrong or
+// beyond a byte (its low byte right) give the angle itself.
+TEST_F(OccupancyTest, AnglesToBallFollowTheBallFromTheKeptOnes)
+{
+    place(man(0, 0), 0, 0);
+    place(&official_slots[0], 1000, -1000);
+    struct Step {
+        int32_t bx, by;
+        int16_t man_kept, official_kept;
+        int16_t man_angle, official_angle;
+    } steps[] = {
+        {1000, 0, 64, 0, 64, 0},      // unchanged
+        {1000, 40, 64, 0, 62, 0},     // the man's 62.4 steps
+        {960, 0, 62, 0, 64, 254},     // the official's -1.6
+        {960, 0, 200, 90, 64, 254},   // wrong kept values
+        {1000, 0, 320, 256, 64, 0},   // right in their low byte only
+        {-1000, 0, 64, 0, 192, 211},  // the ball to the other side
+    };
+    for (const Step& st : steps) {
+        ball_state.x = st.bx << 16;
+        ball_state.y = st.by << 16;
+        man(0, 0)->angle_to_ball = st.man_kept;
+        official_slots[0].angle_to_ball = st.official_kept;
+        update_angles_to_ball();
+        EXPECT_EQ(man(0, 0)->angle_to_ball, st.man_angle) << st.bx << "," << st.by << " kept " << st.man_kept;
+        EXPECT_EQ(official_slots[0].angle_to_ball, st.official_angle) << st.bx << "," << st.by << " kept " << st.official_kept;
+    }
+}
+
 } // namespace
 
 namespace {
