@@ -117,6 +117,9 @@ struct PlayerSlot {
     int16_t speed;
     uint16_t action;
     uint16_t previous_action;
+    // Cleared with every proposal taken, for every man every tick: here, in
+    // the gap before target_man, not far down his record.
+    uint32_t action_counter; // the executor counts in it; a new take clears it
     PlayerSlot* target_man;
     uint16_t action_arg;        // action_argument
     int16_t target_x, target_y; // target_point
@@ -137,6 +140,7 @@ struct PlayerSlot {
     // fields above, so that a pass over the men reads few cache lines.
     uint8_t official_job;
     int8_t proposal_count;
+    uint8_t stage;          // rack-off step; a new action starts it again
     int32_t arrive_radius;  // arrival_radius
     int16_t wanted_facing;  // heading
     int16_t top_speed;
@@ -218,7 +222,6 @@ struct PlayerSlot {
     uint16_t air_word;         // how a mark contest leaves the ground
     int32_t air_timer;
     uint8_t fight_stage;
-    uint8_t stage;             // rack-off step
     uint16_t queued_blow, chosen_blow;
     int16_t fight_timer;       // ms
     uint16_t rack_offs;
@@ -244,7 +247,6 @@ struct PlayerSlot {
     uint8_t job_facing;      // the way an umpire's job has him face
     uint8_t signal_whistled; // the state an umpire last walked to with force
     int32_t signal_countdown; // ticks an umpire's signal still holds him
-    uint32_t action_counter; // the executor counts in it; a new take clears it
     // Ceremonies and fights.
     PlayerSlot* fight_opponent; // fight_partner
     uint32_t key_man_mark;
@@ -281,7 +283,11 @@ struct PlayerSlot {
     int32_t spoil_ticks;
     int32_t spoil_contact_x, spoil_contact_y;
     int32_t spoil_target_x, spoil_target_y;
+    // Keeps the record 1,280 bytes, every man's fields at the same place in
+    // their cache lines.
+    uint8_t spare[8];
 };
+static_assert(sizeof(PlayerSlot) == 1280);
 
 // A man's statistics bytes.
 enum ManStat : int {

@@ -14,6 +14,7 @@
 #include "players/man_queries.h"
 #include "players/occupancy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,11 +41,46 @@ int32_t distance_to(const PlayerSlot* man, int32_t x, int32_t y) { return approx
 
 void zero_list(PlayerSlot* man)
 {
-    for (int i = 0; i < man->proposal_count && i < MAX_PROPOSALS; ++i) {
+    // A list mostly holds a few entries: the first three are emptied by a
+    // mask on the count rather than a loop whose end was mispredicted every
+    // few men, any further ones in a loop.
+    const int n = std::clamp<int>(man->proposal_count, 0, MAX_PROPOSALS);
+    for (int i = 0; i < 3; ++i) {
+        const auto keep = static_cast<uint16_t>(i < n ? 0 : 0xffff);
+        man->proposals[i].action &= keep;
+        man->proposals[i].priority &= keep;
+    }
+    for (int i = 3; i < n; ++i) {
         man->proposals[i].action = 0;
         man->proposals[i].priority = 0;
     }
     man->proposal_count = 0;
+}
+
+// The actions the teams' quotas limit (a bit an action): the quota test
+// blocks no other and changes nothing for it, so the choice asks it only of
+// these (its chain of tests became a jump table mispredicted about one man
+// in five).
+constexpr uint64_t action_bits(int lo, int hi, int base)
+{
+    uint64_t bits = 0;
+    for (int a = lo; a <= hi; ++a)
+        if (a >= base && a < base + 64)
+            bits |= uint64_t{1} << (a - base);
+    return bits;
+}
+constexpr uint64_t quota_actions_of(int base)
+{
+    return action_bits(4, 4, base) | action_bits(19, 19, base) | action_bits(46, 47, base) |
+           action_bits(55, 56, base) | action_bits(57, 62, base) | action_bits(67, 71, base);
+}
+constexpr uint64_t quota_actions[2] = {quota_actions_of(0), quota_actions_of(64)};
+
+bool quota_limited(uint16_t action) { return action < 128 && (quota_actions[action >> 6] >> (action & 63) & 1); }
+
+bool quota_blocks(PlayerSlot* man, int index, int commit)
+{
+    return quota_limited(man->proposals[index].action) && action_proposal_blocked(man, index, commit);
 }
 
 bool computer_against_human(const TeamRecord* team)
@@ -293,12 +329,12 @@ void take_best_proposals()
         int16_t index = 0;
         for (int i = 0; i < man->proposal_count && i < MAX_PROPOSALS; ++i) {
             const auto p = static_cast<int16_t>(man->proposals[i].priority);
-            if (p > best && !action_proposal_blocked(man, i, 0)) {
+            if (p > best && !quota_blocks(man, i, 0)) {
                 best = p;
                 index = static_cast<int16_t>(i);
             }
         }
-        if (action_proposal_blocked(man, index, 1)) {
+        if (quota_blocks(man, index, 1)) {
             best = 0;
             index = 0;
         }

@@ -52,10 +52,27 @@ bool on_ground_other(const PlayerSlot* man, const PlayerSlot* other)
 
 } // namespace
 
+namespace {
+
+// The standing animations (0, 5, 82, 121-123, 176, 194-218), a bit each:
+// asked of most men several times a tick, one test where the chain of
+// compares took a dozen.
+constexpr uint64_t standing_bits(int base)
+{
+    uint64_t bits = 0;
+    for (int a = base; a < base + 64; ++a)
+        if (a == 0 || a == 5 || a == 82 || (a >= 121 && a <= 123) || a == 176 || (a >= 194 && a <= 218))
+            bits |= uint64_t{1} << (a - base);
+    return bits;
+}
+constexpr uint64_t standing_anims[4] = {standing_bits(0), standing_bits(64), standing_bits(128), standing_bits(192)};
+
+} // namespace
+
 bool is_standing_anim(const PlayerSlot* man)
 {
     const uint32_t a = man->primary_animation;
-    return a == 0 || a == 5 || a == 82 || between(a, 121, 123) || a == 176 || between(a, 194, 218);
+    return a < 256 && (standing_anims[a >> 6] >> (a & 63) & 1);
 }
 
 bool is_walking_backwards(const PlayerSlot* man)

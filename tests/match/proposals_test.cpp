@@ -123,6 +123,67 @@ TEST_F(Proposals, LeadsAndBumpsAreBlockedWithoutAShepherd)
     EXPECT_EQ(m.action, ACT_RUN_TO_SPOT);
 }
 
+// Every action value: with the team's quotas spent, an action the quota test
+// blocks gives way to a lesser proposal and any other is taken; with quotas
+// left each is taken, and only a limited one spends a quota.
+TEST_F(Proposals, TheChoiceAsksTheQuotasOfEveryActionTheyLimit)
+{
+    PlayerSlot& m = man(0, 9);
+    match_globals.active_men[0] = &m;
+    match_globals.active_men_count = 1;
+    match_globals.shepherd_man = &man(1, 9);
+    uint8_t* quotas = team_records[0].action_quotas;
+    const auto post_two = [&m](uint16_t action) {
+        m.action = 0;
+        m.proposal_count = 0;
+        post_man_message(&m, action, nullptr, 0, 0, 0, 900);
+        post_man_message(&m, ACT_RUN_TO_SPOT, nullptr, 0, 0, 0, 2);
+    };
+    int limited = 0;
+    for (int a = 0; a < 65536; ++a) {
+        const auto action = static_cast<uint16_t>(a);
+        std::fill(quotas, quotas + 8, 0);
+        post_two(action);
+        const bool blocked = action_proposal_blocked(&m, 0, 0) != 0;
+        limited += blocked;
+        take_best_proposals();
+        ASSERT_EQ(m.action, blocked ? uint16_t{ACT_RUN_TO_SPOT} : action) << "spent, action " << a;
+        std::fill(quotas, quotas + 8, 1);
+        post_two(action);
+        take_best_proposals();
+        ASSERT_EQ(m.action, action) << "left, action " << a;
+        int left = 0;
+        for (int k = 0; k < 8; ++k)
+            left += quotas[k];
+        ASSERT_EQ(left, blocked ? 7 : 8) << "action " << a;
+    }
+    EXPECT_EQ(limited, 17); // 4, 19, 46, 47, 55, 56, 57-62 and 67-71
+}
+
+// Emptying a list zeroes the action and priority of each entry below its
+// count and leaves the rest as they were (an empty list's first entry is
+// what a man with nothing posted takes).
+TEST_F(Proposals, EmptyingZeroesTheEntriesBelowTheCount)
+{
+    PlayerSlot& m = man(0, 10);
+    match_globals.active_men[0] = &m;
+    match_globals.active_men_count = 1;
+    for (int count : {-1, 0, 1, 2, 3, 4, 7, 12, 13}) {
+        for (ActionProposal& p : m.proposals)
+            p = ActionProposal{77, &m, 5, 6, 7, 8};
+        m.proposal_count = static_cast<int8_t>(count);
+        clear_all_proposals();
+        EXPECT_EQ(m.proposal_count, 0);
+        for (int i = 0; i < MAX_PROPOSALS; ++i) {
+            const bool emptied = i < count;
+            EXPECT_EQ(m.proposals[i].action, emptied ? 0 : 77) << count << " " << i;
+            EXPECT_EQ(m.proposals[i].priority, emptied ? 0 : 8) << count << " " << i;
+            EXPECT_EQ(m.proposals[i].target_man, &m);
+            EXPECT_EQ(m.proposals[i].x, 6);
+        }
+    }
+}
+
 TEST_F(Proposals, BusyMenTakeNothing)
 {
     PlayerSlot& m = man(0, 5);

@@ -194,6 +194,27 @@ TEST_F(ManQueriesTest, AnimationPredicates)
     EXPECT_TRUE(is_jumpspoil_contact(m));
 }
 
+// Every animation number and a few far beyond: standing exactly for 0, 5, 82,
+// 121-123, 176 and 194-218.
+TEST_F(ManQueriesTest, StandingAnimationsByNumber)
+{
+    PlayerSlot* m = man(0, 0);
+    for (uint32_t a : {0u, 5u, 82u, 121u, 123u, 176u, 194u, 218u}) {
+        m->primary_animation = a;
+        EXPECT_TRUE(is_standing_anim(m)) << a;
+    }
+    int standing = 0;
+    for (uint32_t a = 0; a < 1024; ++a) {
+        m->primary_animation = a;
+        standing += is_standing_anim(m);
+    }
+    for (uint32_t a : {256u + 5u, 512u, 0x80000000u, 0xffffffffu}) {
+        m->primary_animation = a;
+        standing += is_standing_anim(m);
+    }
+    EXPECT_EQ(standing, 1 + 1 + 1 + 3 + 1 + 25);
+}
+
 TEST_F(ManQueriesTest, BlowStillComingUntilItsStrikeFrame)
 {
     PlayerSlot* a = man(0, 0);
