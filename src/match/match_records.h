@@ -158,8 +158,9 @@ struct PlayerSlot {
     // The last offset whose bearing target_bearing gave, and that bearing.
     int32_t bearing_dx, bearing_dy;
     uint16_t bearing;
-    // The bearing of his spot moved toward the ball, to the ball, when last
-    // asked: mostly still the bearing (set_kicks), kept without a key.
+    // The bearing from his spot to the ball when the spot was last moved
+    // toward it: tried first, as it mostly still holds; no key, since it is
+    // used only once the offset is shown to lie within it.
     uint8_t spot_bearing;
     uint32_t size_index;
     uint32_t tackle_state;

@@ -57,27 +57,7 @@ void zero_list(PlayerSlot* man)
     man->proposal_count = 0;
 }
 
-// The actions the teams' quotas limit (a bit an action): the quota test
-// blocks no other and changes nothing for it, so the choice asks it only of
-// these (its chain of tests became a jump table mispredicted about one man
-// in five).
-constexpr uint64_t action_bits(int lo, int hi, int base)
-{
-    uint64_t bits = 0;
-    for (int a = lo; a <= hi; ++a)
-        if (a >= base && a < base + 64)
-            bits |= uint64_t{1} << (a - base);
-    return bits;
-}
-constexpr uint64_t quota_actions_of(int base)
-{
-    return action_bits(4, 4, base) | action_bits(19, 19, base) | action_bits(46, 47, base) |
-           action_bits(55, 56, base) | action_bits(57, 62, base) | action_bits(67, 71, base);
-}
-constexpr uint64_t quota_actions[2] = {quota_actions_of(0), quota_actions_of(64)};
-
-bool quota_limited(uint16_t action) { return action < 128 && (quota_actions[action >> 6] >> (action & 63) & 1); }
-
+// The quota test, asked only of the actions a quota limits.
 bool quota_blocks(PlayerSlot* man, int index, int commit)
 {
     return quota_limited(man->proposals[index].action) && action_proposal_blocked(man, index, commit);

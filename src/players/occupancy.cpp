@@ -391,25 +391,11 @@ void reset_action_quotas()
 int32_t action_proposal_blocked(PlayerSlot* man, int32_t index, int32_t commit)
 {
     const auto a = static_cast<int16_t>(man->proposals[index].action);
-    if (a < 2 || a > 71 || !man->team)
+    const int entry = quota_of_action(a);
+    if (entry < 0 || !man->team)
         return 0;
-    int entry;
-    if (a == 4)
-        entry = QUOTA_GO_FOR_BALL;
-    else if (a == 19)
-        entry = QUOTA_SMOTHER;
-    else if (a == 46 || a == 47) {
-        if (!match_globals.shepherd_man)
-            return 1;
-        entry = QUOTA_LEAD_BUMP;
-    } else if (a == 55)
-        entry = QUOTA_LEADS;
-    else if (a == 56)
-        entry = QUOTA_SHORT_OPTIONS;
-    else if ((a >= 57 && a <= 62) || (a >= 67 && a <= 71))
-        entry = QUOTA_CONTACT;
-    else
-        return 0;
+    if (entry == QUOTA_LEAD_BUMP && !match_globals.shepherd_man)
+        return 1;
     uint8_t& q = man->team->action_quotas[entry];
     if (q == 0)
         return 1;

@@ -67,6 +67,34 @@ enum QuotaEntry {
     QUOTA_LEADS,
     QUOTA_SHORT_OPTIONS,
 };
+// The quota a proposed action draws on; -1 for an action no quota limits.
+constexpr int quota_of_action(int action)
+{
+    switch (action) {
+    case 4: return QUOTA_GO_FOR_BALL;
+    case 19: return QUOTA_SMOTHER;
+    case 46: case 47: return QUOTA_LEAD_BUMP; // and only while a man shepherds
+    case 55: return QUOTA_LEADS;
+    case 56: return QUOTA_SHORT_OPTIONS;
+    case 57: case 58: case 59: case 60: case 61: case 62:
+    case 67: case 68: case 69: case 70: case 71: return QUOTA_CONTACT;
+    default: return -1;
+    }
+}
+// A bit an action for those a quota limits: the choice of proposals asks the
+// quota test only of them (its chain of tests was a jump table, mispredicted
+// about one man in five), since it blocks no other and changes nothing for one.
+inline bool quota_limited(uint16_t action)
+{
+    constexpr auto bits = [](int base) {
+        uint64_t b = 0;
+        for (int a = base; a < base + 64; ++a)
+            if (quota_of_action(a) >= 0) b |= uint64_t{1} << (a - base);
+        return b;
+    };
+    static constexpr uint64_t limited[2] = {bits(0), bits(64)};
+    return action < 128 && (limited[action >> 6] >> (action & 63) & 1);
+}
 void reset_action_quotas();
 // 1 when the team's quota for the action of the man's proposal `index` is
 // spent; with commit, a pass uses one up.
