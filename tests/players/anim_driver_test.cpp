@@ -139,11 +139,11 @@ TEST_F(Driver, StandKeepsAMidCycleIdleOnlyWhereTheChoiceWould)
         bool kept, draws;
     };
     const Case cases[] = {
-        {1, 196, 5, false, false, false, true, false},   {19, 196, 5, false, false, false, true, false},
-        {1, 215, 5, false, false, false, true, false},   {19, 217, 5, false, false, false, false, true},
-        {1, 217, 5, false, false, false, true, false},   {1, 219, 5, false, false, false, false, true},
-        {1, 196, 19, false, false, false, false, true},  {1, 196, 5, true, false, false, false, false},
-        {1, 196, 5, false, true, false, true, true},      {1, 196, 5, false, true, true, false, false},
+        {PLAY_ON, 196, 5, false, false, false, true, false},   {PRE_MATCH, 196, 5, false, false, false, true, false},
+        {PLAY_ON, 215, 5, false, false, false, true, false},   {PRE_MATCH, 217, 5, false, false, false, false, true},
+        {PLAY_ON, 217, 5, false, false, false, true, false},   {PLAY_ON, 219, 5, false, false, false, false, true},
+        {PLAY_ON, 196, 19, false, false, false, false, true},  {PLAY_ON, 196, 5, true, false, false, false, false},
+        {PLAY_ON, 196, 5, false, true, false, true, true},      {PLAY_ON, 196, 5, false, true, true, false, false},
     };
     for (uint32_t a = 194; a <= 219; ++a) still(a, 20);
     still(100, 20);
