@@ -117,7 +117,7 @@ TEST_F(Driver, StandLeavesARunningIdleAloneAndPicksAnIdleOtherwise)
     play_man_animation(man, 0, 0, 1.0);
     EXPECT_TRUE(man->primary_animation == 210 || man->primary_animation == 211) << man->primary_animation;
     // Before the match the idles come from 195..215.
-    match_globals.match_state = 19;
+    match_globals.match_state = PRE_MATCH;
     man->primary_position = 19 << 16;
     play_man_animation(man, 0, 0, 1.0);
     EXPECT_GE(man->primary_animation, 195u);
