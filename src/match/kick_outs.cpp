@@ -17,6 +17,7 @@
 #include "players/team_ai.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
