@@ -6,7 +6,9 @@ inside only through its test hooks (tests/host may use all of it); test
 folders the map does not name (fixtures, fuzzing, tools) may use any layer.
 Every call of the host's public headers is listed in src/host/host.h. A
 stand-in header may be used from any layer, but what it includes may not
-reach above the layer that uses it.
+reach above the layer that uses it. A match state is written by its name
+(MatchState, src/match/match_flow.h): no bare number is compared with,
+assigned to or expected of match_state, nor passed to set_match_state.
 
 usage: tools/check-layers.py [ROOT] [--expect FILE]
 ROOT holds cmake/layers.txt and src/ (the repository by default). Prints one
@@ -28,6 +30,16 @@ HOST_INTERNAL = {'host/host_sdl.h', 'host/keymap.h', 'host/host_test_hooks.h', '
 TEST_HOOKS = {'host/host_test_hooks.h'}
 HOST_LIST = 'host/host.h'
 HOST_CALL = re.compile(r'\b(host_\w+)\s*\(')
+# A bare number where a match state goes (match_state, previous_match_state,
+# return_match_state).
+STATE = r'[\w.>()\[\]-]*match_state\b'
+BARE_STATE = re.compile(
+    STATE + r'\s*(==|!=|<=|>=|<|>|=(?!=))\s*\d'
+    r'|\b\d+\s*(==|!=|<=|>=|<|>)\s*' + STATE +
+    r'|\bset_match_state\(\s*\d'
+    r'|\b(EXPECT|ASSERT)_(EQ|NE|GE|LE|GT|LT)\(\s*' + STATE + r'\s*,\s*\d+\s*\)'
+    r'|\b(EXPECT|ASSERT)_(EQ|NE|GE|LE|GT|LT)\(\s*\d+\s*,\s*' + STATE + r'\s*\)'
+    r'|\bstate_in\(\s*' + STATE + r'\s*,\s*\{[^}]*\b\d')
 
 
 def read_table(path):
@@ -93,6 +105,9 @@ def check_file(root, path, folder, allowed, library_of, internal_ok, faults):
             m = SDL_NAME.search(line)
             if m:
                 faults.append(f'{where}:{number}: names {m.group(0)}: only src/host may')
+    for number, line in enumerate(strip_comments(text).splitlines(), 1):
+        if BARE_STATE.search(line):
+            faults.append(f'{where}:{number}: a match state as a bare number: use its name')
 
 
 def standin_includes(root, target):

@@ -1,4 +1,5 @@
 #include "display/men_display.h"
+#include "match/match_flow.h"
 
 #include "display/camera.h"
 #include "display/match_scene.h"
@@ -250,7 +251,7 @@ void prepare_display_misc()
 {
     hide_direction_arrows();
     const MatchGlobals& g = match_globals;
-    if (replay_match_playback || g.match_state == 20 || g.match_state == 22) return;
+    if (replay_match_playback || g.match_state == COIN_TOSS_WAIT || g.match_state == CAPTAINS_MEET) return;
     PlayerSlot* holder = g.ball_holder;
     // Only a holder a player steers is shown where he can send the ball.
     const ContestGroup* group = holder ? holder->contest_group : nullptr;
@@ -330,7 +331,7 @@ void choose_men_markers()
     mk = MenMarkers{};
     const MatchGlobals& g = match_globals;
     if (g.ball_holder && (ball_state.flags & 2)) mk.holder = g.ball_holder;
-    if (g.match_state == 20 || g.match_state == 22) return;
+    if (g.match_state == COIN_TOSS_WAIT || g.match_state == CAPTAINS_MEET) return;
     place_kick_out_receiver_arrows();
     for (const controller_record& c : controllers) {
         if (!c.present || !c.side) continue;

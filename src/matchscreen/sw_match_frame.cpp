@@ -89,7 +89,8 @@ bool ball_loose_in_air()
     return (b.flags & BALL_FREE) && (b.flight_flags & FLIGHT_MOVING) && b.z > 0 && !ball_held();
 }
 
-bool set_play_state(int32_t state) { return state == 8 || state == 42 || state == 56 || (state >= 61 && state <= 72); }
+bool set_play_state(int32_t state) { return state == KICK_PENDING || state == MARK_KICK_PENDING || state == IDLE_56 ||
+           (state >= KICK_OUT_FORMING_PLAN_2 && state <= KICK_OUT_KICKED_LAST); }
 
 // A man's set-play spot is a formation spot, or for a key man the opponent
 // he is matched with.

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr uint8_t PLAY_ON = 1;
 constexpr int32_t RACK_OFF_REACH = 320; // a shove reaches a man this near
 constexpr int32_t GRAVITY = 42824;
 
@@ -217,7 +216,7 @@ void ev_release_ball(PlayerSlot* man)
             dy = fixed_cos(static_cast<uint8_t>(angle), distance);
         }
         const uint8_t ms = g.match_state;
-        const bool kick_out = ms == 60 || ms == 62 || ms == 64 || ms == 66 || ms == 68 || ms == 70;
+        const bool kick_out = ms == KICK_OUT_KICKED_PLAN_1 || ms == KICK_OUT_KICKED_PLAN_2 || ms == KICK_OUT_KICKED_PLAN_3 || ms == KICK_OUT_KICKED_PLAN_4 || ms == KICK_OUT_KICKED_PLAN_5 || ms == KICK_OUT_KICKED_PLAN_6;
         if (!kick_out) {
             int32_t d = distance;
             if (d > length + 1280) d = length;
@@ -233,7 +232,7 @@ void ev_release_ball(PlayerSlot* man)
         launch_ball_to_point(man, disp.argument, dx, dy, angle, distance, whole(ball_state.z), 64);
         presentation::play_effect(10, 0, 0);
     }
-    if ((g.match_state == 41 || g.match_state == 45) && man == g.controlled_man_a) g.set_kick_taken = 1;
+    if ((g.match_state == MARK || g.match_state == ADVANTAGE) && man == g.controlled_man_a) g.set_kick_taken = 1;
     give_ball_to(nullptr);
     man->man_flags &= ~0x0006;
 }

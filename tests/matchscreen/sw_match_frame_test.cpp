@@ -127,9 +127,9 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     ASSERT_NE(sprite_scaling_work, nullptr) << "the set-up loaded the software graphics";
     ASSERT_EQ(presentation::use_3d_hardware(), 0);
     // The coin toss: both sides lined up, the captains in the centre.
-    for (int i = 0; i < 4200 && match_globals.match_state != 22; ++i)
+    for (int i = 0; i < 4200 && match_globals.match_state != CAPTAINS_MEET; ++i)
         headless_match_tick();
-    ASSERT_EQ(match_globals.match_state, 22);
+    ASSERT_EQ(match_globals.match_state, CAPTAINS_MEET);
     match_globals.radar_shown = 1;
     render_match_frame();
     if (const char* dir = std::getenv("KOB_TEST_SCRATCH"))
@@ -401,9 +401,9 @@ TEST_F(SoftwareMatch, AStandingManSeenFromLowDownIsOneUprightFigure)
     // At the coin toss every man stands. Each is drawn alone with the camera
     // at chest height a few metres off, from the side and from behind: his
     // parts join into one figure, taller than wide, that stands on his feet.
-    for (int i = 0; i < 4200 && match_globals.match_state != 22; ++i)
+    for (int i = 0; i < 4200 && match_globals.match_state != CAPTAINS_MEET; ++i)
         headless_match_tick();
-    ASSERT_EQ(match_globals.match_state, 22);
+    ASSERT_EQ(match_globals.match_state, CAPTAINS_MEET);
     constexpr float UNIT = 0.390625f;
     const CameraGlobals saved = camera_globals;
     int32_t men = 0;
@@ -568,7 +568,7 @@ TEST_F(SoftwareMarkers, TheSetPlaySpotIsMarkedInTheSetPlayStatesOnly)
         kicker.action = 6;
         EXPECT_EQ(frame_drawn() != unmarked, c.marked) << "state " << c.state;
     }
-    m.match_state = 42;
+    m.match_state = MARK_KICK_PENDING;
     kicker.action = kicker.set_action;
     const std::vector<uint8_t> unmarked = frame_drawn();
     kicker.action = 6;
