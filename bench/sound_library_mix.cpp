@@ -1,8 +1,8 @@
 // What the sound library's mixer spends on one 256-frame block of 16-bit
 // stereo output, on each kernel set: voices of every source format, half of
 // them resampled, at uneven levels.
-#include "cmn/cpu.h"
-#include "mix/mixer.h"
+#include "movie_engine/cmn/cpu.h"
+#include "movie_engine/mix/mixer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -21,7 +21,7 @@
 #include "match/ground.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
-#include "movie/movie.h"
+#include "movie_engine/movie/movie.h"
 #include "platform/cd_audio.h"
 #include "platform/command_line.h"
 #include "platform/controllers.h"

@@ -27,7 +27,7 @@
 #include "model/anim_table.h"
 #include "model/skeleton.h"
 #include "match/match_records.h"
-#include "movie/movie.h"
+#include "movie_engine/movie/movie.h"
 
 #include "gl3d/menu_objects.h"
 #include "gl3d/sprite_queue.h"

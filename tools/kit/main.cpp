@@ -1,6 +1,6 @@
 // kobkit: builds the game's data set.
 //   kobkit --sources tools/kit/sources --out build/release/data [--only STEP]
-//   kobkit --sources tools/kit/sources --builtin-font src/font/builtin_glyphs.inc
+//   kobkit --sources tools/kit/sources --builtin-font src/movie_engine/font/builtin_glyphs.inc
 // The second form writes the engine library's built-in font image as C++
 // initialiser text, from the same typeface.
 #include "lib/fnt_write.h"

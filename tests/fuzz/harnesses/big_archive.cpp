@@ -1,8 +1,8 @@
 // Big archive directories, read in place: every lookup of both kinds.
 #include "fuzz/harness.h"
 
-#include "cmn/bigfile.h"
-#include "cmn/lib.h"
+#include "movie_engine/cmn/bigfile.h"
+#include "movie_engine/cmn/lib.h"
 
 namespace {
 int keep_going(const char*) { return 0; }

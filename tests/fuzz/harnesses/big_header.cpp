@@ -2,11 +2,11 @@
 // through the current big file.
 #include "fuzz/harness.h"
 
-#include "cmn/bigfile.h"
-#include "cmn/lib.h"
-#include "cmn/memstd.h"
-#include "cmn/nsync.h"
-#include "win/nfile.h"
+#include "movie_engine/cmn/bigfile.h"
+#include "movie_engine/cmn/lib.h"
+#include "movie_engine/cmn/memstd.h"
+#include "movie_engine/cmn/nsync.h"
+#include "movie_engine/win/nfile.h"
 
 namespace {
 int keep_going(const char*) { return 0; }

@@ -1,9 +1,9 @@
 // The "CRCF" trailer check of the engine library's loaded files.
 #include "fuzz/harness.h"
 
-#include "cmn/lib.h"
-#include "cmn/loadcall.h"
-#include "cmn/memstd.h"
+#include "movie_engine/cmn/lib.h"
+#include "movie_engine/cmn/loadcall.h"
+#include "movie_engine/cmn/memstd.h"
 
 #include <cstring>
 

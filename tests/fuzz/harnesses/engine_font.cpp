@@ -2,11 +2,11 @@
 // 8-bit and 16-bit windows, measured, and laid out as a mesh.
 #include "fuzz/harness.h"
 
-#include "cmn/lib.h"
-#include "cmn/memstd.h"
-#include "font/fontobj.h"
-#include "font/text.h"
-#include "win/wind.h"
+#include "movie_engine/cmn/lib.h"
+#include "movie_engine/cmn/memstd.h"
+#include "movie_engine/font/fontobj.h"
+#include "movie_engine/font/text.h"
+#include "movie_engine/win/wind.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // against it, at 48 x 32 (the first byte picks the quantiser).
 #include "fuzz/harness.h"
 
-#include "win/viddec.h"
+#include "movie_engine/win/viddec.h"
 
 #include <vector>
 

@@ -3,11 +3,11 @@
 // with no device (nothing is drawn) and a clock that steps on by itself.
 #include "fuzz/harness.h"
 
-#include "cmn/lib.h"
-#include "cmn/memstd.h"
-#include "movie/movie.h"
-#include "win/nfile.h"
-#include "win/threads.h"
+#include "movie_engine/cmn/lib.h"
+#include "movie_engine/cmn/memstd.h"
+#include "movie_engine/movie/movie.h"
+#include "movie_engine/win/nfile.h"
+#include "movie_engine/win/threads.h"
 
 namespace {
 int keep_going(const char*) { return 0; }

@@ -2,8 +2,8 @@
 // area of exactly the size the contract asks for.
 #include "fuzz/harness.h"
 
-#include "cmn/lib.h"
-#include "cmn/unpack.h"
+#include "movie_engine/cmn/lib.h"
+#include "movie_engine/cmn/unpack.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 // The engine library's shape banks: checked, then every shape looked at.
 #include "fuzz/harness.h"
 
-#include "cmn/lib.h"
-#include "cmn/memstd.h"
-#include "win/shapes.h"
+#include "movie_engine/cmn/lib.h"
+#include "movie_engine/cmn/memstd.h"
+#include "movie_engine/win/shapes.h"
 
 #include <cstring>
 

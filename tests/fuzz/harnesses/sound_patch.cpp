@@ -2,10 +2,10 @@
 // and compression 9 sound: nothing may read past what it was given.
 #include "fuzz/harness.h"
 
-#include "cmn/cpu.h"
-#include "cmn/lib.h"
-#include "mix/mixer.h"
-#include "mix/sndint.h"
+#include "movie_engine/cmn/cpu.h"
+#include "movie_engine/cmn/lib.h"
+#include "movie_engine/mix/mixer.h"
+#include "movie_engine/mix/sndint.h"
 
 #include <cstring>
 #include <vector>

@@ -1,8 +1,8 @@
 // Chunked data through a two-tap stream: every chunk handed out and released.
 #include "fuzz/harness.h"
 
-#include "cmn/lib.h"
-#include "cmn/stream.h"
+#include "movie_engine/cmn/lib.h"
+#include "movie_engine/cmn/stream.h"
 
 #include <vector>
 

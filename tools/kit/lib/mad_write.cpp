@@ -1,6 +1,6 @@
 #include "lib/mad_write.h"
 
-#include "win/viddec.h"
+#include "movie_engine/win/viddec.h"
 
 #include <algorithm>
 #include <cmath>
