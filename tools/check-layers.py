@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks the code map: every #include under src/ crosses the layers only the
 way cmake/layers.txt allows, and nothing outside src/host names SDL or GL.
-Tests under tests/<folder> keep their folder's rule, and reach the host's
+A folder of the map may sit one level down (`movie_engine/cmn`), under a
+parent folder that only groups folders of the map. Tests under
+tests/<folder> keep their folder's rule, and reach the host's
 inside only through its test hooks (tests/host may use all of it); test
 folders the map does not name (fixtures, fuzzing, tools) may use any layer.
 Every call of the host's public headers is listed in src/host/host.h. A
@@ -60,6 +62,32 @@ def read_table(path):
     return folders_of, uses_of, library_of
 
 
+def folder_key(path, library_of):
+    """The folder of the map a path under src/ belongs to: its first part, or
+    its first two where the first only groups folders of the map."""
+    parts = path.split('/')
+    if len(parts) > 2 and '/'.join(parts[:2]) in library_of:
+        return '/'.join(parts[:2])
+    return parts[0]
+
+
+def map_folders(top, library_of):
+    """The folders under top (src/ or tests/), each with its path: a parent
+    that only groups folders of the map gives its inner folders instead."""
+    parents = {folder.split('/', 1)[0] for folder in library_of if '/' in folder}
+    found = []
+    for name in sorted(os.listdir(top)):
+        path = os.path.join(top, name)
+        if not os.path.isdir(path):
+            continue
+        if name in parents:
+            found += [(f'{name}/{inner}', os.path.join(path, inner)) for inner in sorted(os.listdir(path))
+                      if os.path.isdir(os.path.join(path, inner))]
+        else:
+            found.append((name, path))
+    return found
+
+
 def strip_comments(text):
     text = re.sub(r'/\*.*?\*/', lambda m: '\n' * m.group(0).count('\n'), text, flags=re.S)
     text = re.sub(r'//[^\n]*', '', text)
@@ -87,14 +115,14 @@ def check_file(root, path, folder, allowed, library_of, internal_ok, faults):
             faults.append(f'{where}:{number}: includes <{target}>: only src/host may')
         if target in HOST_INTERNAL and target not in internal_ok:
             faults.append(f'{where}:{number}: includes "{target}": for the host and its tests only')
-        top = target.split('/', 1)[0]
+        top = folder_key(target, library_of)
         if target in internal_ok:
             continue
         if top == STANDIN and folder not in (STANDIN, HOST) and m.group(1) == '"':
             # A stand-in header carries the includes of whoever uses it: none
             # may reach above the includer's layer.
             for inner_number, inner in standin_includes(root, target):
-                inner_top = inner.split('/', 1)[0]
+                inner_top = folder_key(inner, library_of)
                 if inner_top in library_of and inner_top not in allowed and inner_top != STANDIN:
                     faults.append(f'{where}:{number}: {folder}/ reaches {inner_top}/ through "{target}" '
                                   f'(line {inner_number}: "{inner}")')
@@ -158,24 +186,18 @@ def check_host_list(root, faults):
 
 def check(root):
     folders_of, uses_of, library_of = read_table(os.path.join(root, 'cmake', 'layers.txt'))
-    src = os.path.join(root, 'src')
     faults = []
-    for folder in sorted(os.listdir(src)):
-        if not os.path.isdir(os.path.join(src, folder)):
-            continue
+    for folder, top in map_folders(os.path.join(root, 'src'), library_of):
         if folder not in library_of:
             faults.append(f'src/{folder}: a folder the code map (cmake/layers.txt) does not name')
             continue
         allowed = allowed_for(folder, folders_of, uses_of, library_of)
         internal_ok = HOST_INTERNAL if folder == HOST else set()
-        for path in source_files(os.path.join(src, folder)):
+        for path in source_files(top):
             check_file(root, path, folder, allowed, library_of, internal_ok, faults)
     tests = os.path.join(root, 'tests')
     if os.path.isdir(tests):
-        for folder in sorted(os.listdir(tests)):
-            top = os.path.join(tests, folder)
-            if not os.path.isdir(top):
-                continue
+        for folder, top in map_folders(tests, library_of):
             allowed = allowed_for(folder, folders_of, uses_of, library_of)
             internal_ok = HOST_INTERNAL if folder == HOST else TEST_HOOKS
             for path in source_files(top):

@@ -368,7 +368,7 @@ TEST_F(SoftwareMatch, AFightShowsEachFightersStaminaInHisBar)
 // the secondary channel while it plays, the legs by the primary alone.
 TEST_F(SoftwareMatch, TheBonesAreTheJointsThePosingPlacesWithTheTorsoFromTheSecondaryChannel)
 {
-    for (int i = 0; i < 4200 && match_globals.match_state != 22; ++i) headless_match_tick();
+    for (int i = 0; i < 4200 && match_globals.match_state != CAPTAINS_MEET; ++i) headless_match_tick();
     PlayerSlot man = team_records[0].slots[4];
     sync_man_display(&man);
     FigurePose& f = man.model;
