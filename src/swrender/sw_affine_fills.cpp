@@ -13,7 +13,7 @@ namespace {
 inline uint8_t texel(const uint8_t* texture, uint8_t w, uint8_t h, uint32_t u, uint32_t v)
 {
     int32_t column = std::clamp<int32_t>(int32_t(u) >> 16, 0, w ? w - 1 : 0);
-    uint32_t row = sw_multiply_table[w][(v >> 16) & 255];
+    uint32_t row = multiply_table[w][(v >> 16) & 255];
     uint32_t last = h ? uint32_t(h - 1) * w : 0;
     return texture[std::min(row, last) + uint32_t(column)];
 }

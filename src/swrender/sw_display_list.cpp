@@ -388,6 +388,14 @@ void draw_scaled_rotated_sprite(const uint8_t* pixels, int32_t width, int32_t he
     if (t1 > 65536) std::swap(t1, t2);
     scan_rotated_quad_edges(corners, t1, t2);
 
+    set_up_textured_quad(corners, surface, pixels, width, height, sn, cs, x_scale, y_scale, mirrored);
+}
+
+void set_up_textured_quad(const sw_point* corners, uint8_t* surface, const uint8_t* pixels, int32_t width,
+                          int32_t height, int64_t sn, int64_t cs, int32_t x_scale, int32_t y_scale, int32_t mirrored)
+{
+    int64_t cx[4], cy[4];
+    for (int i = 0; i < 4; ++i) cx[i] = corners[i].x, cy[i] = corners[i].y;
     // The start corner and texture start follow the direction of edge 0 to 1.
     int64_t ex = cx[1] - cx[0], ey = cy[1] - cy[0];
     int32_t start, to;

@@ -94,6 +94,13 @@ void place_man_parts(const sw_display_entry& entry);
 void draw_scaled_rotated_sprite(const uint8_t* pixels, int32_t width, int32_t height, int32_t x_origin,
                                 int32_t y_origin, int32_t x_scale, int32_t y_scale, int32_t roll, uint8_t* surface,
                                 int32_t screen_x, int32_t screen_y, int32_t mirrored);
+// The rolled sprite's quad once its edges are scanned: the start corner, the
+// texture start and steps, then the clipped fill when a corner's column lies
+// outside 2..637, the plain one otherwise. sn, cs: the roll's 16.16 sine
+// and cosine.
+struct sw_point;
+void set_up_textured_quad(const sw_point* corners, uint8_t* surface, const uint8_t* pixels, int32_t width,
+                          int32_t height, int64_t sn, int64_t cs, int32_t x_scale, int32_t y_scale, int32_t mirrored);
 // The frame a set's view points to; null when the offset leaves the file.
 const uint8_t* sprite_frame(const sprite_set_row& row, int32_t view);
 void reset_sw_display_lists();

@@ -26,7 +26,7 @@ const char team_sprite_dirs[SW_TEAMS][SW_TEAM_DIR_SIZE] = {
 
 uint32_t shared_sprite_offsets[SW_SHARED_TABLES][SW_STORED_VIEWS];
 sprite_set_table home_sprite_sets, away_sprite_sets, official_sprite_sets, other_official_sprite_sets;
-uint32_t sw_multiply_table[256][256];
+uint32_t multiply_table[256][256];
 
 pitch_piece pitch_piece_table[SW_PITCH_PIECES] = {
     {"game_gfx\\software\\Vetrakob.lbm", -1, 256, 64, 0, {{-1600, 0, -3400}, {1600, 0, -3400}, {1600, 0, -4600}, {-1600, 0, -4600}}, nullptr},
@@ -186,7 +186,7 @@ void fill_official_rows(sprite_set_table& s, int32_t body)
 void build_multiply_table()
 {
     for (uint32_t a = 0; a < 256; ++a)
-        for (uint32_t b = 0; b < 256; ++b) sw_multiply_table[a][b] = b == 255 ? 0 : a * b;
+        for (uint32_t b = 0; b < 256; ++b) multiply_table[a][b] = b == 255 ? 0 : a * b;
 }
 
 void init_sprite_system(const char* sprite_file, Surface* surface, const uint32_t* ball_offsets)

@@ -92,13 +92,24 @@ void squeeze_band(uint8_t* work, const uint8_t* old_picture, const uint8_t* new_
     for (int32_t i = 0; i < bottom; ++i) put(new_picture, y);
 }
 
-void transition_squeeze_bands(const uint8_t* old_picture, const uint8_t* new_picture, const transition_geometry_row& g)
+// The geometry row built for the current screen, or null (effects 1 and 5
+// then cut, as effect 4 does, rather than run off the picture).
+const transition_geometry_row* geometry_for_screen(const Screen& s)
+{
+    const int32_t row = transition_geometry_row_for(s.width, s.height);
+    return row < 0 ? nullptr : &transition_geometry[row];
+}
+
+void transition_squeeze_bands(const uint8_t* old_picture, const uint8_t* new_picture)
 {
     const Screen s = current_screen();
+    const transition_geometry_row* row = geometry_for_screen(s);
+    if (!row) return;
+    const transition_geometry_row& g = *row;
     WorkPicture work(s.bytes);
     reset_tick_counter();
     for (int32_t position = 0; position < SQUEEZE_WINDOW;) {
-        const int32_t squeezed = g.squeeze[position];
+        const int32_t squeezed = g.squeeze_list[position];
         if (squeezed == 0) break;
         // Bands stop at the screen's last row.
         for (int32_t first = 0; first < s.height; first += g.band)
@@ -112,48 +123,85 @@ void transition_squeeze_bands(const uint8_t* old_picture, const uint8_t* new_pic
 
 // ---- Effect 2: strips sliding down and up.
 
+// The strips of one parity (16 pixels wide, every 32 from column first) of
+// work's row y taken from row `from`.
+void copy_strips(uint8_t* work, const uint8_t* from, const Screen& s, int32_t y, int32_t first)
+{
+    uint8_t* row = work + s.row(y);
+    for (int32_t x = first; x + 16 <= s.width; x += 32) std::memcpy(row + x, from + x, 16);
+}
+
+// The even strips: the new picture's bottom k rows, then the old picture
+// moved down by k.
+void slide_strips_down(uint8_t* work, const uint8_t* old_picture, const uint8_t* new_picture, const Screen& s,
+                       int32_t k)
+{
+    const int32_t h = s.height;
+    for (int32_t y = 0; y < h; ++y)
+        copy_strips(work, y < k ? new_picture + s.row(h - k + y) : old_picture + s.row(y - k), s, y, 0);
+}
+
+// The odd strips: the old picture moved up by k, then the new picture's top
+// k rows.
+void slide_strips_up(uint8_t* work, const uint8_t* old_picture, const uint8_t* new_picture, const Screen& s,
+                     int32_t k)
+{
+    const int32_t h = s.height;
+    for (int32_t y = 0; y < h; ++y)
+        copy_strips(work, y < h - k ? old_picture + s.row(y + k) : new_picture + s.row(y - (h - k)), s, y, 16);
+}
+
 void transition_sliding_strips(const uint8_t* old_picture, const uint8_t* new_picture)
 {
     const Screen s = current_screen();
     WorkPicture work(s.bytes);
     reset_tick_counter();
-    const int32_t h = s.height;
-    for (int32_t k = 3; k < h;) {
-        for (int32_t y = 0; y < h; ++y) {
-            // Even strips: the new picture's bottom, then the old picture moved down.
-            const uint8_t* down = y < k ? new_picture + s.row(h - k + y) : old_picture + s.row(y - k);
-            // Odd strips: the old picture moved up, then the new picture's top.
-            const uint8_t* up = y < h - k ? old_picture + s.row(y + k) : new_picture + s.row(y - (h - k));
-            uint8_t* row = work.pixels + s.row(y);
-            for (int32_t x = 0; x + 16 <= s.width; x += 32) {
-                std::memcpy(row + x, down + x, 16);
-                if (x + 32 <= s.width) std::memcpy(row + x + 16, up + x + 16, 16);
-            }
-        }
+    for (int32_t k = 3; k < s.height;) {
+        slide_strips_down(work.pixels, old_picture, new_picture, s, k);
+        slide_strips_up(work.pixels, old_picture, new_picture, s, k);
         present(work.pixels, true);
         k += 8 * get_elapsed_ticks();
     }
     present(new_picture, true);
 }
 
+// ---- Effect 4: a cut, no animation.
+
+void transition_cut(const uint8_t*, const uint8_t*) {}
+
 // ---- Effect 5: tiles laid in a spiral.
 
-void transition_tile_spiral(const uint8_t* old_picture, const uint8_t* new_picture, int32_t row)
+// One tile of the new picture into the work picture, at its offset in both.
+void copy_tile(uint8_t* work, const uint8_t* new_picture, const Screen& s, const transition_geometry_row& g,
+               uint32_t offset)
+{
+    for (int32_t y = 0; y < g.tile_h; ++y) {
+        const size_t at = offset + s.row(y);
+        std::memcpy(work + at, new_picture + at, size_t(g.tile_w));
+    }
+}
+
+// The 64 tiles in the row's order, each shown as it is laid.
+void copy_tiles_in_order(uint8_t* work, const uint8_t* new_picture, const Screen& s, const transition_geometry_row& g,
+                         const uint32_t order[TILE_COUNT])
+{
+    for (int32_t n = 0; n < TILE_COUNT; ++n) {
+        copy_tile(work, new_picture, s, g, order[n]);
+        present(work, true);
+    }
+}
+
+void transition_tile_spiral(const uint8_t* old_picture, const uint8_t* new_picture)
 {
     const Screen s = current_screen();
-    const transition_geometry_row& g = transition_geometry[row];
+    const transition_geometry_row* g = geometry_for_screen(s);
+    if (!g) return;
     WorkPicture work(s.bytes);
     std::memcpy(work.pixels, old_picture, s.bytes);
     uint32_t order[TILE_COUNT];
-    build_tile_order(row, s.width, order);
+    build_tile_order(int32_t(g - transition_geometry), s.width, order);
     reset_tick_counter();
-    for (uint32_t offset : order) {
-        for (int32_t y = 0; y < g.tile_h; ++y) {
-            size_t at = offset + s.row(y);
-            std::memcpy(work.pixels + at, new_picture + at, size_t(g.tile_w));
-        }
-        present(work.pixels, true);
-    }
+    copy_tiles_in_order(work.pixels, new_picture, s, *g, order);
     present(work.pixels, false);
 }
 
@@ -208,6 +256,14 @@ void draw_roll_rows(uint8_t* work, const uint8_t* old_picture, const Screen& s, 
     }
 }
 
+// Uncovers the rows the roll has left since the last frame.
+void reveal_rows_above_roll(uint8_t* work, const uint8_t* new_picture, const Screen& s, const RollState& st)
+{
+    if (st.top > st.previous_top && st.top >= 1)
+        for (int32_t y = st.top - 1; y >= st.previous_top; --y)
+            if (y < s.height) copy_row(work, new_picture, s, y, y);
+}
+
 void transition_roll_down(const uint8_t* old_picture, const uint8_t* new_picture)
 {
     const Screen s = current_screen();
@@ -218,10 +274,7 @@ void transition_roll_down(const uint8_t* old_picture, const uint8_t* new_picture
     RollState st;
     for (int32_t t = 8; t < s.height + 50;) {
         draw_roll_rows(work.pixels, old_picture, s, table, st, t);
-        // Uncover the rows the roll has left since the last frame.
-        if (st.top > st.previous_top && st.top >= 1)
-            for (int32_t y = st.top - 1; y >= st.previous_top; --y)
-                if (y < s.height) copy_row(work.pixels, new_picture, s, y, y);
+        reveal_rows_above_roll(work.pixels, new_picture, s, st);
         present(work.pixels, true);
         t += 6 * get_elapsed_ticks();
     }
@@ -241,21 +294,46 @@ struct PeelEntry {
 
 struct DiagonalTables {
     int32_t W, H, D;
-    std::vector<int32_t> start_x, start_y, length, end_key, begin_key;
+    std::vector<int32_t> start, length, end_key, begin_key; // by index k + 20
+    std::vector<int32_t> step;                              // by pixel count
 };
 
-DiagonalTables build_diagonal_tables(int32_t W, int32_t H)
+// One indexed table: its guard entries -1, then an entry per anti-diagonal.
+template <class Entry> std::vector<int32_t> diagonal_table(int32_t W, int32_t H, Entry entry)
 {
-    DiagonalTables t{W, H, W + H + 19, {}, {}, {}, {}, {}};
-    for (auto* v : {&t.start_x, &t.start_y, &t.length, &t.end_key, &t.begin_key}) v->assign(size_t(t.D), -1);
-    for (int32_t k = 0; k <= W + H - 2; ++k) {
-        size_t i = size_t(k + PEEL_GUARDS);
-        t.start_x[i] = k < H ? 0 : k - H + 1;
-        t.start_y[i] = k < H ? k : H - 1;
-        t.length[i] = k < H ? k + 1 : k <= W - 2 ? H : W + H - 1 - k;
-        t.end_key[i] = k <= W - 2 ? k - (W - H - 1) : W + H - 1 - k;
-        t.begin_key[i] = k <= H - 2 ? k + (W - H + 1) : W + H - 1 - k;
-    }
+    std::vector<int32_t> t(size_t(W + H + 19), -1);
+    for (int32_t k = 0; k <= W + H - 2; ++k) t[size_t(k + PEEL_GUARDS)] = entry(k);
+    return t;
+}
+
+// The byte offset of each anti-diagonal's lower-left pixel.
+std::vector<int32_t> build_diagonal_start_table(int32_t W, int32_t H)
+{
+    return diagonal_table(W, H, [=](int32_t k) { return k < H ? k * W : (H - 1) * W + (k - H + 1); });
+}
+
+// Its pixel count.
+std::vector<int32_t> build_diagonal_length_table(int32_t W, int32_t H)
+{
+    return diagonal_table(W, H, [=](int32_t k) { return k < H ? k + 1 : k <= W - 2 ? H : W + H - 1 - k; });
+}
+
+std::vector<int32_t> build_diagonal_end_key_table(int32_t W, int32_t H)
+{
+    return diagonal_table(W, H, [=](int32_t k) { return k <= W - 2 ? k - (W - H - 1) : W + H - 1 - k; });
+}
+
+std::vector<int32_t> build_diagonal_begin_key_table(int32_t W, int32_t H)
+{
+    return diagonal_table(W, H, [=](int32_t k) { return k <= H - 2 ? k + (W - H + 1) : W + H - 1 - k; });
+}
+
+// Entry n: what n pixels up and to the right along a diagonal take off a
+// byte offset.
+std::vector<int32_t> build_diagonal_step_table(int32_t W, int32_t H)
+{
+    std::vector<int32_t> t(static_cast<size_t>(H));
+    for (int32_t n = 0; n < H; ++n) t[size_t(n)] = n * (W - 1);
     return t;
 }
 
@@ -297,7 +375,16 @@ void copy_along(uint8_t* work, const uint8_t* from, const Screen& s, DiagonalCur
 
 DiagonalCursor diagonal_start(const DiagonalTables& t, int32_t index)
 {
-    return DiagonalCursor{t.start_x[size_t(index)], t.start_y[size_t(index)]};
+    const int32_t at = t.start[size_t(index)];
+    if (at < 0) return DiagonalCursor{-1, -1}; // a guard: beyond the top-left corner
+    return DiagonalCursor{at % t.W, at / t.W};
+}
+
+// n pixels (fewer than the screen's rows) up and to the right of a cursor.
+DiagonalCursor along(const DiagonalTables& t, const DiagonalCursor& c, int32_t n)
+{
+    const int32_t at = c.y * t.W + c.x - t.step[size_t(n)];
+    return DiagonalCursor{c.x + n, (at - (c.x + n)) / t.W};
 }
 
 void draw_peel_diagonals(uint8_t* work, const uint8_t* old_picture, const Screen& s, const DiagonalTables& t,
@@ -323,7 +410,7 @@ void draw_peel_diagonals(uint8_t* work, const uint8_t* old_picture, const Screen
                 if (count <= n) return;
                 count -= n;
                 if (entry.step < 0) {
-                    to.advance(n);
+                    to = along(t, to, n);
                 } else {
                     // The pixels before the flap come from the old picture in place.
                     DiagonalCursor same = to;
@@ -364,24 +451,44 @@ void reveal_diagonals_behind_peel(uint8_t* work, const uint8_t* new_picture, con
     }
 }
 
+// One frame of the peel at diagonal p.
+void draw_peel_frame(uint8_t* work, const uint8_t* old_picture, const uint8_t* new_picture, const Screen& s,
+                     const DiagonalTables& t, const std::vector<PeelEntry>& table, PeelState& st, int32_t p)
+{
+    draw_peel_diagonals(work, old_picture, s, t, table, st, p);
+    reveal_diagonals_behind_peel(work, new_picture, s, t, st);
+}
+
 void transition_corner_peel(const uint8_t* old_picture, const uint8_t* new_picture)
 {
     const Screen s = current_screen();
     WorkPicture work(s.bytes);
-    const DiagonalTables t = build_diagonal_tables(s.width, s.height);
+    const int32_t W = s.width, H = s.height;
+    const DiagonalTables t{W,
+                           H,
+                           W + H + 19,
+                           build_diagonal_start_table(W, H),
+                           build_diagonal_length_table(W, H),
+                           build_diagonal_end_key_table(W, H),
+                           build_diagonal_begin_key_table(W, H),
+                           build_diagonal_step_table(W, H)};
     const std::vector<PeelEntry> table = peel_table();
     PeelState st{t.D, t.D};
     std::memcpy(work.pixels, old_picture, s.bytes);
     reset_tick_counter();
     for (int32_t p = s.width + s.height + 9; p >= 0;) {
-        draw_peel_diagonals(work.pixels, old_picture, s, t, table, st, p);
-        reveal_diagonals_behind_peel(work.pixels, new_picture, s, t, st);
+        draw_peel_frame(work.pixels, old_picture, new_picture, s, t, table, st, p);
         present(work.pixels, true);
         p -= 8 * get_elapsed_ticks();
     }
 }
 
 } // namespace
+
+const transition_effect transition_table[TRANSITION_COUNT] = {
+    transition_squeeze_bands, transition_sliding_strips, transition_roll_down,
+    transition_cut,           transition_tile_spiral,    transition_corner_peel,
+};
 
 int32_t transition_geometry_row_for(int32_t width, int32_t height)
 {
@@ -418,20 +525,8 @@ void run_screen_transition(const uint8_t* old_picture, const uint8_t* new_pictur
 {
     transition_old_picture = old_picture;
     transition_new_picture = new_picture;
-    const Screen s = current_screen();
-    const int32_t row = transition_geometry_row_for(s.width, s.height);
-    switch (effect) {
-    case 1:
-        if (row >= 0) transition_squeeze_bands(old_picture, new_picture, transition_geometry[row]);
-        break;
-    case 2: transition_sliding_strips(old_picture, new_picture); break;
-    case 3: transition_roll_down(old_picture, new_picture); break;
-    case 5:
-        if (row >= 0) transition_tile_spiral(old_picture, new_picture, row);
-        break;
-    case 6: transition_corner_peel(old_picture, new_picture); break;
-    default: break; // 4, the cut, and anything else: no animation
-    }
+    // Another number is no effect: as the cut, no animation.
+    if (effect >= 1 && effect <= TRANSITION_COUNT) transition_table[effect - 1](old_picture, new_picture);
 }
 
 void set_transition_present_hook(transition_present_hook hook) { present_hook = hook; }

@@ -14,12 +14,15 @@ constexpr int32_t TILE_COUNT = 64;
 // 1 squeeze bands, 2 sliding strips, 3 roll down, 4 cut, 5 tile spiral,
 // 6 corner peel. Another number does nothing.
 void run_screen_transition(const uint8_t* old_picture, const uint8_t* new_picture, int32_t effect);
+// The six effects, effect n at n - 1.
+using transition_effect = void (*)(const uint8_t* old_picture, const uint8_t* new_picture);
+extern const transition_effect transition_table[TRANSITION_COUNT];
 
 struct transition_geometry_row {
     int32_t width, height;  // the screen the row is built for
     int32_t band;           // band height of effect 1 = tile height
     int32_t tile_w, tile_h; // effect 5
-    uint16_t squeeze[SQUEEZE_WINDOW + 2];
+    uint16_t squeeze_list[SQUEEZE_WINDOW + 2]; // effect 1's squeezed band heights
 };
 extern const transition_geometry_row transition_geometry[TRANSITION_GEOMETRY_ROWS];
 

@@ -94,8 +94,8 @@ TEST_F(ResourcesTest, TheKitsDataSetLoadsAndIsReleasedWhole)
     // The grass buffers' guards repeat the far ends.
     EXPECT_EQ(std::memcmp(pitch_texture, pitch_texture + 4 + 16380, 4), 0);
     EXPECT_EQ(std::memcmp(pitch_texture + 4 + 16384, pitch_texture + 4, 4), 0);
-    for (uint32_t a : {0u, 1u, 77u, 255u}) EXPECT_EQ(sw_multiply_table[a][255], 0u);
-    EXPECT_EQ(sw_multiply_table[3][254], 762u);
+    for (uint32_t a : {0u, 1u, 77u, 255u}) EXPECT_EQ(multiply_table[a][255], 0u);
+    EXPECT_EQ(multiply_table[3][254], 762u);
 
     // The pitch mesh gives scales of 3: the outline is 9849 x 6559.
     EXPECT_NEAR(sw_pitch_x_scale, 3.0, 1e-6);
