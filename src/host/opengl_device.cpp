@@ -500,13 +500,20 @@ bool OpenGlDevice::open(SDL_Window* window)
     gl_.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(HostTLVertex),
                               reinterpret_cast<const void*>(offsetof(HostTLVertex, u)));
 
+    // The game's textures end at their edges: the filter does not blend in
+    // the opposite edge where pieces of one picture meet (the pitch's
+    // sections, text and sprites scaled), and no model repeats a texture.
     gl_.glGenSamplers(1, &sampler_);
     gl_.glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.glBindSampler(0, sampler_);
     gl_.glGenSamplers(1, &key_sampler_);
     gl_.glSamplerParameteri(key_sampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_.glSamplerParameteri(key_sampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.glSamplerParameteri(key_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.glSamplerParameteri(key_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.glBindSampler(1, key_sampler_);
 
     gl_.glViewport(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT);
