@@ -14,9 +14,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -370,6 +372,14 @@ uint64_t real_clock_us()
     return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// The processor time this thread has taken.
+uint64_t thread_cpu_us()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1000000 + uint64_t(t.tv_nsec) / 1000;
+}
+
 // Draws and clears are recorded and run on GL when the frame is shown (or
 // earlier, when a texture they use changes or the picture is read). A frame
 // that asks for exactly what the frame on the screen asked for is neither
@@ -434,6 +444,8 @@ private:
     uint32_t frames_at_rest_ = 0; // frames since the picture last changed
     int shown_width_ = 0, shown_height_ = 0;
     FramePacer pacer_;
+    FrameStats frame_stats_;
+    bool report_frames_ = std::getenv("KOB99_DEBUG_OUTPUT") != nullptr; // each second's figures on stderr
 };
 
 bool OpenGlDevice::open(SDL_Window* window)
@@ -871,17 +883,26 @@ bool OpenGlDevice::present()
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     const bool swap = !unchanged || width != shown_width_ || height != shown_height_ || host_take_window_repaint();
-    if (const uint64_t wait = pacer_.wait_us(real_clock_us(), swap))
+    uint64_t slept = 0;
+    if (const uint64_t wait = pacer_.wait_us(real_clock_us(), swap)) {
+        const uint64_t before = real_clock_us();
         std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        slept = real_clock_us() - before;
+    }
     if (swap) {
         show_picture(width, height);
         shown_width_ = width;
         shown_height_ = height;
     }
-    pacer_.shown(real_clock_us(), swap);
+    const uint64_t now = real_clock_us();
+    pacer_.shown(now, swap);
     if (main_window) {
         host_clock_frame_shown();
         host_note_frame_shown();
+        FrameStats::Second second;
+        if (report_frames_ && frame_stats_.frame(now, slept, thread_cpu_us(), &second))
+            std::fprintf(stderr, "frames a second: %.1f, frame work median %.2f ms, processor %.2f ms\n",
+                         second.frames_per_second, second.work_median_ms, second.cpu_median_ms);
     }
     return true;
 }
