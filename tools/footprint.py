@@ -7,8 +7,12 @@
   a loaded machine);
 - the first menu left alone: CPU time over wall time (100% is one core) and
   resident memory;
-- a match: resident memory while it plays, and the pause menu left alone
-  (CPU and memory), reached by a script of timed keys;
+- a match: resident memory while it plays, the frames it shows a second and
+  the median of each frame's own work (all but the pacer's sleep) and of
+  the drawing thread's processor time in it, as the
+  game reports them each second with KOB99_DEBUG_OUTPUT set, in its
+  640 x 480 window; and the pause menu left alone (CPU and memory), reached
+  by a script of timed keys (--frames: the match's frames alone, 30 s a run);
 - a bare SDL2 + OpenGL 3.3 window (tools/barewindow) on the same display:
   its resident memory is the baseline the game's are given against; and the
   same window drawing one textured triangle (barewindow --draw), the least
@@ -28,6 +32,7 @@ the real clock in a window (/ne); with --xvfb it gets a virtual X server of
 its own, else it uses $DISPLAY (or SDL_VIDEODRIVER, e.g. offscreen).
 
     tools/footprint.py --program build/release/kob99 --xvfb --runs 5
+    tools/footprint.py --program build/release/kob99 --xvfb --frames --runs 3
 """
 import argparse
 import importlib.util
@@ -37,12 +42,14 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
 
 FIRST_PICTURE = "first picture shown at "
+FRAMES = "frames a second: "  # "frames a second: 59.9, frame work median 3.21 ms, processor 2.50 ms"
 SETTLE_S = 3.0          # after the first picture, before the menu is measured
 MENU_S = 10.0           # the menu's measured stretch
 MATCH_START_MS = 1000   # Return on the controller screen: both teams to the computer
@@ -170,9 +177,33 @@ def start_game(program, env, work, by_screenshot=False):
                 first = float(line[len(FIRST_PICTURE):].split()[0])
                 first_cpu = thread_cpu_seconds(game.pid)
                 break
-    # Keep reading what it says, so that it never blocks on a full pipe.
-    drain = subprocess.Popen(["cat"], stdin=game.stderr, stdout=subprocess.DEVNULL)
+    # Keep reading what it says, so that it never blocks on a full pipe, and
+    # keep each second's frame figures with the time they came.
+    drain = Drain(game.stderr)
     return game, drain, launched, first, first_cpu
+
+
+class Drain(threading.Thread):
+    """Reads the game's stderr to its end; frames: (monotonic time, frames a second, work ms, processor ms)."""
+
+    def __init__(self, stream):
+        super().__init__(daemon=True)
+        self.stream = stream
+        self.frames = []
+        self.start()
+
+    def run(self):
+        for line in self.stream:
+            if line.startswith(FRAMES):
+                try:
+                    rate, rest = line[len(FRAMES):].split(", frame work median ")
+                    work, cpu = rest.split(" ms, processor ")
+                    self.frames.append((time.monotonic(), float(rate), float(work), float(cpu.split()[0])))
+                except ValueError:
+                    pass
+
+    def wait(self):
+        self.join()
 
 
 def first_shot_script(path, work):
@@ -209,7 +240,8 @@ def pause_script(path, shots, work, by_screenshot):
     with open(path, "w") as f:
         if by_screenshot:
             f.write("0 screenshot %s\n" % os.path.join(work, FIRST_SHOT))
-        f.write("%d keydown Return\n%d keyup Return\n" % (MATCH_START_MS, MATCH_START_MS + 100))
+        # Held as a person holds it: a quick tap can go unheard on that screen.
+        f.write("%d keydown Return\n%d keyup Return\n" % (MATCH_START_MS, MATCH_START_MS + 400))
         for n in range(PAUSE_TRIES):
             t = PAUSE_FIRST_MS + n * PAUSE_EVERY_MS
             f.write("%d keydown Escape\n%d keyup Escape\n" % (t, t + 300))
@@ -217,8 +249,9 @@ def pause_script(path, shots, work, by_screenshot):
             f.write("%d screenshot %s\n" % (t + PAUSE_SHOT_B_MS, os.path.join(shots, "try-%d-b.png" % n)))
 
 
-def measure_match(program, display, work, pictures, pause_picture, by_screenshot):
-    """(match MB while playing, pause CPU %, pause MB) of one run; None where not reached."""
+def measure_match(program, display, work, pictures, pause_picture, by_screenshot, frames_only=False):
+    """(match MB while playing, frames a second, (frame work ms, processor ms), pause CPU %, pause MB) of one run;
+    None where not reached."""
     shots = os.path.join(work, "shots")
     os.makedirs(shots, exist_ok=True)
     script = os.path.join(work, "pause.txt")
@@ -228,7 +261,7 @@ def measure_match(program, display, work, pictures, pause_picture, by_screenshot
     try:
         if first is None:
             raise RuntimeError("the game showed no picture (exit code %s)" % game.wait())
-        end = first + (PAUSE_FIRST_MS + PAUSE_TRIES * PAUSE_EVERY_MS) / 1000.0
+        end = first + (PAUSE_FIRST_MS if frames_only else PAUSE_FIRST_MS + PAUSE_TRIES * PAUSE_EVERY_MS) / 1000.0
         while time.monotonic() < end and game.poll() is None:
             samples.append(sample(game.pid))
             time.sleep(SAMPLE_S)
@@ -236,6 +269,11 @@ def measure_match(program, display, work, pictures, pause_picture, by_screenshot
         stop_game(game, drain)
     at = lambda ms: first + ms / 1000.0
     playing = [s[2] for s in samples if at(PLAY_FROM_MS) <= s[0] <= at(PAUSE_FIRST_MS)]
+    seconds = [f for f in drain.frames if at(PLAY_FROM_MS) <= f[0] <= at(PAUSE_FIRST_MS)]
+    rate = statistics.median(f[1] for f in seconds) if seconds else None
+    frame_work = (statistics.median(f[2] for f in seconds), statistics.median(f[3] for f in seconds)) if seconds else None
+    if frames_only:
+        return (max(playing) if playing else None), rate, frame_work, None, None
     pause = None
     for n in range(PAUSE_TRIES):
         names = [os.path.join(shots, "try-%d-%s.png" % (n, k)) for k in "ab"]
@@ -251,7 +289,8 @@ def measure_match(program, display, work, pictures, pause_picture, by_screenshot
             if share is not None and memory:
                 pause = (share, max(memory))
                 break
-    return (max(playing) if playing else None), (pause[0] if pause else None), (pause[1] if pause else None)
+    return ((max(playing) if playing else None), rate, frame_work, (pause[0] if pause else None),
+            (pause[1] if pause else None))
 
 
 def measure_bare(bare, display, draw=False):
@@ -294,6 +333,8 @@ def main():
     parser.add_argument("--by-screenshot", action="store_true",
                         help="time the first picture by a screenshot (for builds that do not report it)")
     parser.add_argument("--no-match", action="store_true", help="skip the match and its pause menu (2 minutes a run)")
+    parser.add_argument("--frames", action="store_true",
+                        help="only the match's frames a second and frame work (30 s a run)")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     data = os.environ.get("KOB99_DATA_DIR") or os.path.join(os.path.dirname(program), "data")
@@ -303,9 +344,18 @@ def main():
     pause_picture = pictures.read_tga(os.path.join(data, PAUSE_PICTURE))
 
     display = Display(args.xvfb)
-    figures = {k: [] for k in ("bare", "drawing", "drawing_startup", "startup", "startup_cpu", "menu_cpu", "menu_mb", "match_mb", "pause_cpu", "pause_mb")}
+    figures = {k: [] for k in ("bare", "drawing", "drawing_startup", "startup", "startup_cpu", "menu_cpu", "menu_mb",
+                               "match_mb", "match_fps", "match_work", "pause_cpu", "pause_mb")}
     try:
         for run in range(args.runs):
+            if args.frames:
+                with tempfile.TemporaryDirectory(prefix="footprint-") as work:
+                    _, fps, frame_work, _, _ = measure_match(program, display, work, pictures, pause_picture,
+                                                             args.by_screenshot, frames_only=True)
+                    figures["match_fps"].append(fps)
+                    figures["match_work"].append(frame_work)
+                print("footprint: run %d of %d done" % (run + 1, args.runs), file=sys.stderr)
+                continue
             with tempfile.TemporaryDirectory(prefix="footprint-") as work:
                 figures["bare"].append(measure_bare(os.path.abspath(args.bare), display)[0])
                 drawing, drawing_startup = measure_bare(os.path.abspath(args.bare), display, draw=True)
@@ -318,15 +368,27 @@ def main():
                 figures["menu_mb"].append(mb)
             if not args.no_match:
                 with tempfile.TemporaryDirectory(prefix="footprint-") as work:
-                    match_mb, pause_cpu, pause_mb = measure_match(program, display, work, pictures, pause_picture,
-                                                                  args.by_screenshot)
+                    match_mb, fps, frame_work, pause_cpu, pause_mb = measure_match(
+                        program, display, work, pictures, pause_picture, args.by_screenshot)
                     figures["match_mb"].append(match_mb)
+                    figures["match_fps"].append(fps)
+                    figures["match_work"].append(frame_work)
                     figures["pause_cpu"].append(pause_cpu)
                     figures["pause_mb"].append(pause_mb)
             print("footprint: run %d of %d done" % (run + 1, args.runs), file=sys.stderr)
     finally:
         display.close()
 
+    def frames():
+        print("a match playing, frames a second:  " + median(figures["match_fps"], "%.1f"))
+        work = [w[0] if w else None for w in figures["match_work"]]
+        cpu = [w[1] if w else None for w in figures["match_work"]]
+        print("a match playing, frame work:       " + median(work, "%.2f ms") + " median")
+        print("  of it the drawing thread's processor time: " + median(cpu, "%.2f ms") + " median")
+
+    if args.frames:
+        frames()
+        return 0
     bare = statistics.median(figures["bare"])
     drawing = statistics.median(figures["drawing"])
     above = lambda key, base=bare: [v - base if v is not None else None for v in figures[key]]
@@ -345,6 +407,7 @@ def main():
     memory("first menu", "menu_mb")
     if not args.no_match:
         memory("a match playing", "match_mb")
+        frames()
         print("pause menu left alone, CPU:         " + median(figures["pause_cpu"], "%.1f%%") + " of one core")
         memory("pause menu", "pause_mb")
     return 0

@@ -196,9 +196,13 @@ void start_match()
         return;
     }
     int32_t mode = match_globals.init_mode;
-    for (;;) {
+    for (bool playing_on = false;; playing_on = true) {
         front_end_shutdown();
-        if (renderer_index() == 1) {
+        if (playing_on) {
+            // Straight back to the match: the pause menu's picture goes
+            // without being carried off, and no loading picture comes up.
+            if (renderer_index() == 1) free_3d_object(-1, 0);
+        } else if (renderer_index() == 1) {
             carry_off_background();
             show_loading_picture();
         } else {

@@ -200,6 +200,11 @@ int gl_project_raster(const float* point, int32_t* x, int32_t* y);
 int gl_points_visible(int32_t count, const float* xyz);
 int gl_range_visible(int32_t first, uint32_t count);
 void gl_transform_vertices();
+void gl_transform_eye_vertices();
+void gl_transform_normals();
+void gl_copy_normals();
+void gl_copy_colour_table();
+void gl_fill_colour_table();
 void gl_project_vertices();
 
 // --- Drawing over the host device ---

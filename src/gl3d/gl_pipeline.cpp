@@ -30,56 +30,6 @@ uint16_t clip_code(const float* clip)
     return code;
 }
 
-void transform_normals(gl_context* c)
-{
-    int count = position_count(c);
-    const float* normals = static_cast<const float*>(c->normal_array.pointer);
-    if (!normals) return;
-    const float* inv = c->inverse_modelview;
-    for (int v = 0; v < count; ++v) {
-        const float* n = normals + 3 * v;
-        for (int j = 0; j < 3; ++j) c->normals[v][j] = n[0] * inv[4 * j] + n[1] * inv[4 * j + 1] + n[2] * inv[4 * j + 2];
-    }
-}
-
-void copy_normals(gl_context* c)
-{
-    int count = position_count(c);
-    const float* normals = static_cast<const float*>(c->normal_array.pointer);
-    if (normals) std::memcpy(c->normals, normals, sizeof(float) * 3 * count);
-}
-
-// Lit colours: lighting, colour material, or the current colour.
-void colour_step(gl_context* c, bool eye_space)
-{
-    int count = position_count(c);
-    if (c->lighting) {
-        if (eye_space) {
-            copy_normals(c);
-            gl_pipeline_b(0);
-        } else {
-            transform_normals(c);
-            gl_pipeline_a(0);
-        }
-    } else if (c->colour_material) {
-        std::memcpy(c->lit, c->colours, 4 * static_cast<size_t>(count));
-    } else {
-        for (int v = 0; v < count; ++v) std::memcpy(c->lit[v], c->current_colour, 4);
-    }
-}
-
-void transform_eye_vertices(gl_context* c)
-{
-    int count = position_count(c);
-    const float* p = static_cast<const float*>(c->position_array.pointer);
-    const float* P = c->projection;
-    for (int v = 0; v < count; ++v, p += 3) {
-        float* clip = c->clip[v];
-        for (int i = 0; i < 4; ++i) clip[i] = P[i] * p[0] + P[4 + i] * p[1] + P[8 + i] * p[2] + P[12 + i];
-        c->clip_codes[v] = clip_code(clip);
-    }
-}
-
 } // namespace
 
 void gl_vertex_pointer(uint16_t count, uint16_t kind, const float* xyz)
@@ -149,6 +99,83 @@ void gl_transform_vertices()
     }
 }
 
+// Each normal times the inverse transposed model-view (upper 3 x 3), not normalised.
+void gl_transform_normals()
+{
+    gl_context* c = gl_current_context;
+    if (!c) return;
+    int count = position_count(c);
+    const float* normals = static_cast<const float*>(c->normal_array.pointer);
+    if (!normals) return;
+    const float* inv = c->inverse_modelview;
+    for (int v = 0; v < count; ++v) {
+        const float* n = normals + 3 * v;
+        for (int j = 0; j < 3; ++j) c->normals[v][j] = n[0] * inv[4 * j] + n[1] * inv[4 * j + 1] + n[2] * inv[4 * j + 2];
+    }
+}
+
+// Normals already in eye space go to the lighting pass unchanged.
+void gl_copy_normals()
+{
+    gl_context* c = gl_current_context;
+    if (!c) return;
+    int count = position_count(c);
+    const float* normals = static_cast<const float*>(c->normal_array.pointer);
+    if (normals) std::memcpy(c->normals, normals, sizeof(float) * 3 * count);
+}
+
+// Colour material without lighting: the vertices' own colours.
+void gl_copy_colour_table()
+{
+    gl_context* c = gl_current_context;
+    if (!c) return;
+    std::memcpy(c->lit, c->colours, 4 * static_cast<size_t>(position_count(c)));
+}
+
+// Neither lighting nor colour material: every vertex takes the current colour.
+void gl_fill_colour_table()
+{
+    gl_context* c = gl_current_context;
+    if (!c) return;
+    int count = position_count(c);
+    for (int v = 0; v < count; ++v) std::memcpy(c->lit[v], c->current_colour, 4);
+}
+
+// Positions already in eye space: the whole projection matrix into clip space;
+// the eye array is left alone.
+void gl_transform_eye_vertices()
+{
+    gl_context* c = gl_current_context;
+    if (!c) return;
+    int count = position_count(c);
+    const float* p = static_cast<const float*>(c->position_array.pointer);
+    if (!p) return;
+    const float* P = c->projection;
+    for (int v = 0; v < count; ++v, p += 3) {
+        float* clip = c->clip[v];
+        for (int i = 0; i < 4; ++i) clip[i] = P[i] * p[0] + P[4 + i] * p[1] + P[8 + i] * p[2] + P[12 + i];
+        c->clip_codes[v] = clip_code(clip);
+    }
+}
+
+// Lit colours: lighting, colour material, or the current colour.
+static void colour_step(gl_context* c, bool eye_space)
+{
+    if (c->lighting) {
+        if (eye_space) {
+            gl_copy_normals();
+            gl_pipeline_b(0);
+        } else {
+            gl_transform_normals();
+            gl_pipeline_a(0);
+        }
+    } else if (c->colour_material) {
+        gl_copy_colour_table();
+    } else {
+        gl_fill_colour_table();
+    }
+}
+
 void gl_project_vertices()
 {
     gl_context* c = gl_current_context;
@@ -184,7 +211,7 @@ void gl_draw_eye_arrays(int32_t index_count, const uint32_t* positions, const ui
 {
     gl_context* c = gl_current_context;
     if (!c) return;
-    if (c->position_array.pointer) transform_eye_vertices(c);
+    gl_transform_eye_vertices();
     colour_step(c, true);
     gl_project_vertices();
     if (c->draw_indexed_triangles) c->draw_indexed_triangles(c, index_count, positions, texcoords);

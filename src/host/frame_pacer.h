@@ -5,6 +5,13 @@
 // A frame that is not swapped (nothing on it changed) has no swap to wait
 // in, so it is always paced by sleeping.
 //
+// Each frame is due an interval after the one before was due, not after it
+// was shown: the swap and a sleep that wakes late are then taken out of the
+// next frame's wait instead of adding to every frame. A frame shown more than
+// an interval after it was due puts the deadline at its showing, so that a
+// slow frame is followed at once but never by a burst of catching up; and
+// the deadline is never more than an interval after the last showing.
+//
 // Times are microseconds of a real clock the caller reads, so the pacer's
 // rule can be followed without a clock of its own.
 #pragma once
@@ -45,7 +52,33 @@ private:
     uint64_t interval_us_ = 0;
     bool swap_waits_ = false;
     bool any_shown_ = false;
-    uint64_t last_shown_us_ = 0;
+    uint64_t due_us_ = 0; // the next frame's deadline
     int swaps_in_row_ = 0;
     uint64_t first_swap_us_ = 0;
+};
+
+// The frames shown in each second of a real clock and the median of their
+// own work: the whole time from the end of one frame to the end of the next,
+// less the pacer's sleep (as long as it really slept); and the median of the
+// processor time the drawing thread took for each (steadier on a shared
+// machine, where the work also waits for the processor and the driver's
+// threads).
+class FrameStats {
+public:
+    struct Second {
+        double frames_per_second = 0;
+        double work_median_ms = 0;
+        double cpu_median_ms = 0;
+    };
+    // A frame ended at now_us after sleeping slept_us, the thread's processor
+    // clock at cpu_us; true with the second's figures once a second has gone
+    // by since the first frame counted in it.
+    bool frame(uint64_t now_us, uint64_t slept_us, uint64_t cpu_us, Second* out);
+
+private:
+    uint64_t last_end_us_ = 0, second_start_us_ = 0, last_cpu_us_ = 0;
+    bool any_ = false;
+    int count_ = 0;
+    static constexpr int MAX_COUNTED = 1024;
+    uint32_t work_us_[MAX_COUNTED] = {}, cpu_us_[MAX_COUNTED] = {};
 };

@@ -27,6 +27,7 @@
 //   host_exit              ends the process with the code (tests hook it); never returns
 //   host_exit_now          the same from a thread other than the main one: no exit functions run
 //   host_return_free_memory  gives the pages of freed memory back to the system
+//   host_hold_freed_memory   keeps freed memory until then, not giving it back at every free
 //   host_start_program     starts a program without waiting; false when it is missing or will not start
 //   host_message_box       a modal box; with no display the text goes to stderr and the default answer is taken
 //

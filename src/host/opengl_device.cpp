@@ -12,11 +12,14 @@
 #include <SDL.h>
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -58,6 +61,7 @@ namespace {
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                                       \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer)                                 \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                                   \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                                                 \
     X(PFNGLGENRENDERBUFFERSPROC, glGenRenderbuffers)                                               \
     X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)                                         \
     X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer)                                               \
@@ -66,6 +70,7 @@ namespace {
     X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                                                     \
     X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                           \
     X(PFNGLBUFFERDATAPROC, glBufferData)                                                           \
+    X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                                     \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                                                 \
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                                           \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                                 \
@@ -344,7 +349,8 @@ struct Frame {
     void record(const FrameCommand& c, const HostTLVertex* v)
     {
         if (command_count++ == 0) begins_with_clear = c.clear;
-        add_to_key(key, c, v);
+        // A frame that has run some commands is drawn anew in any case: its key is not needed.
+        if (!ran) add_to_key(key, c, v);
         commands.push_back(c);
         if (v) vertices.insert(vertices.end(), v, v + c.count);
     }
@@ -368,6 +374,14 @@ uint64_t real_clock_us()
 {
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The processor time this thread has taken.
+uint64_t thread_cpu_us()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1000000 + uint64_t(t.tv_nsec) / 1000;
 }
 
 // Draws and clears are recorded and run on GL when the frame is shown (or
@@ -406,6 +420,7 @@ private:
     void apply(const DrawState& state, GlTexture* texture);
     void apply_stage_uniforms(const uint32_t* stage);
     void show_picture(int width, int height);
+    void fit_vertex_buffer(size_t vertices);
     GLuint link_program(const char* vertex, const char* fragment);
 
     SDL_Window* window_ = nullptr;
@@ -415,8 +430,8 @@ private:
     float cleared_z_ = 1.0f;                      // the depth of the picture's last clear
     bool depth_drawn_ = false;                    // a draw tested depth since that clear
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, sampler_ = 0, key_sampler_ = 0;
+    size_t vbo_vertices_ = 0; // the vertex buffer's room
     GLuint present_sampler_ = 0;
-    GLint present_filter_ = 0; // the present sampler's filter, as last set
     GLint u_textured_ = -1, u_keyed_ = -1, u_flat_ = -1;
     GLint u_stage_[6] = {-1, -1, -1, -1, -1, -1};
 
@@ -434,12 +449,15 @@ private:
     uint32_t frames_at_rest_ = 0; // frames since the picture last changed
     int shown_width_ = 0, shown_height_ = 0;
     FramePacer pacer_;
+    FrameStats frame_stats_;
+    bool report_frames_ = std::getenv("KOB99_DEBUG_OUTPUT") != nullptr; // each second's figures on stderr
 };
 
 bool OpenGlDevice::open(SDL_Window* window)
 {
     window_ = window;
     host_keep_gl_library_loaded();
+    host_hold_freed_memory();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -472,6 +490,9 @@ bool OpenGlDevice::open(SDL_Window* window)
     gl_.glGenSamplers(1, &present_sampler_);
     gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // It serves only a picture scaled to the window (at its own size it is copied).
+    gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_.glUseProgram(program_);
     gl_.glUniform2f(gl_.glGetUniformLocation(program_, "u_picture"), PICTURE_WIDTH, PICTURE_HEIGHT);
     gl_.glUniform1i(gl_.glGetUniformLocation(program_, "u_texture"), 0);
@@ -491,6 +512,7 @@ bool OpenGlDevice::open(SDL_Window* window)
     gl_.glBindVertexArray(vao_);
     gl_.glGenBuffers(1, &vbo_);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    fit_vertex_buffer(2 * k_run_vertices);
     gl_.glEnableVertexAttribArray(0);
     gl_.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(HostTLVertex), nullptr);
     gl_.glEnableVertexAttribArray(1);
@@ -500,13 +522,20 @@ bool OpenGlDevice::open(SDL_Window* window)
     gl_.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(HostTLVertex),
                               reinterpret_cast<const void*>(offsetof(HostTLVertex, u)));
 
+    // The game's textures end at their edges: the filter does not blend in
+    // the opposite edge where pieces of one picture meet (the pitch's
+    // sections, text and sprites scaled), and no model repeats a texture.
     gl_.glGenSamplers(1, &sampler_);
     gl_.glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.glBindSampler(0, sampler_);
     gl_.glGenSamplers(1, &key_sampler_);
     gl_.glSamplerParameteri(key_sampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl_.glSamplerParameteri(key_sampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.glSamplerParameteri(key_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.glSamplerParameteri(key_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.glBindSampler(1, key_sampler_);
 
     gl_.glViewport(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT);
@@ -713,9 +742,11 @@ void OpenGlDevice::run_recorded()
     gl_.glViewport(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT);
     const size_t count = frame_.vertices.size();
     gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (count)
-        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(HostTLVertex)),
-                         frame_.vertices.data(), GL_STREAM_DRAW);
+    if (count) {
+        fit_vertex_buffer(count);
+        gl_.glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(HostTLVertex)),
+                            frame_.vertices.data());
+    }
     for (const FrameCommand& c : frame_.commands) {
         if (c.clear) {
             gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -741,6 +772,18 @@ void OpenGlDevice::run_recorded()
     frame_.vertices.clear();
     frame_.ran = true;
     ++batch_;
+}
+
+// The vertex buffer is made once and grows only for a run larger than any
+// before: runs are written into it, where storage made anew for each run
+// would cost a driver that draws on the processor an allocation, a clear
+// and fresh pages every time.
+void OpenGlDevice::fit_vertex_buffer(size_t vertices)
+{
+    if (vertices <= vbo_vertices_) return;
+    vbo_vertices_ = std::max(vertices, 2 * vbo_vertices_);
+    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vbo_vertices_ * sizeof(HostTLVertex)), nullptr,
+                     GL_STREAM_DRAW);
 }
 
 // Gives the picture its depth buffer, holding what it would hold had it been
@@ -785,14 +828,19 @@ void OpenGlDevice::show_picture(int width, int height)
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl_.glViewport(0, 0, width, height);
     gl_.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl_.glClearColor(0, 0, 0, 1);
-    gl_.glClear(GL_COLOR_BUFFER_BIT);
-    // Texel for pixel at the picture's own size, filtered when scaled.
-    const GLint filter = shown.w == PICTURE_WIDTH && shown.h == PICTURE_HEIGHT ? GL_NEAREST : GL_LINEAR;
-    if (filter != present_filter_) {
-        gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_MIN_FILTER, filter);
-        gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_MAG_FILTER, filter);
-        present_filter_ = filter;
+    if (shown.w != width || shown.h != height) {
+        gl_.glClearColor(0, 0, 0, 1);
+        gl_.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (shown.w == PICTURE_WIDTH && shown.h == PICTURE_HEIGHT) {
+        // At its own size the picture is copied as it is, texel for pixel:
+        // far cheaper than a draw where the driver draws on the processor.
+        gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_);
+        gl_.glBlitFramebuffer(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, x, y, x + PICTURE_WIDTH, y + PICTURE_HEIGHT,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        SDL_GL_SwapWindow(window_);
+        gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
+        return;
     }
     gl_.glViewport(x, y, shown.w, shown.h);
     gl_.glDisable(GL_DEPTH_TEST);
@@ -803,7 +851,7 @@ void OpenGlDevice::show_picture(int width, int height)
     // no second program and no second vertex and set-up code for it, as a
     // blit or a pair of shaders of its own would need at every launch.
     gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl_.glBufferData(GL_ARRAY_BUFFER, sizeof k_cover, k_cover, GL_STREAM_DRAW);
+    gl_.glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof k_cover, k_cover);
     static const uint32_t texture_alone[6] = {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT,
                                               HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT};
     apply_stage_uniforms(texture_alone);
@@ -834,12 +882,13 @@ bool OpenGlDevice::present()
     // exactly what the frame on the screen asked for from a clear on.
     bool unchanged = frame_.command_count == 0;
     if (!unchanged) {
+        const bool keyed = !frame_.ran;
         const FrameKey key = frame_.whole_key();
-        unchanged = !frame_.ran && shown_valid_ && frame_.begins_with_clear && key == shown_;
+        unchanged = keyed && shown_valid_ && frame_.begins_with_clear && key == shown_;
         if (!unchanged) {
             run_recorded();
             shown_ = key;
-            shown_valid_ = true;
+            shown_valid_ = keyed;
         }
     }
     frame_.begin();
@@ -864,17 +913,26 @@ bool OpenGlDevice::present()
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     const bool swap = !unchanged || width != shown_width_ || height != shown_height_ || host_take_window_repaint();
-    if (const uint64_t wait = pacer_.wait_us(real_clock_us(), swap))
+    uint64_t slept = 0;
+    if (const uint64_t wait = pacer_.wait_us(real_clock_us(), swap)) {
+        const uint64_t before = real_clock_us();
         std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        slept = real_clock_us() - before;
+    }
     if (swap) {
         show_picture(width, height);
         shown_width_ = width;
         shown_height_ = height;
     }
-    pacer_.shown(real_clock_us(), swap);
+    const uint64_t now = real_clock_us();
+    pacer_.shown(now, swap);
     if (main_window) {
         host_clock_frame_shown();
         host_note_frame_shown();
+        FrameStats::Second second;
+        if (report_frames_ && frame_stats_.frame(now, slept, thread_cpu_us(), &second))
+            std::fprintf(stderr, "frames a second: %.1f, frame work median %.2f ms, processor %.2f ms\n",
+                         second.frames_per_second, second.work_median_ms, second.cpu_median_ms);
     }
     return true;
 }

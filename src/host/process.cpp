@@ -40,6 +40,15 @@ extern char** environ;
 
 uint32_t host_free_memory_returns() { return g_free_memory_returns; }
 
+void host_hold_freed_memory()
+{
+#if defined(__GLIBC__)
+    // Blocks up to 4 MB from the heap, and up to 16 MB free at its top kept.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
+}
+
 void host_return_free_memory()
 {
     ++g_free_memory_returns;

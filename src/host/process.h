@@ -21,6 +21,12 @@ enum HostMessageBoxAnswer { HOST_ANSWER_OK = 1, HOST_ANSWER_CANCEL = 2, HOST_ANS
 // loading spell leaves many freed blocks between those it keeps).
 void host_return_free_memory();
 
+// Keeps freed memory with the program until host_return_free_memory: a
+// driver that draws on the processor takes and frees large blocks at every
+// draw, and handing them back to the system each time makes every frame
+// fault their pages in again.
+void host_hold_freed_memory();
+
 // Starts a program without waiting for it; false when it does not exist or
 // cannot be started.
 bool host_start_program(const std::string& path);

@@ -461,11 +461,10 @@ std::vector<SplashObjects> splashes_of_three_periods(bool menu_first)
     return seen;
 }
 
-// Each break carries the splash's background off and puts the loading
-// picture up in whichever slot is free: the next splash must come in over
-// that picture, whatever slot its own background had the time before, and
-// leave only its own picture (20 pieces of 128 x 128; the loading picture
-// has 80).
+// The first period is loaded behind the loading picture, put up in
+// whichever slot is free; each splash must come in whatever slot its own
+// background had the time before, and leave only its own picture (20 pieces
+// of 128 x 128; the loading picture has 80).
 TEST_F(HardwareHandOver, EveryBreaksSplashComesInOverTheLoadingPicture)
 {
     for (bool menu_first : {true, false}) {
@@ -481,6 +480,30 @@ TEST_F(HardwareHandOver, EveryBreaksSplashComesInOverTheLoadingPicture)
             reset_everything();
             load_front_end_resources();
         }
+    }
+}
+
+// The pieces of the 3D objects up while each period plays: playing on from
+// the pause menu goes straight back to the match, with no loading picture.
+std::vector<int32_t> g_pieces_up_in_match;
+void match_noting_objects(int32_t mode)
+{
+    int32_t pieces = 0;
+    for (int32_t slot = 0; slot < 2; ++slot)
+        if (const menu_3d_object* o = menu_3d_object_at(slot)) pieces += static_cast<int32_t>(o->pieces.size());
+    g_pieces_up_in_match.push_back(pieces);
+    fake_match(mode);
+}
+
+TEST_F(HardwareHandOver, PlayingOnShowsNoLoadingPicture)
+{
+    for (bool menu_first : {true, false}) {
+        g_pieces_up_in_match.clear();
+        match_player = match_noting_objects;
+        splashes_of_three_periods(menu_first);
+        EXPECT_EQ(g_pieces_up_in_match, (std::vector<int32_t>{80, 0, 0})) << menu_first;
+        reset_everything();
+        load_front_end_resources();
     }
 }
 

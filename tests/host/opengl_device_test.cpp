@@ -90,6 +90,28 @@ TEST_F(OpenGlDeviceTest, TexturesFollowPerspective)
     device->release_texture(halves);
 }
 
+// A filtered texture stops at its edges: a picture laid edge to edge from
+// pieces (the pitch's sections meet at u = 1 on both sides) shows no line
+// of the texture's opposite edge where they meet.
+TEST_F(OpenGlDeviceTest, AFilteredTextureDoesNotWrapAtItsEdges)
+{
+    HostTexture* halves = device->create_texture(2, 1, device->texture_format(0));
+    const uint16_t texels[2] = {0x0000, 0xFFFF};
+    device->write_texture(halves, texels);
+    device->set_texture(0, halves);
+    device->set_texture_stage_state(0, HOST_TSS_MINFILTER, HOST_FILTER_LINEAR);
+    device->set_texture_stage_state(0, HOST_TSS_MAGFILTER, HOST_FILTER_LINEAR);
+    quad(-0.5f, -0.5f, 639.5f, 479.5f, 1, 1); // u from 0 to 1
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    EXPECT_EQ(pixel(0, 240), 0u) << "the left edge is the first texel alone";
+    EXPECT_EQ(pixel(639, 240), 0xFFFFFFu) << "the right edge is the last texel alone";
+    const uint32_t middle = pixel(320, 240) & 0xFF;
+    EXPECT_GT(middle, 80u) << "filtered between them";
+    EXPECT_LT(middle, 180u);
+    device->set_texture(0, nullptr);
+    device->release_texture(halves);
+}
+
 TEST_F(OpenGlDeviceTest, FlatShadingTakesTheFirstVertexColour)
 {
     const HostTLVertex v[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
