@@ -619,7 +619,7 @@ void kick_out_setup_tick()
         if (kicker && (plan == 0 || plan == 3)) {
             if (!m.kick_out_human) {
                 aim_kick_out_at(clamp16(kicker->x + dir * 8960), 0);
-                m.kicker_ball_action = plan == 0 ? 43 : 42;
+                set_ball_action(kicker, plan == 0 ? 43 : 42);
             } else {
                 give_ball_action(43, 0);
                 presentation::set_aiming_panel(kicking->side == 2 ? 64 : 192, 8960);
@@ -629,14 +629,14 @@ void kick_out_setup_tick()
             const uint8_t angle = static_cast<uint8_t>(vector_angle(s.x - kicker->x, s.y - kicker->y));
             const int32_t distance = vector_length(s.x - kicker->x, s.y - kicker->y);
             if (!m.kick_out_human) {
-                m.kicker_ball_action = 43;
+                set_ball_action(kicker, 43);
                 aim_kick_out_at(clamp16(kicker->x + fixed_sin(angle, distance)), clamp16(kicker->y + fixed_cos(angle, distance)));
             } else {
                 give_ball_action(43, 0);
                 presentation::set_aiming_panel(angle, distance);
             }
-        } else if (!m.kick_out_human) {
-            m.kicker_ball_action = 42;
+        } else if (kicker && !m.kick_out_human) {
+            set_ball_action(kicker, 42);
         }
         kicking->option_choice = 0;
         kicking->option_chosen = 0;

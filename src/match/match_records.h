@@ -548,7 +548,6 @@ struct MatchGlobals {
     int32_t kick_clock_start;
     int32_t kick_out_kick_mark; // a computer kick-out is kicked once the clock passes it
     int16_t kick_target_x, kick_target_y;
-    uint16_t kicker_ball_action;
     // Rules: warnings and banners (the watches own them).
     int32_t play_on_warning_a, play_on_warning_b, play_on_prompt;
     int32_t mark_flag;

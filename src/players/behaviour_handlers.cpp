@@ -1306,14 +1306,19 @@ void set_restart_target(PlayerSlot* man)
     finish_mark_spoil(6.0);
 }
 
+void set_ball_action(PlayerSlot* k, uint16_t kind)
+{
+    k->set_action = kind;
+    k->run_up_action = kind;
+}
+
 void give_ball_action(uint16_t kind, int32_t panel)
 {
     MatchGlobals& g = G();
     PlayerSlot* k = g.controlled_man_a;
     if (!k)
         return;
-    k->set_action = kind;
-    k->run_up_action = kind;
+    set_ball_action(k, kind);
     g.meter_phase = 0;
     g.meter_value = 0;
     g.meter_max = kick_range(k);

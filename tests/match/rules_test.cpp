@@ -418,6 +418,32 @@ TEST_F(Rules, AFightPutsTheSituationCameraOnTheFightersMidpoint)
     m.fight_pair[0] = m.fight_pair[1] = nullptr;
 }
 
+// The computer's kick-out taker is given the action his plan ends his
+// run-up in, as a person's is; once he is in it the kick-out handlers leave
+// him to it.
+TEST_F(Rules, AComputerKickOutTakerIsGivenHisPlansBallAction)
+{
+    MatchGlobals& m = match_globals;
+    const uint16_t want[7] = {43, 42, 43, 42, 42, 42, 42};
+    for (int plan = 0; plan < 7; ++plan) {
+        TeamRecord& kicking = team_records[plan & 1];
+        for (TeamRecord& t : team_records) t.human_count = 0;
+        PlayerSlot* k = &kicking.slots[4];
+        k->set_action = k->run_up_action = 0;
+        m.awarded_side = kicking.side;
+        m.controlled_man_a = k;
+        m.controlled_man_b = nullptr;
+        give_ball_to(k);
+        kicking.setup_choice = static_cast<int8_t>(plan);
+        kicking.setup_chosen = 1;
+        m.match_state = KICK_OUT_SETUP;
+        update_match_flow();
+        EXPECT_NE(m.match_state, KICK_OUT_SETUP) << "plan " << plan;
+        EXPECT_EQ(k->run_up_action, want[plan]) << "plan " << plan;
+        EXPECT_EQ(k->set_action, want[plan]) << "plan " << plan;
+    }
+}
+
 TEST_F(Rules, KickOutListsServeOnlyTheKickOut)
 {
     MatchGlobals& m = match_globals;
