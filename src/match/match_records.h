@@ -447,6 +447,9 @@ struct MatchGlobals {
     int32_t ticks_halted;
     int32_t closing_transition_running;
     int32_t opening_transition_running;
+    // Esc was seen while the match could not take it (a cut or a transition):
+    // taken at the first tick that can.
+    int32_t quit_key_waiting;
     uint8_t leave_exit_code;
     uint16_t leave_flags;
     void (*transition_done_callback)();
