@@ -243,7 +243,7 @@ TEST_F(Watches, EscapeDuringTheBreaksShortensTheWait)
 
 TEST_F(Watches, EscapeTappedDuringACutIsTakenWhenTheCutIsOver)
 {
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     match_globals.quit_key_waiting = 0;
     struct Case {
         const char* during;
@@ -270,11 +270,11 @@ TEST_F(Watches, EscapeTappedDuringACutIsTakenWhenTheCutIsOver)
     match_quit_requested();
     key_state[KEY_ESCAPE] = 0;
     match_globals.pending_cut_state = -1;
-    match_globals.match_state = 17;
+    match_globals.match_state = BREAK_EXIT;
     match_globals.restart_countdown = 200;
     EXPECT_EQ(match_quit_requested(), 0);
     EXPECT_EQ(match_globals.restart_countdown, 93);
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     EXPECT_EQ(match_quit_requested(), 0) << "taken by the break";
 }
 
