@@ -31,12 +31,13 @@ import zlib
 # A demo match takes 300 to 430 seconds of play after a minute of line-up
 # and toss, so the results screen is waited for at 560 s; it waits for a key.
 #
-# The match takes R and Escape only when no camera cut, screen transition or
-# halt is under way, so those keys are held for a while, and the second
-# match's Escape is tried again until the pause menu opens (see
-# PAUSE_TRIES). The menu opens on "Resume GAme": Down steps to "Exit Demo".
-# Each try takes a screenshot; the run ends on the try whose Return found
-# "Exit Demo", so the last screenshot written is the menu.
+# Every key a screen or the match waits on is a quick tap, down and up at
+# once as a person's quick finger gives it, and must be heard the first time:
+# a tap lost anywhere leaves the road stuck and the run fails. The match takes
+# Escape only when no camera cut or screen transition is under way, and keeps
+# a tap until then, so one tap opens the second match's pause menu (on
+# "Resume GAme": Down steps to "Exit Demo", Return leaves). The instant
+# replay's R is held a while (the replay runs while it is down).
 #
 # The picture of play is chosen from a screenshot every few seconds of the
 # first match (see choose_play_shot): the one with the most men standing
@@ -44,39 +45,28 @@ import zlib
 # a stoppage, a line close up or the stands.
 LOADING_SHOTS = (15300, 18300, 40)   # from, to, every: the loading picture is among them
 PLAY_SHOTS = (120000, 297000, 4000)  # from, to, every: before the instant replay
-PAUSE_TRIES = (640000, 8000, 12)     # first Escape, every, how many
+PAUSE_AT = 640000                    # the second match's Escape
 ROAD = [
     (500, "key Escape"),                   # the intro movie
     (10000, "screenshot 1-controllers.png"),
-    (15000, "keydown Return"),             # Play: both teams to the computer
-    (15100, "keyup Return"),
+    (15000, "key Return"),                 # Play: both teams to the computer
     (300000, "keydown R"),                 # the instant replay
     (306000, "keyup R"),
     (309000, "screenshot 4-replay.png"),
-    (311000, "keydown Escape"),            # and back to the match
-    (311300, "keyup Escape"),
+    (311000, "key Escape"),                # and back to the match
     (560000, "screenshot 5-results.png"),
-    (560500, "keydown Escape"),            # leave the results: play again?
-    (560600, "keyup Escape"),
-    (562000, "keydown Right"),             # Yes
-    (562100, "keyup Right"),
-    (563000, "keydown Return"),
-    (563100, "keyup Return"),
+    (560500, "key Escape"),                # leave the results: play again?
+    (562000, "key Right"),                 # Yes
+    (563000, "key Return"),
     (570000, "screenshot 6-again.png"),    # the controller screen again
-    (572000, "keydown Return"),
-    (572100, "keyup Return"),
+    (572000, "key Return"),
+    (PAUSE_AT, "key Escape"),              # the pause menu of the second match
+    (PAUSE_AT + 2500, "screenshot 7-splash-00.png"),
+    (PAUSE_AT + 3000, "key Down"),         # from Resume GAme
+    (PAUSE_AT + 4000, "key Return"),       # Exit Demo
 ]
 ROAD += [(t, "screenshot 2-loading-%03d.png" % t) for t in range(*LOADING_SHOTS)]
 ROAD += [(t, "screenshot 3-play-%03d.png" % (t // 1000)) for t in range(*PLAY_SHOTS)]
-for _try in range(PAUSE_TRIES[2]):
-    _t = PAUSE_TRIES[0] + _try * PAUSE_TRIES[1]
-    ROAD += [(_t, "keydown Escape"),       # the pause menu of the second match
-             (_t + 300, "keyup Escape"),   # (held less than the menu's 1 s fade)
-             (_t + 2500, "screenshot 7-splash-%02d.png" % _try),
-             (_t + 3000, "keydown Down"),    # from Resume GAme
-             (_t + 3100, "keyup Down"),
-             (_t + 4000, "keydown Return"),  # Exit Demo
-             (_t + 4100, "keyup Return")]
 ROAD.sort(key=lambda e: e[0])
 
 # The pictures a chosen screenshot must look like (mean difference of the

@@ -54,15 +54,11 @@ void note_repaint(const SDL_Event& e)
     }
 }
 
-// The two halves of a "key" line: the press, and the release, which waits
-// until a frame has been shown since the press (on a fast clock 40 ms can
-// pass inside one frame, and a key down and up between two reads is lost).
-enum ScriptedTap : uint8_t { TAP_NONE, TAP_PRESS, TAP_RELEASE };
-constexpr uint32_t TAP_LONGEST_HOLD_MS = 1000;
-
 // The script's game pad: a virtual joystick, plugged in when the joysticks
 // start, whose stick and buttons the script sets as their times come.
-enum ScriptedPadAction : uint8_t { PAD_NONE, PAD_BUTTON, PAD_STICK };
+// A tap ("pad press") is down and up again before the next read, as a quick
+// press of a real pad's button is.
+enum ScriptedPadAction : uint8_t { PAD_NONE, PAD_BUTTON, PAD_TAP, PAD_STICK };
 struct ScriptedPad {
     ScriptedPadAction action = PAD_NONE;
     int button = 0;
@@ -75,7 +71,6 @@ struct ScriptedEvent {
     uint32_t at_ms;
     SDL_Event event;
     std::string screenshot; // a screenshot instead of an event
-    ScriptedTap tap = TAP_NONE;
     ScriptedPad pad{};
 };
 std::vector<ScriptedEvent> g_script;
@@ -83,7 +78,6 @@ size_t g_script_next = 0;
 bool g_script_started = false;
 uint32_t g_script_start = 0;
 uint64_t g_frames_shown = 0;
-uint64_t g_frames_at_tap = 0; // frames shown when the last tap's press went in
 bool g_env_script_checked = false;
 bool g_script_has_pad = false;
 SDL_Joystick* g_script_pad = nullptr;
@@ -194,6 +188,10 @@ void play_pad(const ScriptedPad& pad)
     if (!g_script_pad) return;
     if (pad.action == PAD_BUTTON) {
         SDL_JoystickSetVirtualButton(g_script_pad, pad.button, pad.down ? 1 : 0);
+    } else if (pad.action == PAD_TAP) {
+        SDL_JoystickSetVirtualButton(g_script_pad, pad.button, 1);
+        SDL_JoystickUpdate();  // the press is told as an event, then the release
+        SDL_JoystickSetVirtualButton(g_script_pad, pad.button, 0);
     } else if (pad.action == PAD_STICK) {
         SDL_JoystickSetVirtualAxis(g_script_pad, 0, pad.x);
         SDL_JoystickSetVirtualAxis(g_script_pad, 1, pad.y);
@@ -211,13 +209,7 @@ void feed_script()
     }
     uint32_t elapsed = now - g_script_start;
     while (g_script_next < g_script.size() && g_script[g_script_next].at_ms <= elapsed) {
-        // What follows a held release waits with it, so the script keeps its
-        // order; a wait that shows no frame lets it go after a second.
-        const ScriptedEvent& next = g_script[g_script_next];
-        if (next.tap == TAP_RELEASE && g_frames_shown == g_frames_at_tap && elapsed - next.at_ms < TAP_LONGEST_HOLD_MS)
-            break;
         const ScriptedEvent& due = g_script[g_script_next++];
-        if (due.tap == TAP_PRESS) g_frames_at_tap = g_frames_shown;
         if (!due.screenshot.empty()) {
             host_request_screenshot(due.screenshot);
             continue;
@@ -406,11 +398,12 @@ bool host_load_event_script(const std::string& path, std::string* error)
             e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
             e.type = kind == "keyup" ? SDL_KEYUP : SDL_KEYDOWN;
             e.key.state = kind == "keyup" ? SDL_RELEASED : SDL_PRESSED;
-            events.push_back({t, e, {}, kind == "key" ? TAP_PRESS : TAP_NONE});
+            events.push_back({t, e, {}});
+            // A tap: down and up at once, as a quick finger or xdotool gives it.
             if (kind == "key") {
                 e.type = SDL_KEYUP;
                 e.key.state = SDL_RELEASED;
-                events.push_back({t + 40, e, {}, TAP_RELEASE});
+                events.push_back({t, e, {}});
             }
         } else if (kind == "mousemove") {
             std::istringstream xy(rest);
@@ -448,13 +441,9 @@ bool host_load_event_script(const std::string& path, std::string* error)
                     return fail("pad " + what + " needs a button from 0 to 3");
                 if (what == "button" && (!(words_of >> state) || (state != "down" && state != "up")))
                     return fail("pad button needs down or up");
-                pad.action = PAD_BUTTON;
-                pad.down = what == "press" || state == "down";
-                events.push_back({t, e, {}, what == "press" ? TAP_PRESS : TAP_NONE, pad});
-                if (what == "press") {
-                    pad.down = false;
-                    events.push_back({t + 40, e, {}, TAP_RELEASE, pad});
-                }
+                pad.action = what == "press" ? PAD_TAP : PAD_BUTTON;
+                pad.down = state == "down";
+                events.push_back({t, e, {}, pad});
             } else if (what == "stick") {
                 int x = 0, y = 0;
                 if (!(words_of >> x >> y) || x < -32768 || x > 32767 || y < -32768 || y > 32767)
@@ -462,7 +451,7 @@ bool host_load_event_script(const std::string& path, std::string* error)
                 pad.action = PAD_STICK;
                 pad.x = static_cast<int16_t>(x);
                 pad.y = static_cast<int16_t>(y);
-                events.push_back({t, e, {}, TAP_NONE, pad});
+                events.push_back({t, e, {}, pad});
             } else {
                 return fail("pad needs button, press or stick");
             }
@@ -516,3 +505,5 @@ void host_attach_script_pad()
 }
 
 void host_script_frame_shown() { ++g_frames_shown; }
+
+uint32_t host_frames_shown() { return static_cast<uint32_t>(g_frames_shown); }

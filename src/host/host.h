@@ -80,7 +80,10 @@
 //   host_get_device_info   names of a device; HOST_INPUT_FAILED for null or a wrong size field
 //   host_set_axis_range    an axis's range; fails on an acquired device
 //   host_set_axis_dead_zone  an axis's dead zone in 1/10000 of the half range; fails on an acquired device
-//   host_get_joystick_state  polls a stick; false (and a state at rest) when gone or not acquired
+//   host_get_joystick_state  polls a stick; false (and a state at rest) when gone or not acquired;
+//                            a quick tap reads down for the rest of its frame and the next
+//   host_forget_pad_presses  lets go the quick taps a pad still holds
+//   host_frames_shown        frames shown on the main window so far
 //   host_get_keyboard_data takes up to max key events; HOST_INPUT_OVERFLOW when some were lost
 //   host_get_mouse_event   takes one mouse event: OK, EMPTY or NOT_ACQUIRED
 //   host_get_cursor_pos    the pointer as a desktop point, as the events last saw it

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 struct HostInputDevice {
     HostDeviceKind kind;
@@ -16,6 +17,11 @@ struct HostInputDevice {
     bool acquired;
     int32_t range_min[2], range_max[2];
     int32_t dead_zone[2];
+    // Buttons pressed and let go before any read saw them held (quick taps),
+    // and the frame shown when a read found them: such a press reads down
+    // through the rest of that frame and the whole next one.
+    uint32_t pressed;
+    uint32_t pressed_frame[HOST_JOYSTICK_BUTTONS];
 };
 
 namespace {
@@ -48,6 +54,14 @@ struct EventQueue {
 
 EventQueue<HostKeyEvent> g_keys;
 EventQueue<HostMouseEvent> g_mouse;
+// Pad buttons that went down since the last read of their pad, by the pad's
+// SDL instance: a press and release between two reads leaves only these.
+struct PadPresses {
+    SDL_JoystickID pad;
+    uint32_t buttons;
+};
+std::vector<PadPresses> g_pad_presses;
+constexpr uint32_t PRESS_FRAMES = 2;
 HostInputDevice* g_keyboard;  // the acquired keyboard and mouse, if any
 HostInputDevice* g_mouse_device;
 int32_t g_cursor_x, g_cursor_y;
@@ -107,6 +121,29 @@ int mouse_button_event(uint8_t sdl_button)
     case SDL_BUTTON_X1: return HOST_MOUSE_BUTTON_3;
     default: return -1;
     }
+}
+
+uint32_t take_pad_presses(SDL_Joystick* joystick)
+{
+    const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+    for (PadPresses& p : g_pad_presses)
+        if (p.pad == id) {
+            const uint32_t buttons = p.buttons;
+            p.buttons = 0;
+            return buttons;
+        }
+    return 0;
+}
+
+void note_pad_press(SDL_JoystickID pad, uint8_t button)
+{
+    if (button >= HOST_JOYSTICK_BUTTONS) return;
+    for (PadPresses& p : g_pad_presses)
+        if (p.pad == pad) {
+            p.buttons |= 1u << button;
+            return;
+        }
+    g_pad_presses.push_back({pad, 1u << button});
 }
 
 } // namespace
@@ -246,6 +283,17 @@ bool host_get_joystick_state(HostInputDevice* joystick, HostJoystickState* state
     int buttons = SDL_JoystickNumButtons(joystick->joystick);
     for (int i = 0; i < buttons && i < HOST_JOYSTICK_BUTTONS; ++i)
         state->buttons[i] = SDL_JoystickGetButton(joystick->joystick, i) ? 0x80 : 0;
+    const uint32_t frame = host_frames_shown();
+    const uint32_t presses = take_pad_presses(joystick->joystick);
+    for (int i = 0; i < HOST_JOYSTICK_BUTTONS; ++i) {
+        const uint32_t bit = 1u << i;
+        if ((presses & bit) && !state->buttons[i]) joystick->pressed |= bit, joystick->pressed_frame[i] = frame;
+        if (!(joystick->pressed & bit)) continue;
+        if (frame - joystick->pressed_frame[i] < PRESS_FRAMES)
+            state->buttons[i] = 0x80;
+        else
+            joystick->pressed &= ~bit;
+    }
     return true;
 }
 
@@ -319,6 +367,7 @@ void host_input_event(const SDL_Event& event)
         g_keys.push({code, static_cast<uint8_t>(event.type == SDL_KEYDOWN ? 0x80 : 0), host_time_ms()});
         return;
     }
+    case SDL_JOYBUTTONDOWN: note_pad_press(event.jbutton.which, event.jbutton.button); return;
     case SDL_MOUSEMOTION:
         set_cursor_from(event.motion.windowID, event.motion.x, event.motion.y);
         if (!g_mouse_device) return;
@@ -342,12 +391,20 @@ void host_input_shutdown()
     g_keyboard = g_mouse_device = nullptr;
     g_keys.clear();
     g_mouse.clear();
+    g_pad_presses.clear();
     for (SDL_Joystick*& joystick : g_raw_joysticks) {
         if (joystick) SDL_JoystickClose(joystick);
         joystick = nullptr;
     }
     if (g_joysticks_started) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
     g_joysticks_started = false;
+}
+
+void host_forget_pad_presses(HostInputDevice* joystick)
+{
+    if (!joystick || joystick->kind != HOST_DEVICE_JOYSTICK) return;
+    joystick->pressed = 0;
+    take_pad_presses(joystick->joystick);
 }
 
 void host_debug_output(const char* text)

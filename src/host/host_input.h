@@ -80,8 +80,16 @@ bool host_set_axis_range(HostInputDevice* joystick, int axis, int32_t min, int32
 bool host_set_axis_dead_zone(HostInputDevice* joystick, int axis, int32_t dead_zone);
 // Polls the stick (axes 0 and 1; the first hat, when pushed, reads as those
 // axes at the ends of their range). False (and a state at rest) when it is
-// gone or not acquired.
+// gone or not acquired. A button pressed and let go before a read saw it
+// held (a quick tap) reads down from the read that finds its press through
+// the rest of that frame and the whole next one, so that every reader of a
+// frame sees it.
 bool host_get_joystick_state(HostInputDevice* joystick, HostJoystickState* state);
+// Lets go at once the presses a pad still holds for their frames (a screen's
+// input reset).
+void host_forget_pad_presses(HostInputDevice* joystick);
+// Frames shown on the main window so far: the input's measure of a frame.
+uint32_t host_frames_shown();
 
 // Takes up to max buffered key events; HOST_INPUT_OVERFLOW when some were lost.
 int host_get_keyboard_data(HostInputDevice* keyboard, HostKeyEvent* events, int max, int* count);

@@ -40,8 +40,8 @@ bool host_take_window_repaint();
 // KOB99_DEBUG_OUTPUT set, at its time on the monotonic clock, so that a tool
 // can time the start-up (host/window.cpp).
 void host_note_frame_shown();
-// The event script counts the frames shown too (host_clock_frame_shown tells
-// it): a scripted key tap is let go only after a frame has shown it held.
+// The frames shown, counted for the input (host_frames_shown), which holds a
+// quick tap down for its frames; host_clock_frame_shown tells it.
 void host_script_frame_shown();
 // The event script's game pad (its "pad" lines) is plugged in as the
 // joysticks start, so the game finds it among them (host/events.cpp).

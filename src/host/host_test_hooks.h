@@ -106,6 +106,10 @@ HostTestPad* host_test_attach_pad(const char* name, int buttons, int hats); // n
 void host_test_pad_axes(HostTestPad* pad, int16_t x, int16_t y);
 void host_test_pad_hat(HostTestPad* pad, uint8_t hat);
 void host_test_pad_button(HostTestPad* pad, int button, bool down);
+// A button pressed and let go between two reads, as a real pad's events tell it.
+void host_test_pad_tap(HostTestPad* pad, int button);
+// A frame shown on the main window, as the input counts frames.
+void host_test_frame_shown();
 void host_test_unplug_last_pad();
 void host_test_pads_end(); // unplugs every pad
 // Unplugs the event script's pad (the script's "pad" lines plug it in) for

@@ -131,6 +131,21 @@ void host_test_pad_button(HostTestPad* pad, int button, bool down)
     SDL_JoystickSetVirtualButton(reinterpret_cast<SDL_Joystick*>(pad), button, down ? 1 : 0);
 }
 
+void host_test_pad_tap(HostTestPad* pad, int button)
+{
+    SDL_Event e{};
+    e.type = SDL_JOYBUTTONDOWN;
+    e.jbutton.which = SDL_JoystickInstanceID(reinterpret_cast<SDL_Joystick*>(pad));
+    e.jbutton.button = static_cast<uint8_t>(button);
+    e.jbutton.state = SDL_PRESSED;
+    host_input_event(e);
+    e.type = SDL_JOYBUTTONUP;
+    e.jbutton.state = SDL_RELEASED;
+    host_input_event(e);
+}
+
+void host_test_frame_shown() { host_script_frame_shown(); }
+
 void host_test_unplug_last_pad()
 {
     if (g_pads.open.empty()) return;

@@ -310,7 +310,8 @@ constexpr int32_t OVERLAY_SHOWN = 164;
 
 struct TeamOverlayState {
     int8_t selection;
-    int32_t step;       // 256 to a turn; the sign turns the ring
+    int32_t step;       // 256 to a turn; the sign turns the ring. A person's
+                        // stoppage choice: up 2, down -2 (a throw-in 1, -1)
     int32_t ring_angle; // in the throw-in zones: a zone change's progress
     uint8_t diagram_index; // 255 none
     uint32_t set_play_done;
@@ -393,7 +394,6 @@ struct TeamRecord {
     // Set plays and the team AI.
     uint8_t wide_man_index;
     uint8_t disposal_mode;     // 0: the rated disposals only
-    int32_t stoppage_choice;   // -2..2 as the overlay steps it
     TeamOverlayState overlay;
 };
 
@@ -447,6 +447,9 @@ struct MatchGlobals {
     int32_t ticks_halted;
     int32_t closing_transition_running;
     int32_t opening_transition_running;
+    // Esc was seen while the match could not take it (a cut or a transition):
+    // taken at the first tick that can.
+    int32_t quit_key_waiting;
     uint8_t leave_exit_code;
     uint16_t leave_flags;
     void (*transition_done_callback)();

@@ -292,10 +292,16 @@ void set_team_clock_mark_20s() { set_clock_mark(1240); }
 
 int32_t match_quit_requested()
 {
+    const bool escape = (key_state[KEY_ESCAPE] & 0x80) != 0;
     if (g.closing_transition_running || g.ticks_halted || presentation::hw_transition_running() ||
-        g.pending_cut_state != -1)
+        g.pending_cut_state != -1) {
+        // A tap is over before the cut is: kept, so that the player need not
+        // press again.
+        if (escape && !g.ticks_halted && !g.closing_transition_running) g.quit_key_waiting = 1;
         return 0;
-    if (key_state[KEY_ESCAPE] & 0x80) {
+    }
+    if (escape || g.quit_key_waiting) {
+        g.quit_key_waiting = 0;
         const int s = g.match_state;
         if (s == FULL_TIME_EXIT || s == BREAK_EXIT || s == END_OF_PERIOD) {
             const int32_t shortest = s == END_OF_PERIOD ? 61 : 93;

@@ -266,20 +266,64 @@ void after_toss_entry()
     }
 }
 
+constexpr uint16_t TEXT_CHOOSE_SETUP = 357, TEXT_CHOOSE_OPTION = 358, TEXT_CHOOSE_KICK_OUT = 359,
+                   TEXT_CHOOSE_THROW_IN = 360, TEXT_TAKE_KICK = 361, TEXT_TAKE_KICK_OUT = 362,
+                   TEXT_KICK_OUT_KICK = 368;
+constexpr uint16_t TEXT_CALL_KEYS = 352, TEXT_END_KEYS = 354;
+
+// A team whose persons all play with pads reads the pad's buttons in the
+// prompts that name keys.
+bool plays_by_pad(const TeamRecord& team)
+{
+    const int32_t side = &team == &team_records[0] ? -1 : 1;
+    bool pads = false;
+    for (int32_t i = 0; i < controller_total; ++i) {
+        const controller_record* c = controller_at(i);
+        if (!c || c->side != side)
+            continue;
+        if (c->kind != CONTROLLER_JOYSTICK)
+            return false;
+        pads = true;
+    }
+    return pads;
+}
+
+uint16_t worded_for(const TeamRecord& team, uint16_t text)
+{
+    static const uint16_t pad_words[][2] = {{TEXT_CALL_KEYS, 363},    {TEXT_END_KEYS, 364},
+                                            {TEXT_CHOOSE_KICK_OUT, 365}, {TEXT_TAKE_KICK, 366},
+                                            {TEXT_TAKE_KICK_OUT, 367},   {TEXT_KICK_OUT_KICK, 369}};
+    if (plays_by_pad(team))
+        for (const auto& w : pad_words)
+            if (w[0] == text)
+                return w[1];
+    return text;
+}
+
+// The first human team still owing the choice `chosen` tells (the home team
+// when neither or both do).
+const TeamRecord& owing_team(bool (*chosen)(const TeamRecord&))
+{
+    for (const TeamRecord& t : team_records)
+        if (t.human_count && !chosen(t))
+            return t;
+    return team_records[0];
+}
+
+bool setup_done(const TeamRecord& t) { return t.setup_chosen != 0; }
+
 // What a person presses at a choice the overlays show and the rules wait
 // on: a banner of our own when a team has a human controller and no other
 // banner shows.
 void prompt_choice(uint16_t text)
 {
     if ((team_records[0].human_count || team_records[1].human_count) && !presentation::message_banner_busy()) {
+        text = worded_for(owing_team(setup_done), text);
         const uint16_t ids[] = {text, 0xFFFF};
         if (show_banner_texts(3, ids, nullptr))
             match_globals.prompt_banner = text;
     }
 }
-
-constexpr uint16_t TEXT_CHOOSE_SETUP = 357, TEXT_CHOOSE_OPTION = 358, TEXT_CHOOSE_KICK_OUT = 359,
-                   TEXT_CHOOSE_THROW_IN = 360, TEXT_TAKE_KICK = 361, TEXT_TAKE_KICK_OUT = 362;
 
 void kick_out_setup_entry()
 {
@@ -492,7 +536,7 @@ void run_entry_actions(int32_t n)
                 team.captain->arrived = 0;
             }
         if (team_records[0].human_count && !presentation::message_banner_busy()) {
-            const uint16_t ids[] = {351, 352, 0xFFFF};
+            const uint16_t ids[] = {351, worded_for(team_records[0], TEXT_CALL_KEYS), 0xFFFF};
             show_banner_texts(3, ids, nullptr);
         }
         break;
@@ -501,7 +545,7 @@ void run_entry_actions(int32_t n)
             presentation::pop_texture_slot();
         m.restart_in_progress = 1;
         if (team_records[0].human_count && team_records[m.toss_winner & 1].human_count && !presentation::message_banner_busy()) {
-            const uint16_t ids[] = {353, 354, 0xFFFF};
+            const uint16_t ids[] = {353, worded_for(team_records[m.toss_winner & 1], TEXT_END_KEYS), 0xFFFF};
             show_banner_texts(3, ids, nullptr);
         }
         break;
@@ -730,10 +774,14 @@ bool kick_out_press_owed()
 // the texts that ask for it (none when nobody owes one).
 const uint16_t* owed_prompt()
 {
-    static const uint16_t call[] = {351, 352, 0xFFFF}, end[] = {353, 354, 0xFFFF},
-                          setup[] = {TEXT_CHOOSE_SETUP, 0xFFFF}, option[] = {TEXT_CHOOSE_OPTION, 0xFFFF},
-                          throw_in[] = {TEXT_CHOOSE_THROW_IN, 0xFFFF}, kick_out[] = {TEXT_CHOOSE_KICK_OUT, 0xFFFF},
-                          kick[] = {TEXT_TAKE_KICK, 0xFFFF}, kick_out_kick[] = {TEXT_TAKE_KICK_OUT, 0xFFFF};
+    // The texts asked for, worded for the device of the person who owes it.
+    static uint16_t ids[3];
+    auto prompt = [](uint16_t first, uint16_t second = 0xFFFF) {
+        ids[0] = first;
+        ids[1] = second;
+        ids[2] = 0xFFFF;
+        return static_cast<const uint16_t*>(ids);
+    };
     const MatchGlobals& m = match_globals;
     const TeamRecord& home = team_records[0];
     const TeamRecord& winner = team_records[m.toss_winner & 1];
@@ -746,43 +794,49 @@ const uint16_t* owed_prompt()
     switch (m.match_state) {
     case CAPTAINS_MEET:
         if (home.human_count && !home.overlay.toss_done && !m.pre_match_skipped)
-            return call;
+            return prompt(351, worded_for(home, TEXT_CALL_KEYS));
         break;
     case COIN_TOSS:
         if (home.human_count && winner.human_count && !winner.overlay.toss_done && !m.pre_match_skipped)
-            return end;
+            return prompt(353, worded_for(winner, TEXT_END_KEYS));
         break;
     case CENTRE_BOUNCE_READY:
     case BALL_UP_READY:
-        if (owes([](const TeamRecord& t) { return t.setup_chosen != 0; }))
-            return setup;
+        if (owes(setup_done))
+            return prompt(TEXT_CHOOSE_SETUP);
         break;
     case BOUNCE_SIREN:
         if (owes([](const TeamRecord& t) { return t.option_chosen != 0; }))
-            return option;
+            return prompt(TEXT_CHOOSE_OPTION);
         break;
     case THROW_IN_READY:
-        if (owes([](const TeamRecord& t) { return t.setup_chosen != 0; }))
-            return throw_in;
+        if (owes(setup_done))
+            return prompt(TEXT_CHOOSE_THROW_IN);
         break;
     case KICK_OUT_SETUP:
         // Once the kicker holds the ball the plans ask for themselves, and
         // they are drawn only while no banner shows.
         if (m.controlled_man_a && m.ball_holder == m.controlled_man_a)
             break;
-        if (owes([](const TeamRecord& t) { return t.setup_chosen != 0; }))
-            return kick_out;
+        if (owes(setup_done))
+            return prompt(worded_for(owing_team(setup_done), TEXT_CHOOSE_KICK_OUT));
         break;
     case MARK:
     case MARK_KICK_PENDING:
     case KICK_PENDING:
         if (m.controlled_man_a && m.controlled_man_a->team && m.controlled_man_a->team->human_count &&
             m.ball_holder == m.controlled_man_a)
-            return kick;
+            return prompt(worded_for(*m.controlled_man_a->team, TEXT_TAKE_KICK));
         break;
     default:
-        if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_FORMING_PLAN_7 && kick_out_press_owed())
-            return kick_out_kick;
+        if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_FORMING_PLAN_7 && kick_out_press_owed()) {
+            // Z is no key of the plan's: at a kick-out it gives the play to the
+            // team-mate nearest the ball. The first press picks the plan's
+            // receiver (or says he kicks it himself), the second kicks.
+            const TeamRecord& kicking = *team_of_side(m.awarded_side);
+            const bool first_press = m.match_state != KICK_OUT_FORMING_PLAN_7 && (m.match_state & 1);
+            return prompt(worded_for(kicking, first_press ? TEXT_TAKE_KICK_OUT : TEXT_KICK_OUT_KICK));
+        }
         break;
     }
     return nullptr;

@@ -119,6 +119,7 @@ void play_match(int32_t mode)
     m.ticks_halted = 0;
     m.closing_transition_running = 0;
     m.opening_transition_running = 0;
+    m.quit_key_waiting = 0;
     // 2.
     load_match_models();
     init_match(mode);

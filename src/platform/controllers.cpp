@@ -394,7 +394,11 @@ void input_reset()
         uint32_t buttons;
         read_key_state(n, &dirs, &buttons);
     }
-    if (is_controller(keyboard_controller) && controllers[keyboard_controller].side != 0) poll_keyboard();
+    // The keyboard's buffer is taken whether or not it plays: a tap left in
+    // it from the screen before (the key that closed it) would act here too.
+    // A key still held stays down, as it is.
+    poll_keyboard();
+    forget_quick_taps();
 }
 
 void map_key_to_actions(int32_t controller, int32_t frame_record, uint8_t value)

@@ -6,7 +6,16 @@
 
 uint8_t key_state[256];
 namespace {
-uint8_t release_next_poll[256];
+// A key pressed and let go between two polls (a quick tap) reads down from
+// the poll that finds it through the rest of that frame and the whole next
+// one: every reader of a frame sees it then, wherever it stands in the frame
+// and however many polls the frame makes. Frames are the frames shown.
+struct QuickTap {
+    uint32_t frame;  // when the poll found it
+    bool waiting;    // its release still to come
+};
+QuickTap quick_taps[256];
+constexpr uint32_t TAP_FRAMES = 2;
 }
 uint32_t key_down_time[256];
 uint8_t mouse_buttons;
@@ -113,7 +122,7 @@ void release_input_devices()
     if (keyboard_device_count) release_entry(&keyboard_device);
     if (mouse_device_count) release_entry(&mouse_device);
     joystick_device_count = keyboard_device_count = mouse_device_count = 0;
-    std::memset(release_next_poll, 0, sizeof release_next_poll);
+    forget_quick_taps();
     host_input_shutdown();
 }
 
@@ -151,26 +160,37 @@ void poll_keyboard()
     int count = 0;
     // A lost or overflowed buffer tells nothing reliable: keep the table as it is.
     if (host_get_keyboard_data(keyboard_device.device, events, HOST_EVENT_BUFFER, &count) != HOST_INPUT_OK) return;
-    // A key let go in the same poll it went down in stays down until the
-    // next poll, so that a slow frame still sees the press.
+    const uint32_t frame = host_frames_shown();
     for (int code = 0; code < 256; ++code) {
-        if (release_next_poll[code]) key_state[code] = 0;
-        release_next_poll[code] = 0;
+        QuickTap& tap = quick_taps[code];
+        if (!tap.waiting || frame - tap.frame < TAP_FRAMES) continue;
+        key_state[code] = 0;
+        tap.waiting = false;
     }
     uint8_t pressed_now[256] = {};
     for (int i = 0; i < count; ++i) {
         uint8_t code = events[i].code;
+        QuickTap& tap = quick_taps[code];
         if (events[i].data & 0x80) {
             key_state[code] = 128;
             key_down_time[code] = events[i].time;
             pressed_now[code] = 1;
-            release_next_poll[code] = 0;
+            tap.waiting = false;
         } else if (pressed_now[code]) {
-            release_next_poll[code] = 1;
+            tap = {frame, true};
         } else {
             key_state[code] = 0;
+            tap.waiting = false;
         }
     }
+}
+
+void forget_quick_taps()
+{
+    for (int code = 0; code < 256; ++code)
+        if (quick_taps[code].waiting) key_state[code] = 0;
+    std::memset(quick_taps, 0, sizeof quick_taps);
+    for (int n = 0; n < joystick_device_count; ++n) host_forget_pad_presses(joystick_devices[n].device);
 }
 
 void read_joystick_state(int32_t n, uint8_t* directions, uint32_t* buttons)

@@ -45,6 +45,10 @@ int init_direct_input(void* instance, HostWindow* window);
 int create_direct_input(void* instance);
 void release_input_devices();
 void poll_keyboard();
+// Quick taps of keys and pad buttons still held for their frames are let go
+// now: a screen's input reset, so that a tap made before the screen opened
+// does not act on it too.
+void forget_quick_taps();
 // The entry the controller code reads a stick through.
 void read_key_state(int32_t n, uint8_t* directions, uint32_t* buttons);
 void read_joystick_state(int32_t n, uint8_t* directions, uint32_t* buttons);

@@ -1032,6 +1032,9 @@ namespace {
 uint8_t raw_dirs(const PlayerSlot* man) { return man->contest_group ? man->contest_group->raw_dirs_pressed : 0; }
 } // namespace
 
+// The stoppage choice is the overlay's step: the ring (or the throw-in's
+// zone) turns by it to the next option, and the option it stops on is the
+// one a press confirms.
 void stoppage_choice_step(PlayerSlot* man)
 {
     TeamRecord* t = man->team;
@@ -1039,9 +1042,9 @@ void stoppage_choice_step(PlayerSlot* man)
         return;
     const uint8_t d = raw_dirs(man);
     if (d & 1)
-        t->stoppage_choice = 2;
+        t->overlay.step = 2;
     if (d & 2)
-        t->stoppage_choice = -2;
+        t->overlay.step = -2;
 }
 
 void confirm_stoppage_choice(PlayerSlot* man)
@@ -1049,8 +1052,7 @@ void confirm_stoppage_choice(PlayerSlot* man)
     TeamRecord* t = man->team;
     if (!t || t->setup_chosen)
         return;
-    const int32_t c = t->stoppage_choice;
-    t->setup_choice = static_cast<int8_t>(c < 0 ? 0 : (c > 3 ? 3 : c));
+    t->setup_choice = static_cast<int8_t>(t->overlay.selection & 3);
     t->setup_chosen = 1;
 }
 
@@ -1061,9 +1063,11 @@ void throw_in_choice_step(PlayerSlot* man)
         return;
     const uint8_t d = raw_dirs(man);
     if (d & 1)
-        t->stoppage_choice = 1;
+        t->overlay.step = 1;
     if (d & 2)
-        t->stoppage_choice = -1;
+        t->overlay.step = -1;
+    if (d & 3)
+        t->overlay.ring_angle = 0;
 }
 
 void confirm_throw_in_choice(PlayerSlot* man)
@@ -1073,8 +1077,7 @@ void confirm_throw_in_choice(PlayerSlot* man)
     if (!t)
         return;
     g.flow_flags = static_cast<uint16_t>((g.flow_flags | CLOCK_RUNNING) & ~CLOCK_STOPPED);
-    const int32_t c = t->stoppage_choice;
-    t->setup_choice = static_cast<int8_t>(c < 0 ? 0 : (c > 3 ? 3 : c));
+    t->setup_choice = static_cast<int8_t>(t->overlay.selection & 3);
     t->setup_chosen = 1;
 }
 

@@ -156,18 +156,14 @@ TEST_F(WindowMessages, AScriptPlaysItsEventsOnTimeThroughListenersAndMessages)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, HOST_WM_KEYDOWN);
     EXPECT_EQ((got[0].lparam >> 16) & 0xFF, 0x2Au);
-    g_now += 90; // 150: Escape down and, 40 ms on, up once a frame has shown it
+    g_now += 90; // 150: Escape down and up at once, a quick tap
     got = take_messages();
-    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].id, HOST_WM_KEYDOWN);
+    EXPECT_EQ(got[1].id, HOST_WM_KEYUP);
+    EXPECT_EQ((got[1].lparam >> 16) & 0xFF, 0x01u);
     g_now += 200;
-    EXPECT_TRUE(take_messages().empty()) << "no frame yet: the key stays down, and what follows waits";
-    host_clock_frame_shown();
     got = take_messages();
-    ASSERT_EQ(got.size(), 4u);
-    EXPECT_EQ(got[0].id, HOST_WM_KEYUP);
-    EXPECT_EQ((got[0].lparam >> 16) & 0xFF, 0x01u);
-    got.erase(got.begin());
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].id, HOST_WM_MOUSEMOVE);
     EXPECT_EQ(got[1].id, HOST_WM_RBUTTONDOWN);
@@ -206,15 +202,13 @@ TEST_F(WindowMessages, AScriptedScreenshotIsAskedForAtItsTime)
     EXPECT_FALSE(host_take_screenshot_request(&shot));
     EXPECT_TRUE(host_event_script_pending());
     g_now = 400;
-    EXPECT_EQ(take_messages().size(), 1u) << "A down";
-    host_clock_frame_shown();
-    EXPECT_EQ(take_messages().size(), 1u) << "and up after a frame";
+    EXPECT_EQ(take_messages().size(), 2u) << "A down and up";
     host_set_clock(nullptr);
 }
 
-// A frame shown before the 40 ms are up: the tap is let go at its time.
-// Explicit keydown and keyup lines keep their own times whatever the frames.
-TEST_F(WindowMessages, AScriptedTapIsLetGoAtItsTimeOnceAFrameShowedIt)
+// A tap is down and up in the same pump, whatever the frames; explicit
+// keydown and keyup lines keep their own times.
+TEST_F(WindowMessages, AScriptedTapIsDownAndUpAtOnce)
 {
     std::string path = testing::TempDir() + "kob_tap_script.txt";
     std::ofstream(path) << "0 key B\n"
@@ -225,25 +219,15 @@ TEST_F(WindowMessages, AScriptedTapIsLetGoAtItsTimeOnceAFrameShowedIt)
     std::string error;
     ASSERT_TRUE(host_load_event_script(path, &error)) << error;
     host_pump_events();
-    EXPECT_EQ(take_messages().size(), 1u);
-    host_clock_frame_shown();
-    g_now = 39;
-    EXPECT_TRUE(take_messages().empty()) << "held its 40 ms";
-    g_now = 40;
-    EXPECT_EQ(take_messages().size(), 1u);
-    g_now = 200;
-    EXPECT_EQ(take_messages().size(), 2u) << "C down and up, no frame needed";
+    std::vector<HostMessage> got = take_messages();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].id, HOST_WM_KEYDOWN);
+    EXPECT_EQ(got[1].id, HOST_WM_KEYUP);
+    g_now = 105;
+    EXPECT_EQ(take_messages().size(), 1u) << "C down";
+    g_now = 110;
+    EXPECT_EQ(take_messages().size(), 1u) << "C up at its time";
     EXPECT_FALSE(host_event_script_pending());
-
-    // A wait that shows no frame does not hold the script for ever.
-    std::ofstream(path) << "0 key B\n";
-    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
-    host_pump_events();
-    EXPECT_EQ(take_messages().size(), 1u);
-    g_now += 1000;
-    EXPECT_TRUE(take_messages().empty());
-    g_now += 40;
-    EXPECT_EQ(take_messages().size(), 1u) << "let go a second after its time";
     host_set_clock(nullptr);
 }
 
@@ -279,8 +263,8 @@ TEST_F(WindowMessages, ABadScriptIsRefusedWithItsLine)
 }
 
 // A script with pad lines plugs in a game pad of its own, whose stick and
-// buttons it sets at their times; a pressed button is let go 40 ms on, once
-// a frame has shown it held.
+// buttons it sets at their times; a pressed button is down and up again
+// before the next read, told only by its events.
 TEST_F(WindowMessages, AScriptedPadIsPluggedInAndPlayed)
 {
     std::string path = testing::TempDir() + "kob_pad_script.txt";
@@ -302,14 +286,20 @@ TEST_F(WindowMessages, AScriptedPadIsPluggedInAndPlayed)
         host_pump_events();
         SDL_JoystickUpdate();
     };
+    SDL_JoystickEventState(SDL_ENABLE);
+    SDL_FlushEvent(SDL_JOYBUTTONDOWN);
+    static int presses;
+    presses = 0;
+    HostEventListener count_presses = [](const SDL_Event& e) {
+        if (e.type == SDL_JOYBUTTONDOWN && e.jbutton.button == 2) ++presses;
+    };
+    host_add_event_listener(count_presses);
     read();
     EXPECT_EQ(SDL_JoystickGetAxis(pad, 0), 32767);
     EXPECT_EQ(SDL_JoystickGetAxis(pad, 1), -32768);
-    EXPECT_EQ(SDL_JoystickGetButton(pad, 2), 1);
-    now = 40;
-    host_clock_frame_shown();
-    read();
-    EXPECT_EQ(SDL_JoystickGetButton(pad, 2), 0) << "let go";
+    EXPECT_EQ(presses, 1) << "the tap's press is told";
+    EXPECT_EQ(SDL_JoystickGetButton(pad, 2), 0) << "and it is let go";
+    host_remove_event_listener(count_presses);
     EXPECT_EQ(SDL_JoystickGetButton(pad, 0), 0);
     now = 100;
     read();

@@ -153,6 +153,32 @@ protected:
 
 // The home player turns the coin to a face and calls it; the umpire's toss
 // goes to whoever called right; a home winner chooses the end to attack.
+// The prompts that name keys name the pad's buttons for a team whose
+// persons play with pads, and the keyboard's keys when the keyboard plays.
+TEST_F(HumanMatch, APromptNamesTheKeysOfThePersonsDevice)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    struct Case {
+        int32_t kind;
+        uint8_t state;
+        uint16_t second;
+    };
+    for (const Case c : {Case{CONTROLLER_JOYSTICK, CAPTAINS_MEET, 363}, Case{CONTROLLER_KEYBOARD, CAPTAINS_MEET, 352},
+                         Case{CONTROLLER_JOYSTICK, COIN_TOSS, 364}, Case{CONTROLLER_KEYBOARD, COIN_TOSS, 354}}) {
+        pad.kind = c.kind;
+        m.match_state = c.state;
+        m.toss_winner = 0;
+        m.pre_match_skipped = 0;
+        home.overlay.toss_done = 0;
+        const uint16_t* ids = owed_prompt();
+        ASSERT_NE(ids, nullptr);
+        EXPECT_EQ(ids[1], c.second) << "kind " << c.kind << ", state " << int(c.state);
+        EXPECT_EQ(ids[2], 0xFFFF);
+    }
+    pad.kind = CONTROLLER_JOYSTICK;
+}
+
 TEST_F(HumanMatch, TheHomePlayerCallsTheTossAndChoosesAnEnd)
 {
     MatchGlobals& m = match_globals;
@@ -533,12 +559,13 @@ TEST_P(HumanKickOut, ThePlayerIsToldToPressForHisKick)
     const int plan = GetParam();
     MatchGlobals& m = match_globals;
     ASSERT_NO_FATAL_FAILURE(to_chosen_plan(plan));
-    EXPECT_EQ(owed(), 362) << "told to press once the plan is chosen";
+    // The run off the line (plan 7) has one press, its kick.
+    EXPECT_EQ(owed(), plan == 7 ? 369 : 367) << "told to press once the plan is chosen (button 2, 3 or 4)";
     press(ACTION_1);
     if (plan != 7) {
         for (int i = 0; i < 2000 && (m.match_state & 1) && m.match_state <= KICK_OUT_FORMING_PLAN_0; ++i) frame(0, 0);
         ASSERT_EQ(m.match_state & 1, 0) << "the men stand in the plan";
-        EXPECT_EQ(owed(), 362) << "told again for the kick itself";
+        EXPECT_EQ(owed(), 369) << "told again for the kick itself";
         press(ACTION_1);
     }
     // Nothing more is asked of him while he kicks (his kick holds the ball
@@ -639,7 +666,7 @@ TEST_F(HumanMatch, TheKickOutPromptGivesWayToThePlans)
     };
     for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) run(false);
     ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
-    EXPECT_EQ(owed(), 359) << "the player is told how to choose a plan";
+    EXPECT_EQ(owed(), 365) << "the player is told how to choose a plan";
     into_computer_group(m.controlled_man_a);
     for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) run(true);
     ASSERT_TRUE(kick_out_kicker_ready());
@@ -709,7 +736,7 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
             EXPECT_EQ(m.match_state, MARK) << "the mark waits for the player";
         }
         EXPECT_EQ(taker->contest_group, &pad) << "the player plays the kicker";
-        EXPECT_EQ(owed(), 361) << "the player is told which key kicks";
+        EXPECT_EQ(owed(), 366) << "the player is told which button kicks";
         const std::vector<uint8_t> states = press_until(ACTION_1, {SET_KICK_FLIGHT, PLAY_ON, FREE_KICK}, 310);
         EXPECT_EQ(owed(), 0) << "kicked";
         if (free_kick) { // the mark's press kicks it from the mark, with no meter

@@ -241,6 +241,43 @@ TEST_F(Watches, EscapeDuringTheBreaksShortensTheWait)
     EXPECT_EQ(match_quit_requested(), 0);
 }
 
+TEST_F(Watches, EscapeTappedDuringACutIsTakenWhenTheCutIsOver)
+{
+    match_globals.match_state = PLAY_ON;
+    match_globals.quit_key_waiting = 0;
+    struct Case {
+        const char* during;
+        int32_t cut, halted, closing;
+        int32_t quits_after;
+    };
+    for (const Case c : {Case{"a camera cut", 17, 0, 0, 1}, Case{"the leave being under way", -1, 1, 0, 0},
+                         Case{"the pause transition", -1, 0, 1, 0}}) {
+        match_globals.pending_cut_state = c.cut;
+        match_globals.ticks_halted = c.halted;
+        match_globals.closing_transition_running = c.closing;
+        key_state[KEY_ESCAPE] = 0x80;
+        EXPECT_EQ(match_quit_requested(), 0) << c.during;
+        key_state[KEY_ESCAPE] = 0;  // the tap is over before the cut
+        EXPECT_EQ(match_quit_requested(), 0) << c.during;
+        match_globals.pending_cut_state = -1;
+        match_globals.ticks_halted = match_globals.closing_transition_running = 0;
+        EXPECT_EQ(match_quit_requested(), c.quits_after) << c.during;
+        EXPECT_EQ(match_quit_requested(), 0) << c.during << ": once";
+    }
+    // Kept through a cut into the break, it shortens the wait as a held key would.
+    match_globals.pending_cut_state = 17;
+    key_state[KEY_ESCAPE] = 0x80;
+    match_quit_requested();
+    key_state[KEY_ESCAPE] = 0;
+    match_globals.pending_cut_state = -1;
+    match_globals.match_state = BREAK_EXIT;
+    match_globals.restart_countdown = 200;
+    EXPECT_EQ(match_quit_requested(), 0);
+    EXPECT_EQ(match_globals.restart_countdown, 93);
+    match_globals.match_state = PLAY_ON;
+    EXPECT_EQ(match_quit_requested(), 0) << "taken by the break";
+}
+
 TEST_F(Watches, PlayHasStopped)
 {
     struct Case {

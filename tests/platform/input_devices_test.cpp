@@ -59,13 +59,18 @@ TEST_F(InputDevices, AKeyPressedAndLetGoBetweenTwoPollsIsSeenOnce)
     release(KEY_ESCAPE);
     poll_keyboard();
     EXPECT_EQ(key_state[KEY_ESCAPE], 128) << "a slow frame still sees the press";
+    host_test_frame_shown();
+    host_test_frame_shown();
     poll_keyboard();
-    EXPECT_EQ(key_state[KEY_ESCAPE], 0) << "and the next poll the release";
-    // Pressed again before that next poll: it stays down.
+    EXPECT_EQ(key_state[KEY_ESCAPE], 0) << "and a later frame the release";
+    // Pressed again before then: it stays down.
     press(KEY_Z);
     release(KEY_Z);
     poll_keyboard();
     press(KEY_Z);
+    poll_keyboard();
+    host_test_frame_shown();
+    host_test_frame_shown();
     poll_keyboard();
     EXPECT_EQ(key_state[KEY_Z], 128);
 }

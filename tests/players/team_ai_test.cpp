@@ -231,13 +231,57 @@ TEST_F(TeamAi, OverlayChoicesStepAndWrap)
     press(1);
     decide_man_behaviour(m, 1, 0);
     EXPECT_EQ(t.setup_chosen, 1);
-    // The throw-in choice steps with the stick.
+    // The throw-in choice steps its zone with the stick, and a press takes
+    // the zone it stands on.
     g.match_state = THROW_IN_READY; // row 14
     t.setup_chosen = 0;
-    t.stoppage_choice = 0;
-    press(0, 1);
+    t.overlay.step = 0;
+    t.overlay.ring_angle = 40;
+    press(0, 2);
     decide_man_behaviour(m, 0, 0);
-    EXPECT_EQ(t.stoppage_choice, 1);
+    EXPECT_EQ(t.overlay.step, -1);
+    EXPECT_EQ(t.overlay.ring_angle, 0);
+    t.overlay.selection = 3;
+    press(ACTION_2);
+    decide_man_behaviour(m, 0, 0);
+    EXPECT_EQ(t.setup_chosen, 1);
+    EXPECT_EQ(t.setup_choice, 3);
+}
+
+// At a centre bounce (and a ball-up) up and down turn the ring of set-ups
+// both ways, and a press takes the set-up the ring stands on: any of the
+// four, down as much as up.
+TEST_F(TeamAi, AHumansSetUpIsTheOneTheRingStandsOn)
+{
+    MatchGlobals& g = match_globals;
+    PlayerSlot* m = man(0, 2);
+    drive(m);
+    TeamRecord& t = team_records[0];
+    for (const uint8_t state : {CENTRE_BOUNCE_READY, BALL_UP_READY}) {
+        SCOPED_TRACE(int(state));
+        g.match_state = state; // row 11
+        t.setup_chosen = 0;
+        t.overlay.step = 0;
+        press(0, 1);
+        decide_man_behaviour(m, 0, 0);
+        EXPECT_EQ(t.overlay.step, 2) << "up turns the ring";
+        press(0, 2);
+        decide_man_behaviour(m, 0, 0);
+        EXPECT_EQ(t.overlay.step, -2) << "down turns it back";
+        for (const int8_t stands_on : {3, 0}) {
+            t.setup_chosen = 0;
+            t.overlay.selection = stands_on;
+            press(ACTION_3);
+            decide_man_behaviour(m, 0, 0);
+            EXPECT_EQ(t.setup_chosen, 1);
+            EXPECT_EQ(t.setup_choice, stands_on);
+        }
+        // Chosen, the ring stays.
+        t.overlay.step = 0;
+        press(0, 1);
+        decide_man_behaviour(m, 0, 0);
+        EXPECT_EQ(t.overlay.step, 0);
+    }
 }
 
 TEST_F(TeamAi, AHumanCallsTheCoinByTheFaceItRestsOn)
