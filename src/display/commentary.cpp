@@ -616,18 +616,18 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         }
     }
     // 4, 5.
-    if (group == -3) {
+    if (group == COMMENT_DROP_WAITING) {
         c.waiting_priority = -1;
         return;
     }
-    if (group == -4) {
+    if (group == COMMENT_DELAY_GATE) {
         if (c.phrase_clock < c.delay_ticks) return;
         c.delay_requested = 0;
         return;
     }
     // 6. The speaker busy: the event may wait.
     if (c.phrase_clock < c.phrase_length + c.gap) {
-        if (group == -2) return;
+        if (group == COMMENT_SAY_WAITING) return;
         if (c.waiting_priority < 0 || (priority >= c.waiting_priority && group != c.last_group)) {
             c.waiting_group = group;
             c.waiting_team1 = team1, c.waiting_team2 = team2;
@@ -639,7 +639,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         return;
     }
     // 7.
-    if (group == -2) {
+    if (group == COMMENT_SAY_WAITING) {
         if (c.waiting_priority < 0) return;
         group = c.waiting_group;
         team1 = c.waiting_team1, team2 = c.waiting_team2;
@@ -672,7 +672,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         return;
     }
     // 10. A name alone.
-    if (group == -1) {
+    if (group == COMMENT_NAME_ALONE) {
         const NameEntry* e = entry_at(name1);
         if (!e || name1 == c.last_name) return;
         if (e->sound != c.last_sound) {
@@ -770,11 +770,11 @@ void request_commentary_delay(int32_t ticks)
 void flush_pending_commentary()
 {
     CommentaryEvent e = pending_commentary;
-    if (e.group == -1) return;
+    if (e.group == COMMENT_NAME_ALONE) return;
     pending_commentary.group = -1;
     if (commentary.delay_requested) {
         commentary.waiting_priority = -1;
-        commentate(-4, -1, -1, -1, -1, 1000);
+        commentate(COMMENT_DELAY_GATE, -1, -1, -1, -1, 1000);
         commentate(e.group, e.team1, e.man1, e.team2, e.man2, e.priority);
         commentary.delay_requested = 0;
     } else {
@@ -914,12 +914,12 @@ void commentary_fill_silence()
         c.territory_remark = 1;
     }
     if (c.waiting_priority >= 0) {
-        commentate(-2, -1, -1, -1, -1, 0);
+        commentate(COMMENT_SAY_WAITING, -1, -1, -1, -1, 0);
         return;
     }
     if (remark_allowed() && c.silence >= 249 && match_clock() - c.last_remark_time > 1860) {
         clear_pending_commentary();
-        commentate(-3, -1, -1, -1, -1, 0);
+        commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
         choose_situation_remark();
         return;
     }

@@ -133,7 +133,7 @@ void goal_entry()
         play_man_animation(m.scorer, ANIM_CELEBRATE, 0, 1.0);
         m.scorer->man_flags |= MAN_BUSY;
     }
-    presentation::crowd_react(0);
+    presentation::crowd_react(CROWD_CHEER);
     int32_t kind = 1;
     if (m.scorer && m.scorer->team) {
         const TeamRecord* own = m.scorer->team;
@@ -242,7 +242,7 @@ void full_time_entry()
 void after_toss_entry()
 {
     MatchGlobals& m = match_globals;
-    presentation::commentate(-3, -1, -1, -1, -1, 0);
+    presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
     static const struct {
         uint8_t variant;
         int32_t first, second;
@@ -634,7 +634,7 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
                     presentation::crowd_react_to_play(0, team);
             }
         } else if (game_random() & 1) {
-            presentation::commentate(-1, team, number, -1, -1, 2);
+            presentation::commentate(COMMENT_NAME_ALONE, team, number, -1, -1, 2);
         }
         return;
     }
@@ -658,7 +658,7 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
         presentation::crowd_react_to_play(0, team);
         return;
     }
-    presentation::crowd_react(2);
+    presentation::crowd_react(CROWD_BOO);
     switch (game_random() % 3) {
     case 0:
         presentation::commentate(12, team, number, last ? last->team_index : -1, last ? last->number : -1, 4);
@@ -910,7 +910,7 @@ void give_ball_to(PlayerSlot* man)
     if (man->team && man->team->human_count)
         contest_restart_with(man);
     presentation::clear_pending_commentary();
-    presentation::commentate(-3, -1, -1, -1, -1, 0);
+    presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
     m.cycle_counter = (m.cycle_counter + 1) & 3;
     m.pickup_x = man->x;
     m.pickup_y = man->y;

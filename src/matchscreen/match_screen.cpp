@@ -127,7 +127,7 @@ void play_match(int32_t mode)
         software_prerender();
     // 4.
     if (m.pending_cut_state != -1)
-        presentation::crowd_react(3);
+        presentation::crowd_react(CROWD_RUN);
     // 5. Set-up time is not caught up.
     restart_timer(&match_tick_record);
     // 6.
@@ -144,7 +144,7 @@ void play_match(int32_t mode)
     if (m.flow_flags & LEAVE_OVER)
         m.init_mode = 0;
     // 9.
-    presentation::crowd_react(-1);
+    presentation::crowd_react(CROWD_STOP);
     presentation::sound_hook();
     presentation::release_match_resources();
     if (!software_path())
