@@ -439,7 +439,8 @@ bool remark_group(int32_t group)
 
 bool remark_state(int32_t state)
 {
-    return state == PLAY_ON || state == CENTRE_BOUNCE_SETUP || state == BALL_UP_SETUP || state == BEHIND || state == OUT_OF_BOUNDS || state == FREE_KICK || state == MARK;
+    return state == PLAY_ON || state == CENTRE_BOUNCE_SETUP || state == BALL_UP_SETUP || state == BEHIND ||
+           state == OUT_OF_BOUNDS || state == FREE_KICK || state == MARK;
 }
 
 int32_t first_chosen_remark()
@@ -978,7 +979,8 @@ void choose_situation_remark()
         if (zone == 8 || (zone == 2 && bit == 1)) {
             if (p == 1) r = pick(147);
             else if (p == 0) r = pick(146);
-        } else if (zone == 2 || zone == 3 || zone == 4 || (state != PLAY_ON && wide && (zone == 0 || zone == 1 || zone == 13))) {
+        } else if (zone == 2 || zone == 3 || zone == 4 ||
+                   (state != PLAY_ON && wide && (zone == 0 || zone == 1 || zone == 13))) {
             if (p == 1) r = either(159, 145);
             else if (p == 255) r = pick(160);
             else if ((m.flow_flags & QUARTER_1) && random16() == 0) r = pick(140);

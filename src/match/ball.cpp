@@ -59,8 +59,8 @@ void top_of_flight_commentary(BallState* ball)
 {
     MatchGlobals& g = match_globals;
     PlayerSlot* kicker = g.last_kicker;
-    if (presentation::commentary_state() == 10 || !kicker || g.previous_match_state == BREAK_EXIT || ball->bounce_count != 0 ||
-        !(ball->flight_flags & FLIGHT_KICKED))
+    if (presentation::commentary_state() == 10 || !kicker || g.previous_match_state == BREAK_EXIT ||
+        ball->bounce_count != 0 || !(ball->flight_flags & FLIGHT_KICKED))
         return;
     const int32_t goal_x = kicker->side == 2 ? 24562 : -24562;
     const int32_t bx = whole(ball->x), by = whole(ball->y);

@@ -125,7 +125,8 @@ int32_t ball_contact_allowed()
     if (g.ball_holder || g.umpire_with_ball)
         return 0;
     const int s = g.match_state;
-    if (s == PLAY_ON || s == MARK || s == FREE_KICK || (s >= KICK_OUT_SETUP && s <= KICK_OUT_FORMING_PLAN_7) || s == FOLLOW_FIRST_MAN)
+    if (s == PLAY_ON || s == MARK || s == FREE_KICK || (s >= KICK_OUT_SETUP && s <= KICK_OUT_FORMING_PLAN_7) ||
+        s == FOLLOW_FIRST_MAN)
         return 1;
     if (s == SET_KICK_START || s == BEHIND)
         return g.ball_returned ? 1 : 0;

@@ -920,7 +920,8 @@ void give_ball_to(PlayerSlot* man)
     if (clean)
         catch_commentary(man, d, kicked);
     const uint8_t s = m.match_state;
-    const bool mark_state = s == PLAY_ON || s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_2 || s == KICK_OUT_KICKED_PLAN_3 || (s >= KICK_OUT_KICKED_PLAN_4 && s <= KICK_OUT_KICKED_LAST);
+    const bool mark_state = s == PLAY_ON || s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_2 ||
+                            s == KICK_OUT_KICKED_PLAN_3 || (s >= KICK_OUT_KICKED_PLAN_4 && s <= KICK_OUT_KICKED_LAST);
     const bool same_side = kicker && kicker->side == man->side;
     const bool far_from_launch = int_abs(man->x - b.launch_x) >= 1024 || int_abs(man->y - b.launch_y) >= 1024;
     if (kicked && clean && d > 2560 && mark_state && (same_side || far_from_launch)) {
@@ -988,7 +989,18 @@ void check_period_clock()
         }
     }
     switch (m.match_state) {
-    case CENTRE_BOUNCE_READY: case BREAK: case FULL_TIME: case FULL_TIME_EXIT: case BREAK_EXIT: case PRE_MATCH: case COIN_TOSS_WAIT: case CAPTAINS_MEET: case COIN_TOSS: case AFTER_TOSS: case THROW_IN_READY: case BOUNCE_SIREN:
+    case CENTRE_BOUNCE_READY:
+    case BREAK:
+    case FULL_TIME:
+    case FULL_TIME_EXIT:
+    case BREAK_EXIT:
+    case PRE_MATCH:
+    case COIN_TOSS_WAIT:
+    case CAPTAINS_MEET:
+    case COIN_TOSS:
+    case AFTER_TOSS:
+    case THROW_IN_READY:
+    case BOUNCE_SIREN:
     case BALL_UP_READY: case KICK_OUT_SETUP:
         if (m.flow_flags & CLOCK_RUNNING)
             m.flow_flags = static_cast<uint16_t>((m.flow_flags & ~CLOCK_RUNNING) | CLOCK_STOPPED);
@@ -1149,7 +1161,16 @@ int32_t kick_out_men_in_place()
                 return 0;
         }
         return 1;
-    case KICK_OUT_FORMING_PLAN_1: case KICK_OUT_KICKED_PLAN_1: case KICK_OUT_FORMING_PLAN_2: case KICK_OUT_KICKED_PLAN_2: case KICK_OUT_FORMING_PLAN_4: case KICK_OUT_KICKED_PLAN_4: case KICK_OUT_FORMING_PLAN_5: case KICK_OUT_KICKED_PLAN_5: case KICK_OUT_FORMING_PLAN_6: case KICK_OUT_KICKED_PLAN_6: {
+    case KICK_OUT_FORMING_PLAN_1:
+    case KICK_OUT_KICKED_PLAN_1:
+    case KICK_OUT_FORMING_PLAN_2:
+    case KICK_OUT_KICKED_PLAN_2:
+    case KICK_OUT_FORMING_PLAN_4:
+    case KICK_OUT_KICKED_PLAN_4:
+    case KICK_OUT_FORMING_PLAN_5:
+    case KICK_OUT_KICKED_PLAN_5:
+    case KICK_OUT_FORMING_PLAN_6:
+    case KICK_OUT_KICKED_PLAN_6: {
         const int32_t plan = kick_out_plan_of_state(m.match_state);
         for (int r = 0; r < KICKING_SPOTS; ++r) {
             const PlayerSlot* man = kick_out_role_man(kicker->team, plan, r);

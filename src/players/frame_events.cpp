@@ -216,7 +216,9 @@ void anim_event_release_ball(PlayerSlot* man)
             dy = fixed_cos(static_cast<uint8_t>(angle), distance);
         }
         const uint8_t ms = g.match_state;
-        const bool kick_out = ms == KICK_OUT_KICKED_PLAN_1 || ms == KICK_OUT_KICKED_PLAN_2 || ms == KICK_OUT_KICKED_PLAN_3 || ms == KICK_OUT_KICKED_PLAN_4 || ms == KICK_OUT_KICKED_PLAN_5 || ms == KICK_OUT_KICKED_PLAN_6;
+        const bool kick_out = ms == KICK_OUT_KICKED_PLAN_1 || ms == KICK_OUT_KICKED_PLAN_2 ||
+                              ms == KICK_OUT_KICKED_PLAN_3 || ms == KICK_OUT_KICKED_PLAN_4 ||
+                              ms == KICK_OUT_KICKED_PLAN_5 || ms == KICK_OUT_KICKED_PLAN_6;
         if (!kick_out) {
             int32_t d = distance;
             if (d > length + 1280) d = length;
