@@ -32,6 +32,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
 #include "players/team_ai.h"
+#include "swrender/sw_display_list.h"
 
 #include <cstring>
 
@@ -125,8 +126,11 @@ int32_t detail_for(const PlayerSlot* man)
     return d < 3500 ? 0 : d < 7000 ? 1 : 2;
 }
 
+} // namespace
+
 // The box round a man, ±512 across and 1024 high in ground units, in the
-// drawn axes.
+// drawn axes: tested against the view on the 3D path, projected on the
+// software path.
 bool man_in_view(const PlayerSlot* man)
 {
     const float k = 1.0f / 2.56f;
@@ -137,8 +141,10 @@ bool man_in_view(const PlayerSlot* man)
         box[i * 3 + 1] = -(h + ((i & 2) ? top : 0));
         box[i * 3 + 2] = y + ((i & 4) ? r : -r);
     }
-    return test_points_visible(8, box) != 0;
+    return use_3d_hardware ? test_points_visible(8, box) != 0 : project_sw_points(8, box) != 0;
 }
+
+namespace {
 
 void pose_man(PlayerSlot* man, int32_t level)
 {

@@ -18,6 +18,7 @@
 #include "players/team_ai.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 

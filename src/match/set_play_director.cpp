@@ -817,7 +817,7 @@ int32_t list_animations_by_prefix(int32_t first, const char* prefix)
     int n = 0;
     const size_t len = std::strlen(prefix);
     for (int r = 0; r < ANIM_PLAYED_ROWS; ++r)
-        if (animation_has_data(r) && std::strncmp(animation_table[r].label, prefix, len) == 0)
+        if (animation_table[r].data && std::strncmp(animation_table[r].label, prefix, len) == 0)
             rows[n++] = r;
     // A label that is a prefix of another sorts after it.
     const auto before = [](int32_t a, int32_t b) {

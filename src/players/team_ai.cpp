@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <cstring>
+#include <iterator>
 
 GroupSteer group_steer[30];
 
