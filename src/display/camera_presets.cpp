@@ -322,12 +322,13 @@ void compute_camera_view(int32_t x, int32_t y, int32_t z)
         set3(x, z, 60, 40);
     } else if ((state == COIN_TOSS_WAIT || state == COIN_TOSS || state == AFTER_TOSS) && use_3d_hardware) {
         set3(0, 0, 20, 0);
-    } else if ((state == MARK_KICK_PENDING || state == IDLE_56 || state == KICK_PENDING) && controlled && controlled->contest_group != nullptr && !playback) {
+    } else if ((state == MARK_KICK_PENDING || state == IDLE_56 || state == KICK_PENDING) && controlled &&
+               controlled->contest_group != nullptr && !playback) {
         const bool kicking = is_kicking(controlled);
         const double cx = kicking ? controlled->x : controlled->target_x;
         const double cy = kicking ? controlled->y : controlled->target_y;
         set3(std::trunc(cx * kCameraUnits), std::trunc(cy * kCameraUnits), 60, 40);
-    } else if ((state == OUT_OF_BOUNDS || state == THROW_IN_SETUP || state == THROW_IN_READY || state == THROW_IN_IN_AIR) && !playback) {
+    } else if (state_in(state, {OUT_OF_BOUNDS, THROW_IN_SETUP, THROW_IN_READY, THROW_IN_IN_AIR}) && !playback) {
         // The throw-in spot drawn an eighth of the way in toward the middle.
         const int32_t sx = m.mark_x - m.mark_x / 8, sy = m.mark_y - m.mark_y / 8;
         set3(trunc_units(sx), trunc_units(sy), 50, 0);
@@ -351,7 +352,8 @@ void compute_camera_view(int32_t x, int32_t y, int32_t z)
         look_down_from_position(p[3]);
     }
     if (playback && state != last_camera_state) {
-        if (state == CENTRE_BOUNCE_SETUP) setup_all_camera_presets(trunc_units(b.x >> 16), trunc_units(b.z >> 16), trunc_units(b.y >> 16));
+        if (state == CENTRE_BOUNCE_SETUP)
+            setup_all_camera_presets(trunc_units(b.x >> 16), trunc_units(b.z >> 16), trunc_units(b.y >> 16));
         if (state == MARK && last_camera_state == IDLE_5 && controlled)
             setup_all_camera_presets(trunc_units(controlled->x), trunc_units(controlled->z), trunc_units(controlled->y));
         last_camera_state = state;

@@ -439,7 +439,8 @@ bool remark_group(int32_t group)
 
 bool remark_state(int32_t state)
 {
-    return state == PLAY_ON || state == CENTRE_BOUNCE_SETUP || state == BALL_UP_SETUP || state == BEHIND || state == OUT_OF_BOUNDS || state == FREE_KICK || state == MARK;
+    return state == PLAY_ON || state == CENTRE_BOUNCE_SETUP || state == BALL_UP_SETUP || state == BEHIND ||
+           state == OUT_OF_BOUNDS || state == FREE_KICK || state == MARK;
 }
 
 int32_t first_chosen_remark()
@@ -616,18 +617,18 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         }
     }
     // 4, 5.
-    if (group == -3) {
+    if (group == COMMENT_DROP_WAITING) {
         c.waiting_priority = -1;
         return;
     }
-    if (group == -4) {
+    if (group == COMMENT_DELAY_GATE) {
         if (c.phrase_clock < c.delay_ticks) return;
         c.delay_requested = 0;
         return;
     }
     // 6. The speaker busy: the event may wait.
     if (c.phrase_clock < c.phrase_length + c.gap) {
-        if (group == -2) return;
+        if (group == COMMENT_SAY_WAITING) return;
         if (c.waiting_priority < 0 || (priority >= c.waiting_priority && group != c.last_group)) {
             c.waiting_group = group;
             c.waiting_team1 = team1, c.waiting_team2 = team2;
@@ -639,7 +640,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         return;
     }
     // 7.
-    if (group == -2) {
+    if (group == COMMENT_SAY_WAITING) {
         if (c.waiting_priority < 0) return;
         group = c.waiting_group;
         team1 = c.waiting_team1, team2 = c.waiting_team2;
@@ -672,7 +673,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         return;
     }
     // 10. A name alone.
-    if (group == -1) {
+    if (group == COMMENT_NAME_ALONE) {
         const NameEntry* e = entry_at(name1);
         if (!e || name1 == c.last_name) return;
         if (e->sound != c.last_sound) {
@@ -770,11 +771,11 @@ void request_commentary_delay(int32_t ticks)
 void flush_pending_commentary()
 {
     CommentaryEvent e = pending_commentary;
-    if (e.group == -1) return;
+    if (e.group == COMMENT_NAME_ALONE) return;
     pending_commentary.group = -1;
     if (commentary.delay_requested) {
         commentary.waiting_priority = -1;
-        commentate(-4, -1, -1, -1, -1, 1000);
+        commentate(COMMENT_DELAY_GATE, -1, -1, -1, -1, 1000);
         commentate(e.group, e.team1, e.man1, e.team2, e.man2, e.priority);
         commentary.delay_requested = 0;
     } else {
@@ -914,12 +915,12 @@ void commentary_fill_silence()
         c.territory_remark = 1;
     }
     if (c.waiting_priority >= 0) {
-        commentate(-2, -1, -1, -1, -1, 0);
+        commentate(COMMENT_SAY_WAITING, -1, -1, -1, -1, 0);
         return;
     }
     if (remark_allowed() && c.silence >= 249 && match_clock() - c.last_remark_time > 1860) {
         clear_pending_commentary();
-        commentate(-3, -1, -1, -1, -1, 0);
+        commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
         choose_situation_remark();
         return;
     }
@@ -978,7 +979,8 @@ void choose_situation_remark()
         if (zone == 8 || (zone == 2 && bit == 1)) {
             if (p == 1) r = pick(147);
             else if (p == 0) r = pick(146);
-        } else if (zone == 2 || zone == 3 || zone == 4 || (state != PLAY_ON && wide && (zone == 0 || zone == 1 || zone == 13))) {
+        } else if (zone == 2 || zone == 3 || zone == 4 ||
+                   (state != PLAY_ON && wide && (zone == 0 || zone == 1 || zone == 13))) {
             if (p == 1) r = either(159, 145);
             else if (p == 255) r = pick(160);
             else if ((m.flow_flags & QUARTER_1) && random16() == 0) r = pick(140);

@@ -58,7 +58,7 @@ void load_match_presentation(int32_t)
         if (commentary.loaded) free_commentary();
         if (match_globals.game_type != 7) load_commentary();
         load_match_effects();
-        crowd_react(3);
+        crowd_react(CROWD_RUN);
     }
 }
 

@@ -28,7 +28,7 @@ const uint32_t club_region_bits[16] = {1, 1, 2, 4, 1, 8, 2, 16, 1, 4, 2, 1, 8, 1
 
 namespace {
 
-constexpr int32_t FIRST_CHANT = 19, CHANT_COUNT = 6;
+constexpr int32_t FIRST_CHANT = EFFECT_CHANT4, CHANT_COUNT = 6;
 constexpr uint32_t EFFECT_TAG = 0x45464658; // "XFFE"
 
 int32_t random_below(int32_t n) { return static_cast<int32_t>(game_random() % static_cast<uint32_t>(n)); }
@@ -151,7 +151,7 @@ void stop_crowd_loops()
 {
     CrowdState& c = match_sound.crowd;
     if (!c.loaded) return;
-    crowd_react(-1);
+    crowd_react(CROWD_STOP);
     if (c.sound >= 0) free_sample(c.sound);
     c.sound = -1;
     c.loaded = 0;
@@ -169,12 +169,12 @@ void crowd_react(int32_t kind)
     CrowdState& c = match_sound.crowd;
     if (!sound_on() || !c.loaded) return;
     switch (kind) {
-    case 0: play_crowd_effect(14 + random_below(3)); break;
-    case 2: play_crowd_effect(17 + random_below(2)); break;
-    case 5:
+    case CROWD_CHEER: play_crowd_effect(EFFECT_CHEER1 + random_below(3)); break;
+    case CROWD_BOO: play_crowd_effect(EFFECT_BOO + random_below(2)); break;
+    case CROWD_CHANT:
         if (chants_allowed()) play_crowd_effect(FIRST_CHANT + random_below(CHANT_COUNT));
         break;
-    case -3: {
+    case CROWD_FOLLOW_BALL: {
         const int32_t a = std::abs(static_cast<int32_t>(ball_state.x >> 16));
         c.frequency = a / 8 + 20715;
         c.target = a / 768 + 97;
@@ -198,16 +198,16 @@ void crowd_react(int32_t kind)
         }
         break;
     }
-    case -1:
+    case CROWD_STOP:
         if (c.mode >= 0) {
             if (c.sound >= 0) stop_sample(c.sound);
             for (int32_t i = 0; i < CHANT_COUNT; ++i) stop_effect(FIRST_CHANT + i);
-            for (int32_t i = 14; i <= 18; ++i) stop_effect(i);
+            for (int32_t i = EFFECT_CHEER1; i <= EFFECT_BOO2; ++i) stop_effect(i);
         }
         c.volume = 0;
         c.mode = c.mode_applied = CROWD_STOPPED;
         break;
-    case 3:
+    case CROWD_RUN:
         c.mode = CROWD_RUNNING;
         if (c.mode_applied != CROWD_RUNNING) {
             // The loop comes in at the crowd's own volume (0 after a

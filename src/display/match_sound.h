@@ -2,9 +2,10 @@
 // that follows the ball with its cheers, boos and chants.
 #pragma once
 
+#include "match/sound_ids.h"
+
 #include <cstdint>
 
-constexpr int32_t MATCH_EFFECT_COUNT = 47;
 constexpr int32_t CROWD_RUNNING = 3;
 constexpr int32_t CROWD_STOPPED = -2;
 

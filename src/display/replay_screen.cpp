@@ -415,7 +415,7 @@ void show_replay_screen_frame()
 void run_replay_screen()
 {
     ReplayScreen& s = replay_screen;
-    crowd_react(-1);
+    crowd_react(CROWD_STOP);
     open_replay_screen();
     s.stamp_a = s.stamp_b = now_ms();
     while (s.playback) {
@@ -428,7 +428,7 @@ void run_replay_screen()
         show_replay_screen_frame();
     }
     close_replay_screen();
-    crowd_react(3);
+    crowd_react(CROWD_RUN);
     rebase_timer(&match_tick_record);
 }
 

@@ -438,7 +438,9 @@ void update_hud_countdown()
 {
     const int32_t state = match_globals.match_state;
     if (step_blink(blink_markers[0], match_globals.ticks_last_frame)) {
-        const int32_t y = state == KICK_OUT_SETUP || (state >= KICK_OUT_FORMING_PLAN_2 && state <= KICK_OUT_FORMING_PLAN_7) ? 380 : 420;
+        const bool kick_out =
+            state == KICK_OUT_SETUP || (state >= KICK_OUT_FORMING_PLAN_2 && state <= KICK_OUT_FORMING_PLAN_7);
+        const int32_t y = kick_out ? 380 : 420;
         queue_hud_sprite(HUD_PANELS, BLINK_SPRITE_1, 580, y, 32, 256, 128, 192);
     }
 }

@@ -17,7 +17,6 @@ namespace {
 constexpr int32_t HALF_GRAVITY = 21412;
 constexpr double CATCH_HEIGHT_M = 2.986547085201794;
 constexpr double ONE_OVER_G = 0.10191602119853242;
-constexpr int32_t BOUNCE_EFFECT = 26;
 
 struct GroundValues {
     float bounce, friction;
@@ -60,8 +59,8 @@ void top_of_flight_commentary(BallState* ball)
 {
     MatchGlobals& g = match_globals;
     PlayerSlot* kicker = g.last_kicker;
-    if (presentation::commentary_state() == 10 || !kicker || g.previous_match_state == BREAK_EXIT || ball->bounce_count != 0 ||
-        !(ball->flight_flags & FLIGHT_KICKED))
+    if (presentation::commentary_state() == 10 || !kicker || g.previous_match_state == BREAK_EXIT ||
+        ball->bounce_count != 0 || !(ball->flight_flags & FLIGHT_KICKED))
         return;
     const int32_t goal_x = kicker->side == 2 ? 24562 : -24562;
     const int32_t bx = whole(ball->x), by = whole(ball->y);
@@ -100,7 +99,7 @@ void first_bounce_commentary(BallState* ball)
     MatchGlobals& g = match_globals;
     if (g.match_state != PLAY_ON) {
         if (g.match_state == BOUNCE_IN_AIR)
-            presentation::crowd_react(0);
+            presentation::crowd_react(CROWD_CHEER);
         return;
     }
     const bool kicked = ball->flight_flags & FLIGHT_KICKED;
@@ -334,7 +333,7 @@ void step_ball(BallState* ball, int32_t predicting, bool fence)
             int32_t volume = 55 - whole(ball->vz);
             if (volume > 127) // the effects scale would wrap a louder one
                 volume = 127;
-            presentation::play_effect(BOUNCE_EFFECT, 21922 + static_cast<int32_t>(game_random() & 255), volume);
+            presentation::play_effect(EFFECT_BOUNCE, 21922 + static_cast<int32_t>(game_random() & 255), volume);
         }
         ball->vx -= friction_loss(ball->vx, g.ground_friction);
         ball->vy -= friction_loss(ball->vy, g.ground_friction);

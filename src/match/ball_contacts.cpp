@@ -125,7 +125,8 @@ int32_t ball_contact_allowed()
     if (g.ball_holder || g.umpire_with_ball)
         return 0;
     const int s = g.match_state;
-    if (s == PLAY_ON || s == MARK || s == FREE_KICK || (s >= KICK_OUT_SETUP && s <= KICK_OUT_FORMING_PLAN_7) || s == FOLLOW_FIRST_MAN)
+    if (s == PLAY_ON || s == MARK || s == FREE_KICK || (s >= KICK_OUT_SETUP && s <= KICK_OUT_FORMING_PLAN_7) ||
+        s == FOLLOW_FIRST_MAN)
         return 1;
     if (s == SET_KICK_START || s == BEHIND)
         return g.ball_returned ? 1 : 0;
@@ -407,7 +408,7 @@ void check_score()
         }
         if (hit) {
             b.flight_flags |= hit;
-            presentation::play_effect(9, 0, 105);
+            presentation::play_effect(EFFECT_HITPOST, 0, 105);
             reverse_horizontal(b);
             b.x += 2 * b.vx;
             b.y += 2 * b.vy;
@@ -510,7 +511,7 @@ void rebound_ball_off_man(PlayerSlot* man)
     }
     b.heading = vector_angle(b.vx, b.vy);
     b.flight_flags &= 0x383c;
-    presentation::play_effect(11, 0, 105);
+    presentation::play_effect(EFFECT_SLAP, 0, 105);
     flag_players_ball_coming();
 }
 
@@ -518,7 +519,7 @@ void punch_ball_back(PlayerSlot* man)
 {
     reverse_ball();
     flag_players_ball_coming();
-    presentation::play_effect(11, 0, 105);
+    presentation::play_effect(EFFECT_SLAP, 0, 105);
     man->man_flags2 &= static_cast<uint16_t>(~0x0002u);
     presentation::commentate(32, man->team_index, man->number, -1, -1, 6);
 }

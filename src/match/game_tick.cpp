@@ -131,7 +131,7 @@ void game_tick(uint32_t tick_number)
     presentation::commentary_fill_silence();                            // 24
     presentation::service_scheduled_effect();
     update_match_flow();                                         // 25
-    presentation::crowd_react(-3);                                      // 26
+    presentation::crowd_react(CROWD_FOLLOW_BALL);                                      // 26
     situation_tick_16_17();                                      // 27
     // The held ball goes with its holder here, not in the display, so a
     // headless match plays as a drawn one.
@@ -313,7 +313,7 @@ void pause_match()
         return;
     m.match_paused = 1;
     presentation::sound_hook();
-    presentation::crowd_react(-1);
+    presentation::crowd_react(CROWD_STOP);
     // Frames only: P released, pressed again, released.
     bool screen = true;
     for (int phase = 0; phase < 3 && screen; ++phase) {
@@ -322,7 +322,7 @@ void pause_match()
         }
     }
     m.match_paused = 0;
-    presentation::crowd_react(3);
+    presentation::crowd_react(CROWD_RUN);
     rebase_timer(&match_tick_record);
 }
 
@@ -339,7 +339,7 @@ void reopen_panel_after_fade()
 void end_of_match_reset()
 {
     clear_hud_panels_and_kick();
-    presentation::crowd_react(-1);
+    presentation::crowd_react(CROWD_STOP);
     presentation::sound_hook();
 }
 

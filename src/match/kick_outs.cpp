@@ -107,7 +107,8 @@ int role_of(const PlayerSlot* m, int32_t plan, int roles)
 void kicked_teammate(PlayerSlot* m, int32_t state, bool lead_time)
 {
     const int32_t plan = kick_out_plan_of_state(state);
-    if (!lead_time || !(state == KICK_OUT_KICKED_PLAN_1 || state == KICK_OUT_KICKED_PLAN_4 || state == KICK_OUT_KICKED_PLAN_5 || state == KICK_OUT_KICKED_PLAN_6)) {
+    if (!lead_time || !(state == KICK_OUT_KICKED_PLAN_1 || state == KICK_OUT_KICKED_PLAN_4 ||
+                        state == KICK_OUT_KICKED_PLAN_5 || state == KICK_OUT_KICKED_PLAN_6)) {
         place_kick_out_teammate(m);
         return;
     }
@@ -343,7 +344,8 @@ void contest_ball_landing()
     const BallState& b = ball_state;
     if (!(b.flight_flags & (FLIGHT_MOVING | FLIGHT_KICKED)) || !in_field(b.landing_x, b.landing_y))
         return;
-    const bool one_each = g.match_state == KICK_OUT_KICKED_PLAN_1 || g.match_state == KICK_OUT_KICKED_PLAN_2 || g.match_state == KICK_OUT_KICKED_PLAN_5 || g.match_state == KICK_OUT_KICKED_PLAN_6;
+    const bool one_each = g.match_state == KICK_OUT_KICKED_PLAN_1 || g.match_state == KICK_OUT_KICKED_PLAN_2 ||
+                          g.match_state == KICK_OUT_KICKED_PLAN_5 || g.match_state == KICK_OUT_KICKED_PLAN_6;
     int32_t left[2];
     for (int t = 0; t < 2; ++t) left[t] = one_each ? 1 : team_records[t].action_quotas[QUOTA_CONTACT];
     const uint8_t flight = static_cast<uint8_t>(vector_angle(b.vx >> 8, b.vy >> 8));
@@ -401,7 +403,8 @@ void play_kick_out(int32_t state)
     if (!g.ball_holder && (b.flight_flags & (FLIGHT_MOVING | FLIGHT_KICKED)) && !g.ball_touched)
         contest_ball_landing();
     PlayerSlot* k = kicker();
-    const bool lead_state = state == KICK_OUT_KICKED_PLAN_1 || state == KICK_OUT_KICKED_PLAN_4 || state == KICK_OUT_KICKED_PLAN_5 || state == KICK_OUT_KICKED_PLAN_6;
+    const bool lead_state = state == KICK_OUT_KICKED_PLAN_1 || state == KICK_OUT_KICKED_PLAN_4 ||
+                            state == KICK_OUT_KICKED_PLAN_5 || state == KICK_OUT_KICKED_PLAN_6;
     const bool lead_time =
         clock_past(g.kick_out_kick_time - (g.kick_out_human ? 62 : 0)) || (g.kick_out_human && (b.flight_flags & FLIGHT_KICKED));
     for_free_men_backwards([&](PlayerSlot* m) {
@@ -430,7 +433,9 @@ void play_kick_out(int32_t state)
             return;
         }
         if (m == k) {
-            const bool face_state = state == KICK_OUT_KICKED_PLAN_1 || state == KICK_OUT_KICKED_PLAN_3 || state == KICK_OUT_KICKED_PLAN_4 || state == KICK_OUT_KICKED_PLAN_5 || state == KICK_OUT_KICKED_PLAN_6;
+            const bool face_state = state == KICK_OUT_KICKED_PLAN_1 || state == KICK_OUT_KICKED_PLAN_3 ||
+                                    state == KICK_OUT_KICKED_PLAN_4 || state == KICK_OUT_KICKED_PLAN_5 ||
+                                    state == KICK_OUT_KICKED_PLAN_6;
             if (g.kick_out_human) {
                 if (!on_run_up(m))
                     post_man_message(m, ACT_MOVE_TO_POINT, nullptr, 0, goal_square_x(m), 0, 2);

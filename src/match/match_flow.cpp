@@ -675,7 +675,8 @@ void kick_out_forming_tick()
     TeamRecord* awarded = awarded_team();
     if (!awarded->option_chosen)
         return;
-    if (s == KICK_OUT_FORMING_PLAN_1 || s == KICK_OUT_FORMING_PLAN_4 || s == KICK_OUT_FORMING_PLAN_5 || s == KICK_OUT_FORMING_PLAN_6) {
+    if (s == KICK_OUT_FORMING_PLAN_1 || s == KICK_OUT_FORMING_PLAN_4 || s == KICK_OUT_FORMING_PLAN_5 ||
+        s == KICK_OUT_FORMING_PLAN_6) {
         // The chosen option's point; the receiver's run-up is timed to it.
         const int32_t plan = awarded->setup_choice;
         const FormationSpot point = kickout_option_point(plan, awarded->option_choice);

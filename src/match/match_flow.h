@@ -2,6 +2,7 @@
 // state with their entry actions, possession, the awards and the scoring.
 #pragma once
 
+#include "match/sound_ids.h"
 #include "match/match_records.h"
 
 #include <cstdint>
@@ -119,8 +120,7 @@ inline bool kick_out_kicked_state(int32_t state)
 // Umpire slots.
 enum : int { FIELD_UMPIRE = 0, BOUNDARY_UMPIRE_1 = 1, BOUNDARY_UMPIRE_2 = 2, GOAL_UMPIRE_1 = 3, GOAL_UMPIRE_2 = 4 };
 
-// Effects and animations the rules name.
-enum : int32_t { EFFECT_CATCH = 0, EFFECT_WHISTLE = 12, EFFECT_SIREN = 13, EFFECT_WHISTLE_LONG = 25 };
+// Animations the rules name.
 enum : uint32_t { ANIM_STEP_OFF_MARK = 357, ANIM_STAND_MARK_B = 355 };
 
 // The state machine, once a tick.

@@ -6,6 +6,8 @@
 // and tests play the same ticks as the game.
 #pragma once
 
+#include "match/sound_ids.h"
+
 #include <cstdint>
 
 struct PlayerSlot;

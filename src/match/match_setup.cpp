@@ -223,7 +223,7 @@ void finish_init_match(int32_t mode)
     if (mode == INIT_NEW_MATCH)
         reset_man_records();
     if (!presentation::replay_playback_active())
-        presentation::crowd_react(0);
+        presentation::crowd_react(CROWD_CHEER);
 }
 
 } // namespace

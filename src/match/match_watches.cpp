@@ -189,7 +189,7 @@ void set_kick_time_limit()
         return;
     }
     if (!g.time_warning_given && std::abs(g.period_clock - team->clock_mark) <= 310) {
-        presentation::schedule_effect(12, 0, 101, 0, 1, 0);
+        presentation::schedule_effect(EFFECT_WHISTLE, 0, 101, 0, 1, 0);
         g.time_warning_given = 1;
     }
 }
@@ -435,7 +435,7 @@ void resume_play_from_hands()
 {
     BallState& b = ball_state;
     if (b.flight_flags & 0x4000)
-        presentation::play_effect(10, 0, 105);
+        presentation::play_effect(EFFECT_KICK, 0, 105);
     b.flight_flags |= FLIGHT_MOVING;
     g.ball_holder = nullptr;
     g.umpire_with_ball = nullptr;

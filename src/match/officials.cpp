@@ -153,7 +153,7 @@ void whistle_once()
     if (g.whistle_state == g.match_state)
         return;
     g.whistle_state = g.match_state;
-    presentation::play_effect(12, 0, 101);
+    presentation::play_effect(EFFECT_WHISTLE, 0, 101);
 }
 
 TeamRecord* home_team()

@@ -135,7 +135,7 @@ void watch_score()
     // 1. A post: a behind even when it goes on through.
     if (b.flight_flags & MARK_POST) {
         if (scorer) {
-            presentation::commentate(-3, -1, -1, -1, -1, 0);
+            presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
             presentation::clear_pending_commentary();
             say_scorer(55, 100);
         }
@@ -156,7 +156,7 @@ void watch_score()
                                         (b.launch_x < 0) == (ball_whole_x() < 0);
         if (!off_boot || !scorer || !(b.flags & 1) || kicked_from_beyond) {
             // Carried or knocked through.
-            presentation::commentate(-3, -1, -1, -1, -1, 0);
+            presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
             PlayerSlot* who = m.ball_holder ? m.ball_holder : m.last_ball_holder;
             if (who)
                 presentation::commentate(54, who->team_index, who->number, -1, -1, 100);
@@ -196,7 +196,7 @@ void watch_score()
     }
     // 3.
     if (b.flight_flags & MARK_BEHIND) {
-        presentation::commentate(-3, -1, -1, -1, -1, 0);
+        presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
         if (scorer)
             say_scorer(53, 100);
         set_match_state(BEHIND);

@@ -420,7 +420,8 @@ void adjust_spot_toward_ball(PlayerSlot* man, int32_t* x, int32_t* y)
     man->spot_bearing = a;
     *x = (*x + fixed_sin(a, d / 4)) & ~127;
     *y = (*y + fixed_cos(a, d / 4)) & ~127;
-    if (state_in(g.match_state, {SET_KICK_START, KICK_PENDING, KICK_OUT_SETUP}) || man->line_byte < 2 || man->line_byte > 7 || !man->team)
+    if (state_in(g.match_state, {SET_KICK_START, KICK_PENDING, KICK_OUT_SETUP}) || man->line_byte < 2 ||
+        man->line_byte > 7 || !man->team)
         return;
     const int32_t* z = man->team->zone_lines;
     const bool s2 = man->side == 2;

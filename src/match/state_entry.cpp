@@ -133,7 +133,7 @@ void goal_entry()
         play_man_animation(m.scorer, ANIM_CELEBRATE, 0, 1.0);
         m.scorer->man_flags |= MAN_BUSY;
     }
-    presentation::crowd_react(0);
+    presentation::crowd_react(CROWD_CHEER);
     int32_t kind = 1;
     if (m.scorer && m.scorer->team) {
         const TeamRecord* own = m.scorer->team;
@@ -242,7 +242,7 @@ void full_time_entry()
 void after_toss_entry()
 {
     MatchGlobals& m = match_globals;
-    presentation::commentate(-3, -1, -1, -1, -1, 0);
+    presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
     static const struct {
         uint8_t variant;
         int32_t first, second;
@@ -678,7 +678,7 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
                     presentation::crowd_react_to_play(0, team);
             }
         } else if (game_random() & 1) {
-            presentation::commentate(-1, team, number, -1, -1, 2);
+            presentation::commentate(COMMENT_NAME_ALONE, team, number, -1, -1, 2);
         }
         return;
     }
@@ -702,7 +702,7 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
         presentation::crowd_react_to_play(0, team);
         return;
     }
-    presentation::crowd_react(2);
+    presentation::crowd_react(CROWD_BOO);
     switch (game_random() % 3) {
     case 0:
         presentation::commentate(12, team, number, last ? last->team_index : -1, last ? last->number : -1, 4);
@@ -964,7 +964,7 @@ void give_ball_to(PlayerSlot* man)
     if (man->team && man->team->human_count)
         contest_restart_with(man);
     presentation::clear_pending_commentary();
-    presentation::commentate(-3, -1, -1, -1, -1, 0);
+    presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
     m.cycle_counter = (m.cycle_counter + 1) & 3;
     m.pickup_x = man->x;
     m.pickup_y = man->y;
@@ -974,7 +974,8 @@ void give_ball_to(PlayerSlot* man)
     if (clean)
         catch_commentary(man, d, kicked);
     const uint8_t s = m.match_state;
-    const bool mark_state = s == PLAY_ON || s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_2 || s == KICK_OUT_KICKED_PLAN_3 || (s >= KICK_OUT_KICKED_PLAN_4 && s <= KICK_OUT_KICKED_LAST);
+    const bool mark_state = s == PLAY_ON || s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_2 ||
+                            s == KICK_OUT_KICKED_PLAN_3 || (s >= KICK_OUT_KICKED_PLAN_4 && s <= KICK_OUT_KICKED_LAST);
     const bool same_side = kicker && kicker->side == man->side;
     const bool far_from_launch = int_abs(man->x - b.launch_x) >= 1024 || int_abs(man->y - b.launch_y) >= 1024;
     if (kicked && clean && d > 2560 && mark_state && (same_side || far_from_launch)) {
@@ -1042,7 +1043,18 @@ void check_period_clock()
         }
     }
     switch (m.match_state) {
-    case CENTRE_BOUNCE_READY: case BREAK: case FULL_TIME: case FULL_TIME_EXIT: case BREAK_EXIT: case PRE_MATCH: case COIN_TOSS_WAIT: case CAPTAINS_MEET: case COIN_TOSS: case AFTER_TOSS: case THROW_IN_READY: case BOUNCE_SIREN:
+    case CENTRE_BOUNCE_READY:
+    case BREAK:
+    case FULL_TIME:
+    case FULL_TIME_EXIT:
+    case BREAK_EXIT:
+    case PRE_MATCH:
+    case COIN_TOSS_WAIT:
+    case CAPTAINS_MEET:
+    case COIN_TOSS:
+    case AFTER_TOSS:
+    case THROW_IN_READY:
+    case BOUNCE_SIREN:
     case BALL_UP_READY: case KICK_OUT_SETUP:
         if (m.flow_flags & CLOCK_RUNNING)
             m.flow_flags = static_cast<uint16_t>((m.flow_flags & ~CLOCK_RUNNING) | CLOCK_STOPPED);
@@ -1203,7 +1215,16 @@ int32_t kick_out_men_in_place()
                 return 0;
         }
         return 1;
-    case KICK_OUT_FORMING_PLAN_1: case KICK_OUT_KICKED_PLAN_1: case KICK_OUT_FORMING_PLAN_2: case KICK_OUT_KICKED_PLAN_2: case KICK_OUT_FORMING_PLAN_4: case KICK_OUT_KICKED_PLAN_4: case KICK_OUT_FORMING_PLAN_5: case KICK_OUT_KICKED_PLAN_5: case KICK_OUT_FORMING_PLAN_6: case KICK_OUT_KICKED_PLAN_6: {
+    case KICK_OUT_FORMING_PLAN_1:
+    case KICK_OUT_KICKED_PLAN_1:
+    case KICK_OUT_FORMING_PLAN_2:
+    case KICK_OUT_KICKED_PLAN_2:
+    case KICK_OUT_FORMING_PLAN_4:
+    case KICK_OUT_KICKED_PLAN_4:
+    case KICK_OUT_FORMING_PLAN_5:
+    case KICK_OUT_KICKED_PLAN_5:
+    case KICK_OUT_FORMING_PLAN_6:
+    case KICK_OUT_KICKED_PLAN_6: {
         const int32_t plan = kick_out_plan_of_state(m.match_state);
         for (int r = 0; r < KICKING_SPOTS; ++r) {
             const PlayerSlot* man = kick_out_role_man(kicker->team, plan, r);

@@ -77,7 +77,8 @@ void draw_radar()
     MatchGlobals& m = match_globals;
     if (!m.radar_shown)
         return;
-    if (!state_in(m.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, PRE_MATCH, COIN_TOSS_WAIT, BOUNCE_SIREN, BALL_UP_READY}))
+    if (!state_in(m.match_state,
+                  {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, PRE_MATCH, COIN_TOSS_WAIT, BOUNCE_SIREN, BALL_UP_READY}))
         m.radar_alpha = m.radar_alpha + 4 > 128 ? 128 : m.radar_alpha + 4;
     queue(RADAR_BACKGROUND, m.radar_x + 432, m.radar_y + 10, 200, m.radar_alpha);
     const int32_t dot_alpha = 2 * m.radar_alpha > 255 ? 255 : 2 * m.radar_alpha;
@@ -128,7 +129,7 @@ void play_match(int32_t mode)
         software_prerender();
     // 4.
     if (m.pending_cut_state != -1)
-        presentation::crowd_react(3);
+        presentation::crowd_react(CROWD_RUN);
     // 5. Set-up time is not caught up.
     restart_timer(&match_tick_record);
     // 6.
@@ -145,7 +146,7 @@ void play_match(int32_t mode)
     if (m.flow_flags & LEAVE_OVER)
         m.init_mode = 0;
     // 9.
-    presentation::crowd_react(-1);
+    presentation::crowd_react(CROWD_STOP);
     presentation::sound_hook();
     presentation::release_match_resources();
     if (!software_path())

@@ -638,7 +638,9 @@ void act_escort_target(PlayerSlot* man)
     man->arrive_radius = 42;
     // Otherwise the posted point stands: the man keeps his marking offset
     // from T rather than running into him.
-    if (state_in(m.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, CENTRE_BOUNCE, BALL_UP_SETUP, BALL_UP, BOUNCE_SIREN, BALL_UP_READY, KICK_OUT_SETUP}) && !t->arrived) {
+    if (state_in(m.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, CENTRE_BOUNCE, BALL_UP_SETUP, BALL_UP,
+                                 BOUNCE_SIREN, BALL_UP_READY, KICK_OUT_SETUP}) &&
+        !t->arrived) {
         const auto a = static_cast<uint8_t>(vector_angle(t->target_x - man->x, t->target_y - man->y));
         man->target_x = clamp16(t->target_x - fixed_sin(a, 384));
         man->target_y = clamp16(t->target_y - fixed_cos(a, 384));

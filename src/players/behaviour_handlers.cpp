@@ -1235,8 +1235,8 @@ PlayerSlot* kick_out_button_receiver(TeamRecord* team, int32_t b)
 {
     const MatchGlobals& g = G();
     const int32_t s = g.match_state;
-    if (!team || !team->human_count || team->option_chosen || b < 0 || b > 3 || s < KICK_OUT_SETUP || s > KICK_OUT_FORMING_PLAN_7 ||
-        team->side != g.awarded_side || !kick_out_ready())
+    if (!team || !team->human_count || team->option_chosen || b < 0 || b > 3 || s < KICK_OUT_SETUP ||
+        s > KICK_OUT_FORMING_PLAN_7 || team->side != g.awarded_side || !kick_out_ready())
         return nullptr;
     const BehaviourHandler h = behaviour_rows_b[phase_table[s]][1 << b];
     int32_t option = -1;
@@ -1298,7 +1298,8 @@ void set_restart_target(PlayerSlot* man)
     }
     // The kick from the mark (action 42) aims at the mark spot: the restart
     // target is that spot, or the kick goes wherever he last stood still.
-    if (s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_4 || s == KICK_OUT_KICKED_PLAN_5 || s == KICK_OUT_KICKED_PLAN_6) {
+    if (s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_4 || s == KICK_OUT_KICKED_PLAN_5 ||
+        s == KICK_OUT_KICKED_PLAN_6) {
         man->mark_spot_x = man->target_x;
         man->mark_spot_y = man->target_y;
         man->mark_spot_heading = static_cast<int16_t>(vector_angle(man->target_x - man->x, man->target_y - man->y));

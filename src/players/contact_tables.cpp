@@ -474,7 +474,9 @@ int32_t evaluate_lead_targets(PlayerSlot* man)
 int32_t kick_out_slack(PlayerSlot* man, int32_t x, int32_t y)
 {
     const uint8_t ms = match_globals.match_state;
-    if (ms != KICK_OUT_FORMING_PLAN_1 && ms != KICK_OUT_FORMING_PLAN_4 && ms != KICK_OUT_FORMING_PLAN_5 && ms != KICK_OUT_FORMING_PLAN_6) return 0;
+    if (ms != KICK_OUT_FORMING_PLAN_1 && ms != KICK_OUT_FORMING_PLAN_4 && ms != KICK_OUT_FORMING_PLAN_5 &&
+        ms != KICK_OUT_FORMING_PLAN_6)
+        return 0;
     if (man->side == 1) x = -x, y = -y;
     const int64_t distance = vector_length(x - man->x, y - man->y);
     // A slow man's divisor is held to 1.

@@ -16,7 +16,10 @@ int32_t chase_time[TEAM_SLOTS];
 
 namespace {
 
-bool set_kick_state(int32_t s) { return state_in(s, {KICK_PENDING, SET_KICK_FLIGHT, MARK, MARK_KICK_PENDING, FREE_KICK, IDLE_56}); }
+bool set_kick_state(int32_t s)
+{
+    return state_in(s, {KICK_PENDING, SET_KICK_FLIGHT, MARK, MARK_KICK_PENDING, FREE_KICK, IDLE_56});
+}
 
 // Men in candidate order: by landing point while a kick is in flight.
 PlayerSlot* const* candidate_order(int* count)
@@ -184,7 +187,8 @@ int32_t contest_regroup_allowed(const PlayerSlot* man, int32_t check)
         if (man == g.controlled_man_b)
             return 1;
     }
-    if (!state_in(g.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, CENTRE_BOUNCE, BOUNCE_IN_AIR, BALL_UP_IN_AIR, THROW_IN_IN_AIR, BALL_UP_READY}))
+    if (!state_in(g.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, CENTRE_BOUNCE, BOUNCE_IN_AIR,
+                                  BALL_UP_IN_AIR, THROW_IN_IN_AIR, BALL_UP_READY}))
         return 1;
     return !(man->team && man->team->key_men[0] == man->number);
 }

@@ -216,7 +216,9 @@ void anim_event_release_ball(PlayerSlot* man)
             dy = fixed_cos(static_cast<uint8_t>(angle), distance);
         }
         const uint8_t ms = g.match_state;
-        const bool kick_out = ms == KICK_OUT_KICKED_PLAN_1 || ms == KICK_OUT_KICKED_PLAN_2 || ms == KICK_OUT_KICKED_PLAN_3 || ms == KICK_OUT_KICKED_PLAN_4 || ms == KICK_OUT_KICKED_PLAN_5 || ms == KICK_OUT_KICKED_PLAN_6;
+        const bool kick_out = ms == KICK_OUT_KICKED_PLAN_1 || ms == KICK_OUT_KICKED_PLAN_2 ||
+                              ms == KICK_OUT_KICKED_PLAN_3 || ms == KICK_OUT_KICKED_PLAN_4 ||
+                              ms == KICK_OUT_KICKED_PLAN_5 || ms == KICK_OUT_KICKED_PLAN_6;
         if (!kick_out) {
             int32_t d = distance;
             if (d > length + 1280) d = length;
@@ -230,7 +232,7 @@ void anim_event_release_ball(PlayerSlot* man)
             distance = d;
         }
         launch_ball_to_point(man, disp.argument, dx, dy, angle, distance, whole(ball_state.z), 64);
-        presentation::play_effect(10, 0, 0);
+        presentation::play_effect(EFFECT_KICK, 0, 0);
     }
     if ((g.match_state == MARK || g.match_state == ADVANTAGE) && man == g.controlled_man_a) g.set_kick_taken = 1;
     give_ball_to(nullptr);
@@ -463,7 +465,7 @@ void anim_event_injury(PlayerSlot* man)
         g.injury_kind = static_cast<uint8_t>(game_random() & 7);
         if (man->team) ++man->team->injury_count;
         g.mark_x = man->x, g.mark_y = man->y;
-        presentation::play_effect(41, 0, 127);
+        presentation::play_effect(EFFECT_GRUNT_6, 0, 127);
         static const uint32_t kInjury[8] = {287, 285, 286, 285, 285, 286, 285, 287};
         man->follow_on_primary = kInjury[g.injury_kind];
         if (man->contest_group) resolve_contest(man);
@@ -572,7 +574,7 @@ void anim_event_ground_kick(PlayerSlot* man)
         speed = (game_random() & 1) ? 9 : 3 + static_cast<int32_t>(game_random() & 3);
     }
     speed += static_cast<int32_t>(game_random() & 7);
-    presentation::play_effect(10, 0, 0);
+    presentation::play_effect(EFFECT_KICK, 0, 0);
     ball_state.vx = fixed_sin(static_cast<uint8_t>(heading), speed) << 16;
     ball_state.vy = fixed_cos(static_cast<uint8_t>(heading), speed) << 16;
     ball_state.heading = static_cast<uint16_t>(heading & 255);
@@ -673,10 +675,10 @@ void anim_event_start_clock(PlayerSlot*) { match_globals.clock_enabled = 1; }
 
 void anim_event_bounce_sound(PlayerSlot*)
 {
-    presentation::play_effect(26, 21922 + static_cast<int32_t>(game_random() & 255), 55 - whole(ball_state.vz));
+    presentation::play_effect(EFFECT_BOUNCE, 21922 + static_cast<int32_t>(game_random() & 255), 55 - whole(ball_state.vz));
 }
 
-void anim_event_goal_crowd(PlayerSlot*) { presentation::crowd_react(0); }
+void anim_event_goal_crowd(PlayerSlot*) { presentation::crowd_react(CROWD_CHEER); }
 
 int32_t strength_total(const PlayerSlot* m) { return attribute(m, 21) + attribute(m, 28); }
 
@@ -789,7 +791,7 @@ void anim_event_spoil_contact(PlayerSlot* man)
 
 void anim_event_all_clear(PlayerSlot* man)
 {
-    presentation::play_effect(45, 0, 74);
+    presentation::play_effect(EFFECT_ALLCLEAR, 0, 74);
     ++official_slots[match_globals.end_side_word == 2 ? 4 : 3].job_step;
     ++man->job_step;
 }
@@ -807,7 +809,7 @@ void anim_event_throw_in_done(PlayerSlot* man)
     ++man->job_step;
 }
 
-void anim_event_siren(PlayerSlot*) { presentation::play_effect(25, 0, 101); }
+void anim_event_siren(PlayerSlot*) { presentation::play_effect(EFFECT_WHISTLE_LONG, 0, 101); }
 
 void anim_event_injury_end(PlayerSlot* man)
 {
@@ -820,7 +822,7 @@ void anim_event_injury_end(PlayerSlot* man)
     say(90, man, nullptr, 250);
 }
 
-void anim_event_play_on_call(PlayerSlot*) { presentation::play_effect(46, 0, 74); }
+void anim_event_play_on_call(PlayerSlot*) { presentation::play_effect(EFFECT_PLAYON, 0, 74); }
 
 void anim_event_mark_spoil_end(PlayerSlot*)
 {
@@ -829,7 +831,7 @@ void anim_event_mark_spoil_end(PlayerSlot*)
     if (b && (b->secondary_animation == 355 || b->secondary_animation == 356)) set_man_animation(b, 357, 0, 4.0);
 }
 
-void anim_event_thud(PlayerSlot*) { presentation::play_effect(33, 0, 105); }
+void anim_event_thud(PlayerSlot*) { presentation::play_effect(EFFECT_FIGHT_8, 0, 105); }
 
 } // namespace
 

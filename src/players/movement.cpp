@@ -487,7 +487,9 @@ void update_player_effort()
             continue;
         }
         if (man->busy_flag) continue;
-        if (state_in(m.match_state, {KICK_OUT_SETUP, KICK_OUT_FORMING_PLAN_1, KICK_OUT_FORMING_PLAN_2, KICK_OUT_FORMING_PLAN_3, KICK_OUT_FORMING_PLAN_4, KICK_OUT_FORMING_PLAN_5, KICK_OUT_FORMING_PLAN_6, KICK_OUT_FORMING_PLAN_0})) {
+        if (state_in(m.match_state, {KICK_OUT_SETUP, KICK_OUT_FORMING_PLAN_1, KICK_OUT_FORMING_PLAN_2,
+                                     KICK_OUT_FORMING_PLAN_3, KICK_OUT_FORMING_PLAN_4, KICK_OUT_FORMING_PLAN_5,
+                                     KICK_OUT_FORMING_PLAN_6, KICK_OUT_FORMING_PLAN_0})) {
             man->effort = CUT_EFFORT;
             continue;
         }

@@ -79,7 +79,7 @@ void schedule_phase_cut()
         if (!m.closing_transition_running) {
             presentation::mute_commentary();
             presentation::pause_hud_flag();
-            presentation::crowd_react(-1);
+            presentation::crowd_react(CROWD_STOP);
             start_screen_transition(0, 1000, nullptr);
         }
         m.cut_fade_in_kind = row->fade_in_kind;
@@ -123,7 +123,7 @@ void apply_pending_phase()
     }
     if (m.opening_transition_running) return;
     presentation::unmute_commentary();
-    presentation::crowd_react(3);
+    presentation::crowd_react(CROWD_RUN);
     presentation::clear_message_banner();
     start_screen_transition_b(m.cut_fade_in_kind);
     m.pending_cut_state = -1;

@@ -199,7 +199,8 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
     if (!holder_in_group && !kicker_in_group && man->action != 23 && group_b_code(group) == 1) {
         if (!state_in(state, {FIGHT, CENTRE_BOUNCE_READY, COIN_TOSS_WAIT, THROW_IN_READY, BOUNCE_SIREN, BALL_UP_READY})) {
             resolve_contest(man);
-            const bool waits = state_in(state, {PRE_MATCH, CAPTAINS_MEET, COIN_TOSS, AFTER_TOSS}) || (state >= KICK_OUT_SETUP && state <= KICK_OUT_KICKED_LAST);
+            const bool waits = state_in(state, {PRE_MATCH, CAPTAINS_MEET, COIN_TOSS, AFTER_TOSS}) ||
+                               (state >= KICK_OUT_SETUP && state <= KICK_OUT_KICKED_LAST);
             if (!waits)
                 return 1;
             if (man->team && man->team->setup_chosen)

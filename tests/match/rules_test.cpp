@@ -8,8 +8,10 @@
 #include "match/set_kicks.h"
 #include "match/set_play_director.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -682,4 +684,29 @@ TEST_F(Rules, AKickOutHeldPastItsMarkIsAFreeKick)
     EXPECT_EQ(m.free_kick_kind, 9);
     EXPECT_EQ(m.controlled_man_a, &team_records[1].slots[0]);
     EXPECT_EQ(m.offender, &team_records[0].slots[0]) << "the slow kicker";
+}
+
+// Every state has a name of its own, which the state-change trace prints;
+// the table follows the numbers, so a name out of place shows here.
+TEST(MatchStateNames, EachStateItsOwnName)
+{
+    std::vector<std::string> seen;
+    for (int32_t s = PLAY_ON; s <= LAST_MATCH_STATE; ++s) {
+        const std::string name = match_state_name(s);
+        EXPECT_NE(name, "?") << s;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), name), 0) << name;
+        seen.push_back(name);
+    }
+    for (const auto& [state, name] : std::array<std::pair<int32_t, const char*>, 7>{{
+             {PLAY_ON, "PLAY_ON"},
+             {GOAL_B, "GOAL_B"},
+             {BEHIND, "BEHIND"},
+             {KICK_OUT_SETUP, "KICK_OUT_SETUP"},
+             {KICK_OUT_FORMING_PLAN_1, "KICK_OUT_FORMING_PLAN_1"},
+             {KICK_OUT_KICKED_PLAN_0, "KICK_OUT_KICKED_PLAN_0"},
+             {KICK_OUT_FORMING_PLAN_7, "KICK_OUT_FORMING_PLAN_7"},
+         }})
+        EXPECT_STREQ(match_state_name(state), name);
+    for (int32_t outside : {-1, 0, LAST_MATCH_STATE + 1, static_cast<int32_t>(FOLLOW_FIRST_MAN)})
+        EXPECT_STREQ(match_state_name(outside), "?") << outside;
 }

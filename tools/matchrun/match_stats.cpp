@@ -43,7 +43,6 @@ const char* const shot_names[SHOT_ENDS] = {"goals", "behinds", "post", "missed"}
 
 // The goal line and the posts' half-width.
 constexpr int32_t GOAL_LINE_X = 24448;
-constexpr int32_t KICK_EFFECT = 10;
 
 // The set play under way: what it is, who takes its kick, and whether he has
 // held the ball and kicked it.
@@ -130,7 +129,7 @@ void close_shot(int end)
 void on_effect(int32_t effect, int32_t, int32_t)
 {
     const BallState& b = ball_state;
-    if (effect != KICK_EFFECT || !(b.flight_flags & FLIGHT_KICKED) || b.launch_x != (b.x >> 16) || b.launch_y != (b.y >> 16))
+    if (effect != EFFECT_KICK || !(b.flight_flags & FLIGHT_KICKED) || b.launch_x != (b.x >> 16) || b.launch_y != (b.y >> 16))
         return;
     const bool shot = (b.launch_x > 0 && b.landing_x >= GOAL_LINE_X) || (b.launch_x < 0 && b.landing_x <= -GOAL_LINE_X);
     close_shot(SHOT_MISSED);

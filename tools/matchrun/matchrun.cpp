@@ -213,8 +213,9 @@ void print_stall()
 {
     const MatchGlobals& m = match_globals;
     std::printf("  stuck in %s (from %s), ball (%d, %d, %d) flags %04x flight %04x, holder %s, umpire with ball %d\n",
-                match_state_name(m.match_state), match_state_name(m.previous_match_state), ball_state.x >> 16, ball_state.y >> 16, ball_state.z >> 16,
-                ball_state.flags, ball_state.flight_flags, m.ball_holder ? "yes" : "none",
+                match_state_name(m.match_state), match_state_name(m.previous_match_state), ball_state.x >> 16,
+                ball_state.y >> 16, ball_state.z >> 16, ball_state.flags, ball_state.flight_flags,
+                m.ball_holder ? "yes" : "none",
                 m.umpire_with_ball ? static_cast<int>(m.umpire_with_ball - official_slots) : -1);
     if (m.pending_cut_state != -1)
         std::printf("  in a cut's dark, waiting for %s\n", match_state_name(m.pending_cut_state));
