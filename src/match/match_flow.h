@@ -53,6 +53,11 @@ enum MatchState : uint8_t {
     KICK_OUT_PLAN_7 = 73,
 };
 
+// How long men may square up before the restart goes on without them, and
+// how long a fight the blows have not settled may go on, in ticks.
+constexpr int32_t SQUARING_UP_TICKS = 15 * 62;
+constexpr int32_t FIGHT_TICKS = 20 * 62;
+
 // Umpire slots.
 enum : int { FIELD_UMPIRE = 0, BOUNDARY_UMPIRE_1 = 1, BOUNDARY_UMPIRE_2 = 2, GOAL_UMPIRE_1 = 3, GOAL_UMPIRE_2 = 4 };
 
