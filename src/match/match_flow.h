@@ -100,6 +100,11 @@ enum MatchState : uint8_t {
     FOLLOW_FIRST_MAN = 100,
 };
 
+// How long men may square up before the restart goes on without them, and
+// how long a fight the blows have not settled may go on, in ticks.
+constexpr int32_t SQUARING_UP_TICKS = 15 * 62;
+constexpr int32_t FIGHT_TICKS = 20 * 62;
+
 // The state's name ("?" outside 1..73).
 const char* match_state_name(int32_t state);
 

@@ -708,6 +708,9 @@ struct MatchGlobals {
     float kick_gauge;
     int32_t kick_gauge_running;
     int32_t fight_started; // the fight under way has taken the match to FIGHT
+    // Ticks left before the men squaring up (FIGHT_PENDING) are sent back to
+    // the restart, or the fight (FIGHT) is given up by the man worse off.
+    int32_t fight_countdown;
 };
 
 struct GameStateBlock {

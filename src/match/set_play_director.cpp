@@ -25,6 +25,7 @@
 #include "match/man_behaviours.h"
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
+#include "players/fights.h"
 #include "players/team_ai.h"
 #include "players/movement.h"
 #include "match/kick_outs.h"
@@ -603,6 +604,30 @@ void captains_to_positions()
     });
 }
 
+namespace {
+
+// A fight the blows have not settled does not go on while the clock runs
+// and the other men stand: once its time is up, the man with less fight left
+// in him stops and protests his innocence to the umpire, and the protest
+// ends it. (Few blows land, and two men could trade them for minutes.)
+void give_up_fight_when_due(PlayerSlot* a, PlayerSlot* b)
+{
+    if (g.fight_countdown > 0) {
+        --g.fight_countdown;
+        return;
+    }
+    // A man going down ends it his way.
+    if (a->primary_animation == ANIM_KNOCKOUT || b->primary_animation == ANIM_KNOCKOUT)
+        return;
+    PlayerSlot* spent = b->fight_stamina < a->fight_stamina ? b : a;
+    argue_not_guilty(spent);
+    // His fight is over: no blow he had lined up follows the protest.
+    spent->action = 0;
+    spent->queued_blow = 0;
+}
+
+} // namespace
+
 void direct_fight()
 {
     PlayerSlot* a = g.fight_pair[0];
@@ -655,8 +680,10 @@ void direct_fight()
         PlayerSlot* arguing = a->primary_animation == ANIM_ARGUE_NOT_GUILTY   ? a
                               : b->primary_animation == ANIM_ARGUE_NOT_GUILTY ? b
                                                                               : nullptr;
-        if (!arguing)
+        if (!arguing) {
+            give_up_fight_when_due(a, b);
             return;
+        }
         PlayerSlot* opponent = arguing == a ? b : a;
         opponent->action = 0;
         opponent->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
@@ -669,6 +696,14 @@ void direct_fight()
 
 void pair_off_for_fight()
 {
+    // Men who do not come to blows in time, or who have nobody left to
+    // square up to, hold up the restart no longer.
+    if (g.fight_countdown > 0) {
+        --g.fight_countdown;
+    } else {
+        end_fight(false);
+        return;
+    }
     PlayerSlot* candidate = nullptr;
     bool candidate_wants = false;
     int32_t candidate_distance = 0;
@@ -695,8 +730,12 @@ void pair_off_for_fight()
             candidate_distance = dist;
         }
     });
-    if (g.fight_pair[0] || !candidate)
+    if (g.fight_pair[0])
         return;
+    if (!candidate) {
+        end_fight(false);
+        return;
+    }
     g.fight_pair[0] = candidate;
     g.fight_pair[1] = candidate->fight_opponent;
     for (PlayerSlot* f : g.fight_pair)

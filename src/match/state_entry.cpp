@@ -439,6 +439,10 @@ void run_entry_actions(int32_t n)
         swap_team_ends();
         break;
     case FIGHT:
+        m.fight_countdown = FIGHT_TICKS;
+        break;
+    case FIGHT_PENDING:
+        m.fight_countdown = SQUARING_UP_TICKS;
         break;
     case GOAL:
         goal_entry();

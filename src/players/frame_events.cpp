@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int32_t RACK_OFF_REACH = 320; // a shove reaches a man this near
 constexpr int32_t GRAVITY = 42824;
 
 // The channel whose frame is being left while a handler runs.
@@ -686,12 +685,6 @@ void anim_event_punch_contact(PlayerSlot* man)
 {
     PlayerSlot* opp = man->fight_opponent;
     if (!opp) return;
-    // A rack-off's shove: the man shoved holds it against him, as a hit
-    // after the ball has gone, and may answer it with his fists.
-    if (g_event.animation == ANIM_AGGRO_RACK_OFF_MATE_1 || g_event.animation == ANIM_AGGRO_RACK_OFF_MATE_2) {
-        if (vector_length(opp->x - man->x, opp->y - man->y) <= RACK_OFF_REACH) raise_grudge(opp, man, GRUDGE_LATE_HIT);
-        return;
-    }
     struct Blow {
         uint32_t row;
         int32_t reach, height;
@@ -700,8 +693,7 @@ void anim_event_punch_contact(PlayerSlot* man)
     static const Blow kBlows[] = {
         {296, 30, 42, {0, 0}},     {297, 29, 38, {290, 291}}, {298, 29, 38, {290, 291}}, {299, 28, 40, {0, 0}},
         {300, 28, 40, {0, 0}},     {301, 33, 37, {293, 294}}, {302, 31, 36, {293, 294}}, {303, 32, 37, {288, 289}},
-        {304, 32, 37, {288, 289}}, {305, 32, 35, {0, 0}},     {306, 32, 35, {0, 0}},     {307, 32, 35, {0, 0}},
-        {308, 29, 38, {292, 292}}, {309, 29, 38, {292, 292}},
+        {304, 32, 37, {288, 289}}, {305, 32, 35, {0, 0}},
     };
     // A man going down is not put down again.
     if (opp->primary_animation == ANIM_KNOCKOUT) return;
@@ -717,10 +709,11 @@ void anim_event_punch_contact(PlayerSlot* man)
     if (vector_length(dx, dy) > blow->reach + blow->height) return;
     const int32_t average = (attribute(man, 21) + attribute(man, 28)) / 2;
     if (average <= static_cast<int32_t>(game_random() & 255)) return;
-    // Every blow that lands wears him down, a strong man's the more: from
-    // the stamina he brought to the fight (strength and accuracy, some 150 to
-    // 450) two or three blows put him down, and on the ground his fight is
-    // over. Few blows land, so a fight lasts some ten to twenty seconds.
+    // A fight must be able to end with a man down, or two men could trade
+    // blows until the siren: every blow that lands wears down the fight
+    // stamina he brought to it (strength and accuracy, some 150 to 450), a
+    // strong man's blow the more, and the man with none left is knocked out
+    // and lies on the ground, which ends the fight.
     const int32_t left = opp->fight_stamina - (80 + attribute(man, 21) / 2);
     opp->fight_stamina = static_cast<int16_t>(left > 0 ? left : 0);
     // A man who never squared up brought no stamina to lose.

@@ -5,6 +5,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
 #include "players/fights.h"
+#include "league/league_data.h"
 #include "players/team_ai.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr uint32_t ONGROUND_FACEUP = 313;
+constexpr uint32_t ARGUE_NOT_GUILTY = 364;
 
 class FightMatch : public HeadlessMatch {
 protected:
@@ -48,6 +50,15 @@ TEST_F(FightMatch, BlowsPutAManDownAndPlayGoesOn)
     square_up();
     EXPECT_EQ(a->fight_stamina, a->fight_stamina_max);
     EXPECT_GT(a->fight_stamina_max, 0);
+    // Two strong men, each with one blow's stamina left: the first that
+    // lands puts his man down, before the fight's time is up.
+    static league_player strong{};
+    set_player_i16(&strong, 2 * 21, 255);
+    set_player_i16(&strong, 2 * 28, 255);
+    for (PlayerSlot* p : {a, o}) {
+        p->person = &strong;
+        p->fight_stamina = 100;
+    }
     bool floored = false;
     int ticks = 0;
     for (; ticks < 62 * 60 && match_globals.match_state == FIGHT; ++ticks) {
@@ -68,9 +79,9 @@ TEST_F(FightMatch, BlowsPutAManDownAndPlayGoesOn)
 }
 
 // At the default fights level two direct opponents who keep running into
-// each other in open play come to blows: at the next ball-up one racks the
-// other off, and the man racked off answers him with his fists.
-TEST_F(FightMatch, OpponentsWhoKeepRunningIntoEachOtherFightAtTheDefaultLevel)
+// each other in open play square up: at the next ball-up one racks the
+// other off, and the man racked off answers as his own grudge bids him.
+TEST_F(FightMatch, OpponentsWhoKeepRunningIntoEachOtherSquareUp)
 {
     ASSERT_TRUE(tick_until_state(PLAY_ON));
     ASSERT_EQ(match_globals.aggression_percent, 25);
@@ -101,16 +112,91 @@ TEST_F(FightMatch, OpponentsWhoKeepRunningIntoEachOtherFightAtTheDefaultLevel)
         ASSERT_TRUE(decide_bump(runner)) << i;
     }
     EXPECT_GE(grudge(a, o), 124) << "enough to rack him off";
-    EXPECT_GE(grudge(o, a), 70) << "with the shove, enough to answer";
-    for (PlayerSlot* p : {a, o}) {
-        p->x = static_cast<int16_t>(p == a ? -300 : 300);
-        p->y = 0;
+    EXPECT_LT(grudge(o, a), 120) << "not enough to answer at this level";
+    // The bumps are all the man racked off holds against him: he asks
+    // "huh?" and the ball-up goes on. Held against him as much as he holds
+    // against the other, he answers with his fists.
+    for (const bool answers : {false, true}) {
+        SCOPED_TRACE(answers ? "he answers" : "he asks");
+        if (answers) {
+            ASSERT_TRUE(tick_until_state(PLAY_ON));
+            grudge(a, o) = 161;
+            grudge(o, a) = 161;
+        }
+        for (PlayerSlot* p : {a, o}) {
+            p->x = static_cast<int16_t>(p == a ? -300 : 300);
+            p->y = 0;
+        }
+        award_ball_up(nullptr, 0);
+        ASSERT_TRUE(tick_until_state(FIGHT_PENDING, 62 * 10));
+        int ticks = 0;
+        while (match_globals.match_state == FIGHT_PENDING && ticks++ < 62 * 20)
+            tick();
+        EXPECT_EQ(match_globals.match_state == FIGHT, answers) << static_cast<int>(match_globals.match_state);
     }
-    award_ball_up(nullptr, 0);
-    ASSERT_TRUE(tick_until_state(FIGHT_PENDING, 62 * 10));
-    ASSERT_TRUE(tick_until_state(FIGHT, 62 * 20));
     EXPECT_TRUE(match_globals.fight_pair[0] == a || match_globals.fight_pair[0] == o);
     EXPECT_TRUE(match_globals.fight_pair[1] == a || match_globals.fight_pair[1] == o);
+}
+
+// Two men whose blows never land do not fight on while the clock runs: once
+// the fight's time is up, the man with less fight left in him protests to
+// the umpire, and the protest ends it.
+TEST_F(FightMatch, AFightNoBlowSettlesEndsWithTheWeakerMansProtest)
+{
+    square_up();
+    static league_player feeble{}; // strength 0: no blow of his lands
+    for (PlayerSlot* p : {a, o})
+        p->person = &feeble;
+    a->fight_stamina = 300;
+    o->fight_stamina = 120;
+    bool a_protested = false, o_protested = false;
+    int ticks = 0;
+    for (; ticks < 62 * 90 && match_globals.match_state == FIGHT; ++ticks) {
+        headless_match_tick();
+        a_protested |= a->primary_animation == ARGUE_NOT_GUILTY;
+        o_protested |= o->primary_animation == ARGUE_NOT_GUILTY;
+        ASSERT_NE(a->primary_animation, ONGROUND_FACEUP);
+        ASSERT_NE(o->primary_animation, ONGROUND_FACEUP);
+    }
+    ASSERT_EQ(match_globals.match_state, PLAY_ON) << "still fighting after " << ticks << " ticks";
+    EXPECT_GE(ticks, FIGHT_TICKS) << "the fight had its time";
+    EXPECT_TRUE(o_protested) << "the man worse off gives it up";
+    EXPECT_FALSE(a_protested);
+    EXPECT_EQ(match_globals.fight_pair[0], nullptr);
+    EXPECT_EQ(match_globals.fight_started, 0);
+}
+
+// A restart broken into by men squaring up goes on when nobody is left to
+// fight: with no pair and no man naming an opponent, and with a pair that
+// never comes to blows.
+TEST_F(FightMatch, MenWhoDoNotComeToBlowsHoldTheRestartOnlyAWhile)
+{
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    award_ball_up(nullptr, 0);
+    ASSERT_EQ(match_globals.match_state, BALL_UP_SETUP);
+    for (const bool paired : {false, true}) {
+        SCOPED_TRACE(paired ? "a pair that never squares up" : "nobody to pair");
+        a = &team_on_side(1).slots[8];
+        o = &team_on_side(2).slots[8];
+        if (paired) {
+            a->fight_opponent = o;
+            o->fight_opponent = a;
+        }
+        match_globals.return_match_state = BALL_UP_SETUP;
+        set_match_state(FIGHT_PENDING);
+        int ticks = 0;
+        for (; ticks < 62 * 60 && match_globals.match_state == FIGHT_PENDING; ++ticks) {
+            // Both are held, as by long reactions.
+            a->man_flags |= MAN_BUSY;
+            o->man_flags |= MAN_BUSY;
+            headless_match_tick();
+        }
+        EXPECT_NE(match_globals.match_state, FIGHT_PENDING);
+        EXPECT_NE(match_globals.match_state, FIGHT);
+        EXPECT_LE(ticks, paired ? SQUARING_UP_TICKS + 1 : 2);
+        EXPECT_EQ(a->fight_opponent, nullptr);
+        EXPECT_EQ(match_globals.fight_pair[0], nullptr);
+    }
 }
 
 } // namespace

@@ -241,6 +241,7 @@ TEST_F(Director, PairingPicksTheNearerWouldBeFighter)
     man(0, 4).fight_opponent = &man(1, 4);
     man(1, 4).x = static_cast<int16_t>(man(0, 4).x + 10);
     man(1, 4).y = man(0, 4).y;
+    match_globals.fight_countdown = SQUARING_UP_TICKS; // as entering the state sets it
     run(44);
     EXPECT_EQ(first(man(0, 3)).action, 86);
     EXPECT_EQ(first(man(0, 5)).action, ACT_STAND);

@@ -11,6 +11,8 @@
 #include "players/man_queries.h"
 #include "players/movement.h"
 
+#include <initializer_list>
+
 namespace {
 
 class FightsTest : public MenTest {
@@ -164,36 +166,36 @@ TEST_F(FightsTest, FightNeedsAMatchedPair)
     EXPECT_EQ(a->action, 0) << "with the fight over he leaves it";
 }
 
-// A shove that reaches its man is a hit after the ball has gone: the man
-// shoved holds it against the man who shoved him, and may answer with his
-// fists; a shove that falls short angers nobody.
-TEST_F(FightsTest, ARackOffShoveRaisesTheShovedMansGrudge)
+// The rack-off's shove and the blows with no reach of their own (the ground
+// kicks after the first, the stamp, the low punches) land nothing: no
+// grudge, no reaction, no stamina lost, however near the man.
+TEST_F(FightsTest, TheShoveAndTheBlowsWithoutAReachLandNothing)
 {
-    static league_player hothead{};
-    set_player_i16(&hothead, 2 * 28, 100); // temperament
-    // The shove's script: its contact at frame 18.
-    static uint8_t script[20] = {};
-    script[18] = 38;
-    script[19] = ANIM_SCRIPT_END;
-    const uint8_t* kept = animation_table[ANIM_AGGRO_RACK_OFF_MATE_1].events;
-    animation_table[ANIM_AGGRO_RACK_OFF_MATE_1].events = script;
-    for (const int gap : {260, 400}) {
+    static league_player strong{};
+    set_player_i16(&strong, 2 * 21, 255);
+    set_player_i16(&strong, 2 * 28, 255);
+    static uint8_t script[40] = {};
+    for (const uint32_t row :
+         std::initializer_list<uint32_t>{ANIM_AGGRO_RACK_OFF_MATE_1, ANIM_AGGRO_RACK_OFF_MATE_2, 306, 307, 308, 309}) {
+        SCOPED_TRACE(row);
+        script[18] = 38;
+        script[19] = ANIM_SCRIPT_END;
+        const uint8_t* kept = animation_table[row].events;
+        animation_table[row].events = script;
         place(a, 0, 0, 0);
-        place(o, 0, gap, 0);
-        o->person = &hothead;
-        o->confidence = 50;
+        place(o, 0, 0, 0);
+        a->person = &strong;
+        a->fight_opponent = o;
+        o->fight_opponent = a;
+        o->fight_stamina = o->fight_stamina_max = 300;
         grudge(o, a) = 7;
-        grudge(a, o) = 0;
-        fire_frame_event(a, ANIM_AGGRO_RACK_OFF_MATE_1, 18);
-        if (gap == 260) {
-            EXPECT_EQ(o->confidence, 56);
-            EXPECT_EQ(grudge(o, a), 7 + 44);
-        } else {
-            EXPECT_EQ(grudge(o, a), 7);
-        }
-        EXPECT_EQ(grudge(a, o), 0) << "the man shoving holds nothing more";
+        const uint32_t before = o->primary_animation;
+        fire_frame_event(a, row, 18);
+        EXPECT_EQ(grudge(o, a), 7);
+        EXPECT_EQ(o->fight_stamina, 300);
+        EXPECT_EQ(o->primary_animation, before);
+        animation_table[row].events = kept;
     }
-    animation_table[ANIM_AGGRO_RACK_OFF_MATE_1].events = kept;
 }
 
 // A man who has racked off once starts his next rack-off at its first step:

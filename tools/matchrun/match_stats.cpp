@@ -65,7 +65,69 @@ struct Watch {
     bool behind_post = false;
     bool behind_kicked = false;
     bool shot_open = false; // a kick at goal is in the air
+    int32_t stoppage_from = -1; // the tick play stopped, -1 in open play
+    int32_t fight_from = -1;    // the tick a fight began, -1 without one
 } watch;
+
+bool open_play_state(uint8_t n) { return n == PLAY_ON || n == ADVANTAGE; }
+
+// The states between periods: a stoppage the siren ends is over there.
+bool between_periods(uint8_t n)
+{
+    return n == END_OF_PERIOD || n == BREAK || n == BREAK_EXIT || n == FULL_TIME || n == FULL_TIME_EXIT ||
+           n == NEXT_PERIOD || n == QUARTER_START || n == PRE_MATCH || n == CAPTAINS_MEET || n == COIN_TOSS_WAIT ||
+           n == COIN_TOSS || n == AFTER_TOSS;
+}
+
+bool fight_state(uint8_t n) { return n == FIGHT || n == FIGHT_PENDING; }
+
+int32_t spell_bin(int32_t ticks)
+{
+    const int32_t s = ticks / TICKS_A_SECOND;
+    return s < SPELL_BINS - 1 ? s : SPELL_BINS - 1;
+}
+
+void end_stoppage(int32_t at)
+{
+    if (watch.stoppage_from < 0)
+        return;
+    const int32_t ticks = at - watch.stoppage_from;
+    ++watch.out->stoppages[spell_bin(ticks)];
+    if (ticks > watch.out->longest_stoppage) {
+        watch.out->longest_stoppage = ticks;
+        watch.out->longest_stoppage_seed = watch.seed;
+    }
+    watch.stoppage_from = -1;
+}
+
+void end_fight(int32_t at)
+{
+    if (watch.fight_from < 0)
+        return;
+    const int32_t ticks = at - watch.fight_from;
+    ++watch.out->fights[spell_bin(ticks)];
+    if (ticks > watch.out->longest_fight) {
+        watch.out->longest_fight = ticks;
+        watch.out->longest_fight_seed = watch.seed;
+    }
+    watch.fight_from = -1;
+}
+
+// The stoppage and the fight under way, on a change from `prev` to `n`.
+void follow_stoppage(uint8_t prev, uint8_t n)
+{
+    if (open_play_state(n) || between_periods(n))
+        end_stoppage(watch.now);
+    else if (watch.stoppage_from < 0 && open_play_state(prev))
+        watch.stoppage_from = watch.now;
+    // The fight is over once the restart it broke into goes on.
+    if (fight_state(n) && watch.fight_from < 0)
+        watch.fight_from = watch.now;
+    if (n == FIGHT && prev != FIGHT)
+        ++watch.out->fights_to_blows;
+    if (!fight_state(n))
+        end_fight(watch.now);
+}
 
 bool kick_row(int row) { return row >= ROW_FREE_KICK_FIRST; }
 
@@ -180,6 +242,7 @@ void on_state_change()
     watch.entered = watch.now;
     if (n < STATE_COUNT)
         ++watch.out->entries[n];
+    follow_stoppage(prev, n);
     check_kick();
     const bool kicked = watch.play.kicked;
     // A fight holds the restart it broke into; going back is no new one.
@@ -261,6 +324,23 @@ void MatchStats::add(const MatchStats& m)
         behinds[k] += m.behinds[k];
     for (int k = 0; k < SHOT_ENDS; ++k)
         shots[k] += m.shots[k];
+    for (int b = 0; b < SPELL_BINS; ++b) {
+        stoppages[b] += m.stoppages[b];
+        fights[b] += m.fights[b];
+    }
+    if (m.longest_stoppage > longest_stoppage) {
+        longest_stoppage = m.longest_stoppage;
+        longest_stoppage_seed = m.longest_stoppage_seed;
+    }
+    if (m.longest_fight > longest_fight) {
+        longest_fight = m.longest_fight;
+        longest_fight_seed = m.longest_fight_seed;
+    }
+    fights_to_blows += m.fights_to_blows;
+    for (int r = 0; r < RESULTS; ++r)
+        results[r] += m.results[r];
+    for (int t = 0; t < 2; ++t)
+        points[t] += m.points[t];
     for (int s = 0; s < STATE_COUNT; ++s) {
         entries[s] += m.entries[s];
         if (m.longest[s] > longest[s]) {
@@ -314,6 +394,12 @@ void stats_finish(int32_t ticks_run)
     close_play(watch.play.kicked ? END_INTO_PLAY : END_OTHER);
     close_shot(SHOT_MISSED);
     end_spell(watch.now);
+    end_stoppage(watch.now);
+    end_fight(watch.now);
+    const int32_t home = team_records[0].points, away = team_records[1].points;
+    ++watch.out->results[home > away ? HOME_WIN : home < away ? AWAY_WIN : DRAW];
+    watch.out->points[0] = home;
+    watch.out->points[1] = away;
     watch.state = 0;
     match_hooks.service_deferred_remarks = nullptr;
     match_hooks.play_effect = nullptr;
@@ -364,6 +450,53 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
             std::fprintf(f, "  %u", s.longest_seed[st]);
         std::fprintf(f, "\n");
     }
+    print_flow(f, s, per_match);
+}
+
+namespace {
+
+int32_t spells(const int32_t (&bins)[SPELL_BINS])
+{
+    int32_t n = 0;
+    for (int32_t b : bins)
+        n += b;
+    return n;
+}
+
+// The median spell, in whole seconds.
+int32_t median_seconds(const int32_t (&bins)[SPELL_BINS])
+{
+    const int32_t half = (spells(bins) + 1) / 2;
+    int32_t seen = 0;
+    for (int b = 0; b < SPELL_BINS; ++b)
+        if ((seen += bins[b]) >= half)
+            return b;
+    return 0;
+}
+
+} // namespace
+
+void print_flow(std::FILE* f, const MatchStats& s, bool per_match)
+{
+    const int32_t stops = spells(s.stoppages);
+    std::fprintf(f, "  stoppages %d: median %d s, longest %.1f s", stops, median_seconds(s.stoppages),
+                 static_cast<double>(s.longest_stoppage) / TICKS_A_SECOND);
+    if (!per_match && stops)
+        std::fprintf(f, " in seed %u", s.longest_stoppage_seed);
+    const int32_t fights = spells(s.fights);
+    int32_t over_a_minute = 0;
+    for (int b = 60; b < SPELL_BINS; ++b)
+        over_a_minute += s.fights[b];
+    std::fprintf(f, "\n  fights %d (%d came to blows): median %d s, longest %.1f s", fights, s.fights_to_blows,
+                 median_seconds(s.fights), static_cast<double>(s.longest_fight) / TICKS_A_SECOND);
+    if (!per_match && fights)
+        std::fprintf(f, " in seed %u", s.longest_fight_seed);
+    std::fprintf(f, ", %d over 60 s\n", over_a_minute);
+    const int32_t decided = s.results[HOME_WIN] + s.results[AWAY_WIN];
+    std::fprintf(f, "  home won %d, away won %d, drawn %d", s.results[HOME_WIN], s.results[AWAY_WIN], s.results[DRAW]);
+    if (decided)
+        std::fprintf(f, " (home %d%% of decided)", (200 * s.results[HOME_WIN] + decided) / (2 * decided));
+    std::fprintf(f, "; points home %d, away %d\n", s.points[0], s.points[1]);
 }
 
 int32_t longest_restart_state(const MatchStats& s, int32_t* ticks)
@@ -378,9 +511,16 @@ int32_t longest_restart_state(const MatchStats& s, int32_t* ticks)
     return state;
 }
 
-bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent)
+bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent,
+                int32_t max_stoppage_ticks)
 {
     bool holds = true;
+    if (max_stoppage_ticks > 0 && s.longest_stoppage > max_stoppage_ticks) {
+        std::fprintf(f, "GATE: a stoppage lasted %.1f s in seed %u (at most %.1f s)\n",
+                     static_cast<double>(s.longest_stoppage) / TICKS_A_SECOND, s.longest_stoppage_seed,
+                     static_cast<double>(max_stoppage_ticks) / TICKS_A_SECOND);
+        holds = false;
+    }
     for (int st = 1; st < STATE_COUNT; ++st)
         if (st != PLAY_ON && s.longest[st] > max_spell_ticks) {
             std::fprintf(f, "GATE: %s held %.1f s in seed %u (at most %.1f s)\n", match_state_name(st),

@@ -42,6 +42,12 @@ enum BehindKind : int { BEHIND_KICKED, BEHIND_RUSHED, BEHIND_POST, BEHIND_TOUCHE
 
 constexpr int STATE_COUNT = LAST_MATCH_STATE + 1;
 
+// Spells counted by the second, the last bin holding all longer ones.
+constexpr int SPELL_BINS = 601;
+
+// Results by the side that played at home (team 0).
+enum Result : int { HOME_WIN, AWAY_WIN, DRAW, RESULTS };
+
 struct MatchStats {
     int32_t matches = 0;
     int32_t set_plays[SET_PLAY_ROWS][SET_PLAY_ENDS] = {};
@@ -51,6 +57,18 @@ struct MatchStats {
     int32_t entries[STATE_COUNT] = {};
     int32_t longest[STATE_COUNT] = {};      // ticks
     uint32_t longest_seed[STATE_COUNT] = {}; // the match it came in
+    // A stoppage runs from leaving open play until play goes on again (or
+    // the period ends): a restart with all it breaks into, a fight among them.
+    int32_t stoppages[SPELL_BINS] = {};
+    int32_t longest_stoppage = 0; // ticks
+    uint32_t longest_stoppage_seed = 0;
+    // A fight from its men squaring up (or its blows) until the restart it broke into goes on.
+    int32_t fights[SPELL_BINS] = {};
+    int32_t fights_to_blows = 0;
+    int32_t longest_fight = 0; // ticks
+    uint32_t longest_fight_seed = 0;
+    int32_t results[RESULTS] = {};
+    int32_t points[2] = {}; // home, away
 
     void add(const MatchStats& m);
     int32_t count(int row) const;
@@ -66,12 +84,16 @@ void stats_finish(int32_t ticks_run);
 // The name the rules give a match state.
 // The tables; `per_match` leaves out the seed of each longest spell.
 void print_stats(std::FILE* f, const MatchStats& s, bool per_match);
+// Its last lines: the stoppages, the fights and the results.
+void print_flow(std::FILE* f, const MatchStats& s, bool per_match);
 // The gate: every restart state left within `max_spell_ticks`, and at least
 // `min_kick_outs_percent` of the computer's kick-outs kicked into play (a
 // person's kick-out ends as he plays it: a kick to himself and on, a kick out
 // on the full; only its spells are gated). Prints each failure; true when it
 // holds.
-bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent);
+// With `max_stoppage_ticks`, also every whole stoppage ended within it.
+bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent,
+                int32_t max_stoppage_ticks);
 // The longest spell of the match in a state other than open play: its state
 // (0 when none) and ticks.
 int32_t longest_restart_state(const MatchStats& s, int32_t* ticks);

@@ -40,6 +40,8 @@ struct Options {
     bool stats = false;
     bool vary = false;
     bool gate = false;
+    bool same_club = false;
+    bool fights_given = false; // --fights keeps its level under --vary
     int32_t trace_from = -1;
     // A person on the home team: the tick of his first press (a button in
     // the line-up, which cuts it short), -1 for none; and every how many
@@ -49,8 +51,11 @@ struct Options {
 };
 
 // The gate's limits: no restart state held longer than a minute of match
-// time, and nine of the computer's kick-outs in ten kicked into play.
+// time, no whole stoppage (a fight and the restart it broke into together)
+// longer than a minute and a half, and nine of the computer's kick-outs in
+// ten kicked into play.
 constexpr int32_t GATE_MAX_SPELL_TICKS = 60 * 62;
+constexpr int32_t GATE_MAX_STOPPAGE_TICKS = 90 * 62;
 constexpr int32_t GATE_MIN_KICK_OUTS_PERCENT = 90;
 
 void usage()
@@ -62,9 +67,11 @@ void usage()
                  "  --stats          print the set plays, the scores and the longest spell in each state\n"
                  "                   (per match; with --soak only the sum over the matches)\n"
                  "  --vary           draw the match settings from each seed: every kick-off variant,\n"
-                 "                   weather, 4 and 6 interchange men, difficulties and club pairs\n"
-                 "  --gate           with the statistics: fail on a restart state held over 60 s\n"
-                 "                   or fewer than 90%% of the computer's kick-outs kicked into play\n"
+                 "                   weather, 4 and 6 interchange men, difficulties, fights levels (unless\n"
+                 "                   --fights names one) and club pairs\n"
+                 "  --same-club      the home club plays itself (with --vary too)\n"
+                 "  --gate           with the statistics: fail on a restart state held over 60 s, a stoppage\n"
+                 "                   over 90 s or fewer than 90%% of the computer's kick-outs kicked into play\n"
                  "  --no-hashes      leave out the digest lines\n"
                  "  --person T       a person with a game pad on the home team, as in the window game: at tick T\n"
                  "                   (with --vary a tick drawn from the seed, 1 .. T) he presses a button, which in\n"
@@ -109,6 +116,10 @@ bool parse(int argc, char** argv, Options* o)
             o->hashes = false;
             continue;
         }
+        if (a == "--same-club") {
+            o->same_club = true;
+            continue;
+        }
         if (a.rfind("--", 0) == 0) {
             if (i + 1 >= argc)
                 return false;
@@ -142,6 +153,7 @@ bool parse(int argc, char** argv, Options* o)
                 s.game_speed = static_cast<uint8_t>(v);
             } else if (a == "--fights" && number(arg, 0, 100, &v)) {
                 s.fights_level = static_cast<int32_t>(v);
+                o->fights_given = true;
             } else {
                 return false;
             }
@@ -170,11 +182,11 @@ bool parse(int argc, char** argv, Options* o)
 }
 
 // The match settings of a seed under --vary. The variant, weather,
-// interchange and difficulty go round with the seed by counts that share no
-// factor (8, 5, 3, 7), so any hundred seeds in a row meet every value of
-// each; the time of day and the toss follow slower, the clubs a mix of the
-// seed's bits. Only the seed, the quarter length and the fights level are
-// kept from `base`.
+// interchange, difficulty and fights level (by tens) go round with the seed
+// by counts that share no factor (8, 5, 3, 7, 11), so any hundred seeds in a
+// row meet every value of each but the last; the time of day and the toss
+// follow slower, the clubs a mix of the seed's bits. Only the seed and the
+// quarter length are kept from `base`.
 MatchRunSettings varied_settings(const MatchRunSettings& base, uint32_t seed)
 {
     static const uint32_t difficulties[7] = {1, 20, 30, 50, 60, 70, 100};
@@ -183,6 +195,7 @@ MatchRunSettings varied_settings(const MatchRunSettings& base, uint32_t seed)
     s.weather = static_cast<uint8_t>(seed % 5); // 4 draws one
     s.interchange_players = seed % 3 == 0 ? 6 : 4;
     s.difficulty = difficulties[seed % 7];
+    s.fights_level = static_cast<int32_t>(seed % 11 * 10);
     s.time_of_day = static_cast<uint8_t>(seed / 8 % 4); // 3 draws one
     s.toss_winner = static_cast<int8_t>(seed / 5 % 2);
     uint32_t h = seed * 0x9E3779B9u;
@@ -281,6 +294,14 @@ void print_trace(int32_t tick)
         std::printf(" po %u/%d stand (%d,%d)", m.play_on, m.played_on, a->mark_spot_x, a->mark_spot_y);
     print_man("B", m.controlled_man_b);
     print_man("H", m.ball_holder ? m.ball_holder : m.umpire_with_ball);
+    // The fighters: each one's stage, the blow he has queued, his fight
+    // stamina, and the man he goes for.
+    for (const PlayerSlot* f : m.fight_pair)
+        if (f) {
+            print_man("F", f);
+            std::printf(" fs %u blow %u stam %d opp %s", f->fight_stage, f->queued_blow, f->fight_stamina,
+                        man_name(f->fight_opponent, b, sizeof b));
+        }
     if (const PlayerSlot* a = m.controlled_man_a) {
         const PlayerSlot* near = nullptr;
         int32_t best = 0x7FFFFFFF;
@@ -445,12 +466,15 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
                 full_time ? "full-time" : "NOT-FULL-TIME", a.goals, a.behinds, a.points, b.goals, b.behinds, b.points,
                 sound ? "" : " POINTS-WRONG");
     if (o.vary)
-        std::printf(" clubs %d-%d variant %u weather %u interchange %u difficulty %u", s.home_team, s.away_team,
-                    s.kick_off_variant, s.weather, s.interchange_players, s.difficulty);
+        std::printf(" clubs %d-%d variant %u weather %u interchange %u difficulty %u fights %d", s.home_team, s.away_team,
+                    s.kick_off_variant, s.weather, s.interchange_players, s.difficulty, s.fights_level);
     if (o.stats) {
         int32_t longest = 0;
         if (const int32_t state = longest_restart_state(*stats, &longest))
             std::printf(" longest restart %s %.1f s", match_state_name(state), longest / 62.0);
+        std::printf(" longest stoppage %.1f s", stats->longest_stoppage / 62.0);
+        if (stats->longest_fight)
+            std::printf(" longest fight %.1f s", stats->longest_fight / 62.0);
     }
     std::printf(" ticks/s %.0f\n", seconds > 0 ? ticks / seconds : 0.0);
     if (!full_time)
@@ -476,6 +500,10 @@ int main(int argc, char** argv)
         const uint32_t seed = o.settings.seed + static_cast<uint32_t>(i);
         MatchRunSettings s = o.vary ? varied_settings(o.settings, seed) : o.settings;
         s.seed = seed;
+        if (o.same_club)
+            s.away_team = s.home_team;
+        if (o.fights_given)
+            s.fights_level = o.settings.fights_level;
         MatchStats one;
         if (!play(o, s, &one))
             ++failed;
@@ -486,6 +514,6 @@ int main(int argc, char** argv)
     if (o.stats && o.matches > 1)
         print_stats(stdout, total, false);
     std::fflush(stdout);
-    const bool gate_holds = !o.gate || stats_gate(stdout, total, GATE_MAX_SPELL_TICKS, GATE_MIN_KICK_OUTS_PERCENT);
+    const bool gate_holds = !o.gate || stats_gate(stdout, total, GATE_MAX_SPELL_TICKS, GATE_MIN_KICK_OUTS_PERCENT, GATE_MAX_STOPPAGE_TICKS);
     return failed || !gate_holds ? 1 : 0;
 }
