@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Checks the code map: every #include under src/ crosses the layers only the
 way cmake/layers.txt allows, and nothing outside src/host names SDL or GL.
-Tests under tests/<folder> keep their folder's rule, and reach the host's
+A folder of the map may sit one level down (`movie_engine/cmn`), under a
+parent folder that only groups folders of the map. Tests under
+tests/<folder> keep their folder's rule, and reach the host's
 inside only through its test hooks (tests/host may use all of it); test
 folders the map does not name (fixtures, fuzzing, tools) may use any layer.
 Every call of the host's public headers is listed in src/host/host.h. A
 stand-in header may be used from any layer, but what it includes may not
-reach above the layer that uses it.
+reach above the layer that uses it. A match state is written by its name
+(MatchState, src/match/match_flow.h): no bare number is compared with,
+assigned to or expected of match_state, nor passed to set_match_state.
 
 usage: tools/check-layers.py [ROOT] [--expect FILE]
 ROOT holds cmake/layers.txt and src/ (the repository by default). Prints one
@@ -28,6 +32,16 @@ HOST_INTERNAL = {'host/host_sdl.h', 'host/keymap.h', 'host/host_test_hooks.h', '
 TEST_HOOKS = {'host/host_test_hooks.h'}
 HOST_LIST = 'host/host.h'
 HOST_CALL = re.compile(r'\b(host_\w+)\s*\(')
+# A bare number where a match state goes (match_state, previous_match_state,
+# return_match_state).
+STATE = r'[\w.>()\[\]-]*match_state\b'
+BARE_STATE = re.compile(
+    STATE + r'\s*(==|!=|<=|>=|<|>|=(?!=))\s*\d'
+    r'|\b\d+\s*(==|!=|<=|>=|<|>)\s*' + STATE +
+    r'|\bset_match_state\(\s*\d'
+    r'|\b(EXPECT|ASSERT)_(EQ|NE|GE|LE|GT|LT)\(\s*' + STATE + r'\s*,\s*\d+\s*\)'
+    r'|\b(EXPECT|ASSERT)_(EQ|NE|GE|LE|GT|LT)\(\s*\d+\s*,\s*' + STATE + r'\s*\)'
+    r'|\bstate_in\(\s*' + STATE + r'\s*,\s*\{[^}]*\b\d')
 
 
 def read_table(path):
@@ -46,6 +60,32 @@ def read_table(path):
             for folder in cells[1]:
                 library_of[folder] = library
     return folders_of, uses_of, library_of
+
+
+def folder_key(path, library_of):
+    """The folder of the map a path under src/ belongs to: its first part, or
+    its first two where the first only groups folders of the map."""
+    parts = path.split('/')
+    if len(parts) > 2 and '/'.join(parts[:2]) in library_of:
+        return '/'.join(parts[:2])
+    return parts[0]
+
+
+def map_folders(top, library_of):
+    """The folders under top (src/ or tests/), each with its path: a parent
+    that only groups folders of the map gives its inner folders instead."""
+    parents = {folder.split('/', 1)[0] for folder in library_of if '/' in folder}
+    found = []
+    for name in sorted(os.listdir(top)):
+        path = os.path.join(top, name)
+        if not os.path.isdir(path):
+            continue
+        if name in parents:
+            found += [(f'{name}/{inner}', os.path.join(path, inner)) for inner in sorted(os.listdir(path))
+                      if os.path.isdir(os.path.join(path, inner))]
+        else:
+            found.append((name, path))
+    return found
 
 
 def strip_comments(text):
@@ -75,14 +115,14 @@ def check_file(root, path, folder, allowed, library_of, internal_ok, faults):
             faults.append(f'{where}:{number}: includes <{target}>: only src/host may')
         if target in HOST_INTERNAL and target not in internal_ok:
             faults.append(f'{where}:{number}: includes "{target}": for the host and its tests only')
-        top = target.split('/', 1)[0]
+        top = folder_key(target, library_of)
         if target in internal_ok:
             continue
         if top == STANDIN and folder not in (STANDIN, HOST) and m.group(1) == '"':
             # A stand-in header carries the includes of whoever uses it: none
             # may reach above the includer's layer.
             for inner_number, inner in standin_includes(root, target):
-                inner_top = inner.split('/', 1)[0]
+                inner_top = folder_key(inner, library_of)
                 if inner_top in library_of and inner_top not in allowed and inner_top != STANDIN:
                     faults.append(f'{where}:{number}: {folder}/ reaches {inner_top}/ through "{target}" '
                                   f'(line {inner_number}: "{inner}")')
@@ -93,6 +133,9 @@ def check_file(root, path, folder, allowed, library_of, internal_ok, faults):
             m = SDL_NAME.search(line)
             if m:
                 faults.append(f'{where}:{number}: names {m.group(0)}: only src/host may')
+    for number, line in enumerate(strip_comments(text).splitlines(), 1):
+        if BARE_STATE.search(line):
+            faults.append(f'{where}:{number}: a match state as a bare number: use its name')
 
 
 def standin_includes(root, target):
@@ -143,24 +186,18 @@ def check_host_list(root, faults):
 
 def check(root):
     folders_of, uses_of, library_of = read_table(os.path.join(root, 'cmake', 'layers.txt'))
-    src = os.path.join(root, 'src')
     faults = []
-    for folder in sorted(os.listdir(src)):
-        if not os.path.isdir(os.path.join(src, folder)):
-            continue
+    for folder, top in map_folders(os.path.join(root, 'src'), library_of):
         if folder not in library_of:
             faults.append(f'src/{folder}: a folder the code map (cmake/layers.txt) does not name')
             continue
         allowed = allowed_for(folder, folders_of, uses_of, library_of)
         internal_ok = HOST_INTERNAL if folder == HOST else set()
-        for path in source_files(os.path.join(src, folder)):
+        for path in source_files(top):
             check_file(root, path, folder, allowed, library_of, internal_ok, faults)
     tests = os.path.join(root, 'tests')
     if os.path.isdir(tests):
-        for folder in sorted(os.listdir(tests)):
-            top = os.path.join(tests, folder)
-            if not os.path.isdir(top):
-                continue
+        for folder, top in map_folders(tests, library_of):
             allowed = allowed_for(folder, folders_of, uses_of, library_of)
             internal_ok = HOST_INTERNAL if folder == HOST else TEST_HOOKS
             for path in source_files(top):

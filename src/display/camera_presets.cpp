@@ -1,4 +1,5 @@
 #include "display/camera_presets.h"
+#include "match/match_flow.h"
 
 #include "display/replay.h"
 #include "display/replay_screen.h"
@@ -317,20 +318,20 @@ void compute_camera_view(int32_t x, int32_t y, int32_t z)
     };
     if ((b.flight_flags & 0x60) == 0x60 && b.prev_bounce_phase == 0 && ((b.z >> 16) > 608 || b.vz < 0) && !playback) {
         set3(b.landing_x * kCameraUnits, b.landing_y * kCameraUnits, rising ? 60 : 30, rising ? 40 : 25);
-    } else if (state == 41 || state == 9) {
+    } else if (state == MARK || state == SET_KICK_FLIGHT) {
         set3(x, z, 60, 40);
-    } else if ((state == 20 || state == 23 || state == 24) && use_3d_hardware) {
+    } else if ((state == COIN_TOSS_WAIT || state == COIN_TOSS || state == AFTER_TOSS) && use_3d_hardware) {
         set3(0, 0, 20, 0);
-    } else if ((state == 42 || state == 56 || state == 8) && controlled && controlled->contest_group != nullptr && !playback) {
+    } else if ((state == MARK_KICK_PENDING || state == IDLE_56 || state == KICK_PENDING) && controlled && controlled->contest_group != nullptr && !playback) {
         const bool kicking = is_kicking(controlled);
         const double cx = kicking ? controlled->x : controlled->target_x;
         const double cy = kicking ? controlled->y : controlled->target_y;
         set3(std::trunc(cx * kCameraUnits), std::trunc(cy * kCameraUnits), 60, 40);
-    } else if ((state == 37 || state == 38 || state == 39 || state == 54) && !playback) {
+    } else if ((state == OUT_OF_BOUNDS || state == THROW_IN_SETUP || state == THROW_IN_READY || state == THROW_IN_IN_AIR) && !playback) {
         // The throw-in spot drawn an eighth of the way in toward the middle.
         const int32_t sx = m.mark_x - m.mark_x / 8, sy = m.mark_y - m.mark_y / 8;
         set3(trunc_units(sx), trunc_units(sy), 50, 0);
-    } else if ((state == 13 || state == 53) && !playback) {
+    } else if ((state == BOUNCE_IN_AIR || state == BALL_UP_IN_AIR) && !playback) {
         // The landing point is in ground units like every other row.
         set3(std::trunc(b.landing_x * kCameraUnits), std::trunc(b.landing_y * kCameraUnits), 30, 30);
     } else if (holder_in_play()) {
@@ -344,14 +345,14 @@ void compute_camera_view(int32_t x, int32_t y, int32_t z)
         p[1].distance = 1200;
         set_anchor_xz(p[1], x, z);
     }
-    if (!((state == 4 || state == 5) && !playback)) {
+    if (!((state == GOAL || state == IDLE_5) && !playback)) {
         p[0].distance = 2500;
         set_anchor_xz(p[0], x, z);
         look_down_from_position(p[3]);
     }
     if (playback && state != last_camera_state) {
-        if (state == 10) setup_all_camera_presets(trunc_units(b.x >> 16), trunc_units(b.z >> 16), trunc_units(b.y >> 16));
-        if (state == 41 && last_camera_state == 5 && controlled)
+        if (state == CENTRE_BOUNCE_SETUP) setup_all_camera_presets(trunc_units(b.x >> 16), trunc_units(b.z >> 16), trunc_units(b.y >> 16));
+        if (state == MARK && last_camera_state == IDLE_5 && controlled)
             setup_all_camera_presets(trunc_units(controlled->x), trunc_units(controlled->z), trunc_units(controlled->y));
         last_camera_state = state;
     }
@@ -402,7 +403,7 @@ void update_match_camera()
     int32_t x, y, z;
     if (replay) {
         camera_target_point(&x, &y, &z);
-    } else if (m.match_state == 100) {
+    } else if (m.match_state == FOLLOW_FIRST_MAN) {
         const PlayerSlot& first = team_records[0].slots[0];
         x = trunc_units(first.x), y = trunc_units(first.z), z = trunc_units(first.y);
     } else {
@@ -544,7 +545,7 @@ void choose_automatic_camera(PlayerSlot* man, int32_t duration)
     const double remembered = c.fov_current;
     c.fov_narrow_step = 1.0;
     if (m.selected_man && m.selected_man != man) return;
-    if ((man->man_flags & 0x40) && (m.match_state == 44 || m.match_state == 3)) return;
+    if ((man->man_flags & 0x40) && (m.match_state == FIGHT_PENDING || m.match_state == FIGHT)) return;
     look_values[0] = man->x, look_values[1] = 180, look_values[2] = man->y;
     const int32_t z = man->y <= 0 ? 6400 : -6400;
     const bool goal_umpire = man == &official_slots[3] || man == &official_slots[4];
@@ -552,8 +553,8 @@ void choose_automatic_camera(PlayerSlot* man, int32_t duration)
         const int32_t gx = static_cast<int32_t>(std::lround(14322 * kCameraUnits));
         staging[0] = man->x <= 0 ? -gx : gx, staging[1] = 500, staging[2] = trunc_units(man->y);
     } else {
-        staging[0] = trunc_units(man->x), staging[1] = m.match_state == 47 ? 800 : 1100, staging[2] = z;
-        if (m.match_state == 52 && man == &official_slots[0]) c.fov_narrow_step = 0.1;
+        staging[0] = trunc_units(man->x), staging[1] = m.match_state == BALL_UP_SETUP ? 800 : 1100, staging[2] = z;
+        if (m.match_state == BOUNCE_SIREN && man == &official_slots[0]) c.fov_narrow_step = 0.1;
     }
     c.fov_target = 10;
     if (m.restart_countdown != 0) return;
@@ -592,18 +593,18 @@ void set_camera_for_situation(int32_t x, int32_t y, int32_t z, int32_t fov, int3
     const MatchGlobals& m = match_globals;
     c.fov_narrow_step = 1.0;
     switch (m.match_state) {
-    case 3:
-    case 44:
+    case FIGHT:
+    case FIGHT_PENDING:
         staging[0] = trunc_units(x), staging[1] = trunc_units(y), staging[2] = trunc_units(z) - 2000;
         break;
-    case 15:
-    case 17:
-    case 19:
-        staging[0] = trunc_units(m.gather_x), staging[1] = m.match_state == 19 ? 6000 : 400;
+    case FULL_TIME:
+    case BREAK_EXIT:
+    case PRE_MATCH:
+        staging[0] = trunc_units(m.gather_x), staging[1] = m.match_state == PRE_MATCH ? 6000 : 400;
         staging[2] = trunc_units(m.gather_y);
-        if (m.match_state != 19) c.fov_narrow_step = 0.1;
+        if (m.match_state != PRE_MATCH) c.fov_narrow_step = 0.1;
         break;
-    case 58:
+    case KICK_OUT_SETUP:
         staging[0] = static_cast<int32_t>((m.kick_out_spot_x > 0 ? 25586 : -25586) * kCameraUnits);
         staging[1] = 600, staging[2] = 0;
         break;

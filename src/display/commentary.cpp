@@ -1,5 +1,6 @@
 // Commentary.
 #include "display/commentary.h"
+#include "match/match_flow.h"
 
 #include "league/league_data.h"
 #include "match/ground.h"
@@ -389,7 +390,7 @@ bool remark_zone(int32_t* zone)
         *zone = 0;
         return true;
     }
-    if (match_globals.match_state == 24 || match_clock() >= 3720) {
+    if (match_globals.match_state == AFTER_TOSS || match_clock() >= 3720) {
         *zone = 0;
         return true;
     }
@@ -399,12 +400,12 @@ bool remark_zone(int32_t* zone)
 bool remark_allowed()
 {
     const int32_t state = match_globals.match_state;
-    if (state == 1) {
+    if (state == PLAY_ON) {
         int32_t zone = 0;
         if (!remark_zone(&zone)) return false;
         return zone != 13 && zone != 0 && zone != 1;
     }
-    return remark_state(state) && state != 1;
+    return remark_state(state) && state != PLAY_ON;
 }
 
 // The remark entry of a group when its flag is clear, else null.
@@ -438,7 +439,7 @@ bool remark_group(int32_t group)
 
 bool remark_state(int32_t state)
 {
-    return state == 1 || state == 10 || state == 47 || state == 36 || state == 37 || state == 49 || state == 41;
+    return state == PLAY_ON || state == CENTRE_BOUNCE_SETUP || state == BALL_UP_SETUP || state == BEHIND || state == OUT_OF_BOUNDS || state == FREE_KICK || state == MARK;
 }
 
 int32_t first_chosen_remark()
@@ -653,7 +654,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
     // 9. The ball's part of the ground.
     if (group == 314 || group == 315) {
         if (group == c.last_group) return;
-        if (match_globals.previous_match_state == 13) c.last_zone = 8;
+        if (match_globals.previous_match_state == BOUNCE_IN_AIR) c.last_zone = 8;
         const PlayerSlot* h = holder();
         if (!h) return;
         const int32_t zone = field_zone(h->x, h->y, h->side);
@@ -904,7 +905,7 @@ void commentary_fill_silence()
     c.silence += m.ticks_last_frame;
     if (const PlayerSlot* h = holder()) {
         c.territory = h->side == 1 ? -h->x : h->x;
-        if (m.match_state == 1 && c.territory >= 3841 && c.territory_remark) {
+        if (m.match_state == PLAY_ON && c.territory >= 3841 && c.territory_remark) {
             commentate(29, h->team_index, h->number, -1, -1, 2);
             c.territory_remark = 0;
         }
@@ -922,13 +923,13 @@ void commentary_fill_silence()
         choose_situation_remark();
         return;
     }
-    if (m.match_state == 3 && c.silence >= 373) {
+    if (m.match_state == FIGHT && c.silence >= 373) {
         const int32_t r = random_below(5);
         if (r <= 1) commentate(86, -1, -1, -1, -1, 150);
         else if (r == 3) commentate(291, -1, -1, -1, -1, 100);
         return;
     }
-    if (m.match_state == 1 && c.silence >= 249) commentate(314, -1, -1, -1, -1, 0);
+    if (m.match_state == PLAY_ON && c.silence >= 249) commentate(314, -1, -1, -1, -1, 0);
 }
 
 void choose_situation_remark()
@@ -945,7 +946,7 @@ void choose_situation_remark()
     const int32_t ball_x = ball_whole_x();
     const bool wide = (f_side == 2 && ball_x >= 5121) || (f_side == 1 && ball_x < 5120);
     const bool own = f_side == 2 && ball_x < 5120;
-    if (state == 24) {
+    if (state == AFTER_TOSS) {
         const int32_t ca = club_of(0), cb = club_of(1);
         const uint8_t sa = ca >= 0 ? m.commentary_order[ca] : 0, sb = cb >= 0 ? m.commentary_order[cb] : 0;
         int32_t group, flag;
@@ -963,9 +964,9 @@ void choose_situation_remark()
     const int32_t previous = m.previous_match_state;
     SituationRemark* r = nullptr;
     auto pick = [&](int32_t g) { return free_remark(g); };
-    if (previous == 13 && (zone == 8 || zone == 2)) {
+    if (previous == BOUNCE_IN_AIR && (zone == 8 || zone == 2)) {
         r = pick(p == 1 ? 156 : (p == 0 ? 155 : 157));
-    } else if (previous == 54 && (zone == 3 || zone == 4 || zone == 5 || zone == 6 || zone == 7 || zone == 9 ||
+    } else if (previous == THROW_IN_IN_AIR && (zone == 3 || zone == 4 || zone == 5 || zone == 6 || zone == 7 || zone == 9 ||
                                   zone == 10)) {
         if (p == 1) r = pick(162);
         else if (p == 255) r = pick(161);
@@ -977,12 +978,12 @@ void choose_situation_remark()
         if (zone == 8 || (zone == 2 && bit == 1)) {
             if (p == 1) r = pick(147);
             else if (p == 0) r = pick(146);
-        } else if (zone == 2 || zone == 3 || zone == 4 || (state != 1 && wide && (zone == 0 || zone == 1 || zone == 13))) {
+        } else if (zone == 2 || zone == 3 || zone == 4 || (state != PLAY_ON && wide && (zone == 0 || zone == 1 || zone == 13))) {
             if (p == 1) r = either(159, 145);
             else if (p == 255) r = pick(160);
             else if ((m.flow_flags & QUARTER_1) && random16() == 0) r = pick(140);
             else r = either(139, 158);
-        } else if (zone == 9 || zone == 10 || (state != 1 && own && (zone == 11 || zone == 12 || zone == 13))) {
+        } else if (zone == 9 || zone == 10 || (state != PLAY_ON && own && (zone == 11 || zone == 12 || zone == 13))) {
             if (p == 1) r = (m.flow_flags & QUARTER_1) && random_bit() ? pick(142) : either(141, 153);
             else if (p == 255) r = pick(154);
             else if (m.flow_flags & (QUARTER_1 | QUARTER_2)) r = either(152, 151);
@@ -990,7 +991,7 @@ void choose_situation_remark()
         }
     }
     if (!r) return;
-    if (state != 1 && (state == c.last_remark_state || c.club_group_said < 0 || zone == 8)) return;
+    if (state != PLAY_ON && (state == c.last_remark_state || c.club_group_said < 0 || zone == 8)) return;
     r->chosen = 1;
     if (r->group != 0) commentate(r->group, f, -1, f, -1, 501);
     c.last_remark_state = state;
@@ -1003,7 +1004,7 @@ void service_deferred_remarks()
     if (i < 0) return;
     const int32_t state = match_globals.match_state;
     if (match_clock() - c.last_refresh_time < 1240 || !commentary_within_phrase()) return;
-    if (state != 11 && state != 39 && state != 57 && state != 58) return;
+    if (state != CENTRE_BOUNCE_READY && state != THROW_IN_READY && state != BALL_UP_READY && state != KICK_OUT_SETUP) return;
     if (refresh_phrase_group(situation_remarks[i].group)) {
         situation_remarks[i].chosen = 0;
         c.last_refresh_time = match_clock();

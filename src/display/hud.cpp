@@ -1,5 +1,6 @@
 // The message banner, the clock and score panels and the HUD text pass.
 #include "display/hud.h"
+#include "match/match_flow.h"
 
 #include "display/hud_draw.h"
 #include "display/replay_screen.h"
@@ -162,7 +163,7 @@ void update_message_banner()
         }
         break;
     case 2:
-        if (b.hold == 0 && match_globals.match_state != 20) b.step = 3;
+        if (b.hold == 0 && match_globals.match_state != COIN_TOSS_WAIT) b.step = 3;
         break;
     case 3:
         b.offset += 2 * t;
@@ -263,7 +264,7 @@ void club_abbreviation(int32_t club, char* out, int32_t size)
 void format_score_text()
 {
     const int32_t state = match_globals.match_state;
-    if (in_playback() || (state >= 58 && state <= 72)) return;
+    if (in_playback() || (state >= KICK_OUT_SETUP && state <= KICK_OUT_KICKED_LAST)) return;
     const int32_t o = clock_panel.offset;
     queue_hud_sprite(HUD_PANELS, SCORE_PANEL_SPRITE, 80, o + 4, UNDER_TEXT, 200, 256);
     char text[24];
@@ -306,7 +307,7 @@ void draw_score_clock()
     if (!in_playback()) {
         format_score_text();
         if (message_banner.kind && message_banner.step) draw_message_banner();
-        if (!(g.match_state >= 58 && g.match_state <= 72)) {
+        if (!(g.match_state >= KICK_OUT_SETUP && g.match_state <= KICK_OUT_KICKED_LAST)) {
             const uint16_t f = g.flow_flags;
             if (clock_panel.shown) format_clock_text();
             if (f & TIME_ON) draw_hud_text("TIME ON", 10, 455, 2);

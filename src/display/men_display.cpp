@@ -1,4 +1,5 @@
 #include "display/men_display.h"
+#include "match/match_flow.h"
 
 #include "display/camera.h"
 #include "display/match_scene.h"
@@ -31,6 +32,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
 #include "players/team_ai.h"
+#include "swrender/sw_display_list.h"
 
 #include <cstring>
 
@@ -124,8 +126,11 @@ int32_t detail_for(const PlayerSlot* man)
     return d < 3500 ? 0 : d < 7000 ? 1 : 2;
 }
 
+} // namespace
+
 // The box round a man, ±512 across and 1024 high in ground units, in the
-// drawn axes.
+// drawn axes: tested against the view on the 3D path, projected on the
+// software path.
 bool man_in_view(const PlayerSlot* man)
 {
     const float k = 1.0f / 2.56f;
@@ -136,8 +141,10 @@ bool man_in_view(const PlayerSlot* man)
         box[i * 3 + 1] = -(h + ((i & 2) ? top : 0));
         box[i * 3 + 2] = y + ((i & 4) ? r : -r);
     }
-    return test_points_visible(8, box) != 0;
+    return use_3d_hardware ? test_points_visible(8, box) != 0 : project_sw_points(8, box) != 0;
 }
+
+namespace {
 
 void pose_man(PlayerSlot* man, int32_t level)
 {
@@ -244,7 +251,7 @@ void prepare_display_misc()
 {
     hide_direction_arrows();
     const MatchGlobals& g = match_globals;
-    if (replay_match_playback || g.match_state == 20 || g.match_state == 22) return;
+    if (replay_match_playback || g.match_state == COIN_TOSS_WAIT || g.match_state == CAPTAINS_MEET) return;
     PlayerSlot* holder = g.ball_holder;
     // Only a holder a player steers is shown where he can send the ball.
     const ContestGroup* group = holder ? holder->contest_group : nullptr;
@@ -324,7 +331,7 @@ void choose_men_markers()
     mk = MenMarkers{};
     const MatchGlobals& g = match_globals;
     if (g.ball_holder && (ball_state.flags & 2)) mk.holder = g.ball_holder;
-    if (g.match_state == 20 || g.match_state == 22) return;
+    if (g.match_state == COIN_TOSS_WAIT || g.match_state == CAPTAINS_MEET) return;
     place_kick_out_receiver_arrows();
     for (const controller_record& c : controllers) {
         if (!c.present || !c.side) continue;

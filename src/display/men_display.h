@@ -18,6 +18,8 @@ void sync_man_display(PlayerSlot* man);
 // For the man about to be drawn: places the ball when he holds it and
 // answers the model level to draw him with.
 int32_t prepare_man_and_ball_display(PlayerSlot* man, int32_t view);
+// Whether any of the box round a man (±512 across, 1024 high) is in view.
+bool man_in_view(const PlayerSlot* man);
 // Per frame, first: every man's three instances lose their posed vertices.
 void init_man_texture_slots();
 // Which men carry a marker this frame: the ball holder's, and a jump-catch

@@ -110,6 +110,7 @@ void store_joint_pose(ModelInstance* in, int16_t mesh, const double m[9], const 
         JointPose p;
         std::memcpy(p.matrix, m, sizeof p.matrix);
         std::memcpy(p.position, position, sizeof p.position);
+        p.mesh = mesh;
         in->pose_list.push_back(p);
         return;
     }

@@ -76,10 +76,12 @@ struct FlexiBatch {
     int32_t vertex_count, triangle_count, uv_count, colour_count;
 };
 
-// One posed joint of the software path: its matrix and its position.
+// One posed joint of the software path: its matrix and its position, and
+// the mesh it places (a figure's meshes are its joints, in joint order).
 struct JointPose {
     double matrix[9];
     float position[3];
+    int16_t mesh;
 };
 
 constexpr int MAX_INSTANCE_MESHES = 64;

@@ -1,5 +1,6 @@
 // The replay buffer: recording, applying, seeking, playback steps and files.
 #include "display/replay.h"
+#include "match/match_flow.h"
 
 #include "display/camera_presets.h"
 #include "display/commentary.h"
@@ -273,7 +274,7 @@ bool replay_frame_valid(const uint8_t* frame)
     for (int i = 0; i < OFFICIAL_COUNT; ++i)
         if (!man_entry_valid(frame + RF_OFFICIALS + i * RF_MAN_SIZE)) return false;
     const uint32_t state = get32(frame + RF_STATE);
-    if (state < 1 || state > 73) return false;
+    if (state < PLAY_ON || state > LAST_MATCH_STATE) return false;
     const uint8_t official = frame[RF_OFFICIAL];
     if (official != REPLAY_NONE && official >= OFFICIAL_COUNT) return false;
     const uint8_t holder = frame[RF_HOLDER], team = frame[RF_HOLDER_TEAM];
@@ -345,7 +346,7 @@ void apply_replay_frame(const uint8_t* frame)
     if (c != REPLAY_NONE && (c & 0x3F) < TEAM_SLOTS) g.selected_man = &team_records[(c >> 6) & 1].slots[c & 0x3F];
     const uint32_t state = get32(frame + RF_STATE);
     g.previous_match_state = g.match_state;
-    if (state >= 1 && state <= 73) g.match_state = static_cast<uint8_t>(state);
+    if (state >= PLAY_ON && state <= LAST_MATCH_STATE) g.match_state = static_cast<uint8_t>(state);
 }
 
 void apply_current_replay_frame()

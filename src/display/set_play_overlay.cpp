@@ -283,7 +283,7 @@ void draw_ring(const TeamRecord& team, bool use_alpha, bool scale_from_size)
     TeamOverlayState& o = t.overlay;
     const int32_t flags = team.side == 1 ? 36 : 32;
     int32_t chosen_alpha = -1;
-    if (use_alpha && match_globals.match_state == 57 && t.setup_chosen)
+    if (use_alpha && match_globals.match_state == BALL_UP_READY && t.setup_chosen)
         chosen_alpha = clamp_alpha(4 * o.rows[o.selection & 3].aux - 769);
     for (int32_t k = 0; k < 4; ++k) {
         TeamOverlayState::Row& r = o.rows[k];
@@ -438,7 +438,7 @@ void update_hud_countdown()
 {
     const int32_t state = match_globals.match_state;
     if (step_blink(blink_markers[0], match_globals.ticks_last_frame)) {
-        const int32_t y = state == 58 || (state >= 61 && state <= 73) ? 380 : 420;
+        const int32_t y = state == KICK_OUT_SETUP || (state >= KICK_OUT_FORMING_PLAN_2 && state <= KICK_OUT_FORMING_PLAN_7) ? 380 : 420;
         queue_hud_sprite(HUD_PANELS, BLINK_SPRITE_1, 580, y, 32, 256, 128, 192);
     }
 }
@@ -472,11 +472,11 @@ void draw_overlay_by_state()
     const MatchGlobals& g = match_globals;
     const int32_t state = g.match_state;
     const bool hardware = presentation::use_3d_hardware() != 0;
-    if (state != 23) pointer_shown = -1; // the next toss starts across the ground
-    if (state == 11 || state == 57) {
+    if (state != COIN_TOSS) pointer_shown = -1; // the next toss starts across the ground
+    if (state == CENTRE_BOUNCE_READY || state == BALL_UP_READY) {
         for (TeamRecord& t : team_records)
             if (t.human_count) draw_ring(t, true, false);
-    } else if (state == 22) {
+    } else if (state == CAPTAINS_MEET) {
         TeamRecord* t = home_club_team();
         if (!t->human_count || t->overlay.toss_done || g.pending_cut_state != -1) return;
         if (hardware)
@@ -484,7 +484,7 @@ void draw_overlay_by_state()
         else
             queue_hud_sprite(HUD_PANELS, COIN_SPRITES + t->overlay.coin_frame, t->overlay.panel_x,
                              t->overlay.panel_y, 288, 32764, 256);
-    } else if (state == 23) {
+    } else if (state == COIN_TOSS) {
         if (g.toss_winner < 0 || g.toss_winner > 1) return;
         TeamRecord& t = team_records[g.toss_winner];
         if (!t.human_count || t.overlay.toss_done) return;
@@ -493,11 +493,11 @@ void draw_overlay_by_state()
         else
             queue_hud_sprite(HUD_PANELS, TOSS_SPRITES + (t.overlay.coin_frame & 1), t.overlay.panel_x,
                              t.overlay.panel_y, 32, 32764, 256);
-    } else if (state == 52) {
+    } else if (state == BOUNCE_SIREN) {
         if (team_records[0].overlay.set_play_done == 1 && team_records[1].overlay.set_play_done == 1) return;
         for (TeamRecord& t : team_records)
             if (t.human_count) draw_centre_bounce(t);
-    } else if (state >= 58 && state <= 73) {
+    } else if (state >= KICK_OUT_SETUP && state <= KICK_OUT_FORMING_PLAN_7) {
         if (!kick_out_overlay_live()) return;
         if (step_blink(blink_markers[1], g.ticks_last_frame))
             queue_hud_sprite(HUD_PANELS, BLINK_SPRITE_2, 10, 350, 32, 256, 128, 192);

@@ -100,7 +100,8 @@ void translate_key(const SDL_KeyboardEvent& key)
     bool alt_held = (key.keysym.mod & KMOD_ALT) != 0 || (alt_key && down);
     bool system = alt_key || alt_held || key.keysym.scancode == SDL_SCANCODE_F10;
     uint32_t id = down ? (system ? HOST_WM_SYSKEYDOWN : HOST_WM_KEYDOWN) : (system ? HOST_WM_SYSKEYUP : HOST_WM_KEYUP);
-    post(id, 0, host_key_lparam(scan, extended, alt_held, down ? key.repeat != 0 : true, !down));
+    const uint8_t vk = host_virtual_key(key.keysym.scancode, (key.keysym.mod & KMOD_NUM) != 0);
+    post(id, vk, host_key_lparam(scan, extended, alt_held, down ? key.repeat != 0 : true, !down));
 }
 
 uint32_t point_lparam(int x, int y)

@@ -26,7 +26,7 @@
 enum HostMessageId : uint32_t {
     HOST_WM_NONE = 0,
     HOST_WM_ACTIVATE,    // wparam: bits 0-15 1 active / 0 inactive, bits 16-31 1 when minimised
-    HOST_WM_KEYDOWN,     // lparam: key layout below
+    HOST_WM_KEYDOWN,     // wparam: the Windows virtual key; lparam: key layout below
     HOST_WM_KEYUP,
     HOST_WM_SYSKEYDOWN,  // F10, Alt, and any key while Alt is held
     HOST_WM_SYSKEYUP,

@@ -164,6 +164,43 @@ const KeyRow* find_row(SDL_Scancode key)
     return nullptr;
 }
 
+struct VirtualKeyRow {
+    SDL_Scancode key;
+    uint8_t vk, vk_num_lock; // the second with Num Lock on
+};
+
+// Keys whose virtual key is not the next of a run (letters, digits, F keys).
+const VirtualKeyRow virtual_key_table[] = {
+    {SDL_SCANCODE_BACKSPACE, 0x08, 0x08},  {SDL_SCANCODE_TAB, 0x09, 0x09},
+    {SDL_SCANCODE_RETURN, 0x0D, 0x0D},     {SDL_SCANCODE_KP_ENTER, 0x0D, 0x0D},
+    {SDL_SCANCODE_LSHIFT, 0x10, 0x10},     {SDL_SCANCODE_RSHIFT, 0x10, 0x10},
+    {SDL_SCANCODE_LCTRL, 0x11, 0x11},      {SDL_SCANCODE_RCTRL, 0x11, 0x11},
+    {SDL_SCANCODE_LALT, 0x12, 0x12},       {SDL_SCANCODE_RALT, 0x12, 0x12},
+    {SDL_SCANCODE_PAUSE, 0x13, 0x13},      {SDL_SCANCODE_CAPSLOCK, 0x14, 0x14},
+    {SDL_SCANCODE_ESCAPE, 0x1B, 0x1B},     {SDL_SCANCODE_SPACE, 0x20, 0x20},
+    {SDL_SCANCODE_PAGEUP, 0x21, 0x21},     {SDL_SCANCODE_PAGEDOWN, 0x22, 0x22},
+    {SDL_SCANCODE_END, 0x23, 0x23},        {SDL_SCANCODE_HOME, 0x24, 0x24},
+    {SDL_SCANCODE_LEFT, 0x25, 0x25},       {SDL_SCANCODE_UP, 0x26, 0x26},
+    {SDL_SCANCODE_RIGHT, 0x27, 0x27},      {SDL_SCANCODE_DOWN, 0x28, 0x28},
+    {SDL_SCANCODE_PRINTSCREEN, 0x2C, 0x2C}, {SDL_SCANCODE_INSERT, 0x2D, 0x2D},
+    {SDL_SCANCODE_DELETE, 0x2E, 0x2E},     {SDL_SCANCODE_LGUI, 0x5B, 0x5B},
+    {SDL_SCANCODE_RGUI, 0x5C, 0x5C},       {SDL_SCANCODE_APPLICATION, 0x5D, 0x5D},
+    {SDL_SCANCODE_KP_0, 0x2D, 0x60},       {SDL_SCANCODE_KP_1, 0x23, 0x61},
+    {SDL_SCANCODE_KP_2, 0x28, 0x62},       {SDL_SCANCODE_KP_3, 0x22, 0x63},
+    {SDL_SCANCODE_KP_4, 0x25, 0x64},       {SDL_SCANCODE_KP_5, 0x0C, 0x65},
+    {SDL_SCANCODE_KP_6, 0x27, 0x66},       {SDL_SCANCODE_KP_7, 0x24, 0x67},
+    {SDL_SCANCODE_KP_8, 0x26, 0x68},       {SDL_SCANCODE_KP_9, 0x21, 0x69},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x6A, 0x6A}, {SDL_SCANCODE_KP_PLUS, 0x6B, 0x6B},
+    {SDL_SCANCODE_KP_MINUS, 0x6D, 0x6D},   {SDL_SCANCODE_KP_PERIOD, 0x2E, 0x6E},
+    {SDL_SCANCODE_KP_DIVIDE, 0x6F, 0x6F},  {SDL_SCANCODE_NUMLOCKCLEAR, 0x90, 0x90},
+    {SDL_SCANCODE_SCROLLLOCK, 0x91, 0x91}, {SDL_SCANCODE_SEMICOLON, 0xBA, 0xBA},
+    {SDL_SCANCODE_EQUALS, 0xBB, 0xBB},     {SDL_SCANCODE_COMMA, 0xBC, 0xBC},
+    {SDL_SCANCODE_MINUS, 0xBD, 0xBD},      {SDL_SCANCODE_PERIOD, 0xBE, 0xBE},
+    {SDL_SCANCODE_SLASH, 0xBF, 0xBF},      {SDL_SCANCODE_GRAVE, 0xC0, 0xC0},
+    {SDL_SCANCODE_LEFTBRACKET, 0xDB, 0xDB}, {SDL_SCANCODE_BACKSLASH, 0xDC, 0xDC},
+    {SDL_SCANCODE_RIGHTBRACKET, 0xDD, 0xDD}, {SDL_SCANCODE_APOSTROPHE, 0xDE, 0xDE},
+};
+
 uint8_t key_code_of(const KeyRow& row)
 {
     if (row.scan == 0x45) return row.extended ? 0x45 : 0xC5;
@@ -179,6 +216,18 @@ bool host_scan_code(SDL_Scancode key, uint8_t* scan, bool* extended)
     if (scan) *scan = row->scan;
     if (extended) *extended = row->extended;
     return true;
+}
+
+uint8_t host_virtual_key(SDL_Scancode key, bool num_lock)
+{
+    if (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) return static_cast<uint8_t>('A' + (key - SDL_SCANCODE_A));
+    if (key >= SDL_SCANCODE_1 && key <= SDL_SCANCODE_9) return static_cast<uint8_t>('1' + (key - SDL_SCANCODE_1));
+    if (key == SDL_SCANCODE_0) return '0';
+    if (key >= SDL_SCANCODE_F1 && key <= SDL_SCANCODE_F12) return static_cast<uint8_t>(0x70 + (key - SDL_SCANCODE_F1));
+    if (key >= SDL_SCANCODE_F13 && key <= SDL_SCANCODE_F24) return static_cast<uint8_t>(0x7C + (key - SDL_SCANCODE_F13));
+    for (const VirtualKeyRow& row : virtual_key_table)
+        if (row.key == key) return num_lock ? row.vk_num_lock : row.vk;
+    return 0;
 }
 
 uint8_t host_key_code(SDL_Scancode key)

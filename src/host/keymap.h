@@ -12,6 +12,12 @@
 // keyboard has no code for.
 bool host_scan_code(SDL_Scancode key, uint8_t* scan, bool* extended);
 
+// The Windows virtual key of an SDL key, as a key message's wparam carries
+// it: the keypad's digits and point are VK_NUMPAD0..9 and VK_DECIMAL with Num
+// Lock on, the navigation keys (and VK_CLEAR for 5) with it off. 0 for a key
+// without one.
+uint8_t host_virtual_key(SDL_Scancode key, bool num_lock);
+
 // The game's key code of an SDL key, 0 for none. Num Lock and Pause share scan
 // code 0x45 and differ only in the extended flag, which DirectInput numbers
 // the other way round: Num Lock 0x45, Pause 0xC5.

@@ -140,7 +140,7 @@ void award_free_kick(PlayerSlot* man, int32_t kind)
     clear_play_on_warnings();
     m.free_kick_kind = static_cast<uint16_t>(kind);
     const uint8_t s = m.match_state;
-    if ((s == MARK || s == MARK_KICK_PENDING || s == 56) && m.controlled_man_b &&
+    if ((s == MARK || s == MARK_KICK_PENDING || s == IDLE_56) && m.controlled_man_b &&
         m.controlled_man_b->secondary_animation)
         set_man_animation(m.controlled_man_b, ANIM_STEP_OFF_MARK, 0, 4.0);
     m.banner_blocked = 0;

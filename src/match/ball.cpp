@@ -60,7 +60,7 @@ void top_of_flight_commentary(BallState* ball)
 {
     MatchGlobals& g = match_globals;
     PlayerSlot* kicker = g.last_kicker;
-    if (presentation::commentary_state() == 10 || !kicker || g.previous_match_state == 17 || ball->bounce_count != 0 ||
+    if (presentation::commentary_state() == 10 || !kicker || g.previous_match_state == BREAK_EXIT || ball->bounce_count != 0 ||
         !(ball->flight_flags & FLIGHT_KICKED))
         return;
     const int32_t goal_x = kicker->side == 2 ? 24562 : -24562;
@@ -98,14 +98,14 @@ void top_of_flight_commentary(BallState* ball)
 void first_bounce_commentary(BallState* ball)
 {
     MatchGlobals& g = match_globals;
-    if (g.match_state != 1) {
-        if (g.match_state == 13)
+    if (g.match_state != PLAY_ON) {
+        if (g.match_state == BOUNCE_IN_AIR)
             presentation::crowd_react(0);
         return;
     }
     const bool kicked = ball->flight_flags & FLIGHT_KICKED;
     const bool scored = ball->flight_flags & (FLIGHT_GOAL | FLIGHT_BEHIND);
-    const bool after_score = g.match_state == 4 || g.match_state == 36;
+    const bool after_score = g.match_state == GOAL || g.match_state == BEHIND;
     PlayerSlot* nearest = g.active_men_count > 0 ? g.active_men[0] : nullptr;
     if (nearest && nearest->ball_distance < 1280 && (game_random() & 1)) {
         if (kicked)
@@ -321,7 +321,7 @@ void step_ball(BallState* ball, int32_t predicting, bool fence)
             ball->vz -= ball->gravity;
             if (!predicting && old_vz >= 0 && ball->vz < 0) {
                 top_of_flight_commentary(ball);
-                if (g.match_state == 1 && presentation::commentary_state() != 12)
+                if (g.match_state == PLAY_ON && presentation::commentary_state() != 12)
                     presentation::flush_pending_commentary();
                 if (ball->flight_flags & FLIGHT_KICKED) {
                     for_each_active([](PlayerSlot* m) { m->ball_coming = 0; });

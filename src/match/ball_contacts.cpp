@@ -125,11 +125,11 @@ int32_t ball_contact_allowed()
     if (g.ball_holder || g.umpire_with_ball)
         return 0;
     const int s = g.match_state;
-    if (s == 1 || s == 41 || s == 49 || (s >= 58 && s <= 73) || s == 100)
+    if (s == PLAY_ON || s == MARK || s == FREE_KICK || (s >= KICK_OUT_SETUP && s <= KICK_OUT_FORMING_PLAN_7) || s == FOLLOW_FIRST_MAN)
         return 1;
-    if (s == 6 || s == 36)
+    if (s == SET_KICK_START || s == BEHIND)
         return g.ball_returned ? 1 : 0;
-    if (s == 13 || s == 53 || s == 54)
+    if (s == BOUNCE_IN_AIR || s == BALL_UP_IN_AIR || s == THROW_IN_IN_AIR)
         return ball_state.bounce_count < g.bounce_allowance || ball_state.vz > 0 ? 0 : 1;
     return 0;
 }
@@ -139,7 +139,7 @@ void resolve_ball_contacts()
     MatchGlobals& g = match_globals;
     BallState& b = ball_state;
     const bool kicked_flight =
-        (b.flight_flags & FLIGHT_KICKED) && (b.flight_flags & FLIGHT_MOVING) && g.match_state == 1;
+        (b.flight_flags & FLIGHT_KICKED) && (b.flight_flags & FLIGHT_MOVING) && g.match_state == PLAY_ON;
     PlayerSlot* const* list = kicked_flight ? g.landing_men : g.active_men;
     const int count = g.active_men_count < 4 ? g.active_men_count : 4;
     const bool plain_flight = static_cast<int16_t>(b.flight_flags) < 128;
@@ -166,7 +166,7 @@ void resolve_ball_contacts()
         (b.flags & BALL_FREE) && !g.ball_holder)
         contact_man(receiver, false);
 
-    if (g.ball_holder || g.match_state != 1)
+    if (g.ball_holder || g.match_state != PLAY_ON)
         return;
     const int pickers = g.active_men_count < 3 ? g.active_men_count : 3;
     for (int i = 0; i < pickers; ++i) {
@@ -387,7 +387,7 @@ void start_bounce_ball(PlayerSlot* man)
 
 void check_score()
 {
-    if (match_globals.match_state != 1)
+    if (match_globals.match_state != PLAY_ON)
         return;
     BallState& b = ball_state;
     const bool marked = b.flight_flags & FLIGHT_SCORE_MARKS;

@@ -79,7 +79,7 @@ void penalty_restart(void (*banner)(const TeamRecord*))
     banner(awarded_team());
     give_ball_to(nullptr);
     place_ball(g.mark_x, g.mark_y);
-    set_match_state(10);
+    set_match_state(CENTRE_BOUNCE_SETUP);
 }
 
 void hud_result_text(const TeamRecord* team, uint16_t first, int32_t mode)

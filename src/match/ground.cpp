@@ -1,4 +1,5 @@
 #include "match/ground.h"
+#include "match/match_flow.h"
 
 #include "match/game_maths.h"
 #include "platform/controllers.h"
@@ -185,7 +186,7 @@ void update_collision_avoidance()
     }
 
     const int half = m.active_men_count / 2;
-    const int checked = m.match_state == 4 ? m.active_men_count : half;
+    const int checked = m.match_state == GOAL ? m.active_men_count : half;
     const PlayerSlot* human = first_controlled_man();
     // Where each man of the first half ends: where he stands once arrived,
     // else his target short of his reach. Only a man turned aside below

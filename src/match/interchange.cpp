@@ -1,4 +1,5 @@
 #include "match/interchange.h"
+#include "match/match_flow.h"
 
 #include "match/banners.h"
 #include "match/game_maths.h"
@@ -147,7 +148,7 @@ int32_t interchange_may_go(const TeamRecord* team, const InterchangeEntry* entry
     if (going == g.ball_holder || going == g.controlled_man_a || going == g.controlled_man_b || going->block_word ||
         (going->man_flags & 0x0d81))
         return 0;
-    if (g.match_state != 1 && is_key_man(team, going->number))
+    if (g.match_state != PLAY_ON && is_key_man(team, going->number))
         return 0;
     return 1;
 }

@@ -1,4 +1,5 @@
 #include "match/kick_out_positions.h"
+#include "match/match_flow.h"
 
 #include "match/game_maths.h"
 #include "match/interchange.h"
@@ -212,9 +213,9 @@ FormationSpot kickout_option_point(int32_t plan, int32_t choice)
 int32_t kick_out_plan_of_state(int32_t state)
 {
     static const int8_t plans[7] = {1, 2, 3, 4, 5, 6, 0}; // 59/60, 61/62, ... 71/72
-    if (state == 73)
+    if (state == KICK_OUT_FORMING_PLAN_7)
         return 7;
-    if (state < 59 || state > 72)
+    if (state < KICK_OUT_FORMING_FIRST || state > KICK_OUT_KICKED_LAST)
         return -1;
     return plans[(state - 59) / 2];
 }

@@ -1,4 +1,5 @@
 #include "match/kick_outs.h"
+#include "match/match_flow.h"
 
 #include "match/ball.h"
 #include "match/formation.h"
@@ -17,6 +18,7 @@
 #include "players/team_ai.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -105,12 +107,12 @@ int role_of(const PlayerSlot* m, int32_t plan, int roles)
 void kicked_teammate(PlayerSlot* m, int32_t state, bool lead_time)
 {
     const int32_t plan = kick_out_plan_of_state(state);
-    if (!lead_time || !(state == 60 || state == 66 || state == 68 || state == 70)) {
+    if (!lead_time || !(state == KICK_OUT_KICKED_PLAN_1 || state == KICK_OUT_KICKED_PLAN_4 || state == KICK_OUT_KICKED_PLAN_5 || state == KICK_OUT_KICKED_PLAN_6)) {
         place_kick_out_teammate(m);
         return;
     }
     switch (state) {
-    case 60: {
+    case KICK_OUT_KICKED_PLAN_1: {
         const int r = role_of(m, plan, 6);
         if (r >= 0 && r < 4)
             lead_to(m, leads_60[r], 10);
@@ -121,7 +123,7 @@ void kicked_teammate(PlayerSlot* m, int32_t state, bool lead_time)
             place_kick_out_teammate(m);
         break;
     }
-    case 66: {
+    case KICK_OUT_KICKED_PLAN_4: {
         const int r = role_of(m, plan, 8);
         PlayerSlot* r7 = kick_out_role_man(m->team, plan, 7);
         if (r == 0 && r7) {
@@ -148,7 +150,7 @@ void kicked_teammate(PlayerSlot* m, int32_t state, bool lead_time)
         }
         break;
     }
-    case 68: {
+    case KICK_OUT_KICKED_PLAN_5: {
         const int r = role_of(m, plan, 4);
         if (r >= 0)
             lead_to(m, leads_68[r], 10);
@@ -321,13 +323,13 @@ void form_kick_out(int32_t state)
 {
     MatchGlobals& g = G();
     form_kick_out_pass();
-    if (!g.kick_out_human && state != 73 && clock_past(g.kick_out_kick_time)) {
+    if (!g.kick_out_human && state != KICK_OUT_FORMING_PLAN_7 && clock_past(g.kick_out_kick_time)) {
         TeamRecord* t = kicking_team();
         switch (state) {
-        case 59:
-        case 65: t->option_choice = static_cast<uint8_t>(game_random() & 3); break;
-        case 67: t->option_choice = static_cast<uint8_t>(game_random() & 1); break;
-        case 69: t->option_choice = 0; break;
+        case KICK_OUT_FORMING_PLAN_1:
+        case KICK_OUT_FORMING_PLAN_4: t->option_choice = static_cast<uint8_t>(game_random() & 3); break;
+        case KICK_OUT_FORMING_PLAN_5: t->option_choice = static_cast<uint8_t>(game_random() & 1); break;
+        case KICK_OUT_FORMING_PLAN_6: t->option_choice = 0; break;
         default: break;
         }
         t->option_chosen = 1;
@@ -341,7 +343,7 @@ void contest_ball_landing()
     const BallState& b = ball_state;
     if (!(b.flight_flags & (FLIGHT_MOVING | FLIGHT_KICKED)) || !in_field(b.landing_x, b.landing_y))
         return;
-    const bool one_each = g.match_state == 60 || g.match_state == 62 || g.match_state == 68 || g.match_state == 70;
+    const bool one_each = g.match_state == KICK_OUT_KICKED_PLAN_1 || g.match_state == KICK_OUT_KICKED_PLAN_2 || g.match_state == KICK_OUT_KICKED_PLAN_5 || g.match_state == KICK_OUT_KICKED_PLAN_6;
     int32_t left[2];
     for (int t = 0; t < 2; ++t) left[t] = one_each ? 1 : team_records[t].action_quotas[QUOTA_CONTACT];
     const uint8_t flight = static_cast<uint8_t>(vector_angle(b.vx >> 8, b.vy >> 8));
@@ -399,7 +401,7 @@ void play_kick_out(int32_t state)
     if (!g.ball_holder && (b.flight_flags & (FLIGHT_MOVING | FLIGHT_KICKED)) && !g.ball_touched)
         contest_ball_landing();
     PlayerSlot* k = kicker();
-    const bool lead_state = state == 60 || state == 66 || state == 68 || state == 70;
+    const bool lead_state = state == KICK_OUT_KICKED_PLAN_1 || state == KICK_OUT_KICKED_PLAN_4 || state == KICK_OUT_KICKED_PLAN_5 || state == KICK_OUT_KICKED_PLAN_6;
     const bool lead_time =
         clock_past(g.kick_out_kick_time - (g.kick_out_human ? 62 : 0)) || (g.kick_out_human && (b.flight_flags & FLIGHT_KICKED));
     for_free_men_backwards([&](PlayerSlot* m) {
@@ -420,22 +422,22 @@ void play_kick_out(int32_t state)
                 }
             } else if (m->team->setup_choice == 0) {
                 if (!follow_at_marking_offset(m, static_cast<PlayerSlot*>(const_cast<void*>(m->spot)),
-                                              state == 66 ? 10000 : 10))
+                                              state == KICK_OUT_KICKED_PLAN_4 ? 10000 : 10))
                     run_to_spot_avoiding(m, m->team->formation_spots);
-            } else if (state == 60) {
+            } else if (state == KICK_OUT_KICKED_PLAN_1) {
                 run_to_formation_spot(m, m->team->formation_spots->spot);
             }
             return;
         }
         if (m == k) {
-            const bool face_state = state == 60 || state == 64 || state == 66 || state == 68 || state == 70;
+            const bool face_state = state == KICK_OUT_KICKED_PLAN_1 || state == KICK_OUT_KICKED_PLAN_3 || state == KICK_OUT_KICKED_PLAN_4 || state == KICK_OUT_KICKED_PLAN_5 || state == KICK_OUT_KICKED_PLAN_6;
             if (g.kick_out_human) {
                 if (!on_run_up(m))
                     post_man_message(m, ACT_MOVE_TO_POINT, nullptr, 0, goal_square_x(m), 0, 2);
                 if (face_state)
                     m->wanted_facing = facing_out(m->team);
             } else if (g.ball_holder == m && !on_run_up(m)) {
-                if (state == 62 || state == 64 || state == 72) {
+                if (state == KICK_OUT_KICKED_PLAN_2 || state == KICK_OUT_KICKED_PLAN_3 || state == KICK_OUT_KICKED_PLAN_0) {
                     set_restart_target(m);
                     post_man_message(m, ACT_TAKE_SET_KICK, g.kick_target_man,
                                      static_cast<uint16_t>(g.kick_target_kind), g.kick_target_x, g.kick_target_y,

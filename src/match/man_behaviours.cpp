@@ -252,7 +252,7 @@ namespace {
 int32_t rate_handball(PlayerSlot* holder, PlayerSlot* man, int32_t* code, int32_t angle, bool open_variant)
 {
     const MatchGlobals& g = G();
-    const bool play_on = g.match_state == 1;
+    const bool play_on = g.match_state == PLAY_ON;
     holder->target_man = man;
     // The throw he would use: its release time leads the target, its root
     // travel up to the release carries the hands.
@@ -438,7 +438,7 @@ void carrier_react_to_opponent(PlayerSlot* holder, int32_t d)
                          static_cast<uint16_t>(best_score));
         return;
     }
-    if (g.match_state != 1 || !(d < 512 || pressed))
+    if (g.match_state != PLAY_ON || !(d < 512 || pressed))
         return;
     if (best && best_score > 0) {
         post_man_message(holder, 22, best, static_cast<uint16_t>(best_code), best->x, best->y, 10);
@@ -711,10 +711,10 @@ void loose_ball_contest(PlayerSlot* man)
                          priority);
         return true;
     };
-    if (g.match_state == 13 || g.match_state == 53 || g.match_state == 54) {
-        const int32_t q[3] = {g.match_state == 54 ? 64 : 68, g.match_state == 54 ? 65 : 69,
-                              g.match_state == 54 ? 66 : 70};
-        const int32_t tap = g.match_state == 54 ? 63 : 67;
+    if (g.match_state == BOUNCE_IN_AIR || g.match_state == BALL_UP_IN_AIR || g.match_state == THROW_IN_IN_AIR) {
+        const int32_t q[3] = {g.match_state == THROW_IN_IN_AIR ? 64 : 68, g.match_state == THROW_IN_IN_AIR ? 65 : 69,
+                              g.match_state == THROW_IN_IN_AIR ? 66 : 70};
+        const int32_t tap = g.match_state == THROW_IN_IN_AIR ? 63 : 67;
         if (test_ball_action(man, q[0], nullptr, 0) && test_ball_action(man, q[1], nullptr, 0) &&
             test_ball_action(man, q[2], nullptr, 0) && test_ball_action(man, tap, nullptr, 0)) {
             man->tap_plan = 2;

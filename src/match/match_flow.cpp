@@ -101,7 +101,7 @@ void encroachment_check()
         }
     }
     const uint8_t s = m.match_state;
-    if (s == KICK_PENDING || s == MARK_KICK_PENDING || (s >= KICK_OUT_SETUP && s <= KICK_OUT_PLAN_7))
+    if (s == KICK_PENDING || s == MARK_KICK_PENDING || (s >= KICK_OUT_SETUP && s <= KICK_OUT_FORMING_PLAN_7))
         set_kick_time_limit();
 }
 
@@ -645,7 +645,7 @@ void kick_out_setup_tick()
         set_match_state(forming[plan]);
     } else if (plan == 7) {
         m.kick_out_started = 0;
-        set_match_state(KICK_OUT_PLAN_7);
+        set_match_state(KICK_OUT_FORMING_PLAN_7);
     } else {
         if (m.kick_out_human)
             give_ball_action(43, 0);
@@ -661,7 +661,7 @@ void kick_out_forming_tick()
     set_kick_time_limit();
     out_of_bounds_watch();
     const uint8_t s = m.match_state;
-    if (s < KICK_OUT_FORMING_FIRST || s > 71 || !(s & 1))
+    if (s < KICK_OUT_FORMING_FIRST || s > KICK_OUT_FORMING_PLAN_0 || !(s & 1))
         return;
     if (!men_in_place_for_state(s)) {
         m.kick_out_formed = 0;
@@ -675,7 +675,7 @@ void kick_out_forming_tick()
     TeamRecord* awarded = awarded_team();
     if (!awarded->option_chosen)
         return;
-    if (s == 59 || s == 65 || s == 67 || s == 69) {
+    if (s == KICK_OUT_FORMING_PLAN_1 || s == KICK_OUT_FORMING_PLAN_4 || s == KICK_OUT_FORMING_PLAN_5 || s == KICK_OUT_FORMING_PLAN_6) {
         // The chosen option's point; the receiver's run-up is timed to it.
         const int32_t plan = awarded->setup_choice;
         const FormationSpot point = kickout_option_point(plan, awarded->option_choice);
@@ -701,7 +701,7 @@ void kick_out_forming_tick()
         }
     } else if (human(awarded)) {
         presentation::open_hud_panel();
-    } else if (s == 71) {
+    } else if (s == KICK_OUT_FORMING_PLAN_0) {
         choose_set_kick_target(m.controlled_man_a);
     }
     set_match_state(s + 1);
@@ -719,7 +719,7 @@ void kick_out_kicked_tick()
         presentation::set_camera_look_at(b.landing_x, 0, b.landing_y);
     else
         set_kick_time_limit();
-    if (b.bounce_count && !m.ball_holder && m.match_state >= 60 && m.match_state <= 72)
+    if (b.bounce_count && !m.ball_holder && m.match_state >= KICK_OUT_KICKED_PLAN_1 && m.match_state <= KICK_OUT_KICKED_LAST)
         set_match_state(PLAY_ON);
 }
 
@@ -796,7 +796,7 @@ void update_match_flow()
     case NEXT_PERIOD: set_match_state(QUARTER_START); break;
     case BALL_UP_READY: ball_up_ready_tick(); break;
     case KICK_OUT_SETUP: kick_out_setup_tick(); break;
-    case KICK_OUT_PLAN_7: kick_out_plan_7_tick(); break;
+    case KICK_OUT_FORMING_PLAN_7: kick_out_plan_7_tick(); break;
     default:
         if (s >= KICK_OUT_FORMING_FIRST && s <= KICK_OUT_KICKED_LAST)
             (s & 1) ? kick_out_forming_tick() : kick_out_kicked_tick();

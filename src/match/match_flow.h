@@ -5,13 +5,18 @@
 #include "match/match_records.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 enum MatchState : uint8_t {
+    NO_MATCH_STATE = 0,
     PLAY_ON = 1,
     QUARTER_START = 2,
     FIGHT = 3,
     GOAL = 4,
+    // Stops the clock on entry and has no tick of its own.
+    IDLE_5 = 5,
     SET_KICK_START = 6,
+    IDLE_7 = 7,
     KICK_PENDING = 8,
     SET_KICK_FLIGHT = 9,
     CENTRE_BOUNCE_SETUP = 10,
@@ -22,6 +27,7 @@ enum MatchState : uint8_t {
     FULL_TIME = 15,
     FULL_TIME_EXIT = 16,
     BREAK_EXIT = 17,
+    // The second goal state: the same tick as GOAL.
     GOAL_B = 18,
     PRE_MATCH = 19,
     COIN_TOSS_WAIT = 20,
@@ -29,29 +35,86 @@ enum MatchState : uint8_t {
     CAPTAINS_MEET = 22,
     COIN_TOSS = 23,
     AFTER_TOSS = 24,
+    // The states from here to BEHIND, and 40, 43, 46, 50, 51 and 56, have
+    // no tick: the machine waits in them until something else moves it.
+    // In the three holds every free man stands where he is; FREEZE is the
+    // state the frozen scene enters.
+    HOLD_25 = 25,
+    IDLE_26 = 26,
+    IDLE_27 = 27,
+    IDLE_28 = 28,
+    IDLE_29 = 29,
+    IDLE_30 = 30,
+    IDLE_31 = 31,
+    FREEZE = 32,
+    IDLE_33 = 33,
+    IDLE_34 = 34,
+    IDLE_35 = 35,
     BEHIND = 36,
     OUT_OF_BOUNDS = 37,
     THROW_IN_SETUP = 38,
     THROW_IN_READY = 39,
+    HOLD_40 = 40,
     MARK = 41,
     MARK_KICK_PENDING = 42,
+    IDLE_43 = 43,
     FIGHT_PENDING = 44,
     ADVANTAGE = 45,
+    HOLD_46 = 46,
     BALL_UP_SETUP = 47,
     BALL_UP = 48,
     FREE_KICK = 49,
+    IDLE_50 = 50,
+    IDLE_51 = 51,
     BOUNCE_SIREN = 52,
     BALL_UP_IN_AIR = 53,
     THROW_IN_IN_AIR = 54,
     NEXT_PERIOD = 55,
+    IDLE_56 = 56,
     BALL_UP_READY = 57,
     KICK_OUT_SETUP = 58,
-    // From 59 the kick-out states alternate: a forming state (KICK_OUT_FORMING)
-    // for each plan, then its kicked state (KICK_OUT_KICKED).
-    KICK_OUT_FORMING_FIRST = 59,
-    KICK_OUT_KICKED_LAST = 72,
-    KICK_OUT_PLAN_7 = 73,
+    // Each kick-out plan forms in its own state and is kicked in the next;
+    // plan 0 comes last, and plan 7 forms with no kicked state after it.
+    KICK_OUT_FORMING_PLAN_1 = 59,
+    KICK_OUT_KICKED_PLAN_1 = 60,
+    KICK_OUT_FORMING_PLAN_2 = 61,
+    KICK_OUT_KICKED_PLAN_2 = 62,
+    KICK_OUT_FORMING_PLAN_3 = 63,
+    KICK_OUT_KICKED_PLAN_3 = 64,
+    KICK_OUT_FORMING_PLAN_4 = 65,
+    KICK_OUT_KICKED_PLAN_4 = 66,
+    KICK_OUT_FORMING_PLAN_5 = 67,
+    KICK_OUT_KICKED_PLAN_5 = 68,
+    KICK_OUT_FORMING_PLAN_6 = 69,
+    KICK_OUT_KICKED_PLAN_6 = 70,
+    KICK_OUT_FORMING_PLAN_0 = 71,
+    KICK_OUT_KICKED_PLAN_0 = 72,
+    KICK_OUT_FORMING_PLAN_7 = 73,
+    LAST_MATCH_STATE = 73,
+    // The first and last of the kick-out pairs.
+    KICK_OUT_FORMING_FIRST = KICK_OUT_FORMING_PLAN_1,
+    KICK_OUT_KICKED_LAST = KICK_OUT_KICKED_PLAN_0,
+    // Outside the machine: open play with the camera on the first man of the
+    // first team. Nothing in the game enters it.
+    FOLLOW_FIRST_MAN = 100,
 };
+
+// The state's name ("?" outside 1..73).
+const char* match_state_name(int32_t state);
+
+inline bool state_in(int32_t state, std::initializer_list<MatchState> states)
+{
+    for (MatchState s : states)
+        if (state == s)
+            return true;
+    return false;
+}
+
+// The kicked state of a kick-out pair (KICK_OUT_KICKED_PLAN_*).
+inline bool kick_out_kicked_state(int32_t state)
+{
+    return state >= KICK_OUT_KICKED_PLAN_1 && state <= KICK_OUT_KICKED_LAST && (state & 1) == 0;
+}
 
 // Umpire slots.
 enum : int { FIELD_UMPIRE = 0, BOUNDARY_UMPIRE_1 = 1, BOUNDARY_UMPIRE_2 = 2, GOAL_UMPIRE_1 = 3, GOAL_UMPIRE_2 = 4 };

@@ -40,7 +40,6 @@ constexpr int32_t GOAL_X = 24562;
 constexpr uint32_t ANIM_MARK_STEP_OFF = 357;
 constexpr uint32_t ANIM_MARK_STANCE = 355;
 
-bool kicked_kick_out_state(int s) { return s >= 60 && s <= 72 && (s & 1) == 0; }
 
 uint8_t other_side(uint8_t side) { return side == 1 ? 2 : 1; }
 
@@ -69,7 +68,7 @@ void throw_in(bool bench)
         return;
     }
     g.restart_pending = 1;
-    set_match_state(37);
+    set_match_state(OUT_OF_BOUNDS);
     give_ball_to(nullptr);
     for (int i = 0; i < g.active_men_count; ++i)
         if (g.active_men[i] && !g.active_men[i]->busy_flag)
@@ -109,12 +108,12 @@ int32_t last_frame_of(uint32_t animation)
 void out_of_bounds_watch()
 {
     const int s = g.match_state;
-    if (s != 1 && !kicked_kick_out_state(s))
+    if (s != PLAY_ON && !kick_out_kicked_state(s))
         return;
     BallState& b = ball_state;
     if (!(b.flags & BALL_WIDE_MARKS) && !(b.flight_flags & FLIGHT_BEHIND_POST))
         return;
-    if (kicked_kick_out_state(g.previous_match_state) && g.last_ball_holder && g.kick_out_started &&
+    if (kick_out_kicked_state(g.previous_match_state) && g.last_ball_holder && g.kick_out_started &&
         b.bounce_count != 0) {
         PlayerSlot* holder = g.last_ball_holder;
         g.offender = holder;
@@ -185,7 +184,7 @@ void set_kick_time_limit()
         g.offending_side = kicker->side;
         g.awarded_side = other_side(kicker->side);
         check_period_end();
-        g.return_match_state = 49;
+        g.return_match_state = FREE_KICK;
         award_free_kick(g.controlled_man_b, 9);
         return;
     }
@@ -230,7 +229,7 @@ int32_t play_on_test()
     if (!(ball_state.flight_flags & FLIGHT_KICKED) && (game_random() & 3) == 0)
         presentation::commentate(76, kicker->team_index, kicker->number, -1, -1, 0);
     if (!is_kicking(kicker))
-        set_match_state(1);
+        set_match_state(PLAY_ON);
     return 1;
 }
 
@@ -249,18 +248,18 @@ int32_t play_has_stopped()
     if (g.pending_pickup_man || g.pending_ground_kick_man)
         return 1;
     switch (g.match_state) {
-    case 4:
-    case 36:
-    case 39:
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-    case 47:
-    case 48:
-    case 49:
-    case 56: return 1;
-    default: return g.match_state >= 59 && g.match_state <= 73;
+    case GOAL:
+    case BEHIND:
+    case THROW_IN_READY:
+    case HOLD_40:
+    case MARK:
+    case MARK_KICK_PENDING:
+    case IDLE_43:
+    case BALL_UP_SETUP:
+    case BALL_UP:
+    case FREE_KICK:
+    case IDLE_56: return 1;
+    default: return g.match_state >= KICK_OUT_FORMING_FIRST && g.match_state <= KICK_OUT_FORMING_PLAN_7;
     }
 }
 
@@ -298,8 +297,8 @@ int32_t match_quit_requested()
         return 0;
     if (key_state[KEY_ESCAPE] & 0x80) {
         const int s = g.match_state;
-        if (s == 16 || s == 17 || s == 21) {
-            const int32_t shortest = s == 21 ? 61 : 93;
+        if (s == FULL_TIME_EXIT || s == BREAK_EXIT || s == END_OF_PERIOD) {
+            const int32_t shortest = s == END_OF_PERIOD ? 61 : 93;
             if (g.restart_countdown > shortest)
                 g.restart_countdown = shortest;
             return 0;
@@ -396,7 +395,7 @@ void centre_square_check()
 void period_end_next()
 {
     if (!presentation::message_banner_busy() && !(official_slots[0].man_flags & MAN_BUSY))
-        set_match_state(55);
+        set_match_state(NEXT_PERIOD);
 }
 
 void face_ball_all()

@@ -167,55 +167,55 @@ TeamRecord* home_team()
 void place_by_state()
 {
     const int s = g.match_state;
-    if (s != 14 && s != 15)
+    if (s != BREAK && s != FULL_TIME)
         g.whistle_state = 0;
     const int16_t bx = ball_x();
     switch (s) {
-    case 1:
-    case 13:
-    case 53:
-    case 54:
+    case PLAY_ON:
+    case BOUNCE_IN_AIR:
+    case BALL_UP_IN_AIR:
+    case THROW_IN_IN_AIR:
         field_to_ball();
         guard_goal(GOAL_UMPIRE_1);
         guard_goal(GOAL_UMPIRE_2);
         follow_both(bx);
         return;
-    case 2:
+    case QUARTER_START:
         field_to_ball();
         follow_both(bx);
         return;
-    case 3:
-    case 11:
-    case 16:
-    case 17:
-    case 18:
-    case 52: return;
-    case 6:
-    case 58: set_kick_placement(); return;
-    case 8:
-    case 41:
-    case 42:
-    case 56:
+    case FIGHT:
+    case CENTRE_BOUNCE_READY:
+    case FULL_TIME_EXIT:
+    case BREAK_EXIT:
+    case GOAL_B:
+    case BOUNCE_SIREN: return;
+    case SET_KICK_START:
+    case KICK_OUT_SETUP: set_kick_placement(); return;
+    case KICK_PENDING:
+    case MARK:
+    case MARK_KICK_PENDING:
+    case IDLE_56:
         field_to_ball();
         follow_both(bx);
         return;
-    case 10:
+    case CENTRE_BOUNCE_SETUP:
         if (!field().official_job)
             set_official_job(&field(), 12);
         follow_both(bx);
         return;
-    case 12:
-    case 48:
+    case CENTRE_BOUNCE:
+    case BALL_UP:
         field().action = UMP_STAND;
         follow_both(bx);
         return;
-    case 14:
-    case 15: whistle_once(); return;
-    case 19:
-    case 22:
-    case 24: all_actions(UMP_IDLE, 0, 4); return;
-    case 20: all_actions(UMP_IDLE, 1, 4); return;
-    case 23:
+    case BREAK:
+    case FULL_TIME: whistle_once(); return;
+    case PRE_MATCH:
+    case CAPTAINS_MEET:
+    case AFTER_TOSS: all_actions(UMP_IDLE, 0, 4); return;
+    case COIN_TOSS_WAIT: all_actions(UMP_IDLE, 1, 4); return;
+    case COIN_TOSS:
         if (g.toss_winner == 0 || g.toss_winner == 1) {
             const PlayerSlot* captain = team_records[g.toss_winner].captain;
             if (captain)
@@ -224,16 +224,16 @@ void place_by_state()
         field().action = UMP_STAND;
         all_actions(UMP_IDLE, 1, 4);
         return;
-    case 37: follow(ball_y() < 1 ? BOUNDARY_UMPIRE_1 : BOUNDARY_UMPIRE_2, g.mark_x); return;
-    case 38:
-    case 39: {
+    case OUT_OF_BOUNDS: follow(ball_y() < 1 ? BOUNDARY_UMPIRE_1 : BOUNDARY_UMPIRE_2, g.mark_x); return;
+    case THROW_IN_SETUP:
+    case THROW_IN_READY: {
         field_to_ball();
         const int near = ball_y() < 1 ? BOUNDARY_UMPIRE_2 : BOUNDARY_UMPIRE_1;
         umpire(near).action = UMP_STAND;
         follow(near == BOUNDARY_UMPIRE_1 ? BOUNDARY_UMPIRE_2 : BOUNDARY_UMPIRE_1, bx);
         return;
     }
-    case 57:
+    case BALL_UP_READY:
         // Entering the state cleared his job: when the men stood ready
         // before he had the ball, he still fetches it to the spot, for the
         // bounce waits on it.
@@ -241,9 +241,9 @@ void place_by_state()
             set_official_job(&field(), 13);
         follow_both(g.mark_x);
         return;
-    case 47:
-    case 49: follow_both(g.mark_x); return;
-    case 55:
+    case BALL_UP_SETUP:
+    case FREE_KICK: follow_both(g.mark_x); return;
+    case NEXT_PERIOD:
         send(&field(), UMP_RUN, field().x < 1 ? -1280 : 1280, 0);
         follow_both(0);
         umpire(GOAL_UMPIRE_1).action = UMP_IDLE;
@@ -647,7 +647,7 @@ void job_return_ball(PlayerSlot* u)
     if (busy(u))
         return;
     const int16_t goal_x = g.awarded_side == 2 ? -GOAL_LINE_X : GOAL_LINE_X;
-    const bool set_kick = g.match_state == 6 || g.match_state == 58;
+    const bool set_kick = g.match_state == SET_KICK_START || g.match_state == KICK_OUT_SETUP;
     const int16_t to_x = set_kick ? goal_x : g.mark_x, to_y = set_kick ? 0 : g.mark_y;
     const int16_t own_line =
         u->number == 64 + BOUNDARY_UMPIRE_2 ? static_cast<int16_t>(-(boundary_half_width(g.mark_x) + 256))
@@ -708,7 +708,7 @@ void job_throw_ball_in(PlayerSlot* u)
         return;
     }
     default:
-        if (g.match_state == 1)
+        if (g.match_state == PLAY_ON)
             u->official_job = 0;
         return;
     }

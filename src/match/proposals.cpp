@@ -1,4 +1,5 @@
 #include "match/proposals.h"
+#include "match/match_flow.h"
 
 #include "league/league_data.h"
 #include "match/ball.h"
@@ -287,7 +288,7 @@ void team_tick_upkeep()
         rank_sort_by_key(g.men_by_y, g.men_y_key, n);
     }
 
-    if (g.match_state != 1 && g.ball_holder) {
+    if (g.match_state != PLAY_ON && g.ball_holder) {
         g.pickup_x = g.ball_holder->x;
         g.pickup_y = g.ball_holder->y;
     }
@@ -320,7 +321,7 @@ void take_best_proposals()
         }
         if (best == 0) {
             if (man == g.ball_holder) {
-                if (g.match_state == 1 && !man->contest_group)
+                if (g.match_state == PLAY_ON && !man->contest_group)
                     man_ball_distance_check(man);
                 else
                     propose_stand(man);
@@ -337,7 +338,7 @@ void take_best_proposals()
 void propose_open_play_default(PlayerSlot* man)
 {
     const MatchGlobals& g = match_globals;
-    if (g.match_state != 1 || man->contest_group)
+    if (g.match_state != PLAY_ON || man->contest_group)
         return;
     if (man->position_role == 9 && man->spot) {
         follow_direct_opponent(man, 0);
@@ -571,7 +572,7 @@ void place_men_at_spots(const FormationSpots* table)
         int32_t x = s.x, y = s.y;
         if (!is_own_formation(m, table) && m->side != 2) {
             x = -x;
-            if (match_globals.match_state != 19)
+            if (match_globals.match_state != PRE_MATCH)
                 y = -y;
         }
         place_man_at_spot(m, x, y);

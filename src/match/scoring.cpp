@@ -249,7 +249,7 @@ void finish_behind_banner()
         PlayerSlot* near = nearest_player(scorer);
         const bool clear =
             !near || near == scorer || approx_vector_length(near->x - scorer->x, near->y - scorer->y) >= 401;
-        if (p != 8 && p != 42 && p != 56 && clear && (game_random() & 1))
+        if (p != KICK_PENDING && p != MARK_KICK_PENDING && p != IDLE_56 && clear && (game_random() & 1))
             presentation::commentate(12, scorer->team_index, scorer->number, -1, -1, 4);
     }
     if (!ball_is_down())

@@ -49,15 +49,11 @@ const Point short_options[4][4] = {
     {{1536, 768}, {1280, -1024}, {-1024, 1024}, {1536, 768}},
 };
 
-bool in_states(int32_t s, std::initializer_list<int32_t> list)
+bool restart_state(int32_t s)
 {
-    for (int32_t v : list)
-        if (v == s)
-            return true;
-    return false;
+    return state_in(s, {SET_KICK_START, SET_KICK_FLIGHT, MARK, MARK_KICK_PENDING, FREE_KICK, IDLE_56}) ||
+           (s >= KICK_OUT_SETUP && s <= KICK_OUT_FORMING_PLAN_7);
 }
-
-bool restart_state(int32_t s) { return in_states(s, {6, 9, 41, 42, 49, 56}) || (s >= 58 && s <= 73); }
 
 template <typename F> void for_free_men_backwards(F f)
 {
@@ -424,7 +420,7 @@ void adjust_spot_toward_ball(PlayerSlot* man, int32_t* x, int32_t* y)
     man->spot_bearing = a;
     *x = (*x + fixed_sin(a, d / 4)) & ~127;
     *y = (*y + fixed_cos(a, d / 4)) & ~127;
-    if (in_states(g.match_state, {6, 8, 58}) || man->line_byte < 2 || man->line_byte > 7 || !man->team)
+    if (state_in(g.match_state, {SET_KICK_START, KICK_PENDING, KICK_OUT_SETUP}) || man->line_byte < 2 || man->line_byte > 7 || !man->team)
         return;
     const int32_t* z = man->team->zone_lines;
     const bool s2 = man->side == 2;
@@ -662,7 +658,7 @@ void choose_set_kick_target(PlayerSlot* k)
             point_at(a, range);
         }
     }
-    if (g.match_state == 6 && (game_random() & 3) != 0) {
+    if (g.match_state == SET_KICK_START && (game_random() & 3) != 0) {
         g.kick_target_man = nullptr;
         g.kick_target_kind = KICK_INTO_SPACE;
         const int32_t r = static_cast<int32_t>(game_random() & 63);

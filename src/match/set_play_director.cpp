@@ -193,50 +193,50 @@ void period_end_handler() { place_men_for_period_end(); }
 Handler handler_for(int state)
 {
     switch (state) {
-    case 1:
-    case 18: return direct_open_play;
-    case 2: return return_to_positions;
-    case 3: return direct_fight;
-    case 4:
-    case 10: return place_men_for_centre_bounce;
-    case 6: return return_ball_to_kicker;
-    case 8: return take_set_shot;
-    case 9: return follow_set_kick_flight;
-    case 11: return place_men_for_bounce_setup;
-    case 13: return contest_centre_bounce;
-    case 14:
-    case 21:
-    case 55: return period_end_handler;
-    case 15: return full_time_walk_off;
-    case 16: return gather_after_full_time;
-    case 17: return gather_at_break;
-    case 19: return line_up_for_quarter;
-    case 20: return coin_toss_line_up;
-    case 22: return captains_shake_hands;
-    case 23: return captains_after_toss;
-    case 24: return captains_to_positions;
-    case 25:
-    case 40:
-    case 46: return hold_all_men;
-    case 36: return hold_behind;
-    case 37:
-    case 38: return place_men_for_throw_in;
-    case 39: return hold_throw_in_setup;
-    case 41: return hold_mark_award;
-    case 42:
-    case 45: return take_set_kick;
-    case 44: return pair_off_for_fight;
-    case 47: return place_men_for_ball_up;
-    case 48: return ball_up_after_whistle;
-    case 49: return hold_free_kick_award;
-    case 52: return place_men_for_bounce_options;
-    case 53: return contest_ball_up;
-    case 54: return contest_throw_in;
-    case 57: return place_men_for_ball_up_setup;
-    case 58: return place_men_for_kick_out;
+    case PLAY_ON:
+    case GOAL_B: return direct_open_play;
+    case QUARTER_START: return return_to_positions;
+    case FIGHT: return direct_fight;
+    case GOAL:
+    case CENTRE_BOUNCE_SETUP: return place_men_for_centre_bounce;
+    case SET_KICK_START: return return_ball_to_kicker;
+    case KICK_PENDING: return take_set_shot;
+    case SET_KICK_FLIGHT: return follow_set_kick_flight;
+    case CENTRE_BOUNCE_READY: return place_men_for_bounce_setup;
+    case BOUNCE_IN_AIR: return contest_centre_bounce;
+    case BREAK:
+    case END_OF_PERIOD:
+    case NEXT_PERIOD: return period_end_handler;
+    case FULL_TIME: return full_time_walk_off;
+    case FULL_TIME_EXIT: return gather_after_full_time;
+    case BREAK_EXIT: return gather_at_break;
+    case PRE_MATCH: return line_up_for_quarter;
+    case COIN_TOSS_WAIT: return coin_toss_line_up;
+    case CAPTAINS_MEET: return captains_shake_hands;
+    case COIN_TOSS: return captains_after_toss;
+    case AFTER_TOSS: return captains_to_positions;
+    case HOLD_25:
+    case HOLD_40:
+    case HOLD_46: return hold_all_men;
+    case BEHIND: return hold_behind;
+    case OUT_OF_BOUNDS:
+    case THROW_IN_SETUP: return place_men_for_throw_in;
+    case THROW_IN_READY: return hold_throw_in_setup;
+    case MARK: return hold_mark_award;
+    case MARK_KICK_PENDING:
+    case ADVANTAGE: return take_set_kick;
+    case FIGHT_PENDING: return pair_off_for_fight;
+    case BALL_UP_SETUP: return place_men_for_ball_up;
+    case BALL_UP: return ball_up_after_whistle;
+    case FREE_KICK: return hold_free_kick_award;
+    case BOUNCE_SIREN: return place_men_for_bounce_options;
+    case BALL_UP_IN_AIR: return contest_ball_up;
+    case THROW_IN_IN_AIR: return contest_throw_in;
+    case BALL_UP_READY: return place_men_for_ball_up_setup;
+    case KICK_OUT_SETUP: return place_men_for_kick_out;
     default: break;
     }
-    if (state >= 59 && state <= 73)
+    if (state >= KICK_OUT_FORMING_FIRST && state <= KICK_OUT_FORMING_PLAN_7)
         return kick_out_handlers[state - 59];
     return none;
 }
@@ -247,7 +247,7 @@ void setup_play_situation()
 {
     // Only open play re-posts a held action and counts the hold down; in
     // any other state a hold left over would keep the man busy for good.
-    if (g.match_state != 1 && g.match_state != 18)
+    if (g.match_state != PLAY_ON && g.match_state != GOAL_B)
         for_each_active([](PlayerSlot* m) { m->hold_countdown = 0; });
     handler_for(g.match_state)();
 }
@@ -775,7 +775,7 @@ void freeze(PlayerSlot* man)
 void freeze_all_men(PlayerSlot* man)
 {
     freeze(man);
-    set_match_state(32);
+    set_match_state(FREEZE);
 }
 
 void freeze_all_men_b(PlayerSlot* man) { freeze(man); }
@@ -817,7 +817,7 @@ int32_t list_animations_by_prefix(int32_t first, const char* prefix)
     int n = 0;
     const size_t len = std::strlen(prefix);
     for (int r = 0; r < ANIM_PLAYED_ROWS; ++r)
-        if (animation_has_data(r) && std::strncmp(animation_table[r].label, prefix, len) == 0)
+        if (animation_table[r].data && std::strncmp(animation_table[r].label, prefix, len) == 0)
             rows[n++] = r;
     // A label that is a prefix of another sorts after it.
     const auto before = [](int32_t a, int32_t b) {

@@ -164,7 +164,7 @@ void goal_entry()
         m.stored_margin = margin;
     }
     adjust_confidence_by_event(2, kind);
-    m.return_match_state = 0;
+    m.return_match_state = NO_MATCH_STATE;
     pair_key_men_for_bounce();
 }
 
@@ -717,7 +717,7 @@ bool kick_out_press_owed()
         if (t.human_count && !t.setup_chosen)
             return false;
     const uint8_t s = m.match_state;
-    if (s == KICK_OUT_PLAN_7)
+    if (s == KICK_OUT_FORMING_PLAN_7)
         return true;
     if (s & 1)
         return !kicking->option_chosen;
@@ -781,7 +781,7 @@ const uint16_t* owed_prompt()
             return kick;
         break;
     default:
-        if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_PLAN_7 && kick_out_press_owed())
+        if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_FORMING_PLAN_7 && kick_out_press_owed())
             return kick_out_kick;
         break;
     }
@@ -807,6 +807,25 @@ void repeat_owed_prompt()
         m.prompt_banner = ids[0];
 }
 
+const char* match_state_name(int32_t state)
+{
+    static const char* const names[LAST_MATCH_STATE + 1] = {
+        "?", "PLAY_ON", "QUARTER_START", "FIGHT", "GOAL", "IDLE_5", "SET_KICK_START", "IDLE_7", "KICK_PENDING",
+        "SET_KICK_FLIGHT", "CENTRE_BOUNCE_SETUP", "CENTRE_BOUNCE_READY", "CENTRE_BOUNCE", "BOUNCE_IN_AIR", "BREAK",
+        "FULL_TIME", "FULL_TIME_EXIT", "BREAK_EXIT", "GOAL_B", "PRE_MATCH", "COIN_TOSS_WAIT", "END_OF_PERIOD",
+        "CAPTAINS_MEET", "COIN_TOSS", "AFTER_TOSS", "HOLD_25", "IDLE_26", "IDLE_27", "IDLE_28", "IDLE_29", "IDLE_30",
+        "IDLE_31", "FREEZE", "IDLE_33", "IDLE_34", "IDLE_35", "BEHIND", "OUT_OF_BOUNDS", "THROW_IN_SETUP",
+        "THROW_IN_READY", "HOLD_40", "MARK", "MARK_KICK_PENDING", "IDLE_43", "FIGHT_PENDING", "ADVANTAGE", "HOLD_46",
+        "BALL_UP_SETUP", "BALL_UP", "FREE_KICK", "IDLE_50", "IDLE_51", "BOUNCE_SIREN", "BALL_UP_IN_AIR",
+        "THROW_IN_IN_AIR", "NEXT_PERIOD", "IDLE_56", "BALL_UP_READY", "KICK_OUT_SETUP", "KICK_OUT_FORMING_PLAN_1",
+        "KICK_OUT_KICKED_PLAN_1", "KICK_OUT_FORMING_PLAN_2", "KICK_OUT_KICKED_PLAN_2", "KICK_OUT_FORMING_PLAN_3",
+        "KICK_OUT_KICKED_PLAN_3", "KICK_OUT_FORMING_PLAN_4", "KICK_OUT_KICKED_PLAN_4", "KICK_OUT_FORMING_PLAN_5",
+        "KICK_OUT_KICKED_PLAN_5", "KICK_OUT_FORMING_PLAN_6", "KICK_OUT_KICKED_PLAN_6", "KICK_OUT_FORMING_PLAN_0",
+        "KICK_OUT_KICKED_PLAN_0", "KICK_OUT_FORMING_PLAN_7",
+    };
+    return state >= PLAY_ON && state <= LAST_MATCH_STATE ? names[state] : "?";
+}
+
 void set_match_state(int32_t n)
 {
     MatchGlobals& m = match_globals;
@@ -819,9 +838,9 @@ void set_match_state(int32_t n)
     if (n == m.return_match_state && m.match_state == FIGHT)
         clear_all_arrived();
     // A kick-out's spot lists serve only while the kick-out runs.
-    const bool was_kick_out = m.match_state >= KICK_OUT_SETUP && m.match_state <= KICK_OUT_PLAN_7;
+    const bool was_kick_out = m.match_state >= KICK_OUT_SETUP && m.match_state <= KICK_OUT_FORMING_PLAN_7;
     m.match_state = static_cast<uint8_t>(n);
-    if (was_kick_out && !(n >= KICK_OUT_SETUP && n <= KICK_OUT_PLAN_7))
+    if (was_kick_out && !(n >= KICK_OUT_SETUP && n <= KICK_OUT_FORMING_PLAN_7))
         use_default_formation_tables();
     presentation::say_unless_speaking(0);
     presentation::service_deferred_remarks();
@@ -857,7 +876,7 @@ void give_ball_to(PlayerSlot* man)
     m.umpire_has_ball = 0;
     if (!man) {
         const uint8_t s = m.match_state;
-        if ((s >= 60 && s <= 72 && s % 2 == 0) || s == KICK_OUT_PLAN_7) {
+        if ((s >= KICK_OUT_KICKED_PLAN_1 && s <= KICK_OUT_KICKED_LAST && s % 2 == 0) || s == KICK_OUT_FORMING_PLAN_7) {
             m.restart_countdown = 0;
             presentation::reset_cameras(7);
         }
@@ -901,7 +920,7 @@ void give_ball_to(PlayerSlot* man)
     if (clean)
         catch_commentary(man, d, kicked);
     const uint8_t s = m.match_state;
-    const bool mark_state = s == PLAY_ON || s == 60 || s == 62 || s == 64 || (s >= 66 && s <= 72);
+    const bool mark_state = s == PLAY_ON || s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_2 || s == KICK_OUT_KICKED_PLAN_3 || (s >= KICK_OUT_KICKED_PLAN_4 && s <= KICK_OUT_KICKED_LAST);
     const bool same_side = kicker && kicker->side == man->side;
     const bool far_from_launch = int_abs(man->x - b.launch_x) >= 1024 || int_abs(man->y - b.launch_y) >= 1024;
     if (kicked && clean && d > 2560 && mark_state && (same_side || far_from_launch)) {
@@ -969,8 +988,8 @@ void check_period_clock()
         }
     }
     switch (m.match_state) {
-    case 11: case 14: case 15: case 16: case 17: case 19: case 20: case 22: case 23: case 24: case 39: case 52:
-    case 57: case 58:
+    case CENTRE_BOUNCE_READY: case BREAK: case FULL_TIME: case FULL_TIME_EXIT: case BREAK_EXIT: case PRE_MATCH: case COIN_TOSS_WAIT: case CAPTAINS_MEET: case COIN_TOSS: case AFTER_TOSS: case THROW_IN_READY: case BOUNCE_SIREN:
+    case BALL_UP_READY: case KICK_OUT_SETUP:
         if (m.flow_flags & CLOCK_RUNNING)
             m.flow_flags = static_cast<uint16_t>((m.flow_flags & ~CLOCK_RUNNING) | CLOCK_STOPPED);
         break;
@@ -1008,7 +1027,7 @@ void handle_injury_at_stoppage()
 {
     MatchGlobals& m = match_globals;
     const uint8_t s = m.match_state;
-    if (s != 10 && s != 37 && s != 47 && s != 49 && s != 58)
+    if (s != CENTRE_BOUNCE_SETUP && s != OUT_OF_BOUNDS && s != BALL_UP_SETUP && s != FREE_KICK && s != KICK_OUT_SETUP)
         return;
     PlayerSlot* man = m.selected_man;
     if (!man || man->excluded || !man->team)
@@ -1050,7 +1069,7 @@ void handle_injury_at_stoppage()
 int32_t men_in_place_for_state(int32_t s)
 {
     MatchGlobals& m = match_globals;
-    if (s >= KICK_OUT_FORMING_FIRST && s <= KICK_OUT_PLAN_7)
+    if (s >= KICK_OUT_FORMING_FIRST && s <= KICK_OUT_FORMING_PLAN_7)
         return kick_out_men_in_place();
     int32_t count = m.selected_man ? 1 : 0;
     for (int i = 0; i < m.active_men_count; ++i) {
@@ -1081,25 +1100,25 @@ int32_t men_in_place_for_state(int32_t s)
         return true;
     };
     switch (s) {
-    case 2:
-    case 10:
-    case 55:
+    case QUARTER_START:
+    case CENTRE_BOUNCE_SETUP:
+    case NEXT_PERIOD:
         return count >= 35;
-    case 11:
+    case CENTRE_BOUNCE_READY:
         return 1;
-    case 14:
-    case 15:
+    case BREAK:
+    case FULL_TIME:
         return count >= 1;
-    case 19:
+    case PRE_MATCH:
         return count >= 36;
-    case 37:
-    case 39:
+    case OUT_OF_BOUNDS:
+    case THROW_IN_READY:
         return three_arrived(m.stoppage_men[0]);
-    case 47:
-    case 48:
-    case 57:
+    case BALL_UP_SETUP:
+    case BALL_UP:
+    case BALL_UP_READY:
         return three_arrived(m.ball_up_men[0]) && three_arrived(m.ball_up_men[1]);
-    case 52:
+    case BOUNCE_SIREN:
         for (const TeamRecord& team : team_records)
             for (uint8_t k : team.key_men)
                 if (k < GROUND_MEN && !team.slots[k].arrived)
@@ -1123,14 +1142,14 @@ int32_t kick_out_men_in_place()
     // The plan stands when its key men do: its receivers and extra men (the
     // role lists); the rest of the team takes its places as the kick goes.
     switch (m.match_state) {
-    case 63: case 64: case 71: case 72:
+    case KICK_OUT_FORMING_PLAN_3: case KICK_OUT_KICKED_PLAN_3: case KICK_OUT_FORMING_PLAN_0: case KICK_OUT_KICKED_PLAN_0:
         for (int i = 0; i < GROUND_MEN; ++i) {
             const PlayerSlot& man = team->slots[i];
             if (approx_vector_length(man.target_x - kicker->x, man.target_y - kicker->y) <= 15360 && !man.arrived)
                 return 0;
         }
         return 1;
-    case 59: case 60: case 61: case 62: case 65: case 66: case 67: case 68: case 69: case 70: {
+    case KICK_OUT_FORMING_PLAN_1: case KICK_OUT_KICKED_PLAN_1: case KICK_OUT_FORMING_PLAN_2: case KICK_OUT_KICKED_PLAN_2: case KICK_OUT_FORMING_PLAN_4: case KICK_OUT_KICKED_PLAN_4: case KICK_OUT_FORMING_PLAN_5: case KICK_OUT_KICKED_PLAN_5: case KICK_OUT_FORMING_PLAN_6: case KICK_OUT_KICKED_PLAN_6: {
         const int32_t plan = kick_out_plan_of_state(m.match_state);
         for (int r = 0; r < KICKING_SPOTS; ++r) {
             const PlayerSlot* man = kick_out_role_man(kicker->team, plan, r);

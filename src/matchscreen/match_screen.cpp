@@ -28,14 +28,6 @@ namespace {
 
 bool software_path() { return presentation::use_3d_hardware() == 0; }
 
-bool state_in(uint8_t s, std::initializer_list<uint8_t> states)
-{
-    for (uint8_t v : states)
-        if (v == s)
-            return true;
-    return false;
-}
-
 void queue(int32_t sprite, int32_t x, int32_t y, int32_t b, int32_t alpha)
 {
     presentation::queue_sprite(sprite, x, y, 32, b, 256, alpha);
@@ -85,7 +77,7 @@ void draw_radar()
     MatchGlobals& m = match_globals;
     if (!m.radar_shown)
         return;
-    if (!state_in(m.match_state, {10, 11, 19, 20, 52, 57}))
+    if (!state_in(m.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, PRE_MATCH, COIN_TOSS_WAIT, BOUNCE_SIREN, BALL_UP_READY}))
         m.radar_alpha = m.radar_alpha + 4 > 128 ? 128 : m.radar_alpha + 4;
     queue(RADAR_BACKGROUND, m.radar_x + 432, m.radar_y + 10, 200, m.radar_alpha);
     const int32_t dot_alpha = 2 * m.radar_alpha > 255 ? 255 : 2 * m.radar_alpha;
@@ -213,9 +205,9 @@ void draw_hardware_frame()
     // 4.
     if (!playback && !presentation::replay_view_open()) {
         if (m.radar_shown) {
-            if (state_in(m.match_state, {10, 11, 52, 57}))
+            if (state_in(m.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, BOUNCE_SIREN, BALL_UP_READY}))
                 m.radar_alpha = m.radar_alpha > 2 ? m.radar_alpha - 2 : 0;
-            else if (!state_in(m.match_state, {19, 20, 22, 23, 24}))
+            else if (!state_in(m.match_state, {PRE_MATCH, COIN_TOSS_WAIT, CAPTAINS_MEET, COIN_TOSS, AFTER_TOSS}))
                 draw_radar();
         }
     } else {

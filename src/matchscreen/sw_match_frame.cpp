@@ -1,6 +1,7 @@
 #include "matchscreen/sw_match_frame.h"
 
 #include "display/men_display.h"
+#include "display/model_instances.h"
 #include "display/replay_screen.h"
 #include "display/screenshot.h"
 #include "gl3d/angle_maths.h"
@@ -54,33 +55,10 @@ template <class Fn> void for_each_man_on_ground(Fn fn)
     for (PlayerSlot& u : official_slots) fn(u);
 }
 
-// The joint each bone's axis points at: the next joint of its limb; the
-// feet point forward, the root and the hands and ball keep the vertical.
-constexpr int SW_BONE_FORWARD = -2;
-constexpr int SW_BONE_TOWARD[16] = {-1, 2, 3, SW_BONE_FORWARD, 5, 6, SW_BONE_FORWARD, 8, -1, 10, 11, -1, 13, 14, -1, -1};
-
-double length3(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
-// A rotation whose second row is the axis: the first row the given side
-// direction made square to it (the forward one where the axis lies along
-// the side), the third their cross product.
-void set_bone_axis(double axis[3], const double side[3], const double forward[3], double m[9])
-{
-    double n = length3(axis);
-    if (n < 1e-6) axis[0] = 0, axis[1] = 1, axis[2] = 0, n = 1;
-    for (int i = 0; i < 3; ++i) axis[i] /= n;
-    double r0[3];
-    const double* from = std::fabs(side[0] * axis[0] + side[1] * axis[1] + side[2] * axis[2]) > 0.9 ? forward : side;
-    const double d = from[0] * axis[0] + from[1] * axis[1] + from[2] * axis[2];
-    for (int i = 0; i < 3; ++i) r0[i] = from[i] - d * axis[i];
-    const double l = length3(r0);
-    for (int i = 0; i < 3; ++i) r0[i] /= l;
-    m[0] = r0[0], m[1] = r0[1], m[2] = r0[2];
-    m[3] = axis[0], m[4] = axis[1], m[5] = axis[2];
-    m[6] = r0[1] * axis[2] - r0[2] * axis[1];
-    m[7] = r0[2] * axis[0] - r0[0] * axis[2];
-    m[8] = r0[0] * axis[1] - r0[1] * axis[0];
-}
+// The software path's one figure: the software player model, posed man by man
+// as the default skeleton poses it. It has no batches: on this path the
+// posing keeps a record of each joint instead.
+ModelInstance sw_figure;
 
 bool ball_held() { return match_globals.ball_holder || match_globals.umpire_with_ball; }
 
@@ -111,7 +89,8 @@ bool ball_loose_in_air()
     return (b.flags & BALL_FREE) && (b.flight_flags & FLIGHT_MOVING) && b.z > 0 && !ball_held();
 }
 
-bool set_play_state(int32_t state) { return state == 8 || state == 42 || state == 56 || (state >= 61 && state <= 72); }
+bool set_play_state(int32_t state) { return state == KICK_PENDING || state == MARK_KICK_PENDING || state == IDLE_56 ||
+           (state >= KICK_OUT_FORMING_PLAN_2 && state <= KICK_OUT_KICKED_LAST); }
 
 // A man's set-play spot is a formation spot, or for a key man the opponent
 // he is matched with.
@@ -158,7 +137,11 @@ void draw_ground_and_markers(uint8_t* screen)
 void load_sprite_file()
 {
     free_sprite_file();
-    general_sprite_widths = load_file("game_gfx\\software\\gen_spr.wth", &general_sprite_widths_size);
+    const char* name = "game_gfx\\software\\gen_spr.wth";
+    general_sprite_widths = load_file(name, &general_sprite_widths_size);
+    // A width file: the sprites' height, line spacing and fixed width, then
+    // a width a character.
+    if (general_sprite_widths_size < 3) refuse_data_file("load_sprite_file", name, "shorter than its three sizes");
 }
 
 void free_sprite_file()
@@ -199,36 +182,23 @@ void software_prerender()
     fade_palette(0, 255, sw_weather_palette, 12);
 }
 
-void pose_sw_bones(const PlayerSlot& man, sw_bone_record bones[16])
+void pose_sw_bones(const PlayerSlot& man, int32_t level, sw_bone_record bones[16])
 {
+    ModelInstance& in = sw_figure;
+    in.model = player_model.model;
+    in.level = level == MAN_LEVEL_BALL_IN_HAND ? 0 : 1;
+    in.height_factor = player_model.default_skeleton.height_factor;
+    in.shadow_index = -1;
     const FigurePose& f = man.model;
-    for (int j = 0; j < 16; ++j) {
-        int32_t p[3];
-        float a[3];
-        eval_animation(nullptr, p, a, f.primary.animation, f.primary.time, j, f.heading);
-        bones[j].x = static_cast<float>(f.x + p[0]) / 256.0f * UNIT;
-        bones[j].y = static_cast<float>(f.height + p[1]) / 256.0f * UNIT;
-        bones[j].z = static_cast<float>(f.y + p[2]) / 256.0f * UNIT;
-    }
-    // Each part's picture lies along its bone's axis, the second row of the
-    // bone's matrix: from the joint towards the next joint of the limb (the
-    // torso's towards the head, which it carries; a foot's forward along the
-    // ground), so that the parts meet wherever the pose puts the joints.
-    // The first row is the man's right as far as it is square to the axis.
-    const double heading = f.heading * (2.0 * 3.141592653589793 / 16384.0);
-    const double forward[3] = {std::sin(heading), 0.0, std::cos(heading)};
-    const double right[3] = {std::cos(heading), 0.0, -std::sin(heading)};
-    for (int j = 0; j < 16; ++j) {
-        const int toward = SW_BONE_TOWARD[j];
-        double axis[3] = {0.0, 1.0, 0.0};
-        if (toward == SW_BONE_FORWARD) {
-            std::copy(forward, forward + 3, axis);
-        } else if (toward >= 0) {
-            axis[0] = bones[toward].x - bones[j].x;
-            axis[1] = bones[toward].y - bones[j].y;
-            axis[2] = bones[toward].z - bones[j].z;
-        }
-        set_bone_axis(axis, right, forward, bones[j].m);
+    const float position[3] = {f.x / 655.36f, f.height / 655.36f, f.y / 655.36f};
+    std::memset(bones, 0, 16 * sizeof *bones);
+    if (!in.model) return;
+    pose_skinned_model(&in, f.primary, position, f.heading, f.blend, level == MAN_LEVEL_BALL_IN_HAND);
+    for (const JointPose& p : in.pose_list) {
+        if (p.mesh < 0 || p.mesh >= 16) continue;
+        sw_bone_record& b = bones[p.mesh];
+        b.x = p.position[0], b.y = p.position[1], b.z = p.position[2];
+        std::memcpy(b.m, p.matrix, sizeof b.m);
     }
 }
 
@@ -239,10 +209,11 @@ void draw_sw_men_and_ball()
     sw_bone_record bones[16];
     auto prepare = [&](PlayerSlot& man, const sprite_set_table* kit) {
         sync_man_display(&man);
-        const bool carries = prepare_man_and_ball_display(&man, 0) == MAN_LEVEL_BALL_IN_HAND;
-        if (carries) m.ball_in_hand = 1;
-        pose_sw_bones(man, bones);
-        add_sw_display_entry(bones, kit, 65536, carries ? 1 : 0);
+        const int32_t level = prepare_man_and_ball_display(&man, 0);
+        if (level == MAN_LEVEL_BALL_IN_HAND) m.ball_in_hand = 1;
+        if (!man_in_view(&man)) return;
+        pose_sw_bones(man, level, bones);
+        add_sw_display_entry(bones, kit, 65536, level == MAN_LEVEL_BALL_IN_HAND ? 1 : 0);
     };
     for (int t = 0; t < 2; ++t)
         for (int i = 0; i < GROUND_MEN; ++i)

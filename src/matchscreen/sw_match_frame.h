@@ -30,9 +30,11 @@ void draw_software_frame();
 // The men and umpires posed from their animations and queued with their kit,
 // the ball placed when nobody's pose carries it, then all drawn.
 void draw_sw_men_and_ball();
-// A man's 16 bones in renderer units, from his display pose.
+// A man's bones in renderer units: his display pose posed on the software
+// player model, one bone a joint (the ball's at the ball-in-hand level only;
+// bones not posed are left zero).
 struct sw_bone_record;
-void pose_sw_bones(const PlayerSlot& man, sw_bone_record bones[16]);
+void pose_sw_bones(const PlayerSlot& man, int32_t level, sw_bone_record bones[16]);
 void draw_sw_shadows(uint8_t* screen);
 void draw_sw_ground_markers(uint8_t* screen);
 void draw_sw_view_markers(uint8_t* screen);

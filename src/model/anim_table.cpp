@@ -1,14 +1,11 @@
 #include "model/anim_table.h"
 
-#include "platform/app_state.h"
 #include "platform/fatal_error.h"
-#include "platform/files.h"
 #include "platform/memory.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 AnimationRow animation_table[ANIM_ROW_COUNT];
 
@@ -534,61 +531,28 @@ int animation_script(int r, uint8_t* out)
 
 namespace {
 bool g_loaded = false;
-// The renderer in use when the table was set up names the files: a row read
-// later reads the same file it would have then.
-bool g_software_path = false;
-
-void file_path(const char* file, char (&path)[160])
-{
-    std::snprintf(path, sizeof path, "%s%s", kPafDir, file);
-    if (g_software_path) paf_software_path_name(path);
 }
-} // namespace
 
 bool animations_loaded() { return g_loaded; }
-
-PafAnimation* read_animation_data(int row)
-{
-    if (row < 0 || row >= ANIM_ROW_COUNT) return nullptr;
-    AnimationRow& r = animation_table[row];
-    if (!r.unread || r.data || row >= ANIM_PLAYED_ROWS) return r.data;
-    r.unread = 0;
-    const AnimData& source = kRows[row].data;
-    if (!source.file) {
-        r.data = animation_data(source.source);
-        return r.data;
-    }
-    char path[160];
-    file_path(source.file, path);
-    std::string why;
-    r.data = load_paf_if_playable(path, &why);
-    r.owns_data = r.data != nullptr;
-    if (!r.data)
-        report_refused_file("animation_data", data_file_on_disk(path),
-                            why + ": animation row " + std::to_string(row) + " plays nothing");
-    return r.data;
-}
-
-bool animation_has_data(int row)
-{
-    if (row < 0 || row >= ANIM_ROW_COUNT) return false;
-    return animation_table[row].data || animation_table[row].unread;
-}
 
 void load_animations()
 {
     g_loaded = true;
-    g_software_path = !use_3d_hardware;
     std::memset(animation_table, 0, sizeof animation_table);
-    // The files are read as their rows are first played: a match plays
-    // only some of them. Their presence is checked now, as reading them
-    // all here once did.
+    // Rows with their own file first, so that every shared row finds its
+    // source loaded. A file missing or not one the game can play ends the
+    // game here, naming it, rather than in the middle of a match.
     for (const AnimRowSource& s : kRows) {
-        animation_table[s.row].unread = has_animation(s);
         if (!s.data.file) continue;
         char path[160];
-        file_path(s.data.file, path);
-        require_paf_file(path);
+        std::snprintf(path, sizeof path, "%s%s", kPafDir, s.data.file);
+        AnimationRow& r = animation_table[s.row];
+        r.data = load_paf(path);
+        r.owns_data = 1;
+    }
+    for (const AnimRowSource& s : kRows) {
+        if (s.data.source < 0) continue;
+        animation_table[s.row].data = animation_table[s.data.source].data;
     }
     for (const AnimRowSource& s : kRows) {
         if (!has_animation(s)) continue;
@@ -608,7 +572,7 @@ void load_animations()
     for (int n = 0; n < ANIM_PLAYED_ROWS; ++n) {
         AnimationRow& r = animation_table[n];
         r.contact_frame = r.release_frame = 0;
-        if (!r.events) continue;
+        if (!r.data) continue;
         for (int f = 0; r.events[f] != ANIM_SCRIPT_END; ++f) {
             if (is_contact_event(r.events[f])) r.contact_frame = static_cast<int8_t>(f + 1);
             if (is_release_event(r.events[f])) r.release_frame = static_cast<int8_t>(f + 1);
@@ -622,6 +586,6 @@ void free_animations()
         if (r.owns_data && r.data) free_paf(r.data);
     // The blend animations go too: nothing plays them after shut-down.
     for (int k = 0; k < ANIM_BLEND_ROWS; ++k) free_paf(animation_table[ANIM_PLAYED_ROWS + k].data);
-    for (AnimationRow& r : animation_table) r.data = nullptr, r.owns_data = 0, r.unread = 0;
+    for (AnimationRow& r : animation_table) r.data = nullptr, r.owns_data = 0;
     g_loaded = false;
 }

@@ -34,9 +34,7 @@ struct AnimStartEffect {
 };
 
 struct AnimationRow {
-    // Read when the row is first asked for: readers take it through
-    // animation_data. Null: a row without animation, never started.
-    PafAnimation* data;
+    PafAnimation* data; // null: a row without animation, never started
     uint32_t mirror;    // 1: the data is played reflected left to right
     char label[100];
     const AnimStartEffect* on_start;
@@ -44,33 +42,22 @@ struct AnimationRow {
     int8_t release_frame; // frame + 1 of the last release event; 0 none
     const uint8_t* events; // one event byte a frame, ended by 50
     uint32_t owns_data;
-    uint32_t unread; // 1: its file (or its source row's) is read when first asked for
 };
 
 extern AnimationRow animation_table[ANIM_ROW_COUNT];
 
-// Sets the table up for a match: every row's label, start effect, script and
-// mirror flag, and the blend rows' animations. A row's file is read the first
-// time the row is asked for; a file that is not there ends the game here.
+// Builds the whole table, every row's file read (a file missing or not one
+// the game can play ends the game naming it); nothing writes it after.
 void load_animations();
 void free_animations();
 // Between load_animations and free_animations.
 bool animations_loaded();
 
-// A row's animation, its file read on the first call (a shared row reads its
-// source row's). Null for a row without animation, or when its file can no
-// longer be read or played: that is said once on the standard error and the
-// row plays nothing. Out of range: null.
-PafAnimation* read_animation_data(int row);
-// The men's animations ask for their rows many times a tick: a row read (or
-// set) already is answered here, without the call.
+// A row's animation; null for a row without animation or out of range.
 inline PafAnimation* animation_data(int row)
 {
-    if (static_cast<unsigned>(row) < ANIM_ROW_COUNT && animation_table[row].data) return animation_table[row].data;
-    return read_animation_data(row);
+    return static_cast<unsigned>(row) < ANIM_ROW_COUNT ? animation_table[row].data : nullptr;
 }
-// Whether a row has an animation to play, without reading its file.
-bool animation_has_data(int row);
 
 // The symbolic name of rows 0 to 374 ("STAND" ...); null for the others.
 const char* animation_name(int row);

@@ -150,22 +150,6 @@ PafAnimation* load_paf(char* path)
     return a;
 }
 
-void paf_software_path_name(char* path) { apply_software_path_rule(path); }
-
-PafAnimation* load_paf_if_playable(const char* path, std::string* why)
-{
-    uint32_t size = 0;
-    uint8_t* data = load_file_if_readable(path, &size, why);
-    if (!data) return nullptr;
-    const char* fault = nullptr;
-    PafAnimation* a = parse_paf(data, size, &fault);
-    free_mem(data);
-    if (!a) *why = fault;
-    return a;
-}
-
-void require_paf_file(const char* path) { get_filelength(path); }
-
 PafAnimation* new_blend_anim()
 {
     PafAnimation* a = new_header(16, "blend anim");

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 enum { PAF_FRAME_US = 50000, PAF_MIN_TRACKS = 16 };
 
@@ -48,16 +47,6 @@ struct PafAnimation {
 // off) the name itself becomes the
 // ".saf" twin under "safs\". A file the loader cannot use is a fatal error.
 PafAnimation* load_paf(char* path);
-// The name an animation is read from on the software path: its ".saf"
-// twin under "safs\" (the name is changed in place).
-void paf_software_path_name(char* path);
-// The file at path as load_paf reads it, where the game goes on without it:
-// null, with the reason in why, for a file that cannot be read or is not one
-// the game can play. The name is taken as it stands, on either path.
-PafAnimation* load_paf_if_playable(const char* path, std::string* why);
-// Ends the game, as load_paf would, when the file at path is not there;
-// reads nothing of it.
-void require_paf_file(const char* path);
 // An animation read from a file image. Null, with the reason in error, when
 // the image is not one the game can play.
 PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error);

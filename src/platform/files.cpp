@@ -99,40 +99,6 @@ const char* fill_data_path(const char* name)
 
 } // namespace
 
-uint8_t* load_file_if_readable(const char* name, uint32_t* size_out, std::string* why)
-{
-    why->clear();
-    std::FILE* f = open_data_file(name);
-    if (!f) {
-        *why = std::strerror(errno);
-        return nullptr;
-    }
-    struct stat info{};
-    long length = -1;
-    if (::fstat(::fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) errno = EISDIR;
-    else if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-    if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) *why = std::strerror(errno);
-    else if (length == 0) *why = "the file is empty";
-    else if (static_cast<unsigned long>(length) > 0xFFFFFFFFul) *why = "the file is too large";
-    if (length <= 0 || static_cast<unsigned long>(length) > 0xFFFFFFFFul || !why->empty()) {
-        std::fclose(f);
-        return nullptr;
-    }
-    const uint32_t size = static_cast<uint32_t>(length);
-    auto* buffer = static_cast<uint8_t*>(alloc_mem(size, name));
-    errno = 0;
-    const size_t got = std::fread(buffer, 1, size, f);
-    const int err = errno;
-    std::fclose(f);
-    if (got != size) {
-        *why = err ? std::strerror(err) : "the file is shorter than it was";
-        free_mem(buffer);
-        return nullptr;
-    }
-    if (size_out) *size_out = size;
-    return buffer;
-}
-
 uint8_t* load_file(const char* name, uint32_t* size_out)
 {
     uint32_t size = 0;

@@ -12,10 +12,6 @@
 // be read, an empty one or a short read 202. The error names the path on disk
 // and the system's reason.
 uint8_t* load_file(const char* name, uint32_t* size_out = nullptr);
-// The same for a reader that goes on without the file: null, with the reason
-// in why (the system's, or "the file is empty"), where load_file would end
-// the game.
-uint8_t* load_file_if_readable(const char* name, uint32_t* size_out, std::string* why);
 uint32_t get_filelength(const char* name);
 // Reads the whole file into the caller's buffer of capacity bytes. A missing
 // file is fatal 196; a file larger than the buffer, or a short read, is 202.

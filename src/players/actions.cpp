@@ -53,11 +53,6 @@ bool near_both(const PlayerSlot* man, int32_t x, int32_t y, int32_t r)
     return int_abs(x - man->x) <= r && int_abs(y - man->y) <= r;
 }
 
-bool in_states(uint8_t s, std::initializer_list<uint8_t> list)
-{
-    return std::find(list.begin(), list.end(), s) != list.end();
-}
-
 // The ball is held by a man: the ball's held value.
 bool ball_held_value() { return ball_state.flags == 2; }
 bool ball_kicked_in_air() { return (ball_state.flight_flags & 0x60) == 0x60; }
@@ -104,14 +99,14 @@ void act_stand(PlayerSlot* man)
     stand(man);
     if (man->speed != 0) return;
     if (holds_ball(man) && !(man->man_flags2 & MAN2_AT_SPOT)) return;
-    if (m.match_state == 3 && m.fight_pair[0] && m.fight_pair[1] && !man->melee) {
+    if (m.match_state == FIGHT && m.fight_pair[0] && m.fight_pair[1] && !man->melee) {
         const PlayerSlot* f = m.fight_pair[0]->side == man->side ? m.fight_pair[0] : m.fight_pair[1];
         man->wanted_facing = static_cast<int16_t>(vector_angle(f->x - man->x, f->y - man->y));
         return;
     }
-    if (m.match_state == 3) return;
+    if (m.match_state == FIGHT) return;
     if (holds_ball(man) || man == &official_slots[3] || man == &official_slots[4]) return;
-    if (in_states(m.match_state, {19, 20, 22, 23, 24, 44})) return;
+    if (state_in(m.match_state, {PRE_MATCH, COIN_TOSS_WAIT, CAPTAINS_MEET, COIN_TOSS, AFTER_TOSS, FIGHT_PENDING})) return;
     man->wanted_facing = man->angle_to_ball;
     // His group keeps the facing while its stick is idle.
     if (man->contest_group) man->contest_group->menu_scratch = man->wanted_facing & 255;
@@ -151,7 +146,7 @@ void kick_if_holder(PlayerSlot* man, uint16_t kind)
 {
     MatchGlobals& m = match_globals;
     if (!holds_ball(man)) return;
-    if (kind == 17 && m.previous_match_state != 9 && (game_random() & 1))
+    if (kind == 17 && m.previous_match_state != SET_KICK_FLIGHT && (game_random() & 1))
         presentation::set_pending_commentary(10, man->team_index, man->number, -1, -1, 20);
     m.last_disposal_kind = kind == 17 ? 17 : 49;
     start_kick(man);
@@ -357,7 +352,7 @@ void act_go_for_ball(PlayerSlot* man)
         man->target_x = static_cast<int16_t>(bx);
         man->target_y = static_cast<int16_t>(by);
     }
-    if (!is_umpire(man) && m.match_state == 1 && !m.bump_rule) {
+    if (!is_umpire(man) && m.match_state == PLAY_ON && !m.bump_rule) {
         if ((ball_state.flight_flags & 0x2) || (ball_kicked_in_air() && ball_held_value())) pick_cpu_shepherd(man);
     }
     // He is on his way again: a man left marked as arrived would not go
@@ -480,10 +475,10 @@ void act_set_shot(PlayerSlot* man)
     start_kick(man);
     m.last_kicker = nullptr;
     switch (m.match_state) {
-    case 61: set_match_state(62); break;
-    case 63: set_match_state(64); break;
-    case 71: set_match_state(72); break;
-    case 6: case 8: set_match_state(9); break;
+    case KICK_OUT_FORMING_PLAN_2: set_match_state(KICK_OUT_KICKED_PLAN_2); break;
+    case KICK_OUT_FORMING_PLAN_3: set_match_state(KICK_OUT_KICKED_PLAN_3); break;
+    case KICK_OUT_FORMING_PLAN_0: set_match_state(KICK_OUT_KICKED_PLAN_0); break;
+    case SET_KICK_START: case KICK_PENDING: set_match_state(SET_KICK_FLIGHT); break;
     default: break;
     }
     man->action = 0;
@@ -643,7 +638,7 @@ void act_escort_target(PlayerSlot* man)
     man->arrive_radius = 42;
     // Otherwise the posted point stands: the man keeps his marking offset
     // from T rather than running into him.
-    if (in_states(m.match_state, {10, 11, 12, 47, 48, 52, 57, 58}) && !t->arrived) {
+    if (state_in(m.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, CENTRE_BOUNCE, BALL_UP_SETUP, BALL_UP, BOUNCE_SIREN, BALL_UP_READY, KICK_OUT_SETUP}) && !t->arrived) {
         const auto a = static_cast<uint8_t>(vector_angle(t->target_x - man->x, t->target_y - man->y));
         man->target_x = clamp16(t->target_x - fixed_sin(a, 384));
         man->target_y = clamp16(t->target_y - fixed_cos(a, 384));
@@ -794,7 +789,7 @@ uint8_t facing_now(const PlayerSlot* man) { return man->turning ? anim_facing_of
 bool try_cpu_bump(PlayerSlot* man, PlayerSlot* c)
 {
     MatchGlobals& m = match_globals;
-    if (m.match_state != 1 && m.match_state != 100) return false;
+    if (m.match_state != PLAY_ON && m.match_state != FOLLOW_FIRST_MAN) return false;
     if (!computer_team(man) || m.bump_delay > 0 || !c) return false;
     if ((c->man_flags & 0x0502) || (c->man_flags2 & (MAN2_IN_AIR | MAN2_TACKLED)) || c->z != 0) return false;
     if ((c->man_flags & MAN_HANDBALLING) && c->speed != 0) return false;
@@ -851,7 +846,7 @@ void pick_cpu_shepherd(PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
     const bool computer = computer_team(man);
-    if (!((m.match_state == 1 && computer) || m.match_state == 100)) return;
+    if (!((m.match_state == PLAY_ON && computer) || m.match_state == FOLLOW_FIRST_MAN)) return;
     if (computer) {
         const bool against_human = man->team->other_team && man->team->other_team->human_count > 0;
         if (against_human && static_cast<int32_t>(game_random() & 127) + m.difficulty - 128 > 0) return;

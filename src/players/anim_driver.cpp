@@ -70,8 +70,8 @@ bool choose_stand(PlayerSlot* man, uint32_t& a)
     const bool umpire = is_umpire(man);
     if (!man->secondary_data && !umpire) {
         const uint8_t ms = g.match_state;
-        if ((ms == 0 || ms == 19 || ms == 20) && man != g.ball_holder && man != g.umpire_with_ball &&
-            (ms == 20 || g.ticks_played < kIdleWindowTicks)) {
+        if ((ms == NO_MATCH_STATE || ms == PRE_MATCH || ms == COIN_TOSS_WAIT) && man != g.ball_holder && man != g.umpire_with_ball &&
+            (ms == COIN_TOSS_WAIT || g.ticks_played < kIdleWindowTicks)) {
             if (in(cur, 194, 215) && primary_mid_cycle(man)) return false;
             a = 195 + (game_random() & 31);
             if (a > 215) a = 195 + (game_random() & 15);

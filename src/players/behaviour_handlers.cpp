@@ -239,9 +239,9 @@ void steer_controlled_man(PlayerSlot* man)
         const uint8_t heading = compass_heading(s ? s->index : 0);
         run_along(man, heading, 7680);
         man->wanted_facing = heading;
-        if (man == g.ball_holder && g.match_state == 1)
+        if (man == g.ball_holder && g.match_state == PLAY_ON)
             man_ball_distance_check(man);
-        if (g.match_state == 41 && man == g.controlled_man_b && g.controlled_man_a) {
+        if (g.match_state == MARK && man == g.controlled_man_b && g.controlled_man_a) {
             const PlayerSlot* k = g.controlled_man_a;
             const int32_t d = vector_length(k->x - man->x, k->y - man->y);
             if (d < man->mark_stand_distance - 128) {
@@ -304,7 +304,7 @@ void steer_fight_stance(PlayerSlot* man)
     const int32_t code = stick_code(man);
     const int32_t across = ((code & 8) ? 1 : 0) - ((code & 4) ? 1 : 0);
     const int32_t ahead = ((code & 1) ? 1 : 0) - ((code & 2) ? 1 : 0);
-    if (g.match_state == 3 && o && (across || ahead) &&
+    if (g.match_state == FIGHT && o && (across || ahead) &&
         std::abs(angle_diff(man->facing, angle_between(man, o->x, o->y))) <= 7 &&
         vector_length(o->x - man->x, o->y - man->y) < 768) {
         const int32_t turn = static_cast<int8_t>(vector_angle(across, ahead));
@@ -347,7 +347,7 @@ void turn_to_man(PlayerSlot* man, const PlayerSlot* other)
 void steer_loose_ball_man(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    if ((g.match_state == 41 || g.match_state == 49) && !in_field(man->x, man->y))
+    if ((g.match_state == MARK || g.match_state == FREE_KICK) && !in_field(man->x, man->y))
         return;
     if (busy(man) && !(man == g.ball_holder && man->primary_animation == 241))
         return;
@@ -375,7 +375,7 @@ void steer_loose_ball_man(PlayerSlot* man)
     const uint8_t heading = compass_heading(s ? s->index : 0);
     run_along(man, heading, 7680);
     PlayerSlot* o = man->fight_opponent;
-    if (g.match_state == 3 && o) {
+    if (g.match_state == FIGHT && o) {
         const uint8_t to = angle_between(man, o->x, o->y);
         if (std::abs(angle_diff(man->facing, to)) <= 7 && vector_length(o->x - man->x, o->y - man->y) < 768) {
             const int32_t turn = angle_diff(heading, man->facing);
@@ -437,9 +437,9 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
     if (man->contest_group && !is_group_leader(man))
         return 0;
     const int32_t s = g.match_state;
-    if (s != 1 && s != 3 && s != 44)
+    if (s != PLAY_ON && s != FIGHT && s != FIGHT_PENDING)
         return 0;
-    if (s == 3 && man->melee && man->primary_animation >= 296 && man->primary_animation <= 309)
+    if (s == FIGHT && man->melee && man->primary_animation >= 296 && man->primary_animation <= 309)
         return 0;
     PlayerSlot* o = nearest_opponent(man);
     if (!o)
@@ -447,7 +447,7 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
     if (o->contest_group && contest_regroup_allowed(o, 1))
         contest_restart_with(o);
     const int32_t d = vector_length(o->x - man->x, o->y - man->y);
-    if (!((d < 768 || s == 44) && o->speed < 19 && (s == 3 || s == 44 || !(o->man_flags & 0xD88))))
+    if (!((d < 768 || s == FIGHT_PENDING) && o->speed < 19 && (s == FIGHT || s == FIGHT_PENDING || !(o->man_flags & 0xD88))))
         return 0;
     if (g.ball_holder == o)
         give_ball_to(nullptr);
@@ -481,7 +481,7 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
                 static_cast<int16_t>(person_skill(p, 21) + person_skill(p, 24));
         }
     if (!g.fight_started) {
-        if (s != 44) {
+        if (s != FIGHT_PENDING) {
             g.return_match_state = static_cast<uint8_t>(s);
             g.fight_pair[0] = man;
             g.fight_pair[1] = o;
@@ -503,7 +503,7 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
                         }
                 }
             g.fight_started = 1;
-            set_match_state(3);
+            set_match_state(FIGHT);
         }
     }
     return 1;
@@ -533,7 +533,7 @@ void kick_or_pass(PlayerSlot* man)
         const uint8_t aim = static_cast<uint8_t>(attribute_random_check(man, goal_angle, 0, 1));
         px = man->x + fixed_sin(aim, r);
         py = man->y + fixed_cos(aim, r);
-        if (g.previous_match_state != 9 && (game_random() & 1))
+        if (g.previous_match_state != SET_KICK_FLIGHT && (game_random() & 1))
             presentation::commentate(10, man->team == &team_records[0] ? 0 : 1, man->number, 0, 0, 20);
     } else {
         collect_pass_candidates();
@@ -569,7 +569,7 @@ void kick_or_pass(PlayerSlot* man)
     man->action_arg = static_cast<uint16_t>(kind);
     man->action = ACT_KICK;
     man->kick_lock = 1;
-    if (g.match_state == 41 || g.match_state == 45) {
+    if (g.match_state == MARK || g.match_state == ADVANTAGE) {
         const uint8_t line = angle_between(man, cx, cy);
         const uint8_t to_spot = angle_between(man, g.mark_x, g.mark_y);
         if (std::abs(angle_diff(line, to_spot)) <= 32 ||
@@ -580,8 +580,8 @@ void kick_or_pass(PlayerSlot* man)
             finish_mark_spoil(6.0);
             g.set_shot = 0;
         }
-        if (g.match_state == 41)
-            set_match_state(45);
+        if (g.match_state == MARK)
+            set_match_state(ADVANTAGE);
     }
 }
 
@@ -734,7 +734,7 @@ void tackle_or_smother(PlayerSlot* man)
 
 void bump_opponent(PlayerSlot* man)
 {
-    if (G().match_state != 1)
+    if (G().match_state != PLAY_ON)
         return;
     bump_search(man, ANIM_BUMP, true);
 }
@@ -749,7 +749,7 @@ int32_t lunge_at_opponent(PlayerSlot* man) { return bump_search(man, ANIM_LUNGE,
 // first frame event frees them.
 void shoulder_charge(PlayerSlot* man)
 {
-    if (G().match_state != 1 || busy(man) || !man->team || !(ball_state.flight_flags & FLIGHT_MOVING))
+    if (G().match_state != PLAY_ON || busy(man) || !man->team || !(ball_state.flight_flags & FLIGHT_MOVING))
         return;
     if (vector_length(ball_state.landing_x - man->x, ball_state.landing_y - man->y) > 2048)
         return;
@@ -953,7 +953,7 @@ void take_set_kick(PlayerSlot* man, int32_t kind)
     man->target_man = nullptr;
     man->target_x = clamp16(man->x + fixed_sin(dir, dist));
     man->target_y = clamp16(man->y + fixed_cos(dir, dist));
-    if (g.match_state < 59 || g.match_state > 73) {
+    if (g.match_state < KICK_OUT_FORMING_FIRST || g.match_state > KICK_OUT_FORMING_PLAN_7) {
         const uint8_t to_spot = angle_between(man, g.mark_x, g.mark_y);
         if (std::abs(angle_diff(dir, to_spot)) > 32 &&
             vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) > 384) {
@@ -1016,7 +1016,7 @@ void play_on_check(PlayerSlot* man)
         man->mark_spot_y = man->y;
         play_man_animation(man, ANIM_STAND, 0, 1.0);
         man->action = ACT_STAND;
-        set_match_state(45);
+        set_match_state(ADVANTAGE);
         return;
     }
     steer_controlled_man(man);
@@ -1232,7 +1232,7 @@ PlayerSlot* kick_out_button_receiver(TeamRecord* team, int32_t b)
 {
     const MatchGlobals& g = G();
     const int32_t s = g.match_state;
-    if (!team || !team->human_count || team->option_chosen || b < 0 || b > 3 || s < 58 || s > 73 ||
+    if (!team || !team->human_count || team->option_chosen || b < 0 || b > 3 || s < KICK_OUT_SETUP || s > KICK_OUT_FORMING_PLAN_7 ||
         team->side != g.awarded_side || !kick_out_ready())
         return nullptr;
     const BehaviourHandler h = behaviour_rows_b[phase_table[s]][1 << b];
@@ -1283,19 +1283,19 @@ void set_restart_target(PlayerSlot* man)
 {
     MatchGlobals& g = G();
     const int32_t s = g.match_state;
-    if (s == 60 || s == 68 || s == 70) {
+    if (s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_5 || s == KICK_OUT_KICKED_PLAN_6) {
         const int32_t sign = man->side == 1 ? -1 : 1;
         man->target_x = clamp16(sign * g.kick_out_spot_x);
         man->target_y = clamp16(sign * g.kick_out_spot_y);
         man->action_arg = KICK_TO_HANDS;
-    } else if (s == 66) {
+    } else if (s == KICK_OUT_KICKED_PLAN_4) {
         man->target_x = static_cast<int16_t>(man->side == 1 ? 14322 : -14322);
         man->target_y = 0;
         man->action_arg = KICK_INTO_SPACE;
     }
     // The kick from the mark (action 42) aims at the mark spot: the restart
     // target is that spot, or the kick goes wherever he last stood still.
-    if (s == 60 || s == 66 || s == 68 || s == 70) {
+    if (s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_4 || s == KICK_OUT_KICKED_PLAN_5 || s == KICK_OUT_KICKED_PLAN_6) {
         man->mark_spot_x = man->target_x;
         man->mark_spot_y = man->target_y;
         man->mark_spot_heading = static_cast<int16_t>(vector_angle(man->target_x - man->x, man->target_y - man->y));

@@ -474,11 +474,11 @@ int32_t evaluate_lead_targets(PlayerSlot* man)
 int32_t kick_out_slack(PlayerSlot* man, int32_t x, int32_t y)
 {
     const uint8_t ms = match_globals.match_state;
-    if (ms != 59 && ms != 65 && ms != 67 && ms != 69) return 0;
+    if (ms != KICK_OUT_FORMING_PLAN_1 && ms != KICK_OUT_FORMING_PLAN_4 && ms != KICK_OUT_FORMING_PLAN_5 && ms != KICK_OUT_FORMING_PLAN_6) return 0;
     if (man->side == 1) x = -x, y = -y;
     const int64_t distance = vector_length(x - man->x, y - man->y);
     // A slow man's divisor is held to 1.
-    int64_t top = static_cast<int64_t>(man->top_speed) * (ms == 65 ? 80 : 55) / 100;
+    int64_t top = static_cast<int64_t>(man->top_speed) * (ms == KICK_OUT_FORMING_PLAN_4 ? 80 : 55) / 100;
     if (top < 1) top = 1;
     const int32_t run = static_cast<int32_t>(std::nearbyint(static_cast<double>(distance * 65536) / (top * 65536.0)));
     PlayerSlot* kicker = match_globals.controlled_man_a ? match_globals.controlled_man_a : man;
@@ -487,7 +487,7 @@ int32_t kick_out_slack(PlayerSlot* man, int32_t x, int32_t y)
     get_animation_displacement(travel, 24, 0, anim_release_frame(24), toward);
     const int32_t kx = kicker->x + (travel[0] >> 8), ky = kicker->y + (travel[2] >> 8);
     const int32_t flight = lead_time(32, vector_length(x - kx, y - ky)) + 1;
-    if (ms != 65) {
+    if (ms != KICK_OUT_FORMING_PLAN_4) {
         match_globals.kick_out_spot_x = static_cast<int16_t>(kicker->side == 1 ? -x : x);
         match_globals.kick_out_spot_y = static_cast<int16_t>(kicker->side == 1 ? -y : y);
     }

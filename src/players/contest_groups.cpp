@@ -1,4 +1,5 @@
 #include "players/contest_groups.h"
+#include "match/match_flow.h"
 
 #include "match/game_maths.h"
 #include "match/ball.h"
@@ -15,15 +16,7 @@ int32_t chase_time[TEAM_SLOTS];
 
 namespace {
 
-bool in_states(int32_t state, std::initializer_list<int32_t> list)
-{
-    for (int32_t s : list)
-        if (s == state)
-            return true;
-    return false;
-}
-
-bool set_kick_state(int32_t s) { return in_states(s, {8, 9, 41, 42, 49, 56}); }
+bool set_kick_state(int32_t s) { return state_in(s, {KICK_PENDING, SET_KICK_FLIGHT, MARK, MARK_KICK_PENDING, FREE_KICK, IDLE_56}); }
 
 // Men in candidate order: by landing point while a kick is in flight.
 PlayerSlot* const* candidate_order(int* count)
@@ -191,7 +184,7 @@ int32_t contest_regroup_allowed(const PlayerSlot* man, int32_t check)
         if (man == g.controlled_man_b)
             return 1;
     }
-    if (!in_states(g.match_state, {10, 11, 12, 13, 53, 54, 57}))
+    if (!state_in(g.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, CENTRE_BOUNCE, BOUNCE_IN_AIR, BALL_UP_IN_AIR, THROW_IN_IN_AIR, BALL_UP_READY}))
         return 1;
     return !(man->team && man->team->key_men[0] == man->number);
 }
@@ -327,7 +320,7 @@ int32_t is_group_leader_by_landing(const PlayerSlot* man)
 
 void resolve_contest(PlayerSlot* man)
 {
-    if (match_globals.match_state == 3 || !is_group_leader(man))
+    if (match_globals.match_state == FIGHT || !is_group_leader(man))
         return;
     const int32_t n = man->team ? static_cast<int32_t>(man->team->selection_extra) : 1;
     rebuild_group(man, man->contest_group, first_candidate(man), n, 1);
@@ -362,7 +355,7 @@ void update_contest_groups()
         for (PlayerSlot* m : group.men) {
             if (!m || m == g.controlled_man_a || m == g.controlled_man_b)
                 continue;
-            if (!is_in_kick_zone(m) || g.match_state == 3)
+            if (!is_in_kick_zone(m) || g.match_state == FIGHT)
                 continue;
             if (!is_group_leader(m))
                 continue;

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr uint8_t PLAY_ON = 1;
 constexpr int32_t RACK_OFF_REACH = 320; // a shove reaches a man this near
 constexpr int32_t GRAVITY = 42824;
 
@@ -136,7 +135,7 @@ void send_to_receiver(PlayerSlot* man, PlayerSlot* receiver, int32_t dx, int32_t
 }
 
 // Event 1: the man's speed from the root's travel over the frame left.
-void speed_from_root(PlayerSlot* man)
+void anim_event_speed_from_root(PlayerSlot* man)
 {
     const int32_t k = g_event.frame;
     if (!is_walking_backwards(man) && (man->man_flags & MAN_BUSY) && k >= 1) {
@@ -154,16 +153,16 @@ void speed_from_root(PlayerSlot* man)
     man->phase_mark = 2;
 }
 
-void ev_none(PlayerSlot*) {}
+void anim_event_none(PlayerSlot*) {}
 
-void ev_landed(PlayerSlot* man)
+void anim_event_landed(PlayerSlot* man)
 {
     man->man_flags2 &= ~0x0008;
     man->man_flags &= ~0x0100;
     man->man_flags |= (man->velocity_x || man->velocity_y) ? 0x0200 : 0x0400;
 }
 
-void ev_release_ball(PlayerSlot* man)
+void anim_event_release_ball(PlayerSlot* man)
 {
     MatchGlobals& g = match_globals;
     if (man != g.ball_holder && man != g.umpire_with_ball) return;
@@ -217,7 +216,7 @@ void ev_release_ball(PlayerSlot* man)
             dy = fixed_cos(static_cast<uint8_t>(angle), distance);
         }
         const uint8_t ms = g.match_state;
-        const bool kick_out = ms == 60 || ms == 62 || ms == 64 || ms == 66 || ms == 68 || ms == 70;
+        const bool kick_out = ms == KICK_OUT_KICKED_PLAN_1 || ms == KICK_OUT_KICKED_PLAN_2 || ms == KICK_OUT_KICKED_PLAN_3 || ms == KICK_OUT_KICKED_PLAN_4 || ms == KICK_OUT_KICKED_PLAN_5 || ms == KICK_OUT_KICKED_PLAN_6;
         if (!kick_out) {
             int32_t d = distance;
             if (d > length + 1280) d = length;
@@ -233,12 +232,12 @@ void ev_release_ball(PlayerSlot* man)
         launch_ball_to_point(man, disp.argument, dx, dy, angle, distance, whole(ball_state.z), 64);
         presentation::play_effect(10, 0, 0);
     }
-    if ((g.match_state == 41 || g.match_state == 45) && man == g.controlled_man_a) g.set_kick_taken = 1;
+    if ((g.match_state == MARK || g.match_state == ADVANTAGE) && man == g.controlled_man_a) g.set_kick_taken = 1;
     give_ball_to(nullptr);
     man->man_flags &= ~0x0006;
 }
 
-void ev_turn(PlayerSlot* man)
+void anim_event_turn_then_follow_on(PlayerSlot* man)
 {
     const uint8_t e = static_cast<uint8_t>(g_event.animation < ANIM_ROW_COUNT && animation_table[g_event.animation].events
                                                ? animation_table[g_event.animation].events[g_event.frame]
@@ -261,7 +260,7 @@ void ev_turn(PlayerSlot* man)
     play_man_animation(man, man->follow_on_primary, 0, 1.0);
 }
 
-void ev_request_handover(PlayerSlot* man)
+void anim_event_request_handover(PlayerSlot* man)
 {
     PlayerSlot* partner = man->tackle_partner;
     if (partner && partner == match_globals.ball_holder) {
@@ -276,9 +275,9 @@ void ev_request_handover(PlayerSlot* man)
     man->tackle_partner = nullptr;
 }
 
-void ev_set_kick_flag(PlayerSlot* man) { man->man_flags |= 0x0008; }
+void anim_event_set_kick_flag(PlayerSlot* man) { man->man_flags |= 0x0008; }
 
-void ev_chest_catch(PlayerSlot* man)
+void anim_event_chest_catch(PlayerSlot* man)
 {
     const uint32_t a = g_event.animation;
     if (man->z == 0) {
@@ -342,7 +341,7 @@ int32_t ticks_to_fall_to(int32_t h)
     return static_cast<int32_t>(std::ceil((vz + std::sqrt(disc)) / g));
 }
 
-void ev_take_off(PlayerSlot* man)
+void anim_event_take_off(PlayerSlot* man)
 {
     const uint32_t first = g_event.animation;
     const bool spoil = (man->takeoff_flags & 0x1000) != 0;
@@ -414,9 +413,9 @@ void ev_take_off(PlayerSlot* man)
     leave_ground(man, t);
 }
 
-void ev_clear_busy(PlayerSlot* man) { man->man_flags &= ~MAN_BUSY; }
+void anim_event_clear_busy(PlayerSlot* man) { man->man_flags &= ~MAN_BUSY; }
 
-void ev_stumble_chance(PlayerSlot* man)
+void anim_event_stumble_chance(PlayerSlot* man)
 {
     if (man == match_globals.ball_holder) return;
     const int32_t a = vector_angle(man->velocity_x, man->velocity_y);
@@ -426,7 +425,7 @@ void ev_stumble_chance(PlayerSlot* man)
     if (static_cast<int32_t>(game_random() & 127) < v) man->follow_on_primary = t > 64 ? 149 : 148;
 }
 
-void ev_slap_ball(PlayerSlot* man)
+void anim_event_slap_ball(PlayerSlot* man)
 {
     const uint32_t a = g_event.animation;
     if (a >= 46 && a <= 53) stop_man(man);
@@ -449,7 +448,7 @@ void ev_slap_ball(PlayerSlot* man)
     if (playing_frame(man) >= anim_last_frame(a)) ball_step(&ball_state, 0);
 }
 
-void ev_injury(PlayerSlot* man)
+void anim_event_injury(PlayerSlot* man)
 {
     MatchGlobals& g = match_globals;
     give_ball_to(nullptr);
@@ -474,15 +473,15 @@ void ev_injury(PlayerSlot* man)
     }
 }
 
-void ev_clear_busy_count(PlayerSlot* man)
+void anim_event_clear_busy_count(PlayerSlot* man)
 {
     man->man_flags &= ~MAN_BUSY;
     ++man->job_step;
 }
 
-void ev_mark_tackled(PlayerSlot* man) { man->man_flags2 |= 0x0400; }
+void anim_event_mark_tackled(PlayerSlot* man) { man->man_flags2 |= 0x0400; }
 
-void ev_descent_rate(PlayerSlot* man)
+void anim_event_descent_rate(PlayerSlot* man)
 {
     int64_t vz = fixed(man->velocity_z, man->velocity_z_frac);
     int64_t h = fixed(man->z, man->z_frac);
@@ -497,7 +496,7 @@ void ev_descent_rate(PlayerSlot* man)
     man->rate_override = static_cast<int32_t>((frames * 65536 - 65536) / n);
 }
 
-void ev_pick_up_ball(PlayerSlot* man)
+void anim_event_pick_up_ball(PlayerSlot* man)
 {
     MatchGlobals& g = match_globals;
     man->man_flags &= ~MAN_OUT_OF_PLAY;
@@ -523,9 +522,9 @@ void ev_pick_up_ball(PlayerSlot* man)
     g.pending_pickup_man = nullptr;
 }
 
-void ev_umpire_signal_done(PlayerSlot* man)
+void anim_event_umpire_signal_done(PlayerSlot* man)
 {
-    speed_from_root(man);
+    anim_event_speed_from_root(man);
     if (is_umpire(man)) {
         man->arrived = 1;
         man->action = 0;
@@ -534,7 +533,7 @@ void ev_umpire_signal_done(PlayerSlot* man)
     }
 }
 
-void ev_ground_kick(PlayerSlot* man)
+void anim_event_ground_kick(PlayerSlot* man)
 {
     man->man_flags &= ~MAN_OUT_OF_PLAY;
     stop_man(man);
@@ -582,7 +581,7 @@ void ev_ground_kick(PlayerSlot* man)
     man->man_flags = static_cast<uint16_t>((man->man_flags & ~0x0006) | MAN_BUSY);
 }
 
-void ev_bump(PlayerSlot* man)
+void anim_event_bump(PlayerSlot* man)
 {
     const int32_t contact = g_event.animation == 375 ? 12 : 18;
     const int32_t frame = g_event.frame;
@@ -626,7 +625,7 @@ void ev_bump(PlayerSlot* man)
     }
 }
 
-void ev_lock_at_spot(PlayerSlot* man)
+void anim_event_lock_at_spot(PlayerSlot* man)
 {
     match_globals.bounce_spot_x = man->x;
     match_globals.bounce_spot_y = man->y;
@@ -634,9 +633,9 @@ void ev_lock_at_spot(PlayerSlot* man)
     match_globals.bounce_follow_code = 0;
 }
 
-void ev_bounce_follow(PlayerSlot* man)
+void anim_event_bounce_follow(PlayerSlot* man)
 {
-    speed_from_root(man);
+    anim_event_speed_from_root(man);
     const int32_t code = match_globals.bounce_follow_code;
     if (code == 22 || code == 49) {
         // The disposal pressed while he bounced goes ahead now, chosen as
@@ -649,7 +648,7 @@ void ev_bounce_follow(PlayerSlot* man)
     }
 }
 
-void ev_step_facing(PlayerSlot* man)
+void anim_event_step_facing(PlayerSlot* man)
 {
     switch (g_event.animation) {
     case 269: set_facing(man, man->facing - 16); break;
@@ -660,7 +659,7 @@ void ev_step_facing(PlayerSlot* man)
     }
 }
 
-void ev_tackle_check(PlayerSlot* man)
+void anim_event_tackle_check(PlayerSlot* man)
 {
     PlayerSlot* p = man->tackle_partner;
     if (!p) return;
@@ -669,19 +668,19 @@ void ev_tackle_check(PlayerSlot* man)
     man->tackle_partner = nullptr;
 }
 
-void ev_drop_partner(PlayerSlot* man) { man->tackle_partner = nullptr; }
-void ev_start_clock(PlayerSlot*) { match_globals.clock_enabled = 1; }
+void anim_event_drop_partner(PlayerSlot* man) { man->tackle_partner = nullptr; }
+void anim_event_start_clock(PlayerSlot*) { match_globals.clock_enabled = 1; }
 
-void ev_bounce_sound(PlayerSlot*)
+void anim_event_bounce_sound(PlayerSlot*)
 {
     presentation::play_effect(26, 21922 + static_cast<int32_t>(game_random() & 255), 55 - whole(ball_state.vz));
 }
 
-void ev_goal_crowd(PlayerSlot*) { presentation::crowd_react(0); }
+void anim_event_goal_crowd(PlayerSlot*) { presentation::crowd_react(0); }
 
 int32_t strength_total(const PlayerSlot* m) { return attribute(m, 21) + attribute(m, 28); }
 
-void ev_punch_contact(PlayerSlot* man)
+void anim_event_punch_contact(PlayerSlot* man)
 {
     PlayerSlot* opp = man->fight_opponent;
     if (!opp) return;
@@ -735,9 +734,9 @@ void ev_punch_contact(PlayerSlot* man)
     }
 }
 
-void ev_recover(PlayerSlot* man) { man->man_flags2 &= ~0x0004; }
+void anim_event_recover(PlayerSlot* man) { man->man_flags2 &= ~0x0004; }
 
-void ev_face_opponent(PlayerSlot* man)
+void anim_event_face_opponent(PlayerSlot* man)
 {
     PlayerSlot* opp = man->fight_opponent;
     if (!opp) return;
@@ -748,7 +747,7 @@ void ev_face_opponent(PlayerSlot* man)
     set_facing(man, man->facing + (diff > 0 ? turn : -turn));
 }
 
-void ev_drop_ball(PlayerSlot* man)
+void anim_event_drop_ball(PlayerSlot* man)
 {
     if (man != match_globals.ball_holder && man != match_globals.umpire_with_ball) return;
     give_ball_to(nullptr);
@@ -759,7 +758,7 @@ void ev_drop_ball(PlayerSlot* man)
     ball_state.z = 0;
 }
 
-void ev_coin_landed(PlayerSlot* man)
+void anim_event_coin_landed(PlayerSlot* man)
 {
     match_globals.flow_flags |= 0x0200;
     man->arrived = 0;
@@ -767,7 +766,7 @@ void ev_coin_landed(PlayerSlot* man)
     say(94, winner >= 0 && winner < 2 ? team_records[winner].captain : nullptr, nullptr, 2);
 }
 
-void ev_captains_gaze(PlayerSlot*)
+void anim_event_captains_gaze(PlayerSlot*)
 {
     for (TeamRecord& t : team_records)
         if (t.captain) {
@@ -776,7 +775,7 @@ void ev_captains_gaze(PlayerSlot*)
         }
 }
 
-void ev_spoil_contact(PlayerSlot* man)
+void anim_event_spoil_contact(PlayerSlot* man)
 {
     const uint32_t a = g_event.animation;
     const int32_t joint = a == 243 || a == 332 || a == 338 || a == 341 ? JOINT_LEFT_HAND : JOINT_RIGHT_HAND;
@@ -788,29 +787,29 @@ void ev_spoil_contact(PlayerSlot* man)
     say(25, man, nullptr, 2);
 }
 
-void ev_all_clear(PlayerSlot* man)
+void anim_event_all_clear(PlayerSlot* man)
 {
     presentation::play_effect(45, 0, 74);
     ++official_slots[match_globals.end_side_word == 2 ? 4 : 3].job_step;
     ++man->job_step;
 }
 
-void ev_toss_reset(PlayerSlot*)
+void anim_event_toss_reset(PlayerSlot*)
 {
     match_globals.flow_flags = static_cast<uint16_t>((match_globals.flow_flags | 0x0100) & ~0x0200);
     for (TeamRecord& t : team_records)
         if (t.captain) t.captain->arrived = 0;
 }
 
-void ev_throw_in_done(PlayerSlot* man)
+void anim_event_throw_in_done(PlayerSlot* man)
 {
     ++official_slots[whole(ball_state.y) < 1 ? 2 : 1].job_step;
     ++man->job_step;
 }
 
-void ev_siren(PlayerSlot*) { presentation::play_effect(25, 0, 101); }
+void anim_event_siren(PlayerSlot*) { presentation::play_effect(25, 0, 101); }
 
-void ev_injury_end(PlayerSlot* man)
+void anim_event_injury_end(PlayerSlot* man)
 {
     if (!man->excluded) return;
     set_facing(man, man->facing + 64);
@@ -821,34 +820,39 @@ void ev_injury_end(PlayerSlot* man)
     say(90, man, nullptr, 250);
 }
 
-void ev_play_on_call(PlayerSlot*) { presentation::play_effect(46, 0, 74); }
+void anim_event_play_on_call(PlayerSlot*) { presentation::play_effect(46, 0, 74); }
 
-void ev_mark_spoil_end(PlayerSlot*)
+void anim_event_mark_spoil_end(PlayerSlot*)
 {
     set_match_state(PLAY_ON);
     PlayerSlot* b = match_globals.controlled_man_b;
     if (b && (b->secondary_animation == 355 || b->secondary_animation == 356)) set_man_animation(b, 357, 0, 4.0);
 }
 
-void ev_thud(PlayerSlot*) { presentation::play_effect(33, 0, 105); }
+void anim_event_thud(PlayerSlot*) { presentation::play_effect(33, 0, 105); }
 
 } // namespace
 
-// The handlers go by short names: ev_landed is anim_event_landed, and so on
-// for each ev_ name; speed_from_root is anim_event_speed_from_root and ev_turn
-// anim_event_turn_then_follow_on.
+// By event byte; each row ends with the event of its first handler.
 const FrameEventHandler frame_event_handlers[FRAME_EVENT_COUNT] = {
-    ev_none,             speed_from_root,     ev_landed,          ev_release_ball,       ev_none,
-    ev_none,             ev_turn,             ev_turn,            ev_turn,               ev_turn,
-    ev_turn,             ev_turn,             ev_turn,            ev_turn,               ev_request_handover,
-    ev_set_kick_flag,    ev_chest_catch,      ev_take_off,        ev_clear_busy,         ev_stumble_chance,
-    ev_slap_ball,        ev_injury,           ev_clear_busy_count, ev_mark_tackled,      ev_descent_rate,
-    ev_pick_up_ball,     ev_umpire_signal_done, ev_ground_kick,   ev_bump,               ev_lock_at_spot,
-    ev_bounce_follow,    ev_step_facing,      ev_none,            ev_tackle_check,       ev_drop_partner,
-    ev_start_clock,      ev_bounce_sound,     ev_goal_crowd,      ev_punch_contact,      ev_recover,
-    ev_face_opponent,    ev_drop_ball,        ev_coin_landed,     ev_captains_gaze,      ev_spoil_contact,
-    ev_all_clear,        ev_toss_reset,       ev_throw_in_done,   ev_siren,              ev_injury_end,
-    ev_none,             ev_play_on_call,     ev_mark_spoil_end,  ev_thud,
+    anim_event_none, anim_event_speed_from_root, anim_event_landed,                                             // 0
+    anim_event_release_ball, anim_event_none, anim_event_none,                                                  // 3
+    anim_event_turn_then_follow_on, anim_event_turn_then_follow_on, anim_event_turn_then_follow_on,             // 6
+    anim_event_turn_then_follow_on, anim_event_turn_then_follow_on, anim_event_turn_then_follow_on,             // 9
+    anim_event_turn_then_follow_on, anim_event_turn_then_follow_on, anim_event_request_handover,                // 12
+    anim_event_set_kick_flag, anim_event_chest_catch, anim_event_take_off,                                      // 15
+    anim_event_clear_busy, anim_event_stumble_chance, anim_event_slap_ball,                                     // 18
+    anim_event_injury, anim_event_clear_busy_count, anim_event_mark_tackled,                                    // 21
+    anim_event_descent_rate, anim_event_pick_up_ball, anim_event_umpire_signal_done,                            // 24
+    anim_event_ground_kick, anim_event_bump, anim_event_lock_at_spot,                                           // 27
+    anim_event_bounce_follow, anim_event_step_facing, anim_event_none,                                          // 30
+    anim_event_tackle_check, anim_event_drop_partner, anim_event_start_clock,                                   // 33
+    anim_event_bounce_sound, anim_event_goal_crowd, anim_event_punch_contact,                                   // 36
+    anim_event_recover, anim_event_face_opponent, anim_event_drop_ball,                                         // 39
+    anim_event_coin_landed, anim_event_captains_gaze, anim_event_spoil_contact,                                 // 42
+    anim_event_all_clear, anim_event_toss_reset, anim_event_throw_in_done,                                      // 45
+    anim_event_siren, anim_event_injury_end, anim_event_none,                                                   // 48
+    anim_event_play_on_call, anim_event_mark_spoil_end, anim_event_thud,                                        // 51
 };
 
 void fire_frame_event(PlayerSlot* man, uint32_t animation, int32_t frame)

@@ -126,7 +126,7 @@ void start_kick(PlayerSlot* a)
     int32_t anim;
     if (a->action == 43) {
         const bool played_on =
-            m.match_state == 42 &&
+            m.match_state == MARK_KICK_PENDING &&
             int_abs(angle_diff(vector_angle(m.ball_spot_x - a->x, m.ball_spot_y - a->y),
                                vector_angle(m.disposal.target_x - a->x, m.disposal.target_y - a->y))) > 32 &&
             vector_length(a->x - a->mark_spot_x, a->y - a->mark_spot_y) > 384;

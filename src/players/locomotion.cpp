@@ -1,4 +1,5 @@
 #include "players/locomotion.h"
+#include "match/match_flow.h"
 
 #include "match/game_maths.h"
 #include "match/ground.h"
@@ -355,7 +356,7 @@ void update_locomotion_all()
                 if (i >= m.active_men_count) break;
             }
             PlayerSlot* man = m.active_men[i];
-            if (!(m.controlled_man_b && m.match_state != 1) &&
+            if (!(m.controlled_man_b && m.match_state != PLAY_ON) &&
                 (man->secondary_animation == ANIM_START_MARK_SPOIL || man->secondary_animation == ANIM_HOLD_MARK_SPOIL))
                 set_man_animation(man, ANIM_FINISH_MARK_SPOIL, 0, 4.0);
             update_man_locomotion(man);
@@ -364,7 +365,7 @@ void update_locomotion_all()
                 decide_bump(man);
                 update_holding_tackle(man);
             }
-            if (m.match_state == 3 && (man == m.fight_pair[0] || man == m.fight_pair[1]) && !in_field(man->x, man->y)) {
+            if (m.match_state == FIGHT && (man == m.fight_pair[0] || man == m.fight_pair[1]) && !in_field(man->x, man->y)) {
                 clamp_to_field(&man->x, &man->y);
                 note_man_moved(man);
             }

@@ -45,11 +45,6 @@ constexpr int32_t BODY_CONTACT = 256;
 constexpr int32_t WIDEST_SEARCH = 2561;
 constexpr int32_t FAR_TARGET = WIDEST_SEARCH - 341;
 
-bool in_state(uint8_t s, std::initializer_list<uint8_t> states)
-{
-    return std::find(states.begin(), states.end(), s) != states.end();
-}
-
 int32_t turn_band(int32_t a, int32_t b)
 {
     int32_t t = int_abs(angle_diff(a, b)); // folded: 0..128
@@ -370,8 +365,8 @@ void update_motion_limits(PlayerSlot* man)
         return;
     }
     int64_t top = man->top_speed;
-    if (in_state(m.match_state, {10, 37, 47})) top = official_slots[0].top_speed;
-    if (m.match_state == 3 && man->melee) top = MELEE_TOP_SPEED;
+    if (state_in(m.match_state, {CENTRE_BOUNCE_SETUP, OUT_OF_BOUNDS, BALL_UP_SETUP})) top = official_slots[0].top_speed;
+    if (m.match_state == FIGHT && man->melee) top = MELEE_TOP_SPEED;
     int32_t p = cap_by_ball_distance(man, man->effort);
     const int32_t band = turn_band(man->wanted_facing, man->facing);
     if (band >= 1) p = std::min(p, turn_caps[band]);
@@ -380,9 +375,9 @@ void update_motion_limits(PlayerSlot* man)
     if (man->action == ACT_MEET_BALL && ball_in_free_flight()) {
         s = static_cast<int64_t>(man->path_speed) * ONE;
     } else if (!m.positioning_phase) {
-        if (in_state(m.match_state, {1, 41, 45}))
+        if (state_in(m.match_state, {PLAY_ON, MARK, ADVANTAGE}))
             s = skill_value(man, static_cast<int32_t>(top * ONE * p / 100), 4);
-        else if ((m.match_state == 22 || m.match_state == 23) && man->team &&
+        else if ((m.match_state == CAPTAINS_MEET || m.match_state == COIN_TOSS) && man->team &&
                  (man == man->team->stage_men[0] || man == man->team->stage_men[1]))
             s = static_cast<int64_t>(18) * ONE * p / 100;
         else
@@ -438,8 +433,8 @@ int32_t effort_by_action(PlayerSlot* man)
     }
     case 6:
     case 7:
-        if (m.match_state == 1) return 80;
-        if (in_state(m.match_state, {60, 62, 64, 66, 68, 70, 72})) return m.ball_holder ? 100 : 80;
+        if (m.match_state == PLAY_ON) return 80;
+        if (kick_out_kicked_state(m.match_state)) return m.ball_holder ? 100 : 80;
         return 100;
     case 48: {
         const TeamRecord* team = man->team;
@@ -484,7 +479,7 @@ void update_player_effort()
             continue;
         }
         if (man->number >= FIRST_BENCH_SLOT && man->number < TEAM_SLOTS) {
-            man->effort = m.match_state == 52 ? 200 : 100;
+            man->effort = m.match_state == BOUNCE_SIREN ? 200 : 100;
             continue;
         }
         if (holds_ball(man) && !(man->man_flags2 & MAN2_AT_SPOT)) {
@@ -492,7 +487,7 @@ void update_player_effort()
             continue;
         }
         if (man->busy_flag) continue;
-        if (in_state(m.match_state, {58, 59, 61, 63, 65, 67, 69, 71})) {
+        if (state_in(m.match_state, {KICK_OUT_SETUP, KICK_OUT_FORMING_PLAN_1, KICK_OUT_FORMING_PLAN_2, KICK_OUT_FORMING_PLAN_3, KICK_OUT_FORMING_PLAN_4, KICK_OUT_FORMING_PLAN_5, KICK_OUT_FORMING_PLAN_6, KICK_OUT_FORMING_PLAN_0})) {
             man->effort = CUT_EFFORT;
             continue;
         }
@@ -628,7 +623,7 @@ void update_stamina(PlayerSlot* man)
     } else if (man->stamina < profile_stamina(man)) {
         ++man->stamina;
     }
-    if (m.match_state != 1) return;
+    if (m.match_state != PLAY_ON) return;
     if (man->rest_ticks != 0) {
         --man->rest_ticks;
         return;

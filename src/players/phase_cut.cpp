@@ -72,7 +72,7 @@ void schedule_phase_cut()
     for (const CutRow& r : cut_rows)
         if (r.state == m.match_state) row = &r;
     if (!row) return;
-    const bool due = row->state == 21 ? m.restart_countdown < 60 : human_team_in_contest();
+    const bool due = row->state == END_OF_PERIOD ? m.restart_countdown < 60 : human_team_in_contest();
     if (!due) return;
     if (row->state == PRE_MATCH) m.pre_match_skipped = 1;
     if (presentation::use_3d_hardware()) {

@@ -1,4 +1,5 @@
 #include "players/team_ai.h"
+#include "match/match_flow.h"
 
 #include "match/ball.h"
 #include "match/game_maths.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <cstring>
+#include <iterator>
 
 GroupSteer group_steer[30];
 
@@ -195,9 +197,9 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
         man->kick_lock = 0;
     const int32_t state = g.match_state;
     if (!holder_in_group && !kicker_in_group && man->action != 23 && group_b_code(group) == 1) {
-        if (!in_list(state, {3, 11, 20, 39, 52, 57})) {
+        if (!state_in(state, {FIGHT, CENTRE_BOUNCE_READY, COIN_TOSS_WAIT, THROW_IN_READY, BOUNCE_SIREN, BALL_UP_READY})) {
             resolve_contest(man);
-            const bool waits = in_list(state, {19, 22, 23, 24}) || (state >= 58 && state <= 72);
+            const bool waits = state_in(state, {PRE_MATCH, CAPTAINS_MEET, COIN_TOSS, AFTER_TOSS}) || (state >= KICK_OUT_SETUP && state <= KICK_OUT_KICKED_LAST);
             if (!waits)
                 return 1;
             if (man->team && man->team->setup_chosen)
@@ -211,7 +213,7 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
     if (!man->contest_group)
         return 0;
     man->man_flags |= FLAG_IN_CONTEST;
-    if (state == 1 && man->man_flags < 0x80) {
+    if (state == PLAY_ON && man->man_flags < 0x80) {
         if (man->loose_ball_choice == 1)
             loose_ball_support_a(man);
         else
@@ -220,7 +222,7 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
         if (man->man_flags & MAN_BUSY)
             return 0;
     }
-    int32_t row = state >= 0 && state < 75 ? phase_table[state] : 5;
+    int32_t row = state >= 0 && state < static_cast<int32_t>(std::size(phase_table)) ? phase_table[state] : 5;
     switch (row) {
     case 0:
         if (!g.ball_holder) {
@@ -300,7 +302,7 @@ void dispatch_phase_handlers(PlayerSlot* man, int32_t row)
             return;
     }
     if (const int32_t n = group_b_code(group)) {
-        if (g.match_state == 1 && man->team && man->team->behaviour_set)
+        if (g.match_state == PLAY_ON && man->team && man->team->behaviour_set)
             pick_man_proposal(man);
         else if (BehaviourHandler h = behaviour_rows_b[row][n])
             h(man);
@@ -315,7 +317,7 @@ void dispatch_phase_handlers(PlayerSlot* man, int32_t row)
 void pick_man_proposal(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    if (g.match_state == 1) {
+    if (g.match_state == PLAY_ON) {
         man->proposal_count = 0;
         if (man == g.ball_holder) {
             PlayerSlot* opp = man;

@@ -83,12 +83,14 @@ void fail(const char* call)
     liblog(&g_filelog, 1, "[FILE] %s failed (%d)\n", call, static_cast<int>(code));
 }
 
-// The root of drive 0 is the one Linux root; lettered drives do not exist.
+// The root drive is the one Linux root; other lettered drives and drive 0
+// (which has no root) do not exist.
 bool drive_space(uint32_t drive, uint32_t* sector, uint64_t* freebytes)
 {
     struct statvfs info;
-    if (drive != 0 || ::statvfs("/", &info) != 0) {
-        if (drive != 0) errno = ENOENT;
+    const bool root = drive == static_cast<uint32_t>(FILEDEV_ROOTDRIVE - 64);
+    if (!root || ::statvfs("/", &info) != 0) {
+        if (!root) errno = ENOENT;
         return false;
     }
     if (sector) *sector = static_cast<uint32_t>(info.f_bsize);
@@ -480,7 +482,9 @@ char filedevdriveletter(const char* path)
 {
     if (!path) path = ".";
     if (std::strchr(path, '|')) return 0;
-    if (std::strlen(path) < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) return 0;
+    // The full name of a name without a letter lies on the root drive.
+    if (std::strlen(path) < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0])))
+        return FILEDEV_ROOTDRIVE;
     return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
 }
 

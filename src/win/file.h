@@ -5,8 +5,10 @@
 //
 // Files live on the one Linux root: a game-style relative name is resolved
 // below the data directory when only read, below the user directory when
-// written; an absolute path is taken as it is. There are no drive letters,
-// so every path is on drive 0 unless its name carries a letter.
+// written; an absolute path is taken as it is. That root is the one drive,
+// C: (drive 3): a plain name's full name lies on it, whatever letter it
+// carries or none. Drive 0 is left to archive entry names ("a.viv|entry"),
+// so that their device is not the one plain files queue on.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@ constexpr uint32_t FILEDEV_MAPPED = 0x800;
 
 constexpr uint32_t FILEDEV_DEFAULTCHUNK = 16384;
 constexpr uint32_t FILEDEV_PATHMAX = 260;
+constexpr char FILEDEV_ROOTDRIVE = 'C';
 
 void filedevinit(uint32_t count);
 void filedevshutdown();

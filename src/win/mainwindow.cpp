@@ -82,13 +82,24 @@ void screensaver_off()
 }
 
 // Keys whose key-down is delivered as a code without a character: the
-// navigation, keypad and function keys.
-uint16_t substitution(uint8_t scan)
+// navigation, keypad and function keys, by their virtual key; the code
+// carries the key's scan code in its high byte.
+struct KeySubstitution {
+    uint8_t vk;
+    uint16_t code;
+};
+constexpr KeySubstitution key_substitutions[] = {
+    {33, 0x4900},  {105, 0x4900}, {34, 0x5100}, {99, 0x5100},  {35, 0x4F00},  {97, 0x4F00},  {36, 0x4700},
+    {103, 0x4700}, {37, 0x4B00},  {100, 0x4B00}, {38, 0x4800}, {104, 0x4800}, {39, 0x4D00}, {102, 0x4D00},
+    {40, 0x5000},  {98, 0x5000},  {45, 0x5200}, {96, 0x5200},  {46, 0x5300},  {101, 0x4C00}, {122, 0x8700},
+    {123, 0x8800},
+};
+
+uint16_t substitution(uint32_t vk)
 {
-    if (scan >= 0x3B && scan <= 0x44) return static_cast<uint16_t>(scan << 8);
-    if (scan == 0x57) return 0x8700;
-    if (scan == 0x58) return 0x8800;
-    if (scan >= 0x47 && scan <= 0x53 && scan != 0x4A && scan != 0x4E) return static_cast<uint16_t>(scan << 8);
+    if (vk >= 112 && vk <= 121) return static_cast<uint16_t>(0x3B00 + ((vk - 112) << 8)); // F1 to F10
+    for (const KeySubstitution& k : key_substitutions)
+        if (k.vk == vk) return k.code;
     return 0;
 }
 
@@ -224,7 +235,7 @@ int lib_char(WinDisplay* d, uintptr_t window, uint32_t, uint32_t wparam, uint32_
     return 1;
 }
 
-int lib_keydown(WinDisplay* d, uintptr_t window, uint32_t, uint32_t, uint32_t lparam, int32_t*)
+int lib_keydown(WinDisplay* d, uintptr_t window, uint32_t, uint32_t wparam, uint32_t lparam, int32_t*)
 {
     CHECK_MAIN(1);
     uint8_t scan = scan_of(lparam);
@@ -236,7 +247,7 @@ int lib_keydown(WinDisplay* d, uintptr_t window, uint32_t, uint32_t, uint32_t lp
         liblog(&windowlog, 2, "lib_keydown xlate\n");
         return 1;
     }
-    if (uint16_t code = substitution(scan)) {
+    if (uint16_t code = substitution(wparam)) {
         for (int32_t i = 0; i < repeat; ++i) putkeybuffer(code, scan, extended);
         liblog(&windowlog, 2, "lib_keydown substitution\n");
         return 1;
@@ -346,7 +357,7 @@ void dispatch(const Message& m)
     locklibrary();
     uintptr_t window = libdisplay.mainwindow.load();
     bool keydown = m.id == WM_KEYDOWN || m.id == WM_SYSKEYDOWN;
-    if (keydown && !rawkeymode() && !substitution(scan_of(m.lparam))) {
+    if (keydown && !rawkeymode() && !substitution(m.wparam)) {
         // The character a key gives comes after its key-down.
         uint32_t code = translatekey(scan_of(m.lparam));
         if (code && code < 256) {
@@ -421,10 +432,10 @@ void translate_host_messages()
     HostLibMessage m{};
     while (host_libwindow_next_message(&m)) {
         switch (m.kind) {
-        case HOSTLIB_KEYDOWN: post(WM_KEYDOWN, 0, m.lparam); break;
-        case HOSTLIB_KEYUP: post(WM_KEYUP, 0, m.lparam); break;
-        case HOSTLIB_SYSKEYDOWN: post(WM_SYSKEYDOWN, 0, m.lparam); break;
-        case HOSTLIB_SYSKEYUP: post(WM_SYSKEYUP, 0, m.lparam); break;
+        case HOSTLIB_KEYDOWN: post(WM_KEYDOWN, m.wparam, m.lparam); break;
+        case HOSTLIB_KEYUP: post(WM_KEYUP, m.wparam, m.lparam); break;
+        case HOSTLIB_SYSKEYDOWN: post(WM_SYSKEYDOWN, m.wparam, m.lparam); break;
+        case HOSTLIB_SYSKEYUP: post(WM_SYSKEYUP, m.wparam, m.lparam); break;
         case HOSTLIB_MOUSEMOVE: post(WM_MOUSEMOVE, g.mousebuttons, m.lparam); break;
         case HOSTLIB_LBUTTONDOWN: post(WM_LBUTTONDOWN, g.mousebuttons |= MK_LBUTTON, m.lparam); break;
         case HOSTLIB_LBUTTONUP: post(WM_LBUTTONUP, g.mousebuttons &= ~MK_LBUTTON, m.lparam); break;

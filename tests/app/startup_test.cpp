@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "match/match_flow.h"
 #include "frontend/front_end_state.h"
 #include "frontend/menu_icons.h"
 #include "frontend/resources.h"
@@ -241,13 +242,13 @@ TEST(StartUp, TheWholeRoadInOrderEndsWithZero)
     host_clear_messages();
     setmovieclock(quick_clock);
     setmoviedonehook(press_escape_soon); // for the front end
-    match_globals.match_state = 73; // cleared by the set-up
+    match_globals.match_state = KICK_OUT_FORMING_PLAN_7; // cleared by the set-up
     match_globals.random_state_a = match_globals.random_state_b = 0;
     set_lkz_image_mode(0);
     Ending e = run_program({}, "road");
     EXPECT_EQ(get_lkz_image_mode(), 1) << "pictures are read from their compressed twins";
     set_lkz_image_mode(0);
-    EXPECT_EQ(match_globals.match_state, 0);
+    EXPECT_EQ(match_globals.match_state, NO_MATCH_STATE);
     EXPECT_NE(match_globals.random_state_a, 0u);
     EXPECT_NE(match_globals.random_state_b, 0u);
     EXPECT_TRUE(e.ended);

@@ -1,6 +1,7 @@
 // The camera object's easing, the presets, the view keys and the automatic
 // camera's queue.
 #include "display/camera_presets.h"
+#include "match/match_flow.h"
 #include "display/match_scene.h"
 #include "display/replay_screen.h"
 #include "gl3d/angle_maths.h"
@@ -360,13 +361,13 @@ TEST_F(Camera, CloseUpsStartOppositeTheManAndBehindTheGoalForGoalUmpires)
         int32_t start[3];
         double narrow_step;
     } cases[] = {
-        {"player, state 47", -1, 47, 1000, -200, 0, {390, 800, 6400}, 1.0},
-        {"player, far side", -1, 10, 1000, 200, 0, {390, 1100, -6400}, 1.0},
-        {"field umpire, state 52", 0, 52, -1000, 0, 0, {-390, 1100, 6400}, 0.1},
-        {"player, state 52", -1, 52, -1000, 0, 0, {-390, 1100, 6400}, 1.0},
-        {"goal umpire at x 0", 3, 10, 0, 300, 0, {-5595, 500, 117}, 1.0},
-        {"goal umpire, far end", 4, 47, 9000, -300, 0, {5595, 500, -117}, 1.0},
-        {"player on the hardware path", -1, 10, 1000, 200, 1, {390, 1107, -6400}, 1.0},
+        {"player, ball-up", -1, BALL_UP_SETUP, 1000, -200, 0, {390, 800, 6400}, 1.0},
+        {"player, far side", -1, CENTRE_BOUNCE_SETUP, 1000, 200, 0, {390, 1100, -6400}, 1.0},
+        {"field umpire, siren", 0, BOUNCE_SIREN, -1000, 0, 0, {-390, 1100, 6400}, 0.1},
+        {"player, siren", -1, BOUNCE_SIREN, -1000, 0, 0, {-390, 1100, 6400}, 1.0},
+        {"goal umpire at x 0", 3, CENTRE_BOUNCE_SETUP, 0, 300, 0, {-5595, 500, 117}, 1.0},
+        {"goal umpire, far end", 4, BALL_UP_SETUP, 9000, -300, 0, {5595, 500, -117}, 1.0},
+        {"player on the hardware path", -1, CENTRE_BOUNCE_SETUP, 1000, 200, 1, {390, 1107, -6400}, 1.0},
     };
     const uint32_t hardware = use_3d_hardware;
     for (const Case& c : cases) {
@@ -418,7 +419,7 @@ TEST_F(Camera, CloseUpsAreRefusedForAnotherThanTheSelectedManOrAFighter)
         choose_automatic_camera(&man, 240);
         EXPECT_EQ(auto_camera_active, 0) << int(state);
     }
-    match_globals.match_state = 10;
+    match_globals.match_state = CENTRE_BOUNCE_SETUP;
     choose_automatic_camera(&man, 240);
     EXPECT_EQ(auto_camera_active, 1) << "the flag alone refuses nothing outside a fight";
 }
@@ -430,12 +431,12 @@ TEST_F(Camera, SituationCamerasStartByStateAndHoldUntilReplaced)
         int32_t start[3];
         double narrow_step;
     } cases[] = {
-        {3, {390, 100, 781 - 2000}, 1.0},
-        {44, {390, 100, 781 - 2000}, 1.0},
-        {15, {781, 400, -390}, 0.1},
-        {17, {781, 400, -390}, 0.1},
-        {58, {9994, 600, 0}, 1.0},
-        {10, {9994, 600, 0}, 1.0}, // other states keep the last staging values
+        {FIGHT, {390, 100, 781 - 2000}, 1.0},
+        {FIGHT_PENDING, {390, 100, 781 - 2000}, 1.0},
+        {FULL_TIME, {781, 400, -390}, 0.1},
+        {BREAK_EXIT, {781, 400, -390}, 0.1},
+        {KICK_OUT_SETUP, {9994, 600, 0}, 1.0},
+        {CENTRE_BOUNCE_SETUP, {9994, 600, 0}, 1.0}, // other states keep the last staging values
     };
     const uint32_t hardware = use_3d_hardware;
     use_3d_hardware = 0;
@@ -474,7 +475,7 @@ TEST_F(Camera, SituationCamerasStartByStateAndHoldUntilReplaced)
     }
     // The far end by the kicking-out side.
     init_camera_system();
-    match_globals.match_state = 58;
+    match_globals.match_state = KICK_OUT_SETUP;
     match_globals.kick_out_spot_x = -100;
     match_globals.restart_countdown = 0;
     set_camera_for_situation(0, 0, 0, 25, 7);

@@ -1,6 +1,7 @@
 // Commentary: the phrase table, the choice of what is said and when, the
 // spoken names joined to phrases, and what reaches the mixed output.
 #include "platform/sound_fixtures.h"
+#include "match/match_flow.h"
 
 #include "display/commentary.h"
 #include "league/league_data.h"
@@ -434,7 +435,7 @@ TEST_F(CommentaryTest, TheSilenceIsFilledWithTheBallsPosition)
 {
     write_file("KOB99_SFX/P_01_09.LKA", kit_adpcm_sample(tone(1102, 500)));
     ASSERT_EQ(load_commentary(), 1);
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     match_globals.ticks_played = 100;
     PlayerSlot& holder = team_records[0].slots[0];
     holder.x = 0, holder.y = 0;

@@ -1,6 +1,7 @@
 // The HUD: banner timing and texts, the clock and period labels, the HUD
 // pass by match state, the text block formatter and the bars.
 #include "display/hud.h"
+#include "match/match_flow.h"
 #include "display/hud_draw.h"
 #include "display/replay_screen.h"
 #include "gl3d/picture_files.h"
@@ -32,7 +33,7 @@ protected:
         close_hud_panels();
         hud_capture = true;
         match_globals.ticks_last_frame = 1;
-        match_globals.match_state = 1;
+        match_globals.match_state = PLAY_ON;
         match_globals.quarter_ticks = 20 * 3720;
         match_globals.pending_cut_state = -1;
     }
@@ -117,10 +118,10 @@ TEST_F(Hud, AZeroBannerGoesBackAtOnceUnlessTheStateHolds)
 {
     open_message_banner(0);
     frames_in_step(1);
-    match_globals.match_state = 20;
+    match_globals.match_state = COIN_TOSS_WAIT;
     for (int i = 0; i < 50; ++i) update_message_banner();
     EXPECT_EQ(message_banner.step, 2) << "state 20 holds the banner";
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     update_message_banner();
     EXPECT_EQ(message_banner.step, 3);
 }
@@ -219,7 +220,7 @@ TEST_F(Hud, TheKickOutStatesDrawTheClockOnlyInTheLast)
         EXPECT_FALSE(drew("1ST")) << state;
     }
     hud_drawn.clear();
-    match_globals.match_state = 73;
+    match_globals.match_state = KICK_OUT_FORMING_PLAN_7;
     draw_score_clock();
     EXPECT_TRUE(drew("1ST"));
 }
@@ -340,7 +341,7 @@ TEST_F(Hud, TheCountdownRunsOutOnTheKicker)
         injured = PlayerSlot{};
         g.controlled_man_a = &kicker;
         g.selected_man = &injured;
-        g.match_state = 60;
+        g.match_state = KICK_OUT_KICKED_PLAN_1;
         g.kick_out_spot_x = 3000, g.kick_out_spot_y = -700;
         g.flow_flags = time_on ? TIME_ON : 0;
         const int32_t way = time_on ? 1 : -1;

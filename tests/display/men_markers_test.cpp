@@ -49,10 +49,10 @@ TEST_F(MenMarkersTest, JumpIndicatorOverTheControlledMan)
 
 TEST_F(MenMarkersTest, NoIndicatorWhereItIsNotWanted)
 {
-    match_globals.match_state = 20;
+    match_globals.match_state = COIN_TOSS_WAIT;
     prepare_men_display();
     EXPECT_EQ(men_markers.jump_count, 0);
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     game_settings.team_options[0].intercept_circle = 0;
     prepare_men_display();
     EXPECT_EQ(men_markers.jump_count, 0);

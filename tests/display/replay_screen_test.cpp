@@ -1,5 +1,6 @@
 // The replay screen: its buttons, the clock, dragging, cutting and leaving.
 #include "display/camera_presets.h"
+#include "match/match_flow.h"
 #include "display/hud_draw.h"
 #include "display/replay_screen.h"
 #include "match/match_hooks.h"
@@ -206,8 +207,8 @@ TEST_F(ReplayPanel, MarksFromBeforeAResetOrResizeCutNothing)
 
 TEST_F(ReplayPanel, LeavingRestoresTheLiveMatch)
 {
-    match_globals.match_state = 40;
-    match_globals.previous_match_state = 39;
+    match_globals.match_state = HOLD_40;
+    match_globals.previous_match_state = THROW_IN_READY;
     PlayerSlot* holder = &team_records[0].slots[4];
     match_globals.ball_holder = holder;
     team_records[1].slots[2].x = 1234;
@@ -215,13 +216,13 @@ TEST_F(ReplayPanel, LeavingRestoresTheLiveMatch)
     camera_view = 1;
     open_replay_screen();
     EXPECT_EQ(camera_view, 9);
-    EXPECT_EQ(match_globals.match_state, 1) << "the oldest frame is applied";
+    EXPECT_EQ(match_globals.match_state, PLAY_ON) << "the oldest frame is applied";
     EXPECT_EQ(match_globals.ball_holder, nullptr);
     key_state[KEY_ESCAPE] = 128;
     EXPECT_EQ(replay_screen_frame(0), 0);
     close_replay_screen();
-    EXPECT_EQ(match_globals.match_state, 40);
-    EXPECT_EQ(match_globals.previous_match_state, 39);
+    EXPECT_EQ(match_globals.match_state, HOLD_40);
+    EXPECT_EQ(match_globals.previous_match_state, THROW_IN_READY);
     EXPECT_EQ(match_globals.ball_holder, holder);
     EXPECT_EQ(team_records[1].slots[2].x, 1234);
     EXPECT_EQ(ball_state.x, 77 << 16);
@@ -247,7 +248,7 @@ TEST_F(ReplayPanel, TheCameraWatchesTheBallFromItsDistance)
     free_replay_node();
     new_replay_node(10 * (REPLAY_FRAME_SIZE + REPLAY_NODE_SIZE));
     for (int32_t t = 1; t <= 6; ++t) {
-        match_globals.match_state = 40;
+        match_globals.match_state = HOLD_40;
         ball_state.x = (1000 * t) << 16; // ground units; camera units are 0.390625 of them
         ball_state.y = -2000 << 16;
         ball_state.z = 128 << 16;

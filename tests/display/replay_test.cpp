@@ -1,6 +1,7 @@
 // The replay buffer: recording into a bounded list, applying frames back,
 // seeking and stepping, and replay files with hostile ones among them.
 #include "display/camera_presets.h"
+#include "match/match_flow.h"
 #include "display/replay.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
@@ -52,7 +53,7 @@ protected:
         free_replay_node();
         replay_playback = ReplayPlayback{};
         match_globals.men_per_team = 18;
-        match_globals.match_state = 1;
+        match_globals.match_state = PLAY_ON;
         game_settings.home_team = 3;
         game_settings.away_team = 11;
         new_replay_node(4 * (REPLAY_FRAME_SIZE + REPLAY_NODE_SIZE) + 100);
@@ -140,8 +141,8 @@ TEST_F(Replay, AFrameAppliedRestoresMenBallStateAndKeyMen)
     EXPECT_EQ(team_records[0].slots[4].primary_position, 9 << 16);
     EXPECT_EQ(team_records[0].slots[4].secondary_animation, 0xFFFFFFFFu) << "none recorded";
     EXPECT_EQ(ball_state.x, 9 << 16);
-    EXPECT_EQ(match_globals.match_state, 10);
-    EXPECT_EQ(match_globals.previous_match_state, 11) << "the live state becomes the previous one";
+    EXPECT_EQ(match_globals.match_state, CENTRE_BOUNCE_SETUP);
+    EXPECT_EQ(match_globals.previous_match_state, CENTRE_BOUNCE_READY) << "the live state becomes the previous one";
     EXPECT_EQ(match_globals.ball_holder, &holder);
     EXPECT_EQ(match_globals.selected_man, &team_records[1].slots[3]);
     EXPECT_EQ(match_globals.umpire_with_ball, &official_slots[2]);

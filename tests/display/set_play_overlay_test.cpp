@@ -1,6 +1,7 @@
 // The set-play overlays: the coin, the kick-out rows, the ring, the blink
 // markers, and what the HUD pass draws for them by match state.
 #include "display/hud.h"
+#include "match/match_flow.h"
 #include "display/hud_draw.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
@@ -106,7 +107,7 @@ TEST_F(Overlay, TheEndPointerSwingsToTheChosenEnd)
         while (end_pointer_place(choice) != end && n < 100) ++n;
         return n;
     };
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     draw_overlay_by_state();
     EXPECT_EQ(end_pointer_place(0), 35);
     match_globals.ticks_last_frame = 5;
@@ -116,12 +117,12 @@ TEST_F(Overlay, TheEndPointerSwingsToTheChosenEnd)
     EXPECT_EQ(frames_to(2, 70), 70) << "the rules' 70 ticks before it may swing back";
     EXPECT_EQ(end_pointer_place(2), 70) << "and there it stays";
     // The toss's own drawing moves it by the winner's choice.
-    match_globals.match_state = 23;
+    match_globals.match_state = COIN_TOSS;
     match_globals.toss_winner = 0;
     a.overlay.choice = 1;
     draw_overlay_by_state();
     EXPECT_EQ(end_pointer_place(1), 68);
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     draw_overlay_by_state();
     EXPECT_EQ(end_pointer_place(2), 70) << "a new toss starts where its choice points";
 }
@@ -187,7 +188,7 @@ TEST_F(Overlay, TheRingTurnsByItsStep)
 
 TEST_F(Overlay, TheChosenBallUpOptionFadesAllFour)
 {
-    match_globals.match_state = 57;
+    match_globals.match_state = BALL_UP_READY;
     init_team_overlay(&a, 0, 4);
     b.human_count = 0;
     draw_overlay_by_state();
@@ -215,7 +216,7 @@ TEST_F(Overlay, TheChosenBallUpOptionFadesAllFour)
 
 TEST_F(Overlay, TheKickOutFrameMovesToTheOtherTeamThenGoes)
 {
-    match_globals.match_state = 60;
+    match_globals.match_state = KICK_OUT_KICKED_PLAN_1;
     init_team_overlay(&a, 6, 8);
     init_team_overlay(&b, 7, 8);
     a.overlay.selection = 2;
@@ -249,7 +250,7 @@ TEST_F(Overlay, TheKickOutFrameMovesToTheOtherTeamThenGoes)
 
 TEST_F(Overlay, DiagramMarkersGrowFromTheEdges)
 {
-    match_globals.match_state = 52;
+    match_globals.match_state = BOUNCE_SIREN;
     init_team_overlay(&a, 0, 4);
     b.human_count = 0;
     for (int i = 0; i < 20; ++i) update_team_overlay(&a, 1, 4);
@@ -270,7 +271,7 @@ TEST_F(Overlay, DiagramMarkersGrowFromTheEdges)
 TEST_F(Overlay, BlinkMarkersCountTheirBlinks)
 {
     start_blink_marker(0, 2);
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     int shown = 0;
     for (int frame = 0; frame < 20; ++frame) {
         hud_drawn.clear();

@@ -54,27 +54,32 @@ protected:
 
 } // namespace
 
-TEST_F(WindowMessages, KeysBecomeKeyMessagesWithTheSet1Layout)
+TEST_F(WindowMessages, KeysBecomeKeyMessagesWithTheSet1LayoutAndTheirVirtualKey)
 {
     struct Case {
         SDL_Event event;
-        uint32_t id, lparam;
+        uint32_t id, vk, lparam;
     } cases[] = {
-        {key_event(SDL_KEYDOWN, SDL_SCANCODE_A), HOST_WM_KEYDOWN, 0x001E0001},
-        {key_event(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_NONE, 1), HOST_WM_KEYDOWN, 0x401E0001},
-        {key_event(SDL_KEYUP, SDL_SCANCODE_A), HOST_WM_KEYUP, 0xC01E0001},
-        {key_event(SDL_KEYDOWN, SDL_SCANCODE_LEFT), HOST_WM_KEYDOWN, 0x014B0001},
-        {key_event(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER), HOST_WM_KEYDOWN, 0x011C0001},
-        {key_event(SDL_KEYDOWN, SDL_SCANCODE_F10), HOST_WM_SYSKEYDOWN, 0x00440001},
-        {key_event(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT), HOST_WM_SYSKEYDOWN, 0x20380001},
-        {key_event(SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_LALT), HOST_WM_SYSKEYDOWN, 0x203E0001},
-        {key_event(SDL_KEYUP, SDL_SCANCODE_LALT), HOST_WM_SYSKEYUP, 0xC0380001},
+        {key_event(SDL_KEYDOWN, SDL_SCANCODE_A), HOST_WM_KEYDOWN, 'A', 0x001E0001},
+        {key_event(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_NONE, 1), HOST_WM_KEYDOWN, 'A', 0x401E0001},
+        {key_event(SDL_KEYUP, SDL_SCANCODE_A), HOST_WM_KEYUP, 'A', 0xC01E0001},
+        {key_event(SDL_KEYDOWN, SDL_SCANCODE_LEFT), HOST_WM_KEYDOWN, 0x25, 0x014B0001},
+        {key_event(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER), HOST_WM_KEYDOWN, 0x0D, 0x011C0001},
+        {key_event(SDL_KEYDOWN, SDL_SCANCODE_F10), HOST_WM_SYSKEYDOWN, 0x79, 0x00440001},
+        {key_event(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT), HOST_WM_SYSKEYDOWN, 0x12, 0x20380001},
+        {key_event(SDL_KEYDOWN, SDL_SCANCODE_F4, KMOD_LALT), HOST_WM_SYSKEYDOWN, 0x73, 0x203E0001},
+        {key_event(SDL_KEYUP, SDL_SCANCODE_LALT), HOST_WM_SYSKEYUP, 0x12, 0xC0380001},
+        {key_event(SDL_KEYDOWN, SDL_SCANCODE_KP_7), HOST_WM_KEYDOWN, 0x24, 0x00470001},          // Home
+        {key_event(SDL_KEYDOWN, SDL_SCANCODE_KP_7, KMOD_NUM), HOST_WM_KEYDOWN, 0x67, 0x00470001}, // VK_NUMPAD7
+        {key_event(SDL_KEYDOWN, SDL_SCANCODE_KP_PERIOD, KMOD_NUM), HOST_WM_KEYDOWN, 0x6E, 0x00530001},
+        {key_event(SDL_KEYDOWN, SDL_SCANCODE_F12), HOST_WM_KEYDOWN, 0x7B, 0x00580001},
     };
     for (const Case& c : cases) {
         host_translate_event(c.event);
         std::vector<HostMessage> got = take_messages();
         ASSERT_EQ(got.size(), 1u) << SDL_GetScancodeName(c.event.key.keysym.scancode);
         EXPECT_EQ(got[0].id, c.id) << SDL_GetScancodeName(c.event.key.keysym.scancode);
+        EXPECT_EQ(got[0].wparam, c.vk) << SDL_GetScancodeName(c.event.key.keysym.scancode);
         EXPECT_EQ(got[0].lparam, c.lparam) << std::hex << got[0].lparam;
     }
     // A key with no PC code makes no message.

@@ -1,4 +1,5 @@
 #include "match/ball.h"
+#include "match/match_flow.h"
 #include "match/ball_contacts.h"
 #include "match/game_maths.h"
 #include "match/match_hooks.h"
@@ -446,7 +447,7 @@ TEST_F(BallTest, ScoreMarksFromCrossings)
         {"behind post higher, narrower", 24207, 2455 + 80, 340, 20, BALL_FREE, 0},
         {"behind post", -24207, -2455, 1500, -20, BALL_FREE, FLIGHT_BEHIND_POST},
     };
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     for (const CrossingCase& c : cases) {
         SCOPED_TRACE(c.name);
         set_moving(c.x, c.y, c.z, c.vx, 0, 0);
@@ -455,7 +456,7 @@ TEST_F(BallTest, ScoreMarksFromCrossings)
         EXPECT_EQ(ball().flight_flags & FLIGHT_SCORE_MARKS, c.expect);
     }
     // Out of open play nothing is marked.
-    match_globals.match_state = 4;
+    match_globals.match_state = GOAL;
     set_moving(24600, 0, 100, 20, 0, 0);
     check_score();
     EXPECT_EQ(ball().flight_flags & FLIGHT_SCORE_MARKS, 0);
@@ -463,7 +464,7 @@ TEST_F(BallTest, ScoreMarksFromCrossings)
 
 TEST_F(BallTest, PostHitTurnsTheBallAndEndsTheTests)
 {
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     set_moving(24448, 817, 400, 20, 2, 0);
     ball().tumble_dir = -1;
     ball().tumble_phase = 7;
@@ -500,7 +501,7 @@ TEST_F(BallTest, WideMarksFollowTheBall)
 
 TEST_F(BallTest, CatchInAContestAlwaysHoldsWithinReach)
 {
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     PlayerSlot& m = man(0, 0);
     take_club(team_records[0], 8); // the worst hands of the league
     m.x = 1000;
@@ -545,7 +546,7 @@ TEST_F(BallTest, SpilledCatchRunsOnOrBouncesBack)
 
 TEST_F(BallTest, HandpassIsGatheredOnlyByTheReceiverBeforeItBounces)
 {
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     PlayerSlot& near = man(0, 0);
     PlayerSlot& receiver = man(0, 1);
     take_club(team_records[0], 0);
@@ -582,7 +583,7 @@ TEST_F(BallTest, ContactsWaitForTheStateAndTheBounceAllowance)
     };
     const Case cases[] = {
         {1, 0, 0, 0, 0, 1},   {41, 0, 0, 0, 0, 1}, {65, 0, 0, 0, 0, 1}, {6, 0, 0, 0, 0, 0},  {36, 1, 0, 0, 0, 1},
-        {13, 0, 0, 1, -5, 0}, {13, 0, 1, 1, 5, 0}, {53, 0, 1, 1, 0, 1}, {8, 0, 0, 0, 0, 0},
+        {BOUNCE_IN_AIR, 0, 0, 1, -5, 0}, {BOUNCE_IN_AIR, 0, 1, 1, 5, 0}, {BALL_UP_IN_AIR, 0, 1, 1, 0, 1}, {KICK_PENDING, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         match_globals.match_state = c.state;
@@ -592,7 +593,7 @@ TEST_F(BallTest, ContactsWaitForTheStateAndTheBounceAllowance)
         ball().vz = c.vz;
         EXPECT_EQ(ball_contact_allowed(), c.allowed) << int(c.state);
     }
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     match_globals.umpire_with_ball = &official_slots[0];
     EXPECT_EQ(ball_contact_allowed(), 0);
 }
@@ -646,7 +647,7 @@ protected:
 
 TEST_F(BallTalk, SpoilPunchesTheBallBack)
 {
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     PlayerSlot& m = man(1, 2);
     m.x = 1000;
     m.y = 1000;
@@ -676,7 +677,7 @@ TEST_F(BallTalk, SpoilPunchesTheBallBack)
 
 TEST_F(BallTalk, KickOffTargetIsNotedAtTheTopOfItsFlight)
 {
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     PlayerSlot& kicker = man(1, 7); // side 2 aims at +x
     kicker.x = 10000;
     kicker.y = 0;

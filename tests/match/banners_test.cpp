@@ -283,7 +283,7 @@ TEST_F(Banners, PenaltyRestartGivesTheKickToTheOtherSide)
     EXPECT_EQ(match_globals.mark_x, 1200);
     EXPECT_EQ(team_records[1].penalties, 1);
     EXPECT_EQ(match_globals.penalised_man, nullptr);
-    EXPECT_EQ(match_globals.match_state, 10);
+    EXPECT_EQ(match_globals.match_state, CENTRE_BOUNCE_SETUP);
     EXPECT_EQ(ball_state.x >> 16, 1200);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, ids({330, 170, 169, 173, 169, 179, 169, 3}));

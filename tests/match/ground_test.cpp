@@ -1,4 +1,5 @@
 #include "match/ground.h"
+#include "match/match_flow.h"
 
 #include "match/game_maths.h"
 #include "platform/controllers.h"
@@ -211,7 +212,7 @@ protected:
     {
         set_up_two_teams(3);
         list_active_men(3);
-        match_globals.match_state = 10;
+        match_globals.match_state = CENTRE_BOUNCE_SETUP;
         run(a, 0, 0, 1000, 0);
         run(b, 2000, 0, 1100, 0);
         run(c, 0, 3000, 0, 5000);
@@ -248,7 +249,7 @@ TEST_F(AvoidancePass, TheFirstOfTwoClashingTargetsStepsBack)
 
 TEST_F(AvoidancePass, AfterAGoalEveryManIsChecked)
 {
-    match_globals.match_state = 4;
+    match_globals.match_state = GOAL;
     update_collision_avoidance();
     EXPECT_EQ(a.target_x, 720);
     EXPECT_EQ(d.avoiding, 1u);
@@ -334,7 +335,7 @@ void collision_avoidance_walking_every_man()
                int_abs(man->target_y - man->y) <= man->arrive_radius;
     };
     const int half = m.active_men_count / 2;
-    const int checked = m.match_state == 4 ? m.active_men_count : half;
+    const int checked = m.match_state == GOAL ? m.active_men_count : half;
     const PlayerSlot* human = nullptr;
     for (int32_t i = 0; i < CONTROLLER_RECORDS && !human; ++i)
         if (controller_side(i) != 0)

@@ -536,7 +536,7 @@ TEST_P(HumanKickOut, ThePlayerIsToldToPressForHisKick)
     EXPECT_EQ(owed(), 362) << "told to press once the plan is chosen";
     press(ACTION_1);
     if (plan != 7) {
-        for (int i = 0; i < 2000 && (m.match_state & 1) && m.match_state <= 71; ++i) frame(0, 0);
+        for (int i = 0; i < 2000 && (m.match_state & 1) && m.match_state <= KICK_OUT_FORMING_PLAN_0; ++i) frame(0, 0);
         ASSERT_EQ(m.match_state & 1, 0) << "the men stand in the plan";
         EXPECT_EQ(owed(), 362) << "told again for the kick itself";
         press(ACTION_1);
@@ -558,7 +558,7 @@ TEST_P(HumanKickOut, ThePlayerIsToldToPressForHisKick)
 TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
 {
     ASSERT_NO_FATAL_FAILURE(to_chosen_plan(GetParam()));
-    if (match_globals.match_state != KICK_OUT_PLAN_7) { // whose press runs him off the line
+    if (match_globals.match_state != KICK_OUT_FORMING_PLAN_7) { // whose press runs him off the line
         press(ACTION_1);
         ASSERT_TRUE(team_records[0].option_chosen);
     }
@@ -594,7 +594,7 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
                 lengths.push_back(length);
                 opened_at = match_globals.period_clock;
             };
-        if (m.match_state != KICK_OUT_PLAN_7)
+        if (m.match_state != KICK_OUT_FORMING_PLAN_7)
             press(ACTION_1);
         PlayerSlot* kicker = m.controlled_man_a;
         int ticks = 0;

@@ -1,4 +1,5 @@
 #include "match/interchange.h"
+#include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "two_teams.h"
 
@@ -14,7 +15,7 @@ protected:
         list_active_men(22);
         clear_match_hooks();
         match_globals.interchange_count = 4;
-        match_globals.match_state = 1;
+        match_globals.match_state = PLAY_ON;
         reset_interchange_queues();
         for (TeamRecord& t : team_records) {
             for (int i = 0; i < 4; ++i)
@@ -171,11 +172,11 @@ TEST_F(Interchange, HolderControlledOrBlockedMenWait)
                       [] { team_records[0].slots[5].man_flags = 0; }));
     EXPECT_TRUE(waits(
         [] {
-            match_globals.match_state = 13;
+            match_globals.match_state = BOUNCE_IN_AIR;
             team_records[0].key_men[2] = 5;
         },
         [] {
-            match_globals.match_state = 1;
+            match_globals.match_state = PLAY_ON;
             team_records[0].key_men[2] = 255;
         }));
     EXPECT_TRUE(waits([] { match_globals.match_init_restart = 1; }, [] { match_globals.match_init_restart = 0; }));

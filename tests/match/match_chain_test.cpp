@@ -105,7 +105,7 @@ TEST_F(MatchChain, FromTheCaptainsMeetingThroughGoalBehindAndMarkToFullTime)
     ASSERT_TRUE(run_to(KICK_OUT_SETUP));
     // The defenders draw their plan once their kicker stands in the goal
     // square with the ball; its forming state leads to its kicked state.
-    auto kicked_state = [&] { return m.match_state >= 60 && m.match_state <= 72 && !(m.match_state & 1); };
+    auto kicked_state = [&] { return m.match_state >= KICK_OUT_KICKED_PLAN_1 && m.match_state <= KICK_OUT_KICKED_PLAN_0 && !(m.match_state & 1); };
     for (int i = 0; i < 20000 && !kicked_state(); ++i) tick();
     ASSERT_TRUE(kicked_state()) << "stuck in " << int(m.match_state) << " plan "
                                 << int(team_on_side(1).setup_choice);

@@ -41,7 +41,7 @@ protected:
         official_slots[BOUNDARY_UMPIRE_2].y = -16000;
         for (int i = 0; i < match_globals.active_men_count; ++i)
             match_globals.active_men[i]->x = static_cast<int16_t>(-20000 + 100 * i);
-        match_globals.match_state = 1;
+        match_globals.match_state = PLAY_ON;
         match_globals.period_clock = 5000;
         match_globals.interchange_gate_x = 0;
         match_globals.interchange_gate_y = 16896;
@@ -67,7 +67,7 @@ TEST_F(Watches, ThrowInFromWhereTheBallWentOut)
 {
     ball_out(3000, 16500, FLIGHT_MOVING, 2);
     out_of_bounds_watch();
-    EXPECT_EQ(match_globals.match_state, 37);
+    EXPECT_EQ(match_globals.match_state, OUT_OF_BOUNDS);
     EXPECT_EQ(match_globals.restart_pending, 1);
     EXPECT_EQ(match_globals.mark_x, 3000);
     EXPECT_LE(match_globals.mark_y, 16384); // on the ground
@@ -84,7 +84,7 @@ TEST_F(Watches, ThrowInFetchedByTheUmpireOfTheBallsHalf)
     official_slots[BOUNDARY_UMPIRE_2].x = 25400, official_slots[BOUNDARY_UMPIRE_2].y = -300;
     ball_out(25400, 5200, FLIGHT_MOVING, 2);
     out_of_bounds_watch();
-    ASSERT_EQ(match_globals.match_state, 37);
+    ASSERT_EQ(match_globals.match_state, OUT_OF_BOUNDS);
     EXPECT_EQ(official_slots[BOUNDARY_UMPIRE_1].official_job, 32);
     EXPECT_NE(official_slots[BOUNDARY_UMPIRE_2].official_job, 32);
 }
@@ -102,7 +102,7 @@ TEST_F(Watches, ThrowInSpotsKeepOffTheCentreLineAndTheGoalSquare)
         {24300, 2400, FLIGHT_MOVING | FLIGHT_BEHIND_POST, 0, 2816}, // behind post: from its side
     };
     for (const Case& c : cases) {
-        match_globals.match_state = 1;
+        match_globals.match_state = PLAY_ON;
         ball_out(c.x, c.y, c.flight, 1);
         out_of_bounds_watch();
         EXPECT_EQ(match_globals.mark_y, c.mark_y) << c.x << "," << c.y;
@@ -126,13 +126,13 @@ TEST_F(Watches, OutOnTheFullIsAFreeKickAgainstTheKicker)
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said[0].priority, 7);
     // With the kicker no longer known the ball is thrown in.
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     match_globals.free_kick_kind = 0;
     match_globals.last_kicker = nullptr;
     ball_out(8000, -16500, FLIGHT_MOVING | FLIGHT_KICKED, 0);
     out_of_bounds_watch();
     EXPECT_EQ(match_globals.free_kick_kind, 0);
-    EXPECT_EQ(match_globals.match_state, 37);
+    EXPECT_EQ(match_globals.match_state, OUT_OF_BOUNDS);
 }
 
 TEST_F(Watches, CarriedOutAloneIsDeliberate)
@@ -156,7 +156,7 @@ TEST_F(Watches, BallUpBounceOutIsABallUp)
     ball_out(0, 16600, FLIGHT_MOVING | FLIGHT_DEAD_BOUNCE, 1);
     out_of_bounds_watch();
     EXPECT_LE(match_globals.mark_y, 16384 - 1280 + 2);
-    EXPECT_NE(match_globals.match_state, 37);
+    EXPECT_NE(match_globals.match_state, OUT_OF_BOUNDS);
 }
 
 TEST_F(Watches, PeriodOverEndsThePeriodInstead)
@@ -166,7 +166,7 @@ TEST_F(Watches, PeriodOverEndsThePeriodInstead)
     ball_out(3000, 16500, FLIGHT_MOVING, 2);
     out_of_bounds_watch();
     EXPECT_EQ(match_globals.period_end_pending, 1);
-    EXPECT_EQ(match_globals.match_state, 1);
+    EXPECT_EQ(match_globals.match_state, PLAY_ON);
 }
 
 TEST_F(Watches, NothingWithoutAWideMarkOrOutOfOpenPlay)
@@ -174,11 +174,11 @@ TEST_F(Watches, NothingWithoutAWideMarkOrOutOfOpenPlay)
     ball_out(3000, 16500, FLIGHT_MOVING, 2);
     ball_state.flags = BALL_FREE;
     out_of_bounds_watch();
-    EXPECT_EQ(match_globals.match_state, 1);
-    match_globals.match_state = 61;
+    EXPECT_EQ(match_globals.match_state, PLAY_ON);
+    match_globals.match_state = KICK_OUT_FORMING_PLAN_2;
     ball_out(3000, 16500, FLIGHT_MOVING, 2);
     out_of_bounds_watch();
-    EXPECT_EQ(match_globals.match_state, 61);
+    EXPECT_EQ(match_globals.match_state, KICK_OUT_FORMING_PLAN_2);
 }
 
 TEST_F(Watches, SetKickTimeLimit)
@@ -203,7 +203,7 @@ TEST_F(Watches, SetKickTimeLimit)
         EXPECT_EQ(scheduled.size(), s.whistles) << s.clock;
         EXPECT_EQ(match_globals.free_kick_kind == 9, s.awarded) << s.clock;
     }
-    EXPECT_EQ(match_globals.return_match_state, 49);
+    EXPECT_EQ(match_globals.return_match_state, FREE_KICK);
     EXPECT_EQ(team_records[0].time_wasting, 1);
     EXPECT_EQ(match_globals.awarded_side, 2);
     // With time on the clock counts up and so does the mark.
@@ -223,8 +223,8 @@ TEST_F(Watches, EscapeDuringTheBreaksShortensTheWait)
         int32_t countdown, left;
         int32_t quits;
     };
-    for (const Case c : {Case{17, 200, 93, 0}, Case{17, 50, 50, 0}, Case{16, 94, 93, 0}, Case{21, 200, 61, 0},
-                         Case{1, 200, 200, 1}}) {
+    for (const Case c : {Case{BREAK_EXIT, 200, 93, 0}, Case{BREAK_EXIT, 50, 50, 0}, Case{FULL_TIME_EXIT, 94, 93, 0}, Case{END_OF_PERIOD, 200, 61, 0},
+                         Case{PLAY_ON, 200, 200, 1}}) {
         match_globals.match_state = c.state;
         match_globals.restart_countdown = c.countdown;
         EXPECT_EQ(match_quit_requested(), c.quits) << int(c.state);
@@ -249,13 +249,13 @@ TEST_F(Watches, PlayHasStopped)
         int32_t stopped;
     };
     for (const Case c : {Case{1, 0, 0}, Case{1, FLIGHT_KICKED | FLIGHT_MOVING, 1}, Case{1, FLIGHT_KICKED, 0},
-                         Case{41, 0, 1}, Case{65, 0, 1}, Case{57, 0, 0}}) {
+                         Case{MARK, 0, 1}, Case{KICK_OUT_FORMING_PLAN_4, 0, 1}, Case{BALL_UP_READY, 0, 0}}) {
         match_globals.match_state = c.state;
         ball_state.flight_flags = c.flight;
         EXPECT_EQ(play_has_stopped(), c.stopped) << int(c.state);
     }
     match_globals.period_end_pending = 1;
-    match_globals.match_state = 41;
+    match_globals.match_state = MARK;
     EXPECT_EQ(play_has_stopped(), 0);
 }
 
@@ -331,7 +331,7 @@ TEST_F(Watches, NearAnEndTheThrowInGoesToTheUmpireOfTheMarksHalf)
     official_slots[BOUNDARY_UMPIRE_2].y = -500;
     ball_out(23000, 3500, FLIGHT_MOVING, 2);
     out_of_bounds_watch();
-    ASSERT_EQ(match_globals.match_state, 37);
+    ASSERT_EQ(match_globals.match_state, OUT_OF_BOUNDS);
     ASSERT_GT(match_globals.mark_y, 0);
     EXPECT_EQ(official_slots[BOUNDARY_UMPIRE_1].official_job, 32);
     EXPECT_EQ(official_slots[BOUNDARY_UMPIRE_2].official_job, 0);

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(Officials, OpenPlayPlacement)
 {
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     ball_at(-6000, 3000);
     ump(GOAL_UMPIRE_1).ball_distance = 19000; // too far to bother
     ump(GOAL_UMPIRE_2).ball_distance = 15360;
@@ -70,7 +70,7 @@ TEST_F(Officials, OpenPlayPlacement)
 
 TEST_F(Officials, GoalUmpireStopsUnderAHighBall)
 {
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     ball_at(20000, 0, 3000);
     PlayerSlot& g = ump(GOAL_UMPIRE_2);
     g.ball_distance = 5000;
@@ -83,7 +83,7 @@ TEST_F(Officials, GoalUmpireStopsUnderAHighBall)
 
 TEST_F(Officials, BusyOrEmployedUmpiresAreNotPlaced)
 {
-    match_globals.match_state = 8;
+    match_globals.match_state = KICK_PENDING;
     ball_at(4000, 0);
     ump(FIELD_UMPIRE).man_flags = MAN_BUSY;
     ump(BOUNDARY_UMPIRE_1).official_job = 34;
@@ -96,7 +96,7 @@ TEST_F(Officials, BusyOrEmployedUmpiresAreNotPlaced)
 
 TEST_F(Officials, SetKickPlacement)
 {
-    match_globals.match_state = 6;
+    match_globals.match_state = SET_KICK_START;
     match_globals.end_side_word = 1;
     match_globals.mark_x = 9000;
     ump(FIELD_UMPIRE).y = 10;
@@ -129,13 +129,13 @@ TEST_F(Officials, StandStillStates)
 
 TEST_F(Officials, WhistleOnceAnEntry)
 {
-    match_globals.match_state = 14;
+    match_globals.match_state = BREAK;
     update_officials();
     update_officials();
     EXPECT_EQ(effects, std::vector<int32_t>{12});
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     update_officials();
-    match_globals.match_state = 15;
+    match_globals.match_state = FULL_TIME;
     update_officials();
     EXPECT_EQ(effects, (std::vector<int32_t>{12, 12}));
 }
@@ -230,7 +230,7 @@ TEST_F(Officials, BackToThePost)
 
 TEST_F(Officials, WalkBackWithTheBall)
 {
-    match_globals.match_state = 10;
+    match_globals.match_state = CENTRE_BOUNCE_SETUP;
     ball_at(1000, 2000);
     PlayerSlot& f = ump(FIELD_UMPIRE);
     f.x = 1000;
@@ -334,7 +334,7 @@ TEST_F(Officials, BoundaryThrowIn)
     EXPECT_EQ(ball_state.landing_y, 16000 - 2240);
     run_official_jobs();
     EXPECT_TRUE(b.man_flags & MAN_BUSY);
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     run_official_jobs();
     EXPECT_EQ(b.official_job, 0);
 }
@@ -363,7 +363,7 @@ TEST_F(Officials, SignalsHoldTheUmpire)
     EXPECT_EQ(f.primary_animation, 171u);
     EXPECT_EQ(f.signal_countdown, 0);
     // A busy umpire walks only when forced, and then once a state.
-    match_globals.match_state = 41;
+    match_globals.match_state = MARK;
     EXPECT_EQ(official_walk_to(&f, 0, 2, 0, 5000, 0, 64), 0);
     EXPECT_EQ(f.target_x, f.x);
     EXPECT_EQ(official_walk_to(&f, 0x800, 2, 0, 5000, 0, 64), 0);
@@ -420,7 +420,7 @@ namespace {
 // would fetch the ball the bounce waits on.
 TEST_F(Officials, TheFieldUmpireFetchesTheBallForABallUpHeIsReadyFor)
 {
-    match_globals.match_state = 57;
+    match_globals.match_state = BALL_UP_READY;
     match_globals.mark_x = 3000;
     match_globals.mark_y = 1000;
     ball_at(5000, 2000);

@@ -1,4 +1,5 @@
 #include "league/league_data.h"
+#include "match/match_flow.h"
 #include "match/ball.h"
 #include "match/game_maths.h"
 #include "match/match_hooks.h"
@@ -27,7 +28,7 @@ protected:
         set_up_two_teams(22);
         list_active_men(18);
         clear_match_hooks();
-        match_globals.match_state = 5; // no director posts, no open-play default
+        match_globals.match_state = IDLE_5; // no director posts, no open-play default
         match_globals.difficulty = 0;
         place_ball(0, 0);
         ball_state.flags = BALL_FREE;
@@ -339,7 +340,7 @@ TEST_F(Proposals, UpkeepOrdersAreStableSortsOfTheNearnessOrder)
 
 TEST_F(Proposals, ThinkingTicksRunTheWholeChoice)
 {
-    match_globals.match_state = 15; // full time: everyone walks to the gathering point
+    match_globals.match_state = FULL_TIME; // full time: everyone walks to the gathering point
     match_globals.gather_x = 1234;
     match_globals.gather_y = -20000;
     man(0, 0).proposal_count = 5;
@@ -354,7 +355,7 @@ TEST_F(Proposals, ThinkingTicksRunTheWholeChoice)
 
 TEST_F(Proposals, OpenPlayDefaultByRole)
 {
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     PlayerSlot& wide = man(0, 8);
     wide.position_role = 12;
     propose_open_play_default(&wide);

@@ -434,7 +434,7 @@ TEST_F(Rules, KickOutListsServeOnlyTheKickOut)
     EXPECT_EQ(team.formation_spots->spot[7].y, -5120);
     EXPECT_EQ(team.formation_spots->spot[3].y, 5120);
     EXPECT_EQ(team.formation_spots->spot[0].x, formation_tables[1].spot[0].x) << "no place: his own spot";
-    set_match_state(71);
+    set_match_state(KICK_OUT_FORMING_PLAN_0);
     EXPECT_NE(team.formation_spots, &formation_tables[1]);
     set_match_state(FREE_KICK);
     EXPECT_EQ(team.formation_spots, &formation_tables[1]);
@@ -632,7 +632,7 @@ static uint8_t kick_out_past_its_mark(bool kicked)
     m.controlled_man_a = &kicker;
     m.controlled_man_b = &team_records[1].slots[0];
     team_records[0].clock_mark = 1000;
-    m.match_state = 64;
+    m.match_state = KICK_OUT_KICKED_PLAN_3;
     m.flow_flags = QUARTER_1;
     m.period_clock = 920; // past the mark: counting down
     m.ball_holder = kicked ? nullptr : &kicker;

@@ -196,7 +196,7 @@ TEST_F(Director, FightKeepsOthersClear)
     a.melee = b.melee = 1;
     match_globals.fight_pair[0] = &a;
     match_globals.fight_pair[1] = &b;
-    match_globals.return_match_state = 1;
+    match_globals.return_match_state = PLAY_ON;
     PlayerSlot& near = man(0, 5);
     near.x = 200;
     near.y = 600; // 600 from the middle: too close
@@ -214,11 +214,11 @@ TEST_F(Director, FightKeepsOthersClear)
     EXPECT_TRUE(watching.man_flags & MAN_BUSY); // backs away
     EXPECT_EQ(first(far).action, 86);
     EXPECT_EQ(first(far).priority, 10000);
-    EXPECT_EQ(match_globals.match_state, 3);
+    EXPECT_EQ(match_globals.match_state, FIGHT);
     // Apart by 3841 the fight is over.
     b.x = 3841;
     run(3);
-    EXPECT_EQ(match_globals.match_state, 1);
+    EXPECT_EQ(match_globals.match_state, PLAY_ON);
     EXPECT_EQ(match_globals.fight_pair[0], nullptr);
 }
 
@@ -232,7 +232,7 @@ TEST_F(Director, FightWithAMissingFighterPostsNothingOfIt)
     run(3);
     EXPECT_EQ(near.proposal_count, 0);
     EXPECT_EQ(near.action, 0);
-    EXPECT_EQ(match_globals.match_state, 3); // the rules end it
+    EXPECT_EQ(match_globals.match_state, FIGHT); // the rules end it
 }
 
 TEST_F(Director, PairingPicksTheNearerWouldBeFighter)

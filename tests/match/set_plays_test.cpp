@@ -64,7 +64,7 @@ protected:
 
 TEST_F(SetPlays, CentreBounceSendsTheRuckBackTheCentreMenToMatchUpsAndTheRestHome)
 {
-    match_globals.match_state = 10;
+    match_globals.match_state = CENTRE_BOUNCE_SETUP;
     man(1, 1)->spot = man(0, 1); // the second team's centre man is matched
     man(0, 9)->busy_flag = 1;
     place_men_for_centre_bounce();
@@ -154,7 +154,7 @@ TEST_F(SetPlays, OptionMenTakeTheOrderWithTheShortestLongestRunAndSkipExcludedPo
 
 TEST_F(SetPlays, AComputerTeamCopiesTheHumanOptionOnlyOnceChosen)
 {
-    match_globals.match_state = 52;
+    match_globals.match_state = BOUNCE_SIREN;
     team_records[1].human_count = 1;
     team_records[1].option_choice = 6;
     place_men_for_bounce_options();
@@ -359,7 +359,7 @@ TEST_F(SetPlays, TheSpotPullTowardTheBallAndTheZoneLine)
     EXPECT_EQ(x, -6016); // a quarter of the way, down to a multiple of 128
     m->line_byte = 4; // side 2: x at least zone line 1
     team_records[1].zone_lines[1] = -4000;
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     x = -8000;
     y = 0;
     adjust_spot_toward_ball(m, &x, &y);
@@ -448,7 +448,7 @@ TEST_F(SetPlays, TheOffenderArguesWhereHeStands)
 TEST_F(SetPlays, ABallUpManWithOnlyTheContestMarkIsStillSentToHisPlace)
 {
     MatchGlobals& g = match_globals;
-    g.match_state = 47;
+    g.match_state = BALL_UP_SETUP;
     g.mark_x = 1000;
     g.mark_y = 0;
     for (int t = 0; t < 2; ++t) team_records[t].formation_spots = &default_formation_spots[t];
@@ -480,7 +480,7 @@ protected:
         MatchGlobals& g = match_globals;
         g.awarded_side = 1;
         g.controlled_man_a = man(0, 0);
-        g.match_state = 58;
+        g.match_state = KICK_OUT_SETUP;
         g.ball_returned = 1;
     }
     void kicker_ready()
@@ -637,12 +637,12 @@ TEST_F(KickOuts, TheKickToALeadGoesToTheRestartTarget)
         EXPECT_EQ(k->mark_spot_y, -8960) << int(state);
         EXPECT_EQ(k->action_arg, KICK_TO_HANDS);
     }
-    g.match_state = 66;
+    g.match_state = KICK_OUT_KICKED_PLAN_4;
     set_restart_target(k);
     EXPECT_EQ(k->mark_spot_x, 14322);
     EXPECT_EQ(k->mark_spot_y, 0);
     // The executor's kick takes its point from the mark spot.
-    g.match_state = 70;
+    g.match_state = KICK_OUT_KICKED_PLAN_6;
     set_restart_target(k);
     k->action = 42;
     player_act(k);
@@ -714,7 +714,7 @@ TEST_F(KickOuts, StateSeventyThreeDrawsNoOption)
 {
     MatchGlobals& g = match_globals;
     kicker_ready();
-    g.match_state = 73;
+    g.match_state = KICK_OUT_FORMING_PLAN_7;
     g.period_clock = 100;
     g.kick_out_kick_time = 200;
     team_records[0].option_chosen = 0;

@@ -75,8 +75,8 @@ protected:
         match_hooks.present_frame = catch_picture;
         g_caught.assign(size_t(W) * H, 0);
         headless_match_setup(MatchRunSettings{});
-        for (int t = 0; t < 4000 && match_globals.match_state != 22; ++t) headless_match_tick();
-        ASSERT_EQ(match_globals.match_state, 22);
+        for (int t = 0; t < 4000 && match_globals.match_state != CAPTAINS_MEET; ++t) headless_match_tick();
+        ASSERT_EQ(match_globals.match_state, CAPTAINS_MEET);
     }
     void TearDown() override
     {

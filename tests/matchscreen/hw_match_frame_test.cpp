@@ -1,6 +1,7 @@
 // The match on the 3D display: a match set up from the kit's data set, drawn
 // by the frame draw on the headless display and read back by pixel.
 #include "matchscreen/match_picture_fixture.h"
+#include "match/match_flow.h"
 #include "display/camera_presets.h"
 #include "display/match_scene.h"
 #include "display/men_display.h"
@@ -55,8 +56,8 @@ protected:
         user_settings.pitch_render_quality = 2; // shadows cast by every man
         headless_match_setup(MatchRunSettings{});
         // The coin toss: both sides lined up, the captains in the centre.
-        for (int t = 0; t < 4000 && match_globals.match_state != 22; ++t) headless_match_tick();
-        ASSERT_EQ(match_globals.match_state, 22);
+        for (int t = 0; t < 4000 && match_globals.match_state != CAPTAINS_MEET; ++t) headless_match_tick();
+        ASSERT_EQ(match_globals.match_state, CAPTAINS_MEET);
     }
     void TearDown() override
     {
@@ -250,7 +251,7 @@ TEST_F(HardwareMatch, AMatchResumedWhileTheCaptainsWaitForTheCallHasItsCoinAgain
     ASSERT_GE(find_texture_slot(coin), 0);
     presentation::release_match_resources();
     presentation::load_match_presentation(3); // the pause menu's Resume
-    ASSERT_EQ(match_globals.match_state, 22);
+    ASSERT_EQ(match_globals.match_state, CAPTAINS_MEET);
     EXPECT_GE(find_texture_slot(coin), 0);
     low_view();
     frame();

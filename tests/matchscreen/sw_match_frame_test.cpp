@@ -3,6 +3,8 @@
 // surface, and the frame's helpers.
 #include "matchscreen/match_picture_fixture.h"
 #include "display/hud.h"
+#include "host/host_test_hooks.h"
+#include "host/paths.h"
 #include "display/match_scene.h"
 #include "display/men_display.h"
 #include "gl3d/camera_globals.h"
@@ -38,6 +40,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <cstring>
 #include <algorithm>
 #include <fstream>
@@ -123,9 +127,9 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     ASSERT_NE(sprite_scaling_work, nullptr) << "the set-up loaded the software graphics";
     ASSERT_EQ(presentation::use_3d_hardware(), 0);
     // The coin toss: both sides lined up, the captains in the centre.
-    for (int i = 0; i < 4200 && match_globals.match_state != 22; ++i)
+    for (int i = 0; i < 4200 && match_globals.match_state != CAPTAINS_MEET; ++i)
         headless_match_tick();
-    ASSERT_EQ(match_globals.match_state, 22);
+    ASSERT_EQ(match_globals.match_state, CAPTAINS_MEET);
     match_globals.radar_shown = 1;
     render_match_frame();
     if (const char* dir = std::getenv("KOB_TEST_SCRATCH"))
@@ -141,7 +145,7 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     // follows the match too: a change to play moves the men in it.)
     render_match_frame();
     EXPECT_EQ(frame_hash(back_surface), hash);
-    EXPECT_EQ(hash, 0xadc432c2dff395d9ull) << std::hex << hash;
+    EXPECT_EQ(hash, 0x52c488bfd9aeff74ull) << std::hex << hash;
 }
 
 TEST_F(SoftwareMatch, EscLeavesAtOnceWithTheScreenFadedOut)
@@ -359,14 +363,47 @@ TEST_F(SoftwareMatch, AFightShowsEachFightersStaminaInHisBar)
     EXPECT_EQ(row_of(452).first, -1);
 }
 
+// A man's bones are his joints as the figure's posing places them: where the
+// skeleton puts each joint, and the torso (with what hangs from it) turned by
+// the secondary channel while it plays, the legs by the primary alone.
+TEST_F(SoftwareMatch, TheBonesAreTheJointsThePosingPlacesWithTheTorsoFromTheSecondaryChannel)
+{
+    for (int i = 0; i < 4200 && match_globals.match_state != CAPTAINS_MEET; ++i) headless_match_tick();
+    PlayerSlot man = team_records[0].slots[4];
+    sync_man_display(&man);
+    FigurePose& f = man.model;
+    f.primary.animation = 0, f.primary.time = 5 * PAF_FRAME_US;
+    f.blend.animation = -1;
+    sw_bone_record alone[16];
+    pose_sw_bones(man, MAN_LEVEL_NORMAL, alone);
+    // (The skeleton's hands, 11 and 14, carry the ball's offset besides.)
+    for (int j : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13}) {
+        int32_t at[3];
+        float angles[3];
+        eval_animation(nullptr, at, angles, f.primary.animation, f.primary.time, j, f.heading);
+        EXPECT_NEAR(alone[j].x * 655.36, f.x + at[0], 2.0) << j;
+        EXPECT_NEAR(alone[j].y * 655.36, f.height + at[1], 2.0) << j;
+        EXPECT_NEAR(alone[j].z * 655.36, f.y + at[2], 2.0) << j;
+    }
+    f.blend.animation = 360; // arguing: the arms and torso move, the feet stay
+    f.blend.time = 30 * PAF_FRAME_US;
+    sw_bone_record blended[16];
+    pose_sw_bones(man, MAN_LEVEL_NORMAL, blended);
+    for (int j : {0, 1, 2, 3, 4, 5, 6}) {
+        EXPECT_EQ(std::memcmp(&alone[j], &blended[j], sizeof alone[j]), 0) << j;
+    }
+    EXPECT_NE(std::memcmp(alone[7].m, blended[7].m, sizeof alone[7].m), 0) << "the torso";
+    EXPECT_NE(std::memcmp(&alone[10], &blended[10], sizeof alone[10]), 0) << "an arm";
+}
+
 TEST_F(SoftwareMatch, AStandingManSeenFromLowDownIsOneUprightFigure)
 {
     // At the coin toss every man stands. Each is drawn alone with the camera
     // at chest height a few metres off, from the side and from behind: his
     // parts join into one figure, taller than wide, that stands on his feet.
-    for (int i = 0; i < 4200 && match_globals.match_state != 22; ++i)
+    for (int i = 0; i < 4200 && match_globals.match_state != CAPTAINS_MEET; ++i)
         headless_match_tick();
-    ASSERT_EQ(match_globals.match_state, 22);
+    ASSERT_EQ(match_globals.match_state, CAPTAINS_MEET);
     constexpr float UNIT = 0.390625f;
     const CameraGlobals saved = camera_globals;
     int32_t men = 0;
@@ -383,7 +420,7 @@ TEST_F(SoftwareMatch, AStandingManSeenFromLowDownIsOneUprightFigure)
             clear_frame_surface(back_surface);
             reset_sw_display_lists();
             sw_bone_record bones[16];
-            pose_sw_bones(man, bones);
+            pose_sw_bones(man, MAN_LEVEL_NORMAL, bones);
             add_sw_display_entry(bones, i % 2 ? &away_sprite_sets : &home_sprite_sets, 65536, 0);
             display_3D_man();
             const ManPicture m = man_picture(back_surface);
@@ -400,6 +437,28 @@ TEST_F(SoftwareMatch, AStandingManSeenFromLowDownIsOneUprightFigure)
             EXPECT_GT(m.bottom, 240) << "man " << i << " yaw " << yaw;
         }
     camera_globals = saved;
+}
+
+// The sprites' width file is read as one: a file too short for its three
+// sizes ends the game naming it; the kit's loads.
+TEST(SoftwareSpriteFile, AWidthFileShorterThanItsSizesIsRefusedByName)
+{
+    namespace fs = std::filesystem;
+    const std::string kit = host_data_dir();
+    const fs::path dir = fs::temp_directory_path() / ("kob_gen_spr_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "game_gfx" / "software");
+    std::ofstream(dir / "game_gfx" / "software" / "gen_spr.wth", std::ios::binary).write("\x0c\x0e", 2);
+    host_set_data_dir(dir.string());
+    const Ending e = run_trapped([] { load_sprite_file(); });
+    host_set_data_dir(kit);
+    fs::remove_all(dir);
+    EXPECT_TRUE(e.ended);
+    EXPECT_NE(e.box_text.find("gen_spr.wth"), std::string::npos) << e.box_text;
+    EXPECT_NE(e.box_text.find("shorter than its three sizes"), std::string::npos) << e.box_text;
+    free_sprite_file();
+    load_sprite_file();
+    EXPECT_GE(general_sprite_widths_size, 3u);
+    free_sprite_file();
 }
 
 TEST(SoftwareFrameSurface, ClearZeroesEachRowUpToTheWidth)
@@ -509,7 +568,7 @@ TEST_F(SoftwareMarkers, TheSetPlaySpotIsMarkedInTheSetPlayStatesOnly)
         kicker.action = 6;
         EXPECT_EQ(frame_drawn() != unmarked, c.marked) << "state " << c.state;
     }
-    m.match_state = 42;
+    m.match_state = MARK_KICK_PENDING;
     kicker.action = kicker.set_action;
     const std::vector<uint8_t> unmarked = frame_drawn();
     kicker.action = 6;

@@ -110,7 +110,6 @@ TEST_F(AnimTable, RowsWithoutAnimationAreEmpty)
     for (int row : {27, 28, 31, 39, 105, 130, 144, 315, 319, 358, 359, 376}) {
         const AnimationRow& r = animation_table[row];
         EXPECT_EQ(animation_data(row), nullptr) << row;
-        EXPECT_FALSE(animation_has_data(row)) << row;
         EXPECT_EQ(r.on_start, nullptr) << row;
         EXPECT_EQ(r.events, nullptr) << row;
         EXPECT_EQ(r.label[0], 0) << row;
@@ -148,7 +147,7 @@ TEST_F(AnimTable, OnStartEffectsAndScripts)
 TEST_F(AnimTable, EveryRowHasAFrameForEachScriptByte)
 {
     for (int row = 0; row < ANIM_PLAYED_ROWS; ++row) {
-        if (!animation_has_data(row)) continue;
+        if (!animation_file(row) && animation_source_row(row) < 0) continue;
         ASSERT_NE(animation_data(row), nullptr) << row;
         EXPECT_EQ(paf_length(animation_data(row)), static_cast<uint32_t>(animation_script(row, nullptr)) * PAF_FRAME_US) << row;
         int src = animation_source_row(row);
@@ -184,117 +183,69 @@ void expect_same_animation(const PafAnimation* a, const PafAnimation* b, int row
     }
 }
 
-// A match reads a row's file when the row is first played: until then the
-// row holds nothing, and what it then holds is its file as loaded whole.
-TEST_F(AnimTable, ARowIsReadWhenFirstAskedForAndHoldsItsFile)
+// The table holds every row's file as loaded whole, the moment it is built.
+TEST_F(AnimTable, EveryRowHoldsItsFileOnceBuilt)
 {
-    free_animations();
-    load_animations();
-    for (int row = 0; row < ANIM_PLAYED_ROWS; ++row) {
-        EXPECT_EQ(animation_table[row].data, nullptr) << row << " read before it was asked for";
-        if (animation_file(row) || animation_source_row(row) >= 0) {
-            EXPECT_TRUE(animation_has_data(row)) << row;
-        }
-    }
     struct Case {
         int row;
         int file_row; // the row whose file it plays
     };
-    const Case cases[] = {
-        {3, 3},     // its own file
-        {338, 338}, // its own file, played mirrored
-        {341, 338}, // shares a row already read
-        {13, 12},   // shares a row not yet read: the source is read with it
-        {10, 96},
-    };
+    const Case cases[] = {{3, 3}, {338, 338}, {341, 338}, {13, 12}, {10, 96}, {374, 165}};
     for (const Case& c : cases) {
-        PafAnimation* lazy = animation_data(c.row);
         char path[160];
         std::snprintf(path, sizeof path, "3d display\\pafs\\%s", animation_file(c.file_row));
         PafAnimation* whole = load_paf(path);
-        expect_same_animation(lazy, whole, c.row);
+        expect_same_animation(animation_table[c.row].data, whole, c.row);
         free_paf(whole);
-        EXPECT_EQ(animation_data(c.row), lazy) << c.row << ": read again";
-        EXPECT_EQ(animation_table[c.file_row].data, lazy) << c.row;
+        EXPECT_EQ(animation_table[c.row].data, animation_table[c.file_row].data) << c.row;
         EXPECT_EQ(animation_table[c.row].owns_data, c.row == c.file_row ? 1u : 0u) << c.row;
     }
-    EXPECT_EQ(animation_table[4].data, nullptr) << "a row no one asked for was read";
-    EXPECT_TRUE(animation_has_data(4));
-    // The blend rows are made with the table.
     EXPECT_NE(animation_table[ANIM_PLAYED_ROWS].data, nullptr);
 }
 
-// A file that is gone or spoilt by the time its row is first played: the
-// row plays nothing, the standard error says which file and why, once, and
-// the table's other rows are not touched.
-TEST_F(AnimTable, AFileGoneOrSpoiltWhenFirstPlayedPlaysNothingAndSaysWhy)
+// The kit's files in a folder of their own, one of them replaced (or left
+// out, with no bytes): building the table ends the game and names it.
+TEST_F(AnimTable, ABrokenOrMissingFileEndsTheGameWhenTheTableIsBuiltNamingIt)
 {
-    free_animations();
-    load_animations();
-    const std::string dir = (std::filesystem::temp_directory_path() /
-                             ("kob_anim_lazy_" + std::to_string(getpid())))
-                                .string();
-    std::filesystem::create_directories(dir + "/3d display/pafs");
-    PafFileData f;
-    f.tracks.resize(3); // fewer tracks than the skeleton has joints
-    std::vector<uint8_t> spoilt = write_paf(f);
-    std::ofstream(dir + "/3d display/pafs/L_run_nb.paf", std::ios::binary)
-        .write(reinterpret_cast<const char*>(spoilt.data()), static_cast<std::streamsize>(spoilt.size()));
-    std::ofstream(dir + "/3d display/pafs/L_jog_nb.paf", std::ios::binary); // empty
-    animation_data(0);
-    host_set_data_dir(dir);
-
+    namespace fs = std::filesystem;
+    const fs::path kit = fs::path(kit_data_dir()) / "3d display" / "pafs";
+    const fs::path dir = fs::temp_directory_path() / ("kob_anim_start_" + std::to_string(getpid()));
+    PafFileData few;
+    few.tracks.resize(3); // fewer tracks than the skeleton has joints
+    const std::vector<uint8_t> spoilt = write_paf(few);
     struct Case {
-        int row;
         const char* file;
+        const std::vector<uint8_t>* bytes; // null: no file at all
         const char* why;
     };
+    const std::vector<uint8_t> empty;
     const Case cases[] = {
-        {3, "L_run_nb.paf", "fewer tracks than the skeleton has joints"},
-        {2, "L_jog_nb.paf", "the file is empty"},
-        {1, "L_walk_nb.paf", "No such file or directory"},
-        {17, "L_handball2.paf", "No such file or directory"}, // a shared row says its source's file
+        {"L_handball2.paf", &spoilt, "fewer tracks than the skeleton has joints"},
+        {"L_argue9.paf", &empty, "L_argue9.paf"},
+        {"kick_to_self.paf", nullptr, "kick_to_self.paf"},
     };
+    free_animations();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "3d display" / "pafs");
+        for (const fs::directory_entry& e : fs::directory_iterator(kit))
+            if (e.path().filename() != c.file) fs::create_symlink(e.path(), dir / "3d display" / "pafs" / e.path().filename());
+        if (c.bytes)
+            std::ofstream(dir / "3d display" / "pafs" / c.file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(c.bytes->data()), static_cast<std::streamsize>(c.bytes->size()));
+        host_set_data_dir(dir.string());
         testing::internal::CaptureStderr();
-        EXPECT_EQ(animation_data(c.row), nullptr) << c.row;
+        EXPECT_THROW(load_animations(), GameExit);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(c.file), std::string::npos) << said;
         EXPECT_NE(said.find(c.why), std::string::npos) << said;
-        EXPECT_NE(said.find("plays nothing"), std::string::npos) << said;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(animation_data(c.row), nullptr) << c.row;
-        EXPECT_FALSE(animation_has_data(c.row)) << c.row;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.row << " said twice";
-        int32_t position[3] = {1, 1, 1};
-        float angles[3] = {1, 1, 1};
-        eval_animation(nullptr, position, angles, c.row, PAF_FRAME_US, 8, 0);
-        EXPECT_EQ(position[0] | position[1] | position[2], 0) << c.row;
+        free_animations();
     }
-    EXPECT_NE(animation_data(0), nullptr) << "read before the files went";
-
     host_set_data_dir(kit_data_dir());
-    std::filesystem::remove_all(dir);
-    free_animations();
+    fs::remove_all(dir);
     load_animations();
-    EXPECT_NE(animation_data(3), nullptr) << "a new table reads the files again";
-}
-
-// A file not there at the match's start ends the game naming it, as reading
-// them all then did.
-TEST_F(AnimTable, AFileMissingAtTheStartEndsTheGame)
-{
-    free_animations();
-    const std::string dir = (std::filesystem::temp_directory_path() /
-                             ("kob_anim_start_" + std::to_string(getpid())))
-                                .string();
-    std::filesystem::create_directories(dir);
-    host_set_data_dir(dir);
-    EXPECT_THROW(load_animations(), GameExit);
-    host_set_data_dir(kit_data_dir());
-    std::filesystem::remove_all(dir);
-    free_animations();
-    load_animations();
+    EXPECT_NE(animation_data(17), nullptr);
 }
 
 } // namespace

@@ -355,7 +355,7 @@ TEST_F(ActionsTest, StandTurnsToTheBallOrTheFight)
     player_act(m);
     EXPECT_EQ(m->contest_group->menu_scratch, 90);
     contest_clear(m->contest_group);
-    match_globals.match_state = 3;
+    match_globals.match_state = FIGHT;
     match_globals.fight_pair[0] = man(1, 9);
     match_globals.fight_pair[1] = man(0, 9);
     place(m, 0, 0);
@@ -565,7 +565,7 @@ TEST_F(ActionsMoreTest, SetShotTurnsToItsAimAndKicksAtIt)
         m->target_x = c.aim_x;
         m->target_y = c.aim_y;
         m->action = 43;
-        match_globals.match_state = 8;
+        match_globals.match_state = KICK_PENDING;
         player_act(m);
         EXPECT_EQ(m->action, 43) << "turning to the aim first, " << int(c.bearing);
         EXPECT_EQ(m->wanted_facing, c.bearing);
@@ -573,7 +573,7 @@ TEST_F(ActionsMoreTest, SetShotTurnsToItsAimAndKicksAtIt)
         m->facing = c.bearing;
         player_act(m);
         EXPECT_EQ(m->action, 0);
-        EXPECT_EQ(match_globals.match_state, 9);
+        EXPECT_EQ(match_globals.match_state, SET_KICK_FLIGHT);
         EXPECT_EQ(m->primary_animation, static_cast<uint32_t>(ANIM_KICKSET));
         EXPECT_EQ(match_globals.disposal.target_x, c.aim_x) << int(c.bearing);
         EXPECT_EQ(match_globals.disposal.target_y, c.aim_y) << int(c.bearing);
@@ -610,11 +610,11 @@ TEST_F(ActionsMoreTest, ComputerBumpsTheCarrierOnlyWhenTheMeetingFits)
         int cy;
         bool bumps;
     } cases[] = {
-        {0, 1, 540, true},   // 540 in 27 ticks: 20 a tick, his own speed
-        {5, 1, 540, false},  // the delay has not run out
-        {0, 2, 540, false},  // not in open play
-        {0, 1, 200, false},  // too slow a meeting: under 14
-        {0, 1, 1500, false}, // too fast: over 40
+        {0, PLAY_ON, 540, true},   // 540 in 27 ticks: 20 a tick, his own speed
+        {5, PLAY_ON, 540, false},  // the delay has not run out
+        {0, QUARTER_START, 540, false},  // not in open play
+        {0, PLAY_ON, 200, false},  // too slow a meeting: under 14
+        {0, PLAY_ON, 1500, false}, // too fast: over 40
     };
     for (const Case& k : cases) {
         match_globals.bump_delay = k.delay;
@@ -635,7 +635,7 @@ TEST_F(ActionsMoreTest, ComputerBumpsTheCarrierOnlyWhenTheMeetingFits)
     }
     team_records[1].human_count = 1;
     match_globals.bump_delay = 0;
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     EXPECT_FALSE(try_cpu_bump(a, c)) << "a human team's man";
 }
 

@@ -117,7 +117,7 @@ TEST_F(Driver, StandLeavesARunningIdleAloneAndPicksAnIdleOtherwise)
     play_man_animation(man, 0, 0, 1.0);
     EXPECT_TRUE(man->primary_animation == 210 || man->primary_animation == 211) << man->primary_animation;
     // Before the match the idles come from 195..215.
-    match_globals.match_state = 19;
+    match_globals.match_state = PRE_MATCH;
     man->primary_position = 19 << 16;
     play_man_animation(man, 0, 0, 1.0);
     EXPECT_GE(man->primary_animation, 195u);
@@ -139,11 +139,11 @@ TEST_F(Driver, StandKeepsAMidCycleIdleOnlyWhereTheChoiceWould)
         bool kept, draws;
     };
     const Case cases[] = {
-        {1, 196, 5, false, false, false, true, false},   {19, 196, 5, false, false, false, true, false},
-        {1, 215, 5, false, false, false, true, false},   {19, 217, 5, false, false, false, false, true},
-        {1, 217, 5, false, false, false, true, false},   {1, 219, 5, false, false, false, false, true},
-        {1, 196, 19, false, false, false, false, true},  {1, 196, 5, true, false, false, false, false},
-        {1, 196, 5, false, true, false, true, true},      {1, 196, 5, false, true, true, false, false},
+        {PLAY_ON, 196, 5, false, false, false, true, false},   {PRE_MATCH, 196, 5, false, false, false, true, false},
+        {PLAY_ON, 215, 5, false, false, false, true, false},   {PRE_MATCH, 217, 5, false, false, false, false, true},
+        {PLAY_ON, 217, 5, false, false, false, true, false},   {PLAY_ON, 219, 5, false, false, false, false, true},
+        {PLAY_ON, 196, 19, false, false, false, false, true},  {PLAY_ON, 196, 5, true, false, false, false, false},
+        {PLAY_ON, 196, 5, false, true, false, true, true},      {PLAY_ON, 196, 5, false, true, true, false, false},
     };
     for (uint32_t a = 194; a <= 219; ++a) still(a, 20);
     still(100, 20);

@@ -2,6 +2,7 @@
 // landing point, the fight stance of the camera-mode steering, the turn
 // toward a man and the other forms of the group refill.
 #include "team_ai_fixture.h"
+#include "match/match_flow.h"
 
 #include "match/ball.h"
 #include "match/game_maths.h"
@@ -18,7 +19,7 @@ protected:
     {
         TeamAi::SetUp();
         std::memset(static_cast<void*>(jump_spoil_options), 0, sizeof jump_spoil_options);
-        match_globals.match_state = 1;
+        match_globals.match_state = PLAY_ON;
     }
     static void place(PlayerSlot* m, int x, int y, int facing)
     {
@@ -141,7 +142,7 @@ TEST_F(UncalledHandlers, TheFightStanceStepsBackOrAsideOnlySquaredUpToHisOpponen
     // Not squared up (facing 20 away from him): the stick turns him as in
     // camera mode and nothing plays.
     SetUp();
-    match_globals.match_state = 3;
+    match_globals.match_state = FIGHT;
     PlayerSlot* m = man(0, 4);
     place(m, 0, 0, 84);
     place(man(1, 4), 500, 0, 192);
@@ -236,7 +237,7 @@ TEST_F(UncalledHandlers, TheRegroupFormsKeepARuckAndLeaveAManWithoutMatesAlone)
 {
     for (auto refill : {switch_contest_man, regroup_contest_a, regroup_contest_b, regroup_contest_c}) {
         SetUp();
-        match_globals.match_state = 10;
+        match_globals.match_state = CENTRE_BOUNCE_SETUP;
         team_records[0].key_men[0] = 0;
         PlayerSlot* m = man(0, 0);
         drive(m);

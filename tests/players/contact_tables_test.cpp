@@ -194,7 +194,7 @@ TEST_F(Contact, KickOutSlackOnlyInTheKickOutStates)
 {
     man->top_speed = 30;
     EXPECT_EQ(kick_out_slack(man, 5000, 0), 0);
-    match_globals.match_state = 59;
+    match_globals.match_state = KICK_OUT_FORMING_PLAN_1;
     match_globals.controlled_man_a = man;
     const int32_t slack = kick_out_slack(man, 5000, 0);
     EXPECT_NE(slack, 0);
@@ -205,7 +205,7 @@ TEST_F(Contact, KickOutSlackOnlyInTheKickOutStates)
     kick_out_slack(man, 5000, 300);
     EXPECT_EQ(match_globals.kick_out_spot_x, 5000);
     EXPECT_EQ(match_globals.kick_out_spot_y, 300);
-    match_globals.match_state = 65;
+    match_globals.match_state = KICK_OUT_FORMING_PLAN_4;
     match_globals.kick_out_spot_x = 7;
     kick_out_slack(man, 1000, 0);
     EXPECT_EQ(match_globals.kick_out_spot_x, 7) << "65 stores nothing";

@@ -1,4 +1,5 @@
 #include "match/two_teams.h"
+#include "match/match_flow.h"
 
 #include "match/ball.h"
 #include "players/contest_groups.h"
@@ -16,7 +17,7 @@ protected:
         set_up_two_teams(22);
         std::memset(controllers, 0, sizeof controllers);
         reset_contest_groups();
-        match_globals.match_state = 1;
+        match_globals.match_state = PLAY_ON;
         // Active list by nearness to the ball: first team 0..5, then second 0..5.
         int n = 0;
         for (int i = 0; i < 6; ++i) {
@@ -93,7 +94,7 @@ TEST_F(ContestGroupsTest, TheRuckKeepsHisGroupInTheBounceStates)
         EXPECT_EQ(group(0).men[0], man(0, 0)) << int(state);
     }
     // Set kicks: the kicker keeps his group, the man on the mark may regroup.
-    match_globals.match_state = 42;
+    match_globals.match_state = MARK_KICK_PENDING;
     match_globals.controlled_man_a = man(0, 0);
     match_globals.controlled_man_b = man(1, 0);
     EXPECT_EQ(contest_regroup_allowed(man(0, 0), 1), 0);
@@ -106,10 +107,10 @@ TEST_F(ContestGroupsTest, ResolveRegroupsRoundTheLeaderOnlyOutsideAFight)
     // Man 4 is not the leader (man 2 is nearer the ball).
     resolve_contest(man(0, 4));
     EXPECT_EQ(group(0).men[0], man(0, 2));
-    match_globals.match_state = 3;
+    match_globals.match_state = FIGHT;
     resolve_contest(man(0, 2));
     EXPECT_EQ(group(0).men[1], man(0, 4));
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     resolve_contest(man(0, 2));
     // The leader hands over to the nearest free mates.
     EXPECT_EQ(group(0).men[0], man(0, 0));

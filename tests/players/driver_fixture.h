@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/fixtures.h"
+#include "match/match_flow.h"
 
 #include "match/match_hooks.h"
 #include "match/match_records.h"
@@ -36,7 +37,7 @@ protected:
         clear_game_state_block();
         clear_contact_plans();
         match_globals.random_state_a = match_globals.random_state_b = 0x12345;
-        match_globals.match_state = 1;
+        match_globals.match_state = PLAY_ON;
         match_globals.men_per_team = 22;
         heard_effects.clear();
         heard_commentary.clear();

@@ -24,7 +24,7 @@ protected:
             for (int i = 0; i < 18; ++i) place(man(t, i), -20000 + 2000 * i, 9000 * (t + 1));
         a = man(0, 3);
         o = man(1, 3);
-        match_globals.match_state = 3;
+        match_globals.match_state = FIGHT;
         match_globals.fight_pair[0] = a;
         match_globals.fight_pair[1] = o;
         a->fight_opponent = o;
@@ -217,7 +217,7 @@ TEST_F(FightsTest, ASecondRackOffStartsAtItsFirstStep)
 TEST_F(FightsTest, RackOffSteps)
 {
     match_globals.fight_pair[0] = match_globals.fight_pair[1] = nullptr;
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     o->fight_opponent = nullptr;
     a->action = ACT_RACK_OFF;
     place(a, 0, 0, 0);
@@ -252,7 +252,7 @@ TEST_F(FightsTest, RackOffSteps)
 // must still go to his man: otherwise a pending fight waits for him forever.
 TEST_F(FightsTest, RackOffGoesToAManFarAway)
 {
-    match_globals.match_state = 44;
+    match_globals.match_state = FIGHT_PENDING;
     place(a, 0, 0, 0);
     place(o, 0, 2000, 128);
     a->arrived = 1;

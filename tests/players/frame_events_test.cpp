@@ -232,9 +232,9 @@ TEST_F(Events, MarkSpoilEndPlaysOn)
     PlayerSlot& b = team_records[1].slots[4];
     match_globals.controlled_man_b = &b;
     b.secondary_animation = 356;
-    match_globals.match_state = 41;
+    match_globals.match_state = MARK;
     fire(52);
-    EXPECT_EQ(match_globals.match_state, 1);
+    EXPECT_EQ(match_globals.match_state, PLAY_ON);
     EXPECT_EQ(b.secondary_animation, 357u);
     EXPECT_EQ(b.secondary_rate, 4 * 21846);
 }

@@ -91,7 +91,7 @@ TEST_F(JumpSpoil, ThePlannersWaitForAFreeManNearTheBallInOpenPlay)
         SetUp();
         JumpSpoilOption& stale = row()[SLAP_ROWS - 1];
         stale = JumpSpoilOption{1, 37, {740, 300, 0}, {0, 0}, 62, 1.0};
-        if (k == 0) match_globals.match_state = 41;
+        if (k == 0) match_globals.match_state = MARK;
         if (k == 1) man->man_flags |= MAN_BUSY;
         if (k == 2) ball_state.x = 2600 << 16;
         choose_jump_spoil_direction(man);

@@ -118,7 +118,7 @@ TEST_F(KicksTest, SetShotPlaysOnWhenTheKickerWandersOffLine)
     a->action = 43;
     a->mark_spot_x = 0;
     a->mark_spot_y = 0;
-    match_globals.match_state = 42;
+    match_globals.match_state = MARK_KICK_PENDING;
     match_globals.ball_spot_x = 1000;
     match_globals.ball_spot_y = -500; // the spot behind him, the goal ahead
     a->target_x = 1000;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver_fixture.h"
+#include "match/match_flow.h"
 #include "model/anim_table.h"
 #include "model/skeleton.h"
 #include "host/host_test_hooks.h"
@@ -38,7 +39,7 @@ protected:
         clear_game_state_block();
         clear_contact_plans();
         match_globals.random_state_a = match_globals.random_state_b = 0x2468;
-        match_globals.match_state = 1;
+        match_globals.match_state = PLAY_ON;
         match_globals.men_per_team = 22;
         heard_effects.clear();
         MatchHooks hooks{};

@@ -83,7 +83,7 @@ protected:
         set_up_two_teams(22);
         list_active_men(18);
         match_globals.pending_cut_state = -1;
-        match_globals.match_state = 1;
+        match_globals.match_state = PLAY_ON;
         match_globals.random_state_a = match_globals.random_state_b = 0x1234567u;
         match_tick_record.speed_percent = 100;
         match_tick_record.period = 16;

@@ -75,7 +75,7 @@ TEST_F(MovementTest, TheEffortCapNearTheTargetAndOnTurns)
         {1536, 0, 30}, {1535, 0, 24}, {219, 0, 6}, {0, 0, 0},   // 20 + 10 x band percent of 30
         {5000, 15, 30}, {5000, 16, 21}, {5000, 128, 3},        // turn bands 0, 1, 8
     };
-    match_globals.match_state = 2;
+    match_globals.match_state = QUARTER_START;
     for (const Case& c : cases) {
         PlayerSlot* m = man(0, 3);
         place(m, 0, 0, 0);
@@ -99,7 +99,7 @@ TEST_F(MovementTest, VelocityFollowsTheFacing)
     m->wanted_facing = 64;
     m->effort = 100;
     m->move_dx = 5000;
-    match_globals.match_state = 2;
+    match_globals.match_state = QUARTER_START;
     update_motion_limits(m);
     EXPECT_EQ(m->velocity_x, 30);
     EXPECT_EQ(m->velocity_y, 0);
@@ -268,9 +268,9 @@ TEST_F(MovementTest, EffortByAction)
         bool holder_elsewhere;
         uint16_t effort;
     } cases[] = {
-        {0, 1, false, 90},  {88, 1, false, 90}, {5, 1, false, 90},  {6, 1, false, 80},  {7, 60, true, 100},
-        {7, 60, false, 80}, {6, 10, false, 100}, {53, 1, false, 25}, {48, 1, false, 70}, {30, 1, false, 90},
-        {80, 1, false, 35}, {10, 59, false, 400},
+        {0, PLAY_ON, false, 90},  {88, PLAY_ON, false, 90}, {5, PLAY_ON, false, 90},  {6, PLAY_ON, false, 80},  {7, KICK_OUT_KICKED_PLAN_1, true, 100},
+        {7, KICK_OUT_KICKED_PLAN_1, false, 80}, {6, CENTRE_BOUNCE_SETUP, false, 100}, {53, PLAY_ON, false, 25}, {48, PLAY_ON, false, 70}, {30, PLAY_ON, false, 90},
+        {80, PLAY_ON, false, 35}, {10, KICK_OUT_FORMING_PLAN_1, false, 400},
     };
     for (const Case& c : cases) {
         PlayerSlot* m = man(0, 3);
@@ -282,7 +282,7 @@ TEST_F(MovementTest, EffortByAction)
         EXPECT_EQ(m->effort, c.effort) << "action " << c.action << " state " << int(c.state);
     }
     match_globals.ball_holder = nullptr;
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     // Action 87 is left alone.
     man(0, 3)->action = 87;
     man(0, 3)->effort = 123;
@@ -293,10 +293,10 @@ TEST_F(MovementTest, EffortByAction)
 TEST_F(MovementTest, BenchAndHolderEffort)
 {
     list_active_men(22);
-    match_globals.match_state = 52;
+    match_globals.match_state = BOUNCE_SIREN;
     update_player_effort();
     EXPECT_EQ(man(0, 18)->effort, 200);
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     update_player_effort();
     EXPECT_EQ(man(1, 21)->effort, 100);
     PlayerSlot* h = man(0, 4);
@@ -376,7 +376,7 @@ TEST_F(MovementTest, BurstsBoostTheEffortThenRest)
     // Resting counts down; outside open play the counters hold.
     update_stamina(m);
     EXPECT_EQ(m->rest_ticks, 299);
-    match_globals.match_state = 2;
+    match_globals.match_state = QUARTER_START;
     update_stamina(m);
     EXPECT_EQ(m->rest_ticks, 299);
     // Stamina climbs to the profile's byte while not bursting.

@@ -40,7 +40,7 @@ protected:
 TEST_F(PhaseCutTest, CentreBounceWalkFadesFastForwardsAndFadesIn)
 {
     match_tick_record.speed_percent = 150; // the player's own speed
-    match_globals.match_state = 19;
+    match_globals.match_state = PRE_MATCH;
     tick();
     EXPECT_TRUE(called("fade out 0"));
     EXPECT_TRUE(called("mute"));
@@ -69,7 +69,7 @@ TEST_F(PhaseCutTest, CentreBounceWalkFadesFastForwardsAndFadesIn)
     tick();
     tick();
     EXPECT_EQ(match_tick_record.speed_percent, CUT_TICK_SPEED);
-    match_globals.match_state = 11;
+    match_globals.match_state = CENTRE_BOUNCE_READY;
     tick();
     EXPECT_TRUE(called("fade in 5"));
     EXPECT_TRUE(called("unmute"));
@@ -85,10 +85,10 @@ TEST_F(PhaseCutTest, CentreBounceWalkFadesFastForwardsAndFadesIn)
 TEST_F(PhaseCutTest, StateReachedDuringTheFadeOutKeepsTheSpeed)
 {
     match_globals.cut_saved_speed = 0; // a new match's block
-    match_globals.match_state = 37;
+    match_globals.match_state = OUT_OF_BOUNDS;
     tick();
     ASSERT_EQ(match_globals.pending_cut_state, 39);
-    match_globals.match_state = 39;
+    match_globals.match_state = THROW_IN_READY;
     tick(300);
     EXPECT_FALSE(called("fade in 5")) << "the fade-out still runs";
     tick(800);
@@ -108,14 +108,14 @@ TEST_F(PhaseCutTest, WhichWalksAreCut)
         int32_t pending;
         int32_t skipped;
     } cases[] = {
-        {19, 0, PRESSED, 100, -1, 0},  // two computer teams
-        {19, 1, NO_MAN, 100, -1, 0},   // a press on a device with no man
-        {19, 1, NO_PRESS, 100, -1, 0}, // a man in the group, no button
-        {19, 1, HELD, 100, -1, 0},     // a button held from before is no press
-        {19, 1, PRESSED, 100, 11, 1},  {37, 1, PRESSED, 100, 39, 0}, {47, 1, PRESSED, 100, 57, 0},
-        {37, 1, NO_PRESS, 100, -1, 0}, {47, 1, NO_PRESS, 100, -1, 0},
-        {21, 0, NO_MAN, 60, -1, 0},    {21, 0, NO_MAN, 59, 11, 0}, // the quarter's end by its countdown alone
-        {1, 1, PRESSED, 0, -1, 0},
+        {PRE_MATCH, 0, PRESSED, 100, -1, 0},  // two computer teams
+        {PRE_MATCH, 1, NO_MAN, 100, -1, 0},   // a press on a device with no man
+        {PRE_MATCH, 1, NO_PRESS, 100, -1, 0}, // a man in the group, no button
+        {PRE_MATCH, 1, HELD, 100, -1, 0},     // a button held from before is no press
+        {PRE_MATCH, 1, PRESSED, 100, CENTRE_BOUNCE_READY, 1},  {OUT_OF_BOUNDS, 1, PRESSED, 100, THROW_IN_READY, 0}, {BALL_UP_SETUP, 1, PRESSED, 100, BALL_UP_READY, 0},
+        {OUT_OF_BOUNDS, 1, NO_PRESS, 100, -1, 0}, {BALL_UP_SETUP, 1, NO_PRESS, 100, -1, 0},
+        {END_OF_PERIOD, 0, NO_MAN, 60, -1, 0},    {END_OF_PERIOD, 0, NO_MAN, 59, CENTRE_BOUNCE_READY, 0}, // the quarter's end by its countdown alone
+        {PLAY_ON, 1, PRESSED, 0, -1, 0},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -136,7 +136,7 @@ TEST_F(PhaseCutTest, WhichWalksAreCut)
     SetUp();
     hook_log.transition_on = true;
     hook_log.transition_end = 5000;
-    match_globals.match_state = 19;
+    match_globals.match_state = PRE_MATCH;
     tick();
     EXPECT_EQ(match_globals.pending_cut_state, -1);
 }
@@ -196,11 +196,11 @@ TEST_F(PhaseCutTest, SoftwarePathFadesThePalette)
     h.fade_palette_out = [] { hook_log.calls.push_back("palette out"); };
     h.fade_palette_in = [] { hook_log.calls.push_back("palette in"); };
     match_hooks = h;
-    match_globals.match_state = 47;
+    match_globals.match_state = BALL_UP_SETUP;
     tick();
     EXPECT_TRUE(called("palette out"));
     EXPECT_EQ(match_tick_record.speed_percent, CUT_TICK_SPEED);
-    match_globals.match_state = 57;
+    match_globals.match_state = BALL_UP_READY;
     match_globals.closing_transition_running = 1;
     tick();
     EXPECT_EQ(match_tick_record.speed_percent, 100);

@@ -1,4 +1,5 @@
 #include "team_ai_fixture.h"
+#include "match/match_flow.h"
 
 #include "match/ball.h"
 #include "match/game_maths.h"
@@ -30,7 +31,7 @@ TEST_F(TeamAi, PhaseRowsByState)
 
 TEST_F(TeamAi, AGroupIsFlaggedOneTickAndDecidedFromTheNext)
 {
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     PlayerSlot* m = man(0, 3);
     pad.men[0] = m;
     m->contest_group = &pad;
@@ -45,7 +46,7 @@ TEST_F(TeamAi, AGroupIsFlaggedOneTickAndDecidedFromTheNext)
 
 TEST_F(TeamAi, WithTheHolderInTheGroupOnlyHeIsDecided)
 {
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     PlayerSlot* a = man(0, 3);
     PlayerSlot* h = man(0, 4);
     pad.men[0] = a;
@@ -66,7 +67,7 @@ TEST_F(TeamAi, KickOutMembersTakeTheLooseBallRowOnceTheBallFlies)
 {
     PlayerSlot* m = man(0, 6);
     drive(m);
-    match_globals.match_state = 60; // row 20
+    match_globals.match_state = KICK_OUT_KICKED_PLAN_1; // row 20
     match_globals.ball_holder = nullptr;
     ball_state.flight_flags = 0;
     ball_state.bounce_count = 0;
@@ -88,7 +89,7 @@ TEST_F(TeamAi, AHumanTakesASetKickThroughTheThreePressMeter)
     k->x = 0;
     k->y = 0;
     drive(k);
-    g.match_state = 42; // row 6: the set kick
+    g.match_state = MARK_KICK_PENDING; // row 6: the set kick
     g.controlled_man_a = k;
     g.last_kicker = k;
     give_ball_action(43, 0);
@@ -125,7 +126,7 @@ TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
     } cases[] = {{192, 1, 0}, {0, 0, 1}}; // over the mark toward his goal; square across the ground
     team_records[0].disposal_mode = 1;       // kicks into space where he faces
     for (const Case& c : cases) {
-        g.match_state = 41;
+        g.match_state = MARK;
         g.set_shot = g.play_on = 0;
         g.mark_x = 0;
         g.mark_y = 0;
@@ -141,7 +142,7 @@ TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
         EXPECT_EQ(k->action, 49) << int(c.facing);
         EXPECT_EQ(g.set_shot, c.set_shot) << int(c.facing);
         EXPECT_EQ(g.play_on, c.play_on) << int(c.facing);
-        EXPECT_EQ(g.match_state, 45);
+        EXPECT_EQ(g.match_state, ADVANTAGE);
     }
 }
 
@@ -168,7 +169,7 @@ TEST_F(TeamAi, ASetKickOffTheLineThroughTheMarkPlaysOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g.match_state = 42;
+        g.match_state = MARK_KICK_PENDING;
         g.mark_x = 1792;
         g.mark_y = 0;
         k->x = 0;
@@ -195,7 +196,7 @@ TEST_F(TeamAi, OverlayChoicesStepAndWrap)
     drive(m);
     TeamRecord& t = team_records[0];
     // Bounce options: up past 8 wraps to 0, down below 0 to 8.
-    g.match_state = 52;
+    g.match_state = BOUNCE_SIREN;
     t.option_choice = 8;
     press(0, 1);
     decide_man_behaviour(m, 0, 0);
@@ -217,7 +218,7 @@ TEST_F(TeamAi, OverlayChoicesStepAndWrap)
     }
     EXPECT_EQ(t.option_choice, 0);
     // Kick-out formations: +x past 7 to 0, -x below 0 to 7; the plan is handed out.
-    g.match_state = 58;
+    g.match_state = KICK_OUT_SETUP;
     ready_to_kick_out(m);
     t.setup_choice = 7;
     press(0, 8);
@@ -231,7 +232,7 @@ TEST_F(TeamAi, OverlayChoicesStepAndWrap)
     decide_man_behaviour(m, 1, 0);
     EXPECT_EQ(t.setup_chosen, 1);
     // The throw-in choice steps with the stick.
-    g.match_state = 39; // row 14
+    g.match_state = THROW_IN_READY; // row 14
     t.setup_chosen = 0;
     t.stoppage_choice = 0;
     press(0, 1);
@@ -245,7 +246,7 @@ TEST_F(TeamAi, AHumanCallsTheCoinByTheFaceItRestsOn)
     PlayerSlot* m = man(0, 0);
     drive(m);
     TeamRecord& t = team_records[0];
-    g.match_state = 22; // row 34
+    g.match_state = CAPTAINS_MEET; // row 34
     // Up turns the coin forward, down back.
     press(0, 1);
     decide_man_behaviour(m, 0, 0);
@@ -285,7 +286,7 @@ TEST_F(TeamAi, TheTossWinnerChoosesAnEnd)
     PlayerSlot* m = man(0, 0);
     drive(m);
     TeamRecord& t = team_records[0];
-    g.match_state = 23; // row 35
+    g.match_state = COIN_TOSS; // row 35
     t.toss_call = 1;
     // On the software path left and right choose at once.
     match_hooks.use_3d_hardware = [] { return 0; };
@@ -321,7 +322,7 @@ TEST_F(TeamAi, AftertouchBendsARisingKickWhileTheClockIsAboveTheMark)
     BallState& b = ball_state;
     PlayerSlot* m = man(0, 4);
     drive(m);
-    g.match_state = 1; // no holder: row 3
+    g.match_state = PLAY_ON; // no holder: row 3
     g.ball_holder = nullptr;
     g.aftertouch_strength = 50;
     const int32_t k = 16384; // 50 x 327.68
@@ -383,10 +384,10 @@ TEST_F(TeamAi, EachKickOutButtonNamesTheReceiverItPicks)
         int32_t option[4]; // per button 1, 2, 4, 8; -1 none
     };
     const Case cases[] = {
-        {59, {0, 1, 2, 3}},     // row 19: one receiver a button
-        {67, {0, 1, 0, 1}},     // row 27: two buttons each
-        {65, {0, 0, 0, 0}},     // row 25: any button
-        {61, {-1, -1, -1, -1}}, // row 21: the kick itself
+        {KICK_OUT_FORMING_PLAN_1, {0, 1, 2, 3}},     // row 19: one receiver a button
+        {KICK_OUT_FORMING_PLAN_5, {0, 1, 0, 1}},     // row 27: two buttons each
+        {KICK_OUT_FORMING_PLAN_4, {0, 0, 0, 0}},     // row 25: any button
+        {KICK_OUT_FORMING_PLAN_2, {-1, -1, -1, -1}}, // row 21: the kick itself
     };
     for (const Case& c : cases) {
         g.match_state = c.state;
@@ -395,7 +396,7 @@ TEST_F(TeamAi, EachKickOutButtonNamesTheReceiverItPicks)
             EXPECT_EQ(kick_out_button_receiver(&t, b), want) << "state " << int(c.state) << " button " << b;
         }
     }
-    g.match_state = 59;
+    g.match_state = KICK_OUT_FORMING_PLAN_1;
     ASSERT_NE(kick_out_button_receiver(&t, 0), nullptr);
     EXPECT_EQ(kick_out_button_receiver(&team_records[1], 0), nullptr) << "the other team picks none";
     t.option_chosen = 1;

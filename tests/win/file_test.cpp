@@ -228,13 +228,16 @@ TEST(FilePaths, DrivesAndRoots)
         char letter;
         uint32_t index;
     };
-    const Case cases[] = {{"C:\\dir\\x.dat", 'C', 3}, {"a:", 'A', 1},     {"/tmp/x", 0, 0},
-                          {"fmv\\kob99.mad", 0, 0},   {"c:\\a.viv|b", 0, 0}, {"C", 0, 0}};
+    // A name without a letter is on the root drive, where its full name lies;
+    // only an archive entry's name has none.
+    const Case cases[] = {{"C:\\dir\\x.dat", 'C', 3}, {"a:", 'A', 1},       {"/tmp/x", 'C', 3},
+                          {"fmv\\kob99.mad", 'C', 3}, {"c:\\a.viv|b", 0, 0}, {"C", 'C', 3},
+                          {"pack.viv|entry", 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(filedevdriveletter(c.path), c.letter) << c.path;
         EXPECT_EQ(filedevdriveindex(c.path), c.index) << c.path;
     }
-    EXPECT_EQ(filedevdriveletter(nullptr), 0);
+    EXPECT_EQ(filedevdriveletter(nullptr), 'C');
 
     struct Root {
         const char* path;

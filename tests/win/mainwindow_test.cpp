@@ -64,9 +64,9 @@ TEST_F(MainWindow, RepeatedCharactersFillTheRingWhichKeepsTheNewest)
 TEST_F(MainWindow, KeysAreCharactersCodesOrRawScanCodes)
 {
     open();
-    post(WM_KEYDOWN, 0, key_lparam(30)); // A: a character after the key-down
-    post(WM_KEYDOWN, 0, key_lparam(59)); // F1: a code, no character
-    post(WM_KEYDOWN, 0, key_lparam(0x48, 1, true)); // Up
+    post(WM_KEYDOWN, 'A', key_lparam(30)); // A: a character after the key-down
+    post(WM_KEYDOWN, 112, key_lparam(59)); // F1: a code, no character
+    post(WM_KEYDOWN, 38, key_lparam(0x48, 1, true)); // Up
     EXPECT_EQ(drain(), (std::vector<uint32_t>{30u << 16 | 'a', 59u << 16 | 0x3B00, 0x48u << 16 | 0x4800}));
 
     initkeys(); // raw: scan codes, translated when read
@@ -76,6 +76,53 @@ TEST_F(MainWindow, KeysAreCharactersCodesOrRawScanCodes)
     post(WM_KEYDOWN, 0, key_lparam(16));
     EXPECT_EQ(drain(), (std::vector<uint32_t>{16u << 16 | 'Q'}));
     EXPECT_TRUE(capslock());
+}
+
+// The key's virtual key, not its scan code, chooses a code: the keypad's
+// point and 5 give one or not by Num Lock, and a key whose scan code is
+// translated keeps the character its virtual key gives.
+TEST_F(MainWindow, KeysAreSubstitutedByTheirVirtualKey)
+{
+    open();
+    struct Case {
+        const char* what;
+        uint32_t vk;
+        uint8_t scan;
+        bool extended;
+        uint32_t code; // 0: not substituted
+    };
+    const Case cases[] = {
+        {"Home", 36, 0x47, true, 0x4700},
+        {"keypad 7, Num Lock on", 103, 0x47, false, 0x4700},
+        {"keypad 5, Num Lock on", 101, 0x4C, false, 0x4C00},
+        {"keypad 5, Num Lock off", 12, 0x4C, false, 0},
+        {"keypad point, Num Lock off", 46, 0x53, false, 0x5300},
+        {"keypad point, Num Lock on", 110, 0x53, false, 0},
+        {"F10", 121, 0x44, false, 0x4400},
+        {"F11", 122, 0x57, false, 0x8700},
+        {"F12", 123, 0x58, false, 0x8800},
+        {"Escape", 27, 0x01, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        post(WM_KEYDOWN, c.vk, key_lparam(c.scan, 1, c.extended));
+        const std::vector<uint32_t> keys = drain();
+        if (c.code) {
+            EXPECT_EQ(keys, (std::vector<uint32_t>{uint32_t{c.scan} << 16 | c.code}));
+        } else {
+            for (uint32_t k : keys) EXPECT_NE(k & 0xFFFF, uint32_t{c.scan} << 8) << std::hex << k;
+        }
+    }
+    // A table that turns A's scan code into Up's: the code still follows
+    // the virtual key, A.
+    static uint8_t table[128];
+    for (int i = 0; i < 128; ++i) table[i] = static_cast<uint8_t>(i);
+    table[30] = 0x48;
+    setscantable(table);
+    post(WM_KEYDOWN, 'A', key_lparam(30));
+    const std::vector<uint32_t> keys = drain();
+    setscantable(nullptr);
+    for (uint32_t k : keys) EXPECT_NE(k & 0xFFFF, 0x4800u);
 }
 
 TEST_F(MainWindow, OneShiftUpReleasesBothAndFocusLossClearsEveryKey)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -117,6 +118,30 @@ TEST_F(FileQueue, ArchiveNamesAreNeverLookedForOnDisk)
     EXPECT_EQ(syncexists(path.c_str(), 0), 0);
 }
 
+// A plain file's operations go to its drive's device, archive entries' to
+// device 0: work held up on one does not hold up the other.
+int32_t exists_while_entries_held(int, uintptr_t name)
+{
+    const uint32_t id = FILE_exists(reinterpret_cast<const char*>(name), 100, 0);
+    for (int i = 0; i < 5000 && FILE_opstate(id) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int32_t state = FILE_opstate(id);
+    if (state == 0) return -9; // still queued behind the entries' device
+    return FILE_completeop(id);
+}
+
+TEST_F(FileQueue, PlainFilesAndArchiveEntriesQueueOnDevicesOfTheirOwn)
+{
+    const std::string plain = dir.write("plain.dat", {1});
+    struct Case {
+        const char* name;
+        uint32_t device;
+    };
+    const Case cases[] = {{plain.c_str(), 3}, {"fmv\\kob99.mad", 3}, {"c:\\kob99\\x.dat", 3},
+                          {"a:\\x.dat", 1},   {"pack.viv|entry", 0},  {"c:\\pack.viv|entry", 0}};
+    for (const Case& c : cases) EXPECT_EQ(FILE_devicefor(c.name), c.device) << c.name;
+    EXPECT_EQ(FILE_atomic(exists_while_entries_held, 0, 0, reinterpret_cast<uintptr_t>(plain.c_str())), 1);
+}
+
 TEST_F(FileQueue, ArchivesOpenInOrderAndClose)
 {
     std::string first = dir.write("one.viv", TempDir::pattern(100));
@@ -205,7 +230,9 @@ TEST_F(FileQueue, OnlyQueuedOperationsAreCancelled)
     ASSERT_EQ(syncopen(dir.write("c", TempDir::pattern(64)).c_str(), FILEMODE_READ, 0, &handle), 1);
     g_order.clear();
     Cancelled c{static_cast<uint32_t>(handle), 0, 0, 0};
-    FILE_atomic(cancel_while_held, 0, 0, reinterpret_cast<uintptr_t>(&c));
+    // The file's own device is held, so that its read waits in the queue.
+    FILE_atomic(cancel_while_held, static_cast<int>(FILE_devicefor(dir.path("c").c_str())), 0,
+                reinterpret_cast<uintptr_t>(&c));
     EXPECT_EQ(c.read_state, -1);
     EXPECT_EQ(c.close_state, 0);
     {

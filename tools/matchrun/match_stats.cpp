@@ -320,24 +320,6 @@ void stats_finish(int32_t ticks_run)
     match_hooks.play_effect = nullptr;
 }
 
-const char* match_state_name(int32_t state)
-{
-    static const char* const names[STATE_COUNT] = {
-        "-", "PLAY_ON", "QUARTER_START", "FIGHT", "GOAL", "5", "SET_KICK_START", "7", "KICK_PENDING",
-        "SET_KICK_FLIGHT", "CENTRE_BOUNCE_SETUP", "CENTRE_BOUNCE_READY", "CENTRE_BOUNCE", "BOUNCE_IN_AIR", "BREAK",
-        "FULL_TIME", "FULL_TIME_EXIT", "BREAK_EXIT", "GOAL_18", "PRE_MATCH", "COIN_TOSS_WAIT", "END_OF_PERIOD",
-        "CAPTAINS_MEET", "COIN_TOSS", "AFTER_TOSS", "25", "26", "27", "28", "29", "30", "31", "32", "33", "34", "35",
-        "BEHIND", "OUT_OF_BOUNDS", "THROW_IN_SETUP", "THROW_IN_READY", "40", "MARK", "MARK_KICK_PENDING", "43",
-        "FIGHT_PENDING", "ADVANTAGE", "46", "BALL_UP_SETUP", "BALL_UP", "FREE_KICK", "50", "51", "BOUNCE_SIREN",
-        "BALL_UP_IN_AIR", "THROW_IN_IN_AIR", "NEXT_PERIOD", "56", "BALL_UP_READY", "KICK_OUT_SETUP",
-        "KICK_OUT_FORMING_59", "KICK_OUT_KICKED_60", "KICK_OUT_FORMING_61", "KICK_OUT_KICKED_62",
-        "KICK_OUT_FORMING_63", "KICK_OUT_KICKED_64", "KICK_OUT_FORMING_65", "KICK_OUT_KICKED_66",
-        "KICK_OUT_FORMING_67", "KICK_OUT_KICKED_68", "KICK_OUT_FORMING_69", "KICK_OUT_KICKED_70",
-        "KICK_OUT_FORMING_71", "KICK_OUT_KICKED_72", "KICK_OUT_FORMING_73",
-    };
-    return state >= 0 && state < STATE_COUNT ? names[state] : "?";
-}
-
 void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
 {
     std::fprintf(f, "  %-30s %6s", "set play", "count");

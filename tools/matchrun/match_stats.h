@@ -5,6 +5,8 @@
 // prints it per match and summed over a soak, and its gate fails on it.
 #pragma once
 
+#include "match/match_flow.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -38,7 +40,7 @@ enum ShotEnd : int { SHOT_GOAL, SHOT_BEHIND, SHOT_POST, SHOT_MISSED, SHOT_ENDS }
 // How a behind came (a goal is always kicked).
 enum BehindKind : int { BEHIND_KICKED, BEHIND_RUSHED, BEHIND_POST, BEHIND_TOUCHED, BEHIND_KINDS };
 
-constexpr int STATE_COUNT = 74; // match states 1..73
+constexpr int STATE_COUNT = LAST_MATCH_STATE + 1;
 
 struct MatchStats {
     int32_t matches = 0;
@@ -62,7 +64,6 @@ void stats_after_tick(int32_t ticks_run);
 void stats_finish(int32_t ticks_run);
 
 // The name the rules give a match state.
-const char* match_state_name(int32_t state);
 // The tables; `per_match` leaves out the seed of each longest spell.
 void print_stats(std::FILE* f, const MatchStats& s, bool per_match);
 // The gate: every restart state left within `max_spell_ticks`, and at least

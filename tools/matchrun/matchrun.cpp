@@ -58,7 +58,7 @@ void usage()
     std::fprintf(stderr,
                  "usage: matchrun [options] [seed] [quarter minutes] [tick cap]\n"
                  "  --soak N         play N matches, seeds seed .. seed + N - 1 (no digests)\n"
-                 "  --states         print each change of match state\n"
+                 "  --states         print each change of match state, by name\n"
                  "  --stats          print the set plays, the scores and the longest spell in each state\n"
                  "                   (per match; with --soak only the sum over the matches)\n"
                  "  --vary           draw the match settings from each seed: every kick-off variant,\n"
@@ -212,12 +212,12 @@ const char* man_name(const PlayerSlot* p, char* buf, size_t n)
 void print_stall()
 {
     const MatchGlobals& m = match_globals;
-    std::printf("  stuck in state %u (from %u), ball (%d, %d, %d) flags %04x flight %04x, holder %s, umpire with ball %d\n",
-                m.match_state, m.previous_match_state, ball_state.x >> 16, ball_state.y >> 16, ball_state.z >> 16,
+    std::printf("  stuck in %s (from %s), ball (%d, %d, %d) flags %04x flight %04x, holder %s, umpire with ball %d\n",
+                match_state_name(m.match_state), match_state_name(m.previous_match_state), ball_state.x >> 16, ball_state.y >> 16, ball_state.z >> 16,
                 ball_state.flags, ball_state.flight_flags, m.ball_holder ? "yes" : "none",
                 m.umpire_with_ball ? static_cast<int>(m.umpire_with_ball - official_slots) : -1);
     if (m.pending_cut_state != -1)
-        std::printf("  in a cut's dark, waiting for state %d\n", m.pending_cut_state);
+        std::printf("  in a cut's dark, waiting for %s\n", match_state_name(m.pending_cut_state));
     for (int i = 0; i < OFFICIAL_COUNT; ++i) {
         const PlayerSlot& u = official_slots[i];
         std::printf("  umpire %d at (%d, %d) job %u step %u action %u target (%d, %d) arrived %u flags %04x anim %u\n", i,
@@ -411,7 +411,7 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
     const MatchGlobals& m = match_globals;
     uint8_t last_state = m.match_state;
     if (o.states)
-        std::printf("tick %7d state %2u clock %6d\n", 0, last_state, m.period_clock);
+        std::printf("tick %7d state %s clock %6d\n", 0, match_state_name(last_state), m.period_clock);
     const auto start = std::chrono::steady_clock::now();
     int32_t ticks = 0;
     while (ticks < o.tick_cap && !headless_match_full_time()) {
@@ -431,7 +431,7 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
             print_trace(ticks);
         if (o.states && m.match_state != last_state) {
             last_state = m.match_state;
-            std::printf("tick %7d state %2u clock %6d\n", ticks, last_state, m.period_clock);
+            std::printf("tick %7d state %s clock %6d\n", ticks, match_state_name(last_state), m.period_clock);
         }
     }
     stats_finish(ticks);

@@ -3,6 +3,7 @@
 // the kit's data set. Run again when a format changes:
 //   build/dev/tests/fuzz_seed_maker tests/fuzz/corpus build/dev/data
 #include "gl3d/d3d.h"
+#include "match/match_flow.h"
 #include "host/host_test_hooks.h"
 #include "host/paths.h"
 #include "host/settings_store.h"
@@ -348,7 +349,7 @@ void packed_data()
 void replays(const fs::path& work)
 {
     match_globals.men_per_team = 18;
-    match_globals.match_state = 1;
+    match_globals.match_state = PLAY_ON;
     new_replay_node(4 * (REPLAY_FRAME_SIZE + REPLAY_NODE_SIZE));
     for (uint32_t t = 1; t <= 3; ++t) {
         team_records[0].slots[2].x = static_cast<int16_t>(100 * t);

@@ -307,8 +307,6 @@ void validate_loaded(void* arg)
     ValidateArgs& v = *static_cast<ValidateArgs*>(arg);
     load_player_model();
     load_animations();
-    // Every row is checked: read them all now, not as a match would.
-    for (int row = 0; row < ANIM_PLAYED_ROWS; ++row) animation_data(row);
     Checker c{*v.problems};
     const PafAnimation* seen[ANIM_PLAYED_ROWS] = {};
     int seen_count = 0;

@@ -1,0 +1,2 @@
+#include "platform/files.h"
+#include "engine/parts/piece.h"
