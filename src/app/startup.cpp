@@ -53,6 +53,7 @@ uint8_t cursor_shown = 1;
 
 const char* const second_copy_message =
     "KOB 99 is already running.\n(Try checking your task bar for it).\nClosing this one down.\n";
+const char* const no_lock_message = "KOB 99 cannot lock its user folder, so it cannot be sure it runs alone:\n";
 
 namespace {
 
@@ -301,8 +302,16 @@ void reset_startup_flags()
 
 int win_main(int argc, char** argv)
 {
-    if (!host_claim_single_instance("kob99")) {
+    // Without the lock a second copy could not be told apart: both would
+    // write the same settings and databases.
+    std::string why;
+    switch (host_claim_single_instance("kob99", &why)) {
+    case HOST_INSTANCE_CLAIMED: break;
+    case HOST_INSTANCE_RUNNING:
         host_message_box(window_title, second_copy_message, HOST_MB_OK, true);
+        host_exit(1);
+    case HOST_INSTANCE_NO_LOCK:
+        host_message_box(window_title, (std::string(no_lock_message) + why + "\n").c_str(), HOST_MB_OK, true);
         host_exit(1);
     }
     if (!init_com()) fatal_error(FATAL_SILENT);

@@ -10,6 +10,7 @@ extern uint32_t message_keys_enabled; // key messages reach key_state only while
 extern uint8_t cursor_shown;
 
 extern const char* const second_copy_message;
+extern const char* const no_lock_message; // followed by the lock file and why
 
 // The entry: runs the game from start to end; never returns (the process
 // ends with 0, or 1 for a second copy, a fatal error or a quit message).

@@ -20,6 +20,7 @@
 #include "platform/app_state.h"
 #include "platform/files.h"
 
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -140,15 +141,17 @@ ModelContainer* figure_model(int record)
 
 ModelContainer* load_model_container(const char* file)
 {
-    ModelContainer* c = new ModelContainer{};
-    if (!load_tca_file(c, file)) {
-        delete c;
+    // Held until the file is read: a file that cannot be loaded at all ends
+    // the game from inside the read.
+    auto c = std::make_unique<ModelContainer>();
+    if (!load_tca_file(c.get(), file)) {
+        c.reset();
         // A missing model is drawn as nothing; one that is there but does
         // not hold a model is refused.
         if (file && file_exists(file)) refuse_data_file("load_model", file, tca_error());
         return nullptr;
     }
-    return c;
+    return c.release();
 }
 
 void free_model_container(ModelContainer* c)

@@ -47,8 +47,9 @@ int32_t bind_texture_name(const std::string& full)
 
 uint8_t channel(float f)
 {
+    // A normal that is no number (a damaged model) gives 0, as a negative one does.
     const float c = std::round(f * 255.0f);
-    return static_cast<uint8_t>(c < 0 ? 0 : c > 255 ? 255 : c);
+    return static_cast<uint8_t>(!(c > 0) ? 0 : c > 255 ? 255 : c);
 }
 
 void push_colour(std::vector<uint8_t>& colours, const TcaVec3* n)

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 ReplayBuffer replay_buffer;
 int32_t replay_countdowns[3];
@@ -448,16 +449,16 @@ namespace {
 // Copies an existing replay whole into the new file. Anything that is not a
 // replay (a foreign header, or a length that is not whole frames) is refused:
 // frames added to it could never be read back.
-bool copy_old_replay(std::FILE* from, std::FILE* to)
+bool copy_old_replay(std::FILE* from, HostSave* to)
 {
     uint8_t header[REPLAY_HEADER_SIZE];
     if (std::fread(header, 1, sizeof header, from) != sizeof header || get32(header) != REPLAY_FILE_FORMAT)
         return false;
-    if (std::fwrite(header, 1, sizeof header, to) != sizeof header) return false;
+    if (!save_piece(to, header, sizeof header)) return false;
     uint64_t frame_bytes = 0;
     uint8_t chunk[16 * REPLAY_FRAME_SIZE];
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, from)) > 0; frame_bytes += got)
-        if (std::fwrite(chunk, 1, got, to) != got) return false;
+        if (!save_piece(to, chunk, got)) return false;
     return !std::ferror(from) && frame_bytes % REPLAY_FRAME_SIZE == 0;
 }
 
@@ -471,8 +472,7 @@ int32_t save_replay_file(const char* path, int32_t append)
     // failed write never costs the old replay; an append copies it first.
     std::FILE* old = append ? std::fopen(path, "rb") : nullptr;
     if (append && !old && errno != ENOENT) return 0;
-    const std::string temp = std::string(path) + ".new";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    HostSave* f = begin_saving(path);
     bool ok = f != nullptr;
     if (ok && old) {
         ok = copy_old_replay(old, f);
@@ -481,17 +481,12 @@ int32_t save_replay_file(const char* path, int32_t append)
         put32(header, REPLAY_FILE_FORMAT);
         put32(header + 4, static_cast<uint32_t>(static_cast<int32_t>(game_settings.home_team)));
         put32(header + 8, static_cast<uint32_t>(static_cast<int32_t>(game_settings.away_team)));
-        ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+        ok = save_piece(f, header, sizeof header);
     }
     if (old) std::fclose(old);
     for (const ReplayNode* n = b.head; ok && n; n = n->next)
-        ok = std::fwrite(n->frame, 1, REPLAY_FRAME_SIZE, f) == REPLAY_FRAME_SIZE;
-    if (f) {
-        ok = std::fflush(f) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-    }
-    if (ok) ok = std::rename(temp.c_str(), path) == 0;
-    if (!ok && f) std::remove(temp.c_str());
+        ok = save_piece(f, n->frame, REPLAY_FRAME_SIZE);
+    ok = finish_saving(f, ok);
     return ok ? 1 : 0;
 }
 
@@ -524,9 +519,8 @@ int32_t load_replay_file(const char* path)
     if (club_a >= 16 || club_b >= 16)
         return refuse("clubs " + std::to_string(club_a) + " and " + std::to_string(club_b) +
                       ": a club is numbered 0 to 15");
-    game_settings.home_team = static_cast<int8_t>(club_a);
-    game_settings.away_team = static_cast<int8_t>(club_b);
-    reset_replay();
+    // The whole file is read and checked before any of it is used: a refused
+    // file leaves the next match's clubs and the replay in memory alone.
     ReplayBuffer& b = replay_buffer;
     const uint64_t whole = (static_cast<uint64_t>(size) - REPLAY_HEADER_SIZE) / REPLAY_FRAME_SIZE;
     if (b.capacity == 0) return fail();
@@ -536,17 +530,21 @@ int32_t load_replay_file(const char* path)
         if (std::fseek(f, static_cast<long>(skip), SEEK_CUR) != 0) return refuse("the file cannot be read");
         frames = b.capacity;
     }
+    std::vector<uint8_t> read(static_cast<size_t>(frames) * REPLAY_FRAME_SIZE);
+    if (!read.empty() && std::fread(read.data(), 1, read.size(), f) != read.size())
+        return refuse("the file cannot be read");
+    for (uint64_t i = 0; i < frames; ++i)
+        if (!replay_frame_valid(read.data() + i * REPLAY_FRAME_SIZE))
+            return refuse("frame " + std::to_string(whole - frames + i) +
+                          " holds an animation, match state, official, ball holder or controlled man out of range");
+    std::fclose(f);
+
+    game_settings.home_team = static_cast<int8_t>(club_a);
+    game_settings.away_team = static_cast<int8_t>(club_b);
+    reset_replay();
     for (uint64_t i = 0; i < frames; ++i) {
         uint8_t* frame = b.frames + i * REPLAY_FRAME_SIZE;
-        const bool read = std::fread(frame, 1, REPLAY_FRAME_SIZE, f) == REPLAY_FRAME_SIZE;
-        if (!read || !replay_frame_valid(frame)) {
-            reset_replay();
-            return refuse(
-                read ? "frame " + std::to_string(whole - frames + i) +
-                           " holds an animation, match state, official, ball holder or controlled man"
-                           " out of range"
-                     : "the file cannot be read");
-        }
+        std::memcpy(frame, read.data() + i * REPLAY_FRAME_SIZE, REPLAY_FRAME_SIZE);
         frame[RF_IN_USE] = 1;
         put32(frame + RF_SIZE, REPLAY_FRAME_SIZE);
         ReplayNode* node = take_pool_node();
@@ -554,7 +552,6 @@ int32_t load_replay_file(const char* path)
         append_node(node);
         b.current = node;
     }
-    std::fclose(f);
     return 1;
 }
 

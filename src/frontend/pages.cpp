@@ -133,7 +133,7 @@ void front_end_main()
     } while (!front_end_state.done);
     fade_palette(0, 255, nullptr, 24);
     present_black_frames();
-    save_settings(user_settings);
+    if (!save_settings(user_settings)) report_unsaved_settings();
     if (front_end_loaded) front_end_shutdown();
     music_flag_off();
     reset_language_text(); // the language files go with the front end

@@ -337,8 +337,7 @@ uint32_t d3d_init_from_config(gl_device* context)
 
     devconfig_record record{};
     if (!config_readable()) {
-        std::FILE* f = std::fopen(config_path().c_str(), "wb");
-        if (!f || std::fclose(f) != 0) d3d_error_box(D3DERR_NO_CONFIG_FILE, 0);
+        if (!host_replace_file(config_path(), nullptr, 0)) d3d_error_box(D3DERR_NO_CONFIG_FILE, 0);
     } else {
         devconfig_read(config_path().c_str(), &record);
     }

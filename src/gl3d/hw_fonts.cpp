@@ -266,6 +266,9 @@ bool read_hw_font_metrics(const char* name, HwFontMetrics* out)
     // as whatever its bytes happen to say. Glyphs are characters of one byte.
     std::string fault;
     if (byte_io_error()) fault = "the file is shorter than its header (" + std::to_string(HW_FONT_HEADER_BYTES) + " bytes)";
+    else if (m.glyph_count == 0 || m.page_count == 0)
+        fault = "the header counts " + std::to_string(m.glyph_count) + " glyphs on " + std::to_string(m.page_count) +
+                " pages: the font draws nothing";
     else if (m.glyph_count > room)
         fault = "the header counts " + std::to_string(m.glyph_count) + " glyphs, the file holds " + std::to_string(room);
     else if (m.page_count > HW_FONT_MAX_PAGES)

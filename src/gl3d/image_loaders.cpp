@@ -8,11 +8,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+namespace {
+
+uint64_t dib_stride(int32_t width, uint16_t bits) { return (static_cast<uint64_t>(width) * bits / 8 + 3) & ~uint64_t(3); }
+
+// The bytes left in a file from where it is read; -1 when that cannot be told
+// (a pipe), and the read itself finds the end.
+int64_t bytes_left(std::FILE* f)
+{
+    const long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(f);
+    if (std::fseek(f, here, SEEK_SET) != 0 || end < here) return -1;
+    return end - here;
+}
+
+} // namespace
 
 DibSection* create_dib_section(int32_t width, int32_t height, uint16_t bits)
 {
     if (width <= 0 || height <= 0) return nullptr;
-    uint64_t stride = (static_cast<uint64_t>(width) * bits / 8 + 3) & ~uint64_t(3);
+    uint64_t stride = dib_stride(width, bits);
     if (stride * static_cast<uint64_t>(height) > IMAGE_MAX_BYTES) return nullptr;
     auto* dib = new DibSection;
     dib->width = width;
@@ -91,15 +109,27 @@ uint8_t* read_tga_pixels(std::FILE* file, uint32_t* width, uint32_t* height, int
     if (width) *width = h.width;
     if (height) *height = h.height;
     const uint64_t count = static_cast<uint64_t>(h.width) * h.height;
-    uint8_t* buffer = count * 4 <= IMAGE_MAX_BYTES ? static_cast<uint8_t*>(std::malloc(count ? count * 4 : 1)) : nullptr;
-    if (!buffer) {
+    if (count * 4 > IMAGE_MAX_BYTES) {
         std::fclose(file);
         return fail("the picture is larger than 256 MB");
     }
     // The ID field and the colour map are read past.
     const uint32_t skip = h.id_length + static_cast<uint32_t>(h.map_length) * ((h.map_entry_bits + 7) / 8);
-    bool ok = std::fseek(file, skip, SEEK_CUR) == 0;
     const uint32_t in_size = h.depth == 24 ? 3 : 4;
+    // The fewest bytes that can hold the pixels (a run packet holds at most
+    // 128) are there before the picture's memory is taken.
+    const uint64_t least = skip + (h.image_type == 2 ? count * in_size : (count + 127) / 128 * (1 + in_size));
+    const int64_t left = bytes_left(file);
+    if (left >= 0 && static_cast<uint64_t>(left) < least) {
+        std::fclose(file);
+        return fail("the file ends before the picture's last pixel");
+    }
+    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(count ? count * 4 : 1));
+    if (!buffer) {
+        std::fclose(file);
+        return fail("the picture is larger than 256 MB");
+    }
+    bool ok = std::fseek(file, skip, SEEK_CUR) == 0;
     const uint32_t out_size = h.depth == 24 && !add_alpha ? 3 : 4;
     uint8_t* out = buffer;
     auto read_pixel = [&](uint8_t* p) {
@@ -213,31 +243,38 @@ DibSection* bmp_to_dib(const std::vector<uint8_t>& bytes, std::string& fault)
     }
     const bool top_down = raw_height < 0;
     const int32_t height = top_down ? -raw_height : raw_height;
+    // Everything is checked against the file before the picture's memory is
+    // taken.
+    const uint64_t stride = dib_stride(width, static_cast<uint16_t>(bits));
+    const uint64_t pixel_bytes = stride * uint64_t(height);
+    if (pixel_bytes > IMAGE_MAX_BYTES) {
+        fault = "a picture of " + size_text(width, height) + " is larger than 256 MB";
+        return nullptr;
+    }
+    std::vector<uint32_t> palette;
+    if (bits == 8) {
+        if (colours == 0 || colours > 256) colours = 256;
+        const size_t table = 14 + size_t(header_size);
+        if (table + size_t(colours) * 4 > bytes.size()) {
+            fault =
+                "its colour table of " + std::to_string(colours) + " colours runs past the end of the file";
+            return nullptr;
+        }
+        palette.assign(256, 0);
+        for (uint32_t i = 0; i < colours; ++i) palette[i] = u32(table + size_t(i) * 4) & 0xFFFFFF;
+    }
+    if (uint64_t(offset) + pixel_bytes > bytes.size()) {
+        fault = "the " + size_text(width, height) + " picture's " + std::to_string(pixel_bytes) +
+                " bytes from offset " + std::to_string(offset) + " run past the end of the file (" +
+                std::to_string(bytes.size()) + " bytes)";
+        return nullptr;
+    }
     DibSection* dib = create_dib_section(width, height, static_cast<uint16_t>(bits));
     if (!dib) {
         fault = "a picture of " + size_text(width, height) + " is larger than 256 MB";
         return nullptr;
     }
-    if (bits == 8) {
-        if (colours == 0 || colours > 256) colours = 256;
-        const size_t table = 14 + size_t(header_size);
-        if (table + size_t(colours) * 4 > bytes.size()) {
-            delete dib;
-            fault =
-                "its colour table of " + std::to_string(colours) + " colours runs past the end of the file";
-            return nullptr;
-        }
-        dib->palette.assign(256, 0);
-        for (uint32_t i = 0; i < colours; ++i) dib->palette[i] = u32(table + size_t(i) * 4) & 0xFFFFFF;
-    }
-    const uint64_t pixel_bytes = uint64_t(dib->stride) * uint64_t(height);
-    if (uint64_t(offset) + pixel_bytes > bytes.size()) {
-        fault = "the " + size_text(width, height) + " picture's " + std::to_string(pixel_bytes) +
-                " bytes from offset " + std::to_string(offset) + " run past the end of the file (" +
-                std::to_string(bytes.size()) + " bytes)";
-        delete dib;
-        return nullptr;
-    }
+    if (bits == 8) dib->palette = std::move(palette);
     // Files store the bottom row first unless the height is negative.
     for (int32_t r = 0; r < height; ++r) {
         int32_t file_row = top_down ? r : height - 1 - r;
@@ -284,6 +321,8 @@ struct ByteSource {
         if (file) return std::fgetc(file);
         return cursor < end ? *cursor++ : -1;
     }
+    // The bytes left to read; -1 when that cannot be told.
+    int64_t left() const { return file ? bytes_left(file) : end - cursor; }
 };
 
 // A header character: '#' runs to the end of the line, whose LF or CR is
@@ -348,6 +387,10 @@ uint32_t ppm_to_dib(ByteSource& in, DibSection** bitmap, std::string* fault)
         return fail("a maximum sample of " + std::to_string(max) +
                     ": only one-byte samples (1 to 255) are read");
     const std::string dims = std::to_string(w) + " x " + std::to_string(h);
+    // The pixels must be there before the picture's memory is taken.
+    const int64_t left = in.left();
+    if (w && h && left >= 0 && static_cast<uint64_t>(left) < uint64_t(w) * h * 3)
+        return fail("the file ends before the " + dims + " picture's last pixel");
     DibSection* dib = create_dib_section(w, h);
     if (!dib) return fail("a picture of " + dims + (w && h ? " is larger than 256 MB" : " holds no pixels"));
     for (int32_t y = 0; y < h; ++y) {

@@ -101,6 +101,20 @@ int32_t load_texture_set(const char* name, uint8_t* animation_data, uint32_t cap
     const uint8_t* companion = animation_data ? animation_data : own.data();
     std::vector<hw_sprite_frame> frames;
     read_sprite_frames(name, &frames); // a missing header gives no frames
+    // The companion begins with a record offset for every frame; one that
+    // lacks them or names no record is refused before anything is made.
+    const uint32_t count = static_cast<uint32_t>(frames.size());
+    for (uint32_t n = 0; n < count; ++n) {
+        uint32_t offset;
+        if (!word_at(companion, size, n, &offset))
+            refuse_data_file("load_sprite_set", with_end(name, "DWH").c_str(),
+                             "the file holds " + std::to_string(size) + " bytes, too few for the offsets of " +
+                                 std::to_string(count) + " frames (" + std::to_string(count * 4) + " bytes)");
+        if (offset % SPRITE_FRAME_BYTES != 0 || offset >= count * SPRITE_FRAME_BYTES)
+            refuse_data_file("load_sprite_set", with_end(name, "DWH").c_str(),
+                             "frame " + std::to_string(n) + "'s offset " + std::to_string(offset) +
+                                 " is not that of one of the " + std::to_string(count) + " frame records");
+    }
     auto* set = new (alloc_mem(sizeof(SPRITE_ENTRY), "SPRITE_ENTRY new")) SPRITE_ENTRY;
     set->frames = std::move(frames);
     for (const hw_sprite_frame& f : set->frames)
@@ -126,12 +140,11 @@ int32_t load_texture_set(const char* name, uint8_t* animation_data, uint32_t cap
     }
     set_texture_format(bits, alpha_mode);
     // The companion's first words are byte offsets into the record array.
-    const uint32_t count = static_cast<uint32_t>(set->frames.size());
     set->table.assign(count, nullptr);
     for (uint32_t n = 0; n < count; ++n) {
-        uint32_t offset;
-        if (word_at(companion, size, n, &offset) && offset % SPRITE_FRAME_BYTES == 0 && offset < count * SPRITE_FRAME_BYTES)
-            set->table[n] = &set->frames[offset / SPRITE_FRAME_BYTES];
+        uint32_t offset = 0;
+        word_at(companion, size, n, &offset);
+        set->table[n] = &set->frames[offset / SPRITE_FRAME_BYTES];
     }
     g_sets[slot] = set;
     ++g_set_count;
@@ -197,10 +210,11 @@ bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out)
     uint32_t count = read_dword_le(f);
     // A header that is there but does not hold its frames is refused.
     const uint64_t room = uint64_t(size > 4 ? size - 4 : 0) / SPRITE_FRAME_BYTES;
-    if (byte_io_error() || count > room) {
+    if (byte_io_error() || count > room || count == 0) {
         std::fclose(f);
         refuse_data_file("read_sprite_frames", name,
                          byte_io_error() ? "the file is shorter than its frame count"
+                         : count == 0    ? std::string("the header counts no frames")
                                          : "the header counts " + std::to_string(count) + " frames, the file holds " +
                                                std::to_string(room));
     }

@@ -295,8 +295,18 @@ bool TgaImage::read(std::FILE* file, std::string* fault)
     const uint64_t count = uint64_t(width) * height;
     const std::string size_text = std::to_string(width) + " x " + std::to_string(height);
     if (count * 4 > (256u << 20)) return fail("a picture of " + size_text + " is larger than 256 MB");
-    pixels.assign(static_cast<size_t>(count), 0);
     const uint32_t size = depth / 8;
+    const std::string short_file = "the file ends before the " + size_text + " picture's last pixel";
+    // The fewest bytes that can hold the pixels (a run packet holds at most
+    // 128) are there before the picture's memory is taken.
+    const uint64_t least = image_type == 2 ? count * size : (count + 127) / 128 * (1 + size);
+    const long here = std::ftell(file);
+    if (here >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        if (std::fseek(file, here, SEEK_SET) != 0) return fail(short_file);
+        if (end >= here && uint64_t(end - here) < least) return fail(short_file);
+    }
+    pixels.assign(static_cast<size_t>(count), 0);
     auto pixel_of = [&](const uint8_t* b, uint32_t alpha24) {
         return size == 4 ? uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24
                          : uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | alpha24 << 24;
@@ -306,7 +316,6 @@ bool TgaImage::read(std::FILE* file, std::string* fault)
         uint64_t row = n / width, column = n % width;
         return pixels[static_cast<size_t>((height - 1 - row) * width + column)];
     };
-    const std::string short_file = "the file ends before the " + size_text + " picture's last pixel";
     uint8_t b[4];
     if (image_type == 2) {
         for (uint64_t n = 0; n < count; ++n) {

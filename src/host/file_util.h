@@ -4,6 +4,26 @@
 #include <cstddef>
 #include <string>
 
-// Writes the bytes to a new file beside path, then renames it over path, so
-// that a failed or short write never destroys the file that was there.
+// A save being written: its own temporary file in the target's folder, made
+// afresh (never an existing file, never through a link) with a name no other
+// writer shares, so that two writers of one file never meet in it.
+struct HostSave {
+    int fd = -1;
+    std::string temp;
+    std::string path;
+};
+
+// Makes the temporary file for path (and path's folder when missing). False
+// when it cannot be made; nothing is left behind.
+bool host_save_begin(HostSave* save, const std::string& path);
+// Appends bytes to the temporary file; false when they did not all go.
+bool host_save_write(HostSave* save, const void* data, size_t size);
+// With ok, puts the temporary file on the disk, renames it over path and puts
+// the folder's new entry on the disk: a reader sees the old file or the new
+// one, whole, and a crash after a true return keeps the new one. Without ok,
+// or on any failure, the temporary file goes and path is left as it was.
+bool host_save_finish(HostSave* save, bool ok);
+
+// Writes the bytes as a save of path (above): a failed or short write never
+// destroys the file that was there.
 bool host_replace_file(const std::string& path, const void* data, size_t size);

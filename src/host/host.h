@@ -140,13 +140,15 @@
 //   host_exe_dir           where the program is
 //   host_resolve_path      a game name below a root, matched without regard to case
 //   host_data_file, host_user_file   a game name below the data or the user directory
+//   host_name_stays_inside a name that cannot lead out of its folder (no "..", not absolute)
 //
 // host/file_util.h
-//   host_replace_file      writes beside, then renames over: never half a file
+//   host_replace_file      a save: its own temporary file, synced, renamed over: never half a file
+//   host_save_begin, host_save_write, host_save_finish   the same save written in pieces
 //
 // host/instance.h
-//   host_claim_single_instance  false when another process holds the lock
-//   host_instance_lock_path     where that lock lives
+//   host_claim_single_instance  claimed, held by another running copy, or no lock can be made
+//   host_instance_lock_path     where that lock lives: in the user folder it guards
 //
 // host/settings_store.h: the registry stand-in, one text file in the user directory
 //   host_settings_key_exists     the key is there
@@ -154,6 +156,7 @@
 //   host_settings_delete_key     the key and every key below it
 //   host_settings_get_u32, host_settings_set_u32         a 32-bit value; false when absent or not written
 //   host_settings_get_string, host_settings_set_string   a text value; likewise
+//   host_settings_begin_changes, host_settings_end_changes   a run of changes written once
 //   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over
 //   host_settings_file           the file's path
 //

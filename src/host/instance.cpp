@@ -6,32 +6,32 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace {
 std::map<std::string, int> g_held; // lock path -> open descriptor
 }
 
-std::string host_instance_lock_path(const char* name)
-{
-    const char* user = std::getenv("KOB99_USER_DIR");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string dir = (user && *user) || !(runtime && *runtime) ? host_user_dir() : std::string(runtime);
-    return dir + "/" + name + ".lock";
-}
+std::string host_instance_lock_path(const char* name) { return host_user_dir() + "/" + name + ".lock"; }
 
-bool host_claim_single_instance(const char* name)
+HostInstanceClaim host_claim_single_instance(const char* name, std::string* why)
 {
     std::string path = host_instance_lock_path(name);
-    if (g_held.count(path)) return true;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    // A lock that cannot even be made must not keep the game from starting.
-    if (fd < 0) return true;
+    if (g_held.count(path)) return HOST_INSTANCE_CLAIMED;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (why) *why = path + ": " + std::strerror(errno);
+        return HOST_INSTANCE_NO_LOCK;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        if (error == EWOULDBLOCK) return HOST_INSTANCE_RUNNING;
+        if (why) *why = path + ": " + std::strerror(error);
+        return HOST_INSTANCE_NO_LOCK;
     }
     g_held[path] = fd;
-    return true;
+    return HOST_INSTANCE_CLAIMED;
 }

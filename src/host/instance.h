@@ -1,13 +1,16 @@
-// One copy of the program at a time: a lock file held for the life of the
-// process (the system drops it when the process ends, however it ends).
+// One copy of the program a user folder at a time: a lock file inside the user
+// folder, held for the life of the process (the system drops it when the
+// process ends, however it ends).
 #pragma once
 
 #include <string>
 
-// False when another running process holds the lock. Claiming again from the
-// process that holds it succeeds.
-bool host_claim_single_instance(const char* name);
-// Where the lock lives: the runtime directory ($XDG_RUNTIME_DIR), or the user
-// directory when that is unset or when KOB99_USER_DIR names one (so that tests
-// with their own user directory do not meet each other).
+enum HostInstanceClaim {
+    HOST_INSTANCE_CLAIMED, // this process holds the lock (claiming again succeeds)
+    HOST_INSTANCE_RUNNING, // another running process holds it
+    HOST_INSTANCE_NO_LOCK, // no lock can be made: why says what stopped it
+};
+
+HostInstanceClaim host_claim_single_instance(const char* name, std::string* why = nullptr);
+// Where the lock lives: name + ".lock" in the user folder.
 std::string host_instance_lock_path(const char* name);

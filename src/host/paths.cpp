@@ -118,3 +118,17 @@ std::string host_resolve_path(const std::string& root, const char* game_name)
 std::string host_data_file(const char* game_name) { return host_resolve_path(host_data_dir(), game_name); }
 
 std::string host_user_file(const char* game_name) { return host_resolve_path(host_user_dir(), game_name); }
+
+bool host_name_stays_inside(const char* game_name)
+{
+    const std::string name = game_name ? game_name : "";
+    if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}

@@ -25,3 +25,8 @@ std::string host_resolve_path(const std::string& root, const char* game_name);
 std::string host_data_file(const char* game_name);
 std::string host_user_file(const char* game_name);
 
+
+// False for a name that could lead out of the folder it is resolved below:
+// empty, absolute, with a drive, or with a ".." part. Names read from the
+// game's own files are checked with it before they are used.
+bool host_name_stays_inside(const char* game_name);

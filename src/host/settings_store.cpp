@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -37,6 +38,8 @@ using Key = std::map<std::string, Value, NoCase>;
 std::map<std::string, Key, NoCase> g_keys;
 bool g_loaded = false;
 bool g_writable = true;
+bool g_holding = false; // changes wait for host_settings_end_changes
+bool g_changed = false; // and some came
 
 std::string normalise(const char* key)
 {
@@ -52,6 +55,10 @@ void load()
     if (g_loaded) return;
     g_loaded = true;
     g_keys.clear();
+    // Only a file is read: a folder of that name cannot be read and would
+    // end the program from inside the stream.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(host_settings_file(), ec)) return;
     std::ifstream in(host_settings_file());
     std::string line, current;
     bool in_key = false;
@@ -84,6 +91,10 @@ void load()
 bool save()
 {
     if (!g_writable) return false;
+    if (g_holding) {
+        g_changed = true;
+        return true;
+    }
     std::ostringstream out;
     out << "# KOB 99 settings\n";
     for (const auto& [key, values] : g_keys) {
@@ -195,6 +206,21 @@ bool host_settings_set_string(const char* key, const char* name, const std::stri
     return save();
 }
 
+void host_settings_begin_changes()
+{
+    load();
+    g_holding = true;
+    g_changed = false;
+}
+
+bool host_settings_end_changes()
+{
+    g_holding = false;
+    if (!g_changed) return true;
+    g_changed = false;
+    return save();
+}
+
 void host_settings_reload()
 {
     g_loaded = false;
@@ -205,6 +231,8 @@ void host_settings_set_writable(bool writable) { g_writable = writable; }
 
 bool host_settings_keep_bad_copy()
 {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(host_settings_file(), ec)) return false;
     std::ifstream in(host_settings_file(), std::ios::binary);
     if (!in) return false;
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -1,8 +1,8 @@
 // The settings store that stands in for the system registry: keys named
 // Windows-style ("SOFTWARE\Vetra Sports\KOB 99 dldemo\Sound"), each holding
 // named 32-bit values or texts. It lives in one small text file in the user
-// directory ("settings.cfg"), rewritten whole (beside the old one, then
-// renamed over it) after every change.
+// directory ("settings.cfg"), saved whole after every change, or once for a
+// run of changes (host_settings_begin_changes .. host_settings_end_changes).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,11 @@ bool host_settings_get_u32(const char* key, const char* name, uint32_t* value);
 bool host_settings_set_u32(const char* key, const char* name, uint32_t value);
 bool host_settings_get_string(const char* key, const char* name, std::string* value);
 bool host_settings_set_string(const char* key, const char* name, const std::string& value);
+
+// Changes made from here on are written once, by host_settings_end_changes,
+// which returns false when that write fails (true when nothing changed).
+void host_settings_begin_changes();
+bool host_settings_end_changes();
 
 // Keeps the file as it is now beside itself, as "settings.cfg.bad" (replacing
 // an older copy), before a file that could not be read is written over;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -21,6 +22,12 @@ bool refuse(LeReader& r, const char* what)
     std::snprintf(g_error, sizeof g_error, "%s (at byte %u of %u)", what, r.pos, r.size);
     r.ok = false;
     return false;
+}
+
+// Texture names are looked up below the game's texture folder, and nowhere else.
+std::string leaves_folder(const char* what, const char* name)
+{
+    return std::string(what) + " name \"" + name + "\" leads out of the data folder";
 }
 
 // Counts are signed: 0 or less, and so anything from 32768 up, means none.
@@ -95,6 +102,8 @@ bool read_mesh(LeReader& r, ModelContainer* c, int index)
 {
     TcaMesh& m = c->meshes[index];
     r.string(m.texture, sizeof m.texture);
+    if (r.ok && m.texture[0] && !name_stays_inside(m.texture))
+        return refuse(r, leaves_folder("texture", m.texture).c_str());
     r.string(m.name, sizeof m.name);
     r.string(m.node_name, sizeof m.node_name);
     for (auto& vec : m.vectors)
@@ -148,6 +157,7 @@ bool read_mesh(LeReader& r, ModelContainer* c, int index)
 bool read_skin(LeReader& r, ModelContainer* c, TcaSkin& s)
 {
     r.string(s.name, sizeof s.name);
+    if (r.ok && s.name[0] && !name_stays_inside(s.name)) return refuse(r, leaves_folder("skin", s.name).c_str());
     s.word = r.u16();
     int16_t k = read_count(r);
     if (!r.have(4u * k)) return refuse(r, "skin vertices run past the end");

@@ -182,6 +182,26 @@ int save_file(const char* name, const void* buffer, uint32_t size)
     return host_replace_file(host_user_file(name), buffer, size) ? 1 : 0;
 }
 
+bool name_stays_inside(const char* name) { return host_name_stays_inside(name); }
+
+HostSave* begin_saving(const char* path)
+{
+    HostSave* save = new HostSave;
+    if (host_save_begin(save, path)) return save;
+    delete save;
+    return nullptr;
+}
+
+bool save_piece(HostSave* save, const void* data, size_t size) { return save && host_save_write(save, data, size); }
+
+bool finish_saving(HostSave* save, bool ok)
+{
+    if (!save) return false;
+    ok = host_save_finish(save, ok);
+    delete save;
+    return ok;
+}
+
 const char* data_path(const char* name)
 {
     if (file_exists(name)) return name;

@@ -39,6 +39,16 @@ void report_refused_file(const char* caller, const std::string& path, const std:
 // byte was written, else 0. The new file is written beside the old one and
 // renamed over it, so a failed write leaves the previous file whole.
 int save_file(const char* name, const void* buffer, uint32_t size);
+// False for a file name read from a data file that could lead out of the data
+// folder: empty, absolute, with a drive, or with a ".." part.
+bool name_stays_inside(const char* name);
+// A save of the file at path written in pieces, as save_file writes one whole:
+// a reader sees the old file or the new one, never a part. finish_saving
+// without ok (or after a failed piece) leaves the old file; it ends the save.
+struct HostSave;
+HostSave* begin_saving(const char* path);
+bool save_piece(HostSave* save, const void* data, size_t size);
+bool finish_saving(HostSave* save, bool ok);
 
 // The name itself when the file exists, else the CD's copy of it
 // ("?:\KOB99\" + name) in one static buffer that every call overwrites. A name

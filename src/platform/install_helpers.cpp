@@ -1,5 +1,6 @@
 #include "platform/install_helpers.h"
 
+#include "host/file_util.h"
 #include "host/paths.h"
 #include "host/process.h"
 #include "host/settings_store.h"
@@ -65,13 +66,10 @@ int32_t write_uninstall_entry(const char* key_name, const char* uninstall_comman
 int32_t create_shell_link(const char* target_path, const char* link_path, const char* working_dir)
 {
     std::string path = host_user_file(link_path);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::ofstream out(path);
-    if (!out) return -1;
-    out << "[Desktop Entry]\nType=Application\nName=" << std::filesystem::path(path).stem().string()
-        << "\nExec=" << target_path << "\nPath=" << working_dir << "\n";
-    return out.good() ? 0 : -1;
+    const std::string text = "[Desktop Entry]\nType=Application\nName=" +
+                             std::filesystem::path(path).stem().string() + "\nExec=" + target_path +
+                             "\nPath=" + working_dir + "\n";
+    return host_replace_file(path, text.data(), text.size()) ? 0 : -1;
 }
 
 int32_t create_desktop_shortcut(const char* link_name, const char* program_file, const char* directory)
@@ -88,11 +86,9 @@ int32_t delete_desktop_shortcut(const char* link_name)
 
 int32_t create_program_group(const char* group_file, const char* group_name, const char* item_name)
 {
-    std::FILE* f = std::fopen(host_user_file("SETUP.INI").c_str(), "wb");
-    if (!f) return -1;
-    std::fprintf(f, "[progman.groups]\r\ngroupX=%s\r\n[groupX]\r\n\"%s\",\"%s\",,,,\"%s\"\r\n", group_name,
-                 item_name, group_file, group_file);
-    std::fclose(f);
+    const std::string text = std::string("[progman.groups]\r\ngroupX=") + group_name + "\r\n[groupX]\r\n\"" +
+                             item_name + "\",\"" + group_file + "\",,,,\"" + group_file + "\"\r\n";
+    if (!host_replace_file(host_user_file("SETUP.INI"), text.data(), text.size())) return -1;
     // The converter's start result: 33 started, 2 not found.
     return host_start_program("grpconv") ? 33 : 2;
 }

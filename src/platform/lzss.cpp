@@ -2,6 +2,7 @@
 #include "platform/text_reader.h"
 
 #include "platform/directory.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <bit>
@@ -249,22 +250,6 @@ bool next_list_entry(std::FILE* list, std::string& entry)
     collapse_whitespace(line, ' ');
     entry = line;
     return !entry.empty();
-}
-
-// A listed member must stay below the directory it is unpacked into.
-bool stays_inside(const std::string& relative)
-{
-    if (relative.empty() || relative[0] == '\\' || relative[0] == '/') return false;
-    if (relative.size() >= 2 && relative[1] == ':') return false;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find_first_of("\\/", start);
-        if (end == std::string::npos) end = relative.size();
-        std::string part = relative.substr(start, end - start);
-        if (part == "..") return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 } // namespace
@@ -547,7 +532,8 @@ int32_t extract_lkz_archive(const char* archive_name, const char* list_name, cha
     int32_t result = 0;
     std::string entry;
     while (result == 0 && next_list_entry(list, entry)) {
-        if (!stays_inside(entry) || base + entry.size() >= capacity) {
+        // A listed member must stay below the directory it is unpacked into.
+        if (!name_stays_inside(entry.c_str()) || base + entry.size() >= capacity) {
             result = LKZ_CANNOT_CREATE_FILE;
             break;
         }

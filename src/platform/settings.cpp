@@ -315,7 +315,7 @@ StoreRead read_store(uint8_t* copy)
     return result;
 }
 
-bool write_store(const uint8_t* copy)
+bool set_store_values(const uint8_t* copy)
 {
     if (!host_settings_create_key(SETTINGS_KEY)) return false;
     for (const SettingsSubkey& s : subkeys) {
@@ -326,6 +326,15 @@ bool write_store(const uint8_t* copy)
                 return false;
     }
     return true;
+}
+
+// Every value goes into the store, which is written once at the end, not once
+// a value.
+bool write_store(const uint8_t* copy)
+{
+    host_settings_begin_changes();
+    const bool set = set_store_values(copy);
+    return host_settings_end_changes() && set;
 }
 
 } // namespace
@@ -387,6 +396,15 @@ bool save_settings(const settings_record& record)
         return true;
     }
     return save_settings_file(record);
+}
+
+void report_unsaved_settings()
+{
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::fprintf(stderr, "The settings could not be saved: neither %s nor %s can be written.\n",
+                 host_settings_file().c_str(), host_user_file(SETTINGS_FILE).c_str());
 }
 
 bool save_settings_file(const settings_record& record)

@@ -261,6 +261,9 @@ int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const
         // this material: a later material's name can be taken.
         if (in.find("TextureFilename {")) {
             std::string texture = in.word();
+            // The picture is looked for beside the mesh, and nowhere else.
+            if (!name_stays_inside(texture.c_str()))
+                in.fail("the texture name \"" + texture + "\" leads out of the mesh's folder");
             std::snprintf(m.texture_name, sizeof m.texture_name, "%s", texture.c_str());
         }
     }

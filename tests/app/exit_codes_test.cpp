@@ -70,6 +70,23 @@ TEST(ExitCodes, QuittingThroughTheMessageBoxEndsWithZero)
     EXPECT_TRUE(fs::exists(test_dir("normal") + "/settings.cfg")) << "the settings were saved";
 }
 
+// Neither the store's file nor the fallback can be written (a directory
+// stands in each place): quitting says so once, naming both.
+TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
+{
+    const std::string dir = test_dir("unsaved");
+    fs::create_directories(dir + "/settings.cfg");
+    fs::create_directories(dir + "/KOB.DAT");
+    ChildRun run = run_program(dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
+                               std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
+    EXPECT_EQ(run.code, 0) << run.output;
+    const std::string said = "The settings could not be saved: neither " + dir + "/settings.cfg nor " + dir +
+                             "/KOB.DAT can be written.\n";
+    const size_t at = run.output.find(said);
+    EXPECT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(said, at + 1), std::string::npos) << "once: " << run.output;
+}
+
 TEST(ExitCodes, ClosingTheWindowLeavesTheFrontEndAndEndsWithZero)
 {
     ChildRun run = run_program(test_dir("close"), "300 close\n", "/NE /NM");
@@ -84,13 +101,31 @@ TEST(ExitCodes, ASecondCopyIsRefusedWithItsMessageAndOne)
     std::string saved = host_user_dir();
     setenv("KOB99_USER_DIR", dir.c_str(), 1);
     host_set_user_dir(dir);
-    ASSERT_TRUE(host_claim_single_instance("kob99"));
+    ASSERT_EQ(host_claim_single_instance("kob99"), HOST_INSTANCE_CLAIMED);
     setenv("KOB99_USER_DIR", saved.c_str(), 1);
     host_set_user_dir(saved);
 
+    // The lock is the user directory's, wherever the runtime directory is.
+    const std::string runtime = test_dir("second-runtime");
+    fs::create_directories(runtime);
+    for (const std::string& env : {std::string(HEADLESS), std::string(HEADLESS) + " XDG_RUNTIME_DIR=" + runtime,
+                                   "env -u XDG_RUNTIME_DIR " + std::string(HEADLESS)}) {
+        ChildRun run = run_program(dir, "300 key Escape\n", "/nm", env);
+        EXPECT_EQ(run.code, 1) << env;
+        EXPECT_EQ(run.output, std::string("[KOB 99] ") + second_copy_message + "\n") << env;
+    }
+}
+
+TEST(ExitCodes, AUserDirectoryThatCannotBeLockedIsRefusedByNameWithOne)
+{
+    // Something that is no file stands where the lock goes.
+    const std::string dir = test_dir("no-lock");
+    fs::create_directories(dir + "/kob99.lock");
     ChildRun run = run_program(dir, "300 key Escape\n", "/nm");
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.output, std::string("[KOB 99] ") + second_copy_message + "\n");
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_EQ(run.output.rfind(std::string("[KOB 99] ") + no_lock_message + dir + "/kob99.lock: ", 0), 0u)
+        << run.output;
+    EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it did not run";
 }
 
 

@@ -27,6 +27,16 @@ std::vector<uint8_t> read_all(const std::string& path)
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
+// True when a save left a temporary file beside path.
+bool left_beside(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    const std::string prefix = p.filename().string() + ".";
+    for (const auto& entry : std::filesystem::directory_iterator(p.parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 void write_all(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream f(path, std::ios::binary);
@@ -313,8 +323,22 @@ TEST_F(Replay, AFailedWriteLeavesTheOldFileWhole)
         with_file_size_limit(c.limit, [&] { result = save_replay_file(path.c_str(), c.append); });
         EXPECT_EQ(result, 0) << c.what;
         EXPECT_EQ(read_all(path), old) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(path + ".new")) << c.what << ": nothing left beside it";
+        EXPECT_FALSE(left_beside(path)) << c.what << ": nothing left beside it";
     }
+}
+
+TEST_F(Replay, ALinkPlantedBesideTheFileIsNotWrittenThrough)
+{
+    const std::string victim = user_path("replay_test_victim.txt");
+    write_all(victim, {'k', 'e', 'e', 'p'});
+    std::filesystem::remove(path + ".new");
+    std::filesystem::create_symlink(victim, path + ".new");
+    play_tick(1);
+    EXPECT_EQ(save_replay_file(path.c_str(), 0), 1);
+    EXPECT_EQ(read_all(victim), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(read_all(path).size(), REPLAY_HEADER_SIZE + REPLAY_FRAME_SIZE);
+    std::filesystem::remove(path + ".new");
+    std::filesystem::remove(victim);
 }
 
 TEST_F(Replay, AnAppendKeepsTheOldFileAndAddsTheFrames)
@@ -367,7 +391,7 @@ TEST_F(Replay, AnAppendOntoAFileThatIsNoReplayIsRefused)
         write_all(path, c.bytes);
         EXPECT_EQ(save_replay_file(path.c_str(), 1), 0) << c.what;
         EXPECT_EQ(read_all(path), c.bytes) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(path + ".new")) << c.what;
+        EXPECT_FALSE(left_beside(path)) << c.what;
     }
 }
 
@@ -422,11 +446,18 @@ TEST_F(Replay, HostileFilesAreRefused)
     for (const Case& c : cases) {
         write_all(path, c.bytes);
         play_tick(9);
+        game_settings.home_team = 6;
+        game_settings.away_team = 7;
+        const std::vector<uint32_t> held = ticks();
         testing::internal::CaptureStderr();
         EXPECT_EQ(load_replay_file(path.c_str()), 0) << c.what;
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.rfind("load_replay_file: " + path + "\n" + c.says, 0), 0u) << c.what << ": " << said;
-        EXPECT_TRUE(replay_buffer.count == 0 || frame_tick(replay_buffer.tail->frame) == 9) << c.what;
+        // A refused file changes nothing: not the next match's clubs, not the
+        // instant replay in memory.
+        EXPECT_EQ(ticks(), held) << c.what;
+        EXPECT_EQ(game_settings.home_team, 6) << c.what;
+        EXPECT_EQ(game_settings.away_team, 7) << c.what;
     }
     EXPECT_EQ(load_replay_file(user_path("no_such.rpl").c_str()), 0);
 

@@ -44,4 +44,9 @@ set(KOB_FUZZ_HARNESSES
     tca_model
     tga
     wav
-    x_mesh)
+    x_mesh
+    event_script
+    hints_wrap
+    paf_player
+    tca_textures
+    sw_pictures)

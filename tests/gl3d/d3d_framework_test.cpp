@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -313,10 +315,16 @@ TEST_F(FrameworkTest, ChoiceRecordsRoundTripAndStayWithinTheirFields)
 
     // A write that cannot be made leaves the record that was there whole.
     ASSERT_TRUE(devconfig_write(config_path().c_str(), &out));
-    std::filesystem::create_directory(config_path() + ".new"); // where the new copy would go
+    // No file can be opened: the new copy cannot be made.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
     out.valid = 0;
-    EXPECT_FALSE(devconfig_write(config_path().c_str(), &out));
-    std::filesystem::remove(config_path() + ".new");
+    const bool written = devconfig_write(config_path().c_str(), &out);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(written);
     ASSERT_TRUE(devconfig_read(config_path().c_str(), &in));
     EXPECT_EQ(in.valid, 0x01020304u);
 }

@@ -7,9 +7,41 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
+// The sanitizers' allocation hooks, where the build has them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+
 namespace {
+
+std::atomic<bool> watching_allocations{false};
+std::atomic<size_t> largest_allocation{0};
+
+void note_allocation(const volatile void*, size_t size)
+{
+    if (!watching_allocations) return;
+    size_t was = largest_allocation;
+    while (size > was && !largest_allocation.compare_exchange_weak(was, size)) {
+    }
+}
+
+void note_free(const volatile void*) {}
+
+// The largest block body allocates; false when the build cannot watch.
+template <class Body> bool largest_block_of(Body body, size_t* largest)
+{
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks &&
+                               __sanitizer_install_malloc_and_free_hooks(note_allocation, note_free) != 0;
+    if (!hooked) return false;
+    largest_allocation = 0;
+    watching_allocations = true;
+    body();
+    watching_allocations = false;
+    *largest = largest_allocation;
+    return true;
+}
 
 // Bytes blue, green, red, alpha of a 32-bit bitmap pixel.
 uint32_t pixel(const DibSection& d, int x, int y)
@@ -286,6 +318,48 @@ TEST(BmpLoader, RefusesWhatTheFileCannotHoldNamingIt)
         EXPECT_EQ(said.rfind("load_bmp_dib: " + files.path("bad.bmp") + "\n", 0), 0u)
             << c.what << ": " << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
+    }
+}
+
+// A header that claims a picture of a hundred megabytes or more, in a file of
+// a few bytes: refused before the picture's memory is taken.
+TEST(ImageLoaders, ATinyFileClaimingAHugePictureTakesNoMemory)
+{
+    std::vector<uint8_t> bmp = kit_bmp(kit_picture(1, 1), 32);
+    bmp.resize(54);
+    for (int i = 0; i < 4; ++i) {
+        bmp[18 + i] = uint8_t(8000u >> (8 * i)); // 8000 x 4700 x 4 bytes: 143 MiB
+        bmp[22 + i] = uint8_t(4700u >> (8 * i));
+    }
+    std::vector<uint8_t> tga = kit_tga(kit_picture(1, 1), {32, false});
+    tga.resize(26);
+    tga[12] = 0x70, tga[13] = 0x17, tga[14] = 0x70, tga[15] = 0x17; // 6000 x 6000 x 4 bytes: 137 MiB
+    const std::string ppm_text = "P6 7000 7000 255\n";
+    const std::vector<uint8_t> ppm(ppm_text.begin(), ppm_text.end());
+    PictureFiles files;
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        uint32_t (*load)(const char*, DibSection**);
+        const char* says;
+    } cases[] = {
+        {"a 54-byte BMP", bmp, load_bmp_dib, "run past the end of the file (54 bytes)"},
+        {"a 26-byte TGA", tga, load_tga_dib, "the file ends before the picture's last pixel"},
+        {"a 17-byte PPM", ppm, load_ppm_dib, "the file ends before the 7000 x 7000 picture's last pixel"},
+    };
+    for (const Case& c : cases) {
+        files.write("huge", c.bytes);
+        DibSection* d = nullptr;
+        uint32_t code = TEX_OK;
+        size_t largest = 0;
+        std::string said;
+        if (!largest_block_of([&] { said = stderr_of([&] { code = c.load(files.path("huge").c_str(), &d); }); },
+                              &largest))
+            GTEST_SKIP() << "this build cannot watch allocations (no sanitizer)";
+        EXPECT_NE(code, TEX_OK) << c.what;
+        EXPECT_EQ(d, nullptr) << c.what;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
+        EXPECT_LT(largest, size_t(1) << 20) << c.what;
     }
 }
 

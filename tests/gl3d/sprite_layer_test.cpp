@@ -220,6 +220,8 @@ TEST_F(SpriteLayerTest, DamagedFontMetricsAreRefused)
         {"too many pages", with_word(4, 257), "257 glyph pages"},
         {"a first character past a byte", with_word(16, 0x80000000u), "from character 2147483648"},
         {"glyphs past character 255", with_word(16, 254), "go past character 255"},
+        {"an all-zero header", std::vector<uint8_t>(20, 0), "the header counts 0 glyphs on 0 pages"},
+        {"no pages", with_word(4, 0), "4 glyphs on 0 pages"},
     };
     for (const auto& c : cases) {
         files.write("bad.fnt", c.bytes);
@@ -263,7 +265,7 @@ void write_set(PictureFiles& files)
     }
     frames[1].page = 1, frames[2].page = 4;
     files.write("set.sph", kit_sph(frames));
-    files.write("set.DWH", kit_sprite_companion({50, 0, 7, 75}, {9, 9}));
+    files.write("set.DWH", kit_sprite_companion({50, 0, 25}, {9, 9}));
     for (int p : {0, 1, 4}) files.write("set_00" + std::to_string(p) + ".tga", kit_tga(kit_picture(4, 4, 0xFFFFFFFF)));
 }
 
@@ -280,7 +282,7 @@ TEST_F(SpriteLayerTest, SpriteSetsLoadPagesAndCheckedFrameTables)
     EXPECT_EQ(texture_cache_count(), 5);
     EXPECT_EQ(sprite_set_frame(slot, 0), sprite_set_record(slot, 2));
     EXPECT_EQ(sprite_set_frame(slot, 1), sprite_set_record(slot, 0));
-    EXPECT_EQ(sprite_set_frame(slot, 2), nullptr) << "not a multiple of 25";
+    EXPECT_EQ(sprite_set_frame(slot, 2), sprite_set_record(slot, 1));
     EXPECT_EQ(sprite_set_frame(slot, 3), nullptr) << "past the table";
     EXPECT_EQ(buffer[0], 50) << "the caller's buffer keeps the companion's offsets";
     EXPECT_EQ(find_sprite_set_of_frame(sprite_set_record(slot, 1)), slot);
@@ -430,8 +432,10 @@ TEST_F(SpriteLayerTest, SoftwareBanksCountTheirSpritesWithinTheBank)
     set_sprite_set_mode(1);
 }
 
-// A frame header cut inside its records, or a software bank with bytes that
-// are not a whole sprite, ends the game naming the file; nothing is made.
+// A frame header cut inside its records or with no frames, a companion
+// without a whole frame's offset for every frame, or a software bank with
+// bytes that are not a whole sprite, ends the game naming the file; nothing
+// is made.
 TEST_F(SpriteLayerTest, DamagedSpriteSetsAreRefused)
 {
     write_set(files);
@@ -442,13 +446,25 @@ TEST_F(SpriteLayerTest, DamagedSpriteSetsAreRefused)
     bank.push_back(0x55);
     files.write("bank.spr", bank);
     files.write("bank.DWD", kit_sprite_companion({0}));
+    files.write("zero.sph", std::vector<uint8_t>(4 + 25, 0));
+    files.write("zero.DWH", kit_sprite_companion({0}));
+    std::vector<KitSpriteFrame> two(2);
+    for (const char* stem : {"short", "odd", "past"}) files.write(std::string(stem) + ".sph", kit_sph(two));
+    files.write("short.DWH", kit_sprite_companion({0}));
+    files.write("odd.DWH", kit_sprite_companion({0, 7}));
+    files.write("past.DWH", kit_sprite_companion({0, 50}));
     const struct {
         const char* file;
         int32_t software;
         const char* says;
+        const char* why = "";
     } cases[] = {
         {"set.sph", 0, "read_sprite_frames: set.sph ("},
         {"bank.sph", 1, "load_sprite_set: bank.spR ("},
+        {"zero.sph", 0, "read_sprite_frames: zero.sph (", "the header counts no frames"},
+        {"short.sph", 0, "load_sprite_set: short.DWH (", "the file holds 4 bytes, too few for the offsets of 2 frames"},
+        {"odd.sph", 0, "load_sprite_set: odd.DWH (", "frame 1's offset 7 is not that of one of the 2 frame records"},
+        {"past.sph", 0, "load_sprite_set: past.DWH (", "frame 1's offset 50 is not"},
     };
     for (const auto& c : cases) {
         set_sprite_set_mode(c.software ? 0 : 1);
@@ -456,6 +472,7 @@ TEST_F(SpriteLayerTest, DamagedSpriteSetsAreRefused)
         Ending e = run_trapped([&] { load_sprite_set(c.file, buffer.data(), 64); });
         EXPECT_TRUE(e.ended && e.code == 1) << c.file;
         EXPECT_NE(e.box_text.find(c.says), std::string::npos) << e.box_text;
+        EXPECT_NE(e.box_text.find(c.why), std::string::npos) << e.box_text;
         EXPECT_EQ(texture_cache_count(), 0) << c.file;
     }
     set_sprite_set_mode(1);

@@ -6,12 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// How many temporary files a save left beside target.
+int left_beside(const fs::path& target)
+{
+    const std::string prefix = target.filename().string() + ".";
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(target.parent_path()))
+        n += entry.path().filename().string().rfind(prefix, 0) == 0;
+    return n;
+}
 
 class HostFiles : public ::testing::Test {
 protected:
@@ -49,10 +63,64 @@ TEST_F(HostFiles, ReplaceFileKeepsOldFileWhenWriteFails)
 {
     fs::path target = root / "keep.dat";
     ASSERT_TRUE(host_replace_file(target.string(), "old", 3));
-    // A directory in the way of the temporary file makes the write fail.
-    fs::create_directories(target.string() + ".new");
-    EXPECT_FALSE(host_replace_file(target.string(), "new!", 4));
+    // No file can be opened: the temporary file cannot be made.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const bool written = host_replace_file(target.string(), "new!", 4);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(written);
     EXPECT_EQ(fs::file_size(target), 3u);
+    // A folder in the way of the rename: the temporary file goes again.
+    fs::create_directories(root / "folder" / "inside");
+    EXPECT_FALSE(host_replace_file((root / "folder").string(), "new!", 4));
+    EXPECT_EQ(left_beside(target), 0);
+    EXPECT_EQ(left_beside(root / "folder"), 0);
+}
+
+// Every save makes its own temporary file: one planted where an earlier
+// version put its one fixed name is neither written through nor in the way.
+TEST_F(HostFiles, ReplaceFileDoesNotWriteThroughAPlantedLink)
+{
+    fs::path target = root / "settings.cfg";
+    fs::path victim = root / "victim.txt";
+    std::ofstream(victim) << "keep";
+    fs::create_symlink(victim, target.string() + ".new");
+    ASSERT_TRUE(host_replace_file(target.string(), "saved", 5));
+    EXPECT_EQ(fs::file_size(victim), 4u);
+    EXPECT_EQ(fs::file_size(target), 5u);
+    EXPECT_TRUE(fs::is_symlink(target.string() + ".new"));
+}
+
+// Two writers of one file and a reader: the reader sees one save or the
+// other, whole, and no save reports a failure.
+TEST_F(HostFiles, TwoWritersOfOneFileNeverTearItNorFail)
+{
+    const std::string target = (root / "DELTADB.DAT").string();
+    const std::string a(3000, 'a'), b(5000, 'b');
+    ASSERT_TRUE(host_replace_file(target, a.data(), a.size()));
+    std::atomic<int> writing{2};
+    std::atomic<int> failed_saves{0};
+    auto writer = [&](const std::string& text) {
+        for (int i = 0; i < 150; ++i)
+            if (!host_replace_file(target, text.data(), text.size())) ++failed_saves;
+        --writing;
+    };
+    std::thread first(writer, a), second(writer, b);
+    int reads = 0, torn = 0;
+    while (writing > 0) {
+        std::ifstream in(target, std::ios::binary);
+        const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ++reads;
+        if (got != a && got != b) ++torn;
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(failed_saves, 0);
+    EXPECT_EQ(left_beside(target), 0);
 }
 
 TEST_F(HostFiles, SettingsSurviveAReload)

@@ -226,6 +226,33 @@ TEST(TcaReader, RefusesHostileIndicesAndHeaders)
     EXPECT_FALSE(Model(bytes).ok) << "magic";
 }
 
+// A texture name is looked up below the texture folder: one that climbs out of
+// it or names a place of its own refuses the file, and says which name.
+TEST(TcaReader, RefusesTextureNamesLeadingOutOfTheDataFolder)
+{
+    const struct {
+        bool skin;
+        const char* name;
+    } cases[] = {
+        {false, "..\\..\\..\\secret.tga"}, {false, "/etc/passwd"}, {false, "C:\\WINDOWS\\A.TGA"},
+        {true, "TEXTURES/../../NECK.TGA"},    {true, "\\NECK.TGA"},
+    };
+    for (const auto& c : cases) {
+        TcaFileData f = sample_model();
+        (c.skin ? f.skins[0].name : f.meshes[1].texture) = c.name;
+        Model m(write_tca(f));
+        EXPECT_FALSE(m.ok) << c.name;
+        EXPECT_EQ(std::string(tca_error()).rfind(std::string(c.skin ? "skin" : "texture") + " name \"" + c.name +
+                                                     "\" leads out of the data folder",
+                                                 0),
+                  0u)
+            << tca_error();
+    }
+    TcaFileData f = sample_model();
+    f.meshes[0].texture = "SUB\\..x.TGA"; // dots inside a name are only a name
+    EXPECT_TRUE(Model(write_tca(f)).ok);
+}
+
 TEST(TcaDerive, AppliesTheVariantOfTheFiguresKeywords)
 {
     Model shared(write_tca(sample_model()));

@@ -31,12 +31,17 @@ TEST(ReplaceFile, AFailedSaveLeavesThePreviousFileWhole)
     ASSERT_EQ(save_file(name.c_str(), "second!", 7), 1);
     EXPECT_EQ(read_text(path), "second!");
 
-    // The new file cannot be made beside the old one: the save fails and the
-    // old contents stay.
-    fs::create_directories(path + ".new/blocker");
-    EXPECT_EQ(save_file(name.c_str(), "third", 5), 0);
+    // The new file cannot be made beside the old one (no file can be opened):
+    // the save fails and the old contents stay.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    const int result = save_file(name.c_str(), "third", 5);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(read_text(path), "second!");
-    fs::remove_all(path + ".new");
     fs::remove(path);
 }
 

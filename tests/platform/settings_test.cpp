@@ -1,6 +1,9 @@
 #include "game_files_fixture.h"
 #include "host/host_test_hooks.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -241,6 +244,30 @@ TEST_F(Settings, AnUnwritableStoreFallsBackToKobDatWhichTheNextRunReads)
     host_settings_set_writable(true);
     ASSERT_TRUE(save_settings(r));
     EXPECT_FALSE(std::filesystem::exists(user("KOB.DAT")));
+}
+
+// Saving the record writes the store's file once, not once a value: the
+// renames that put a new file in place are counted as they happen.
+TEST_F(Settings, SavingWritesTheStoreOnce)
+{
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, user("").c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    ASSERT_TRUE(save_settings(changed()));
+    int renames = 0;
+    alignas(inotify_event) char events[16384];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (char* p = events; p < events + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if ((e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "settings.cfg") ++renames;
+            p += sizeof(inotify_event) + e->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(renames, 1);
+    host_settings_reload();
+    settings_record r{};
+    EXPECT_TRUE(load_settings(r));
+    EXPECT_TRUE(same(r, changed()));
 }
 
 TEST_F(Settings, SaveReportsAFailureToWriteEither)

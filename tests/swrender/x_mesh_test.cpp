@@ -118,6 +118,11 @@ TEST_F(SwTest, MalformedMeshesAreRefusedCleanly)
         {"a coordinate beyond 32 bits", replace("Mesh {\n4;\n", "Mesh {\n4;\n9e12;"), "is beyond 32 bits"},
         {"random bytes", std::string("Mesh {\n") + "\x93\x11q\xfe\x02\x7f!#,;;\x80",
          "the text ends where a number is read"},
+        {"a texture above the mesh's folder",
+         replace("MeshNormals {", "TextureFilename {\n\"..\\..\\up.bmp\";\n}\nMeshNormals {"),
+         "the texture name \"..\\..\\up.bmp\" leads out of the mesh's folder"},
+        {"a texture of its own place", replace("MeshNormals {", "TextureFilename {\n\"/etc/x.bmp\";\n}\nMeshNormals {"),
+         "the texture name \"/etc/x.bmp\" leads out"},
     };
     // Each refusal ends the game without a box, saying which file and why.
     const std::string file = "parse_x_mesh: sw display\\mesh\\test.x (" + dir + "/sw display/mesh/test.x)\n";

@@ -295,6 +295,47 @@ void resetmovie()
 
 void setmoviedevice(HostRenderDevice* device) { g_device = device; }
 
+namespace {
+
+// The game goes on without a movie it cannot play; it says which file and why.
+void say_not_played(const char* file, const std::string& why)
+{
+    std::fprintf(stderr, "stream_movie: %s\n%s; it is not played\n", file, why.c_str());
+    std::fflush(stderr);
+}
+
+// Why the stream would refuse the file as a chunk file, or "" when it would
+// not: its chunks are walked first, so that a damaged movie is named and left
+// unplayed instead of ending the game in the middle. A stream buffer of
+// capacity bytes holds a chunk of at most capacity - 8 bytes.
+std::string chunk_file_fault(const char* file, uint32_t capacity)
+{
+    constexpr uint32_t largest_size = 0xFFFFFF; // the rest of the word is the stream's own
+    constexpr uint32_t wrap_type = 0xFFFFFFFF, released_type = 0xFFFFFFFE;
+    std::FILE* f = std::fopen(file, "rb");
+    if (!f) return "the file cannot be read";
+    std::string fault;
+    const uint32_t most = std::min(largest_size, capacity - 8);
+    for (uint64_t at = 0; fault.empty();) {
+        uint8_t header[8];
+        if (std::fread(header, 1, sizeof header, f) != sizeof header) break;
+        const uint32_t type = le32(header), size = le32(header + 4);
+        if (type == wrap_type || type == released_type)
+            fault = "its chunk at byte " + std::to_string(at) + " has the type " + std::to_string(type) +
+                    ", which the stream keeps for itself";
+        else if (size < 8 || size > most)
+            fault = "its chunk at byte " + std::to_string(at) + " claims " + std::to_string(size) +
+                    " bytes, not 8 to " + std::to_string(most);
+        else if (std::fseek(f, static_cast<long>(size - 8), SEEK_CUR) != 0)
+            fault = "the file cannot be read";
+        at += size;
+    }
+    std::fclose(f);
+    return fault;
+}
+
+} // namespace
+
 int32_t stream_movie(const char* file, int32_t* dropdelta, int hardware, int32_t level, uint32_t software)
 {
     moviestats = {};
@@ -302,6 +343,13 @@ int32_t stream_movie(const char* file, int32_t* dropdelta, int hardware, int32_t
     auto* memory = static_cast<uint8_t*>(reservememadr("Stream Buffer", STREAM_BYTES,
                                                        static_cast<uint32_t>(libsettings.defaultmemclass)));
     if (!memory) return 0;
+    const uint32_t skew = static_cast<uint32_t>((8 - reinterpret_cast<uintptr_t>(memory) % 8) % 8);
+    const std::string damage = chunk_file_fault(file, STREAM_BYTES - STREAM_memrequired(2, 2, 2) - skew);
+    if (!damage.empty()) {
+        say_not_played(file, damage);
+        purgememadr(memory);
+        return 0;
+    }
     Player p;
     p.level = level;
     p.hardware = hardware != 0;
@@ -338,9 +386,7 @@ int32_t stream_movie(const char* file, int32_t* dropdelta, int hardware, int32_t
     moviestats.width = p.width;
     moviestats.height = p.height;
     if (!fault.empty()) {
-        // The game goes on without its movie; say which file and why.
-        std::fprintf(stderr, "stream_movie: %s\n%s; it is not played\n", file, fault.c_str());
-        std::fflush(stderr);
+        say_not_played(file, fault);
         if (chunk) STREAM_release(p.video, chunk);
         STREAM_destroy(p.video);
         purgememadr(memory);

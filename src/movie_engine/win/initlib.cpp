@@ -64,7 +64,9 @@ void initlibrary()
 int checksingleinstance(const char* name)
 {
     if (!name) name = program_invocation_short_name;
-    if (host_claim_single_instance(name)) return 0;
+    // A lock that cannot be made cannot show that this copy runs alone: it
+    // counts as a duplicate, as the game itself refuses to start then.
+    if (host_claim_single_instance(name) == HOST_INSTANCE_CLAIMED) return 0;
     // The other copy's window belongs to another process here; it is left alone.
     if (libsettings.exitonduplicate) host_exit(0);
     return 1;

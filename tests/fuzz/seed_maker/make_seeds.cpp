@@ -110,14 +110,23 @@ void models(const fs::path& data)
         put("tca_model", "kit", read(entry.path()));
         break;
     }
+    tca.meshes[0].texture = "PLAYER.TGA";
+    tca.skins[0].name = "NECK.TGA";
+    put("tca_textures", "small", write_tca(tca));
+    for (const auto& entry : fs::directory_iterator(data / "3d display" / "tcas")) {
+        put("tca_textures", "kit", read(entry.path()));
+        break;
+    }
 
     PafFileData paf;
     paf.root_motion = 1;
     for (int t = 0; t < 16; ++t)
         paf.tracks.push_back({{{0, 1, 0, 0, 0}, {50000, 0, 1, 0, 0}}, {{0, 0, 0, 0}, {50000, 1, 0, 2}}});
     put("paf", "small", write_paf(paf));
+    put("paf_player", "small", write_paf(paf));
     for (const auto& entry : fs::directory_iterator(data / "3d display" / "pafs")) {
         put("paf", "kit", read(entry.path()));
+        put("paf_player", "kit", read(entry.path()));
         break;
     }
 }
@@ -127,6 +136,8 @@ void pictures_and_sounds(const fs::path& data)
     Bytes palette;
     for (int i = 0; i < 16; ++i) palette.insert(palette.end(), {uint8_t(i * 16), uint8_t(255 - i * 16), 7});
     put("ilbm", "small", kit_ilbm(19, 3, 4, palette, Bytes(19 * 3, 5)));
+    put("sw_pictures", "shadow", read(data / "game_gfx" / "software" / "shadow2.lbm"));
+    put("sw_pictures", "grass", read(data / "sw display" / "gfx" / "grassy.lbm"));
     put("screen_picture", "small", kit_ilbm(19, 3, 4, palette, Bytes(19 * 3, 5)));
     put("screen_picture", "wider_than_the_screen", kit_ilbm(700, 2, 8, palette, Bytes(700 * 2, 200)));
     put("screen_picture", "kit", read(data / "front_en" / "front_end_gfx" / "menu_screens" / "sw" / "demosplash.lbm"));
@@ -372,6 +383,9 @@ void change_files_and_texts(const fs::path& work, const fs::path& data)
     host_set_user_dir("");
 
     put("hints_text", "kit", read(data / "front_en" / "lang" / "hints.txt"));
+    put("hints_wrap", "kit", read(data / "front_en" / "lang" / "hints.txt"));
+    put("event_script", "keys_and_pad",
+        text("# a run\n300 keydown Escape\n400 keyup Escape\n500 key Return\n900 close\n"));
     put("palette", "face_kit", read(data / "front_en" / "front_end_gfx" / "face palettes" / "TAL_face.pal"));
     put("palette", "flag_kit", read(data / "front_en" / "anim" / "flag.pal"));
 }

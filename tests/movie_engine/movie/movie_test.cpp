@@ -45,6 +45,11 @@ std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> parts)
     return all;
 }
 
+uint32_t le32_at(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+
 uint32_t clock_now = 0;
 uint32_t step_clock()
 {
@@ -211,11 +216,22 @@ TEST_F(Movies, PicturesTheBuffersCannotHoldPlayNothing)
     cases.push_back({{'M', 'A', 'D', 'k', 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                      "its first video chunk holds 16 bytes, fewer than its 24-byte header"});
     cases.push_back({{'S', 'C', 'H', 'l', 8, 0, 0, 0, 'X', 'Y', 'Z', 'W', 8, 0, 0, 0}, "the file holds no video chunk"});
+    // Damaged files the stream itself would end the game on, unnamed.
+    cases.push_back({std::vector<uint8_t>(4096, 0), "its chunk at byte 0 claims 0 bytes, not 8 to "});
+    std::vector<uint8_t> damaged = movie(3, false);
+    const size_t second = le32_at(damaged, 4);
+    damaged[second + 6] = 0x40; // the second chunk claims 4 MiB more
+    cases.push_back({damaged, "its chunk at byte " + std::to_string(second) + " claims "});
+    std::vector<uint8_t> reserved = movie(2, false);
+    std::fill_n(reserved.begin() + static_cast<long>(le32_at(reserved, 4)), 4, 0xFF);
+    cases.push_back({reserved, "its chunk at byte " + std::to_string(le32_at(reserved, 4)) +
+                                   " has the type 4294967295, which the stream keeps for itself"});
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
         ASSERT_EQ(play(c.bytes), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "stream_movie: " + dir.path("m.mad") + "\n" + c.says + "; it is not played\n");
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("stream_movie: " + dir.path("m.mad") + "\n" + c.says, 0), 0u) << said;
+        EXPECT_TRUE(said.ends_with("; it is not played\n")) << said;
         EXPECT_EQ(moviestats.decoded, 0) << c.says;
     }
     EXPECT_EQ(play_movie(dir.path("missing.mad").c_str(), nullptr, 1, 0, 0), 0);

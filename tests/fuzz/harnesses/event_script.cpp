@@ -1,0 +1,13 @@
+// The event script of headless runs: read line by line into timed events.
+#include "fuzz/harness.h"
+
+#include "host/events.h"
+
+#include <string>
+
+FUZZ_HARNESS(event_script)
+{
+    const std::string path = fuzz_user_file("events.txt", data, size);
+    std::string error;
+    host_load_event_script(path, &error);
+}
