@@ -161,7 +161,8 @@ constexpr auto restore_handlers = make_restore_handlers(std::make_index_sequence
 
 } // namespace
 
-const group_table group_copy_table{copy_entry_index<false>.data(), copy_handlers<false, false>.data()};
+const std::array<group_handler, MASKED_COPY_HANDLER_COUNT> masked_copy_handlers = copy_handlers<false, false>;
+const group_table copy_handler_table{copy_entry_index<false>.data(), masked_copy_handlers.data()};
 const group_table group_shifted_table{copy_entry_index<false>.data(), copy_handlers<false, true>.data()};
 const group_table group_mirror_table{copy_entry_index<true>.data(), copy_handlers<true, false>.data()};
 const group_table group_mirror_shifted_table{copy_entry_index<true>.data(), copy_handlers<true, true>.data()};

@@ -10,6 +10,7 @@
 // kept.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -56,9 +57,14 @@ private:
     const group_handler* handlers_;
 };
 
-// Plain left-to-right copy (also the copy handler table of text sprites):
-// source + popcount(mask), destination + 8; cut pixels are passed over unread.
-extern const group_table group_copy_table;
+// Plain left-to-right copy, for unmirrored sprites and text sprites: source
+// + popcount(mask), destination + 8; cut pixels are passed over unread. Its
+// entries share the masked copy handlers, one for each distinct effect.
+constexpr size_t MASKED_COPY_HANDLER_COUNT = 765;
+extern const std::array<group_handler, MASKED_COPY_HANDLER_COUNT> masked_copy_handlers;
+extern const group_table copy_handler_table;
+// The sprite engine's plain table slot names the same table.
+inline const group_table& group_copy_table = copy_handler_table;
 // The same with the palette shift added to every pixel written.
 extern const group_table group_shifted_table;
 // Mirrored: the pixel of mask bit b lands in cell column b; source +

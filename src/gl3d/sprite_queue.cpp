@@ -144,39 +144,47 @@ template <class Draw> void each_by_depth(SpriteRecord* records, int32_t count, D
     }
 }
 
-void draw_hardware(SpriteRecord* records, int32_t count)
-{
-    each_by_depth(records, count, [](const SpriteRecord& r) {
-        if (r.callback) {
-            if (r.function) r.function(r.parameter, r.x, r.y, r.value);
-            return;
-        }
-        draw_hw_sprite(static_cast<const hw_sprite_frame*>(r.sprite), r.x, r.y, r.scale, r.flags, r.clip, r.value, r.extra);
-    });
-}
-
-void draw_software(SpriteRecord* records, int32_t count, const SoftwareScreen& screen)
+// Lowest depth first: to the hardware sprite drawer when the hardware
+// switch is on, else clipped to each record's window onto the locked screen
+// through the table pair its flags choose.
+void draw_sprite_queue(SpriteRecord* records, int32_t count, const SoftwareScreen* screen = nullptr)
 {
     each_by_depth(records, count, [&](const SpriteRecord& r) {
         if (r.callback) {
             if (r.function) r.function(r.parameter, r.x, r.y, r.value);
             return;
         }
+        if (sprite_hardware_switch) {
+            draw_hw_sprite(static_cast<const hw_sprite_frame*>(r.sprite), r.x, r.y, r.scale, r.flags, r.clip, r.value,
+                           r.extra);
+            return;
+        }
         ClipRect clip;
-        if (!r.sprite || !read_clip_rect(r.clip, &clip)) return;
-        draw_sprite_clipped(static_cast<const uint8_t*>(r.sprite), r.x, r.y, r.flags, r.scale, clip, screen);
+        if (!screen || !r.sprite || !read_clip_rect(r.clip, &clip)) return;
+        draw_sprite_clipped(static_cast<const uint8_t*>(r.sprite), r.x, r.y, r.flags, r.scale, clip, *screen);
     });
 }
 
-// Puts the background back wherever these records drew.
-void restore_under(const SpriteRecord* records, int32_t count, const SoftwareScreen& screen)
+// Puts the background back under one queued record.
+void restore_record_background(const SpriteRecord& r, const SoftwareScreen& screen)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        const SpriteRecord& r = records[i];
-        ClipRect clip;
-        if (r.callback || !r.sprite || !read_clip_rect(r.clip, &clip)) continue;
-        restore_sprite_background(static_cast<const uint8_t*>(r.sprite), r.x, r.y, r.flags, r.scale, clip, screen);
-    }
+    ClipRect clip;
+    if (r.callback || !r.sprite || !read_clip_rect(r.clip, &clip)) return;
+    restore_sprite_background(static_cast<const uint8_t*>(r.sprite), r.x, r.y, r.flags, r.scale, clip, screen);
+}
+
+// Puts the background back wherever a queue buffer's records drew, except
+// under those flagged to stay.
+void restore_queue_backgrounds(const SpriteRecord* records, int32_t count, const SoftwareScreen& screen)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (!(records[i].flags & SPRITE_NO_RESTORE)) restore_record_background(records[i], screen);
+}
+
+// The same for the text sprites, which are never flagged.
+void restore_text_sprite_backgrounds(const SpriteRecord* records, int32_t count, const SoftwareScreen& screen)
+{
+    for (int32_t i = 0; i < count; ++i) restore_record_background(records[i], screen);
 }
 
 void blit_blocks(int32_t queue)
@@ -287,7 +295,7 @@ void flush_sprites()
     if (sprite_hardware_switch) {
         const bool overlay = get_sprite_option() != 0;
         if (overlay) enter_overlay();
-        draw_hardware(g_overlay.begin(), g_overlay.size());
+        draw_sprite_queue(g_overlay.begin(), g_overlay.size());
         // Glyph quads are in screen units whether they were queued as whole
         // strings or laid out at once: they are drawn in the overlay
         // projection either way (left, the picture's own projection would
@@ -296,7 +304,7 @@ void flush_sprites()
         draw_hw_text_queue();
         if (overlay) enter_overlay();
         else leave_overlay();
-        draw_hardware(g_sprites.begin(), g_sprites.size());
+        draw_sprite_queue(g_sprites.begin(), g_sprites.size());
         // The sprite sets draw each sprite at once: nothing is left to flush.
         rotate_queues();
         leave_overlay();
@@ -306,20 +314,20 @@ void flush_sprites()
     // come off first, then this frame's go on.
     SoftwareScreen screen{};
     if (lock_screen(&screen)) {
-        restore_under(g_sprites.begin_two_ago(), g_sprites.size_two_ago(), screen);
-        restore_under(g_text_sprites.begin_two_ago(), g_text_sprites.size_two_ago(), screen);
+        restore_queue_backgrounds(g_sprites.begin_two_ago(), g_sprites.size_two_ago(), screen);
+        restore_text_sprite_backgrounds(g_text_sprites.begin_two_ago(), g_text_sprites.size_two_ago(), screen);
         unlock_screen();
         blit_blocks(1);
     }
     if (lock_screen(&screen)) {
-        restore_under(g_overlay.begin_two_ago(), g_overlay.size_two_ago(), screen);
-        draw_software(g_overlay.begin(), g_overlay.size(), screen);
+        restore_queue_backgrounds(g_overlay.begin_two_ago(), g_overlay.size_two_ago(), screen);
+        draw_sprite_queue(g_overlay.begin(), g_overlay.size(), &screen);
         unlock_screen();
         blit_blocks(0);
     }
     if (lock_screen(&screen)) {
-        draw_software(g_text_sprites.begin(), g_text_sprites.size(), screen);
-        draw_software(g_sprites.begin(), g_sprites.size(), screen);
+        draw_sprite_queue(g_text_sprites.begin(), g_text_sprites.size(), &screen);
+        draw_sprite_queue(g_sprites.begin(), g_sprites.size(), &screen);
         unlock_screen();
     }
     rotate_queues();
@@ -704,7 +712,7 @@ void draw_sprite_at_address(const uint8_t* sprite, uint8_t* address, int32_t pit
         uint8_t* destination = address + static_cast<ptrdiff_t>(row) * pitch;
         for (int32_t g = 0; g < h.groups; ++g) {
             const uint8_t mask = *source++;
-            group_copy_table[mask](source, destination);
+            copy_handler_table[mask](source, destination);
         }
     }
 }

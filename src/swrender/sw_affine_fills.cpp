@@ -61,7 +61,7 @@ void fill_quad(const sw_point* corners, uint8_t* screen, const uint8_t* texture,
         u += uint32_t(L - q) * uint32_t(du_dx);
         v += uint32_t(L - q) * uint32_t(dv_dx);
         q = R + 1;
-        uint8_t* row = screen + size_t(y) * SW_SCREEN_WIDTH;
+        uint8_t* row = screen + sw_row_offsets[size_t(y)];
         for (int32_t x = L; x <= R; ++x, u += uint32_t(du_dx), v += uint32_t(dv_dx))
             if (uint8_t t = texel(texture, w, h, u, v)) row[x] = t;
     }
@@ -92,7 +92,7 @@ void fill_triangle(const sw_point* corners, uint8_t* screen, const uint8_t* text
             }
             R = std::min(R, 639);
         }
-        uint8_t* row = screen + size_t(y) * SW_SCREEN_WIDTH;
+        uint8_t* row = screen + sw_row_offsets[size_t(y)];
         for (int32_t x = L; x <= R; ++x, u += uint32_t(du), v += uint32_t(dv)) row[x] = texel(texture, w, h, u, v);
     }
 }

@@ -1,11 +1,13 @@
 // The software display's record and the choice of its driver and mode.
 #include "swrender/sw_display_state.h"
 
+#include "host/process.h"
 #include "platform/command_line.h"
 #include "screen/screen.h"
 #include "swrender/sw_device.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -105,7 +107,7 @@ int32_t mode_callback(int32_t width, int32_t height, int32_t bits, void*)
     return s.mode_count < SW_MAX_MODES;
 }
 
-int32_t driver_callback(const uint8_t guid[16], const char* description, const char* name,
+int32_t enum_d3d_driver_cb(const uint8_t guid[16], const char* description, const char* name,
                         const sw_device_desc& hardware, const sw_device_desc& emulation, void*)
 {
     DisplayState& s = display_state;
@@ -263,7 +265,7 @@ int32_t enum_d3d_drivers(int32_t* driver, int32_t* mode)
 {
     DisplayState& s = display_state;
     s.driver_count = 0;
-    g_services->enum_drivers(driver_callback, nullptr);
+    g_services->enum_drivers(enum_d3d_driver_cb, nullptr);
     // Nothing qualifies: the caller stops the start-up rather than index -100.
     if (!choose_driver_and_mode(driver, mode)) return 0;
     if (*mode >= 0) {
@@ -339,4 +341,17 @@ int32_t start_d3d_device(Surface* back_buffer)
     if (!create_d3d_viewport(s.width ? s.width : back_buffer->width, s.height ? s.height : back_buffer->height)) return 0;
     s.device_ready = 1;
     return 1;
+}
+
+void d3d_message_box(const char* format, ...)
+{
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    // The line end goes on within the 256 bytes, cutting the text if it must.
+    const size_t room = sizeof text - 3;
+    std::strcpy(text + std::min(std::strlen(text), room), "\r\n");
+    host_message_box("D3DRM Example Message", text, HOST_MB_OK, false);
 }

@@ -125,6 +125,9 @@ int32_t enum_texture_formats_again();
 int32_t mark_renderable_modes(int32_t driver_index);
 void refresh_client_area();
 
+// A printf-style note in a box of its own (nothing calls it at present).
+void d3d_message_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 uint32_t depth_flag_of(int32_t bits);
 int32_t choose_best_driver(uint32_t depth_mask);
 int32_t choose_mode_for_driver(int32_t driver);

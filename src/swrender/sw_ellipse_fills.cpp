@@ -52,7 +52,7 @@ void fill_rows(const Fill& f, uint8_t* screen, int32_t top, int32_t count, int32
         if (L < 0) L = 0;
         if (R > 639) R = 639;
         if (L > R) continue;
-        uint8_t* row = screen + size_t(y) * SW_SCREEN_WIDTH;
+        uint8_t* row = screen + sw_row_offsets[size_t(y)];
         if (!textured) {
             std::fill(row + L, row + R + 1, f.colour);
             continue;

@@ -11,7 +11,7 @@ const uint8_t edge_shade_colours[4] = {0x81, 0x88, 0x88, 0x81};
 
 namespace {
 
-uint8_t* row_at(uint8_t* screen, int32_t y) { return screen + size_t(y) * SW_SCREEN_WIDTH; }
+uint8_t* row_at(uint8_t* screen, int32_t y) { return screen + sw_row_offsets[size_t(y)]; }
 
 // Rows y_min .. min(y_max, height) - 1: the lowest corner row is left out.
 bool polygon_rows(const sw_point* corners, int32_t n, int32_t* first, int32_t* end)

@@ -78,7 +78,7 @@ void paint_span(uint8_t* screen, const GroundMapping& g, int32_t y, int32_t p, i
     auto u_at = [&](int32_t x) { return uint32_t(ground_coordinate(((x - 320) * g.Au - m.t * g.Bu + g.Cu) * m.z)); };
     auto v_at = [&](int32_t x) { return uint32_t(ground_coordinate(((x - 320) * g.Av + m.t * g.Bv + g.Cv) * m.z)); };
     uint32_t uL = u_at(p), vL = v_at(p), uR = u_at(p + n), vR = v_at(p + n);
-    uint8_t* row = screen + size_t(y) * SW_SCREEN_WIDTH;
+    uint8_t* row = screen + sw_row_offsets[size_t(y)];
     if (ground_detail || tex.sized) {
         // Differences in 32-bit wrap.
         int32_t du = int32_t(uR - uL) / n, dv = int32_t(vR - vL) / n;

@@ -407,7 +407,7 @@ int32_t load_sw_meshes(int32_t, const char* sky_path, uint8_t** sky_out)
     for (x_mesh* m : {&sw_pitch_mesh, &sw_stadium_mesh, &sw_behind_posts, &sw_goal_posts, &sw_sky_mesh}) free_x_mesh(m);
     const double unit[3] = {1.0, 1.0, 1.0};
     if (parse_x_mesh(&sw_pitch_mesh, "sw display\\mesh\\pitch.x", unit, 0) == 1) {
-        const std::vector<double>& v = sw_pitch_mesh.vertex_double;
+        const std::vector<double>& v = sw_pitch_mesh.vertex_data.doubles;
         if (sw_pitch_mesh.vertex_count < 3) fatal_error_sub(FATAL_SILENT, 0, "pitch.x", 0);
         double dx = v[6] - v[0], dz = v[5] - v[2];
         if (dx == 0.0 || dz == 0.0) fatal_error_sub(FATAL_SILENT, 0, "pitch.x", 0);

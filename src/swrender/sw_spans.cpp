@@ -16,6 +16,19 @@ uint32_t sw_row_side_table[SW_SPAN_ROWS];
 uint32_t sw_span_row_flags[SW_SPAN_ROWS];
 sw_edge_record sw_edge_records[SW_EDGE_RECORDS][2];
 
+namespace {
+constexpr std::array<int32_t, SW_SPAN_ROWS> row_offsets()
+{
+    std::array<int32_t, SW_SPAN_ROWS> offsets{};
+    for (int32_t y = 0; y < SW_SPAN_ROWS; ++y) offsets[size_t(y)] = y * SW_SCREEN_WIDTH;
+    return offsets;
+}
+} // namespace
+
+// Filled when the program is built: the software screen's rows are always
+// 640 bytes.
+const std::array<int32_t, SW_SPAN_ROWS> sw_row_offsets = row_offsets();
+
 int32_t sw_screen_height()
 {
     int32_t rows = screen.height ? int32_t(screen.height) : int32_t(PICTURE_HEIGHT);

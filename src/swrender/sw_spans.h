@@ -3,6 +3,7 @@
 // stay unused; 1,024 rows bound every screen the path can open.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr int32_t SW_SPAN_ROWS = 1024;
@@ -33,6 +34,10 @@ extern sw_wide_span sw_wide_span_table[SW_SPAN_ROWS];
 extern sw_span_tex sw_span_tex_table[SW_SPAN_ROWS];
 extern uint32_t sw_row_side_table[SW_SPAN_ROWS];
 extern uint32_t sw_span_row_flags[SW_SPAN_ROWS];
+// Byte offset of each screen row from the screen base, rows 640 bytes long:
+// the fills reach row y at screen + sw_row_offsets[y]. Every row the span
+// tables can hold has its offset, so no row can land on another.
+extern const std::array<int32_t, SW_SPAN_ROWS> sw_row_offsets;
 // Two lists of edge runs: [n][0] list 0, [n][1] list 1.
 extern sw_edge_record sw_edge_records[SW_EDGE_RECORDS][2];
 

@@ -69,6 +69,13 @@ struct mesh_material {
     std::vector<uint8_t> texture_buffer;
 };
 
+// The stored vertices, 3 coordinates a vertex: integers in integer mode,
+// doubles otherwise.
+struct mesh_vertex_data {
+    std::vector<int32_t> ints;
+    std::vector<double> doubles;
+};
+
 struct x_mesh;
 using mesh_texture_loader = int32_t (*)(x_mesh* mesh, mesh_material* material);
 
@@ -80,18 +87,17 @@ struct x_mesh {
 
     int32_t vertex_count = 0;
     bool integer_mode = true;
-    std::vector<int32_t> vertex_int;    // 3 a vertex
-    std::vector<double> vertex_double;  // 3 a vertex
+    mesh_vertex_data vertex_data;
     std::vector<int32_t> duplicate_of;  // the earlier equal vertex, -1 none
     std::vector<mesh_vertex> camera_vertices;
     std::vector<mesh_vertex> clip_vertices;
-    std::vector<mesh_triangle> triangles;
-    std::vector<mesh_polygon> polygons;
-    std::vector<mesh_quad> quads;
-    std::vector<mesh_material> materials;
+    std::vector<mesh_triangle> triangle_data;
+    std::vector<mesh_polygon> clipped_triangle_data; // the last clipping's polygons
+    std::vector<mesh_quad> quad_data;
+    std::vector<mesh_material> texture_data; // the materials
     mesh_texture_loader texture_loader = nullptr;
     int32_t load_rectangle[5] = {};
-    std::vector<mesh_tex_coord> tex_coords;
+    std::vector<mesh_tex_coord> texture_coord_data;
     uint32_t mesh_material_object = 0;
     std::vector<SwTLVertex> screen_vertices;
     int32_t row_range[2] = {};

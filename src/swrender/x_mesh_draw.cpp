@@ -222,7 +222,7 @@ void clip_face(x_mesh* mesh, int32_t material, const int32_t* indices, int32_t c
     if (poly.empty()) return;
     int32_t first = int32_t(mesh->clip_vertices.size());
     int32_t emitted = emit_strip(mesh, poly);
-    mesh->polygons.push_back(mesh_polygon{material, emitted, first});
+    mesh->clipped_triangle_data.push_back(mesh_polygon{material, emitted, first});
 }
 
 } // namespace
@@ -240,7 +240,7 @@ int32_t transform_x_mesh(x_mesh* mesh)
             v.z = src.z;
             continue;
         }
-        const int32_t* p = &mesh->vertex_int[size_t(i) * 3];
+        const int32_t* p = &mesh->vertex_data.ints[size_t(i) * 3];
         int32_t x = wrap_sum(p[0], mesh->position[0], cam.x);
         int32_t y = wrap_sum(p[1], mesh->position[1], cam.y);
         int32_t z = wrap_sum(p[2], mesh->position[2], cam.z);
@@ -255,13 +255,13 @@ int32_t transform_x_mesh(x_mesh* mesh)
 
 int32_t clip_mesh_polygons(x_mesh* mesh, int32_t)
 {
-    mesh->polygons.clear();
+    mesh->clipped_triangle_data.clear();
     mesh->clip_vertices.clear();
     mesh->row_range[0] = screen_rows();
     mesh->row_range[1] = -1;
     if (!mesh->loaded) return 1;
-    for (const mesh_triangle& t : mesh->triangles) clip_face(mesh, t.material, t.v, 3);
-    for (const mesh_quad& q : mesh->quads) clip_face(mesh, q.material, q.v, 4);
+    for (const mesh_triangle& t : mesh->triangle_data) clip_face(mesh, t.material, t.v, 3);
+    for (const mesh_quad& q : mesh->quad_data) clip_face(mesh, q.material, q.v, 4);
     if (d3d_meshes_on) {
         mesh->screen_vertices.assign(mesh->clip_vertices.size(),
                                      SwTLVertex{0.0f, 0.0f, 0.0f, 1.0f, 0xFFFFFFFFu, 0x00010101u, 0.0f, 0.0f});
@@ -287,12 +287,12 @@ int32_t draw_x_mesh(x_mesh* mesh, SwDevice* device)
     if (!mesh->loaded || !device) return 1;
     transform_x_mesh(mesh);
     clip_mesh_polygons(mesh, 0);
-    if (mesh->clip_vertices.empty() || mesh->polygons.empty() || mesh->screen_vertices.empty()) return 1;
+    if (mesh->clip_vertices.empty() || mesh->clipped_triangle_data.empty() || mesh->screen_vertices.empty()) return 1;
     std::vector<SwTLVertex> local;
-    for (const mesh_polygon& p : mesh->polygons) {
+    for (const mesh_polygon& p : mesh->clipped_triangle_data) {
         const mesh_material* m = nullptr;
         if (p.material != -1) {
-            m = &mesh->materials[size_t(p.material)];
+            m = &mesh->texture_data[size_t(p.material)];
             sw_device_set_light_state(SW_LS_MATERIAL, m->material_handle);
             sw_device_set_render_state(SW_RS_TEXTUREHANDLE, m->texture_handle);
         }
@@ -329,9 +329,9 @@ void d3d2_set_blend_modulate() { sw_device_set_render_state(SW_RS_TEXTUREMAPBLEN
 
 void d3d2_select_material(x_mesh* mesh, int32_t material)
 {
-    if (material < 0 || size_t(material) >= mesh->materials.size()) return;
-    sw_device_set_light_state(SW_LS_MATERIAL, mesh->materials[size_t(material)].material_handle);
-    sw_device_set_render_state(SW_RS_TEXTUREHANDLE, mesh->materials[size_t(material)].texture_handle);
+    if (material < 0 || size_t(material) >= mesh->texture_data.size()) return;
+    sw_device_set_light_state(SW_LS_MATERIAL, mesh->texture_data[size_t(material)].material_handle);
+    sw_device_set_render_state(SW_RS_TEXTUREHANDLE, mesh->texture_data[size_t(material)].texture_handle);
 }
 
 int32_t d3d2_begin_scene() { return d3d_meshes_on ? sw_device_begin_scene() : 0; }

@@ -165,7 +165,7 @@ void set_up_material(x_mesh* mesh, mesh_material& m)
 
 double vertex_coord(const x_mesh* mesh, int32_t i, int k)
 {
-    return mesh->integer_mode ? double(mesh->vertex_int[size_t(i) * 3 + k]) : mesh->vertex_double[size_t(i) * 3 + k];
+    return mesh->integer_mode ? double(mesh->vertex_data.ints[size_t(i) * 3 + k]) : mesh->vertex_data.doubles[size_t(i) * 3 + k];
 }
 
 bool unit_normal(const x_mesh* mesh, const mesh_triangle& t, double n[3])
@@ -205,24 +205,24 @@ int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const
     int32_t vertices = in.count("vertices");
     mesh->vertex_count = vertices;
     if (mesh->integer_mode)
-        mesh->vertex_int.assign(size_t(vertices) * 3, 0);
+        mesh->vertex_data.ints.assign(size_t(vertices) * 3, 0);
     else
-        mesh->vertex_double.assign(size_t(vertices) * 3, 0.0);
+        mesh->vertex_data.doubles.assign(size_t(vertices) * 3, 0.0);
     for (int32_t i = 0; i < vertices; ++i) {
         double x = in.real(), y = in.real(), z = in.real();
         double stored[3] = {z * scale[2], y * scale[1], x * scale[0]};
         for (int k = 0; k < 3; ++k) {
             int32_t whole = to_int32(in, stored[k], "coordinate");
             if (mesh->integer_mode)
-                mesh->vertex_int[size_t(i) * 3 + k] = whole;
+                mesh->vertex_data.ints[size_t(i) * 3 + k] = whole;
             else
-                mesh->vertex_double[size_t(i) * 3 + k] = stored[k];
+                mesh->vertex_data.doubles[size_t(i) * 3 + k] = stored[k];
             if (whole > mesh->extent[k]) mesh->extent[k] = whole;
         }
     }
 
     int32_t triangles = in.count("faces");
-    mesh->triangles.assign(size_t(triangles), mesh_triangle{0, {0, 0, 0}});
+    mesh->triangle_data.assign(size_t(triangles), mesh_triangle{0, {0, 0, 0}});
     for (int32_t i = 0; i < triangles; ++i) {
         const int64_t corners = in.integer();
         if (corners != 3)
@@ -232,7 +232,7 @@ int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const
             if (index < 0 || index >= vertices)
                 in.fail("face " + std::to_string(i) + " names vertex " + std::to_string(index) + " of " +
                         std::to_string(vertices));
-            mesh->triangles[size_t(i)].v[a] = int32_t(index);
+            mesh->triangle_data[size_t(i)].v[a] = int32_t(index);
         }
     }
 
@@ -246,13 +246,13 @@ int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const
         if (m < 0 || m >= materials)
             in.fail("face " + std::to_string(i) + " takes material " + std::to_string(m) + " of " +
                     std::to_string(materials));
-        mesh->triangles[size_t(i)].material = int32_t(m);
+        mesh->triangle_data[size_t(i)].material = int32_t(m);
     }
-    for (int32_t i = listed; i < triangles; ++i) mesh->triangles[size_t(i)].material = mesh->triangles[size_t(listed - 1)].material;
+    for (int32_t i = listed; i < triangles; ++i) mesh->triangle_data[size_t(i)].material = mesh->triangle_data[size_t(listed - 1)].material;
 
-    mesh->materials.assign(size_t(materials), mesh_material{});
+    mesh->texture_data.assign(size_t(materials), mesh_material{});
     for (int32_t i = 0; i < materials; ++i) {
-        mesh_material& m = mesh->materials[size_t(i)];
+        mesh_material& m = mesh->texture_data[size_t(i)];
         in.need("Material {");
         m.red = float(in.real());
         m.green = float(in.real());
@@ -277,13 +277,13 @@ int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const
     if (coords < vertices)
         in.fail(std::to_string(coords) + " texture coordinates for " + std::to_string(vertices) +
                 " vertices");
-    mesh->tex_coords.assign(size_t(coords), mesh_tex_coord{0, 0, 0});
+    mesh->texture_coord_data.assign(size_t(coords), mesh_tex_coord{0, 0, 0});
     for (int32_t i = 0; i < coords; ++i) {
-        mesh->tex_coords[size_t(i)].u = to_int32(in, in.real() * 65536.0, "texture coordinate");
-        mesh->tex_coords[size_t(i)].v = to_int32(in, in.real() * 65536.0, "texture coordinate");
+        mesh->texture_coord_data[size_t(i)].u = to_int32(in, in.real() * 65536.0, "texture coordinate");
+        mesh->texture_coord_data[size_t(i)].v = to_int32(in, in.real() * 65536.0, "texture coordinate");
     }
 
-    for (mesh_material& m : mesh->materials) set_up_material(mesh, m);
+    for (mesh_material& m : mesh->texture_data) set_up_material(mesh, m);
     return 1;
 }
 
@@ -298,9 +298,9 @@ int32_t parse_x_mesh(x_mesh* mesh, const char* name, const double scale[3], int3
 
 int32_t merge_triangles_to_quads(x_mesh* mesh)
 {
-    std::vector<mesh_triangle>& tri = mesh->triangles;
+    std::vector<mesh_triangle>& tri = mesh->triangle_data;
     if (tri.size() < 2) return 0;
-    mesh->quads.clear();
+    mesh->quad_data.clear();
     std::set<size_t> merged_first;
     for (size_t i = 0; i < tri.size(); ++i) {
         const mesh_triangle ti = tri[i];
@@ -321,7 +321,7 @@ int32_t merge_triangles_to_quads(x_mesh* mesh)
                 return 0;
             };
             int d = unshared(ti, tj), c = unshared(tj, ti);
-            mesh->quads.push_back(mesh_quad{ti.material, {ti.v[d], ti.v[(d + 1) % 3], tj.v[c], tj.v[(c + 1) % 3]}});
+            mesh->quad_data.push_back(mesh_quad{ti.material, {ti.v[d], ti.v[(d + 1) % 3], tj.v[c], tj.v[(c + 1) % 3]}});
             tri[i].material = -1;
             tri[j].material = -1;
             merged_first.insert(i);
@@ -342,10 +342,10 @@ int32_t load_clipped_mesh_text(x_mesh* mesh, const char* text, uint32_t length, 
     std::memcpy(mesh->load_rectangle, rectangle, sizeof mesh->load_rectangle);
     parse_x_mesh_text(mesh, text, length, name, scale, 1);
 
-    for (const mesh_triangle& t : mesh->triangles) {
-        const mesh_material& m = mesh->materials[size_t(t.material)];
+    for (const mesh_triangle& t : mesh->triangle_data) {
+        const mesh_material& m = mesh->texture_data[size_t(t.material)];
         for (int a = 0; a < 3; ++a) {
-            mesh_tex_coord& c = mesh->tex_coords[size_t(t.v[a])];
+            mesh_tex_coord& c = mesh->texture_coord_data[size_t(t.v[a])];
             if (c.rescaled) continue;
             c.u = rescaled(c.u, m.width_ratio);
             c.v = rescaled(c.v, m.height_ratio);
@@ -359,7 +359,7 @@ int32_t load_clipped_mesh_text(x_mesh* mesh, const char* text, uint32_t length, 
     mesh->duplicate_of.assign(size_t(mesh->vertex_count), -1);
     std::map<std::tuple<int32_t, int32_t, int32_t>, int32_t> first_of;
     for (int32_t i = 0; i < mesh->vertex_count; ++i) {
-        const int32_t* p = &mesh->vertex_int[size_t(i) * 3];
+        const int32_t* p = &mesh->vertex_data.ints[size_t(i) * 3];
         auto [it, added] = first_of.emplace(std::make_tuple(p[0], p[1], p[2]), i);
         if (!added) mesh->duplicate_of[size_t(i)] = it->second;
     }
@@ -367,11 +367,11 @@ int32_t load_clipped_mesh_text(x_mesh* mesh, const char* text, uint32_t length, 
     if (d3d_meshes_on) mesh->mesh_material_object = sw_device_create_material();
     mesh->camera_vertices.assign(size_t(mesh->vertex_count), mesh_vertex{});
     for (int32_t i = 0; i < mesh->vertex_count; ++i) {
-        mesh->camera_vertices[size_t(i)].u = mesh->tex_coords[size_t(i)].u;
-        mesh->camera_vertices[size_t(i)].v = mesh->tex_coords[size_t(i)].v;
+        mesh->camera_vertices[size_t(i)].u = mesh->texture_coord_data[size_t(i)].u;
+        mesh->camera_vertices[size_t(i)].v = mesh->texture_coord_data[size_t(i)].v;
     }
     mesh->clip_vertices.reserve(size_t(mesh->vertex_count) * 32);
-    mesh->polygons.reserve(mesh->triangles.size() + mesh->quads.size());
+    mesh->clipped_triangle_data.reserve(mesh->triangle_data.size() + mesh->quad_data.size());
     mesh->loaded = true;
     return 1;
 }

@@ -22,7 +22,7 @@ struct Kind {
     size_t handlers;
 };
 const Kind kinds[] = {
-    {"copy", &group_copy_table, false, false, 765},
+    {"copy", &copy_handler_table, false, false, 765},
     {"shifted", &group_shifted_table, false, true, 765},
     {"mirror", &group_mirror_table, true, false, 758},
     {"mirror shifted", &group_mirror_shifted_table, true, true, 758},
@@ -113,12 +113,15 @@ TEST(GroupTables, EntriesOfEqualEffectShareOneHandler)
     // Distinct handlers within each code of the unmirrored tables.
     const int per_code[16] = {256, 256, 192, 128, 80, 48, 28, 16, 9, 16, 28, 48, 80, 128, 192, 256};
     for (int code = 0; code < 16; ++code) {
-        std::set<group_handler> row(group_copy_table.begin() + code * 256, group_copy_table.begin() + code * 256 + 256);
+        std::set<group_handler> row(copy_handler_table.begin() + code * 256, copy_handler_table.begin() + code * 256 + 256);
         EXPECT_EQ(row.size(), size_t(per_code[code])) << code;
     }
     // Worked sharings: code 0 and 1 with bit 0 clear; code 0 and 9 with mask 0x01.
-    EXPECT_EQ(group_copy_table[0x0FE], group_copy_table[0x1FE]);
-    EXPECT_EQ(group_copy_table[0x001], group_copy_table[0x901]);
+    EXPECT_EQ(copy_handler_table[0x0FE], copy_handler_table[0x1FE]);
+    EXPECT_EQ(copy_handler_table[0x001], copy_handler_table[0x901]);
+    // The copy table reaches every masked copy handler and nothing else.
+    EXPECT_EQ(std::set<group_handler>(copy_handler_table.begin(), copy_handler_table.end()),
+              std::set<group_handler>(masked_copy_handlers.begin(), masked_copy_handlers.end()));
     EXPECT_EQ(std::set<group_handler>(group_restore_table.begin(), group_restore_table.end()).size(), 256u);
     EXPECT_EQ(group_restore_table[0x2B7], group_restore_table[0xB4]);
 }

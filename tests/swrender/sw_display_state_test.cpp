@@ -4,7 +4,9 @@
 
 #include "platform/command_line.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -225,4 +227,20 @@ TEST_F(DisplayStateTest, PaletteFlagsFollowTheDisplayKind)
     EXPECT_EQ(palette_attached, 0);
     EXPECT_EQ(display_state.size_words[0], 7);
     EXPECT_EQ(sw_device.target, nullptr);
+}
+
+// The note box formats into 256 bytes and ends the line there, however long
+// the text; with no display the note goes to stderr.
+TEST(D3dMessageBox, FormatsAndEndsTheLineWithinItsBuffer)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    testing::internal::CaptureStderr();
+    d3d_message_box("%d drivers, %s", 3, "none usable");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[D3DRM Example Message] 3 drivers, none usable\r\n\n");
+
+    const std::string long_text(400, 'x');
+    testing::internal::CaptureStderr();
+    d3d_message_box("%s", long_text.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[D3DRM Example Message] " + std::string(253, 'x') + "\r\n\n");
 }

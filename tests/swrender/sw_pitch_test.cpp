@@ -135,11 +135,11 @@ TEST_F(PitchTest, SkyFillsDownToTheHorizonAndNoFurther)
     // horizon lies below the screen: the fill stops at the last row.
     sw_sky_mesh = x_mesh{};
     sw_sky_mesh.vertex_count = 4;
-    sw_sky_mesh.vertex_int = {-90000, 90000, 5000, 90000, 90000, 5000, 90000, -90000, 5000, -90000, -90000, 5000};
+    sw_sky_mesh.vertex_data.ints = {-90000, 90000, 5000, 90000, 90000, 5000, 90000, -90000, 5000, -90000, -90000, 5000};
     sw_sky_mesh.duplicate_of.assign(4, -1);
     sw_sky_mesh.camera_vertices.assign(4, mesh_vertex{});
-    sw_sky_mesh.quads.push_back(mesh_quad{0, {0, 1, 2, 3}});
-    sw_sky_mesh.materials.push_back(mesh_material{});
+    sw_sky_mesh.quad_data.push_back(mesh_quad{0, {0, 1, 2, 3}});
+    sw_sky_mesh.texture_data.push_back(mesh_material{});
     sw_sky_mesh.flags = MESH_ROWS_ONLY;
     sw_sky_mesh.loaded = true;
     camera_globals.pitch = -1000;

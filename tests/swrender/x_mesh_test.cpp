@@ -36,14 +36,14 @@ void hand_mesh(x_mesh* m, const std::vector<std::array<int32_t, 3>>& vertices, c
 {
     *m = x_mesh{};
     m->vertex_count = int32_t(vertices.size());
-    for (const auto& v : vertices) m->vertex_int.insert(m->vertex_int.end(), v.begin(), v.end());
+    for (const auto& v : vertices) m->vertex_data.ints.insert(m->vertex_data.ints.end(), v.begin(), v.end());
     m->duplicate_of.assign(vertices.size(), -1);
     m->camera_vertices.assign(vertices.size(), mesh_vertex{});
-    for (const auto& f : faces) m->triangles.push_back(mesh_triangle{0, {f[0], f[1], f[2]}});
-    for (const auto& q : quads) m->quads.push_back(mesh_quad{0, {q[0], q[1], q[2], q[3]}});
+    for (const auto& f : faces) m->triangle_data.push_back(mesh_triangle{0, {f[0], f[1], f[2]}});
+    for (const auto& q : quads) m->quad_data.push_back(mesh_quad{0, {q[0], q[1], q[2], q[3]}});
     mesh_material mat{};
     mat.red = 1.0f;
-    m->materials.push_back(mat);
+    m->texture_data.push_back(mat);
     m->loaded = true;
 }
 
@@ -63,14 +63,14 @@ TEST_F(SwTest, VerticesAreStoredReversedAndScaled)
     const double scale[3] = {10.0, 20.0, 30.0};
     x_mesh m;
     ASSERT_EQ(parse_x_mesh_text(&m, text.data(), uint32_t(text.size()), "d\\test.x", scale, 1), 1);
-    EXPECT_EQ(m.vertex_int, (std::vector<int32_t>{90, 40, 10}));
-    EXPECT_EQ(m.tex_coords[0].u, 32768);
-    EXPECT_EQ(m.tex_coords[0].v, 16384);
+    EXPECT_EQ(m.vertex_data.ints, (std::vector<int32_t>{90, 40, 10}));
+    EXPECT_EQ(m.texture_coord_data[0].u, 32768);
+    EXPECT_EQ(m.texture_coord_data[0].v, 16384);
     EXPECT_EQ(m.extent[0], 90);
 
     x_mesh d;
     ASSERT_EQ(parse_x_mesh_text(&d, text.data(), uint32_t(text.size()), "d\\test.x", scale, 0), 1);
-    EXPECT_EQ(d.vertex_double, (std::vector<double>{90.0, 40.0, 10.0}));
+    EXPECT_EQ(d.vertex_data.doubles, (std::vector<double>{90.0, 40.0, 10.0}));
 }
 
 TEST_F(SwTest, MalformedMeshesAreRefusedCleanly)
@@ -145,11 +145,11 @@ TEST_F(SwTest, MaterialsOfUnlistedFacesAndTextureNames)
     std::string text = kit_x_mesh(k);
     x_mesh m;
     ASSERT_EQ(parse_x_mesh_text(&m, text.data(), uint32_t(text.size()), "d\\test.x", k_unit, 1), 1);
-    ASSERT_EQ(m.triangles.size(), 5u);
-    EXPECT_EQ(m.triangles[3].material, 2);
-    EXPECT_EQ(m.triangles[4].material, 2);
-    EXPECT_FLOAT_EQ(m.materials[1].desc.diffuse.g, 1.0f);
-    EXPECT_EQ(m.materials[1].desc.ramp_size, 1u);
+    ASSERT_EQ(m.triangle_data.size(), 5u);
+    EXPECT_EQ(m.triangle_data[3].material, 2);
+    EXPECT_EQ(m.triangle_data[4].material, 2);
+    EXPECT_FLOAT_EQ(m.texture_data[1].desc.diffuse.g, 1.0f);
+    EXPECT_EQ(m.texture_data[1].desc.ramp_size, 1u);
 
     // A quoted name loses its quotes.
     KitPicture pic = kit_picture(8, 8, 3);
@@ -162,9 +162,9 @@ TEST_F(SwTest, MaterialsOfUnlistedFacesAndTextureNames)
     tm.texture_loader = load_bmp_texture;
     ASSERT_EQ(parse_x_mesh_text(&tm, tt.data(), uint32_t(tt.size()), "sw display\\mesh\\test.x", k_unit, 1),
               1);
-    EXPECT_STREQ(tm.materials[0].texture_name, "wall.bmp");
-    EXPECT_NE(tm.materials[0].texture_handle, 0u);
-    EXPECT_STREQ(tm.materials[1].texture_name, "");
+    EXPECT_STREQ(tm.texture_data[0].texture_name, "wall.bmp");
+    EXPECT_NE(tm.texture_data[0].texture_handle, 0u);
+    EXPECT_STREQ(tm.texture_data[1].texture_name, "");
 
     // An untextured material before a textured one takes the later name, and
     // the search for the next material then starts past it: such a file (the
@@ -175,22 +175,22 @@ TEST_F(SwTest, MaterialsOfUnlistedFacesAndTextureNames)
     EXPECT_THROW(parse_x_mesh_text(&sm, swapped.data(), uint32_t(swapped.size()), "sw display\\mesh\\test.x",
                                    k_unit, 1),
                  GameExit);
-    EXPECT_STREQ(sm.materials[0].texture_name, "wall.bmp");
+    EXPECT_STREQ(sm.texture_data[0].texture_name, "wall.bmp");
 }
 
 TEST_F(SwTest, CoplanarPairsMergeIntoQuads)
 {
     x_mesh flat;
     ASSERT_EQ(load_text(&flat, kit_x_mesh(square(100, 500))), 1);
-    EXPECT_EQ(flat.quads.size(), 1u);
-    EXPECT_TRUE(flat.triangles.empty());
+    EXPECT_EQ(flat.quad_data.size(), 1u);
+    EXPECT_TRUE(flat.triangle_data.empty());
 
     KitMesh bent = square(100, 500);
     bent.vertices[3][2] = 520; // the second triangle tilts
     x_mesh b;
     ASSERT_EQ(load_text(&b, kit_x_mesh(bent)), 1);
-    EXPECT_TRUE(b.quads.empty());
-    EXPECT_EQ(b.triangles.size(), 2u);
+    EXPECT_TRUE(b.quad_data.empty());
+    EXPECT_EQ(b.triangle_data.size(), 2u);
 
     // A 3 x 3 grid: a triangle takes part in several quads, more quads than triangles.
     KitMesh grid;
@@ -206,8 +206,8 @@ TEST_F(SwTest, CoplanarPairsMergeIntoQuads)
     grid.materials = {KitMeshMaterial{}};
     x_mesh g;
     ASSERT_EQ(load_text(&g, kit_x_mesh(grid)), 1);
-    EXPECT_EQ(g.quads.size(), 21u);
-    EXPECT_TRUE(g.triangles.empty());
+    EXPECT_EQ(g.quad_data.size(), 21u);
+    EXPECT_TRUE(g.triangle_data.empty());
 
     // A box merges whole: no triangles are left.
     KitMesh box;
@@ -218,8 +218,8 @@ TEST_F(SwTest, CoplanarPairsMergeIntoQuads)
     box.materials = {KitMeshMaterial{}};
     x_mesh bx;
     ASSERT_EQ(load_text(&bx, kit_x_mesh(box)), 1);
-    EXPECT_EQ(bx.quads.size(), 6u);
-    EXPECT_TRUE(bx.triangles.empty());
+    EXPECT_EQ(bx.quad_data.size(), 6u);
+    EXPECT_TRUE(bx.triangle_data.empty());
 
     // One triangle: no mesh, and nothing is drawn from it.
     KitMesh one = square(100, 500);
@@ -269,7 +269,7 @@ TEST_F(SwTest, TrivialRejectNeedsOneEdgeForAllVertices)
         hand_mesh(&m, c.vertices, {{0, 1, 2}});
         transform_x_mesh(&m);
         clip_mesh_polygons(&m, 0);
-        EXPECT_EQ(!m.polygons.empty(), c.kept) << c.what;
+        EXPECT_EQ(!m.clipped_triangle_data.empty(), c.kept) << c.what;
     }
 
     // Corners in the four diagonal regions: every pair shares an edge, yet
@@ -303,7 +303,7 @@ TEST_F(SwTest, ClippingAtTheNearPlaneAndEachEdge)
         hand_mesh(&m, c.vertices, {{0, 1, 2}});
         transform_x_mesh(&m);
         clip_mesh_polygons(&m, 0);
-        ASSERT_EQ(m.polygons.size(), 1u) << c.what;
+        ASSERT_EQ(m.clipped_triangle_data.size(), 1u) << c.what;
         for (const mesh_vertex& v : m.clip_vertices) {
             EXPECT_GE(v.z, -1) << c.what;
             EXPECT_GE(v.screen_x, c.min_x - 1) << c.what;
@@ -323,8 +323,8 @@ TEST_F(SwTest, DeepFacesAreCutIntoDepthSlices)
     hand_mesh(&m, {{0, 0, 100000}, {-100, -100, 0}, {100, -100, 0}}, {{0, 1, 2}});
     transform_x_mesh(&m);
     clip_mesh_polygons(&m, 0);
-    ASSERT_EQ(m.polygons.size(), 1u);
-    EXPECT_EQ(m.polygons[0].count, 7);
+    ASSERT_EQ(m.clipped_triangle_data.size(), 1u);
+    EXPECT_EQ(m.clipped_triangle_data[0].count, 7);
     EXPECT_EQ(emitted_depths(m), (std::vector<int32_t>{100000, 60000, 60000, 20000, 20000, 0, 0}));
     EXPECT_GT(m.clip_vertices[1].x, 0); // the backward side runs toward vertex 2
     EXPECT_LT(m.clip_vertices[2].x, 0);
