@@ -4,6 +4,7 @@
 // exactly once.
 #include "input_fixture.h"
 
+#include "platform/app_state.h"
 #include "platform/settings_targets.h"
 
 #include <functional>
@@ -24,6 +25,10 @@ protected:
     {
         InputTest::SetUp();
         bind_keys(default_keys);
+        // The pump waits while the program is inactive, as a test run
+        // alone or after one that switched it away would leave it.
+        app_active = 1;
+        app_suspended = 0;
     }
 
     // Feeds the tap before step `at` of the first frame, runs `frames`
