@@ -300,10 +300,13 @@ bool TgaImage::read(std::FILE* file, std::string* fault)
     // The fewest bytes that can hold the pixels (a run packet holds at most
     // 128) are there before the picture's memory is taken.
     const uint64_t least = image_type == 2 ? count * size : (count + 127) / 128 * (1 + size);
+    // A seek may go past the file's end without failing, so a colour map
+    // longer than the file shows only here.
     const long here = std::ftell(file);
     if (here >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
         const long end = std::ftell(file);
         if (std::fseek(file, here, SEEK_SET) != 0) return fail(short_file);
+        if (end >= 0 && end < here) return fail("the file ends inside its colour map");
         if (end >= here && uint64_t(end - here) < least) return fail(short_file);
     }
     pixels.assign(static_cast<size_t>(count), 0);

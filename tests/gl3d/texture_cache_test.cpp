@@ -277,11 +277,15 @@ TEST_F(TextureTest, TheTgaObjectRefusesHostileFiles)
     for (uint8_t& b : noise) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
     noise[1] = 0, noise[2] = 2, noise[12] = 16, noise[13] = 0, noise[14] = 16, noise[15] = 0, noise[16] = 32;
     // a header that passes, pixels that cannot fill it
+    std::vector<uint8_t> map_past_end = kit_tga(kit_picture(1, 1), {24, true});
+    map_past_end[1] = 1, map_past_end[5] = 0, map_past_end[6] = 6, map_past_end[7] = 24; // 1,536 entries
+    map_past_end[12] = map_past_end[13] = map_past_end[14] = map_past_end[15] = 0x18;  // 6,168 x 6,168
     const Case cases[] = {{"overlong run", overlong, "a run-length packet runs past the 2 x 1 picture"},
                           {"short", short_file, "the file ends before the 4 x 4 picture's last pixel"},
                           {"16-bit", depth16, "not a true-colour TGA of 24 or 32 bits (type 2, 16 bits)"},
                           {"header", {1, 2, 3}, "the file is shorter than a TGA header"},
-                          {"random bytes", noise, "the file ends before"}};
+                          {"random bytes", noise, "the file ends before"},
+                          {"colour map past the end", map_past_end, "the file ends inside its colour map"}};
     for (const Case& c : cases) {
         files.write("x.tga", c.bytes);
         std::string fault;
