@@ -34,12 +34,13 @@ struct mesh_vertex {
 };
 
 // One record for the mesh's input triangles and the clipping's output
-// polygons: a triangle uses v, a polygon count and index.
+// polygons: a triangle uses v, a polygon count and index. (The indices are
+// held apart so that a triangle does not carry room for a thousand.)
 struct mesh_face {
     int32_t material; // -1: merged into a quad
     int32_t v[3];     // a triangle's vertices
-    int32_t count;    // a polygon's vertex count
-    int32_t index[MESH_MAX_POLYGON_VERTICES]; // its clip vertices, in strip order
+    int32_t count;    // a polygon's vertex count, at most MESH_MAX_POLYGON_VERTICES
+    std::vector<int32_t> index; // its clip vertices, in strip order
 };
 
 struct mesh_quad {

@@ -225,7 +225,8 @@ void clip_face(x_mesh* mesh, int32_t material, const int32_t* indices, int32_t c
     mesh_face& out = mesh->clipped_triangle_data.emplace_back();
     out.material = material;
     out.count = emitted;
-    for (int32_t k = 0; k < emitted; ++k) out.index[k] = first + k;
+    out.index.resize(size_t(emitted));
+    for (int32_t k = 0; k < emitted; ++k) out.index[size_t(k)] = first + k;
 }
 
 } // namespace
@@ -300,7 +301,7 @@ int32_t draw_x_mesh(x_mesh* mesh, SwDevice* device)
             sw_device_set_render_state(SW_RS_TEXTUREHANDLE, m->texture_handle);
         }
         local.clear();
-        for (int32_t k = 0; k < p.count; ++k) local.push_back(mesh->screen_vertices[size_t(p.index[k])]);
+        for (const int32_t i : p.index) local.push_back(mesh->screen_vertices[size_t(i)]);
         for (SwTLVertex& v : local) {
             v.sx = std::clamp(v.sx, 0.0f, 639.0f);
             v.sy = std::clamp(v.sy, 0.0f, 479.0f);

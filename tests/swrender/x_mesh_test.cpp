@@ -325,7 +325,7 @@ TEST_F(SwTest, DeepFacesAreCutIntoDepthSlices)
     clip_mesh_polygons(&m, 0);
     ASSERT_EQ(m.clipped_triangle_data.size(), 1u);
     EXPECT_EQ(m.clipped_triangle_data[0].count, 7);
-    for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(m.clipped_triangle_data[0].index[k], k) << "in strip order";
+    for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(m.clipped_triangle_data[0].index[size_t(k)], k) << "in strip order";
     EXPECT_EQ(emitted_depths(m), (std::vector<int32_t>{100000, 60000, 60000, 20000, 20000, 0, 0}));
     EXPECT_GT(m.clip_vertices[1].x, 0); // the backward side runs toward vertex 2
     EXPECT_LT(m.clip_vertices[2].x, 0);
