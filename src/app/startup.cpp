@@ -44,6 +44,7 @@
 #include "platform/settings_targets.h"
 #include "platform/sound.h"
 #include "platform/tick_timer.h"
+#include "players/contact_tables.h"
 
 #include <cstring>
 #include <string>
@@ -207,10 +208,13 @@ int32_t game_init(AppRecord* app)
     install_display_hooks();
     // The end of a match releases everything its set-up loaded, not only the scene.
     match_hooks.release_match_resources = release_match_resources;
-    // The small models, the player model, the animations and the sine
-    // tables are the match's: its first set-up reads or fills them
-    // (load_match_models, and the display's own load of the small models),
-    // so the first menu comes up without them.
+    // The small models and the sine tables wait for the first match (the
+    // display's own load, fill_match_sine_tables) so the first menu comes up
+    // sooner. The animation table is read whole here: a file missing or
+    // spoilt ends the game now, naming it, not in the middle of a match.
+    load_player_model();
+    load_animations();
+    init_ball_contact_tables();
     return 1;
 }
 

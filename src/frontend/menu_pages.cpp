@@ -117,7 +117,7 @@ void joystick_configuration_loop()
 
 void play_replay_with_match()
 {
-    load_match_models();
+    fill_match_sine_tables();
     init_match(4);
     run_replay_screen();
     presentation::release_match_resources();

@@ -165,6 +165,18 @@ void draw_sprite_queue(SpriteRecord* records, int32_t count, const SoftwareScree
     });
 }
 
+// The text sprites in queue order, always through the plain table pair:
+// they are never mirrored or shifted, whatever their records hold.
+void draw_text_sprite_queue(const SpriteRecord* records, int32_t count, const SoftwareScreen& screen)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const SpriteRecord& r = records[i];
+        ClipRect clip;
+        if (!r.sprite || !read_clip_rect(r.clip, &clip)) continue;
+        draw_sprite_clipped(static_cast<const uint8_t*>(r.sprite), r.x, r.y, 0, r.scale, clip, screen);
+    }
+}
+
 // Puts the background back under one queued record.
 void restore_record_background(const SpriteRecord& r, const SoftwareScreen& screen)
 {
@@ -326,7 +338,7 @@ void flush_sprites()
         blit_blocks(0);
     }
     if (lock_screen(&screen)) {
-        draw_sprite_queue(g_text_sprites.begin(), g_text_sprites.size(), &screen);
+        draw_text_sprite_queue(g_text_sprites.begin(), g_text_sprites.size(), screen);
         draw_sprite_queue(g_sprites.begin(), g_sprites.size(), &screen);
         unlock_screen();
     }

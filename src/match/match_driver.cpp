@@ -17,7 +17,8 @@
 
 namespace {
 uint32_t tick_number = 0;
-bool data_loaded = false;
+// The display path the men's data was last read for; -1 none.
+int64_t data_path = -1;
 
 // FNV-1a, fed whole values a byte at a time (little end first).
 struct Digest {
@@ -53,20 +54,28 @@ void digest_man(Digest& d, const PlayerSlot& p)
 }
 } // namespace
 
-void headless_match_load_data()
+void headless_match_load_data(uint32_t hardware)
 {
-    if (data_loaded)
+    const bool loaded = animations_loaded() && player_model.model;
+    use_3d_hardware = hardware;
+    if (loaded && data_path == hardware)
         return;
-    use_3d_hardware = 1;
+    // Each path reads its own model and animations (the software path's from
+    // "sw display" and "safs"); a shut-down may have freed them meanwhile.
+    if (animations_loaded())
+        free_animations();
+    free_player_model();
     load_player_model();
     load_animations();
     init_ball_contact_tables();
-    data_loaded = true;
+    data_path = hardware;
 }
 
 void headless_match_setup(const MatchRunSettings& s)
 {
-    headless_match_load_data();
+    // Whichever path's data is there serves; none read yet is the game's own.
+    if (!animations_loaded() || !player_model.model)
+        headless_match_load_data(1);
     clear_game_state_block();
     select_builtin_league_data();
     build_sine_table();

@@ -22,8 +22,10 @@ struct MatchRunSettings {
 };
 
 // Loads what the men need to move (the player model, the animations and the
-// contact tables) from the data directory, once for the process.
-void headless_match_load_data();
+// contact tables) from the data directory, as the game's start does, for the
+// hardware path (1) or the software path (0): sets the switch, and reads
+// them again only when they were read for the other path or freed.
+void headless_match_load_data(uint32_t hardware = 1);
 // The game-state block cleared, the settings, the default selections, the
 // seed, and the match set up in mode 0.
 void headless_match_setup(const MatchRunSettings& settings);

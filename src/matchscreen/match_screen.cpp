@@ -10,9 +10,6 @@
 #include "match/match_records.h"
 #include "match/match_setup.h"
 #include "match/officials.h"
-#include "model/anim_table.h"
-#include "model/skeleton.h"
-#include "players/contact_tables.h"
 #include "players/anim_driver.h"
 #include "platform/controllers.h"
 #include "platform/input.h"
@@ -99,16 +96,11 @@ void draw_radar()
         dot(RADAR_DOT_BALL, ball_whole_x(), ball_whole_y(), 250);
 }
 
-void load_match_models()
+void fill_match_sine_tables()
 {
     // The match's cameras turn by the sine tables; the menus never read
     // them, so they are filled here rather than at start (192 KB).
     if (!sincos_table_built()) build_sincos_table();
-    if (!player_model.model) load_player_model();
-    if (!animations_loaded()) {
-        load_animations();
-        init_ball_contact_tables();
-    }
 }
 
 void play_match(int32_t mode)
@@ -122,7 +114,7 @@ void play_match(int32_t mode)
     m.opening_transition_running = 0;
     m.quit_key_waiting = 0;
     // 2.
-    load_match_models();
+    fill_match_sine_tables();
     init_match(mode);
     // 3.
     if (software_path())

@@ -10,10 +10,10 @@ struct PlayerSlot;
 // mode 0..4 as init_match takes it; the exit code is left in init_mode:
 // 0 full time, 2 a break between periods, 3 the player left.
 void play_match(int32_t mode);
-// The player model, the animations and the ball-contact rows built from
-// them belong to matches alone: the first set-up of a match (or of a replay
-// with its match) reads them, and they stay to the end of the program.
-void load_match_models();
+// The sine tables the match's cameras turn by: the first set-up of a match
+// (or of a replay with its match) fills them, and they stay to the end of
+// the program.
+void fill_match_sine_tables();
 void render_match_frame();
 void draw_hardware_frame();
 // One frame while the match is being set up: the due ticks run inside it.

@@ -33,16 +33,14 @@ struct mesh_vertex {
     uint8_t outcode;
 };
 
-struct mesh_triangle {
+// One record for the mesh's input triangles and the clipping's output
+// polygons: a triangle uses v, a polygon count and index. (The indices are
+// held apart so that a triangle does not carry room for a thousand.)
+struct mesh_face {
     int32_t material; // -1: merged into a quad
-    int32_t v[3];
-};
-
-// An output polygon: count consecutive clip vertices from first.
-struct mesh_polygon {
-    int32_t material;
-    int32_t count;
-    int32_t first;
+    int32_t v[3];     // a triangle's vertices
+    int32_t count;    // a polygon's vertex count, at most MESH_MAX_POLYGON_VERTICES
+    std::vector<int32_t> index; // its clip vertices, in strip order
 };
 
 struct mesh_quad {
@@ -91,8 +89,8 @@ struct x_mesh {
     std::vector<int32_t> duplicate_of;  // the earlier equal vertex, -1 none
     std::vector<mesh_vertex> camera_vertices;
     std::vector<mesh_vertex> clip_vertices;
-    std::vector<mesh_triangle> triangle_data;
-    std::vector<mesh_polygon> clipped_triangle_data; // the last clipping's polygons
+    std::vector<mesh_face> triangle_data;
+    std::vector<mesh_face> clipped_triangle_data; // the last clipping's polygons
     std::vector<mesh_quad> quad_data;
     std::vector<mesh_material> texture_data; // the materials
     mesh_texture_loader texture_loader = nullptr;

@@ -220,9 +220,13 @@ void clip_face(x_mesh* mesh, int32_t material, const int32_t* indices, int32_t c
     if (common != 0) return;
     for (int plane : {NEAR, LEFT, TOP, RIGHT, BOTTOM}) clip_against(poly, plane);
     if (poly.empty()) return;
-    int32_t first = int32_t(mesh->clip_vertices.size());
-    int32_t emitted = emit_strip(mesh, poly);
-    mesh->clipped_triangle_data.push_back(mesh_polygon{material, emitted, first});
+    const int32_t first = int32_t(mesh->clip_vertices.size());
+    const int32_t emitted = emit_strip(mesh, poly);
+    mesh_face& out = mesh->clipped_triangle_data.emplace_back();
+    out.material = material;
+    out.count = emitted;
+    out.index.resize(size_t(emitted));
+    for (int32_t k = 0; k < emitted; ++k) out.index[size_t(k)] = first + k;
 }
 
 } // namespace
@@ -260,7 +264,7 @@ int32_t clip_mesh_polygons(x_mesh* mesh, int32_t)
     mesh->row_range[0] = screen_rows();
     mesh->row_range[1] = -1;
     if (!mesh->loaded) return 1;
-    for (const mesh_triangle& t : mesh->triangle_data) clip_face(mesh, t.material, t.v, 3);
+    for (const mesh_face& t : mesh->triangle_data) clip_face(mesh, t.material, t.v, 3);
     for (const mesh_quad& q : mesh->quad_data) clip_face(mesh, q.material, q.v, 4);
     if (d3d_meshes_on) {
         mesh->screen_vertices.assign(mesh->clip_vertices.size(),
@@ -289,14 +293,15 @@ int32_t draw_x_mesh(x_mesh* mesh, SwDevice* device)
     clip_mesh_polygons(mesh, 0);
     if (mesh->clip_vertices.empty() || mesh->clipped_triangle_data.empty() || mesh->screen_vertices.empty()) return 1;
     std::vector<SwTLVertex> local;
-    for (const mesh_polygon& p : mesh->clipped_triangle_data) {
+    for (const mesh_face& p : mesh->clipped_triangle_data) {
         const mesh_material* m = nullptr;
         if (p.material != -1) {
             m = &mesh->texture_data[size_t(p.material)];
             sw_device_set_light_state(SW_LS_MATERIAL, m->material_handle);
             sw_device_set_render_state(SW_RS_TEXTUREHANDLE, m->texture_handle);
         }
-        local.assign(mesh->screen_vertices.begin() + p.first, mesh->screen_vertices.begin() + p.first + p.count);
+        local.clear();
+        for (const int32_t i : p.index) local.push_back(mesh->screen_vertices[size_t(i)]);
         for (SwTLVertex& v : local) {
             v.sx = std::clamp(v.sx, 0.0f, 639.0f);
             v.sy = std::clamp(v.sy, 0.0f, 479.0f);

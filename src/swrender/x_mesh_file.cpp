@@ -168,7 +168,7 @@ double vertex_coord(const x_mesh* mesh, int32_t i, int k)
     return mesh->integer_mode ? double(mesh->vertex_data.ints[size_t(i) * 3 + k]) : mesh->vertex_data.doubles[size_t(i) * 3 + k];
 }
 
-bool unit_normal(const x_mesh* mesh, const mesh_triangle& t, double n[3])
+bool unit_normal(const x_mesh* mesh, const mesh_face& t, double n[3])
 {
     double p[3][3];
     for (int a = 0; a < 3; ++a)
@@ -222,7 +222,7 @@ int32_t parse_x_mesh_text(x_mesh* mesh, const char* text, uint32_t length, const
     }
 
     int32_t triangles = in.count("faces");
-    mesh->triangle_data.assign(size_t(triangles), mesh_triangle{0, {0, 0, 0}});
+    mesh->triangle_data.assign(size_t(triangles), mesh_face{0, {0, 0, 0}, 0, {}});
     for (int32_t i = 0; i < triangles; ++i) {
         const int64_t corners = in.integer();
         if (corners != 3)
@@ -298,15 +298,15 @@ int32_t parse_x_mesh(x_mesh* mesh, const char* name, const double scale[3], int3
 
 int32_t merge_triangles_to_quads(x_mesh* mesh)
 {
-    std::vector<mesh_triangle>& tri = mesh->triangle_data;
+    std::vector<mesh_face>& tri = mesh->triangle_data;
     if (tri.size() < 2) return 0;
     mesh->quad_data.clear();
     std::set<size_t> merged_first;
     for (size_t i = 0; i < tri.size(); ++i) {
-        const mesh_triangle ti = tri[i];
+        const mesh_face ti = tri[i];
         for (size_t j = 0; j < tri.size(); ++j) {
             if (j == i || merged_first.count(j)) continue;
-            const mesh_triangle& tj = tri[j];
+            const mesh_face& tj = tri[j];
             int shared = 0;
             for (int a = 0; a < 3; ++a)
                 for (int b = 0; b < 3; ++b) shared += ti.v[a] == tj.v[b];
@@ -315,7 +315,7 @@ int32_t merge_triangles_to_quads(x_mesh* mesh)
             unit_normal(mesh, ti, ni);
             unit_normal(mesh, tj, nj);
             if (!(ni[0] == nj[0] && ni[1] == nj[1] && ni[2] == nj[2])) continue;
-            auto unshared = [](const mesh_triangle& p, const mesh_triangle& q) {
+            auto unshared = [](const mesh_face& p, const mesh_face& q) {
                 for (int a = 0; a < 3; ++a)
                     if (p.v[a] != q.v[0] && p.v[a] != q.v[1] && p.v[a] != q.v[2]) return a;
                 return 0;
@@ -327,8 +327,8 @@ int32_t merge_triangles_to_quads(x_mesh* mesh)
             merged_first.insert(i);
         }
     }
-    std::vector<mesh_triangle> kept;
-    for (const mesh_triangle& t : tri)
+    std::vector<mesh_face> kept;
+    for (const mesh_face& t : tri)
         if (t.material != -1) kept.push_back(t);
     tri = std::move(kept);
     return 1;
@@ -342,7 +342,7 @@ int32_t load_clipped_mesh_text(x_mesh* mesh, const char* text, uint32_t length, 
     std::memcpy(mesh->load_rectangle, rectangle, sizeof mesh->load_rectangle);
     parse_x_mesh_text(mesh, text, length, name, scale, 1);
 
-    for (const mesh_triangle& t : mesh->triangle_data) {
+    for (const mesh_face& t : mesh->triangle_data) {
         const mesh_material& m = mesh->texture_data[size_t(t.material)];
         for (int a = 0; a < 3; ++a) {
             mesh_tex_coord& c = mesh->texture_coord_data[size_t(t.v[a])];

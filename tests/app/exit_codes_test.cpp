@@ -175,3 +175,32 @@ TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     }
 }
+
+// Every animation is read as the game starts: a spoilt one ends it there,
+// before the first menu, naming the file, however late in a match it would
+// first be played. The data set is the kit's, seen through links, with one
+// fight animation cut short.
+TEST(ExitCodes, ASpoiltAnimationEndsTheStartWithOneNamingIt)
+{
+    const fs::path kit = fs::path(program_path()).parent_path() / "data";
+    const fs::path data = test_dir("spoilt-animation") + "/data";
+    fs::remove_all(data);
+    const fs::path spoilt = fs::path("3d display") / "pafs" / "L_fight8.paf";
+    ASSERT_TRUE(fs::exists(kit / spoilt));
+    // Links to everything but the folders on the way to the spoilt file.
+    for (fs::path dir : {fs::path(), fs::path("3d display"), fs::path("3d display") / "pafs"}) {
+        fs::create_directories(data / dir);
+        for (const fs::directory_entry& e : fs::directory_iterator(kit / dir)) {
+            const fs::path name = dir / e.path().filename();
+            if (name == fs::path("3d display") || name == fs::path("3d display") / "pafs" || name == spoilt) continue;
+            fs::create_symlink(e.path(), data / name);
+        }
+    }
+    std::ofstream(data / spoilt, std::ios::binary) << std::string("\x10\x00", 2);
+    const std::string dir = test_dir("spoilt-animation") + "/user";
+    ChildRun run = run_program(dir, "300 close\n", "/nm", std::string(HEADLESS) + " KOB99_DATA_DIR='" + data.string() + "'");
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find("L_fight8.paf"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it ended before the front end";
+    fs::remove_all(test_dir("spoilt-animation"));
+}

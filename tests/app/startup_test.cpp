@@ -299,10 +299,12 @@ TEST(StartUp, AQuitMessageEndsWithOneAndNoShutDown)
     EXPECT_EQ(e.code, 1);
     ASSERT_NE(general_sprite_widths, nullptr) << "it reached the game's start";
     EXPECT_GE(mouse_controller, 0) << "it ended before the shut-down";
-    // The first menu needs none of the match's models: a match reads them.
+    // The game's start read the player model and every animation; the
+    // small models wait for a match.
     EXPECT_FALSE(small_models_loaded());
-    EXPECT_EQ(player_model.model, nullptr);
-    EXPECT_FALSE(animations_loaded());
+    EXPECT_NE(player_model.model, nullptr);
+    EXPECT_TRUE(animations_loaded());
+    EXPECT_NE(animation_data(0), nullptr);
     EXPECT_FALSE(std::filesystem::exists(own_user_dir("quit") + "/settings.cfg")) << "the settings are not saved";
     host_clear_messages();
     movies_on = 1;

@@ -195,34 +195,28 @@ TEST_F(MatchScreen, KeypadTunesOnlyTheCurrentPreset)
     EXPECT_EQ(camera_presets[1].fov_target, before1.fov_target);
 }
 
-// The first menu comes up without the match's models and sine tables: the
-// first match reads and fills them, and the next one finds them there.
-TEST_F(MatchScreen, TheFirstMatchReadsTheModelsAndTheNextKeepsThem)
+// The first menu comes up without the match's sine tables: the first match
+// fills them. The model and the animations are the game's from its start: a
+// match reads neither again.
+TEST_F(MatchScreen, TheFirstMatchFillsTheSineTablesAndReadsNoModelOrAnimation)
 {
-    // The path the game starts on: a picture test before this one may have
-    // left the software path on, whose animation files the kit does not make.
-    use_3d_hardware = 1;
-    free_player_model();
-    free_animations();
-    ASSERT_FALSE(animations_loaded());
+    ASSERT_TRUE(animations_loaded());
     // As the program starts: the tables empty.
     std::memset(fine_sine_table, 0, sizeof fine_sine_table);
     std::memset(fine_cosine_table, 0, sizeof fine_cosine_table);
     std::memset(fine_tangent_table, 0, sizeof fine_tangent_table);
     ASSERT_FALSE(sincos_table_built());
+    const ModelContainer* model = player_model.model;
+    const PafAnimation* stand = animation_data(0);
+    ASSERT_NE(stand, nullptr);
     escape_after = 3;
     play_match(INIT_NEW_MATCH);
-    ASSERT_NE(player_model.model, nullptr);
-    ASSERT_TRUE(animations_loaded());
     ASSERT_TRUE(sincos_table_built());
     EXPECT_EQ(fine_sine_table[ANGLE_UNITS / 4], 65536);
     EXPECT_EQ(fine_cosine_table[0], 65536);
     EXPECT_EQ(fine_cosine_table[ANGLE_UNITS / 2], -65536);
     EXPECT_EQ(fine_tangent_table[ANGLE_UNITS / 8], 65536);
     EXPECT_EQ(fine_tangent_table[ANGLE_UNITS / 4], INT32_MIN);
-    const ModelContainer* model = player_model.model;
-    const PafAnimation* stand = animation_data(0);
-    EXPECT_NE(stand, nullptr);
     frames = 0;
     play_match(INIT_NEW_MATCH);
     EXPECT_EQ(player_model.model, model);

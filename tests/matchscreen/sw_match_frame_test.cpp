@@ -44,6 +44,9 @@
 #include <unistd.h>
 #include <cstring>
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -76,16 +79,17 @@ int escape_after;
 
 class SoftwareMatch : public ::testing::Test {
 protected:
+    // The software path's own player model ("sw display\swtest.pgf") and
+    // animations ("safs"), read once for the suite; the hardware path's
+    // again after it.
+    static void SetUpTestSuite() { headless_match_load_data(0); }
+    static void TearDownTestSuite() { headless_match_load_data(1); }
     void SetUp() override
     {
         clear_input_and_screen();
-        headless_match_load_data();
         use_3d_hardware = 0;
         sprite_hardware_switch = 0;
         set_sprite_set_mode(0); // the HUD's sets are the software banks
-        // The software path's own player model ("sw display\swtest.pgf").
-        free_player_model();
-        load_player_model();
         // What an earlier match on this screen left: the flipped buffer, the
         // text images and the queued sprites.
         back_buffer_index = 1;
@@ -114,8 +118,6 @@ protected:
         flip_surface = back_surface = nullptr;
         use_3d_hardware = 1;
         set_sprite_set_mode(1);
-        free_player_model();
-        load_player_model();
     }
     int32_t first_alloc_count = 0;
 };
@@ -145,7 +147,7 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     // follows the match too: a change to play moves the men in it.)
     render_match_frame();
     EXPECT_EQ(frame_hash(back_surface), hash);
-    EXPECT_EQ(hash, 0x52c488bfd9aeff74ull) << std::hex << hash;
+    EXPECT_EQ(hash, 0x068c44289a45b312ull) << std::hex << hash;
 }
 
 TEST_F(SoftwareMatch, EscLeavesAtOnceWithTheScreenFadedOut)
@@ -394,6 +396,69 @@ TEST_F(SoftwareMatch, TheBonesAreTheJointsThePosingPlacesWithTheTorsoFromTheSeco
     }
     EXPECT_NE(std::memcmp(alone[7].m, blended[7].m, sizeof alone[7].m), 0) << "the torso";
     EXPECT_NE(std::memcmp(&alone[10], &blended[10], sizeof alone[10]), 0) << "an arm";
+}
+
+// The software path's figure and animations are the hardware ones in other
+// joint frames: every joint lands where the hardware pair puts it, and each
+// bone's +y axis, along which its pictures are drawn, runs down the limb
+// (from the hip to the knee, the knee to the ankle, the shoulder to the
+// elbow and on to the hand) and forward along the foot.
+TEST_F(SoftwareMatch, TheSoftwareFigurePutsEveryJointWhereTheHardwareOneDoesWithEachBoneAlongItsLimb)
+{
+    for (int i = 0; i < 4200 && match_globals.match_state != CAPTAINS_MEET; ++i) headless_match_tick();
+    PlayerSlot man = team_records[0].slots[4];
+    sync_man_display(&man);
+    FigurePose& f = man.model;
+    f.blend.animation = -1;
+    // Standing, running, a mirror of another row, a kick, a file played mirrored.
+    const struct {
+        int32_t row, frame;
+    } poses[] = {{0, 5}, {3, 4}, {13, 16}, {21, 12}, {338, 5}};
+    constexpr int N = sizeof poses / sizeof poses[0];
+    auto pose = [&](int n, sw_bone_record bones[16], int32_t joints[16][3]) {
+        f.primary.animation = poses[n].row;
+        f.primary.time = static_cast<uint32_t>(poses[n].frame) * PAF_FRAME_US;
+        pose_sw_bones(man, MAN_LEVEL_NORMAL, bones);
+        float angles[3];
+        for (int j = 0; j < 16; ++j) eval_animation(nullptr, joints[j], angles, poses[n].row, f.primary.time, j, f.heading);
+    };
+    sw_bone_record software[N][16], hardware[N][16];
+    int32_t software_joints[N][16][3], hardware_joints[N][16][3];
+    for (int n = 0; n < N; ++n) pose(n, software[n], software_joints[n]);
+    // The hardware pair posed the same way (the pose list is the software
+    // path's, so the switch stays off while they pose).
+    headless_match_load_data(1);
+    use_3d_hardware = 0;
+    for (int n = 0; n < N; ++n) pose(n, hardware[n], hardware_joints[n]);
+    headless_match_load_data(0);
+
+    auto axis = [](const sw_bone_record& b) { return std::array<double, 3>{b.m[3], b.m[4], b.m[5]}; };
+    for (int n = 0; n < N; ++n) {
+        SCOPED_TRACE(poses[n].row);
+        for (int j = 0; j < 16; ++j) {
+            // The skeleton's hands carry a fixed offset in their own frames,
+            // which turn with the forearms: about 12 model units apart.
+            const int32_t near = j == 11 || j == 14 ? 8400 : 1; // 12 model units: 7,864
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(software_joints[n][j][k], hardware_joints[n][j][k], near) << j;
+            if (j == 15) continue; // no ball in hand
+            EXPECT_NEAR(software[n][j].x, hardware[n][j].x, 0.01) << j;
+            EXPECT_NEAR(software[n][j].y, hardware[n][j].y, 0.01) << j;
+            EXPECT_NEAR(software[n][j].z, hardware[n][j].z, 0.01) << j;
+        }
+        const sw_bone_record* b = software[n];
+        for (const auto& [from, to] : {std::pair{1, 2}, {2, 3}, {4, 5}, {5, 6}, {9, 10}, {10, 11}, {12, 13}, {13, 14}}) {
+            const double d[3] = {b[to].x - b[from].x, b[to].y - b[from].y, b[to].z - b[from].z};
+            const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            const auto a = axis(b[from]);
+            EXPECT_GT((a[0] * d[0] + a[1] * d[1] + a[2] * d[2]) / length, 0.95) << from << " towards " << to;
+        }
+        // A foot's axis is its hardware mesh's length (+z), not its height.
+        for (int foot : {3, 6}) {
+            const double* h = hardware[n][foot].m;
+            const auto a = axis(b[foot]);
+            EXPECT_NEAR(a[0] * h[6] + a[1] * h[7] + a[2] * h[8], 1.0, 1e-3) << foot;
+        }
+    }
 }
 
 TEST_F(SoftwareMatch, AStandingManSeenFromLowDownIsOneUprightFigure)

@@ -39,7 +39,7 @@ void hand_mesh(x_mesh* m, const std::vector<std::array<int32_t, 3>>& vertices, c
     for (const auto& v : vertices) m->vertex_data.ints.insert(m->vertex_data.ints.end(), v.begin(), v.end());
     m->duplicate_of.assign(vertices.size(), -1);
     m->camera_vertices.assign(vertices.size(), mesh_vertex{});
-    for (const auto& f : faces) m->triangle_data.push_back(mesh_triangle{0, {f[0], f[1], f[2]}});
+    for (const auto& f : faces) m->triangle_data.push_back(mesh_face{0, {f[0], f[1], f[2]}, 0, {}});
     for (const auto& q : quads) m->quad_data.push_back(mesh_quad{0, {q[0], q[1], q[2], q[3]}});
     mesh_material mat{};
     mat.red = 1.0f;
@@ -325,6 +325,7 @@ TEST_F(SwTest, DeepFacesAreCutIntoDepthSlices)
     clip_mesh_polygons(&m, 0);
     ASSERT_EQ(m.clipped_triangle_data.size(), 1u);
     EXPECT_EQ(m.clipped_triangle_data[0].count, 7);
+    for (int32_t k = 0; k < 7; ++k) EXPECT_EQ(m.clipped_triangle_data[0].index[size_t(k)], k) << "in strip order";
     EXPECT_EQ(emitted_depths(m), (std::vector<int32_t>{100000, 60000, 60000, 20000, 20000, 0, 0}));
     EXPECT_GT(m.clip_vertices[1].x, 0); // the backward side runs toward vertex 2
     EXPECT_LT(m.clip_vertices[2].x, 0);

@@ -8,6 +8,7 @@
 #include "host/paths.h"
 #include "lib/anim_validator.h"
 #include "lib/kit.h"
+#include "lib/sw_figure.h"
 #include "app/startup.h"
 #include "model/anim_table.h"
 
@@ -333,7 +334,12 @@ void build_all(void* arg)
             b.ok = false;
             break;
         }
-        b.ok = kit_write_file(*b.ctx, name.c_str(), write_paf(paf), *b.error);
+        // The software path reads its twin from "safs" as ".saf", in its
+        // own joint frames.
+        std::string twin = std::string("3d display\\safs\\") + file;
+        twin.replace(twin.size() - 4, 4, ".saf");
+        b.ok = kit_write_file(*b.ctx, name.c_str(), write_paf(paf), *b.error) &&
+               kit_write_file(*b.ctx, twin.c_str(), write_paf(software_paf(paf)), *b.error);
     }
     free_player_model();
 }

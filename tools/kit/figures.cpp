@@ -3,6 +3,7 @@
 // about 180 model units tall, facing +z, his left side towards -x.
 #include "model/attach_points.h"
 #include "lib/kit.h"
+#include "lib/sw_figure.h"
 #include "lib/tca_writer.h"
 
 #include <cmath>
@@ -194,11 +195,13 @@ bool build_figures(const KitContext& ctx, std::string& error)
     for (const Level& l : levels) {
         for (int h = 0; h < 4; ++h) {
             std::string name = std::string("3d display\\pgfs\\") + l.player + "player_" + styles[h] + ".pgf";
-            const auto figure = write_tca(build_figure(PLAYER, static_cast<Hair>(h), l.sides));
-            if (!kit_write_file(ctx, name.c_str(), figure, error)) return false;
-            // The software path's player model: the same figure, so that a
-            // match plays alike on both paths.
-            if (std::string(l.player) == "mid" && h == 0 && !kit_write_file(ctx, "sw display\\swtest.pgf", figure, error))
+            const TcaFileData figure = build_figure(PLAYER, static_cast<Hair>(h), l.sides);
+            if (!kit_write_file(ctx, name.c_str(), write_tca(figure), error)) return false;
+            // The software path's player model: the same figure in the
+            // software path's joint frames, so that with its animations its
+            // joints land where this one's do and a match plays alike.
+            if (std::string(l.player) == "mid" && h == 0 &&
+                !kit_write_file(ctx, "sw display\\swtest.pgf", write_tca(software_figure(figure)), error))
                 return false;
         }
         std::string field = std::string("3d display\\pgfs\\field_ump_") + l.umpire + ".pgf";

@@ -110,6 +110,7 @@ void models(const fs::path& data)
         put("tca_model", "kit", read(entry.path()));
         break;
     }
+    put("tca_model", "kit-software", read(data / "sw display" / "swtest.pgf"));
     tca.meshes[0].texture = "PLAYER.TGA";
     tca.skins[0].name = "NECK.TGA";
     put("tca_textures", "small", write_tca(tca));
@@ -127,6 +128,12 @@ void models(const fs::path& data)
     for (const auto& entry : fs::directory_iterator(data / "3d display" / "pafs")) {
         put("paf", "kit", read(entry.path()));
         put("paf_player", "kit", read(entry.path()));
+        break;
+    }
+    // The software path's twins: the same format in the software joint frames.
+    for (const auto& entry : fs::directory_iterator(data / "3d display" / "safs")) {
+        put("paf", "kit-software", read(entry.path()));
+        put("paf_player", "kit-software", read(entry.path()));
         break;
     }
 }
