@@ -18,6 +18,7 @@
 #include "host/process.h"
 #include "host/picture.h"
 #include "host/render_device.h"
+#include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "platform/app_state.h"
@@ -113,8 +114,8 @@ int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings
     render_match_frame();
     const bool saved = write_bmp(back_surface, path.c_str()) != 0;
     const BallState& b = ball_state;
-    std::printf("software frame %s: state %u ball %d %d %d\n", path.c_str(), match_globals.match_state, b.x >> 16,
-                b.y >> 16, b.z >> 16);
+    std::printf("software frame %s: state %s ball %d %d %d\n", path.c_str(), match_state_name(match_globals.match_state),
+                b.x >> 16, b.y >> 16, b.z >> 16);
     match_hooks.release_match_resources();
     return saved ? 0 : 1;
 }
@@ -229,8 +230,8 @@ int main(int argc, char** argv)
         char name[32];
         std::snprintf(name, sizeof name, "_view%d.tga", view);
         if (save_tga(prefix + name, pixels)) ++saved;
-        std::printf("view %d state %u ball %d %d %d camera %d %d %d\n", view, match_globals.match_state, b.x >> 16,
-                    b.y >> 16, b.z >> 16, camera_globals.x, camera_globals.y, camera_globals.z);
+        std::printf("view %d state %s ball %d %d %d camera %d %d %d\n", view, match_state_name(match_globals.match_state),
+                    b.x >> 16, b.y >> 16, b.z >> 16, camera_globals.x, camera_globals.y, camera_globals.z);
     }
     return saved == CAMERA_PRESETS ? 0 : 1;
 }
