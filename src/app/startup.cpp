@@ -204,9 +204,7 @@ int32_t game_init(AppRecord* app)
     start_input(app->instance, app->window);
     build_boundary_tables();
     load_sprite_file();
-    install_display_hooks();
-    // The end of a match releases everything its set-up loaded, not only the scene.
-    match_hooks.release_match_resources = release_match_resources;
+    install_match_hooks();
     // The small models, the player model, the animations and the sine
     // tables are the match's: its first set-up reads or fills them
     // (load_match_models, and the display's own load of the small models),
@@ -249,33 +247,6 @@ void shutdown_game()
     if (use_3d_hardware) destroy_window_and_exit();
     release_ddraw();
     release_display_palette();
-}
-
-void release_match_resources()
-{
-    if (!use_3d_hardware) {
-        free_first_match_buffer();
-        free_sw_meshes();
-        free_sprite_buffer();
-        free_ground_geometry_buffers();
-        free_further_match_buffers();
-        free_marker_textures();
-        free_kick_frames();
-        free_pitch_lines();
-        free_powerbar_bitmaps();
-    } else {
-        free_match_scene();
-    }
-    if (!replay_match_playback) {
-        stop_crowd_loops();
-        free_commentary();
-        free_match_effects();
-    }
-    free_panels();
-    free_match_fonts();
-    message_keys_enabled = 1;
-    enable_sprite_queue();
-    enable_text_sprite_queue();
 }
 
 void reinit_3d_framework()

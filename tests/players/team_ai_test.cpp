@@ -343,7 +343,7 @@ TEST_F(TeamAi, TheTossWinnerChoosesAnEnd)
     g.match_state = COIN_TOSS; // row 35
     t.toss_call = 1;
     // On the software path left and right choose at once.
-    match_hooks.use_3d_hardware = [] { return 0; };
+    match_hooks.screen.use_3d_hardware = [] { return 0; };
     press(0, 8);
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.toss_call, 2);
@@ -352,7 +352,7 @@ TEST_F(TeamAi, TheTossWinnerChoosesAnEnd)
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.toss_call, 1);
     // With the pointer on the hardware path a change waits for its slide.
-    match_hooks.use_3d_hardware = [] { return 1; };
+    match_hooks.screen.use_3d_hardware = [] { return 1; };
     press(0, 8);
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.toss_call, 2);
