@@ -6,12 +6,15 @@
 // - Any entry may be null: a call then does nothing and a query answers the
 //   default written in brackets beside it. Headless runs and tests leave the
 //   table empty and play the same ticks as the game does without a display.
-// - No entry writes the match records (the teams, the men, the umpires, the
-//   ball, match_globals) or draws the match's random numbers, save the
-//   replay's playback, which puts back the recorded men and ball.
-// - A query may steer the rules (a banner showing, a transition running, the
-//   commentary's last event): its default is the answer of a match without a
-//   display.
+// - No entry draws the match's random numbers, and none writes what the
+//   match plays on (the teams, the men, the umpires, the ball,
+//   match_globals), save where its group says so: the replay's playback puts
+//   back the recorded men and ball, the automatic camera's hold sets the
+//   restart countdown, and the frame copies each man's place and pose into
+//   his display fields.
+// - A query, and the camera's hold, may steer the rules (a banner showing, a
+//   transition running, the commentary's last event, a countdown to wait
+//   out): a match without a display has the defaults.
 //
 // install_match_hooks (display/match_scene.h) fills the whole table in one
 // place, save the paused frame, which the match screen lends for the length
@@ -51,9 +54,10 @@ struct MatchHooks {
         void (*run_replay_overlay)();
     } replay;
 
-    // Cameras: pointed by the rules at stoppages and stepped once a tick. They
-    // read the match records and write none; their random choices are the C
-    // runtime's, never the match's.
+    // Cameras: pointed by the rules at stoppages and stepped once a tick; their
+    // random choices are the C runtime's, never the match's. An automatic camera
+    // (a close-up, an umpire's signal) sets the match's restart countdown to its
+    // hold, which the rules wait out; nothing else here writes a match record.
     struct Camera {
         // Match set-up: resets the camera presets.
         void (*init_camera_system)();
@@ -71,7 +75,7 @@ struct MatchHooks {
         void (*set_camera_look_at)(int32_t x, int32_t height, int32_t y);
         // Recomputes every preset round a point.
         void (*setup_all_camera_presets)(int32_t x, int32_t z, int32_t y);
-        // An automatic event camera on the man.
+        // An automatic camera on the man, held value ticks.
         void (*choose_automatic_camera)(PlayerSlot* man, int32_t value);
         // Follows the man (the scorer).
         void (*track_camera_target)(PlayerSlot* man);
@@ -257,8 +261,9 @@ struct MatchHooks {
 
     // Screen: the frame's drawing, the screen transitions, the 3D device and the
     // paused frame. Called by the match screen each frame and by the rules at
-    // scene cuts; a running transition holds the clock and the men; drawing
-    // writes no match record.
+    // scene cuts; a running transition holds the clock and the men. The frame
+    // copies each man's place and pose into his display fields; it writes no
+    // other match record.
     struct Screen {
         // 0 on the software path [1].
         int32_t (*use_3d_hardware)();
