@@ -205,9 +205,7 @@ int32_t game_init(AppRecord* app)
     start_input(app->instance, app->window);
     build_boundary_tables();
     load_sprite_file();
-    install_display_hooks();
-    // The end of a match releases everything its set-up loaded, not only the scene.
-    match_hooks.release_match_resources = release_match_resources;
+    install_match_hooks();
     // The small models and the sine tables wait for the first match (the
     // display's own load, fill_match_sine_tables) so the first menu comes up
     // sooner. The animation table is read whole here: a file missing or
@@ -253,33 +251,6 @@ void shutdown_game()
     if (use_3d_hardware) destroy_window_and_exit();
     release_ddraw();
     release_display_palette();
-}
-
-void release_match_resources()
-{
-    if (!use_3d_hardware) {
-        free_first_match_buffer();
-        free_sw_meshes();
-        free_sprite_buffer();
-        free_ground_geometry_buffers();
-        free_further_match_buffers();
-        free_marker_textures();
-        free_kick_frames();
-        free_pitch_lines();
-        free_powerbar_bitmaps();
-    } else {
-        free_match_scene();
-    }
-    if (!replay_match_playback) {
-        stop_crowd_loops();
-        free_commentary();
-        free_match_effects();
-    }
-    free_panels();
-    free_match_fonts();
-    message_keys_enabled = 1;
-    enable_sprite_queue();
-    enable_text_sprite_queue();
 }
 
 void reinit_3d_framework()

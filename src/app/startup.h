@@ -24,7 +24,6 @@ void app_stub(AppRecord* app);
 void app_stub2();
 void run_video_player();
 void shutdown_game();
-void release_match_resources();
 // The 3D display, its window, the message filter and the restore after a pause.
 void reinit_3d_framework();
 // Back to the values before any start: for a run that ended part way.

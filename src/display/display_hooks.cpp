@@ -1,23 +1,28 @@
-// The match display's entries in the match's hook table.
-#include "platform/controllers.h"
+// The match's hook table as the display fills it: every entry in one place,
+// in the table's order (nullptr where the display has none, and the
+// default stands in the game as in a headless run).
 #include "display/camera_presets.h"
 #include "display/commentary.h"
-#include "display/match_sound.h"
-#include "display/replay.h"
-#include "display/screenshot.h"
 #include "display/hud.h"
 #include "display/hud_draw.h"
 #include "display/match_scene.h"
+#include "display/match_sound.h"
 #include "display/men_display.h"
+#include "display/replay.h"
+#include "display/replay_screen.h"
+#include "display/screenshot.h"
 #include "gl3d/display_device.h"
 #include "gl3d/render_state.h"
+#include "gl3d/sprite_queue.h"
 #include "gl3d/sprite_sets.h"
+#include "league/league_data.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "match/match_setup.h"
 #include "match/scene_choice.h"
 #include "platform/app_state.h"
+#include "platform/controllers.h"
 #include "platform/message_pump.h"
 #include "screen/screen.h"
 #include "screen/screen_flip.h"
@@ -82,16 +87,22 @@ void load_hw_match_graphics()
     scene_ready = 1;
 }
 
+// After a match (and after the replay page): everything the set-up loaded.
 void release_match_resources()
 {
     if (use_3d_hardware)
         free_match_scene();
     else
         release_sw_match(), free_powerbar_bitmaps();
-    if (replay_match_playback) return;
-    stop_crowd_loops();
-    free_commentary();
-    free_match_effects();
+    if (!replay_match_playback) {
+        stop_crowd_loops();
+        free_commentary();
+        free_match_effects();
+    }
+    free_panels();
+    free_match_fonts();
+    enable_sprite_queue();
+    enable_text_sprite_queue();
 }
 
 void draw_match_scene()
@@ -160,37 +171,190 @@ void team_ring(int32_t team, float x, float, float z, float angle)
     place_model_ring(x, z, kRingRadius, kRingRadius, angle, team);
 }
 
+// The HUD's, the replay's and the sound's adapters.
+
+// The team highlight panel's values, stored for the panel that shows them.
+struct TeamHighlight {
+    int32_t team, a, b, c, d;
+} team_highlight;
+
+void record_unless_replaying(uint32_t tick)
+{
+    if (!replay_screen.playback) record_replay_frame(tick);
+}
+int32_t playback_active() { return replay_match_playback; }
+void banner_text(const char* text, int32_t) { show_message(text); }
+int32_t pause_remembered() { return hud_pause_remembered; }
+int32_t power_bar_open() { return power_bar.open; }
+int32_t countdown_open() { return countdown_bar.open; }
+void panel_sprite(int32_t sprite, int32_t x, int32_t y, int32_t flags, int32_t depth, int32_t scale, int32_t alpha)
+{
+    queue_hud_sprite(HUD_PANELS, sprite, x, y, flags, depth, scale, alpha);
+}
+void store_highlight(int32_t team, int32_t a, int32_t b, int32_t c, int32_t d) { team_highlight = {team, a, b, c, d}; }
+void ring(TeamRecord* team, int32_t busy, int32_t first, int32_t n) { arrange_overlay_ring(team, busy, first, n); }
+
+int32_t pending_group() { return pending_commentary.group; }
+int32_t waiting_group() { return commentary.waiting_priority >= 0 ? commentary.waiting_group : -1; }
+void drop_waiting() { commentary.waiting_priority = -1; }
+int32_t last_group() { return commentary.last_group; }
+int32_t speaks() { return commentary.loaded && !commentary.muted; }
+int32_t within_phrase() { return commentary_within_phrase() ? 1 : 0; }
+int32_t remaining_ticks()
+{
+    const int32_t left = commentary.phrase_length - commentary.phrase_clock;
+    return left > 0 ? left : 0;
+}
+void stamp_remark_time() { commentary.last_remark_time = match_globals.ticks_played; }
+// The match names a man by his place in his club's list.
+int32_t named_by_list_place(int32_t club, int32_t place)
+{
+    const league_team* team = league_team_at(club);
+    if (!team || place < 0 || place >= LEAGUE_PLAYERS || !team->players[place]) return -1;
+    return named_player_position(club, team->players[place]->bytes[PLAYER_GUERNSEY]);
+}
+
 } // namespace
 
-void install_display_hooks()
+void install_match_hooks()
 {
     // The input turns the sticks' directions with the camera.
     set_camera_yaw_reader([] { return camera_globals.yaw; });
-    MatchHooks& h = match_hooks;
-    h.init_camera_system = init_camera_system;
-    h.reset_cameras = reset_cameras;
-    h.update_match_camera = update_match_camera;
-    h.camera_select_by_keys = camera_select_by_keys;
-    h.set_camera_for_situation = situation_camera;
-    h.set_camera_position = steer_position;
-    h.set_camera_look_at = steer_look_at;
-    h.setup_all_camera_presets = setup_presets_from_ground;
-    h.choose_automatic_camera = choose_automatic_camera;
-    h.track_camera_target = follow_scorer;
-    h.camera_view = current_view;
-    h.set_camera_view = make_view_current;
-    h.flag_camera_resetup = flag_resetup;
-    h.load_match_presentation = load_match_presentation;
-    h.build_model_instance = build_model_instance;
-    h.reload_overlay_model = reload_overlay_model;
-    h.pop_texture_slot = pop_texture_slot;
-    h.place_model_ring = team_ring;
-    h.prepare_men_display = prepare_men_display;
-    h.draw_match_scene = draw_match_scene;
-    h.present_frame = present_frame;
-    h.release_match_resources = release_match_resources;
-    h.use_3d_hardware = hardware_switch;
-    h.fade_palette_out = fade_to_black;
-    h.fade_palette_in = fade_to_match_palette;
-    install_hud_hooks();
+    match_hooks = MatchHooks{
+        .replay =
+            {
+                .record_replay_frame = record_unless_replaying,
+                .enter_replay = enter_replay,
+                .replay_playback_active = playback_active,
+                .set_replay_playback = set_replay_match_playback,
+                .start_replay_playback = replay_match_tick,
+                .reset_replay = reset_replay,
+                .replay_focus_man = nullptr,
+                .replay_view_open = nullptr,
+                .run_replay_overlay = nullptr,
+            },
+        .camera =
+            {
+                .init_camera_system = init_camera_system,
+                .reset_cameras = reset_cameras,
+                .update_match_camera = update_match_camera,
+                .camera_select_by_keys = camera_select_by_keys,
+                .set_camera_for_situation = situation_camera,
+                .set_camera_position = steer_position,
+                .set_camera_look_at = steer_look_at,
+                .setup_all_camera_presets = setup_presets_from_ground,
+                .choose_automatic_camera = choose_automatic_camera,
+                .track_camera_target = follow_scorer,
+                .camera_view = current_view,
+                .set_camera_view = make_view_current,
+                .flag_camera_resetup = flag_resetup,
+                .update_hw_camera = nullptr,
+            },
+        .commentary =
+            {
+                .reset_commentary = reset_commentary,
+                .commentate = commentate,
+                .set_pending_commentary = set_pending_commentary,
+                .flush_pending_commentary = flush_pending_commentary,
+                .clear_pending_commentary = clear_pending_commentary,
+                .pending_commentary_event = pending_group,
+                .queued_commentary_event = waiting_group,
+                .drop_queued_commentary = drop_waiting,
+                .last_spoken_event = last_group,
+                .commentary_speaks = speaks,
+                .commentary_state = pending_group,
+                .swap_name_sample_entries = swap_name_sample_entries,
+                .commentary_within_phrase = within_phrase,
+                .phrase_remaining_ticks = remaining_ticks,
+                .say_unless_speaking = say_unless_speaking,
+                .service_deferred_remarks = service_deferred_remarks,
+                .mute_commentary = mute_commentary,
+                .unmute_commentary = unmute_commentary,
+                .commentary_fill_silence = commentary_fill_silence,
+                .choose_situation_remark = choose_situation_remark,
+                .mark_remark_time = stamp_remark_time,
+                .find_player_name_sample = named_by_list_place,
+            },
+        .sound =
+            {
+                .crowd_react = crowd_react,
+                .crowd_react_to_play = crowd_react_to_play,
+                .play_effect = play_effect,
+                .schedule_effect = schedule_effect,
+                .service_scheduled_effect = service_scheduled_effect,
+            },
+        .hud =
+            {
+                .update_message_banner = update_message_banner,
+                .message_banner_busy = message_banner_busy,
+                .open_message_banner = open_message_banner,
+                .open_message_banner2 = open_message_banner2,
+                .show_message = banner_text,
+                .end_message_banner = end_message_banner,
+                .clear_message_banner = clear_message_banner,
+                .show_score_banner = nullptr,
+                .start_team_highlight = store_highlight,
+                .step_hud_panel_timer = step_banner_hold,
+                .set_hud_text = nullptr,
+                .draw_score_clock = draw_score_clock,
+                .pause_hud_flag = pause_hud_flag,
+                .resume_hud_flag = resume_hud_flag,
+                .hud_paused = pause_remembered,
+                .open_hud_panel = open_hud_panel,
+                .open_side_panel = open_side_panel,
+                .set_aiming_panel = nullptr,
+                .close_hud_panels = close_hud_panels,
+                .clear_hud_panels = nullptr,
+                .kick_panel_open = power_bar_open,
+                .mark_kick_panel_reopen = nullptr,
+                .reopen_kick_panel = nullptr,
+                .second_panel_open = countdown_open,
+                .panel_slide = nullptr,
+                .kick_panel_values = nullptr,
+                .draw_power_bar = draw_power_bar_any,
+                .set_fight_bars = set_fight_bars,
+            },
+        .overlay =
+            {
+                .init_team_overlay = init_team_overlay,
+                .arrange_overlay_ring = ring,
+                .update_team_overlay = update_team_overlay,
+                .team_overlay_busy = nullptr,
+                .team_marker_point = nullptr,
+                .throw_in_angle = nullptr,
+                .place_model_ring = team_ring,
+            },
+        .models =
+            {
+                .load_match_presentation = load_match_presentation,
+                .build_model_instance = build_model_instance,
+                .reload_overlay_model = reload_overlay_model,
+                .pop_texture_slot = pop_texture_slot,
+                .release_match_resources = release_match_resources,
+            },
+        .screen =
+            {
+                .use_3d_hardware = hardware_switch,
+                .prepare_men_display = prepare_men_display,
+                .draw_match_scene = draw_match_scene,
+                .queue_sprite = panel_sprite,
+                .draw_man_name = nullptr,
+                .present_frame = present_frame,
+                .start_transition = nullptr,
+                .hw_transition_running = nullptr,
+                .step_transition = nullptr,
+                .restore_transition_viewport = nullptr,
+                .fade_palette_out = fade_to_black,
+                .fade_palette_in = fade_to_match_palette,
+                .enable_sprite_queue = nullptr,
+                .disable_sprite_queue = nullptr,
+                .enable_text_sprite_queue = nullptr,
+                .disable_text_sprite_queue = nullptr,
+                .change_3d_device_requested = nullptr,
+                .select_3d_device = nullptr,
+                // The match screen lends its own for its frame loop.
+                .run_pause_frame = nullptr,
+                .message_box = nullptr,
+            },
+    };
 }

@@ -187,4 +187,3 @@ int32_t end_pointer_place(int32_t choice);
 // The kicking team in the kick-out states: the team of the controlled man.
 TeamRecord* kick_out_team();
 
-void install_hud_hooks();

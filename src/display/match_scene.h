@@ -86,7 +86,8 @@ void place_scene_objects();
 void draw_texture_slot(int32_t slot);
 void draw_overlay_model();
 
-// The match display's entries in the match's hook table.
-void install_display_hooks();
+// Fills the match's whole hook table (match/match_hooks.h) with the
+// display's entries: the one place the game installs them.
+void install_match_hooks();
 // Frees everything and empties the tables (tests).
 void reset_match_scene();

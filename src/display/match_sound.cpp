@@ -3,6 +3,7 @@
 
 #include "match/game_maths.h"
 #include "match/match_records.h"
+#include "platform/crt_rand.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/sound.h"
@@ -31,7 +32,9 @@ namespace {
 constexpr int32_t FIRST_CHANT = EFFECT_CHANT4, CHANT_COUNT = 6;
 constexpr uint32_t EFFECT_TAG = 0x45464658; // "XFFE"
 
-int32_t random_below(int32_t n) { return static_cast<int32_t>(game_random() % static_cast<uint32_t>(n)); }
+// The C runtime's random numbers, as the commentary's: the match's own would
+// make a match heard play otherwise than one played without sound.
+int32_t random_below(int32_t n) { return crt_rand() % n; }
 
 bool sound_on() { return sound_available != 0; }
 

@@ -102,8 +102,7 @@ void game_tick(uint32_t tick_number)
     // Restart waits count whole ticks, also while the clock is stopped.
     if (m.restart_countdown > 0)
         --m.restart_countdown;
-    presentation::hud_hook();                                           // 8
-    update_text_banner(0);
+    update_text_banner(0);                                       // 8
     update_ball(&ball_state, 1);                                 // 9
     note_ball_path_bounds();
     check_score();
@@ -312,7 +311,6 @@ void pause_match()
     if (!held(KEYCODE_P) || ctrl_held())
         return;
     m.match_paused = 1;
-    presentation::sound_hook();
     presentation::crowd_react(CROWD_STOP);
     // Frames only: P released, pressed again, released.
     bool screen = true;
@@ -340,7 +338,6 @@ void end_of_match_reset()
 {
     clear_hud_panels_and_kick();
     presentation::crowd_react(CROWD_STOP);
-    presentation::sound_hook();
 }
 
 void end_of_match_reset_b() { end_of_match_reset(); }

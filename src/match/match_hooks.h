@@ -1,9 +1,24 @@
-// The match simulation's one way out to presentation: replay, cameras,
-// commentary, crowd, effects, HUD, banners and overlays, the screen
-// transitions and the frame's drawing. The display installs the table when a
-// match screen opens; with an entry left null a call does nothing and a query
-// answers the fixed default written beside it in brackets, so headless runs
-// and tests play the same ticks as the game.
+// The match simulation's one way out to presentation: the replay, the
+// cameras, the commentary, the crowd and effects, the HUD, the set-play
+// overlays, the match's models and the screen.
+//
+// What every entry promises:
+// - Any entry may be null: a call then does nothing and a query answers the
+//   default written in brackets beside it. Headless runs and tests leave the
+//   table empty and play the same ticks as the game does without a display.
+// - No entry draws the match's random numbers, and none writes what the
+//   match plays on (the teams, the men, the umpires, the ball,
+//   match_globals), save where its group says so: the replay's playback puts
+//   back the recorded men and ball, the automatic camera's hold sets the
+//   restart countdown, and the frame copies each man's place and pose into
+//   his display fields.
+// - A query, and the camera's hold, may steer the rules (a banner showing, a
+//   transition running, the commentary's last event, a countdown to wait
+//   out): a match without a display has the defaults.
+//
+// install_match_hooks (display/match_scene.h) fills the whole table in one
+// place, save the paused frame, which the match screen lends for the length
+// of its frame loop when the display brings none.
 #pragma once
 
 #include "match/sound_ids.h"
@@ -14,154 +29,283 @@ struct PlayerSlot;
 struct TeamRecord;
 
 struct MatchHooks {
-    // Replay.
-    void (*record_replay_frame)(uint32_t tick); // records this tick for the replay
-    void (*enter_replay)();                     // opens the replay screen when one is asked for
-    int32_t (*replay_playback_active)();        // non-zero while a replay plays back instead of the match [0]
-    void (*set_replay_playback)(int32_t on);    // starts or ends replay playback mode
-    void (*start_replay_playback)(uint32_t tick); // the whole tick during playback
-    void (*reset_replay)();                       // empties the replay buffer
-    // Cameras.
-    void (*init_camera_system)();          // resets the camera presets
-    void (*reset_cameras)(int32_t preset); // resets one preset
-    void (*update_match_camera)();         // per-tick camera step
-    void (*camera_select_by_keys)();       // the view hot keys
-    void (*set_camera_for_situation)(int32_t x, int32_t height, int32_t y, int32_t view_a,
-                                     int32_t view_b);                  // points the camera for a stoppage
-    void (*set_camera_position)(int32_t x, int32_t height, int32_t y); // puts the camera at a point
-    void (*set_camera_look_at)(int32_t x, int32_t height, int32_t y);  // turns the camera to a point
-    void (*setup_all_camera_presets)(int32_t x, int32_t z,
-                                     int32_t y);                     // recomputes every preset round a point
-    void (*choose_automatic_camera)(PlayerSlot* man, int32_t value); // an automatic event camera on the man
-    void (*track_camera_target)(PlayerSlot* man);                    // follows the man (the scorer)
-    int32_t (*camera_view)();                                        // the current view number [3]
-    void (*set_camera_view)(int32_t view);                           // makes a view current
-    void (*flag_camera_resetup)();                                   // the cameras set themselves up again
-    // Commentary (team and man -1 for none).
-    void (*reset_commentary)(); // forgets everything said
-    void (*commentate)(int32_t event, int32_t team_a, int32_t man_a, int32_t team_b, int32_t man_b,
-                       int32_t priority); // queues a phrase of the event's group; event -3 stops the phrase
-    void (*set_pending_commentary)(int32_t event, int32_t team_a, int32_t man_a, int32_t team_b,
-                                   int32_t man_b,
-                                   int32_t priority); // stores one deferred phrase (the last stored wins)
-    void (*flush_pending_commentary)();               // says the stored phrase
-    void (*clear_pending_commentary)();               // forgets the stored phrase
-    int32_t (*pending_commentary_event)();            // the stored phrase's event, -1 when none [-1]
-    int32_t (*queued_commentary_event)();             // the queued event, -1 when none [-1]
-    void (*drop_queued_commentary)();                 // forgets the queued event
-    int32_t (*last_spoken_event)();                   // the event last spoken [-1]
-    int32_t (*commentary_speaks)();                   // non-zero when commentary is on [0]
-    int32_t (*commentary_state)();                    // the commentary's state word [0]
-    void (*swap_name_sample_entries)(
-        int32_t team, int32_t number_a,
-        int32_t number_b);                 // exchanges two men's spoken-name entries after an interchange
-    int32_t (*commentary_within_phrase)(); // non-zero while a phrase is under way [0]
-    int32_t (*phrase_remaining_ticks)();   // ticks left of the phrase under way [0]
-    void (*say_unless_speaking)(int32_t group); // a phrase of the group unless one runs
-    void (*service_deferred_remarks)();         // a deferred remark at a change of state
-    void (*mute_commentary)();
-    void (*unmute_commentary)();
-    void (*commentary_fill_silence)(); // per tick
-    void (*choose_situation_remark)(); // picks a deferred remark
-    void (*mark_remark_time)();        // stamps the clock of the last remark
-    int32_t (*find_player_name_sample)(int32_t club,
-                                       int32_t player_index); // 0..5, -1 when the man has no spoken name [-1]
-    // Crowd and effects.
-    void (*crowd_react)(
-        int32_t kind); // -1 silence, 0 cheer, 2 intercept, 3 resume, -3 ambient by ball position
-    void (*crowd_react_to_play)(int32_t kind, int32_t team); // a crowd reaction for that team
-    void (*play_effect)(int32_t effect, int32_t frequency,
-                        int32_t volume); // match effect at frequency Hz (0: the sample's own), volume 0..127,
-                                         // scaled by the effects setting; pan centre
-    void (*schedule_effect)(int32_t effect, int32_t frequency, int32_t volume, int32_t a, int32_t b,
-                            int32_t delay); // the same, delay ticks from now; one delayed effect is kept
-    void (*service_scheduled_effect)();     // per tick
-    void (*sound_hook)();                   // the empty sound hook
-    // HUD, banners and overlays.
-    void (*hud_hook)();               // the empty per-tick HUD step
-    void (*update_message_banner)();  // per frame
-    int32_t (*message_banner_busy)(); // non-zero while a message banner shows [0]
-    void (*show_score_banner)();      // shows the score banner
-    void (*start_team_highlight)(int32_t team, int32_t a, int32_t b, int32_t c,
-                                 int32_t d);       // the team highlight panel of a team with four values
-    int32_t (*open_message_banner)(int32_t kind);  // a handle, 0 when refused [0]
-    int32_t (*open_message_banner2)(int32_t kind); // the second banner; a handle, 0 when refused [0]
-    void (*end_message_banner)();                  // the banner showing slides away now, its hold cut short
-    void (*show_message)(const char* text, int32_t handle); // shows the text in the opened banner
-    void (*step_hud_panel_timer)();                         // the HUD panel timer down by 256, not below 0
-    void (*set_hud_text)(int32_t line, const char* text);   // replaces HUD text line 1 or 2
-    int32_t (*second_panel_open)(); // non-zero while the second HUD panel is open [0]
-    int32_t (*panel_slide)(); // the HUD panels' slide offset in y [0]
-    // The set-kick panel's aim error percentage (scaled by the difficulty), strength and maximum.
-    void (*kick_panel_values)(float* aim_error, float* strength, float* maximum);
-    void (*draw_power_bar)(); // the kick-strength bar (and the fighters' health bars in a fight)
-    void (*set_fight_bars)(int32_t a, int32_t b, int32_t c, int32_t d); // the fighters' health-bar positions
-    int32_t (*kick_panel_open)();                           // non-zero while the set-kick panel is open [0]
-    void (*mark_kick_panel_reopen)();                       // the panel opens again when the match returns
-    void (*clear_hud_panels)();  // clears the HUD panel words and the kick panel flag
-    void (*reopen_kick_panel)(); // opens the kick panel when it was marked
-    void (*close_hud_panels)();
-    void (*open_hud_panel)();                                  // the set-kick aiming panel
-    void (*open_side_panel)(int32_t length);                   // the countdown bar, full after twice length ticks
-    void (*set_aiming_panel)(int32_t angle, int32_t distance); // aims the set-kick panel
-    int32_t (*hud_paused)();   // non-zero while the HUD holds the clock paused [0]
-    void (*resume_hud_flag)(); // the clock shows as running again
-    void (*init_team_overlay)(TeamRecord* team, int32_t mode,
-                              int32_t arg); // opens a team's set-play option overlay
-    void (*arrange_overlay_ring)(TeamRecord* team, int32_t a, int32_t b,
-                                 int32_t count); // lays the overlay's options on a ring
-    void (*update_team_overlay)(TeamRecord* team, int32_t mode, int32_t arg); // advances it
-    int32_t (*team_overlay_busy)(const TeamRecord* team);                     // non-zero while it is busy [0]
-    // Match set-up and models.
-    void (*load_match_presentation)(
-        int32_t mode); // graphics and sound of the match (frames may run the first ticks)
-    void (*build_model_instance)(PlayerSlot* man, int32_t level, int32_t record, const char* directory,
-                                 const char* const* names,
-                                 int32_t count); // one of a man's three model instances
-    void (*reload_overlay_model)();
-    void (*pop_texture_slot)();
-    // Screen.
-    void (*update_hw_camera)(float aspect); // a new display aspect ratio
-    int32_t (*use_3d_hardware)();           // 0 on the software path [1]
-    void (*start_transition)(int32_t effect, int32_t ms,
-                             int32_t direction); // a closing (0) or opening (1) screen transition
-    int32_t (*hw_transition_running)();          // non-zero while a screen transition runs [0]
-    int32_t (*step_transition)();                // steps the transition; non-zero once it has ended [1]
-    void (*fade_palette_out)();                  // software path: fades to black
-    void (*prepare_men_display)();               // the men's display poses
-    void (*draw_match_scene)();                  // begins the scene, draws the 3D frame, ends it
-    void (*draw_score_clock)();
-    void (*queue_sprite)(int32_t sprite, int32_t x, int32_t y, int32_t a, int32_t b, int32_t c,
-                         int32_t alpha); // one overlay sprite
-    void (*place_model_ring)(int32_t team, float x, float y, float z,
-                             float angle); // a human team's ring in a throw-in
-    void (*present_frame)();               // shows the drawn frame
-    void (*draw_man_name)(
-        PlayerSlot* man); // his name centred at his screen point, when he lies in front of the camera
-    PlayerSlot* (*replay_focus_man)();       // the man the replay follows [nullptr]
-    int32_t (*replay_view_open)();           // non-zero while the replay view is open [0]
-    void (*run_replay_overlay)();            // the replay overlay with its own radar and screenshot keys
-    int32_t (*change_3d_device_requested)(); // non-zero when a change of 3D device was asked for; the call
-                                             // clears it [0]
-    void (*select_3d_device)();
-    int32_t (*team_marker_point)(int32_t team, float* x, float* y,
-                                 float* z); // a human team's ring marker point; 0 when it has none [0]
-    int32_t (*throw_in_angle)();            // the throw-in's 8-bit angle [0]
-    void (*poll_input_frame)();             // reads the input devices for a frame
-    int32_t (*run_pause_frame)(); // draws one paused frame and reads the keys; 0 when there is no screen [0]
-    void (*release_match_resources)();
-    void (*restore_transition_viewport)();
-    // A phase cut's presentation: the HUD flag's pause step, the banner
-    // cleared, the hardware sprite and text sprite queues off and on, and on
-    // the software path the palette faded in to the match palette.
-    void (*pause_hud_flag)();
-    void (*clear_message_banner)();
-    void (*enable_sprite_queue)();
-    void (*disable_sprite_queue)();
-    void (*enable_text_sprite_queue)();
-    void (*disable_text_sprite_queue)();
-    void (*fade_palette_in)();
-    void (*message_box)(const char* text); // a debugging message box
+    // Replay: records the match as it is played and plays a recording back.
+    // Called by the tick. During playback the tick is the replay's alone, and
+    // only then may it write the men and the ball (it puts back the recorded
+    // ones); otherwise it reads the match records and writes none.
+    struct Replay {
+        // Each tick: records it (not during playback).
+        void (*record_replay_frame)(uint32_t tick);
+        // Each tick: opens the replay screen when one was asked for.
+        void (*enter_replay)();
+        // Non-zero while a recording plays back instead of the match [0].
+        int32_t (*replay_playback_active)();
+        // Starts or ends playback mode.
+        void (*set_replay_playback)(int32_t on);
+        // The whole tick during playback.
+        void (*start_replay_playback)(uint32_t tick);
+        // Empties the replay buffer (match set-up).
+        void (*reset_replay)();
+        // The man the replay follows, whose name the frame shows [nullptr].
+        PlayerSlot* (*replay_focus_man)();
+        // Non-zero while the replay view is open over the match [0].
+        int32_t (*replay_view_open)();
+        // Each frame: the replay overlay with its own radar and screenshot keys.
+        void (*run_replay_overlay)();
+    } replay;
+
+    // Cameras: pointed by the rules at stoppages and stepped once a tick; their
+    // random choices are the C runtime's, never the match's. An automatic camera
+    // (a close-up, an umpire's signal) sets the match's restart countdown to its
+    // hold, which the rules wait out; nothing else here writes a match record.
+    struct Camera {
+        // Match set-up: resets the camera presets.
+        void (*init_camera_system)();
+        // Resets one preset.
+        void (*reset_cameras)(int32_t preset);
+        // Each tick: the camera step.
+        void (*update_match_camera)();
+        // Each tick on the software path: the view hot keys.
+        void (*camera_select_by_keys)();
+        // Points the camera for a stoppage.
+        void (*set_camera_for_situation)(int32_t x, int32_t height, int32_t y, int32_t view_a, int32_t view_b);
+        // Puts the camera at a point.
+        void (*set_camera_position)(int32_t x, int32_t height, int32_t y);
+        // Turns the camera to a point.
+        void (*set_camera_look_at)(int32_t x, int32_t height, int32_t y);
+        // Recomputes every preset round a point.
+        void (*setup_all_camera_presets)(int32_t x, int32_t z, int32_t y);
+        // An automatic camera on the man, held value ticks.
+        void (*choose_automatic_camera)(PlayerSlot* man, int32_t value);
+        // Follows the man (the scorer).
+        void (*track_camera_target)(PlayerSlot* man);
+        // The current view number [3].
+        int32_t (*camera_view)();
+        // Makes a view current.
+        void (*set_camera_view)(int32_t view);
+        // The cameras set themselves up again.
+        void (*flag_camera_resetup)();
+        // A new display aspect ratio.
+        void (*update_hw_camera)(float aspect);
+    } camera;
+
+    // Commentary: phrases asked for by events and changes of state, spoken over
+    // the ticks that follow (team and man -1 for none). Its queries (the pending,
+    // queued and last spoken events, a phrase under way) may decide what the
+    // rules say next; it writes no match record.
+    struct Commentary {
+        // Forgets everything said.
+        void (*reset_commentary)();
+        // Queues a phrase of the event's group; event -3 stops the phrase.
+        void (*commentate)(int32_t event, int32_t team_a, int32_t man_a, int32_t team_b, int32_t man_b,
+                           int32_t priority);
+        // Stores one deferred phrase (the last stored wins).
+        void (*set_pending_commentary)(int32_t event, int32_t team_a, int32_t man_a, int32_t team_b, int32_t man_b,
+                                       int32_t priority);
+        // Says the stored phrase.
+        void (*flush_pending_commentary)();
+        // Forgets the stored phrase.
+        void (*clear_pending_commentary)();
+        // The stored phrase's event, -1 when none [-1].
+        int32_t (*pending_commentary_event)();
+        // The queued event, -1 when none [-1].
+        int32_t (*queued_commentary_event)();
+        // Forgets the queued event.
+        void (*drop_queued_commentary)();
+        // The event last spoken [-1].
+        int32_t (*last_spoken_event)();
+        // Non-zero when commentary is on [0].
+        int32_t (*commentary_speaks)();
+        // The commentary's state word [0].
+        int32_t (*commentary_state)();
+        // Exchanges two men's spoken-name entries after an interchange.
+        void (*swap_name_sample_entries)(int32_t team, int32_t number_a, int32_t number_b);
+        // Non-zero while a phrase is under way [0].
+        int32_t (*commentary_within_phrase)();
+        // Ticks left of the phrase under way [0].
+        int32_t (*phrase_remaining_ticks)();
+        // A phrase of the group unless one runs (every change of state).
+        void (*say_unless_speaking)(int32_t group);
+        // Every change of state: a deferred remark.
+        void (*service_deferred_remarks)();
+        // Silences the commentary.
+        void (*mute_commentary)();
+        // Lets it speak again.
+        void (*unmute_commentary)();
+        // Each tick.
+        void (*commentary_fill_silence)();
+        // Picks a deferred remark.
+        void (*choose_situation_remark)();
+        // Stamps the clock of the last remark.
+        void (*mark_remark_time)();
+        // 0..5, -1 when the man has no spoken name [-1].
+        int32_t (*find_player_name_sample)(int32_t club, int32_t player_index);
+    } commentary;
+
+    // Crowd and match effects: asked for by events and stepped once a tick. They
+    // play sound only: they write no match record and draw none of the match's
+    // random numbers.
+    struct Sound {
+        // A reaction of the crowd's by kind (CROWD_*, match/sound_ids.h); CROWD_FOLLOW_BALL each tick.
+        void (*crowd_react)(int32_t kind);
+        // A crowd reaction for that team.
+        void (*crowd_react_to_play)(int32_t kind, int32_t team);
+        // At frequency Hz (0: the sample's own), volume 0..127 scaled by the effects setting; pan centre.
+        void (*play_effect)(int32_t effect, int32_t frequency, int32_t volume);
+        // The same, delay ticks from now; one delayed effect is kept.
+        void (*schedule_effect)(int32_t effect, int32_t frequency, int32_t volume, int32_t a, int32_t b,
+                                int32_t delay);
+        // Each tick: plays the delayed effect when due.
+        void (*service_scheduled_effect)();
+    } sound;
+
+    // HUD: the score and clock, the message banners and the set-kick, countdown
+    // and fight panels. Called by the rules and by the frame; the banners' busy
+    // flags and the panels' queries may hold the rules; it writes no match
+    // record.
+    struct Hud {
+        // Each frame: the banner slides.
+        void (*update_message_banner)();
+        // Non-zero while a message banner shows [0].
+        int32_t (*message_banner_busy)();
+        // A handle, 0 when refused (one shows already) [0].
+        int32_t (*open_message_banner)(int32_t kind);
+        // The second banner; a handle, 0 when refused [0].
+        int32_t (*open_message_banner2)(int32_t kind);
+        // Shows the text in the opened banner.
+        void (*show_message)(const char* text, int32_t handle);
+        // The banner showing slides away now, its hold cut short.
+        void (*end_message_banner)();
+        // Clears the banner (a scene cut).
+        void (*clear_message_banner)();
+        // Shows the score banner.
+        void (*show_score_banner)();
+        // The team highlight panel of a team with four values.
+        void (*start_team_highlight)(int32_t team, int32_t a, int32_t b, int32_t c, int32_t d);
+        // The HUD panel timer down by 256, not below 0.
+        void (*step_hud_panel_timer)();
+        // Replaces HUD text line 1 or 2.
+        void (*set_hud_text)(int32_t line, const char* text);
+        // Each frame: the score and clock panels.
+        void (*draw_score_clock)();
+        // A scene cut: the clock shows as paused.
+        void (*pause_hud_flag)();
+        // The clock shows as running again.
+        void (*resume_hud_flag)();
+        // Non-zero while the HUD holds the clock paused [0].
+        int32_t (*hud_paused)();
+        // The set-kick aiming panel.
+        void (*open_hud_panel)();
+        // The countdown bar, full after twice length ticks.
+        void (*open_side_panel)(int32_t length);
+        // Aims the set-kick panel.
+        void (*set_aiming_panel)(int32_t angle, int32_t distance);
+        // Closes both panels.
+        void (*close_hud_panels)();
+        // Clears the HUD panel words and the kick panel flag.
+        void (*clear_hud_panels)();
+        // Non-zero while the set-kick panel is open [0].
+        int32_t (*kick_panel_open)();
+        // The panel opens again when the match returns.
+        void (*mark_kick_panel_reopen)();
+        // Opens the kick panel when it was marked.
+        void (*reopen_kick_panel)();
+        // Non-zero while the second HUD panel is open [0].
+        int32_t (*second_panel_open)();
+        // The HUD panels' slide offset in y [0].
+        int32_t (*panel_slide)();
+        // The set-kick panel's aim error percentage (scaled by the difficulty), strength and maximum.
+        void (*kick_panel_values)(float* aim_error, float* strength, float* maximum);
+        // Each frame: the kick-strength bar (and the fighters' health bars in a fight).
+        void (*draw_power_bar)();
+        // The fighters' health-bar positions.
+        void (*set_fight_bars)(int32_t a, int32_t b, int32_t c, int32_t d);
+    } hud;
+
+    // Set-play overlays: the option rings a human team picks from at a set play,
+    // and the rings round its men at a throw-in. Called by the set plays and by
+    // the frame; the busy query may hold a set play; they write no match record.
+    struct Overlay {
+        // Opens a team's option overlay.
+        void (*init_team_overlay)(TeamRecord* team, int32_t mode, int32_t arg);
+        // Lays the overlay's options on a ring.
+        void (*arrange_overlay_ring)(TeamRecord* team, int32_t a, int32_t b, int32_t count);
+        // Advances it.
+        void (*update_team_overlay)(TeamRecord* team, int32_t mode, int32_t arg);
+        // Non-zero while it is busy [0].
+        int32_t (*team_overlay_busy)(const TeamRecord* team);
+        // A human team's ring marker point; 0 when it has none [0].
+        int32_t (*team_marker_point)(int32_t team, float* x, float* y, float* z);
+        // The throw-in's 8-bit angle [0].
+        int32_t (*throw_in_angle)();
+        // A human team's ring in a throw-in.
+        void (*place_model_ring)(int32_t team, float x, float y, float z, float angle);
+    } overlay;
+
+    // Match set-up and models: called while a match is set up and after it ends;
+    // they load and free what the match draws and plays, and write no match
+    // record.
+    struct Models {
+        // Graphics and sound of the match (frames may run the first ticks).
+        void (*load_match_presentation)(int32_t mode);
+        // One of a man's three model instances.
+        void (*build_model_instance)(PlayerSlot* man, int32_t level, int32_t record, const char* directory,
+                                     const char* const* names, int32_t count);
+        // Entering CAPTAINS_MEET on the 3D path: the coin again.
+        void (*reload_overlay_model)();
+        // Entering COIN_TOSS on the 3D path: drops the last texture slot.
+        void (*pop_texture_slot)();
+        // After a match: frees everything its set-up loaded.
+        void (*release_match_resources)();
+    } models;
+
+    // Screen: the frame's drawing, the screen transitions, the 3D device and the
+    // paused frame. Called by the match screen each frame and by the rules at
+    // scene cuts; a running transition holds the clock and the men. The frame
+    // copies each man's place and pose into his display fields; it writes no
+    // other match record.
+    struct Screen {
+        // 0 on the software path [1].
+        int32_t (*use_3d_hardware)();
+        // Each frame: the men's display poses.
+        void (*prepare_men_display)();
+        // Each frame: begins the scene, draws the 3D frame, ends it.
+        void (*draw_match_scene)();
+        // One overlay sprite.
+        void (*queue_sprite)(int32_t sprite, int32_t x, int32_t y, int32_t a, int32_t b, int32_t c, int32_t alpha);
+        // His name centred at his screen point, when he lies in front of the camera.
+        void (*draw_man_name)(PlayerSlot* man);
+        // Shows the drawn frame.
+        void (*present_frame)();
+        // A closing (0) or opening (1) screen transition.
+        void (*start_transition)(int32_t effect, int32_t ms, int32_t direction);
+        // Non-zero while a screen transition runs [0].
+        int32_t (*hw_transition_running)();
+        // Steps the transition; non-zero once it has ended [1].
+        int32_t (*step_transition)();
+        // After a match on the 3D path.
+        void (*restore_transition_viewport)();
+        // Software path: fades to black.
+        void (*fade_palette_out)();
+        // Software path: fades in to the match palette.
+        void (*fade_palette_in)();
+        // A scene cut: the sprite queue on.
+        void (*enable_sprite_queue)();
+        // And off.
+        void (*disable_sprite_queue)();
+        // The text sprite queue on.
+        void (*enable_text_sprite_queue)();
+        // And off.
+        void (*disable_text_sprite_queue)();
+        // Non-zero when a change of 3D device was asked for; the call clears it [0].
+        int32_t (*change_3d_device_requested)();
+        // Offers the choice of 3D device.
+        void (*select_3d_device)();
+        // While P holds the match: draws one frame and reads the keys; 0 when there is no screen [0].
+        int32_t (*run_pause_frame)();
+        // A debugging message box.
+        void (*message_box)(const char* text);
+    } screen;
 };
 
 // The installed table; all entries null until the display fills them.
@@ -174,445 +318,469 @@ namespace presentation
 
 inline void record_replay_frame(uint32_t tick)
 {
-    if (match_hooks.record_replay_frame) match_hooks.record_replay_frame(tick);
+    if (auto f = match_hooks.replay.record_replay_frame) f(tick);
 }
 inline void enter_replay()
 {
-    if (match_hooks.enter_replay) match_hooks.enter_replay();
+    if (auto f = match_hooks.replay.enter_replay) f();
 }
 inline int32_t replay_playback_active()
 {
-    return match_hooks.replay_playback_active ? match_hooks.replay_playback_active() : 0;
+    const auto f = match_hooks.replay.replay_playback_active;
+    return f ? f() : 0;
 }
 inline void set_replay_playback(int32_t on)
 {
-    if (match_hooks.set_replay_playback) match_hooks.set_replay_playback(on);
+    if (auto f = match_hooks.replay.set_replay_playback) f(on);
 }
 inline void start_replay_playback(uint32_t tick)
 {
-    if (match_hooks.start_replay_playback) match_hooks.start_replay_playback(tick);
+    if (auto f = match_hooks.replay.start_replay_playback) f(tick);
 }
 inline void reset_replay()
 {
-    if (match_hooks.reset_replay) match_hooks.reset_replay();
+    if (auto f = match_hooks.replay.reset_replay) f();
 }
+inline PlayerSlot* replay_focus_man()
+{
+    const auto f = match_hooks.replay.replay_focus_man;
+    return f ? f() : nullptr;
+}
+inline int32_t replay_view_open()
+{
+    const auto f = match_hooks.replay.replay_view_open;
+    return f ? f() : 0;
+}
+inline void run_replay_overlay()
+{
+    if (auto f = match_hooks.replay.run_replay_overlay) f();
+}
+
 inline void init_camera_system()
 {
-    if (match_hooks.init_camera_system) match_hooks.init_camera_system();
+    if (auto f = match_hooks.camera.init_camera_system) f();
 }
 inline void reset_cameras(int32_t preset)
 {
-    if (match_hooks.reset_cameras) match_hooks.reset_cameras(preset);
+    if (auto f = match_hooks.camera.reset_cameras) f(preset);
 }
 inline void update_match_camera()
 {
-    if (match_hooks.update_match_camera) match_hooks.update_match_camera();
+    if (auto f = match_hooks.camera.update_match_camera) f();
 }
 inline void camera_select_by_keys()
 {
-    if (match_hooks.camera_select_by_keys) match_hooks.camera_select_by_keys();
+    if (auto f = match_hooks.camera.camera_select_by_keys) f();
 }
 inline void set_camera_for_situation(int32_t x, int32_t height, int32_t y, int32_t view_a, int32_t view_b)
 {
-    if (match_hooks.set_camera_for_situation)
-        match_hooks.set_camera_for_situation(x, height, y, view_a, view_b);
+    if (auto f = match_hooks.camera.set_camera_for_situation) f(x, height, y, view_a, view_b);
 }
 inline void set_camera_position(int32_t x, int32_t height, int32_t y)
 {
-    if (match_hooks.set_camera_position) match_hooks.set_camera_position(x, height, y);
+    if (auto f = match_hooks.camera.set_camera_position) f(x, height, y);
 }
 inline void set_camera_look_at(int32_t x, int32_t height, int32_t y)
 {
-    if (match_hooks.set_camera_look_at) match_hooks.set_camera_look_at(x, height, y);
+    if (auto f = match_hooks.camera.set_camera_look_at) f(x, height, y);
 }
 inline void setup_all_camera_presets(int32_t x, int32_t z, int32_t y)
 {
-    if (match_hooks.setup_all_camera_presets) match_hooks.setup_all_camera_presets(x, z, y);
+    if (auto f = match_hooks.camera.setup_all_camera_presets) f(x, z, y);
 }
 inline void choose_automatic_camera(PlayerSlot* man, int32_t value)
 {
-    if (match_hooks.choose_automatic_camera) match_hooks.choose_automatic_camera(man, value);
+    if (auto f = match_hooks.camera.choose_automatic_camera) f(man, value);
 }
 inline void track_camera_target(PlayerSlot* man)
 {
-    if (match_hooks.track_camera_target) match_hooks.track_camera_target(man);
+    if (auto f = match_hooks.camera.track_camera_target) f(man);
 }
 inline int32_t camera_view()
 {
-    return match_hooks.camera_view ? match_hooks.camera_view() : 3;
+    const auto f = match_hooks.camera.camera_view;
+    return f ? f() : 3;
 }
 inline void set_camera_view(int32_t view)
 {
-    if (match_hooks.set_camera_view) match_hooks.set_camera_view(view);
+    if (auto f = match_hooks.camera.set_camera_view) f(view);
 }
 inline void flag_camera_resetup()
 {
-    if (match_hooks.flag_camera_resetup) match_hooks.flag_camera_resetup();
+    if (auto f = match_hooks.camera.flag_camera_resetup) f();
 }
+inline void update_hw_camera(float aspect)
+{
+    if (auto f = match_hooks.camera.update_hw_camera) f(aspect);
+}
+
 inline void reset_commentary()
 {
-    if (match_hooks.reset_commentary) match_hooks.reset_commentary();
+    if (auto f = match_hooks.commentary.reset_commentary) f();
 }
-inline void commentate(int32_t event, int32_t team_a, int32_t man_a, int32_t team_b, int32_t man_b,
-                       int32_t priority)
+inline void commentate(int32_t event, int32_t team_a, int32_t man_a, int32_t team_b, int32_t man_b, int32_t priority)
 {
-    if (match_hooks.commentate) match_hooks.commentate(event, team_a, man_a, team_b, man_b, priority);
+    if (auto f = match_hooks.commentary.commentate) f(event, team_a, man_a, team_b, man_b, priority);
 }
-inline void set_pending_commentary(int32_t event, int32_t team_a, int32_t man_a, int32_t team_b,
-                                   int32_t man_b, int32_t priority)
+inline void set_pending_commentary(int32_t event, int32_t team_a, int32_t man_a, int32_t team_b, int32_t man_b,
+                                   int32_t priority)
 {
-    if (match_hooks.set_pending_commentary)
-        match_hooks.set_pending_commentary(event, team_a, man_a, team_b, man_b, priority);
+    if (auto f = match_hooks.commentary.set_pending_commentary) f(event, team_a, man_a, team_b, man_b, priority);
 }
 inline void flush_pending_commentary()
 {
-    if (match_hooks.flush_pending_commentary) match_hooks.flush_pending_commentary();
+    if (auto f = match_hooks.commentary.flush_pending_commentary) f();
 }
 inline void clear_pending_commentary()
 {
-    if (match_hooks.clear_pending_commentary) match_hooks.clear_pending_commentary();
+    if (auto f = match_hooks.commentary.clear_pending_commentary) f();
 }
 inline int32_t pending_commentary_event()
 {
-    return match_hooks.pending_commentary_event ? match_hooks.pending_commentary_event() : -1;
+    const auto f = match_hooks.commentary.pending_commentary_event;
+    return f ? f() : -1;
 }
 inline int32_t queued_commentary_event()
 {
-    return match_hooks.queued_commentary_event ? match_hooks.queued_commentary_event() : -1;
+    const auto f = match_hooks.commentary.queued_commentary_event;
+    return f ? f() : -1;
 }
 inline void drop_queued_commentary()
 {
-    if (match_hooks.drop_queued_commentary) match_hooks.drop_queued_commentary();
+    if (auto f = match_hooks.commentary.drop_queued_commentary) f();
 }
 inline int32_t last_spoken_event()
 {
-    return match_hooks.last_spoken_event ? match_hooks.last_spoken_event() : -1;
+    const auto f = match_hooks.commentary.last_spoken_event;
+    return f ? f() : -1;
 }
 inline int32_t commentary_speaks()
 {
-    return match_hooks.commentary_speaks ? match_hooks.commentary_speaks() : 0;
+    const auto f = match_hooks.commentary.commentary_speaks;
+    return f ? f() : 0;
 }
 inline int32_t commentary_state()
 {
-    return match_hooks.commentary_state ? match_hooks.commentary_state() : 0;
+    const auto f = match_hooks.commentary.commentary_state;
+    return f ? f() : 0;
 }
 inline void swap_name_sample_entries(int32_t team, int32_t number_a, int32_t number_b)
 {
-    if (match_hooks.swap_name_sample_entries) match_hooks.swap_name_sample_entries(team, number_a, number_b);
+    if (auto f = match_hooks.commentary.swap_name_sample_entries) f(team, number_a, number_b);
 }
 inline int32_t commentary_within_phrase()
 {
-    return match_hooks.commentary_within_phrase ? match_hooks.commentary_within_phrase() : 0;
+    const auto f = match_hooks.commentary.commentary_within_phrase;
+    return f ? f() : 0;
 }
 inline int32_t phrase_remaining_ticks()
 {
-    return match_hooks.phrase_remaining_ticks ? match_hooks.phrase_remaining_ticks() : 0;
+    const auto f = match_hooks.commentary.phrase_remaining_ticks;
+    return f ? f() : 0;
 }
 inline void say_unless_speaking(int32_t group)
 {
-    if (match_hooks.say_unless_speaking) match_hooks.say_unless_speaking(group);
+    if (auto f = match_hooks.commentary.say_unless_speaking) f(group);
 }
 inline void service_deferred_remarks()
 {
-    if (match_hooks.service_deferred_remarks) match_hooks.service_deferred_remarks();
+    if (auto f = match_hooks.commentary.service_deferred_remarks) f();
 }
 inline void mute_commentary()
 {
-    if (match_hooks.mute_commentary) match_hooks.mute_commentary();
+    if (auto f = match_hooks.commentary.mute_commentary) f();
 }
 inline void unmute_commentary()
 {
-    if (match_hooks.unmute_commentary) match_hooks.unmute_commentary();
+    if (auto f = match_hooks.commentary.unmute_commentary) f();
 }
 inline void commentary_fill_silence()
 {
-    if (match_hooks.commentary_fill_silence) match_hooks.commentary_fill_silence();
+    if (auto f = match_hooks.commentary.commentary_fill_silence) f();
 }
 inline void choose_situation_remark()
 {
-    if (match_hooks.choose_situation_remark) match_hooks.choose_situation_remark();
+    if (auto f = match_hooks.commentary.choose_situation_remark) f();
 }
 inline void mark_remark_time()
 {
-    if (match_hooks.mark_remark_time) match_hooks.mark_remark_time();
+    if (auto f = match_hooks.commentary.mark_remark_time) f();
 }
 inline int32_t find_player_name_sample(int32_t club, int32_t player_index)
 {
-    return match_hooks.find_player_name_sample ? match_hooks.find_player_name_sample(club, player_index) : -1;
+    const auto f = match_hooks.commentary.find_player_name_sample;
+    return f ? f(club, player_index) : -1;
 }
+
 inline void crowd_react(int32_t kind)
 {
-    if (match_hooks.crowd_react) match_hooks.crowd_react(kind);
+    if (auto f = match_hooks.sound.crowd_react) f(kind);
 }
 inline void crowd_react_to_play(int32_t kind, int32_t team)
 {
-    if (match_hooks.crowd_react_to_play) match_hooks.crowd_react_to_play(kind, team);
+    if (auto f = match_hooks.sound.crowd_react_to_play) f(kind, team);
 }
 inline void play_effect(int32_t effect, int32_t frequency, int32_t volume)
 {
-    if (match_hooks.play_effect) match_hooks.play_effect(effect, frequency, volume);
+    if (auto f = match_hooks.sound.play_effect) f(effect, frequency, volume);
 }
-inline void schedule_effect(int32_t effect, int32_t frequency, int32_t volume, int32_t a, int32_t b,
-                            int32_t delay)
+inline void schedule_effect(int32_t effect, int32_t frequency, int32_t volume, int32_t a, int32_t b, int32_t delay)
 {
-    if (match_hooks.schedule_effect) match_hooks.schedule_effect(effect, frequency, volume, a, b, delay);
+    if (auto f = match_hooks.sound.schedule_effect) f(effect, frequency, volume, a, b, delay);
 }
 inline void service_scheduled_effect()
 {
-    if (match_hooks.service_scheduled_effect) match_hooks.service_scheduled_effect();
+    if (auto f = match_hooks.sound.service_scheduled_effect) f();
 }
-inline void sound_hook()
-{
-    if (match_hooks.sound_hook) match_hooks.sound_hook();
-}
-inline void hud_hook()
-{
-    if (match_hooks.hud_hook) match_hooks.hud_hook();
-}
+
 inline void update_message_banner()
 {
-    if (match_hooks.update_message_banner) match_hooks.update_message_banner();
+    if (auto f = match_hooks.hud.update_message_banner) f();
 }
 inline int32_t message_banner_busy()
 {
-    return match_hooks.message_banner_busy ? match_hooks.message_banner_busy() : 0;
-}
-inline void show_score_banner()
-{
-    if (match_hooks.show_score_banner) match_hooks.show_score_banner();
-}
-inline void start_team_highlight(int32_t team, int32_t a, int32_t b, int32_t c, int32_t d)
-{
-    if (match_hooks.start_team_highlight) match_hooks.start_team_highlight(team, a, b, c, d);
+    const auto f = match_hooks.hud.message_banner_busy;
+    return f ? f() : 0;
 }
 inline int32_t open_message_banner(int32_t kind)
 {
-    return match_hooks.open_message_banner ? match_hooks.open_message_banner(kind) : 0;
-}
-inline void end_message_banner()
-{
-    if (match_hooks.end_message_banner) match_hooks.end_message_banner();
+    const auto f = match_hooks.hud.open_message_banner;
+    return f ? f(kind) : 0;
 }
 inline int32_t open_message_banner2(int32_t kind)
 {
-    return match_hooks.open_message_banner2 ? match_hooks.open_message_banner2(kind) : 0;
+    const auto f = match_hooks.hud.open_message_banner2;
+    return f ? f(kind) : 0;
 }
 inline void show_message(const char* text, int32_t handle)
 {
-    if (match_hooks.show_message) match_hooks.show_message(text, handle);
+    if (auto f = match_hooks.hud.show_message) f(text, handle);
 }
-inline void set_hud_text(int32_t line, const char* text)
+inline void end_message_banner()
 {
-    if (match_hooks.set_hud_text) match_hooks.set_hud_text(line, text);
+    if (auto f = match_hooks.hud.end_message_banner) f();
+}
+inline void clear_message_banner()
+{
+    if (auto f = match_hooks.hud.clear_message_banner) f();
+}
+inline void show_score_banner()
+{
+    if (auto f = match_hooks.hud.show_score_banner) f();
+}
+inline void start_team_highlight(int32_t team, int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    if (auto f = match_hooks.hud.start_team_highlight) f(team, a, b, c, d);
 }
 inline void step_hud_panel_timer()
 {
-    if (match_hooks.step_hud_panel_timer) match_hooks.step_hud_panel_timer();
+    if (auto f = match_hooks.hud.step_hud_panel_timer) f();
 }
-inline int32_t second_panel_open() { return match_hooks.second_panel_open ? match_hooks.second_panel_open() : 0; }
-inline int32_t panel_slide() { return match_hooks.panel_slide ? match_hooks.panel_slide() : 0; }
-inline void kick_panel_values(float* aim_error, float* strength, float* maximum)
+inline void set_hud_text(int32_t line, const char* text)
 {
-    if (match_hooks.kick_panel_values) match_hooks.kick_panel_values(aim_error, strength, maximum);
+    if (auto f = match_hooks.hud.set_hud_text) f(line, text);
 }
-inline void draw_power_bar()
+inline void draw_score_clock()
 {
-    if (match_hooks.draw_power_bar) match_hooks.draw_power_bar();
+    if (auto f = match_hooks.hud.draw_score_clock) f();
 }
-inline void set_fight_bars(int32_t a, int32_t b, int32_t c, int32_t d)
+inline void pause_hud_flag()
 {
-    if (match_hooks.set_fight_bars) match_hooks.set_fight_bars(a, b, c, d);
-}
-inline int32_t kick_panel_open()
-{
-    return match_hooks.kick_panel_open ? match_hooks.kick_panel_open() : 0;
-}
-inline void mark_kick_panel_reopen()
-{
-    if (match_hooks.mark_kick_panel_reopen) match_hooks.mark_kick_panel_reopen();
-}
-inline void clear_hud_panels()
-{
-    if (match_hooks.clear_hud_panels) match_hooks.clear_hud_panels();
-}
-inline void reopen_kick_panel()
-{
-    if (match_hooks.reopen_kick_panel) match_hooks.reopen_kick_panel();
-}
-inline void close_hud_panels()
-{
-    if (match_hooks.close_hud_panels) match_hooks.close_hud_panels();
-}
-inline void open_hud_panel()
-{
-    if (match_hooks.open_hud_panel) match_hooks.open_hud_panel();
-}
-inline void open_side_panel(int32_t length)
-{
-    if (match_hooks.open_side_panel) match_hooks.open_side_panel(length);
-}
-inline void set_aiming_panel(int32_t angle, int32_t distance)
-{
-    if (match_hooks.set_aiming_panel) match_hooks.set_aiming_panel(angle, distance);
-}
-inline int32_t hud_paused()
-{
-    return match_hooks.hud_paused ? match_hooks.hud_paused() : 0;
+    if (auto f = match_hooks.hud.pause_hud_flag) f();
 }
 inline void resume_hud_flag()
 {
-    if (match_hooks.resume_hud_flag) match_hooks.resume_hud_flag();
+    if (auto f = match_hooks.hud.resume_hud_flag) f();
 }
+inline int32_t hud_paused()
+{
+    const auto f = match_hooks.hud.hud_paused;
+    return f ? f() : 0;
+}
+inline void open_hud_panel()
+{
+    if (auto f = match_hooks.hud.open_hud_panel) f();
+}
+inline void open_side_panel(int32_t length)
+{
+    if (auto f = match_hooks.hud.open_side_panel) f(length);
+}
+inline void set_aiming_panel(int32_t angle, int32_t distance)
+{
+    if (auto f = match_hooks.hud.set_aiming_panel) f(angle, distance);
+}
+inline void close_hud_panels()
+{
+    if (auto f = match_hooks.hud.close_hud_panels) f();
+}
+inline void clear_hud_panels()
+{
+    if (auto f = match_hooks.hud.clear_hud_panels) f();
+}
+inline int32_t kick_panel_open()
+{
+    const auto f = match_hooks.hud.kick_panel_open;
+    return f ? f() : 0;
+}
+inline void mark_kick_panel_reopen()
+{
+    if (auto f = match_hooks.hud.mark_kick_panel_reopen) f();
+}
+inline void reopen_kick_panel()
+{
+    if (auto f = match_hooks.hud.reopen_kick_panel) f();
+}
+inline int32_t second_panel_open()
+{
+    const auto f = match_hooks.hud.second_panel_open;
+    return f ? f() : 0;
+}
+inline int32_t panel_slide()
+{
+    const auto f = match_hooks.hud.panel_slide;
+    return f ? f() : 0;
+}
+inline void kick_panel_values(float* aim_error, float* strength, float* maximum)
+{
+    if (auto f = match_hooks.hud.kick_panel_values) f(aim_error, strength, maximum);
+}
+inline void draw_power_bar()
+{
+    if (auto f = match_hooks.hud.draw_power_bar) f();
+}
+inline void set_fight_bars(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    if (auto f = match_hooks.hud.set_fight_bars) f(a, b, c, d);
+}
+
 inline void init_team_overlay(TeamRecord* team, int32_t mode, int32_t arg)
 {
-    if (match_hooks.init_team_overlay) match_hooks.init_team_overlay(team, mode, arg);
+    if (auto f = match_hooks.overlay.init_team_overlay) f(team, mode, arg);
 }
 inline void arrange_overlay_ring(TeamRecord* team, int32_t a, int32_t b, int32_t count)
 {
-    if (match_hooks.arrange_overlay_ring) match_hooks.arrange_overlay_ring(team, a, b, count);
+    if (auto f = match_hooks.overlay.arrange_overlay_ring) f(team, a, b, count);
 }
 inline void update_team_overlay(TeamRecord* team, int32_t mode, int32_t arg)
 {
-    if (match_hooks.update_team_overlay) match_hooks.update_team_overlay(team, mode, arg);
+    if (auto f = match_hooks.overlay.update_team_overlay) f(team, mode, arg);
 }
 inline int32_t team_overlay_busy(const TeamRecord* team)
 {
-    return match_hooks.team_overlay_busy ? match_hooks.team_overlay_busy(team) : 0;
+    const auto f = match_hooks.overlay.team_overlay_busy;
+    return f ? f(team) : 0;
 }
+inline int32_t team_marker_point(int32_t team, float* x, float* y, float* z)
+{
+    const auto f = match_hooks.overlay.team_marker_point;
+    return f ? f(team, x, y, z) : 0;
+}
+inline int32_t throw_in_angle()
+{
+    const auto f = match_hooks.overlay.throw_in_angle;
+    return f ? f() : 0;
+}
+inline void place_model_ring(int32_t team, float x, float y, float z, float angle)
+{
+    if (auto f = match_hooks.overlay.place_model_ring) f(team, x, y, z, angle);
+}
+
 inline void load_match_presentation(int32_t mode)
 {
-    if (match_hooks.load_match_presentation) match_hooks.load_match_presentation(mode);
+    if (auto f = match_hooks.models.load_match_presentation) f(mode);
 }
 inline void build_model_instance(PlayerSlot* man, int32_t level, int32_t record, const char* directory,
                                  const char* const* names, int32_t count)
 {
-    if (match_hooks.build_model_instance)
-        match_hooks.build_model_instance(man, level, record, directory, names, count);
+    if (auto f = match_hooks.models.build_model_instance) f(man, level, record, directory, names, count);
 }
 inline void reload_overlay_model()
 {
-    if (match_hooks.reload_overlay_model) match_hooks.reload_overlay_model();
+    if (auto f = match_hooks.models.reload_overlay_model) f();
 }
 inline void pop_texture_slot()
 {
-    if (match_hooks.pop_texture_slot) match_hooks.pop_texture_slot();
-}
-inline void update_hw_camera(float aspect)
-{
-    if (match_hooks.update_hw_camera) match_hooks.update_hw_camera(aspect);
-}
-inline int32_t use_3d_hardware()
-{
-    return match_hooks.use_3d_hardware ? match_hooks.use_3d_hardware() : 1;
-}
-inline void start_transition(int32_t effect, int32_t ms, int32_t direction)
-{
-    if (match_hooks.start_transition) match_hooks.start_transition(effect, ms, direction);
-}
-inline void message_box(const char* text)
-{
-    if (match_hooks.message_box) match_hooks.message_box(text);
-}
-inline int32_t hw_transition_running()
-{
-    return match_hooks.hw_transition_running ? match_hooks.hw_transition_running() : 0;
-}
-inline int32_t step_transition()
-{
-    return match_hooks.step_transition ? match_hooks.step_transition() : 1;
-}
-inline void fade_palette_out()
-{
-    if (match_hooks.fade_palette_out) match_hooks.fade_palette_out();
-}
-inline void prepare_men_display()
-{
-    if (match_hooks.prepare_men_display) match_hooks.prepare_men_display();
-}
-inline void draw_match_scene()
-{
-    if (match_hooks.draw_match_scene) match_hooks.draw_match_scene();
-}
-inline void draw_score_clock()
-{
-    if (match_hooks.draw_score_clock) match_hooks.draw_score_clock();
-}
-inline void queue_sprite(int32_t sprite, int32_t x, int32_t y, int32_t a, int32_t b, int32_t c, int32_t alpha)
-{
-    if (match_hooks.queue_sprite) match_hooks.queue_sprite(sprite, x, y, a, b, c, alpha);
-}
-inline void place_model_ring(int32_t team, float x, float y, float z, float angle)
-{
-    if (match_hooks.place_model_ring) match_hooks.place_model_ring(team, x, y, z, angle);
-}
-inline void present_frame()
-{
-    if (match_hooks.present_frame) match_hooks.present_frame();
-}
-inline void draw_man_name(PlayerSlot* man)
-{
-    if (match_hooks.draw_man_name) match_hooks.draw_man_name(man);
-}
-inline PlayerSlot* replay_focus_man()
-{
-    return match_hooks.replay_focus_man ? match_hooks.replay_focus_man() : nullptr;
-}
-inline int32_t replay_view_open()
-{
-    return match_hooks.replay_view_open ? match_hooks.replay_view_open() : 0;
-}
-inline void run_replay_overlay()
-{
-    if (match_hooks.run_replay_overlay) match_hooks.run_replay_overlay();
-}
-inline int32_t change_3d_device_requested()
-{
-    return match_hooks.change_3d_device_requested ? match_hooks.change_3d_device_requested() : 0;
-}
-inline void select_3d_device()
-{
-    if (match_hooks.select_3d_device) match_hooks.select_3d_device();
-}
-inline int32_t team_marker_point(int32_t team, float* x, float* y, float* z)
-{
-    return match_hooks.team_marker_point ? match_hooks.team_marker_point(team, x, y, z) : 0;
-}
-inline int32_t throw_in_angle()
-{
-    return match_hooks.throw_in_angle ? match_hooks.throw_in_angle() : 0;
-}
-inline void poll_input_frame()
-{
-    if (match_hooks.poll_input_frame) match_hooks.poll_input_frame();
-}
-inline int32_t run_pause_frame()
-{
-    return match_hooks.run_pause_frame ? match_hooks.run_pause_frame() : 0;
+    if (auto f = match_hooks.models.pop_texture_slot) f();
 }
 inline void release_match_resources()
 {
-    if (match_hooks.release_match_resources) match_hooks.release_match_resources();
+    if (auto f = match_hooks.models.release_match_resources) f();
+}
+
+inline int32_t use_3d_hardware()
+{
+    const auto f = match_hooks.screen.use_3d_hardware;
+    return f ? f() : 1;
+}
+inline void prepare_men_display()
+{
+    if (auto f = match_hooks.screen.prepare_men_display) f();
+}
+inline void draw_match_scene()
+{
+    if (auto f = match_hooks.screen.draw_match_scene) f();
+}
+inline void queue_sprite(int32_t sprite, int32_t x, int32_t y, int32_t a, int32_t b, int32_t c, int32_t alpha)
+{
+    if (auto f = match_hooks.screen.queue_sprite) f(sprite, x, y, a, b, c, alpha);
+}
+inline void draw_man_name(PlayerSlot* man)
+{
+    if (auto f = match_hooks.screen.draw_man_name) f(man);
+}
+inline void present_frame()
+{
+    if (auto f = match_hooks.screen.present_frame) f();
+}
+inline void start_transition(int32_t effect, int32_t ms, int32_t direction)
+{
+    if (auto f = match_hooks.screen.start_transition) f(effect, ms, direction);
+}
+inline int32_t hw_transition_running()
+{
+    const auto f = match_hooks.screen.hw_transition_running;
+    return f ? f() : 0;
+}
+inline int32_t step_transition()
+{
+    const auto f = match_hooks.screen.step_transition;
+    return f ? f() : 1;
 }
 inline void restore_transition_viewport()
 {
-    if (match_hooks.restore_transition_viewport) match_hooks.restore_transition_viewport();
+    if (auto f = match_hooks.screen.restore_transition_viewport) f();
 }
-inline void pause_hud_flag()
+inline void fade_palette_out()
 {
-    if (match_hooks.pause_hud_flag) match_hooks.pause_hud_flag();
-}
-inline void clear_message_banner()
-{
-    if (match_hooks.clear_message_banner) match_hooks.clear_message_banner();
-}
-inline void set_sprite_queues(bool on)
-{
-    if (auto f = on ? match_hooks.enable_sprite_queue : match_hooks.disable_sprite_queue) f();
-    if (auto f = on ? match_hooks.enable_text_sprite_queue : match_hooks.disable_text_sprite_queue) f();
+    if (auto f = match_hooks.screen.fade_palette_out) f();
 }
 inline void fade_palette_in()
 {
-    if (match_hooks.fade_palette_in) match_hooks.fade_palette_in();
+    if (auto f = match_hooks.screen.fade_palette_in) f();
+}
+inline int32_t change_3d_device_requested()
+{
+    const auto f = match_hooks.screen.change_3d_device_requested;
+    return f ? f() : 0;
+}
+inline void select_3d_device()
+{
+    if (auto f = match_hooks.screen.select_3d_device) f();
+}
+inline int32_t run_pause_frame()
+{
+    const auto f = match_hooks.screen.run_pause_frame;
+    return f ? f() : 0;
+}
+inline void message_box(const char* text)
+{
+    if (auto f = match_hooks.screen.message_box) f(text);
+}
+inline void set_sprite_queues(bool on)
+{
+    const MatchHooks::Screen& s = match_hooks.screen;
+    if (auto f = on ? s.enable_sprite_queue : s.disable_sprite_queue) f();
+    if (auto f = on ? s.enable_text_sprite_queue : s.disable_text_sprite_queue) f();
 }
 
 } // namespace presentation

@@ -127,19 +127,18 @@ void play_match(int32_t mode)
     // 6.
     m.flow_flags = static_cast<uint16_t>(m.flow_flags & ~(FLOW_KEEP_C | LEAVE));
     // The pause draws its own frames unless the display brings its own.
-    const bool own_pause = match_hooks.run_pause_frame == nullptr;
+    const bool own_pause = match_hooks.screen.run_pause_frame == nullptr;
     if (own_pause)
-        match_hooks.run_pause_frame = pause_frame;
+        match_hooks.screen.run_pause_frame = pause_frame;
     // 7.
     match_frame_loop();
     if (own_pause)
-        match_hooks.run_pause_frame = nullptr;
+        match_hooks.screen.run_pause_frame = nullptr;
     // 8.
     if (m.flow_flags & LEAVE_OVER)
         m.init_mode = 0;
     // 9.
     presentation::crowd_react(CROWD_STOP);
-    presentation::sound_hook();
     presentation::release_match_resources();
     if (!software_path())
         presentation::restore_transition_viewport();

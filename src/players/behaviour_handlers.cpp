@@ -1238,7 +1238,7 @@ PlayerSlot* kick_out_button_receiver(TeamRecord* team, int32_t b)
     if (!team || !team->human_count || team->option_chosen || b < 0 || b > 3 || s < KICK_OUT_SETUP ||
         s > KICK_OUT_FORMING_PLAN_7 || team->side != g.awarded_side || !kick_out_ready())
         return nullptr;
-    const BehaviourHandler h = behaviour_rows_b[phase_table[s]][1 << b];
+    const BehaviourHandler h = behaviour_rows_b[phase_row(s)][1 << b];
     int32_t option = -1;
     if (h == kick_out_option_0 || h == kick_out_option_0b || h == kick_out_option_0c)
         option = 0;

@@ -23,18 +23,55 @@
 
 GroupSteer group_steer[30];
 
+namespace {
+
+// The behaviour row of each match state, in state order.
+struct PhaseRow {
+    MatchState state;
+    int16_t row;
+};
 // clang-format off
-const int16_t phase_table[75] = {
-    5, 0, 5, 10, 5, 5, 5, 6, 6, 6,     // 0..9
-    5, 11, 5, 13, 5, 5, 5, 5, 0, 5,    // 10..19
-    5, 5, 34, 35, 5, 5, 5, 0, 5, 5,    // 20..29
-    5, 5, 5, 5, 5, 5, 5, 5, 5, 14,     // 30..39
-    5, 7, 6, 5, 5, 7, 5, 5, 5, 7,      // 40..49
-    5, 5, 12, 15, 16, 5, 7, 11, 18, 19, // 50..59
-    20, 21, 22, 23, 24, 25, 26, 27, 28, 29, // 60..69
-    30, 31, 32, 33, 5,                 // 70..74
+constexpr PhaseRow phase_table[] = {
+    {NO_MATCH_STATE, 5},            {PLAY_ON, 0},                   {QUARTER_START, 5},
+    {FIGHT, 10},                    {GOAL, 5},                      {IDLE_5, 5},
+    {SET_KICK_START, 5},            {IDLE_7, 6},                    {KICK_PENDING, 6},
+    {SET_KICK_FLIGHT, 6},           {CENTRE_BOUNCE_SETUP, 5},       {CENTRE_BOUNCE_READY, 11},
+    {CENTRE_BOUNCE, 5},             {BOUNCE_IN_AIR, 13},            {BREAK, 5},
+    {FULL_TIME, 5},                 {FULL_TIME_EXIT, 5},            {BREAK_EXIT, 5},
+    {GOAL_B, 0},                    {PRE_MATCH, 5},                 {COIN_TOSS_WAIT, 5},
+    {END_OF_PERIOD, 5},             {CAPTAINS_MEET, 34},            {COIN_TOSS, 35},
+    {AFTER_TOSS, 5},                {HOLD_25, 5},                   {IDLE_26, 5},
+    {IDLE_27, 0},                   {IDLE_28, 5},                   {IDLE_29, 5},
+    {IDLE_30, 5},                   {IDLE_31, 5},                   {FREEZE, 5},
+    {IDLE_33, 5},                   {IDLE_34, 5},                   {IDLE_35, 5},
+    {BEHIND, 5},                    {OUT_OF_BOUNDS, 5},             {THROW_IN_SETUP, 5},
+    {THROW_IN_READY, 14},           {HOLD_40, 5},                   {MARK, 7},
+    {MARK_KICK_PENDING, 6},         {IDLE_43, 5},                   {FIGHT_PENDING, 5},
+    {ADVANTAGE, 7},                 {HOLD_46, 5},                   {BALL_UP_SETUP, 5},
+    {BALL_UP, 5},                   {FREE_KICK, 7},                 {IDLE_50, 5},
+    {IDLE_51, 5},                   {BOUNCE_SIREN, 12},             {BALL_UP_IN_AIR, 15},
+    {THROW_IN_IN_AIR, 16},          {NEXT_PERIOD, 5},               {IDLE_56, 7},
+    {BALL_UP_READY, 11},            {KICK_OUT_SETUP, 18},           {KICK_OUT_FORMING_PLAN_1, 19},
+    {KICK_OUT_KICKED_PLAN_1, 20},   {KICK_OUT_FORMING_PLAN_2, 21},  {KICK_OUT_KICKED_PLAN_2, 22},
+    {KICK_OUT_FORMING_PLAN_3, 23},  {KICK_OUT_KICKED_PLAN_3, 24},   {KICK_OUT_FORMING_PLAN_4, 25},
+    {KICK_OUT_KICKED_PLAN_4, 26},   {KICK_OUT_FORMING_PLAN_5, 27},  {KICK_OUT_KICKED_PLAN_5, 28},
+    {KICK_OUT_FORMING_PLAN_6, 29},  {KICK_OUT_KICKED_PLAN_6, 30},   {KICK_OUT_FORMING_PLAN_0, 31},
+    {KICK_OUT_KICKED_PLAN_0, 32},   {KICK_OUT_FORMING_PLAN_7, 33},
 };
 // clang-format on
+
+constexpr bool one_row_a_state()
+{
+    for (size_t i = 0; i < std::size(phase_table); ++i)
+        if (phase_table[i].state != i)
+            return false;
+    return std::size(phase_table) == LAST_MATCH_STATE + 1;
+}
+static_assert(one_row_a_state(), "the phase table has one row for each match state, in state order");
+
+} // namespace
+
+int32_t phase_row(int32_t state) { return state >= 0 && state <= LAST_MATCH_STATE ? phase_table[state].row : 5; }
 
 namespace {
 
@@ -223,7 +260,7 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
         if (man->man_flags & MAN_BUSY)
             return 0;
     }
-    int32_t row = state >= 0 && state < static_cast<int32_t>(std::size(phase_table)) ? phase_table[state] : 5;
+    int32_t row = phase_row(state);
     switch (row) {
     case 0:
         if (!g.ball_holder) {

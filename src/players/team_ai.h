@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-// One row number per match state 0..74.
-extern const int16_t phase_table[75];
+// The behaviour row of a match state; 5 outside the machine's states.
+int32_t phase_row(int32_t state);
 
 // A group's stick: compass index 0..8 and unit step, refreshed each tick.
 struct GroupSteer {

@@ -310,29 +310,3 @@ TEST(StartUp, AQuitMessageEndsWithOneAndNoShutDown)
     movies_on = 1;
 }
 
-TEST(StartUp, MatchTeardownFreesInOrderAndReenablesKeys)
-{
-    // The software path frees its match buffers; the 3D path leaves them.
-    struct Case {
-        uint32_t hardware;
-        bool freed;
-    } cases[] = {{1, false}, {0, true}};
-    uint32_t saved = use_3d_hardware;
-    for (const Case& c : cases) {
-        use_3d_hardware = c.hardware;
-        message_keys_enabled = 0;
-        disable_sprite_queue();
-        disable_text_sprite_queue();
-        sprite_scaling_work = static_cast<uint8_t*>(alloc_mem(64, "Sprite scaling buffer"));
-        pitch_texture = static_cast<uint8_t*>(alloc_mem(64, "pitch"));
-        release_match_resources();
-        EXPECT_EQ(sprite_scaling_work == nullptr, c.freed);
-        EXPECT_EQ(pitch_texture == nullptr, c.freed);
-        free_first_match_buffer();
-        free_ground_geometry_buffers();
-        EXPECT_EQ(message_keys_enabled, 1u);
-        EXPECT_EQ(sprite_queue_enabled(), 1u) << "the queues are enabled again last";
-        EXPECT_EQ(text_sprite_queue_enabled(), 1u);
-    }
-    use_3d_hardware = saved;
-}

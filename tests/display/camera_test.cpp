@@ -584,7 +584,7 @@ protected:
         build_sincos_table();
         reset_camera_presets();
         clear_match_hooks();
-        match_hooks.replay_playback_active = playing_back;
+        match_hooks.replay.replay_playback_active = playing_back;
         std::memset(key_state, 0, sizeof key_state);
         match_globals = MatchGlobals{};
         ball_state = BallState{};
@@ -662,7 +662,7 @@ TEST_F(ReplayCamera, TheOrbitTurnsAboutTheBallAndKeepsItsHeightAndZoomInRange)
 
 TEST_F(ReplayCamera, TheReplayScreenWatchesFromTheOrbitCameraPlacedEachTick)
 {
-    match_hooks.replay_playback_active = nullptr;
+    match_hooks.replay.replay_playback_active = nullptr;
     replay_screen.in_replay = 1;
     camera_view = 3;
     mouse_state.buttons = MOUSE_LEFT;

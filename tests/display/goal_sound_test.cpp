@@ -6,6 +6,7 @@
 #include "display/commentary.h"
 #include "display/commentary_groups.h"
 #include "display/hud.h"
+#include "display/match_scene.h"
 #include "display/match_sound.h"
 #include "lib/adpcm_write.h"
 #include "match/ball.h"
@@ -75,7 +76,7 @@ protected:
                 write_file("KOB99_SFX/" + std::string(n, strnlen(n, PHRASE_NAME_SIZE - 1)) + ".LKA",
                            kit_adpcm_sample(tone(11025, VOICE_HZ)));
             }
-        install_hud_hooks();
+        install_match_hooks();
     }
     void TearDown() override
     {

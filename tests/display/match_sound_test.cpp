@@ -172,4 +172,24 @@ TEST_F(MatchSoundTest, RivalRegionsBooAndNeighboursCheer)
     EXPECT_EQ(energy(mix(256)), 0) << "only event 0 reacts";
 }
 
+// The crowd plays sound only: its random choices (the cheer, the chant, the
+// chant timer) leave the match's own random numbers where they were, so a
+// match plays the same with the crowd heard as without it.
+TEST_F(MatchSoundTest, TheCrowdDrawsNoneOfTheMatchsRandomNumbers)
+{
+    ASSERT_EQ(load_match_effects(), 1);
+    match_globals.random_state_a = 0x1234567;
+    match_globals.random_state_b = 0x7654321;
+    ASSERT_EQ(start_crowd_loops(), 1);
+    crowd_react(CROWD_RUN);
+    crowd_react(CROWD_CHEER);
+    crowd_react(CROWD_BOO);
+    crowd_react(CROWD_CHANT);
+    match_sound.crowd.chant_timer = 1;
+    crowd_react(CROWD_FOLLOW_BALL);
+    EXPECT_GT(match_sound.crowd.chant_timer, 1) << "a chant played and the timer restarted";
+    EXPECT_EQ(match_globals.random_state_a, 0x1234567u);
+    EXPECT_EQ(match_globals.random_state_b, 0x7654321u);
+}
+
 } // namespace

@@ -178,8 +178,8 @@ TEST_F(ScreenshotKey, AKeyPressWhileOneIsOnItsWayAsksNothingMore)
 
 TEST_F(ScreenshotKey, F12InTheMatchSavesTheFrameAfterIt)
 {
-    install_display_hooks();
-    const int frame = frame_of_first_shot([] { match_hooks.present_frame(); });
+    install_match_hooks();
+    const int frame = frame_of_first_shot([] { match_hooks.screen.present_frame(); });
     clear_match_hooks();
     EXPECT_EQ(frame, 1);
     expect_a_whole_picture(shot(0));

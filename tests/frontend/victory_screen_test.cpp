@@ -21,7 +21,7 @@ struct Victory : FrontEnd {
     {
         FrontEnd::SetUp();
         saved_hooks = match_hooks;
-        match_hooks.commentate = record_phrase;
+        match_hooks.commentary.commentate = record_phrase;
         g_phrases.clear();
         reset_victory_screen();
     }

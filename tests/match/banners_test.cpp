@@ -56,15 +56,15 @@ protected:
         shown.clear();
         highlights.clear();
         busy = 0;
-        match_hooks.message_banner_busy = [] { return busy; };
-        match_hooks.open_message_banner = [](int32_t kind) {
+        match_hooks.hud.message_banner_busy = [] { return busy; };
+        match_hooks.hud.open_message_banner = [](int32_t kind) {
             last_kind = kind;
             return busy ? 0 : 7;
         };
-        match_hooks.show_message = [](const char* text, int32_t handle) {
+        match_hooks.hud.show_message = [](const char* text, int32_t handle) {
             shown.push_back({handle ? last_kind : -1, text});
         };
-        match_hooks.start_team_highlight = [](int32_t team, int32_t a, int32_t, int32_t, int32_t) {
+        match_hooks.hud.start_team_highlight = [](int32_t team, int32_t a, int32_t, int32_t, int32_t) {
             highlights.push_back(team * 100 + a);
         };
     }
@@ -233,7 +233,7 @@ std::vector<std::string> hud_lines;
 TEST_F(Banners, HudResultLinesByMode)
 {
     hud_lines.clear();
-    match_hooks.set_hud_text = [](int32_t line, const char* text) {
+    match_hooks.hud.set_hud_text = [](int32_t line, const char* text) {
         hud_lines.push_back(std::to_string(line) + ":" + text);
     };
     hud_result_text_210(&team_records[1], 0);
@@ -364,7 +364,7 @@ TEST_F(Banners, ScoreBannersNameTheClub)
     shown.clear();
     team_records[0].points = 13;
     team_records[1].points = 7;
-    match_hooks.open_message_banner2 = [](int32_t kind) {
+    match_hooks.hud.open_message_banner2 = [](int32_t kind) {
         last_kind = kind;
         return 9;
     };

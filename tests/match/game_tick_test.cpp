@@ -17,17 +17,16 @@ using GameTick = HeadlessMatch;
 TEST_F(GameTick, PresentationStepsComeInTheirPlaceInTheTick)
 {
     calls.clear();
-    match_hooks.record_replay_frame = [](uint32_t) { calls.push_back("replay"); };
-    match_hooks.enter_replay = [] { calls.push_back("enter_replay"); };
-    match_hooks.hud_hook = [] { calls.push_back("hud"); };
-    match_hooks.update_match_camera = [] { calls.push_back("camera"); };
-    match_hooks.commentary_fill_silence = [] { calls.push_back("silence"); };
-    match_hooks.service_scheduled_effect = [] { calls.push_back("effect"); };
-    match_hooks.crowd_react = [](int32_t k) { calls.push_back("crowd " + std::to_string(k)); };
-    match_hooks.step_hud_panel_timer = [] { calls.push_back("statistics"); };
+    match_hooks.replay.record_replay_frame = [](uint32_t) { calls.push_back("replay"); };
+    match_hooks.replay.enter_replay = [] { calls.push_back("enter_replay"); };
+    match_hooks.camera.update_match_camera = [] { calls.push_back("camera"); };
+    match_hooks.commentary.commentary_fill_silence = [] { calls.push_back("silence"); };
+    match_hooks.sound.service_scheduled_effect = [] { calls.push_back("effect"); };
+    match_hooks.sound.crowd_react = [](int32_t k) { calls.push_back("crowd " + std::to_string(k)); };
+    match_hooks.hud.step_hud_panel_timer = [] { calls.push_back("statistics"); };
     headless_match_tick();
-    const std::vector<std::string> order{"replay", "enter_replay", "hud",    "camera",
-                                         "statistics", "silence", "effect", "crowd -3"};
+    const std::vector<std::string> order{"replay",     "enter_replay", "camera", "statistics",
+                                         "silence",    "effect",       "crowd -3"};
     EXPECT_EQ(calls, order);
     EXPECT_EQ(match_globals.tick_done, 1);
 }
@@ -35,9 +34,9 @@ TEST_F(GameTick, PresentationStepsComeInTheirPlaceInTheTick)
 TEST_F(GameTick, ReplayPlaybackIsTheWholeTick)
 {
     calls.clear();
-    match_hooks.replay_playback_active = [] { return 1; };
-    match_hooks.start_replay_playback = [](uint32_t) { calls.push_back("playback"); };
-    match_hooks.record_replay_frame = [](uint32_t) { calls.push_back("replay"); };
+    match_hooks.replay.replay_playback_active = [] { return 1; };
+    match_hooks.replay.start_replay_playback = [](uint32_t) { calls.push_back("playback"); };
+    match_hooks.replay.record_replay_frame = [](uint32_t) { calls.push_back("replay"); };
     const int32_t counter = match_globals.tick_counter_a;
     headless_match_tick();
     EXPECT_EQ(calls, std::vector<std::string>{"playback"});
@@ -172,7 +171,7 @@ TEST_F(GameTick, CtrlRTogglesTheRadarAndEatsTheKeys)
 TEST_F(GameTick, TheAspectKeysKeepTheirRange)
 {
     static float handed;
-    match_hooks.update_hw_camera = [](float a) { handed = a; };
+    match_hooks.camera.update_hw_camera = [](float a) { handed = a; };
     EXPECT_FLOAT_EQ(match_globals.aspect_ratio, 4.0f / 3.0f);
     key_state[KEYCODE_LALT] = 0x80;
     key_state[KEYCODE_LEFT] = 0x80;
@@ -194,9 +193,9 @@ TEST_F(GameTick, TheLeaveClosesTheScreenOnceWithExitCodeThree)
 {
     static int transitions, mutes;
     transitions = mutes = 0;
-    match_hooks.start_transition = [](int32_t, int32_t, int32_t) { ++transitions; };
-    match_hooks.hw_transition_running = [] { return transitions; };
-    match_hooks.mute_commentary = [] { ++mutes; };
+    match_hooks.screen.start_transition = [](int32_t, int32_t, int32_t) { ++transitions; };
+    match_hooks.screen.hw_transition_running = [] { return transitions; };
+    match_hooks.commentary.mute_commentary = [] { ++mutes; };
     key_state[KEY_ESCAPE] = 0x80;
     tick_keys_and_speed();
     tick_keys_and_speed();

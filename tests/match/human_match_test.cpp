@@ -231,8 +231,8 @@ int banner_left, banners_opened;
 void count_banners()
 {
     banner_left = banners_opened = 0;
-    match_hooks.message_banner_busy = [] { return int32_t(banner_left > 0); };
-    match_hooks.open_message_banner = [](int32_t) {
+    match_hooks.hud.message_banner_busy = [] { return int32_t(banner_left > 0); };
+    match_hooks.hud.open_message_banner = [](int32_t) {
         if (banner_left > 0)
             return 0;
         banner_left = 180;
@@ -275,7 +275,7 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
     count_banners();
     static int ended;
     ended = 0;
-    match_hooks.end_message_banner = [] {
+    match_hooks.hud.end_message_banner = [] {
         ++ended;
         banner_left = 0;
     };
@@ -591,7 +591,7 @@ TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
     }
     static std::vector<int32_t> phases;
     phases.clear();
-    match_hooks.update_team_overlay = [](TeamRecord* team, int32_t phase, int32_t) {
+    match_hooks.overlay.update_team_overlay = [](TeamRecord* team, int32_t phase, int32_t) {
         if (team == &team_records[0])
             phases.push_back(phase);
     };
@@ -617,7 +617,7 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
         static int32_t opened_at;
         lengths.clear();
         if (bar)
-            match_hooks.open_side_panel = [](int32_t length) {
+            match_hooks.hud.open_side_panel = [](int32_t length) {
                 lengths.push_back(length);
                 opened_at = match_globals.period_clock;
             };
@@ -706,7 +706,7 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         const bool free_kick = c.free_kick;
         start(MatchRunSettings{});
         strength_bars = 0;
-        match_hooks.open_hud_panel = [] { ++strength_bars; };
+        match_hooks.hud.open_hud_panel = [] { ++strength_bars; };
         to_open_play();
         TeamRecord& home = team_records[0];
         const int32_t dir = home.side == 2 ? 1 : -1;
@@ -754,7 +754,7 @@ TEST_F(HumanMatch, AComputerSetKickOpensNoStrengthBar)
     to_open_play();
     TeamRecord& away = *team_records[0].other_team;
     strength_bars = 0;
-    match_hooks.open_hud_panel = [] { ++strength_bars; };
+    match_hooks.hud.open_hud_panel = [] { ++strength_bars; };
     ASSERT_NO_FATAL_FAILURE(free_kick_to(&away.slots[5]));
     EXPECT_EQ(strength_bars, 0);
 }

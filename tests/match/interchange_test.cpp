@@ -110,8 +110,8 @@ TEST_F(Interchange, CarriedOutAtTheBenchSpot)
     int banners = 0;
     static int* banner_count;
     banner_count = &banners;
-    match_hooks.message_banner_busy = [] { return 0; };
-    match_hooks.open_message_banner = [](int32_t kind) {
+    match_hooks.hud.message_banner_busy = [] { return 0; };
+    match_hooks.hud.open_message_banner = [](int32_t kind) {
         ++*banner_count;
         return kind == 6 ? 1 : 0;
     };

@@ -97,7 +97,7 @@ TEST(LoadTeamTextures, EveryManGetsThreeInstancesFromHisKitDirectory)
     dirs.clear();
     instances = 0;
     clear_match_hooks();
-    match_hooks.build_model_instance = [](PlayerSlot*, int32_t, int32_t, const char* d, const char* const*, int32_t) {
+    match_hooks.models.build_model_instance = [](PlayerSlot*, int32_t, int32_t, const char* d, const char* const*, int32_t) {
         ++instances;
         dirs.emplace_back(d ? d : "");
     };

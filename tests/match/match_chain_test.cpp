@@ -201,7 +201,7 @@ TEST_F(MatchChain, EscLeavesWithExitCodeThree)
     int muted = 0;
     static int* muted_ptr;
     muted_ptr = &muted;
-    match_hooks.mute_commentary = [] { ++*muted_ptr; };
+    match_hooks.commentary.mute_commentary = [] { ++*muted_ptr; };
     tick();
     EXPECT_EQ(match_globals.ticks_halted, 1);
     EXPECT_EQ(match_globals.init_mode, 3);

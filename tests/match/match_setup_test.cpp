@@ -162,8 +162,8 @@ TEST_F(MatchSetup, ReplayPlaybackSetsUpWithoutEmptyingTheReplay)
 {
     static int resets, playback;
     resets = playback = 0;
-    match_hooks.reset_replay = [] { ++resets; };
-    match_hooks.set_replay_playback = [](int32_t on) { playback = on; };
+    match_hooks.replay.reset_replay = [] { ++resets; };
+    match_hooks.replay.set_replay_playback = [](int32_t on) { playback = on; };
     init_match(INIT_REPLAY_PLAYBACK);
     EXPECT_EQ(playback, 1);
     EXPECT_EQ(resets, 0);
@@ -178,8 +178,8 @@ TEST_F(MatchSetup, TheVariantIsANewMatchThatKeepsTheReplay)
 {
     static int resets, playback;
     resets = playback = 0;
-    match_hooks.reset_replay = [] { ++resets; };
-    match_hooks.set_replay_playback = [](int32_t on) { playback = on; };
+    match_hooks.replay.reset_replay = [] { ++resets; };
+    match_hooks.replay.set_replay_playback = [](int32_t on) { playback = on; };
     match_globals.match_state = PLAY_ON;
     const PlayerSlot& man = team_records[1].slots[4];
     init_match(INIT_REPLAY_PLAYBACK);

@@ -23,8 +23,8 @@ void listen()
 {
     sirens = 0;
     banner_kinds.clear();
-    match_hooks.play_effect = [](int32_t e, int32_t, int32_t) { sirens += e == EFFECT_SIREN; };
-    match_hooks.open_message_banner = [](int32_t kind) {
+    match_hooks.sound.play_effect = [](int32_t e, int32_t, int32_t) { sirens += e == EFFECT_SIREN; };
+    match_hooks.hud.open_message_banner = [](int32_t kind) {
         banner_kinds.push_back(kind);
         return 1;
     };
@@ -374,7 +374,7 @@ TEST_F(Rules, AFightPutsTheSituationCameraOnTheFightersMidpoint)
     MatchGlobals& m = match_globals;
     static std::vector<std::array<int32_t, 5>> calls;
     calls.clear();
-    match_hooks.set_camera_for_situation = [](int32_t x, int32_t h, int32_t y, int32_t a, int32_t b) {
+    match_hooks.camera.set_camera_for_situation = [](int32_t x, int32_t h, int32_t y, int32_t a, int32_t b) {
         calls.push_back({x, h, y, a, b});
     };
     PlayerSlot& a = team_records[0].slots[1];
@@ -402,10 +402,10 @@ TEST_F(Rules, AFightPutsTheSituationCameraOnTheFightersMidpoint)
     // fighters: the software path's camera stands high, and looking at its
     // own height it showed the stands beyond them.
     static std::vector<std::array<int32_t, 3>> looks;
-    match_hooks.set_camera_look_at = [](int32_t x, int32_t h, int32_t y) { looks.push_back({x, h, y}); };
+    match_hooks.camera.set_camera_look_at = [](int32_t x, int32_t h, int32_t y) { looks.push_back({x, h, y}); };
     b.x = 400;
     for (const int path : {1, 0}) {
-        match_hooks.use_3d_hardware = path ? [] { return 1; } : [] { return 0; };
+        match_hooks.screen.use_3d_hardware = path ? [] { return 1; } : [] { return 0; };
         calls.clear();
         looks.clear();
         update_match_flow();
@@ -633,8 +633,8 @@ TEST_F(Rules, TheBreakAndFullTimeStartTheCountdownToLeave)
         int countdown_after;
     };
     static int banner, speaks;
-    match_hooks.message_banner_busy = [] { return banner; };
-    match_hooks.commentary_speaks = [] { return speaks; };
+    match_hooks.hud.message_banner_busy = [] { return banner; };
+    match_hooks.commentary.commentary_speaks = [] { return speaks; };
     for (const Case c : {Case{BREAK, 0, 0, 0, BREAK_EXIT, 310}, Case{FULL_TIME, 0, 0, 0, FULL_TIME_EXIT, 930},
                          Case{FULL_TIME, 0, 0, 1, FULL_TIME_EXIT, 310}, Case{FULL_TIME, 1, 0, 0, FULL_TIME, 0},
                          Case{BREAK, 0, 40, 0, BREAK, 40}}) {

@@ -71,8 +71,8 @@ protected:
         reset_hud();
         free_replay_node();
         new_replay_node(1u << 20);
-        install_display_hooks();
-        match_hooks.present_frame = catch_picture;
+        install_match_hooks();
+        match_hooks.screen.present_frame = catch_picture;
         g_caught.assign(size_t(W) * H, 0);
         headless_match_setup(MatchRunSettings{});
         for (int t = 0; t < 4000 && match_globals.match_state != CAPTAINS_MEET; ++t) headless_match_tick();

@@ -51,7 +51,7 @@ protected:
         ASSERT_NE(device, nullptr);
         use_3d_hardware = 1;
         sprite_hardware_switch = 1;
-        install_display_hooks();
+        install_match_hooks();
         saved_quality = user_settings.pitch_render_quality;
         user_settings.pitch_render_quality = 2; // shadows cast by every man
         headless_match_setup(MatchRunSettings{});
@@ -73,14 +73,14 @@ protected:
     // over the stands, the pitch, and the near team large in front.
     static void low_view()
     {
-        match_hooks.set_camera_view(8);
+        match_hooks.camera.set_camera_view(8);
         setup_all_camera_presets(0, 0, 0);
         for (int t = 0; t < 60; ++t) headless_match_tick();
     }
     void frame()
     {
         present_and_clear();
-        match_hooks.draw_match_scene();
+        match_hooks.screen.draw_match_scene();
         screen.assign(size_t(W) * H, 0);
         ASSERT_TRUE(device->read_picture(screen.data()));
     }
@@ -175,7 +175,7 @@ TEST_F(HardwareMatch, AThrowInRingGoesRoundItsPoint)
     const float cx = 0, cz = -700; // scene units, between the camera and the men
     for (int team = 0; team < 2; ++team) {
         SCOPED_TRACE(team);
-        match_hooks.place_model_ring(team, cx, 0, cz, 0.5f);
+        match_hooks.overlay.place_model_ring(team, cx, 0, cz, 0.5f);
         frame();
         int changed = 0, points = 0;
         for (int i = 0; i < 16; ++i) {
@@ -206,9 +206,9 @@ TEST_F(HardwareMatch, EveryPresetShowsTheGround)
 {
     for (int view = 0; view < CAMERA_PRESETS; ++view) {
         SCOPED_TRACE(view);
-        match_hooks.set_camera_view(view);
+        match_hooks.camera.set_camera_view(view);
         setup_all_camera_presets(0, 0, 0);
-        for (int t = 0; t < 60; ++t) match_hooks.update_match_camera();
+        for (int t = 0; t < 60; ++t) match_hooks.camera.update_match_camera();
         frame();
         int green = 0;
         for (int y = 0; y < H; y += 8)

@@ -39,7 +39,7 @@ protected:
         create_timer(62, 1, &match_tick_record, game_tick, 0);
         frames = 0;
         escape_after = -1;
-        match_hooks.present_frame = [] {
+        match_hooks.screen.present_frame = [] {
             ++frames;
             if (frames == escape_after)
                 key_state[KEY_ESCAPE] = 0x80;
@@ -252,7 +252,7 @@ TEST_F(MatchScreen, AKeyDownForOneFrameOfAFastDisplayIsTaken)
     host_set_sleep([](uint32_t ms) { fake_now += ms; });
     create_timer(62, 0, &match_tick_record, tick_counting_presses, 0);
     ticks_with_press = 0;
-    match_hooks.present_frame = [] {
+    match_hooks.screen.present_frame = [] {
         ++frames;
         fake_now += 4;
         if (frames >= 20 && frames < 60)

@@ -23,7 +23,7 @@ protected:
         build_boundary_tables();
         clear_match_hooks();
         queued.clear();
-        match_hooks.queue_sprite = [](int32_t s, int32_t x, int32_t y, int32_t, int32_t b, int32_t, int32_t alpha) {
+        match_hooks.screen.queue_sprite = [](int32_t s, int32_t x, int32_t y, int32_t, int32_t b, int32_t, int32_t alpha) {
             queued.push_back({s, x, y, b, alpha});
         };
         match_globals.radar_shown = 1;
@@ -115,15 +115,15 @@ TEST(KickPanel, TheOpenPanelReplacesTheFramePieces)
     clear_game_state_block();
     clear_match_hooks();
     queued.clear();
-    match_hooks.queue_sprite = [](int32_t s, int32_t x, int32_t y, int32_t, int32_t b, int32_t, int32_t alpha) {
+    match_hooks.screen.queue_sprite = [](int32_t s, int32_t x, int32_t y, int32_t, int32_t b, int32_t, int32_t alpha) {
         queued.push_back({s, x, y, b, alpha});
     };
     draw_frame_overlays();
     ASSERT_EQ(queued.size(), 4u);
     EXPECT_EQ(queued[0].sprite, FRAME_PIECE_LEFT);
     queued.clear();
-    match_hooks.kick_panel_open = [] { return 1; };
-    match_hooks.kick_panel_values = [](float* aim, float* strength, float* maximum) {
+    match_hooks.hud.kick_panel_open = [] { return 1; };
+    match_hooks.hud.kick_panel_values = [](float* aim, float* strength, float* maximum) {
         *aim = 50.0f;
         *strength = 0.0f;
         *maximum = 100.0f;

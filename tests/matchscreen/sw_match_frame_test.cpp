@@ -97,7 +97,7 @@ protected:
         reset_sprite_queues();
         flip_surface = surface_new(640, 480, 8, 0, 0, 0, 0);
         back_surface = surface_new(640, 480, 8, 0, 0, 0, 0);
-        install_display_hooks();
+        install_match_hooks();
         first_alloc_count = alloc_count;
         headless_match_setup(MatchRunSettings{});
         // The clock panel in place, so that frame follows frame unchanged.
@@ -156,7 +156,7 @@ TEST_F(SoftwareMatch, EscLeavesAtOnceWithTheScreenFadedOut)
     // by the software flip and counted.
     create_timer(62, 1, &match_tick_record, game_tick, 0);
     escape_after = 30;
-    match_hooks.present_frame = [] {
+    match_hooks.screen.present_frame = [] {
         flip_screen();
         if (++presents == escape_after) key_state[KEY_ESCAPE] = 0x80;
     };
@@ -199,7 +199,7 @@ TEST_F(SoftwareMatch, ADrawnMatchPlaysAsAHeadlessOne)
         std::memset(key_state, 0, sizeof key_state);
         return std::vector<uint32_t>(drawn_digests.begin(), drawn_digests.begin() + kTicks / 256);
     };
-    match_hooks.present_frame = [] {
+    match_hooks.screen.present_frame = [] {
         flip_screen();
         ++presents;
         if (ticks_run >= kTicks) key_state[KEY_ESCAPE] = 0x80;
@@ -209,7 +209,7 @@ TEST_F(SoftwareMatch, ADrawnMatchPlaysAsAHeadlessOne)
 
     // The same seed with no display at all: nothing is drawn or shown.
     clear_match_hooks();
-    match_hooks.present_frame = [] {
+    match_hooks.screen.present_frame = [] {
         ++presents;
         if (ticks_run >= kTicks) key_state[KEY_ESCAPE] = 0x80;
     };

@@ -175,8 +175,8 @@ TEST_F(PhaseCutTest, AWalkLeftAnotherWayBringsThePictureBack)
     SetUp();
     match_globals.closing_transition_running = match_globals.opening_transition_running = 0;
     MatchHooks h = recording_hooks();
-    h.use_3d_hardware = []() -> int32_t { return 0; };
-    h.fade_palette_in = [] { hook_log.calls.push_back("palette in"); };
+    h.screen.use_3d_hardware = []() -> int32_t { return 0; };
+    h.screen.fade_palette_in = [] { hook_log.calls.push_back("palette in"); };
     match_hooks = h;
     match_tick_record.speed_percent = 100;
     match_globals.match_state = OUT_OF_BOUNDS;
@@ -192,9 +192,9 @@ TEST_F(PhaseCutTest, AWalkLeftAnotherWayBringsThePictureBack)
 TEST_F(PhaseCutTest, SoftwarePathFadesThePalette)
 {
     MatchHooks h = recording_hooks();
-    h.use_3d_hardware = []() -> int32_t { return 0; };
-    h.fade_palette_out = [] { hook_log.calls.push_back("palette out"); };
-    h.fade_palette_in = [] { hook_log.calls.push_back("palette in"); };
+    h.screen.use_3d_hardware = []() -> int32_t { return 0; };
+    h.screen.fade_palette_out = [] { hook_log.calls.push_back("palette out"); };
+    h.screen.fade_palette_in = [] { hook_log.calls.push_back("palette in"); };
     match_hooks = h;
     match_globals.match_state = BALL_UP_SETUP;
     tick();

@@ -23,10 +23,20 @@ namespace {
 
 TEST_F(TeamAi, PhaseRowsByState)
 {
-    const int want[][2] = {{1, 0},   {18, 0},  {27, 0},  {0, 5},   {7, 6},   {42, 6},  {41, 7},
-                           {56, 7},  {3, 10},  {11, 11}, {57, 11}, {52, 12}, {13, 13}, {39, 14},
-                           {53, 15}, {54, 16}, {58, 18}, {59, 19}, {73, 33}, {22, 34}, {23, 35}};
-    for (const auto& w : want) EXPECT_EQ(phase_table[w[0]], w[1]) << "state " << w[0];
+    const struct {
+        int32_t state, row;
+    } want[] = {
+        {PLAY_ON, 0},                   {GOAL_B, 0},                    {IDLE_27, 0},
+        {NO_MATCH_STATE, 5},            {IDLE_7, 6},                    {MARK_KICK_PENDING, 6},
+        {MARK, 7},                      {IDLE_56, 7},                   {FIGHT, 10},
+        {CENTRE_BOUNCE_READY, 11},      {BALL_UP_READY, 11},            {BOUNCE_SIREN, 12},
+        {BOUNCE_IN_AIR, 13},            {THROW_IN_READY, 14},           {BALL_UP_IN_AIR, 15},
+        {THROW_IN_IN_AIR, 16},          {KICK_OUT_SETUP, 18},           {KICK_OUT_FORMING_PLAN_1, 19},
+        {KICK_OUT_FORMING_PLAN_7, 33},  {CAPTAINS_MEET, 34},            {COIN_TOSS, 35},
+        // Outside the machine's states: row 5.
+        {-1, 5}, {LAST_MATCH_STATE + 1, 5}, {FOLLOW_FIRST_MAN, 5},
+    };
+    for (const auto& w : want) EXPECT_EQ(phase_row(w.state), w.row) << match_state_name(w.state) << " " << w.state;
 }
 
 TEST_F(TeamAi, AGroupIsFlaggedOneTickAndDecidedFromTheNext)
@@ -333,7 +343,7 @@ TEST_F(TeamAi, TheTossWinnerChoosesAnEnd)
     g.match_state = COIN_TOSS; // row 35
     t.toss_call = 1;
     // On the software path left and right choose at once.
-    match_hooks.use_3d_hardware = [] { return 0; };
+    match_hooks.screen.use_3d_hardware = [] { return 0; };
     press(0, 8);
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.toss_call, 2);
@@ -342,7 +352,7 @@ TEST_F(TeamAi, TheTossWinnerChoosesAnEnd)
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.toss_call, 1);
     // With the pointer on the hardware path a change waits for its slide.
-    match_hooks.use_3d_hardware = [] { return 1; };
+    match_hooks.screen.use_3d_hardware = [] { return 1; };
     press(0, 8);
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.toss_call, 2);

@@ -365,8 +365,8 @@ void stats_start(MatchStats* out, uint32_t seed)
     watch = Watch{};
     watch.out = out;
     watch.seed = seed;
-    match_hooks.service_deferred_remarks = on_state_change;
-    match_hooks.play_effect = on_effect;
+    match_hooks.commentary.service_deferred_remarks = on_state_change;
+    match_hooks.sound.play_effect = on_effect;
 }
 
 void stats_after_tick(int32_t ticks_run)
@@ -401,8 +401,8 @@ void stats_finish(int32_t ticks_run)
     watch.out->points[0] = home;
     watch.out->points[1] = away;
     watch.state = 0;
-    match_hooks.service_deferred_remarks = nullptr;
-    match_hooks.play_effect = nullptr;
+    match_hooks.commentary.service_deferred_remarks = nullptr;
+    match_hooks.sound.play_effect = nullptr;
 }
 
 void print_stats(std::FILE* f, const MatchStats& s, bool per_match)

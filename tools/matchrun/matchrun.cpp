@@ -406,14 +406,14 @@ void window_transitions(bool on)
 {
     transition_ticks_left = 0;
     if (!on) {
-        match_hooks.start_transition = nullptr;
-        match_hooks.hw_transition_running = nullptr;
-        match_hooks.step_transition = nullptr;
+        match_hooks.screen.start_transition = nullptr;
+        match_hooks.screen.hw_transition_running = nullptr;
+        match_hooks.screen.step_transition = nullptr;
         return;
     }
-    match_hooks.start_transition = [](int32_t, int32_t, int32_t) { transition_ticks_left = 62; };
-    match_hooks.hw_transition_running = [] { return int32_t{transition_ticks_left > 0}; };
-    match_hooks.step_transition = [] { return int32_t{transition_ticks_left == 0}; };
+    match_hooks.screen.start_transition = [](int32_t, int32_t, int32_t) { transition_ticks_left = 62; };
+    match_hooks.screen.hw_transition_running = [] { return int32_t{transition_ticks_left > 0}; };
+    match_hooks.screen.step_transition = [] { return int32_t{transition_ticks_left == 0}; };
 }
 
 // One match; true when it reached full time with sound scores. Its

@@ -18,6 +18,7 @@
 #include "host/process.h"
 #include "host/picture.h"
 #include "host/render_device.h"
+#include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "platform/app_state.h"
@@ -77,7 +78,7 @@ void load_texts()
 // screen does.
 void choose_camera_view(int32_t view)
 {
-    match_hooks.set_camera_view(view);
+    match_hooks.camera.set_camera_view(view);
     const BallState& b = ball_state;
     setup_all_camera_presets(static_cast<int32_t>((b.x >> 16) * 0.390625), static_cast<int32_t>((b.z >> 16) * 0.390625),
                              static_cast<int32_t>((b.y >> 16) * 0.390625));
@@ -95,7 +96,7 @@ int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings
     set_sprite_set_mode(0);
     flip_surface = surface_new(PICTURE_WIDTH, PICTURE_HEIGHT, 8, 0, 0, 0, 0);
     back_surface = surface_new(PICTURE_WIDTH, PICTURE_HEIGHT, 8, 0, 0, 0, 0);
-    install_display_hooks();
+    install_match_hooks();
     headless_match_setup(s);
     for (int32_t t = 0; t < ticks && !headless_match_over(); ++t) headless_match_tick();
     if (view >= 0) {
@@ -109,9 +110,9 @@ int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings
     render_match_frame();
     const bool saved = write_bmp(back_surface, path.c_str()) != 0;
     const BallState& b = ball_state;
-    std::printf("software frame %s: state %u ball %d %d %d\n", path.c_str(), match_globals.match_state, b.x >> 16,
-                b.y >> 16, b.z >> 16);
-    match_hooks.release_match_resources();
+    std::printf("software frame %s: state %s ball %d %d %d\n", path.c_str(), match_state_name(match_globals.match_state),
+                b.x >> 16, b.y >> 16, b.z >> 16);
+    match_hooks.models.release_match_resources();
     return saved ? 0 : 1;
 }
 
@@ -198,7 +199,7 @@ int main(int argc, char** argv)
     // As start-up does: the 3D path draws its sprites in hardware.
     sprite_hardware_switch = use_3d_hardware;
     set_sprite_set_mode(use_3d_hardware);
-    install_display_hooks();
+    install_match_hooks();
     load_small_models();
     if (replay) new_replay_node(1u << 20);
     headless_match_setup(s);
@@ -207,7 +208,7 @@ int main(int argc, char** argv)
     std::vector<uint32_t> pixels(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT);
     if (replay) return replay_shot(prefix, device, pixels);
     caught_picture = &pixels;
-    match_hooks.present_frame = catch_and_present;
+    match_hooks.screen.present_frame = catch_and_present;
     int saved = 0;
     for (int view = 0; view < CAMERA_PRESETS; ++view) {
         choose_camera_view(view);
@@ -225,8 +226,8 @@ int main(int argc, char** argv)
         char name[32];
         std::snprintf(name, sizeof name, "_view%d.tga", view);
         if (save_tga(prefix + name, pixels)) ++saved;
-        std::printf("view %d state %u ball %d %d %d camera %d %d %d\n", view, match_globals.match_state, b.x >> 16,
-                    b.y >> 16, b.z >> 16, camera_globals.x, camera_globals.y, camera_globals.z);
+        std::printf("view %d state %s ball %d %d %d camera %d %d %d\n", view, match_state_name(match_globals.match_state),
+                    b.x >> 16, b.y >> 16, b.z >> 16, camera_globals.x, camera_globals.y, camera_globals.z);
     }
     return saved == CAMERA_PRESETS ? 0 : 1;
 }
