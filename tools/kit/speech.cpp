@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 using namespace synth;
 
@@ -45,14 +44,19 @@ std::string escaped(const std::string& text)
 // The samples of a 16-bit mono WAV as espeak-ng writes it; empty on failure.
 std::vector<int16_t> read_wav(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one read: a batch's wave is megabytes, and a byte at a time through
+    // the stream took half the data kit's time in the checked build.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> b(in ? static_cast<size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()))) b.clear();
     std::vector<int16_t> out;
     size_t at = 12;
     while (at + 8 <= b.size()) {
         const uint32_t size = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | static_cast<uint32_t>(b[at + 7]) << 24;
         if (b[at] == 'd' && b[at + 1] == 'a' && b[at + 2] == 't' && b[at + 3] == 'a') {
             const size_t n = std::min<size_t>(size, b.size() - at - 8) / 2;
+            out.reserve(n);
             for (size_t i = 0; i < n; ++i)
                 out.push_back(static_cast<int16_t>(b[at + 8 + 2 * i] | b[at + 9 + 2 * i] << 8));
             break;
