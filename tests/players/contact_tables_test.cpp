@@ -28,16 +28,6 @@ protected:
         }
         forget_ball_prediction();
     }
-    // A ball falling straight down 120 ahead of him at 15 a tick, s ticks on.
-    static void fall_ahead(int32_t s)
-    {
-        for (int k = 0; k < PREDICTED_STEPS; ++k) {
-            predicted_ball_path.position[k][0] = 120 << 16;
-            predicted_ball_path.position[k][1] = std::max(0, 4000 - 15 * (k + s)) << 16;
-            predicted_ball_path.position[k][2] = 0;
-        }
-        forget_ball_prediction();
-    }
     // The ticks on at which that ball meets his leap, and how many do.
     int32_t timed_fall(int32_t action, int32_t* passes)
     {
