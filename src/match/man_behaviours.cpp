@@ -706,7 +706,8 @@ void loose_ball_contest(PlayerSlot* man)
         if (!test_ball_action(man, action, target, 0))
             return false;
         test_ball_action(man, action, target, 1);
-        post_man_message(man, static_cast<uint16_t>(action), target ? target : man->target_man, 0,
+        // The running leaps keep the facing he had when he chose them.
+        post_man_message(man, static_cast<uint16_t>(action), target ? target : man->target_man, man->facing,
                          static_cast<int16_t>(man->plan_target_x), static_cast<int16_t>(man->plan_target_y),
                          priority);
         return true;

@@ -220,7 +220,6 @@ struct PlayerSlot {
     int16_t mark_spot_x, mark_spot_y, mark_spot_heading; // mark_spot
     int16_t waypoint_x, waypoint_y;
     uint32_t leaving;          // to be replaced: walks off when injured
-    uint16_t air_word;         // how a mark contest leaves the ground
     int32_t air_timer;
     uint8_t fight_stage;
     uint16_t queued_blow, chosen_blow;

@@ -544,7 +544,7 @@ void act_mark_contest(PlayerSlot* man)
         man->facing = static_cast<uint8_t>(man->action_arg);
     }
     if (row.action == 71) leap_onto_partner(man);
-    man->air_word = row.air_word;
+    man->takeoff_flags = row.air_word;
     man->action = 0;
     // Bytes 2 and 0 of his group's record (the match's own first word) are
     // cleared as he goes up: no value is given for them, so cleared is taken.

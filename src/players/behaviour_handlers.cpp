@@ -102,7 +102,7 @@ void set_up_mark_fields(PlayerSlot* man)
 {
     man->air_timer = person_skill(man, 25) << 16;
     man->mark_spot_heading = man->facing;
-    man->air_word = 0x200;
+    man->takeoff_flags = 0x200;
 }
 
 // The bump's search: among the other team's men, each taken where he will
@@ -993,7 +993,7 @@ void mark_stand(PlayerSlot* man)
         return;
     if (man->arrived) {
         man->mark_spot_heading = man->facing;
-        man->air_word = 0x200;
+        man->takeoff_flags = 0x200;
         man->air_timer = person_skill(man, 25) << 15;
         man->action = ACT_MARK_UP;
     } else {

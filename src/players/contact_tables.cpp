@@ -38,6 +38,9 @@ ContactRow slap_rows[SLAP_ROWS];
 namespace {
 
 constexpr int32_t GRAVITY = 42824;
+// The ticks a catching leap may hang beyond the shortest: up to about
+// 0.4 of a metre higher.
+constexpr int32_t LEAP_HANG_TICKS = 16;
 const float kSizeScale[MAN_SIZES] = {0.9f, 1.0f, 1.1f};
 
 struct SlapSource {
@@ -236,11 +239,24 @@ int32_t test_ball_action(PlayerSlot* man, int32_t action, PlayerSlot* target, in
     int32_t c[3], run[3];
     get_joint_position(c, man, j->contact, 0, j->frame, man->facing, j->joint);
     get_animation_displacement(run, j->first, 0, frames, man->facing);
-    // The ball must come down through the contact height no sooner than
-    // the run-up and the jump can bring the hands there.
-    const int32_t contact_h = man->z + run[1] / 256 + c[1];
-    const int32_t fall = find_sorted_index(contact_h);
-    if (fall < 1 || fall < ticks) return 0;
+    // He leaves the ground at the last frame of the run-up and his leap tops
+    // out as the ball comes down to his hands: a leap of t ticks in the air
+    // raises them by gravity x t x t / 2. The ball must come down to them
+    // within the few ticks of hang a leap has; chosen sooner he would hang
+    // in the air for it and rise without end.
+    const int32_t takeoff = static_cast<int32_t>(std::nearbyint(first_frames * j->ticks_per_frame));
+    const int32_t reach_h = man->z + run[1] / 256 + c[1];
+    int32_t fall = -1, rise = 0, air = 0;
+    for (int32_t n = ticks; n <= ticks + LEAP_HANG_TICKS && n < PREDICTED_STEPS; ++n) {
+        const int32_t t = n - takeoff < 1 ? 1 : n - takeoff;
+        const int32_t up = static_cast<int32_t>(static_cast<int64_t>(GRAVITY) * t * t / 2 >> 16);
+        if ((predicted_ball_path.position[n][1] >> 16) <= reach_h + up) {
+            fall = n, rise = up, air = t;
+            break;
+        }
+    }
+    if (fall < 1 || (fall == ticks && (predicted_ball_path.position[fall - 1][1] >> 16) <= reach_h)) return 0;
+    const int32_t contact_h = reach_h + rise;
     int32_t ball[3];
     path_at(fall, ball);
     const int32_t px = man->x + run[0] / 256 + c[0], py = man->y + run[2] / 256 + c[2];
@@ -252,10 +268,9 @@ int32_t test_ball_action(PlayerSlot* man, int32_t action, PlayerSlot* target, in
         const int32_t allowance = man->person ? (player_i16(man->person, 2 * 25) & 0xFF) : 0;
         if (std::abs(angle_diff(angle, man->facing)) > allowance) return 0;
     }
-    // Vertical take-off speed to rise to the contact over the jump's ticks.
-    const int32_t jump_ticks = ticks - static_cast<int32_t>(std::nearbyint(first_frames * j->ticks_per_frame));
-    const int32_t jt = jump_ticks < 1 ? 1 : jump_ticks;
-    const int64_t vz = (static_cast<int64_t>(c[1]) * 65536 + static_cast<int64_t>(GRAVITY) * jt * jt / 2) / jt;
+    // Vertical take-off speed: the leap tops out at the contact, as the
+    // take-off reads it back (speed / gravity, the ticks to the top).
+    const int64_t vz = static_cast<int64_t>(GRAVITY) * air;
     if (vz < -6 * 65536) return 0;
     if (!commit) return 1;
     man->plan_active = 1;
@@ -271,6 +286,10 @@ int32_t test_ball_action(PlayerSlot* man, int32_t action, PlayerSlot* target, in
         man->plan_target_y = static_cast<uint16_t>(target->y);
         man->plan_target_facing = target->facing;
     }
+    // His hands at the contact, from his root: where the catch test looks.
+    man->catch_offset[0] = static_cast<int16_t>(c[0]);
+    man->catch_offset[1] = static_cast<int16_t>(c[2]);
+    man->catch_offset[2] = static_cast<int16_t>(c[1]);
     man->spoil_countdown = fall + ticks;
     man->plan_ticks = fall;
     man->plan_frames = frames;

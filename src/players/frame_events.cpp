@@ -1,4 +1,5 @@
 #include "players/frame_events.h"
+#include "players/movement.h"
 
 #include "league/league_data.h"
 #include "match/game_maths.h"
@@ -302,11 +303,14 @@ void anim_event_chest_catch(PlayerSlot* man)
     }
 }
 
+// The take-off's motion a tick: in the air he is carried by his step, so it
+// is his step as well as his velocity.
 void set_velocity16(PlayerSlot* man, const int32_t v[3])
 {
     man->velocity_x = static_cast<int16_t>(v[0] >> 16), man->velocity_x_frac = static_cast<uint16_t>(v[0]);
     man->velocity_y = static_cast<int16_t>(v[1] >> 16), man->velocity_y_frac = static_cast<uint16_t>(v[1]);
     man->velocity_z = static_cast<int16_t>(v[2] >> 16), man->velocity_z_frac = static_cast<uint16_t>(v[2]);
+    set_man_step_fixed(man, v[0], v[1]);
 }
 
 void leave_ground(PlayerSlot* man, int32_t t)

@@ -439,7 +439,7 @@ void react_to_controlled_player(PlayerSlot* man)
         if (!man->contest_group && k && (k->man_flags & 8) && !man->secondary_data && !is_sidestepping(man) &&
             man == g.controlled_man_b && man->arrived) {
             man->mark_spot_heading = man->facing;
-            man->air_word = 0x200;
+            man->takeoff_flags = 0x200;
             man->air_timer = person_skill(man, 25) << 15;
             man->action = ACT_MARK_UP;
             man->previous_action = ACT_MARK_UP;

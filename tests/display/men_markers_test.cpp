@@ -5,6 +5,7 @@
 #include "display/men_display.h"
 #include "platform/controllers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -19,15 +20,19 @@ protected:
         controllers[0].side = -1;
         controllers[0].men[0] = man;
         game_settings.team_options[0].intercept_circle = 1;
-        // A ball coming down just ahead of him.
-        for (int k = 0; k < PREDICTED_STEPS; ++k) {
-            predicted_ball_path.position[k][0] = 120 << 16;
-            predicted_ball_path.position[k][1] = std::max(0, 4000 - 15 * k) << 16;
-            predicted_ball_path.position[k][2] = 0;
+        // A ball coming down just ahead of him, as late in its fall as a
+        // standing leap still meets it.
+        int32_t late = 0;
+        for (int32_t s = 0; s < 260; ++s) {
+            fall_ahead(s);
+            if (test_ball_action(man, 59, nullptr, 0))
+                late = s;
         }
+        fall_ahead(late);
+        man->plan_active = 0;
         ball_state.flags = 1;
         ball_state.flight_flags = 0x20;
-        ball_state.z = 4000 << 16;
+        ball_state.z = std::max(0, 4000 - 15 * late) << 16;
     }
     void TearDown() override
     {

@@ -541,12 +541,21 @@ TEST_P(HumanKickOut, EachPlanIsChosenAndKicked)
     EXPECT_EQ(m.period_clock, clock) << "the clock waits for the choice";
     press(ACTION_2);
     ASSERT_NE(m.match_state, KICK_OUT_SETUP) << "the plan is confirmed";
-    const std::vector<uint8_t> states = press_until(ACTION_2, {PLAY_ON, FREE_KICK}, 620);
-    EXPECT_EQ(m.match_state, PLAY_ON) << "plan " << plan << " went " << testing::PrintToString(states);
+    // Who kicks it first: the kick-out may be marked, or spilled and taken
+    // and kicked on, before it is in play.
+    PlayerSlot* first_kicker = nullptr;
+    for (int i = 0; i < 620 && !first_kicker && m.match_state != FREE_KICK && m.match_state != PLAY_ON; ++i) {
+        frame(i % 20 == 0 ? static_cast<uint32_t>(ACTION_2) : 0u, 0);
+        if (ball_state.flight_flags & FLIGHT_KICKED)
+            first_kicker = m.last_kicker;
+    }
+    const std::vector<uint8_t> states = press_until(ACTION_2, {PLAY_ON, FREE_KICK, MARK}, 620);
+    EXPECT_TRUE(m.match_state == PLAY_ON || m.match_state == MARK)
+        << "plan " << plan << " went " << testing::PrintToString(states);
     if (plan == 7) {
         EXPECT_EQ(m.ball_holder, kicker) << "the kicker plays on with a kick to himself";
     } else {
-        EXPECT_EQ(m.last_kicker, kicker) << "the kicker put the ball into play";
+        EXPECT_EQ(first_kicker, kicker) << "the kicker put the ball into play";
     }
 }
 
@@ -570,12 +579,22 @@ TEST_P(HumanKickOut, ThePlayerIsToldToPressForHisKick)
     }
     // Nothing more is asked of him while he kicks (his kick holds the ball
     // a moment, and a prompt put up then stood over the flight).
+    // Until the kick is in play, marked, or taken on the full by a man who
+    // has it now to play on himself.
     int asked = 0;
-    for (int i = 0; i < 1200 && m.match_state != PLAY_ON && m.match_state != FREE_KICK; ++i) {
+    const PlayerSlot* kicker = m.controlled_man_a;
+    bool kicked = false;
+    auto over = [&] {
+        return m.match_state == PLAY_ON || m.match_state == FREE_KICK || m.match_state == MARK ||
+               (kicked && m.ball_holder && m.ball_holder != kicker);
+    };
+    for (int i = 0; i < 1200 && !over(); ++i) {
         frame(0, 0);
+        kicked = kicked || (ball_state.flight_flags & FLIGHT_KICKED);
         asked += owed() != 0;
     }
-    EXPECT_EQ(m.match_state, PLAY_ON);
+    EXPECT_TRUE(over());
+    EXPECT_NE(m.match_state, FREE_KICK);
     EXPECT_EQ(asked, 0);
 }
 

@@ -231,7 +231,7 @@ TEST_F(ActionsTest, MarkContestLeaps)
         EXPECT_EQ(group.group_words[0], 0x12005600u) << "his group's bytes 2 and 0 cleared, " << c.action;
         EXPECT_EQ(group.group_words[1], 0x9ABCDEF0u);
         EXPECT_EQ(m->primary_animation, c.anim) << c.action;
-        EXPECT_EQ(m->air_word, c.air) << c.action;
+        EXPECT_EQ(m->takeoff_flags, c.air) << c.action;
         EXPECT_EQ((m->man_flags & MAN_BUSY) != 0, c.busy) << c.action;
         EXPECT_EQ(m->action, 0);
         EXPECT_EQ(m->facing, c.action == 57 ? 0 : 40) << c.action;

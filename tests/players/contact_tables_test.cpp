@@ -3,6 +3,9 @@
 #include "kit_fixture.h"
 
 #include "match/game_maths.h"
+#include "match/man_behaviours.h"
+#include "players/actions.h"
+#include "players/movement.h"
 
 namespace {
 
@@ -24,6 +27,21 @@ protected:
             predicted_ball_path.position[k][2] = y << 16;
         }
         forget_ball_prediction();
+    }
+    // The ticks on at which that ball meets his leap, and how many do.
+    int32_t timed_fall(int32_t action, int32_t* passes)
+    {
+        int32_t at = -1;
+        *passes = 0;
+        for (int32_t s = 0; s < 260; ++s) {
+            fall_ahead(s);
+            if (test_ball_action(man, action, nullptr, 0)) {
+                ++*passes;
+                at = s;
+            }
+        }
+        fall_ahead(at);
+        return at;
     }
 };
 
@@ -142,13 +160,9 @@ TEST_F(Contact, ReceiverLeadOfAStandingReceiverIsHisCatchPoint)
 TEST_F(Contact, JumpActionTestAndItsPlan)
 {
     man->facing = 64;
-    // A ball falling straight down just ahead of him, slowly enough.
-    for (int k = 0; k < PREDICTED_STEPS; ++k) {
-        predicted_ball_path.position[k][0] = 120 << 16;
-        predicted_ball_path.position[k][1] = std::max(0, 4000 - 15 * k) << 16;
-        predicted_ball_path.position[k][2] = 0;
-    }
-    forget_ball_prediction();
+    // A ball falling straight down just ahead of him, timed to his leap.
+    int32_t passes = 0;
+    ASSERT_GE(timed_fall(59, &passes), 0);
     EXPECT_EQ(test_ball_action(man, 61, nullptr, 1), 0) << "61 has no row";
     EXPECT_EQ(test_ball_action(man, 40, nullptr, 1), 0);
     man->man_flags = MAN_BUSY;
@@ -165,6 +179,52 @@ TEST_F(Contact, JumpActionTestAndItsPlan)
     for (int k = 0; k < PREDICTED_STEPS; ++k) predicted_ball_path.position[k][0] = 9000 << 16;
     forget_ball_prediction();
     EXPECT_EQ(test_ball_action(man, 59, nullptr, 1), 0);
+}
+
+// A catching leap is chosen in the few ticks when the ball will come down to
+// his hands as his leap tops out: chosen sooner he left the ground seconds
+// early and rose without end. Going up, he takes the air word
+// of his leap into his flags (the catch test looks for it) and is carried by
+// his take-off motion.
+TEST_F(Contact, ACatchingLeapIsTimedToTheBallAndLeavesTheGround)
+{
+    man->facing = 64;
+    int32_t passes = 0;
+    ASSERT_GE(timed_fall(59, &passes), 0);
+    EXPECT_GE(passes, 1);
+    EXPECT_LE(passes, 34) << "only a leap's few ticks of hang meet the ball, not its whole fall";
+    ASSERT_EQ(test_ball_action(man, 59, nullptr, 1), 1);
+    EXPECT_GT(man->plan_vz, 0);
+    EXPECT_LE(man->plan_vz, 24 * BALL_GRAVITY) << "a leap topping out at the ball, not a launch";
+    EXPECT_GT(man->catch_offset[2], 256) << "his hands up, above his root";
+
+    // Posted by the loose-ball contest, the leap keeps his facing (it took
+    // the post's argument, which was 0: straight up the ground).
+    ball_state.z = 3000 << 16;
+    ball_state.landing_x = 120, ball_state.landing_y = 0;
+    man->proposal_count = 0;
+    loose_ball_contest(man);
+    ASSERT_EQ(man->proposal_count, 1);
+    EXPECT_EQ(man->proposals[0].action, 59);
+    EXPECT_EQ(man->proposals[0].argument, 64);
+    ASSERT_EQ(test_ball_action(man, 59, nullptr, 1), 1);
+    man->action = 59;
+    man->action_arg = man->facing;
+    player_act(man);
+    EXPECT_EQ(man->takeoff_flags, 16385);
+    EXPECT_EQ(man->facing, 64);
+    int32_t frame = -1;
+    for (int32_t f = 0; animation_table[219].events && animation_table[219].events[f] != 50; ++f)
+        if (animation_table[219].events[f] == 17)
+            frame = f;
+    ASSERT_GE(frame, 0) << "the run-up's take-off";
+    ball_state.z = 700 << 16;
+    ball_state.vz = -15 << 16;
+    fire_frame_event(man, 219, frame);
+    EXPECT_EQ(man->man_flags2 & 0x4001, 0x4001) << "in the air, a chest catch";
+    auto fixed = [](int16_t whole, uint16_t frac) { return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16 | frac); };
+    EXPECT_EQ(man_step_x_fixed(man), fixed(man->velocity_x, man->velocity_x_frac));
+    EXPECT_EQ(man_step_y_fixed(man), fixed(man->velocity_y, man->velocity_y_frac));
 }
 
 TEST_F(Contact, SpoilSendsTheBallToThePlanTarget)

@@ -14,6 +14,8 @@
 #include "players/frame_events.h"
 #include "players/man_display.h"
 
+#include <algorithm>
+
 class KitMan : public ::testing::Test {
 protected:
     PlayerSlot* man = nullptr;
@@ -55,6 +57,16 @@ protected:
         man->size_index = 1;
         man->facing = 64; // toward +x
         ball_state.gravity = BALL_GRAVITY;
+    }
+    // A ball falling straight down 120 ahead of him at 15 a tick, s ticks on.
+    static void fall_ahead(int32_t s)
+    {
+        for (int k = 0; k < PREDICTED_STEPS; ++k) {
+            predicted_ball_path.position[k][0] = 120 << 16;
+            predicted_ball_path.position[k][1] = std::max(0, 4000 - 15 * (k + s)) << 16;
+            predicted_ball_path.position[k][2] = 0;
+        }
+        forget_ball_prediction();
     }
     void TearDown() override { clear_match_hooks(); }
 
