@@ -1190,7 +1190,9 @@ void kick_out_choice_step(PlayerSlot* man)
     TeamRecord* t = man->team;
     if (!t || !is_group_leader(man) || t->setup_chosen || !kick_out_ready())
         return;
-    const uint8_t d = man->contest_group ? man->contest_group->dirs_pressed : 0;
+    // The plans stand in a row across the screen: the device's own right
+    // and left step along it, however the camera looks at the ground.
+    const uint8_t d = raw_dirs(man);
     int32_t c = t->setup_choice < 0 ? 0 : (t->setup_choice > 7 ? 7 : t->setup_choice);
     if (d & 8)
         c = c >= 7 ? 0 : c + 1;
@@ -1199,6 +1201,9 @@ void kick_out_choice_step(PlayerSlot* man)
     else
         return;
     t->setup_choice = static_cast<int8_t>(c);
+    // The frame on the row is the overlay's selection: it shows the plan a
+    // press confirms.
+    t->overlay.selection = static_cast<int8_t>(c);
     if (kicking_side(man))
         choose_kickout_positions(t, c);
     else

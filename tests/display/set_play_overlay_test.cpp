@@ -3,8 +3,13 @@
 #include "display/hud.h"
 #include "match/match_flow.h"
 #include "display/hud_draw.h"
+#include "match/headless_match.h"
+#include "match/kick_outs.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
+#include "model/anim_table.h"
+#include "model/skeleton.h"
+#include "platform/app_state.h"
 #include "platform/controllers.h"
 
 #include <gtest/gtest.h>
@@ -298,5 +303,118 @@ TEST_F(Overlay, ThrowInZonesStandRoundTheSpot)
     EXPECT_EQ(a.overlay.step, 0);
     EXPECT_EQ(a.overlay.selection, 1);
 }
+
+// A person's kick-out in a whole match, with the HUD's overlay: his keys
+// come as a frame's read gives them, the stick's turned to the camera, a
+// quick tap down for one frame. The frame on the row of plans follows each
+// tap of Right and Left along the row, wherever the camera looks, and the
+// plan it frames is the one his button takes.
+class PersonsKickOut : public HeadlessMatch, public ::testing::WithParamInterface<int32_t> {
+protected:
+    controller_record& pad = controllers[0];
+    static inline int32_t camera_yaw = 0;
+    void SetUp() override
+    {
+        std::memset(controllers, 0, sizeof controllers);
+        controller_total = 1;
+        pad.present = 1;
+        pad.kind = CONTROLLER_JOYSTICK;
+        clear_match_hooks();
+        std::memset(key_state, 0, sizeof key_state);
+        pad.side = -1; // the home team's
+        // A test of the animation driver before this one may have put its own
+        // rows and model in the place of the ones the match loaded.
+        if (!animation_table[0].data || !player_model.model) {
+            use_3d_hardware = 1;
+            load_player_model();
+            load_animations();
+        }
+        headless_match_setup(MatchRunSettings{});
+        install_hud_hooks();
+        reset_hud();
+        reset_hud_draw();
+        hud_capture = true;
+        camera_yaw = 0;
+        set_camera_yaw_reader([] { return camera_yaw; });
+        match_globals.ticks_last_frame = 1;
+    }
+    void TearDown() override
+    {
+        set_camera_yaw_reader(nullptr);
+        reset_hud_draw();
+        HeadlessMatch::TearDown();
+        std::memset(controllers, 0, sizeof controllers);
+        controller_total = 0;
+    }
+    // One frame: the device's read, a tick, the banner's step. The men the
+    // rules wait for are put where they were going unless `walk`.
+    void frame(uint32_t buttons = 0, uint8_t dirs = 0, bool walk = false)
+    {
+        pad.prev_buttons = pad.buttons;
+        pad.prev_dirs = pad.dirs;
+        pad.prev_raw_dirs = pad.raw_dirs;
+        pad.buttons = buttons;
+        pad.raw_dirs = dirs;
+        pad.dirs = rotate_direction_bits(dirs);
+        update_controller_edges();
+        if (walk)
+            headless_match_tick();
+        else
+            tick();
+        update_message_banner();
+    }
+    void tap(uint32_t buttons, uint8_t dirs = 0)
+    {
+        frame(buttons, dirs);
+        frame();
+    }
+    // The x of the selection frame the HUD draws; -1 for none.
+    static int32_t framed_x()
+    {
+        hud_drawn.clear();
+        draw_overlay_by_state();
+        for (const HudDrawn& d : hud_drawn)
+            if (d.set == HUD_PANELS && d.sprite == PANEL_ROW_CORNER)
+                return d.x;
+        return -1;
+    }
+};
+
+TEST_P(PersonsKickOut, TheFrameFollowsEachTapAndFramesThePlanTaken)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    m.pre_match_skipped = 1;
+    // Through the centre bounce: the set-up and the option, chosen with taps.
+    for (int i = 0; i < 30000 && m.match_state != PLAY_ON; ++i)
+        frame(i % 40 == 0 ? uint32_t{ACTION_2} : 0u, i % 40 == 20 ? uint8_t{DIR_UP} : uint8_t{0});
+    ASSERT_EQ(m.match_state, PLAY_ON);
+    script_kick_through(&team_records[1].slots[3], FLIGHT_BEHIND);
+    for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i)
+        frame();
+    // His kicker fetches the ball and walks back into the goal square.
+    for (int i = 0; i < 4000 && m.match_state == KICK_OUT_SETUP && !rows_ready[0]; ++i)
+        frame(0, 0, true);
+    ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+    ASSERT_TRUE(rows_ready[0]) << "his plans stand in their row";
+    ASSERT_EQ(framed_x(), home.overlay.rows[0].x);
+    camera_yaw = GetParam();
+    const struct {
+        uint8_t key;
+        int32_t plan;
+    } taps[] = {{DIR_RIGHT, 1}, {DIR_RIGHT, 2}, {DIR_RIGHT, 3}, {DIR_LEFT, 2}};
+    for (const auto& t : taps) {
+        tap(0, t.key);
+        EXPECT_EQ(home.setup_choice, t.plan);
+        EXPECT_EQ(framed_x(), home.overlay.rows[t.plan].x) << "the frame on plan " << t.plan + 1;
+    }
+    tap(ACTION_2);
+    EXPECT_TRUE(home.setup_chosen);
+    EXPECT_EQ(home.setup_choice, 2);
+    EXPECT_EQ(m.match_state, KICK_OUT_FORMING_PLAN_2) << "the framed plan is taken";
+}
+
+// The camera's heading: behind either goal, and across the ground.
+INSTANTIATE_TEST_SUITE_P(CameraHeadings, PersonsKickOut, ::testing::Values(0, 4096, 8192, 12288));
 
 } // namespace

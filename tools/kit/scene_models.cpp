@@ -51,19 +51,28 @@ TcaFileData one_file() { return TcaFileData{}; }
 
 // ---- The pitch ----
 
+// The game lays each section's picture with these fixed mirror flags, so one
+// picture serves two sections that are each other's half-turn about the
+// centre: corners 1 and 3, corners 2 and 4, the two middles. The picture is
+// painted for the first of its two; the ground it shows is the same turned
+// a half-turn (markings, stripes and grain alike), so the halves meet without
+// a seam. Three pictures: as many as the game's shadows take.
 struct Section {
     const char* name;
     float x0, x1, z0, z1; // drawn bounds
-    bool u_mirror, v_mirror, middle;
+    bool u_mirror, v_mirror;
+    const char* picture;
 };
 constexpr Section kSections[6] = {
-    {"pitch_corner1", -12816, -4272, 0, 8448, true, false, false},
-    {"pitch_corner2", 4272, 12816, 0, 8448, false, true, false},
-    {"pitch_corner3", 4272, 12816, -8448, 0, false, true, false},
-    {"pitch_corner4", -12816, -4272, -8448, 0, true, false, false},
-    {"pitch_middle_L", -4272, 4272, -8448, 0, true, false, true},
-    {"pitch_middle_R", -4272, 4272, 0, 8448, false, true, true},
+    {"pitch_corner1", -12816, -4272, 0, 8448, true, false, "GRASS_END.TGA"},
+    {"pitch_corner2", 4272, 12816, 0, 8448, false, true, "GRASS_SIDE.TGA"},
+    {"pitch_corner3", 4272, 12816, -8448, 0, false, true, "GRASS_END.TGA"},
+    {"pitch_corner4", -12816, -4272, -8448, 0, true, false, "GRASS_SIDE.TGA"},
+    {"pitch_middle_L", -4272, 4272, -8448, 0, true, false, "GRASS_MID.TGA"},
+    {"pitch_middle_R", -4272, 4272, 0, 8448, false, true, "GRASS_MID.TGA"},
 };
+// The section each picture is painted for.
+constexpr int kPainted[3] = {0, 1, 5};
 
 TcaFileData build_pitch()
 {
@@ -73,7 +82,7 @@ TcaFileData build_pitch()
         TcaMeshData m;
         m.name = s.name;
         m.node_name = s.name;
-        m.texture = s.middle ? "GRASS_MID.TGA" : "GRASS_END.TGA";
+        m.texture = s.picture;
         for (int j = 0; j <= n; ++j)
             for (int i = 0; i <= n; ++i) {
                 const float dx = s.x0 + (s.x1 - s.x0) * i / n, dz = s.z0 + (s.z1 - s.z0) * j / n;
@@ -127,12 +136,22 @@ bool on_marking(float x, float z)
     return false;
 }
 
-KitPicture grass_picture(const Grass& g, bool middle)
+// The grain of the grass at a texel's centre, the same at its half-turn:
+// a hash of where it lies, counted in half texels from the centre lines.
+int grain(float x, float z)
+{
+    uint32_t h = static_cast<uint32_t>(std::lround(std::fabs(x) * 512 / 8544)) * 2654435761u ^
+                 static_cast<uint32_t>(std::lround(std::fabs(z) * 512 / 8448)) * 40503u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return static_cast<int>(h % 9) - 4;
+}
+
+KitPicture grass_picture(const Grass& g, const Section& s)
 {
     const uint32_t size = 256;
     KitPicture p = kit_picture(size, size);
-    // Corner 1 and middle R are the sections these pictures are laid out for.
-    const Section& s = middle ? kSections[5] : kSections[0];
     for (uint32_t row = 0; row < size; ++row)
         for (uint32_t col = 0; col < size; ++col) {
             float u = (col + 0.5f) / size, t = (row + 0.5f) / size;
@@ -142,11 +161,12 @@ KitPicture grass_picture(const Grass& g, bool middle)
             const float x = -dx, z = dz;
             const float e = std::sqrt((x / 9600) * (x / 9600) + (z / 6400) * (z / 6400));
             int r = g.r, gr = g.g, b = g.b;
+            // Mowed across the ground, a stripe astride the centre line.
             if (e > 1.04f) r -= 14, gr -= 26, b -= 12; // the surrounds
-            else if (g.stripes && static_cast<int>((x + 20000) / 800) % 2) r += g.stripes / 2, gr += g.stripes, b += g.stripes / 2;
+            else if (g.stripes && static_cast<int>((std::fabs(x) + 400) / 800) % 2) r += g.stripes / 2, gr += g.stripes, b += g.stripes / 2;
             const float centre = std::sqrt(x * x + z * z), goal = std::fabs(9600 - std::fabs(x)) + std::fabs(z) * 0.5f;
             if (g.wear && (centre < 1400 || goal < 1500)) r += g.wear, gr -= g.wear / 3, b -= 4;
-            const int noise = static_cast<int>((col * 7919u + row * 104729u) % 9) - 4;
+            const int noise = grain(x, z);
             uint32_t c = argb(r + noise, gr + noise, b + noise);
             if (on_marking(x, z)) c = argb(236, 236, 230);
             p.at(col, row) = c;
@@ -486,9 +506,8 @@ bool build_scene(const KitContext& ctx, std::string& error)
     if (!model(kStadia + "pitch\\pitch.tca", build_pitch())) return false;
     for (const Grass& g : kGrass) {
         const std::string dir = kStadia + "pitch\\" + g.directory + "\\";
-        if (!write_picture(ctx, dir + "GRASS_END.TGA", grass_picture(g, false), error) ||
-            !write_picture(ctx, dir + "GRASS_MID.TGA", grass_picture(g, true), error))
-            return false;
+        for (int k : kPainted)
+            if (!write_picture(ctx, dir + kSections[k].picture, grass_picture(g, kSections[k]), error)) return false;
     }
     // Sky.
     if (!model(kStadia + "sky\\sky.tca", build_dome(28000, "SKY.TGA"))) return false;
