@@ -196,7 +196,10 @@ void fetch_ball_for_kick_out(PlayerSlot* k)
         break;
     case 1:
         post_man_message(k, ACT_MOVE_TO_POINT, nullptr, 0, goal_square_x(k), 0, 1200);
-        if (k->arrived) {
+        // Arrived in the goal square: a man still busy with the ball he
+        // has just gathered stands "arrived" where he is, and stood there
+        // for good, outside the square no plan is drawn in.
+        if (k->arrived && in_goal_square_of(k)) {
             k->wanted_facing = k->side == 2 ? 64 : 192;
             k->job_step = 2;
         }

@@ -330,6 +330,14 @@ void act_rack_off(PlayerSlot* a)
             m.restart_countdown = 0;
             if (o == m.fight_pair[0] || o == m.fight_pair[1]) {
                 m.fight_pair[0] = m.fight_pair[1] = nullptr;
+                // The stoppage goes on without a fight: another pair that
+                // had squared up meanwhile is let go of too. Kept in it,
+                // they took no order until the next fight ended, and a
+                // restart waiting on one of them (a kicker fetching the
+                // ball) waited for good.
+                for (TeamRecord& t : team_records)
+                    for (int i = 0; i < GROUND_MEN; ++i)
+                        t.slots[i].melee = 0;
                 set_match_state(m.return_match_state);
             }
         }

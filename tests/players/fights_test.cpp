@@ -323,7 +323,9 @@ TEST_F(FightsTest, AFighterWalksInAndKeepsHisFight)
 }
 
 // A pending fight whose rack-off is answered with "huh?" goes back to the
-// stoppage it broke into.
+// stoppage it broke into, and lets go of every man drawn into the fight: a
+// pair that squared up meanwhile takes orders again (it once stayed busy for
+// the rest of the match, and a kick-out whose kicker it held never came).
 TEST_F(FightsTest, AnUnansweredRackOffGoesBackToTheStoppage)
 {
     set_match_state(FREE_KICK);
@@ -334,10 +336,26 @@ TEST_F(FightsTest, AnUnansweredRackOffGoesBackToTheStoppage)
     a->stage = 2;
     place(a, 0, 0, 0);
     place(o, 0, 200, 128);
+    PlayerSlot* c = man(0, 5);
+    PlayerSlot* d = man(1, 5);
+    place(c, 5000, 0, 0);
+    place(d, 5000, 300, 128);
+    c->primary_animation = d->primary_animation = ANIM_STAND;
+    ASSERT_EQ(start_animation_by_id(d, ANIM_HEADBUTT), 1);
+    ASSERT_TRUE(man_is_busy(c));
+    ASSERT_EQ(match_globals.match_state, FIGHT_PENDING);
     o->primary_animation = ANIM_ARGUE_HUH;
     act_rack_off(a);
     EXPECT_EQ(match_globals.match_state, FREE_KICK);
     EXPECT_EQ(match_globals.fight_pair[0], nullptr);
+    EXPECT_EQ(match_globals.fight_started, 0);
+    for (PlayerSlot* m : {a, o, c, d})
+        EXPECT_EQ(m->melee, 0u) << m->number;
+    EXPECT_EQ(a->fight_opponent, nullptr);
+    EXPECT_EQ(o->fight_opponent, nullptr);
+    c->action = d->action = 0;
+    EXPECT_FALSE(man_is_busy(c));
+    EXPECT_FALSE(man_is_busy(d));
 }
 
 // Once a fight is over the next one may start: its end clears the men drawn
