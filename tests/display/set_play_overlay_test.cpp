@@ -3,6 +3,7 @@
 #include "display/hud.h"
 #include "match/match_flow.h"
 #include "display/hud_draw.h"
+#include "display/match_scene.h"
 #include "match/headless_match.h"
 #include "match/kick_outs.h"
 #include "match/match_hooks.h"
@@ -330,7 +331,7 @@ protected:
             load_animations();
         }
         headless_match_setup(MatchRunSettings{});
-        install_hud_hooks();
+        install_match_hooks();
         reset_hud();
         reset_hud_draw();
         hud_capture = true;
