@@ -12,6 +12,7 @@
 #include "model/skeleton.h"
 #include "platform/app_state.h"
 #include "platform/controllers.h"
+#include "players/contact_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,7 @@ protected:
             use_3d_hardware = 1;
             load_player_model();
             load_animations();
+            init_ball_contact_tables();
         }
         headless_match_setup(MatchRunSettings{});
         install_match_hooks();
