@@ -540,14 +540,6 @@ void in_air_tick()
 {
     MatchGlobals& m = M();
     const BallState& b = ball_state;
-    // A ball in nobody's hands that is not moving never bounces, so the
-    // wait for its bounces would hold the restart to the end of the
-    // quarter: it is a loose ball, and play goes on.
-    const bool lying_loose = !m.ball_holder && !m.umpire_with_ball && !(b.flight_flags & FLIGHT_MOVING);
-    if (lying_loose) {
-        set_match_state(PLAY_ON);
-        return;
-    }
     if (!m.ball_holder && !(b.flight_flags & 0x200)) {
         if (b.bounce_count > m.bounce_allowance)
             set_match_state(PLAY_ON);
