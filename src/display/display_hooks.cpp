@@ -323,6 +323,8 @@ void install_match_hooks()
                 .team_marker_point = nullptr,
                 .throw_in_angle = nullptr,
                 .place_model_ring = team_ring,
+                .kick_out_rows_ready = kick_out_rows_in_place,
+                .start_kick_out_blink = start_kick_out_blink,
             },
         .models =
             {

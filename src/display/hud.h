@@ -176,6 +176,10 @@ void update_team_overlay(TeamRecord* team, int32_t phase, int32_t n);
 void update_hud_countdown();
 // A blink marker started: blinks, off-time 0, on-time 2t.
 void start_blink_marker(int32_t marker, int32_t blinks);
+// The kick-out's: a team's row of plans in place (the kicking team's or the
+// other's), and its blink marker started for a plan refused or taken.
+int32_t kick_out_rows_in_place(int32_t kicking);
+void start_kick_out_blink();
 void project_diagram_point(int32_t x, int32_t y, int32_t* sx, int32_t* sy);
 void project_diagram_point_half(int32_t x, int32_t y, int32_t* sx, int32_t* sy);
 // The overlay's drawing by match state (the HUD pass's last step).

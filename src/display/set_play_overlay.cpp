@@ -8,6 +8,7 @@
 #include "league/league_data.h"
 #include "match/game_maths.h"
 #include "match/match_hooks.h"
+#include "match/kick_outs.h"
 #include "match/match_records.h"
 #include "match/officials.h"
 
@@ -55,7 +56,9 @@ bool kick_out_overlay_live()
 {
     const MatchGlobals& g = match_globals;
     const PlayerSlot* c = g.controlled_man_a;
-    return !message_banner.kind && !g.hud_hold && c && c == g.ball_holder && c->contest_group;
+    // Whoever's man kicks: a person defending the computer's kick-out
+    // chooses his plan against it from his own row.
+    return !message_banner.kind && !g.hud_hold && c && c == g.ball_holder;
 }
 
 void zone_size(int32_t option, int32_t* w, int32_t* h)
@@ -434,6 +437,10 @@ void start_blink_marker(int32_t marker, int32_t blinks)
     blink_markers[marker & 1] = BlinkMarker{blinks, 2 * t, 0};
 }
 
+int32_t kick_out_rows_in_place(int32_t kicking) { return rows_ready[kicking ? 0 : 1]; }
+
+void start_kick_out_blink() { start_blink_marker(1, 8); }
+
 void update_hud_countdown()
 {
     const int32_t state = match_globals.match_state;
@@ -508,9 +515,7 @@ void draw_overlay_by_state()
                                                 : &team_records[kicking == &team_records[0] ? 1 : 0];
         draw_rows(*kicking, true);
         draw_rows(*other, false);
-        if (!kicking->setup_chosen)
-            draw_selection_frame(*kicking);
-        else if (!other->setup_chosen)
-            draw_selection_frame(*other);
+        if (const TeamRecord* choosing = kick_out_choosing_team())
+            draw_selection_frame(*choosing);
     }
 }

@@ -177,6 +177,16 @@ int32_t kick_out_kicker_ready()
     return k && G().ball_holder == k && k->arrived && !k->turning && in_goal_square_of(k);
 }
 
+TeamRecord* kick_out_choosing_team()
+{
+    TeamRecord* k = kicking_team();
+    TeamRecord* o = k->other_team;
+    const bool waits_for_person = !k->human_count && o && o->human_count && !o->setup_chosen;
+    if (!k->setup_chosen && !waits_for_person)
+        return k;
+    return o && !o->setup_chosen ? o : nullptr;
+}
+
 void fetch_ball_for_kick_out(PlayerSlot* k)
 {
     MatchGlobals& g = G();

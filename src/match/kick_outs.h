@@ -19,6 +19,10 @@ void update_kick_out_overlays();
 // The kick-out is ready for its plan and options: the kicker holds the ball
 // and stands still in his goal square, facing out.
 int32_t kick_out_kicker_ready();
+// The team whose kick-out plan is chosen now: the kicking team's first and
+// then the other's; a computer kicking team waits for a person's plan
+// against it, so then his comes first. None once both have chosen.
+TeamRecord* kick_out_choosing_team();
 // A kicked ball coming down in the ground: each side sends its first men
 // by distance to the landing point (its contact quota, one each in the
 // lead kick-outs) to the landing area. Kick-outs and a loose ball in open

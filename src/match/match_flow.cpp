@@ -608,12 +608,15 @@ void kick_out_setup_tick()
     const int32_t plan = kicking->setup_choice;
     if (plan >= 0 && plan <= 6) {
         TeamRecord* other = kicking->other_team;
+        // A person's plan against the computer's kick-out is chosen first
+        // and stands; the computer's follows the kicking plan.
+        const int32_t other_plan = other->human_count && other->setup_chosen ? other->setup_choice : plan;
         choose_kickout_positions(kicking, plan);
-        choose_oppose_kickout_positions(other, plan);
+        choose_oppose_kickout_positions(other, other_plan);
         int32_t n = 0;
         const FormationSpot* spots = kickout_spot_list(1, plan, &n);
         install_kickout_spots(kicking, spots, n);
-        spots = kickout_spot_list(0, plan, &n);
+        spots = kickout_spot_list(0, other_plan, &n);
         install_kickout_spots(other, spots, n);
         const int32_t dir = kicking->side == 2 ? 1 : -1;
         if (kicker && (plan == 0 || plan == 3)) {

@@ -240,6 +240,11 @@ struct MatchHooks {
         int32_t (*throw_in_angle)();
         // A human team's ring in a throw-in.
         void (*place_model_ring)(int32_t team, float x, float y, float z, float angle);
+        // Non-zero once a team's row of kick-out plans stands in place: the
+        // kicking team's (kicking 1) or the other's [1: nothing to wait for].
+        int32_t (*kick_out_rows_ready)(int32_t kicking);
+        // The kick-out's blink marker: a plan refused or taken.
+        void (*start_kick_out_blink)();
     } overlay;
 
     // Match set-up and models: called while a match is set up and after it ends;
@@ -683,6 +688,15 @@ inline int32_t throw_in_angle()
 inline void place_model_ring(int32_t team, float x, float y, float z, float angle)
 {
     if (auto f = match_hooks.overlay.place_model_ring) f(team, x, y, z, angle);
+}
+inline int32_t kick_out_rows_ready(int32_t kicking)
+{
+    const auto f = match_hooks.overlay.kick_out_rows_ready;
+    return f ? f(kicking) : 1;
+}
+inline void start_kick_out_blink()
+{
+    if (auto f = match_hooks.overlay.start_kick_out_blink) f();
 }
 
 inline void load_match_presentation(int32_t mode)

@@ -176,11 +176,26 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
     return true;
 }
 
+bool kicking_side(const PlayerSlot* man) { return man->side == G().awarded_side; }
+
+// A person's plan is taken only in his team's turn and once its row of plans
+// stands in place to choose from; a press before the row is there is refused
+// with the blink marker, as is a plan taken.
+bool may_choose_plan(const TeamRecord* team, bool kicking)
+{
+    if (!team || team->setup_chosen || team != kick_out_choosing_team())
+        return false;
+    if (presentation::kick_out_rows_ready(kicking ? 1 : 0))
+        return true;
+    presentation::start_kick_out_blink();
+    return false;
+}
+
 void confirm_opposing_formation(PlayerSlot* man)
 {
     MatchGlobals& g = G();
     TeamRecord* team = man->team;
-    if (!team)
+    if (!may_choose_plan(team, false))
         return;
     const int32_t choice = team->setup_choice < 0 ? 0 : (team->setup_choice > 7 ? 7 : team->setup_choice);
     team->setup_chosen = 1;
@@ -191,9 +206,8 @@ void confirm_opposing_formation(PlayerSlot* man)
     g.controlled_man_b = mark_man;
     choose_oppose_kickout_positions(team, choice);
     g.flow_flags = static_cast<uint16_t>((g.flow_flags | CLOCK_RUNNING) & ~CLOCK_STOPPED);
+    presentation::start_kick_out_blink();
 }
-
-bool kicking_side(const PlayerSlot* man) { return man->side == G().awarded_side; }
 
 bool kick_out_ready() { return kick_out_kicker_ready() != 0; }
 
@@ -1188,18 +1202,18 @@ void kick_out_choice_step(PlayerSlot* man)
 {
     MatchGlobals& g = G();
     TeamRecord* t = man->team;
-    if (!t || !is_group_leader(man) || t->setup_chosen || !kick_out_ready())
+    if (!t || !is_group_leader(man) || !kick_out_ready())
         return;
     // The plans stand in a row across the screen: the device's own right
     // and left step along it, however the camera looks at the ground.
     const uint8_t d = raw_dirs(man);
+    if (!(d & 12) || !may_choose_plan(t, kicking_side(man)))
+        return;
     int32_t c = t->setup_choice < 0 ? 0 : (t->setup_choice > 7 ? 7 : t->setup_choice);
     if (d & 8)
         c = c >= 7 ? 0 : c + 1;
-    else if (d & 4)
-        c = c <= 0 ? 7 : c - 1;
     else
-        return;
+        c = c <= 0 ? 7 : c - 1;
     t->setup_choice = static_cast<int8_t>(c);
     // The frame on the row is the overlay's selection: it shows the plan a
     // press confirms.
@@ -1215,16 +1229,17 @@ void confirm_kick_out_choice(PlayerSlot* man)
 {
     MatchGlobals& g = G();
     TeamRecord* t = man->team;
-    if (!t || t->setup_chosen)
-        return;
     if (!kicking_side(man)) {
         confirm_opposing_formation(man);
         return;
     }
+    if (!may_choose_plan(t, true))
+        return;
     const int32_t c = t->setup_choice < 0 ? 0 : (t->setup_choice > 7 ? 7 : t->setup_choice);
     t->setup_chosen = 1;
     choose_kickout_positions(t, c);
     g.flow_flags = static_cast<uint16_t>((g.flow_flags | CLOCK_RUNNING) & ~CLOCK_STOPPED);
+    presentation::start_kick_out_blink();
 }
 
 void kick_out_option_0(PlayerSlot* man) { kick_out_option(man, 0); }

@@ -421,3 +421,65 @@ TEST_P(PersonsKickOut, TheFrameFollowsEachTapAndFramesThePlanTaken)
 INSTANTIATE_TEST_SUITE_P(CameraHeadings, PersonsKickOut, ::testing::Values(0, 4096, 8192, 12288));
 
 } // namespace
+
+namespace {
+
+// The computer kicks out after the person's own behind: his team's row of
+// plans against it drops in from the top, framed, and his taps and button
+// choose from it; the computer's kick-out waits for that and then goes on.
+TEST_F(PersonsKickOut, APersonDefendingTheComputersKickOutChoosesFromHisOwnRow)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    TeamRecord& away = team_records[1];
+    m.pre_match_skipped = 1;
+    for (int i = 0; i < 30000 && m.match_state != PLAY_ON; ++i)
+        frame(i % 40 == 0 ? uint32_t{ACTION_2} : 0u, i % 40 == 20 ? uint8_t{DIR_UP} : uint8_t{0});
+    ASSERT_EQ(m.match_state, PLAY_ON);
+    script_kick_through(&home.slots[3], FLIGHT_BEHIND);
+    for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i)
+        frame();
+    ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+    ASSERT_EQ(m.awarded_side, away.side) << "the computer kicks out";
+    // A press before his row stands is refused, with the blink marker.
+    for (int i = 0; i < 4000 && m.match_state == KICK_OUT_SETUP && !kick_out_kicker_ready(); ++i)
+        frame(0, 0, true);
+    ASSERT_TRUE(kick_out_kicker_ready());
+    ASSERT_FALSE(rows_ready[1]);
+    tap(ACTION_2);
+    EXPECT_FALSE(home.setup_chosen) << "no plan taken unseen";
+    EXPECT_EQ(blink_markers[1].blinks, 8);
+    blink_markers[1] = BlinkMarker{};
+    for (int i = 0; i < 4000 && m.match_state == KICK_OUT_SETUP && !rows_ready[1]; ++i)
+        frame(0, 0, true);
+    ASSERT_EQ(m.match_state, KICK_OUT_SETUP) << "the computer waits for his plan";
+    ASSERT_TRUE(rows_ready[1]) << "his plans stand in their row at the top";
+    hud_drawn.clear();
+    draw_overlay_by_state();
+    int his = 0, computers = 0;
+    for (const HudDrawn& d : hud_drawn) {
+        his += d.set == HUD_PANELS && d.sprite >= PANEL_OTHER_ROWS && d.sprite < PANEL_OTHER_ROWS + 8;
+        computers += d.set == HUD_PANELS && d.sprite >= PANEL_KICKING_ROWS && d.sprite < PANEL_KICKING_ROWS + 8;
+    }
+    EXPECT_EQ(his, 8);
+    EXPECT_EQ(computers, 0) << "the computer's row is not his";
+    ASSERT_EQ(framed_x(), home.overlay.rows[0].x) << "the frame stands on his row";
+    tap(0, DIR_RIGHT);
+    tap(0, DIR_RIGHT);
+    EXPECT_EQ(home.setup_choice, 2);
+    EXPECT_EQ(framed_x(), home.overlay.rows[2].x);
+    tap(ACTION_2);
+    EXPECT_TRUE(home.setup_chosen);
+    EXPECT_EQ(home.setup_choice, 2);
+    EXPECT_EQ(blink_markers[1].blinks, 8) << "the plan taken blinks";
+    for (int i = 0; i < 600 && m.match_state == KICK_OUT_SETUP; ++i)
+        frame(0, 0, true);
+    EXPECT_NE(m.match_state, KICK_OUT_SETUP) << "the computer's kick-out goes on";
+    // His plan stands against the computer's: plan 2's four places (five
+    // with nobody on the mark) are his men's.
+    int placed = 0;
+    for (const PlayerSlot& s : home.slots) placed += s.stoppage_man;
+    EXPECT_EQ(placed, m.controlled_man_b ? 4 : 5);
+}
+
+} // namespace
