@@ -163,12 +163,13 @@ void flag_resetup() { camera_resetup = 1; }
 void follow_scorer(PlayerSlot* man) { follow_man_with_camera(man, 310); }
 
 // A human team's ring at a throw-in: team 0 wears the first ring, team 1 the
-// second. The radius is our own choice: 46 scene units, where the ring's 32
-// pieces (9 units wide) just close the circle round the man.
+// second, round the team's zone, so the set-up he steps to is the one it
+// shows.
 void team_ring(int32_t team, float x, float, float z, float angle)
 {
-    constexpr float kRingRadius = 46.0f;
-    place_model_ring(x, z, kRingRadius, kRingRadius, angle, team);
+    float rx, rz;
+    throw_in_ring_radii(team, &rx, &rz);
+    place_model_ring(x, z, rx, rz, angle, team);
 }
 
 // The HUD's, the replay's and the sound's adapters.
@@ -320,8 +321,8 @@ void install_match_hooks()
                 .arrange_overlay_ring = ring,
                 .update_team_overlay = update_team_overlay,
                 .team_overlay_busy = nullptr,
-                .team_marker_point = nullptr,
-                .throw_in_angle = nullptr,
+                .team_marker_point = throw_in_marker_point,
+                .throw_in_angle = throw_in_overlay_angle,
                 .place_model_ring = team_ring,
                 .kick_out_rows_ready = kick_out_rows_in_place,
                 .start_kick_out_blink = start_kick_out_blink,

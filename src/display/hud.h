@@ -176,6 +176,12 @@ void update_team_overlay(TeamRecord* team, int32_t phase, int32_t n);
 void update_hud_countdown();
 // A blink marker started: blinks, off-time 0, on-time 2t.
 void start_blink_marker(int32_t marker, int32_t blinks);
+// The throw-in's: a team's zone as its ring on the ground shows it, the
+// centre (ground units, height 0) and the radii (scene units); the angle
+// the zones were laid by.
+int32_t throw_in_marker_point(int32_t team, float* x, float* y, float* z);
+int32_t throw_in_overlay_angle();
+void throw_in_ring_radii(int32_t team, float* radius_x, float* radius_z);
 // The kick-out's: a team's row of plans in place (the kicking team's or the
 // other's), and its blink marker started for a plan refused or taken.
 int32_t kick_out_rows_in_place(int32_t kicking);

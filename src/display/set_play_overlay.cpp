@@ -437,6 +437,24 @@ void start_blink_marker(int32_t marker, int32_t blinks)
     blink_markers[marker & 1] = BlinkMarker{blinks, 2 * t, 0};
 }
 
+int32_t throw_in_marker_point(int32_t team, float* x, float* y, float* z)
+{
+    if (team < 0 || team > 1 || !throw_in_zones[team].kind) return 0;
+    *x = static_cast<float>(throw_in_zones[team].centre_x);
+    *y = 0;
+    *z = static_cast<float>(throw_in_zones[team].centre_y);
+    return 1;
+}
+
+int32_t throw_in_overlay_angle() { return overlay_throw_angle; }
+
+void throw_in_ring_radii(int32_t team, float* radius_x, float* radius_z)
+{
+    const ThrowInZone& z = throw_in_zones[team & 1];
+    *radius_x = static_cast<float>(z.radius_x * 0.390625);
+    *radius_z = static_cast<float>(z.radius_y * 0.390625);
+}
+
 int32_t kick_out_rows_in_place(int32_t kicking) { return rows_ready[kicking ? 0 : 1]; }
 
 void start_kick_out_blink() { start_blink_marker(1, 8); }

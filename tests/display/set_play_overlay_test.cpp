@@ -255,6 +255,64 @@ TEST_F(Overlay, TheKickOutFrameMovesToTheOtherTeamThenGoes)
     EXPECT_EQ(sprites(24, 24)[0].alpha, 0);
 }
 
+// The computer's kick-out waits for the person's plan against it: the frame
+// stands on his row at the top, not on the computer's, which is not drawn.
+TEST_F(Overlay, TheKickOutFrameStandsOnThePersonsRowWhileTheComputerWaits)
+{
+    match_globals.match_state = KICK_OUT_SETUP;
+    match_globals.awarded_side = a.side;
+    a.human_count = 0;
+    init_team_overlay(&a, 6, 8);
+    init_team_overlay(&b, 7, 8);
+    for (int i = 0; i < 400 && !rows_ready[1]; ++i) update_team_overlay(&b, 7, 8);
+    ASSERT_TRUE(rows_ready[1]);
+    b.overlay.selection = 3;
+    draw_overlay_by_state();
+    const auto frame = sprites(PANEL_ROW_CORNER, PANEL_ROW_CORNER);
+    ASSERT_EQ(frame.size(), 4u);
+    EXPECT_EQ(frame[0].x, b.overlay.rows[3].x);
+    EXPECT_EQ(frame[0].y, 6) << "on his row at the top";
+    EXPECT_TRUE(sprites(PANEL_KICKING_ROWS, PANEL_KICKING_ROWS + 7).empty());
+    EXPECT_EQ(sprites(PANEL_OTHER_ROWS, PANEL_OTHER_ROWS + 7).size(), 8u);
+}
+
+// At a throw-in a person's team sees its zone as a ring on the ground: the
+// frame finds the ring's point and the angle through the hook table, and a
+// step (up or down) carries the zone, and the ring with it, to the next
+// set-up.
+TEST_F(Overlay, AThrowInStepCarriesTheRingToTheNextZone)
+{
+    match_globals.match_state = THROW_IN_READY;
+    match_globals.mark_x = 6000;
+    match_globals.mark_y = 16000;
+    install_match_hooks();
+    auto zones_settle = [&] {
+        for (int i = 0; i < 200; ++i) {
+            update_team_overlay(&a, 5, 0);
+            update_team_overlay(&b, 5, 0);
+            if (!a.overlay.step) break;
+        }
+    };
+    zones_settle();
+    float x0, y0, z0, rx0, rz0;
+    ASSERT_TRUE(presentation::team_marker_point(0, &x0, &y0, &z0));
+    EXPECT_EQ(x0, throw_in_zones[0].centre_x);
+    EXPECT_EQ(z0, throw_in_zones[0].centre_y);
+    EXPECT_EQ(presentation::throw_in_angle(), overlay_throw_angle);
+    throw_in_ring_radii(0, &rx0, &rz0);
+    a.overlay.step = 1; // as up gives it
+    zones_settle();
+    ASSERT_EQ(a.overlay.selection, 1);
+    float x1, y1, z1, rx1, rz1;
+    ASSERT_TRUE(presentation::team_marker_point(0, &x1, &y1, &z1));
+    throw_in_ring_radii(0, &rx1, &rz1);
+    EXPECT_GT(rx1, rx0) << "set-up 1's zone is the wider";
+    EXPECT_GT(rz1, rz0);
+    EXPECT_TRUE(x1 != x0 || z1 != z0) << "and stands deeper in the ground";
+    set_camera_yaw_reader(nullptr);
+    clear_match_hooks();
+}
+
 TEST_F(Overlay, DiagramMarkersGrowFromTheEdges)
 {
     match_globals.match_state = BOUNCE_SIREN;

@@ -3,6 +3,7 @@
 #include "matchscreen/match_picture_fixture.h"
 #include "match/match_flow.h"
 #include "display/camera_presets.h"
+#include "display/hud.h"
 #include "display/match_scene.h"
 #include "display/men_display.h"
 #include "display/model_instances.h"
@@ -166,21 +167,24 @@ TEST_F(HardwareMatch, AFrameShowsTheSkyThePitchAManAndHisShadow)
 }
 
 // A human team's ring at a throw-in goes round the point it is given, on the
-// ground: pixels on the circle change, the centre does not.
+// ground, as wide as the team's zone: pixels on the circle change, the
+// centre does not.
 TEST_F(HardwareMatch, AThrowInRingGoesRoundItsPoint)
 {
     low_view();
     frame();
     const std::vector<uint32_t> before = screen;
     const float cx = 0, cz = -700; // scene units, between the camera and the men
+    const float r = 46;            // 118 ground units
     for (int team = 0; team < 2; ++team) {
         SCOPED_TRACE(team);
+        throw_in_zones[team].radius_x = throw_in_zones[team].radius_y = 118;
         match_hooks.overlay.place_model_ring(team, cx, 0, cz, 0.5f);
         frame();
         int changed = 0, points = 0;
         for (int i = 0; i < 16; ++i) {
             const float a = i * 6.2831853f / 16;
-            const float p[3] = {-(cx + 46 * std::cos(a)), 0, cz + 46 * std::sin(a)};
+            const float p[3] = {-(cx + r * std::cos(a)), 0, cz + r * std::sin(a)};
             int32_t x, y;
             if (!project_to_screen(p, &x, &y) || x < 1 || x >= W - 1 || y < 1 || y >= H - 1) continue;
             ++points;
@@ -198,6 +202,7 @@ TEST_F(HardwareMatch, AThrowInRingGoesRoundItsPoint)
         EXPECT_EQ(screen[size_t(y) * W + x], before[size_t(y) * W + x]) << "nothing at its centre";
         frame();
         EXPECT_EQ(screen, before) << "a ring is shown for the frame it was placed in";
+        throw_in_zones[team] = ThrowInZone{};
     }
 }
 
