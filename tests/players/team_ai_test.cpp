@@ -258,6 +258,59 @@ TEST_F(TeamAi, OverlayChoicesStepAndWrap)
     EXPECT_EQ(t.setup_choice, 3);
 }
 
+// A kick-out plan is chosen in the team's turn and once its row of plans
+// stands: the kicking team's first, but the computer's kicking team waits
+// for a person's plan against it. A press before the row stands is refused
+// and blinks; a plan taken blinks too.
+TEST_F(TeamAi, AKickOutPlanIsTakenInItsTurnOnceItsRowStands)
+{
+    MatchGlobals& g = match_globals;
+    static int32_t row_stands[2];
+    static int blinks;
+    match_hooks.overlay.kick_out_rows_ready = [](int32_t kicking) { return row_stands[kicking ? 0 : 1]; };
+    match_hooks.overlay.start_kick_out_blink = [] { ++blinks; };
+    TeamRecord& home = team_records[0];
+    TeamRecord& away = team_records[1];
+    PlayerSlot* kicker = man(1, 0);
+    PlayerSlot* his = man(0, 2); // the person's man, defending
+    drive(his);
+    g.match_state = KICK_OUT_SETUP;
+    const struct Case {
+        const char* what;
+        int32_t away_persons, away_chosen, his_row_stands;
+        int32_t taken, blinked;
+    } cases[] = {
+        {"against the computer, his row standing", 0, 0, 1, 1, 1},
+        {"against the computer, before his row stands", 0, 0, 0, 0, 1},
+        {"against a person still choosing", 1, 0, 1, 0, 0},
+        {"against a person who has chosen", 1, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ready_to_kick_out(kicker);
+        away.human_count = c.away_persons;
+        away.setup_chosen = c.away_chosen;
+        home.setup_chosen = 0;
+        home.setup_choice = 0;
+        row_stands[0] = 1;
+        row_stands[1] = c.his_row_stands;
+        blinks = 0;
+        press(0, 8);
+        decide_man_behaviour(his, 0, 0);
+        EXPECT_EQ(home.setup_choice, c.taken) << "the step along his row";
+        press(ACTION_2);
+        decide_man_behaviour(his, 0, 0);
+        EXPECT_EQ(home.setup_chosen, c.taken);
+        EXPECT_EQ(blinks > 0, c.blinked != 0);
+        if (c.taken) {
+            press(0, 8);
+            decide_man_behaviour(his, 0, 0);
+            EXPECT_EQ(home.setup_choice, 1) << "chosen, his row stays";
+        }
+    }
+    clear_match_hooks();
+}
+
 // At a centre bounce (and a ball-up) up and down turn the ring of set-ups
 // both ways, and a press takes the set-up the ring stands on: any of the
 // four, down as much as up.
