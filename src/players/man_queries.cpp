@@ -370,7 +370,11 @@ PlayerSlot* nearest_player_ahead(PlayerSlot* man, int32_t* side)
         const int32_t dx = o->x - mx, dy = o->y - my;
         if (static_cast<uint32_t>(dx + NEAR) > 2 * NEAR || static_cast<uint32_t>(dy + NEAR) > 2 * NEAR) continue;
         if (!on_ground_other(man, o)) continue;
-        const int32_t diff = angle_diff(vector_angle(dx, dy), man->facing);
+        // His facing less the way to the man, as the search behind takes it:
+        // the side then turns a bump round the man on the side he stands, off
+        // the runner's line. Taken the other way round, each bump pushed him
+        // back across the line, into the runner again.
+        const int32_t diff = angle_diff(man->facing, vector_angle(dx, dy));
         if (int_abs(diff) > 63) continue;
         const int32_t d = approx_vector_length(dx, dy);
         if (d >= best_d) continue;
@@ -540,11 +544,11 @@ bool decide_bump(PlayerSlot* man)
     // rather than stop him dead: on a line-up 256 apart a man whose spot lies
     // beyond one, or two men walking the last units head on, could never
     // pass, and the men would never all arrive. He steps off on the side he
-    // stands (the side word points the other way, towards the line): pushed
-    // across, he would walk back over the line to his spot into the runner.
+    // stands, the way the side word turns a bump: pushed across, he would
+    // walk back over the line to his spot into the runner.
     if (o->side == man->side && (is_standing_anim(o) || o->primary_animation == ANIM_WALK) && !holds_ball(o) &&
         o->action != ACT_RECEIVE_HANDBALL && !(man->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY))) {
-        push_man(o, man, to_o + (man->separation_side < 0 ? 32 : -32), 180);
+        push_man(o, man, to_o + (man->separation_side < 0 ? -32 : 32), 180);
         return false;
     }
     if (in_ground_class(o)) {

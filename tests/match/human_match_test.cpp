@@ -82,11 +82,15 @@ protected:
             press(ACTION_2);
         }
         for (int i = 0; i < cap && m.match_state == CENTRE_BOUNCE_READY; ++i) frame(0, 0);
-        if (m.match_state != BOUNCE_SIREN)
+        // With every man in his place already, the siren and the bounce come
+        // in one tick: there is no option left to take.
+        if (m.match_state == BOUNCE_SIREN) {
+            press(0, 1);
+            home.overlay.diagram_growth = OVERLAY_SHOWN;
+            press(ACTION_2);
+        } else if (m.match_state != CENTRE_BOUNCE && m.match_state != BOUNCE_IN_AIR) {
             return false;
-        press(0, 1);
-        home.overlay.diagram_growth = OVERLAY_SHOWN;
-        press(ACTION_2);
+        }
         for (int i = 0; i < cap && m.match_state != PLAY_ON; ++i) frame(0, 0);
         return m.match_state == PLAY_ON;
     }
@@ -591,7 +595,8 @@ TEST_P(HumanKickOut, ThePlayerIsToldToPressForHisKick)
     for (int i = 0; i < 1200 && !over(); ++i) {
         frame(0, 0);
         kicked = kicked || (ball_state.flight_flags & FLIGHT_KICKED);
-        asked += owed() != 0;
+        // The mark's own prompt, to the home man who took it, is not his.
+        asked += !over() && owed() != 0;
     }
     EXPECT_TRUE(over());
     EXPECT_NE(m.match_state, FREE_KICK);

@@ -640,3 +640,76 @@ TEST_F(ActionsMoreTest, ComputerBumpsTheCarrierOnlyWhenTheMeetingFits)
 }
 
 } // namespace
+
+namespace {
+
+// Two men of the two sides run to places that lie past each other, their
+// ways nearly one line, while the director posts each his place again every
+// tick until he is there (as the set plays do). Run into each other, each
+// must go round the other: pushed back across the runner's line at every
+// bump, the man in the way met him chest to chest again and again, and the
+// two leaned on each other while the match waited for them (a centre bounce
+// held a minute). Going round costs the two at most a second and a half over
+// the runner's run alone.
+TEST_F(ActionsTest, TwoMenRunningPastEachOtherGoRoundAtOnce)
+{
+    static league_player person{};
+    set_player_i32(&person, 64, 30000);
+    set_player_i16(&person, 48, 40);
+    PlayerSlot* a = man(0, 2);
+    PlayerSlot* o = man(1, 2);
+    a->person = o->person = &person;
+    // Both near the ball: the searches for a man run into look only through
+    // the first half of the list.
+    std::swap(match_globals.active_men[3], match_globals.active_men[18 + 2]);
+    match_globals.match_state = CENTRE_BOUNCE_SETUP;
+    official_slots[0].top_speed = 15; // the men run at the umpire's pace
+    struct Spot {
+        int x, y;
+    };
+    struct Case {
+        Spot a_from, a_to, o_from, o_to;
+    } cases[] = {
+        {{990, 490}, {2048, 0}, {1140, 420}, {1011, 554}}, // his place just behind the runner
+        {{990, 490}, {2048, 0}, {1190, 450}, {1011, 554}},
+        {{990, 490}, {2048, 0}, {1140, 530}, {1011, 354}},
+        {{990, 490}, {2048, 0}, {1240, 430}, {1011, 454}},
+        {{0, 0}, {1200, 0}, {300, 20}, {-100, 20}}, // head on, a little to one side
+        {{0, 0}, {1200, 0}, {300, -20}, {-100, -20}},
+    };
+    // Ticks until every man given is on his place; the others stand far off.
+    const auto run = [&](const Case& c, bool with_o) {
+        const auto start = [](PlayerSlot* m, Spot from, Spot to) {
+            place(m, from.x, from.y, static_cast<int>(vector_angle(to.x - from.x, to.y - from.y)));
+        };
+        const auto there = [](const PlayerSlot* m, Spot to) {
+            return int_abs(m->x - to.x) <= 42 && int_abs(m->y - to.y) <= 42;
+        };
+        start(a, c.a_from, c.a_to);
+        start(o, with_o ? c.o_from : Spot{-18000, 16000}, with_o ? c.o_to : Spot{-18000, 16000});
+        int ticks = 0;
+        for (; ticks < 2000 && !(there(a, c.a_to) && there(o, with_o ? c.o_to : Spot{-18000, 16000})); ++ticks) {
+            for (const auto& [m, to] : {std::pair{a, c.a_to}, std::pair{o, c.o_to}}) {
+                if (there(m, to) || (m == o && !with_o)) continue;
+                m->action = 6;
+                m->target_x = static_cast<int16_t>(to.x);
+                m->target_y = static_cast<int16_t>(to.y);
+            }
+            tick();
+            for (PlayerSlot* m : {a, o})
+                if (m->turning) { // the turning animation turns him at once
+                    m->facing = static_cast<uint8_t>(m->wanted_facing);
+                    m->turning = 0;
+                    m->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
+                }
+        }
+        return ticks;
+    };
+    for (const Case& c : cases) {
+        const int alone = run(c, false), met = run(c, true);
+        EXPECT_LE(met, alone + 93) << "from (" << c.a_from.x << ", " << c.a_from.y << ") and (" << c.o_from.x << ", "
+                                   << c.o_from.y << "): " << alone << " ticks alone, " << met << " ticks past him";
+    }
+}
+
+} // namespace

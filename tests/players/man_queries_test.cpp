@@ -52,14 +52,14 @@ TEST_F(ManQueriesTest, AheadAndBehind)
     for (int t = 0; t < 2; ++t)
         for (int i = 0; i < 18; ++i) place(man(t, i), 10000 + 500 * i, 8000 * t);
     place(a, 0, 0, 64); // facing +x
-    place(man(0, 1), 100, 20);  // ahead, a little to his left
+    place(man(0, 1), 100, 20);  // ahead, a little to his left (at a smaller angle than his facing)
     place(man(1, 1), -100, 0);  // behind: the second half of the list is never searched ahead
     int32_t side = 99;
     EXPECT_EQ(nearest_player_ahead(a, &side), man(0, 1));
-    EXPECT_EQ(side, 1) << "at negative difference: +1";
+    EXPECT_EQ(side, -1) << "facing less the way to him 0 or more: -1, round him the way he stands";
     place(man(0, 1), 100, -20);
     nearest_player_ahead(a, &side);
-    EXPECT_EQ(side, -1);
+    EXPECT_EQ(side, 1);
     place(man(0, 1), 170, 0);
     EXPECT_EQ(nearest_player_ahead(a, &side), nullptr) << "outside 169";
     EXPECT_EQ(nearest_player_behind(a), man(1, 1));
@@ -365,31 +365,44 @@ TEST_F(ManQueriesTest, BumpsSeparateTheMen)
 
 namespace {
 
-// A team-mate a little to one side of the runner's line steps aside on that
-// side: pushed across it, he would walk back over it to his own spot and meet
-// the runner again, and two men whose line-up spots lie past each other would
-// go round each other for good.
-TEST_F(ManQueriesTest, TeamMateStepsAsideOnHisOwnSideOfTheLine)
+// A man a little to one side of the runner's line goes off on that side. A
+// team-mate steps aside: pushed across it, he would walk back over it to his
+// own spot and meet the runner again, and two men whose line-up spots lie past
+// each other would go round each other for good. An opponent running into him
+// is pushed round him the same way: pushed back across the line at every
+// bump, he met the runner chest to chest again and again, and two men bound
+// for places past each other leaned on each other for a minute.
+TEST_F(ManQueriesTest, AManInTheWayGoesOffOnHisOwnSideOfTheLine)
 {
     for (int t = 0; t < 2; ++t)
         for (int i = 0; i < 18; ++i) place(man(t, i), -21000 + 2000 * i, 10000 * t);
     PlayerSlot* a = man(0, 0);
     PlayerSlot* s = man(0, 1);
-    for (const int32_t offset : {20, -20, 60, -60}) {
-        place(a, 0, 0, 0);
-        place(s, offset, 120, 128);
-        a->primary_animation = ANIM_RUN;
-        a->speed = 20;
-        a->target_x = 0;
-        a->target_y = 3000;
-        a->separation_side = 0;
-        s->primary_animation = ANIM_WALK;
-        s->speed = 4;
-        EXPECT_FALSE(decide_bump(a));
-        EXPECT_EQ(a->y, 0) << "the runner keeps his way, offset " << offset;
-        EXPECT_GT(s->x * offset, 0) << "offset " << offset << ": he stays on his side, at " << s->x;
-        EXPECT_GT(int_abs(s->x), 100) << "offset " << offset << ": off the runner's line";
-    }
+    const uint8_t own_side = s->side;
+    for (const bool opponent : {false, true})
+        for (const int32_t offset : {20, -20, 60, -60}) {
+            place(a, 0, 0, 0);
+            place(s, offset, 120, 128);
+            a->primary_animation = ANIM_RUN;
+            a->speed = 20;
+            a->target_x = 0;
+            a->target_y = 3000;
+            a->separation_side = 0;
+            s->side = opponent ? static_cast<uint8_t>(3 - a->side) : a->side;
+            s->primary_animation = opponent ? ANIM_RUN : ANIM_WALK;
+            s->speed = opponent ? 10 : 4;
+            EXPECT_EQ(decide_bump(a), opponent);
+            // Across the runner's way, from where the bump left the runner.
+            const int32_t off = s->x - a->x;
+            EXPECT_GT(off * offset, 0) << "opponent " << opponent << ", offset " << offset << ": he stays on his side, at "
+                                       << off;
+            EXPECT_GT(int_abs(off), opponent ? int_abs(offset) : 100)
+                << "opponent " << opponent << ", offset " << offset << ": farther off the runner's way";
+            if (!opponent) {
+                EXPECT_EQ(a->y, 0) << "the runner keeps his way, offset " << offset;
+            }
+        }
+    s->side = own_side;
 }
 
 TEST_F(ManQueriesTest, CrossingRunnersEaseTowardsTheCapAtEveryAngle)
