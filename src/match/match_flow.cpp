@@ -421,7 +421,10 @@ void out_of_bounds_tick()
     MatchGlobals& m = M();
     reset_human_contests();
     set_contest_flag_all();
-    if (boundary_umpire_of_ball()->job_step <= 2)
+    // The throw-in is set up once its umpire is at the line with the ball in
+    // hand: thrown from the ground, the ball would never take flight.
+    const PlayerSlot* thrower = boundary_umpire_of_ball();
+    if (thrower->job_step <= 2 || m.umpire_with_ball != thrower)
         return;
     if (m.previous_match_state == FIGHT && m.match_state == m.return_match_state &&
         !men_in_place_for_state(m.return_match_state))

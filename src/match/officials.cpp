@@ -611,6 +611,11 @@ void all_clear_job(PlayerSlot* u)
 
 void job_take_ball_to_line(PlayerSlot* u)
 {
+    // Signals' frame events count his step on as well (the end of his own
+    // out-of-bounds signal, the field umpire's throw-in signal still playing
+    // from the last throw-in): he goes to the line only with the ball in hand.
+    if (g.umpire_with_ball != u)
+        u->job_step = 0;
     switch (u->job_step) {
     case 0: fetch_ball_first(u); return;
     case 1: {

@@ -42,6 +42,11 @@ protected:
             settle(match_globals.active_men[i]);
         for (int i = 0; i < OFFICIAL_COUNT; ++i) {
             PlayerSlot& u = official_slots[i];
+            // An umpire fetching the ball goes to it and picks it up himself:
+            // put on top of it, his hands would not reach it, and his pick-up
+            // is no signal.
+            if (u.action == 1)
+                continue;
             settle(&u);
             end_signal(u, busy_ticks[i]);
         }
@@ -52,8 +57,9 @@ protected:
     // field umpire's turning signals count twice).
     static void end_signal(PlayerSlot& u, int& busy_for)
     {
-        // The coin toss has its animation in the kit: its own events end it.
-        if (!(u.man_flags & MAN_BUSY) || is_walking_backwards(&u) || u.official_job == 10) {
+        // The coin toss has its animation in the kit: its own events end it;
+        // so does the throw-in, whose release is one of them.
+        if (!(u.man_flags & MAN_BUSY) || is_walking_backwards(&u) || u.official_job == 10 || u.official_job == 37) {
             busy_for = 0;
             return;
         }

@@ -4,7 +4,9 @@
 #include "match/game_tick.h"
 #include "match/ground.h"
 #include "match/match_setup.h"
+#include "match/officials.h"
 #include "match/set_kicks.h"
+#include "players/anim_driver.h"
 
 #include <cstdlib>
 #include <vector>
@@ -48,6 +50,26 @@ PlayerSlot* runner_too_far()
     runner->target_x = runner->x;
     runner->primary_animation = 0;
     return runner;
+}
+
+// A loose ball rolling over the side boundary at x, on the side of y's sign
+// (1 or -1), just past the line.
+void roll_ball_out(int16_t x, int16_t side)
+{
+    give_ball_to(nullptr);
+    int16_t y = 0;
+    while (in_field(x, y))
+        y = static_cast<int16_t>(y + 64);
+    y = static_cast<int16_t>((y + 256) * side);
+    ball_state.x = x * 65536;
+    ball_state.y = y * 65536;
+    ball_state.z = 0;
+    ball_state.vx = ball_state.vz = 0;
+    ball_state.vy = side * 65536;
+    ball_state.bounce_count = 2;
+    ball_state.flags = BALL_FREE;
+    ball_state.flight_flags = FLIGHT_MOVING;
+    match_globals.last_kicker = nullptr;
 }
 
 } // namespace
@@ -446,20 +468,7 @@ TEST_F(MatchChain, ABallRolledOutIsThrownInAndPlayGoesOn)
     for (const Case c : {Case{3000, 1}, Case{-9000, -1}, Case{15000, 1}}) {
         SCOPED_TRACE(c.x);
         ASSERT_TRUE(tick_until_state(PLAY_ON));
-        give_ball_to(nullptr);
-        int16_t y = 0;
-        while (in_field(c.x, y))
-            y = static_cast<int16_t>(y + 64);
-        y = static_cast<int16_t>((y + 256) * c.side);
-        ball_state.x = c.x * 65536;
-        ball_state.y = y * 65536;
-        ball_state.z = 0;
-        ball_state.vx = ball_state.vz = 0;
-        ball_state.vy = c.side * 65536;
-        ball_state.bounce_count = 2;
-        ball_state.flags = BALL_FREE;
-        ball_state.flight_flags = FLIGHT_MOVING;
-        m.last_kicker = nullptr;
+        roll_ball_out(c.x, c.side);
 
         std::vector<uint8_t> states{m.match_state};
         bool umpire_had_it = false;
@@ -475,6 +484,43 @@ TEST_F(MatchChain, ABallRolledOutIsThrownInAndPlayGoesOn)
         EXPECT_TRUE(umpire_had_it) << "the boundary umpire picked the ball up";
         EXPECT_EQ(m.mark_y > 0, c.side > 0) << "thrown in on the side it went out";
     }
+}
+
+// The field umpire's throw-in signal can outlast its throw-in: the thrown
+// ball came down over the line again while he still turned his arm. Its
+// frame event that counts the throw on then counted on the out-of-bounds
+// signal of the boundary umpire; the end of that signal counted on his next
+// job before he had picked the ball up, he ran to the line without it, and
+// the throw-in went ahead with the ball lying loose on the ground, held in
+// the air for good.
+TEST_F(MatchChain, TheBoundaryUmpireHasTheBallInHandBeforeTheThrowIn)
+{
+    MatchGlobals& m = match_globals;
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    roll_ball_out(3000, 1);
+    PlayerSlot& boundary = official_slots[BOUNDARY_UMPIRE_1];
+    PlayerSlot& field = official_slots[FIELD_UMPIRE];
+    const uint32_t out_signal = static_cast<uint32_t>(animation_row("BOUNDARY_JUDGE_SIGNALS_OUT_OF_BOUNDS"));
+    for (int i = 0; i < 3000 && boundary.primary_animation != out_signal; ++i) headless_match_tick();
+    ASSERT_EQ(m.match_state, OUT_OF_BOUNDS);
+    ASSERT_EQ(boundary.primary_animation, out_signal) << "he signals the ball out";
+    // The last throw-in's signal, a few frames short of its count.
+    play_man_animation(&field, static_cast<uint32_t>(animation_row("FIELD_JUDGE_SIGNALS_THROW_IN")), 36, 1.0);
+    field.man_flags |= MAN_BUSY;
+
+    std::vector<uint8_t> states{m.match_state};
+    PlayerSlot* holding_at_setup = nullptr;
+    for (int i = 0; i < 6000 && m.match_state != PLAY_ON; ++i) {
+        headless_match_tick();
+        if (states.back() != m.match_state) {
+            states.push_back(m.match_state);
+            if (m.match_state == THROW_IN_SETUP)
+                holding_at_setup = m.umpire_with_ball;
+        }
+    }
+    EXPECT_EQ(holding_at_setup, &boundary) << "he has the ball in hand at the line";
+    const std::vector<uint8_t> chain{OUT_OF_BOUNDS, THROW_IN_SETUP, THROW_IN_READY, THROW_IN_IN_AIR, PLAY_ON};
+    EXPECT_EQ(states, chain);
 }
 
 // After a behind the defenders' computer kicker takes the ball to his goal
@@ -542,19 +588,7 @@ TEST_F(MatchChain, AThrowInThatCrossesTheCentreLinePlaysOn)
 {
     MatchGlobals& m = match_globals;
     ASSERT_TRUE(tick_until_state(PLAY_ON));
-    give_ball_to(nullptr);
-    int16_t y = 0;
-    while (in_field(3000, y))
-        y = static_cast<int16_t>(y + 64);
-    ball_state.x = 3000 * 65536;
-    ball_state.y = (y + 256) * 65536;
-    ball_state.z = 0;
-    ball_state.vx = ball_state.vz = 0;
-    ball_state.vy = 65536;
-    ball_state.bounce_count = 2;
-    ball_state.flags = BALL_FREE;
-    ball_state.flight_flags = FLIGHT_MOVING;
-    m.last_kicker = nullptr;
+    roll_ball_out(3000, 1);
     ASSERT_TRUE(tick_until_state(THROW_IN_IN_AIR, 6000));
     const PlayerSlot& thrower = official_slots[BOUNDARY_UMPIRE_1];
     for (int i = 0; i < 600 && (m.umpire_with_ball || thrower.job_step < 2); ++i) tick();

@@ -339,6 +339,35 @@ TEST_F(Officials, BoundaryThrowIn)
     EXPECT_EQ(b.official_job, 0);
 }
 
+// Signals' frame events count a job's step on as well as the job does: a
+// boundary umpire counted past the pick-up went to the line without the ball.
+TEST_F(Officials, TheBallGoesToTheLineInTheUmpiresHand)
+{
+    PlayerSlot& b = ump(BOUNDARY_UMPIRE_1);
+    b.x = 3000;
+    b.y = 17000;
+    match_globals.mark_x = 3000;
+    match_globals.mark_y = 14000;
+    ball_at(3200, 16000);
+    match_globals.umpire_with_ball = nullptr;
+    for (uint8_t counted : {1, 2, 3}) {
+        SCOPED_TRACE(int(counted));
+        b.official_job = 31;
+        b.job_step = counted;
+        b.arrived = 1;
+        run_official_jobs();
+        EXPECT_EQ(b.job_step, 0);
+        EXPECT_EQ(b.action, 1) << "he goes for the ball";
+    }
+    give_ball_to(&b);
+    run_official_jobs();
+    run_official_jobs();
+    EXPECT_EQ(b.job_step, 2);
+    EXPECT_EQ(b.action, 2);
+    EXPECT_EQ(b.target_x, 3000);
+    EXPECT_EQ(b.target_y, boundary_half_width(3000));
+}
+
 } // namespace
 
 namespace {

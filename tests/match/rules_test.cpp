@@ -367,6 +367,28 @@ TEST_F(Rules, BackFromAFightTheMenWalkBack)
     EXPECT_EQ(team_records[0].slots[3].arrived, 0u);
 }
 
+// The throw-in is set up once its umpire's job has reached the line, and only
+// with the ball in his hand: one thrown from the ground never takes flight.
+TEST_F(Rules, AThrowInIsSetUpWithTheBallInItsUmpiresHand)
+{
+    MatchGlobals& m = match_globals;
+    PlayerSlot& u = official_slots[BOUNDARY_UMPIRE_1];
+    u.x = 3000;
+    u.y = 16000;
+    give_ball_to(nullptr);
+    place_ball(3000, 16000);
+    m.mark_x = 3000;
+    m.mark_y = 14000;
+    set_match_state(OUT_OF_BOUNDS);
+    u.job_step = 3;
+    update_match_flow();
+    EXPECT_EQ(m.match_state, OUT_OF_BOUNDS) << "the ball lies on the line";
+    give_ball_to(&u);
+    u.job_step = 3;
+    update_match_flow();
+    EXPECT_EQ(m.match_state, THROW_IN_SETUP);
+}
+
 // The fight's camera is a situation camera like every other the rules start:
 // preset 7, close in for a near fight and wider once they drift apart.
 TEST_F(Rules, AFightPutsTheSituationCameraOnTheFightersMidpoint)
