@@ -1,12 +1,22 @@
 // The match's hook table as the display installs it.
+#include "../gl3d/gl_fixture.h"
 #include "display/match_scene.h"
+#include "gl3d/hw_camera.h"
+#include "gl3d/timer_pool.h"
+#include "gl3d/transitions.h"
+#include "host/host_test_hooks.h"
 #include "gl3d/sprite_queue.h"
+#include "display/hud.h"
 #include "match/match_hooks.h"
+#include "match/match_records.h"
+#include "match/match_setup.h"
 #include "platform/app_state.h"
 #include "platform/memory.h"
 #include "swrender/sw_resources.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -35,6 +45,121 @@ TEST(MatchHooks, TheTeardownFreesTheSoftwareBuffersAndTurnsTheQueuesBackOn)
     }
     use_3d_hardware = saved;
     clear_match_hooks();
+}
+
+// The kick panel's strength marker follows the meter: it read nothing and
+// stood still at the bar's start.
+TEST(MatchHooks, TheKickPanelShowsTheMeter)
+{
+    install_match_hooks();
+    match_globals.meter_value = 2560;
+    match_globals.meter_max = 5120;
+    match_globals.meter_aim_error = -16;
+    float aim = -1, strength = -1, maximum = -1;
+    presentation::kick_panel_values(&aim, &strength, &maximum);
+    EXPECT_EQ(strength, 2560.0f);
+    EXPECT_EQ(maximum, 5120.0f);
+    EXPECT_EQ(aim, 50.0f) << "half the greatest error either way";
+    match_globals.meter_value = match_globals.meter_max = match_globals.meter_aim_error = 0;
+    clear_match_hooks();
+}
+
+// A set kick the person left for the pause menu comes back with its bar;
+// no other set-up opens one, and a new match does not inherit the bar.
+TEST(MatchHooks, AKickBarOpenAtTheLeaveComesBackOnlyWithThatMatch)
+{
+    install_match_hooks();
+    struct Case {
+        uint8_t mode;
+        int32_t open;
+    } cases[] = {{INIT_RELOAD_LINEUPS, 1}, {INIT_NEW_MATCH, 0}, {INIT_SWAP_ENDS, 0}};
+    for (const Case& c : cases) {
+        close_hud_panels();
+        presentation::open_hud_panel();
+        ASSERT_TRUE(presentation::kick_panel_open());
+        presentation::mark_kick_panel_reopen();
+        match_globals.init_mode = c.mode;
+        presentation::clear_hud_panels();
+        EXPECT_FALSE(presentation::kick_panel_open()) << "the set-up clears the bars";
+        presentation::reopen_kick_panel();
+        EXPECT_EQ(presentation::kick_panel_open(), c.open) << "mode " << int(c.mode);
+        close_hud_panels();
+        match_globals.init_mode = INIT_RELOAD_LINEUPS;
+        presentation::reopen_kick_panel();
+        EXPECT_FALSE(presentation::kick_panel_open()) << "the mark is used once";
+    }
+    match_globals.init_mode = 0;
+    clear_match_hooks();
+}
+
+// A scene cut turns the HUD's queues off while the screen is dark.
+TEST(MatchHooks, ASceneCutTurnsTheQueuesOffAndOn)
+{
+    install_match_hooks();
+    presentation::set_sprite_queues(false);
+    EXPECT_EQ(sprite_queue_enabled(), 0u);
+    EXPECT_EQ(text_sprite_queue_enabled(), 0u);
+    presentation::set_sprite_queues(true);
+    EXPECT_EQ(sprite_queue_enabled(), 1u);
+    EXPECT_EQ(text_sprite_queue_enabled(), 1u);
+    clear_match_hooks();
+}
+
+uint32_t g_now;
+uint32_t test_clock() { return g_now; }
+
+class ScreenTransitions : public GlFixture {
+protected:
+    void SetUp() override
+    {
+        GlFixture::SetUp();
+        g_now = 1000;
+        host_set_clock(test_clock);
+        reset_timer_pool();
+        reset_hw_camera();
+        init_hw_lens();
+        reset_hw_transitions();
+        set_viewport(0, 0, 640, 480);
+        install_match_hooks();
+    }
+    void TearDown() override
+    {
+        clear_match_hooks();
+        reset_hw_transitions();
+        reset_timer_pool();
+        host_set_clock(nullptr);
+        GlFixture::TearDown();
+    }
+    static std::vector<int32_t> requested()
+    {
+        std::vector<int32_t> r(4);
+        get_requested_viewport(&r[0], &r[1], &r[2], &r[3]);
+        return r;
+    }
+};
+
+// A transition the match starts runs its time and holds the match while it
+// does; it had ended as it started, so a cut or the leave never closed the
+// picture. After the match the whole picture comes back.
+TEST_F(ScreenTransitions, TheMatchsTransitionsRunTheirTimeAndTheWholePictureComesBack)
+{
+    presentation::start_transition(0, 1000, 0);
+    EXPECT_EQ(presentation::hw_transition_running(), 1);
+    g_now += 500;
+    EXPECT_EQ(presentation::step_transition(), 0) << "half way";
+    EXPECT_EQ(presentation::hw_transition_running(), 1);
+    g_now += 500;
+    EXPECT_EQ(presentation::step_transition(), 1);
+    EXPECT_EQ(presentation::hw_transition_running(), 0);
+    EXPECT_EQ(requested(), (std::vector<int32_t>{318, 238, 4, 4})) << "closed on its box";
+    presentation::restore_transition_viewport();
+    EXPECT_EQ(requested(), (std::vector<int32_t>{0, 0, 640, 480}));
+
+    // An opening one grows the picture back from the strip.
+    presentation::start_transition(4, 1000, 1);
+    g_now += 1000;
+    EXPECT_EQ(presentation::step_transition(), 1);
+    EXPECT_EQ(requested(), (std::vector<int32_t>{0, 0, 640, 480}));
 }
 
 } // namespace
