@@ -1,10 +1,6 @@
 // The match's hook table as the display installs it.
-#include "../gl3d/gl_fixture.h"
+#include "../gl3d/clock_fixture.h"
 #include "display/match_scene.h"
-#include "gl3d/hw_camera.h"
-#include "gl3d/timer_pool.h"
-#include "gl3d/transitions.h"
-#include "host/host_test_hooks.h"
 #include "gl3d/sprite_queue.h"
 #include "display/hud.h"
 #include "match/match_hooks.h"
@@ -105,36 +101,19 @@ TEST(MatchHooks, ASceneCutTurnsTheQueuesOffAndOn)
     clear_match_hooks();
 }
 
-uint32_t g_now;
-uint32_t test_clock() { return g_now; }
+uint32_t& g_now = clock_fixture_now;
 
-class ScreenTransitions : public GlFixture {
+class ScreenTransitions : public ClockFixture {
 protected:
     void SetUp() override
     {
-        GlFixture::SetUp();
-        g_now = 1000;
-        host_set_clock(test_clock);
-        reset_timer_pool();
-        reset_hw_camera();
-        init_hw_lens();
-        reset_hw_transitions();
-        set_viewport(0, 0, 640, 480);
+        ClockFixture::SetUp();
         install_match_hooks();
     }
     void TearDown() override
     {
         clear_match_hooks();
-        reset_hw_transitions();
-        reset_timer_pool();
-        host_set_clock(nullptr);
-        GlFixture::TearDown();
-    }
-    static std::vector<int32_t> requested()
-    {
-        std::vector<int32_t> r(4);
-        get_requested_viewport(&r[0], &r[1], &r[2], &r[3]);
-        return r;
+        ClockFixture::TearDown();
     }
 };
 
