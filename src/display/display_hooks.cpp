@@ -389,7 +389,7 @@ void install_match_hooks()
                 .prepare_men_display = prepare_men_display,
                 .draw_match_scene = draw_match_scene,
                 .queue_sprite = panel_sprite,
-                .draw_man_name = nullptr,
+                .draw_man_name = draw_man_name,
                 .present_frame = present_frame,
                 .start_transition = start_screen_wipe,
                 .hw_transition_running = hw_transition_running,

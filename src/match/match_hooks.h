@@ -280,8 +280,7 @@ struct MatchHooks {
         void (*draw_match_scene)();
         // One overlay sprite.
         void (*queue_sprite)(int32_t sprite, int32_t x, int32_t y, int32_t a, int32_t b, int32_t c, int32_t alpha);
-        // His name centred at his screen point, when he lies in front of the
-        // camera. Empty in the game: the 3D frame has no name labels yet.
+        // His name centred at his screen point, when he lies in front of the camera.
         void (*draw_man_name)(PlayerSlot* man);
         // Shows the drawn frame.
         void (*present_frame)();

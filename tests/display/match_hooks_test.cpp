@@ -3,6 +3,8 @@
 #include "display/match_scene.h"
 #include "gl3d/sprite_queue.h"
 #include "display/hud.h"
+#include "display/hud_draw.h"
+#include "league/league_data.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "match/match_setup.h"
@@ -139,6 +141,51 @@ TEST_F(ScreenTransitions, TheMatchsTransitionsRunTheirTimeAndTheWholePictureCome
     g_now += 1000;
     EXPECT_EQ(presentation::step_transition(), 1);
     EXPECT_EQ(requested(), (std::vector<int32_t>{0, 0, 640, 480}));
+}
+
+class NameLabels : public GlFixture {
+protected:
+    void SetUp() override
+    {
+        GlFixture::SetUp();
+        saved_hardware = use_3d_hardware;
+        use_3d_hardware = 1;
+        install_match_hooks();
+        reset_hud_draw();
+        hud_capture = true;
+        look_down_minus_z();
+        set_player_name(&person, "Tolley");
+        man.person = &person;
+    }
+    void TearDown() override
+    {
+        hud_capture = false;
+        reset_hud_draw();
+        clear_match_hooks();
+        use_3d_hardware = saved_hardware;
+        GlFixture::TearDown();
+    }
+    uint32_t saved_hardware = 0;
+    league_player person{};
+    PlayerSlot man{};
+};
+
+// The frame's name labels are drawn: the ball holder's name (a club's
+// usual choice) had no drawing behind it. Centred on his place, and none for
+// a man behind the camera.
+TEST_F(NameLabels, AMansNameIsCentredOnHisPlaceAndNotDrawnBehindTheCamera)
+{
+    man.model.x = 0;
+    man.model.y = static_cast<int32_t>(-10 * 655.36);
+    presentation::draw_man_name(&man);
+    ASSERT_EQ(hud_drawn.size(), 1u);
+    EXPECT_EQ(hud_drawn[0].text, "Tolley");
+    EXPECT_EQ(hud_drawn[0].x, 320 - 6 * 8 / 2) << "centred: 8 pixels a letter while capturing";
+    EXPECT_EQ(hud_drawn[0].y, 240);
+    hud_drawn.clear();
+    man.model.y = static_cast<int32_t>(10 * 655.36);
+    presentation::draw_man_name(&man);
+    EXPECT_TRUE(hud_drawn.empty());
 }
 
 } // namespace
