@@ -49,7 +49,6 @@
 #include <cstring>
 #include <string>
 
-uint32_t message_keys_enabled = 0;
 uint8_t cursor_shown = 1;
 
 const char* const second_copy_message =

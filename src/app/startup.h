@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-extern uint32_t message_keys_enabled; // key messages reach key_state only while 1 (0 during a match)
 extern uint8_t cursor_shown;
 
 extern const char* const second_copy_message;

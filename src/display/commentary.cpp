@@ -482,6 +482,23 @@ void reset_commentary()
     pending_commentary = CommentaryEvent{};
 }
 
+namespace {
+
+// Nothing under way or waiting: the voice starts the stretch of play silent.
+void start_speaking_afresh()
+{
+    CommentaryState& c = commentary;
+    c.phrase_clock = c.phrase_length = c.gap = 0;
+    c.last_sound = -1;
+    c.last_group = -1;
+    c.waiting_priority = -1;
+    c.last_name = -100;
+    c.loaded = 1;
+    c.muted = 0;
+}
+
+} // namespace
+
 int32_t load_commentary()
 {
     CommentaryState& c = commentary;
@@ -518,13 +535,23 @@ int32_t load_commentary()
     }
     make_concat_buffer(static_cast<uint32_t>(c.largest_phrase + c.largest_name) * 4, "load_commentary 1",
                        "load_commentary 2");
-    c.phrase_clock = c.phrase_length = c.gap = 0;
-    c.last_sound = -1;
-    c.last_group = -1;
-    c.waiting_priority = -1;
-    c.last_name = -100;
-    c.loaded = 1;
-    c.muted = 0;
+    start_speaking_afresh();
+    return 1;
+}
+
+int32_t resume_commentary()
+{
+    CommentaryState& c = commentary;
+    if (!c.loaded || !sound_on() || !switched_on()) {
+        free_commentary();
+        return load_commentary();
+    }
+    // The phrases are the match's own; the men may have changed at the break.
+    c.men_per_team = match_globals.men_per_team > 0 && match_globals.men_per_team <= MAX_LINE_UP
+                         ? match_globals.men_per_team
+                         : MAX_LINE_UP;
+    reload_name_samples();
+    start_speaking_afresh();
     return 1;
 }
 

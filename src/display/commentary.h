@@ -73,6 +73,10 @@ extern SituationRemark situation_remarks[SITUATION_REMARKS];
 extern CommentaryEvent pending_commentary; // PendingCommentary
 
 int32_t load_commentary();
+// A match coming back from a break or the pause menu: the phrases loaded for
+// it are kept (loading them again takes the best part of two seconds), the
+// men's names are loaded afresh; without them, the whole load.
+int32_t resume_commentary();
 void reset_commentary();
 void free_commentary();
 void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32_t man2, int32_t priority);

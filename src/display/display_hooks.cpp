@@ -7,11 +7,13 @@
 #include "display/hud_draw.h"
 #include "display/match_scene.h"
 #include "display/match_sound.h"
+#include "platform/sound.h"
 #include "display/men_display.h"
 #include "display/replay.h"
 #include "display/replay_screen.h"
 #include "display/screenshot.h"
 #include "gl3d/display_device.h"
+#include "gl3d/hw_camera.h"
 #include "gl3d/render_state.h"
 #include "gl3d/sprite_queue.h"
 #include "gl3d/sprite_sets.h"
@@ -47,7 +49,22 @@ void load_sw_match_graphics()
     pump_messages();
 }
 
-void load_match_presentation(int32_t)
+// A match that may be played on keeps its commentary and effects while the
+// front end's break or pause menu shows, so that its picture comes back at
+// once (loading them took about a second and a half); a match that is over
+// lets them go. The exit code left in init_mode is the mode the match comes
+// back in.
+bool match_may_resume()
+{
+    return match_globals.init_mode == INIT_SWAP_ENDS_FULL || match_globals.init_mode == INIT_RELOAD_LINEUPS;
+}
+
+bool resuming(int32_t mode)
+{
+    return mode == INIT_SWAP_ENDS || mode == INIT_SWAP_ENDS_FULL || mode == INIT_RELOAD_LINEUPS;
+}
+
+void load_match_presentation(int32_t mode)
 {
     if (!use_3d_hardware) {
         load_sw_match_graphics();
@@ -60,9 +77,19 @@ void load_match_presentation(int32_t)
     // Each of these asks the sound settings itself.
     if (!replay_match_playback) {
         start_crowd_loops();
-        if (commentary.loaded) free_commentary();
-        if (match_globals.game_type != 7) load_commentary();
-        load_match_effects();
+        if (match_globals.game_type == 7) {
+            free_commentary();
+        } else if (resuming(mode)) {
+            resume_commentary();
+        } else {
+            free_commentary();
+            load_commentary();
+        }
+        // The effects the match kept stay, unless they were switched off.
+        if (!resuming(mode) || !match_sound.effects_loaded || !active_sound_levels.sfx) {
+            free_match_effects();
+            load_match_effects();
+        }
         crowd_react(CROWD_RUN);
     }
 }
@@ -96,8 +123,10 @@ void release_match_resources()
         release_sw_match(), free_powerbar_bitmaps();
     if (!replay_match_playback) {
         stop_crowd_loops();
-        free_commentary();
-        free_match_effects();
+        if (!match_may_resume()) {
+            free_commentary();
+            free_match_effects();
+        }
     }
     free_panels();
     free_match_fonts();
@@ -125,6 +154,26 @@ void present_frame()
 }
 
 int32_t hardware_switch() { return static_cast<int32_t>(use_3d_hardware); }
+
+// The screen's transitions: the picture squeezed to a strip over the time
+// given, or grown back from one.
+void start_screen_wipe(int32_t effect, int32_t ms, int32_t direction) { start_hw_transition(effect, ms, direction); }
+
+int32_t step_screen_wipe()
+{
+    step_hw_transition();
+    return hw_transition_running() ? 0 : 1;
+}
+
+// A closing transition leaves the picture on its strip: the whole viewport
+// again for what comes after the match.
+void restore_full_viewport()
+{
+    if (hw_transition_running()) finish_hw_transition();
+    int32_t x, y, width, height;
+    get_viewport(&x, &y, &width, &height);
+    set_viewport(x, y, width, height);
+}
 void fade_to_black() { fade_palette(0, 255, nullptr, 12); }
 void fade_to_match_palette() { fade_palette(0, 255, sw_weather_palette, 12); }
 
@@ -185,6 +234,7 @@ void record_unless_replaying(uint32_t tick)
 }
 int32_t playback_active() { return replay_match_playback; }
 void banner_text(const char* text, int32_t) { show_message(text); }
+void banner_line(int32_t line, const char* text) { place_centred_hud_text(text, line); }
 int32_t pause_remembered() { return hud_pause_remembered; }
 int32_t power_bar_open() { return power_bar.open; }
 int32_t countdown_open() { return countdown_bar.open; }
@@ -249,7 +299,7 @@ void install_match_hooks()
                 .camera_view = current_view,
                 .set_camera_view = make_view_current,
                 .flag_camera_resetup = flag_resetup,
-                .update_hw_camera = nullptr,
+                .update_hw_camera = update_hw_camera,
             },
         .commentary =
             {
@@ -293,25 +343,25 @@ void install_match_hooks()
                 .show_message = banner_text,
                 .end_message_banner = end_message_banner,
                 .clear_message_banner = clear_message_banner,
-                .show_score_banner = nullptr,
                 .start_team_highlight = store_highlight,
                 .step_hud_panel_timer = step_banner_hold,
-                .set_hud_text = nullptr,
+                .set_hud_text = banner_line,
                 .draw_score_clock = draw_score_clock,
                 .pause_hud_flag = pause_hud_flag,
                 .resume_hud_flag = resume_hud_flag,
                 .hud_paused = pause_remembered,
                 .open_hud_panel = open_hud_panel,
                 .open_side_panel = open_side_panel,
+                // The aim a person's kick-out starts from is his set kick's own.
                 .set_aiming_panel = nullptr,
                 .close_hud_panels = close_hud_panels,
-                .clear_hud_panels = nullptr,
+                .clear_hud_panels = clear_hud_panels,
                 .kick_panel_open = power_bar_open,
-                .mark_kick_panel_reopen = nullptr,
-                .reopen_kick_panel = nullptr,
+                .mark_kick_panel_reopen = mark_kick_panel_reopen,
+                .reopen_kick_panel = reopen_kick_panel,
                 .second_panel_open = countdown_open,
                 .panel_slide = nullptr,
-                .kick_panel_values = nullptr,
+                .kick_panel_values = kick_panel_values,
                 .draw_power_bar = draw_power_bar_any,
                 .set_fight_bars = set_fight_bars,
             },
@@ -341,18 +391,18 @@ void install_match_hooks()
                 .prepare_men_display = prepare_men_display,
                 .draw_match_scene = draw_match_scene,
                 .queue_sprite = panel_sprite,
-                .draw_man_name = nullptr,
+                .draw_man_name = draw_man_name,
                 .present_frame = present_frame,
-                .start_transition = nullptr,
-                .hw_transition_running = nullptr,
-                .step_transition = nullptr,
-                .restore_transition_viewport = nullptr,
+                .start_transition = start_screen_wipe,
+                .hw_transition_running = hw_transition_running,
+                .step_transition = step_screen_wipe,
+                .restore_transition_viewport = restore_full_viewport,
                 .fade_palette_out = fade_to_black,
                 .fade_palette_in = fade_to_match_palette,
-                .enable_sprite_queue = nullptr,
-                .disable_sprite_queue = nullptr,
-                .enable_text_sprite_queue = nullptr,
-                .disable_text_sprite_queue = nullptr,
+                .enable_sprite_queue = enable_sprite_queue,
+                .disable_sprite_queue = disable_sprite_queue,
+                .enable_text_sprite_queue = enable_text_sprite_queue,
+                .disable_text_sprite_queue = disable_text_sprite_queue,
                 .change_3d_device_requested = nullptr,
                 .select_3d_device = nullptr,
                 // The match screen lends its own for its frame loop.

@@ -116,6 +116,15 @@ void set_fight_bars(int32_t a, int32_t b, int32_t c, int32_t d);
 void open_hud_panel();
 void open_side_panel(int32_t length);
 void close_hud_panels();
+// A new set-up's clearing: both bars closed.
+void clear_hud_panels();
+// The person leaves for the pause menu with the kick bar open: it opens again
+// when that match is resumed (and only then).
+void mark_kick_panel_reopen();
+void reopen_kick_panel();
+// What the kick panel's markers show: the aim error as a percentage, the
+// meter's strength and its maximum.
+void kick_panel_values(float* aim_error, float* strength, float* maximum);
 void draw_power_bar_any();
 void run_bar_pass();
 // The fighters' bars while the match is in its fight (drawn by

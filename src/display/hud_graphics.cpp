@@ -8,6 +8,7 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
+#include "match/match_setup.h"
 #include "match/match_watches.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -17,6 +18,7 @@
 #include "display/bar_models.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -150,6 +152,34 @@ void close_hud_panels()
 {
     power_bar.open = 0;
     countdown_bar.open = 0;
+}
+
+namespace {
+// The kick bar was open when the person left for the pause menu.
+int32_t kick_panel_marked;
+} // namespace
+
+void clear_hud_panels() { close_hud_panels(); }
+
+void mark_kick_panel_reopen() { kick_panel_marked = 1; }
+
+void reopen_kick_panel()
+{
+    // Only the match he left comes back with its set kick: any other set-up
+    // starts without a kick bar, and forgets the mark.
+    const bool resumed = match_globals.init_mode == INIT_RELOAD_LINEUPS;
+    if (kick_panel_marked && resumed) open_hud_panel();
+    kick_panel_marked = 0;
+}
+
+void kick_panel_values(float* aim_error, float* strength, float* maximum)
+{
+    const MatchGlobals& g = match_globals;
+    // The aim error runs to 32 either way: the panel shows it as a share of that.
+    const int32_t error = std::min(std::abs(g.meter_aim_error), 32);
+    *aim_error = static_cast<float>(error) * 100.0f / 32.0f;
+    *strength = static_cast<float>(g.meter_value);
+    *maximum = static_cast<float>(g.meter_max);
 }
 
 void run_bar_pass()

@@ -2,6 +2,8 @@
 #include "match/match_flow.h"
 
 #include "display/camera.h"
+#include "display/hud_draw.h"
+#include "league/league_data.h"
 #include "display/match_scene.h"
 #include "display/model_instances.h"
 #include "display/replay.h"
@@ -370,4 +372,17 @@ void prepare_men_display()
     // Markers are asked for afresh each frame.
     hide_figure_markers();
     place_men_markers();
+}
+
+void draw_man_name(PlayerSlot* man)
+{
+    if (!man || !man->person || !use_3d_hardware) return;
+    const float p[3] = {man->model.x / 655.36f, man->model.height / 655.36f, man->model.y / 655.36f};
+    int32_t x = 0, y = 0;
+    if (!project_to_screen(p, &x, &y)) return;
+    // The HUD draws on the 640 x 480 screen whatever the display's size.
+    const int32_t w = std::max(1, display_width()), h = std::max(1, display_height());
+    const char* name = player_name(man->person);
+    select_hud_font(1);
+    draw_hud_text(name, x * 640 / w - hud_text_width(name) / 2, y * 480 / h, 1);
 }

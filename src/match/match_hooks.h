@@ -47,6 +47,9 @@ struct MatchHooks {
         // Empties the replay buffer (match set-up).
         void (*reset_replay)();
         // The man the replay follows, whose name the frame shows [nullptr].
+        // The game's replay is its own screen, with its own frames, panel and
+        // screenshot key: these three stay empty in it, and the match frame's
+        // branch for a replay drawn over the match never runs.
         PlayerSlot* (*replay_focus_man)();
         // Non-zero while the replay view is open over the match [0].
         int32_t (*replay_view_open)();
@@ -85,7 +88,7 @@ struct MatchHooks {
         void (*set_camera_view)(int32_t view);
         // The cameras set themselves up again.
         void (*flag_camera_resetup)();
-        // A new display aspect ratio.
+        // A new display aspect ratio (the picture is letterboxed to it).
         void (*update_hw_camera)(float aspect);
     } camera;
 
@@ -178,13 +181,11 @@ struct MatchHooks {
         void (*end_message_banner)();
         // Clears the banner (a scene cut).
         void (*clear_message_banner)();
-        // Shows the score banner.
-        void (*show_score_banner)();
         // The team highlight panel of a team with four values.
         void (*start_team_highlight)(int32_t team, int32_t a, int32_t b, int32_t c, int32_t d);
         // The HUD panel timer down by 256, not below 0.
         void (*step_hud_panel_timer)();
-        // Replaces HUD text line 1 or 2.
+        // Replaces banner line 1 or 2, centred, while a banner shows.
         void (*set_hud_text)(int32_t line, const char* text);
         // Each frame: the score and clock panels.
         void (*draw_score_clock)();
@@ -198,21 +199,25 @@ struct MatchHooks {
         void (*open_hud_panel)();
         // The countdown bar, full after twice length ticks.
         void (*open_side_panel)(int32_t length);
-        // Aims the set-kick panel.
+        // Aims the set-kick panel. The game's panel draws the meter and the
+        // aim error, not an aim of its own: empty in the game.
         void (*set_aiming_panel)(int32_t angle, int32_t distance);
         // Closes both panels.
         void (*close_hud_panels)();
-        // Clears the HUD panel words and the kick panel flag.
+        // Match set-up: both panels closed.
         void (*clear_hud_panels)();
         // Non-zero while the set-kick panel is open [0].
         int32_t (*kick_panel_open)();
-        // The panel opens again when the match returns.
+        // The person leaves with the kick panel open: it opens again when
+        // that match is resumed.
         void (*mark_kick_panel_reopen)();
-        // Opens the kick panel when it was marked.
+        // Match set-up: opens the kick panel when it was marked and the match
+        // is the one resumed; forgets the mark.
         void (*reopen_kick_panel)();
         // Non-zero while the second HUD panel is open [0].
         int32_t (*second_panel_open)();
-        // The HUD panels' slide offset in y [0].
+        // The HUD panels' slide offset in y [0]. The game's bottom panels do
+        // not slide: empty in the game.
         int32_t (*panel_slide)();
         // The set-kick panel's aim error percentage (scaled by the difficulty), strength and maximum.
         void (*kick_panel_values)(float* aim_error, float* strength, float* maximum);
@@ -232,9 +237,11 @@ struct MatchHooks {
         void (*arrange_overlay_ring)(TeamRecord* team, int32_t a, int32_t b, int32_t count);
         // Advances it.
         void (*update_team_overlay)(TeamRecord* team, int32_t mode, int32_t arg);
-        // Non-zero while it is busy [0].
+        // Non-zero while it is busy [0]. The game's overlay takes each step
+        // as it comes: empty in the game.
         int32_t (*team_overlay_busy)(const TeamRecord* team);
-        // A human team's ring marker point; 0 when it has none [0].
+        // A human team's ring marker point at a throw-in (his zone's centre);
+        // 0 when it has none [0].
         int32_t (*team_marker_point)(int32_t team, float* x, float* y, float* z);
         // The throw-in's 8-bit angle [0].
         int32_t (*throw_in_angle)();
@@ -288,7 +295,7 @@ struct MatchHooks {
         int32_t (*hw_transition_running)();
         // Steps the transition; non-zero once it has ended [1].
         int32_t (*step_transition)();
-        // After a match on the 3D path.
+        // After a match on the 3D path: the whole picture again.
         void (*restore_transition_viewport)();
         // Software path: fades to black.
         void (*fade_palette_out)();
@@ -303,12 +310,14 @@ struct MatchHooks {
         // And off.
         void (*disable_text_sprite_queue)();
         // Non-zero when a change of 3D device was asked for; the call clears it [0].
+        // Nothing asks for one during a match: both entries stay empty.
         int32_t (*change_3d_device_requested)();
         // Offers the choice of 3D device.
         void (*select_3d_device)();
         // While P holds the match: draws one frame and reads the keys; 0 when there is no screen [0].
         int32_t (*run_pause_frame)();
-        // A debugging message box.
+        // A debugging message box: a developer's check that never fires in
+        // play; empty in the game.
         void (*message_box)(const char* text);
     } screen;
 };
@@ -568,10 +577,6 @@ inline void end_message_banner()
 inline void clear_message_banner()
 {
     if (auto f = match_hooks.hud.clear_message_banner) f();
-}
-inline void show_score_banner()
-{
-    if (auto f = match_hooks.hud.show_score_banner) f();
 }
 inline void start_team_highlight(int32_t team, int32_t a, int32_t b, int32_t c, int32_t d)
 {

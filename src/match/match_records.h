@@ -516,7 +516,6 @@ struct MatchGlobals {
     int32_t radar_shown;
     int32_t radar_alpha; // 0..128
     int32_t demo_view_countdown;
-    uint32_t message_keys_enabled;
     int32_t kick_flash_running;
     float kick_flash_level;
     uint32_t total_ticks;

@@ -5,6 +5,7 @@
 #include "match/game_maths.h"
 #include "match/game_tick.h"
 #include "match/ground.h"
+#include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/officials.h"
 #include "match/proposals.h"
@@ -284,7 +285,7 @@ int32_t encroaches(const PlayerSlot* man)
 void update_text_banner(int32_t force)
 {
     if ((force || g.score_banner_wanted == 1) && g.banner_blocked == 0)
-        presentation::show_score_banner();
+        show_score_banner();
 }
 
 void set_team_clock_mark_15s() { set_clock_mark(930); }

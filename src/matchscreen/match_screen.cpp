@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/tick_timer.h"
 #include "platform/message_pump.h"
+#include "platform/app_state.h"
 
 #include <initializer_list>
 #include <cmath>
@@ -107,7 +108,7 @@ void play_match(int32_t mode)
 {
     MatchGlobals& m = match_globals;
     // 1.
-    m.message_keys_enabled = 0;
+    message_keys_enabled = 0;
     m.radar_alpha = 0;
     m.ticks_halted = 0;
     m.closing_transition_running = 0;
@@ -142,7 +143,7 @@ void play_match(int32_t mode)
     presentation::release_match_resources();
     if (!software_path())
         presentation::restore_transition_viewport();
-    m.message_keys_enabled = 1;
+    message_keys_enabled = 1;
 }
 
 void match_frame_loop()

@@ -18,3 +18,7 @@ extern AppRecord app_record;
 extern uint32_t use_3d_hardware; // 1: the 3D path draws everything (start-up always sets it)
 extern uint32_t app_active;      // the program is active and not minimised
 extern uint32_t app_suspended;   // minimised or switched away until next activated
+// Key messages reach key_state only while 1: start-up sets it, the match
+// screen clears it while it runs (its keys come from the input devices alone)
+// and sets it again as it closes.
+extern uint32_t message_keys_enabled;

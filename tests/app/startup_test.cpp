@@ -27,6 +27,11 @@
 #include "model/anim_table.h"
 #include "model/skeleton.h"
 #include "match/match_records.h"
+#include "match/match_driver.h"
+#include "match/match_hooks.h"
+#include "match/match_setup.h"
+#include "matchscreen/match_screen.h"
+#include "platform/tick_timer.h"
 #include "movie_engine/movie/movie.h"
 
 #include "gl3d/menu_objects.h"
@@ -111,6 +116,36 @@ TEST(MessageFilter, KeysAreIgnoredWhileTheMatchRuns)
     // F10 and Alt come as system keys, which are not switched off.
     EXPECT_EQ(bytes_set_by(HOST_WM_SYSKEYDOWN, key_down(0x44, false)), std::vector<int>{0x44});
     message_keys_enabled = 1;
+}
+
+// The match screen switches the filter's keys off for as long as it runs:
+// a key message in one of its frames sets nothing, and one after it does.
+TEST(MessageFilter, TheMatchScreenSwitchesKeyMessagesOffWhileItRuns)
+{
+    static std::vector<int> seen_in_frame;
+    static int frame;
+    seen_in_frame.clear();
+    frame = 0;
+    message_keys_enabled = 1;
+    clear_match_hooks();
+    for (controller_record& c : controllers)
+        c.side = 0;
+    headless_match_setup(MatchRunSettings{});
+    create_timer(62, 1, &match_tick_record, game_tick, 0);
+    match_hooks.screen.present_frame = [] {
+        if (++frame == 5) {
+            seen_in_frame = bytes_set_by(HOST_WM_KEYDOWN, key_down(0x1C, false));
+            // Esc as the input devices give it: the match leaves.
+            key_state[KEY_ESCAPE] = 0x80;
+        }
+    };
+    play_match(INIT_NEW_MATCH);
+    clear_match_hooks();
+    EXPECT_GE(frame, 5);
+    EXPECT_TRUE(seen_in_frame.empty()) << "a key message reached key_state inside the match";
+    EXPECT_EQ(bytes_set_by(HOST_WM_KEYDOWN, key_down(0x1C, false)), std::vector<int>{0x1C})
+        << "key messages stay off after the match";
+    std::memset(key_state, 0, sizeof key_state);
 }
 
 TEST(MessageFilter, SystemKeysReachOnlyF10AndAlt)

@@ -8,6 +8,11 @@
 #include "lib/adpcm_write.h"
 #include "match/ground.h"
 #include "match/match_records.h"
+#include "match/match_hooks.h"
+#include "match/match_setup.h"
+#include "display/match_scene.h"
+#include "display/match_sound.h"
+#include "platform/app_state.h"
 
 #include <cstring>
 #include <numeric>
@@ -429,6 +434,69 @@ TEST_F(CommentaryTest, FreeingGivesEverySampleBack)
         EXPECT_EQ(sample_slots[s].adpcm_data, nullptr) << s;
         EXPECT_EQ(sample_slots[s].voice[0], nullptr) << s;
     }
+}
+
+// A match played on after its break or the pause menu keeps the phrases it
+// loaded, so that its picture comes back at once; the men's names are read
+// again (the line-up may have changed) and nothing said before is under way.
+TEST_F(CommentaryTest, AResumedMatchKeepsItsPhrasesAndReadsItsNamesAgain)
+{
+    write_group(41);
+    write_names(CLUB_A);
+    write_names(CLUB_B);
+    ASSERT_EQ(load_commentary(), 1);
+    const int32_t phrase = group_slots[41].slots[0].sound;
+    ASSERT_GE(phrase, 0);
+    const int32_t before[2] = {line_up_names[0][0], line_up_names[0][1]};
+    ASSERT_NE(before[0], before[1]);
+    commentate(41, 0, 1, -1, -1, 102);
+    ASSERT_NE(commentary.last_group, -1);
+    mute_commentary();
+    // An interchange at the break: the first two men change places.
+    std::swap(team_records[0].slots[0].person, team_records[0].slots[1].person);
+
+    ASSERT_EQ(resume_commentary(), 1);
+    EXPECT_EQ(group_slots[41].slots[0].sound, phrase) << "the phrase was loaded again";
+    EXPECT_EQ(commentary.muted, 0);
+    EXPECT_EQ(commentary.last_group, -1);
+    EXPECT_EQ(commentary.phrase_length, 0);
+    const int32_t after[2] = {line_up_names[0][0], line_up_names[0][1]};
+    free_commentary();
+    ASSERT_EQ(load_commentary(), 1);
+    EXPECT_EQ(after[0], line_up_names[0][0]) << "the names are the men's as they now stand";
+    EXPECT_EQ(after[1], line_up_names[0][1]);
+    EXPECT_NE(after[0], before[0]);
+
+    // Switched off in the menu: nothing is kept.
+    active_sound_levels.commentary = 0;
+    EXPECT_EQ(resume_commentary(), 0);
+    EXPECT_EQ(commentary.loaded, 0);
+}
+
+// The teardown keeps the commentary and effects of a match that the front end may play
+// on (a break, the pause menu), and lets go of one that is over.
+TEST_F(CommentaryTest, TheTeardownKeepsTheCommentaryOnlyForAMatchThatMayResume)
+{
+    write_group(41);
+    const uint32_t saved = use_3d_hardware;
+    use_3d_hardware = 1;
+    install_match_hooks();
+    struct Case {
+        uint8_t exit_code;
+        int32_t kept;
+    } cases[] = {{INIT_RELOAD_LINEUPS, 1}, {INIT_SWAP_ENDS_FULL, 1}, {INIT_NEW_MATCH, 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(load_commentary(), 1);
+        ASSERT_EQ(load_match_effects(), 1);
+        match_globals.init_mode = c.exit_code;
+        presentation::release_match_resources();
+        EXPECT_EQ(commentary.loaded, c.kept) << "exit code " << int(c.exit_code);
+        EXPECT_EQ(match_sound.effects_loaded, c.kept) << "exit code " << int(c.exit_code);
+        free_commentary();
+        free_match_effects();
+    }
+    clear_match_hooks();
+    use_3d_hardware = saved;
 }
 
 TEST_F(CommentaryTest, TheSilenceIsFilledWithTheBallsPosition)

@@ -1,12 +1,20 @@
 // The match's hook table as the display installs it.
+#include "../gl3d/clock_fixture.h"
 #include "display/match_scene.h"
 #include "gl3d/sprite_queue.h"
+#include "display/hud.h"
+#include "display/hud_draw.h"
+#include "league/league_data.h"
 #include "match/match_hooks.h"
+#include "match/match_records.h"
+#include "match/match_setup.h"
 #include "platform/app_state.h"
 #include "platform/memory.h"
 #include "swrender/sw_resources.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -35,6 +43,149 @@ TEST(MatchHooks, TheTeardownFreesTheSoftwareBuffersAndTurnsTheQueuesBackOn)
     }
     use_3d_hardware = saved;
     clear_match_hooks();
+}
+
+// The kick panel's strength marker follows the meter: it read nothing and
+// stood still at the bar's start.
+TEST(MatchHooks, TheKickPanelShowsTheMeter)
+{
+    install_match_hooks();
+    match_globals.meter_value = 2560;
+    match_globals.meter_max = 5120;
+    match_globals.meter_aim_error = -16;
+    float aim = -1, strength = -1, maximum = -1;
+    presentation::kick_panel_values(&aim, &strength, &maximum);
+    EXPECT_EQ(strength, 2560.0f);
+    EXPECT_EQ(maximum, 5120.0f);
+    EXPECT_EQ(aim, 50.0f) << "half the greatest error either way";
+    match_globals.meter_value = match_globals.meter_max = match_globals.meter_aim_error = 0;
+    clear_match_hooks();
+}
+
+// A set kick the person left for the pause menu comes back with its bar;
+// no other set-up opens one, and a new match does not inherit the bar.
+TEST(MatchHooks, AKickBarOpenAtTheLeaveComesBackOnlyWithThatMatch)
+{
+    install_match_hooks();
+    struct Case {
+        uint8_t mode;
+        int32_t open;
+    } cases[] = {{INIT_RELOAD_LINEUPS, 1}, {INIT_NEW_MATCH, 0}, {INIT_SWAP_ENDS, 0}};
+    for (const Case& c : cases) {
+        close_hud_panels();
+        presentation::open_hud_panel();
+        ASSERT_TRUE(presentation::kick_panel_open());
+        presentation::mark_kick_panel_reopen();
+        match_globals.init_mode = c.mode;
+        presentation::clear_hud_panels();
+        EXPECT_FALSE(presentation::kick_panel_open()) << "the set-up clears the bars";
+        presentation::reopen_kick_panel();
+        EXPECT_EQ(presentation::kick_panel_open(), c.open) << "mode " << int(c.mode);
+        close_hud_panels();
+        match_globals.init_mode = INIT_RELOAD_LINEUPS;
+        presentation::reopen_kick_panel();
+        EXPECT_FALSE(presentation::kick_panel_open()) << "the mark is used once";
+    }
+    match_globals.init_mode = 0;
+    clear_match_hooks();
+}
+
+// A scene cut turns the HUD's queues off while the screen is dark.
+TEST(MatchHooks, ASceneCutTurnsTheQueuesOffAndOn)
+{
+    install_match_hooks();
+    presentation::set_sprite_queues(false);
+    EXPECT_EQ(sprite_queue_enabled(), 0u);
+    EXPECT_EQ(text_sprite_queue_enabled(), 0u);
+    presentation::set_sprite_queues(true);
+    EXPECT_EQ(sprite_queue_enabled(), 1u);
+    EXPECT_EQ(text_sprite_queue_enabled(), 1u);
+    clear_match_hooks();
+}
+
+uint32_t& g_now = clock_fixture_now;
+
+class ScreenTransitions : public ClockFixture {
+protected:
+    void SetUp() override
+    {
+        ClockFixture::SetUp();
+        install_match_hooks();
+    }
+    void TearDown() override
+    {
+        clear_match_hooks();
+        ClockFixture::TearDown();
+    }
+};
+
+// A transition the match starts runs its time and holds the match while it
+// does; it had ended as it started, so a cut or the leave never closed the
+// picture. After the match the whole picture comes back.
+TEST_F(ScreenTransitions, TheMatchsTransitionsRunTheirTimeAndTheWholePictureComesBack)
+{
+    presentation::start_transition(0, 1000, 0);
+    EXPECT_EQ(presentation::hw_transition_running(), 1);
+    g_now += 500;
+    EXPECT_EQ(presentation::step_transition(), 0) << "half way";
+    EXPECT_EQ(presentation::hw_transition_running(), 1);
+    g_now += 500;
+    EXPECT_EQ(presentation::step_transition(), 1);
+    EXPECT_EQ(presentation::hw_transition_running(), 0);
+    EXPECT_EQ(requested(), (std::vector<int32_t>{318, 238, 4, 4})) << "closed on its box";
+    presentation::restore_transition_viewport();
+    EXPECT_EQ(requested(), (std::vector<int32_t>{0, 0, 640, 480}));
+
+    // An opening one grows the picture back from the strip.
+    presentation::start_transition(4, 1000, 1);
+    g_now += 1000;
+    EXPECT_EQ(presentation::step_transition(), 1);
+    EXPECT_EQ(requested(), (std::vector<int32_t>{0, 0, 640, 480}));
+}
+
+class NameLabels : public GlFixture {
+protected:
+    void SetUp() override
+    {
+        GlFixture::SetUp();
+        saved_hardware = use_3d_hardware;
+        use_3d_hardware = 1;
+        install_match_hooks();
+        reset_hud_draw();
+        hud_capture = true;
+        look_down_minus_z();
+        set_player_name(&person, "Tolley");
+        man.person = &person;
+    }
+    void TearDown() override
+    {
+        hud_capture = false;
+        reset_hud_draw();
+        clear_match_hooks();
+        use_3d_hardware = saved_hardware;
+        GlFixture::TearDown();
+    }
+    uint32_t saved_hardware = 0;
+    league_player person{};
+    PlayerSlot man{};
+};
+
+// The frame's name labels are drawn: the ball holder's name (a club's
+// usual choice) had no drawing behind it. Centred on his place, and none for
+// a man behind the camera.
+TEST_F(NameLabels, AMansNameIsCentredOnHisPlaceAndNotDrawnBehindTheCamera)
+{
+    man.model.x = 0;
+    man.model.y = static_cast<int32_t>(-10 * 655.36);
+    presentation::draw_man_name(&man);
+    ASSERT_EQ(hud_drawn.size(), 1u);
+    EXPECT_EQ(hud_drawn[0].text, "Tolley");
+    EXPECT_EQ(hud_drawn[0].x, 320 - 6 * 8 / 2) << "centred: 8 pixels a letter while capturing";
+    EXPECT_EQ(hud_drawn[0].y, 240);
+    hud_drawn.clear();
+    man.model.y = static_cast<int32_t>(10 * 655.36);
+    presentation::draw_man_name(&man);
+    EXPECT_TRUE(hud_drawn.empty());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Timers, animated quads, icon motion and screen wipes on an injected clock.
-#include "gl_fixture.h"
+#include "clock_fixture.h"
 #include "host/host_test_hooks.h"
 
 #include "gl3d/byte_io.h"
@@ -13,36 +13,10 @@
 
 namespace {
 
-uint32_t g_now = 0;
-uint32_t test_clock() { return g_now; }
+// The clock the tests move on.
+uint32_t& g_now = clock_fixture_now;
 
-class ClockTest : public GlFixture {
-protected:
-    void SetUp() override
-    {
-        GlFixture::SetUp();
-        g_now = 1000;
-        host_set_clock(test_clock);
-        reset_timer_pool();
-        reset_hw_camera();
-        init_hw_lens();
-        reset_hw_transitions();
-        set_viewport(0, 0, 640, 480);
-    }
-    void TearDown() override
-    {
-        reset_hw_transitions();
-        reset_timer_pool();
-        host_set_clock(nullptr);
-        GlFixture::TearDown();
-    }
-    static std::vector<int32_t> requested()
-    {
-        std::vector<int32_t> r(4);
-        get_requested_viewport(&r[0], &r[1], &r[2], &r[3]);
-        return r;
-    }
-};
+using ClockTest = ClockFixture;
 
 TEST_F(ClockTest, TimersRunOnTheClockAndAFullPoolAnswersNone)
 {

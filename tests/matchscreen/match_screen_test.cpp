@@ -62,7 +62,7 @@ TEST_F(MatchScreen, EscLeavesTheLoopWithExitCodeThree)
     EXPECT_TRUE(match_globals.flow_flags & LEAVE);
     EXPECT_GE(frames, 30);
     EXPECT_LE(frames, 32) << "the closing transition ends in the next frame";
-    EXPECT_EQ(match_globals.message_keys_enabled, 1u);
+    EXPECT_EQ(message_keys_enabled, 1u);
 }
 
 // The match reads its keys in its ticks: a frame waits until a tick is due

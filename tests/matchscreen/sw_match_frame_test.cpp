@@ -168,7 +168,7 @@ TEST_F(SoftwareMatch, EscLeavesAtOnceWithTheScreenFadedOut)
     for (const PaletteEntry& p : display_palette)
         ASSERT_EQ(p.red | p.green | p.blue, 0) << "faded to black before leaving";
     EXPECT_EQ(sprite_scaling_work, nullptr) << "the match's software buffers are released";
-    EXPECT_EQ(match_globals.message_keys_enabled, 1u);
+    EXPECT_EQ(message_keys_enabled, 1u);
 }
 
 // Drawing reads the match and never moves it: a match played through the
