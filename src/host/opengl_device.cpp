@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -417,6 +418,31 @@ struct Frame {
     }
 };
 
+// True when no pixel centre can lie within the triangle: its bounds hold no
+// whole number across or down. The vertex shader's shift and the driver's
+// rounding of corners move an edge by less than the margin.
+bool covers_no_pixel(const HostTLVertex& a, const HostTLVertex& b, const HostTLVertex& c)
+{
+    constexpr float margin = 1.0f / 32;
+    auto none_between = [](float p, float q, float r) {
+        const float low = std::min({p, q, r}) - margin, high = std::max({p, q, r}) + margin;
+        // Far off the picture (or not a number) is left to the driver.
+        return low > -4096.0f && high < 4096.0f && std::floor(high) < std::ceil(low);
+    };
+    return none_between(a.x, b.x, c.x) || none_between(a.y, b.y, c.y);
+}
+
+// The whole triangles of a list that may hold a pixel centre, in kept;
+// their vertex count.
+uint32_t keep_covering_triangles(const HostTLVertex* vertices, uint32_t count, std::vector<HostTLVertex>& kept)
+{
+    kept.clear();
+    for (uint32_t i = 0; i + 3 <= count; i += 3)
+        if (!covers_no_pixel(vertices[i], vertices[i + 1], vertices[i + 2]))
+            kept.insert(kept.end(), vertices + i, vertices + i + 3);
+    return static_cast<uint32_t>(kept.size());
+}
+
 uint64_t real_clock_us()
 {
     using namespace std::chrono;
@@ -491,6 +517,7 @@ private:
     uint64_t next_texture_id_ = 1;
 
     Frame frame_;         // this frame so far
+    std::vector<HostTLVertex> visible_; // a list's triangles that draw something
     uint64_t batch_ = 1;  // the commands not yet run
     FrameKey shown_;      // the frame whose picture is on the screen
     bool shown_valid_ = false;
@@ -734,6 +761,15 @@ void OpenGlDevice::draw_primitive(uint32_t primitive, const HostTLVertex* vertic
         texture_->pending_batch = batch_;
     }
     c.state = state_;
+    if (primitive == HOST_TRIANGLE_LIST) {
+        // A far man is hundreds of triangles smaller than a pixel: those
+        // that hold no pixel centre would cost the driver its whole work
+        // for each and draw nothing.
+        count = keep_covering_triangles(vertices, count, visible_);
+        if (count == 0) return;
+        vertices = visible_.data();
+        c.count = count;
+    }
     frame_.record(c, vertices);
     if (frame_.vertices.size() >= k_run_vertices) run_recorded();
 }

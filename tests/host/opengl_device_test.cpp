@@ -72,6 +72,44 @@ TEST_F(OpenGlDeviceTest, PixelCentresLieOnWholeNumbersAndEdgesFollowTheTopLeftRu
     for (const Case& c : cases) EXPECT_EQ(pixel(c.x, c.y), c.lit ? 0xFFFFFFu : 0u) << c.x << ", " << c.y;
 }
 
+// Triangles smaller than a pixel draw exactly the pixel centres they hold,
+// alone or among others in one list.
+TEST_F(OpenGlDeviceTest, ATinyTriangleDrawsTheCentresItHolds)
+{
+    using Triangle = std::array<HostTLVertex, 3>;
+    auto at = [](float x, float y) { return HostTLVertex{x, y, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}; };
+    const Triangle between = {at(10.1f, 20.1f), at(10.9f, 20.2f), at(10.5f, 20.9f)};
+    const Triangle around = {at(10.5f, 19.5f), at(11.5f, 19.5f), at(11, 20.6f)};           // holds (11, 20)
+    const Triangle left_edge = {at(30, 19.5f), at(30.4f, 20), at(30, 20.5f)};              // (30, 20) on its left edge
+    const Triangle right_edge = {at(40.6f, 20), at(41, 19.5f), at(41, 20.5f)};             // (41, 20) on its right edge
+    const Triangle thin = {at(50.2f, 10), at(50.3f, 10), at(50.25f, 30)};                  // tall, between columns
+    const struct {
+        const char* what;
+        std::vector<Triangle> list;
+        std::vector<std::pair<int, int>> lit;
+    } cases[] = {
+        {"between centres", {between}, {}},
+        {"around a centre", {around}, {{11, 20}}},
+        {"a centre on the left edge", {left_edge}, {{30, 20}}},
+        {"a centre on the right edge", {right_edge}, {}},
+        {"tall between columns", {thin}, {}},
+        {"in one list", {between, thin, around, right_edge, left_edge}, {{11, 20}, {30, 20}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device->clear(0, 1.0f);
+        std::vector<HostTLVertex> vertices;
+        for (const Triangle& t : c.list) vertices.insert(vertices.end(), t.begin(), t.end());
+        device->draw_primitive(HOST_TRIANGLE_LIST, vertices.data(), uint32_t(vertices.size()));
+        ASSERT_TRUE(device->read_picture(picture.data()));
+        std::vector<std::pair<int, int>> lit;
+        for (int y = 0; y < PICTURE_HEIGHT; ++y)
+            for (int x = 0; x < PICTURE_WIDTH; ++x)
+                if (pixel(x, y)) lit.emplace_back(x, y);
+        EXPECT_EQ(lit, c.lit);
+    }
+}
+
 TEST_F(OpenGlDeviceTest, TexturesFollowPerspective)
 {
     HostTexture* halves = device->create_texture(2, 1, device->texture_format(0));
