@@ -507,6 +507,7 @@ private:
     GLuint present_sampler_ = 0;
     std::vector<std::pair<uint32_t, GLuint>> programs_; // by key, made as draws first need them
     uint32_t used_key_ = 0;                              // the program GL uses
+    GLuint used_program_ = 0;
     bool used_known_ = false;
 
     DrawState state_;                // as the game set it
@@ -724,26 +725,29 @@ void OpenGlDevice::set_texture_stage_state(uint32_t stage, uint32_t state, uint3
 }
 
 // GL uses the program of the key, made the first time it is asked for;
-// false when it cannot be made.
+// false when it cannot be made (its draws then draw nothing, and it is not
+// tried again).
 bool OpenGlDevice::use_program(uint32_t key)
 {
-    if (used_known_ && key == used_key_) return true;
-    auto made = std::find_if(programs_.begin(), programs_.end(), [&](const auto& p) { return p.first == key; });
-    GLuint program = made != programs_.end() ? made->second : 0;
-    if (made == programs_.end()) {
-        program = link_program(k_vertex_shader, fragment_source(key).c_str());
-        if (!program) return false;
-        programs_.emplace_back(key, program);
-        gl_.glUseProgram(program);
-        gl_.glUniform2f(gl_.glGetUniformLocation(program, "u_picture"), PICTURE_WIDTH, PICTURE_HEIGHT);
-        gl_.glUniform1i(gl_.glGetUniformLocation(program, "u_texture"), 0);
-        gl_.glUniform1i(gl_.glGetUniformLocation(program, "u_key_mask"), 1);
-    } else {
-        gl_.glUseProgram(program);
+    if (!used_known_ || key != used_key_) {
+        auto made = std::find_if(programs_.begin(), programs_.end(), [&](const auto& p) { return p.first == key; });
+        if (made == programs_.end()) {
+            const GLuint program = link_program(k_vertex_shader, fragment_source(key).c_str());
+            made = programs_.emplace(programs_.end(), key, program);
+            gl_.glUseProgram(program);
+            if (program) {
+                gl_.glUniform2f(gl_.glGetUniformLocation(program, "u_picture"), PICTURE_WIDTH, PICTURE_HEIGHT);
+                gl_.glUniform1i(gl_.glGetUniformLocation(program, "u_texture"), 0);
+                gl_.glUniform1i(gl_.glGetUniformLocation(program, "u_key_mask"), 1);
+            }
+        } else {
+            gl_.glUseProgram(made->second);
+        }
+        used_key_ = key;
+        used_known_ = true;
+        used_program_ = made->second;
     }
-    used_key_ = key;
-    used_known_ = true;
-    return true;
+    return used_program_ != 0;
 }
 
 void OpenGlDevice::draw_primitive(uint32_t primitive, const HostTLVertex* vertices, uint32_t count)
