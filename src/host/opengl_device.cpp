@@ -14,11 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <time.h>
 #include <vector>
 
@@ -139,44 +141,90 @@ void main()
 }
 )";
 
-const char* const k_fragment_shader = R"(#version 330 core
+// The fragment program is made for each way of drawing the game asks for,
+// its choices fixed in it: a driver that shades on the processor (Mesa's
+// llvmpipe) runs both sides of a branch on a uniform for every pixel, so one
+// program for all would sample both textures and test the key everywhere,
+// and its possible discard would keep it from skipping hidden pixels.
+// What a pixel's colour and alpha each come from:
+enum ShadeTerm : uint32_t {
+    TERM_DIFFUSE = 0,
+    TERM_TEXEL = 1,
+    TERM_TEXEL_TIMES_DIFFUSE = 2,
+    TERM_TEXEL_SQUARED = 3,
+    TERM_DIFFUSE_SQUARED = 4,
+};
+
+const char* const k_fragment_shader = R"(
 in vec4 v_colour;
 flat in vec4 v_flat_colour;
 in vec2 v_uv;
 uniform sampler2D u_texture;
 uniform sampler2D u_key_mask;
-uniform int u_textured;
-uniform int u_keyed;
-uniform int u_flat;
-uniform int u_colour_op, u_colour_arg1, u_colour_arg2;
-uniform int u_alpha_op, u_alpha_arg1, u_alpha_arg2;
 out vec4 o_colour;
-vec4 argument(int which, vec4 texel, vec4 diffuse)
+vec4 term(int from, vec4 texel, vec4 diffuse)
 {
-    return which == 2 ? texel : diffuse;
-}
-vec4 combine(int op, vec4 a1, vec4 a2, vec4 diffuse)
-{
-    if (op == 2) return a1;
-    if (op == 3) return a2;
-    if (op == 4) return a1 * a2;
+    if (from == 1) return texel;
+    if (from == 2) return texel * diffuse;
+    if (from == 3) return texel * texel;
+    if (from == 4) return diffuse * diffuse;
     return diffuse;
 }
 void main()
 {
-    vec4 diffuse = u_flat != 0 ? v_flat_colour : v_colour;
+#if FLAT
+    vec4 diffuse = v_flat_colour;
+#else
+    vec4 diffuse = v_colour;
+#endif
+#if TEXTURED
+#if KEYED
+    if (texture(u_key_mask, v_uv).r > 0.5) discard;
+#endif
+    vec4 texel = texture(u_texture, v_uv);
+#else
     vec4 texel = vec4(1.0);
-    if (u_textured != 0) {
-        if (u_keyed != 0 && texture(u_key_mask, v_uv).r > 0.5) discard;
-        texel = texture(u_texture, v_uv);
-    }
-    vec4 c = combine(u_colour_op, argument(u_colour_arg1, texel, diffuse),
-                     argument(u_colour_arg2, texel, diffuse), diffuse);
-    vec4 a = combine(u_alpha_op, argument(u_alpha_arg1, texel, diffuse),
-                     argument(u_alpha_arg2, texel, diffuse), diffuse);
-    o_colour = vec4(c.rgb, a.a);
+#endif
+    o_colour = vec4(term(COLOUR_FROM, texel, diffuse).rgb, term(ALPHA_FROM, texel, diffuse).a);
 }
 )";
+
+// One stage operation (op, arg1, arg2) as the term it gives; the stage's
+// current colour is the diffuse one, as stage 0 is the only stage.
+ShadeTerm stage_term(const uint32_t* operation)
+{
+    const bool texel1 = operation[1] == HOST_TA_TEXTURE, texel2 = operation[2] == HOST_TA_TEXTURE;
+    switch (operation[0]) {
+    case HOST_TOP_SELECTARG1: return texel1 ? TERM_TEXEL : TERM_DIFFUSE;
+    case HOST_TOP_SELECTARG2: return texel2 ? TERM_TEXEL : TERM_DIFFUSE;
+    case HOST_TOP_MODULATE:
+        if (texel1 && texel2) return TERM_TEXEL_SQUARED;
+        return texel1 || texel2 ? TERM_TEXEL_TIMES_DIFFUSE : TERM_DIFFUSE_SQUARED;
+    default: return TERM_DIFFUSE;
+    }
+}
+
+// The fragment program a draw needs, as a key of its choices.
+uint32_t program_key(bool textured, bool keyed, bool flat, const uint32_t* stage)
+{
+    return uint32_t(textured) | uint32_t(textured && keyed) << 1 | uint32_t(flat) << 2 |
+           uint32_t(stage_term(stage)) << 3 | uint32_t(stage_term(stage + 3)) << 6;
+}
+
+// The picture's own texture drawn alone, to show it scaled.
+const uint32_t k_texture_alone[6] = {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT,
+                                     HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT};
+
+// The fragment program's source for a key: its choices as the macros above read them.
+std::string fragment_source(uint32_t key)
+{
+    char defines[160];
+    std::snprintf(defines, sizeof defines,
+                  "#version 330 core\n#define TEXTURED %u\n#define KEYED %u\n#define FLAT %u\n"
+                  "#define COLOUR_FROM %u\n#define ALPHA_FROM %u\n",
+                  key & 1, key >> 1 & 1, key >> 2 & 1, key >> 3 & 7, key >> 6 & 7);
+    return std::string(defines) + k_fragment_shader;
+}
 
 // One triangle covering the viewport, in the picture's pixels as the
 // vertex shader takes them (its half-pixel shift undone, so the corners fall
@@ -370,6 +418,31 @@ struct Frame {
     }
 };
 
+// True when no pixel centre can lie within the triangle: its bounds hold no
+// whole number across or down. The vertex shader's shift and the driver's
+// rounding of corners move an edge by less than the margin.
+bool covers_no_pixel(const HostTLVertex& a, const HostTLVertex& b, const HostTLVertex& c)
+{
+    constexpr float margin = 1.0f / 32;
+    auto none_between = [](float p, float q, float r) {
+        const float low = std::min({p, q, r}) - margin, high = std::max({p, q, r}) + margin;
+        // Far off the picture (or not a number) is left to the driver.
+        return low > -4096.0f && high < 4096.0f && std::floor(high) < std::ceil(low);
+    };
+    return none_between(a.x, b.x, c.x) || none_between(a.y, b.y, c.y);
+}
+
+// The whole triangles of a list that may hold a pixel centre, in kept;
+// their vertex count.
+uint32_t keep_covering_triangles(const HostTLVertex* vertices, uint32_t count, std::vector<HostTLVertex>& kept)
+{
+    kept.clear();
+    for (uint32_t i = 0; i + 3 <= count; i += 3)
+        if (!covers_no_pixel(vertices[i], vertices[i + 1], vertices[i + 2]))
+            kept.insert(kept.end(), vertices + i, vertices + i + 3);
+    return static_cast<uint32_t>(kept.size());
+}
+
 uint64_t real_clock_us()
 {
     using namespace std::chrono;
@@ -418,7 +491,7 @@ private:
     void upload(GlTexture* texture);
     void read_gl_texels(GlTexture* texture, uint16_t* texels);
     void apply(const DrawState& state, GlTexture* texture);
-    void apply_stage_uniforms(const uint32_t* stage);
+    bool use_program(uint32_t key);
     void show_picture(int width, int height);
     void fit_vertex_buffer(size_t vertices);
     GLuint link_program(const char* vertex, const char* fragment);
@@ -429,11 +502,13 @@ private:
     GLuint picture_ = 0, colour_ = 0, depth_ = 0; // depth_ 0 until a draw tests depth
     float cleared_z_ = 1.0f;                      // the depth of the picture's last clear
     bool depth_drawn_ = false;                    // a draw tested depth since that clear
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, sampler_ = 0, key_sampler_ = 0;
+    GLuint vao_ = 0, vbo_ = 0, sampler_ = 0, key_sampler_ = 0;
     size_t vbo_vertices_ = 0; // the vertex buffer's room
     GLuint present_sampler_ = 0;
-    GLint u_textured_ = -1, u_keyed_ = -1, u_flat_ = -1;
-    GLint u_stage_[6] = {-1, -1, -1, -1, -1, -1};
+    std::vector<std::pair<uint32_t, GLuint>> programs_; // by key, made as draws first need them
+    uint32_t used_key_ = 0;                              // the program GL uses
+    GLuint used_program_ = 0;
+    bool used_known_ = false;
 
     DrawState state_;                // as the game set it
     GlTexture* texture_ = nullptr;   // as the game bound it
@@ -443,6 +518,7 @@ private:
     uint64_t next_texture_id_ = 1;
 
     Frame frame_;         // this frame so far
+    std::vector<HostTLVertex> visible_; // a list's triangles that draw something
     uint64_t batch_ = 1;  // the commands not yet run
     FrameKey shown_;      // the frame whose picture is on the screen
     bool shown_valid_ = false;
@@ -485,28 +561,14 @@ bool OpenGlDevice::open(SDL_Window* window)
         return false;
     }
 
-    program_ = link_program(k_vertex_shader, k_fragment_shader);
-    if (!program_) return false;
+    // A driver that cannot build the programs fails here, not at the first draw.
+    if (!use_program(program_key(false, false, false, applied_.stage))) return false;
     gl_.glGenSamplers(1, &present_sampler_);
     gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // It serves only a picture scaled to the window (at its own size it is copied).
     gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.glSamplerParameteri(present_sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl_.glUseProgram(program_);
-    gl_.glUniform2f(gl_.glGetUniformLocation(program_, "u_picture"), PICTURE_WIDTH, PICTURE_HEIGHT);
-    gl_.glUniform1i(gl_.glGetUniformLocation(program_, "u_texture"), 0);
-    gl_.glUniform1i(gl_.glGetUniformLocation(program_, "u_key_mask"), 1);
-    u_textured_ = gl_.glGetUniformLocation(program_, "u_textured");
-    u_keyed_ = gl_.glGetUniformLocation(program_, "u_keyed");
-    u_flat_ = gl_.glGetUniformLocation(program_, "u_flat");
-    static const char* const stage_names[6] = {"u_colour_op", "u_colour_arg1", "u_colour_arg2",
-                                               "u_alpha_op", "u_alpha_arg1", "u_alpha_arg2"};
-    for (int i = 0; i < 6; ++i) u_stage_[i] = gl_.glGetUniformLocation(program_, stage_names[i]);
-    apply_stage_uniforms(applied_.stage);
-    gl_.glUniform1i(u_textured_, 0);
-    gl_.glUniform1i(u_keyed_, 0);
-    gl_.glUniform1i(u_flat_, 0);
 
     gl_.glGenVertexArrays(1, &vao_);
     gl_.glBindVertexArray(vao_);
@@ -599,7 +661,7 @@ OpenGlDevice::~OpenGlDevice()
     if (!context_) return;
     SDL_GL_MakeCurrent(window_, context_);
     if (gl_.glDeleteProgram) {
-        gl_.glDeleteProgram(program_);
+        for (const auto& program : programs_) gl_.glDeleteProgram(program.second);
         gl_.glDeleteBuffers(1, &vbo_);
         gl_.glDeleteVertexArrays(1, &vao_);
         gl_.glDeleteSamplers(1, &sampler_);
@@ -662,9 +724,30 @@ void OpenGlDevice::set_texture_stage_state(uint32_t stage, uint32_t state, uint3
     }
 }
 
-void OpenGlDevice::apply_stage_uniforms(const uint32_t* stage)
+// GL uses the program of the key, made the first time it is asked for;
+// false when it cannot be made (its draws then draw nothing, and it is not
+// tried again).
+bool OpenGlDevice::use_program(uint32_t key)
 {
-    for (int i = 0; i < 6; ++i) gl_.glUniform1i(u_stage_[i], static_cast<GLint>(stage[i]));
+    if (!used_known_ || key != used_key_) {
+        auto made = std::find_if(programs_.begin(), programs_.end(), [&](const auto& p) { return p.first == key; });
+        if (made == programs_.end()) {
+            const GLuint program = link_program(k_vertex_shader, fragment_source(key).c_str());
+            made = programs_.emplace(programs_.end(), key, program);
+            gl_.glUseProgram(program);
+            if (program) {
+                gl_.glUniform2f(gl_.glGetUniformLocation(program, "u_picture"), PICTURE_WIDTH, PICTURE_HEIGHT);
+                gl_.glUniform1i(gl_.glGetUniformLocation(program, "u_texture"), 0);
+                gl_.glUniform1i(gl_.glGetUniformLocation(program, "u_key_mask"), 1);
+            }
+        } else {
+            gl_.glUseProgram(made->second);
+        }
+        used_key_ = key;
+        used_known_ = true;
+        used_program_ = made->second;
+    }
+    return used_program_ != 0;
 }
 
 void OpenGlDevice::draw_primitive(uint32_t primitive, const HostTLVertex* vertices, uint32_t count)
@@ -682,6 +765,15 @@ void OpenGlDevice::draw_primitive(uint32_t primitive, const HostTLVertex* vertic
         texture_->pending_batch = batch_;
     }
     c.state = state_;
+    if (primitive == HOST_TRIANGLE_LIST) {
+        // A far man is hundreds of triangles smaller than a pixel: those
+        // that hold no pixel centre would cost the driver its whole work
+        // for each and draw nothing.
+        count = keep_covering_triangles(vertices, count, visible_);
+        if (count == 0) return;
+        vertices = visible_.data();
+        c.count = count;
+    }
     frame_.record(c, vertices);
     if (frame_.vertices.size() >= k_run_vertices) run_recorded();
 }
@@ -702,7 +794,6 @@ void OpenGlDevice::apply(const DrawState& s, GlTexture* texture)
     }
     if (s.src_blend != a.src_blend || s.dest_blend != a.dest_blend)
         gl_.glBlendFunc(blend_factor(s.src_blend), blend_factor(s.dest_blend));
-    if (s.flat != a.flat) gl_.glUniform1i(u_flat_, s.flat ? 1 : 0);
     if (s.cull != a.cull) {
         // Screen rows grow downwards and GL's upwards: a triangle clockwise
         // on the screen is counter-clockwise to GL.
@@ -714,7 +805,6 @@ void OpenGlDevice::apply(const DrawState& s, GlTexture* texture)
             gl_.glCullFace(GL_BACK);
         }
     }
-    if (std::memcmp(s.stage, a.stage, sizeof s.stage) != 0) apply_stage_uniforms(s.stage);
     if (s.point_min != a.point_min)
         gl_.glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, s.point_min ? GL_NEAREST : GL_LINEAR);
     if (s.point_mag != a.point_mag)
@@ -730,8 +820,7 @@ void OpenGlDevice::apply(const DrawState& s, GlTexture* texture)
         applied_texture_ = texture;
         applied_texture_known_ = true;
     }
-    gl_.glUniform1i(u_textured_, texture ? 1 : 0);
-    gl_.glUniform1i(u_keyed_, texture && texture->keyed && s.colour_key ? 1 : 0);
+    use_program(program_key(texture != nullptr, texture && texture->keyed && s.colour_key, s.flat, s.stage));
 }
 
 // Runs the commands recorded since the last run, their vertices in one buffer.
@@ -846,18 +935,12 @@ void OpenGlDevice::show_picture(int width, int height)
     gl_.glDisable(GL_DEPTH_TEST);
     gl_.glDisable(GL_BLEND);
     gl_.glDisable(GL_CULL_FACE);
-    // Through the game's own shaders, as a draw of the picture's texture
-    // alone: a driver that compiles on the processor (Mesa's llvmpipe) builds
-    // no second program and no second vertex and set-up code for it, as a
-    // blit or a pair of shaders of its own would need at every launch.
+    // Through the game's own vertex shader and vertex layout, as a draw of
+    // the picture's texture alone: a driver that compiles on the processor
+    // (Mesa's llvmpipe) builds no second vertex and set-up code for it.
     gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     gl_.glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof k_cover, k_cover);
-    static const uint32_t texture_alone[6] = {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT,
-                                              HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT};
-    apply_stage_uniforms(texture_alone);
-    gl_.glUniform1i(u_textured_, 1);
-    gl_.glUniform1i(u_keyed_, 0);
-    gl_.glUniform1i(u_flat_, 0);
+    use_program(program_key(true, false, false, k_texture_alone));
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindTexture(GL_TEXTURE_2D, colour_);
     gl_.glBindSampler(0, present_sampler_);
@@ -867,8 +950,6 @@ void OpenGlDevice::show_picture(int width, int height)
     // Back to the picture, with GL's state as the recorded draws left it.
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
     gl_.glBindSampler(0, sampler_);
-    apply_stage_uniforms(applied_.stage);
-    gl_.glUniform1i(u_flat_, applied_.flat ? 1 : 0);
     applied_texture_known_ = false;
     if (applied_.z_enable) gl_.glEnable(GL_DEPTH_TEST);
     if (applied_.blend) gl_.glEnable(GL_BLEND);

@@ -72,6 +72,44 @@ TEST_F(OpenGlDeviceTest, PixelCentresLieOnWholeNumbersAndEdgesFollowTheTopLeftRu
     for (const Case& c : cases) EXPECT_EQ(pixel(c.x, c.y), c.lit ? 0xFFFFFFu : 0u) << c.x << ", " << c.y;
 }
 
+// Triangles smaller than a pixel draw exactly the pixel centres they hold,
+// alone or among others in one list.
+TEST_F(OpenGlDeviceTest, ATinyTriangleDrawsTheCentresItHolds)
+{
+    using Triangle = std::array<HostTLVertex, 3>;
+    auto at = [](float x, float y) { return HostTLVertex{x, y, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}; };
+    const Triangle between = {at(10.1f, 20.1f), at(10.9f, 20.2f), at(10.5f, 20.9f)};
+    const Triangle around = {at(10.5f, 19.5f), at(11.5f, 19.5f), at(11, 20.6f)};           // holds (11, 20)
+    const Triangle left_edge = {at(30, 19.5f), at(30.4f, 20), at(30, 20.5f)};              // (30, 20) on its left edge
+    const Triangle right_edge = {at(40.6f, 20), at(41, 19.5f), at(41, 20.5f)};             // (41, 20) on its right edge
+    const Triangle thin = {at(50.2f, 10), at(50.3f, 10), at(50.25f, 30)};                  // tall, between columns
+    const struct {
+        const char* what;
+        std::vector<Triangle> list;
+        std::vector<std::pair<int, int>> lit;
+    } cases[] = {
+        {"between centres", {between}, {}},
+        {"around a centre", {around}, {{11, 20}}},
+        {"a centre on the left edge", {left_edge}, {{30, 20}}},
+        {"a centre on the right edge", {right_edge}, {}},
+        {"tall between columns", {thin}, {}},
+        {"in one list", {between, thin, around, right_edge, left_edge}, {{11, 20}, {30, 20}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device->clear(0, 1.0f);
+        std::vector<HostTLVertex> vertices;
+        for (const Triangle& t : c.list) vertices.insert(vertices.end(), t.begin(), t.end());
+        device->draw_primitive(HOST_TRIANGLE_LIST, vertices.data(), uint32_t(vertices.size()));
+        ASSERT_TRUE(device->read_picture(picture.data()));
+        std::vector<std::pair<int, int>> lit;
+        for (int y = 0; y < PICTURE_HEIGHT; ++y)
+            for (int x = 0; x < PICTURE_WIDTH; ++x)
+                if (pixel(x, y)) lit.emplace_back(x, y);
+        EXPECT_EQ(lit, c.lit);
+    }
+}
+
 TEST_F(OpenGlDeviceTest, TexturesFollowPerspective)
 {
     HostTexture* halves = device->create_texture(2, 1, device->texture_format(0));
@@ -284,6 +322,70 @@ TEST_F(OpenGlDeviceTest, BlendFactorsWeighBothColours)
             EXPECT_NEAR(got[i], want > 255 ? 255 : want, 2.0) << "channel " << i;
         }
     }
+}
+
+// Each way the texture stage can take its colour and its alpha, side by side
+// in one frame (so the device changes its way of drawing between draws):
+// colours drawn as they are, alphas seen through blending over black.
+TEST_F(OpenGlDeviceTest, EachStageOperationTakesItsOwnArguments)
+{
+    HostTexture* orange = device->create_texture(1, 1, device->texture_format(1)); // 1-5-5-5
+    const uint16_t texel = 0x8000 | 31 << 10 | 16 << 5;                              // opaque, 255 132 0
+    device->write_texture(orange, &texel);
+    const uint32_t diffuse = 0x80FF40C0; // alpha 128: 255 64 192
+    const struct {
+        const char* what;
+        bool textured;
+        uint32_t colour[3], alpha[3];
+        bool blend;
+        int want[3];
+    } cases[] = {
+        {"texel times diffuse", true, {HOST_TOP_MODULATE, HOST_TA_TEXTURE, HOST_TA_CURRENT},
+         {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT}, false, {255, 33, 0}},
+        {"texel alone", true, {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT},
+         {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT}, false, {255, 132, 0}},
+        {"first argument the diffuse", true, {HOST_TOP_SELECTARG1, HOST_TA_DIFFUSE, HOST_TA_TEXTURE},
+         {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT}, false, {255, 64, 192}},
+        {"second argument the texel", true, {HOST_TOP_SELECTARG2, HOST_TA_DIFFUSE, HOST_TA_TEXTURE},
+         {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT}, false, {255, 132, 0}},
+        {"disabled: the diffuse", true, {HOST_TOP_DISABLE, HOST_TA_TEXTURE, HOST_TA_CURRENT},
+         {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT}, false, {255, 64, 192}},
+        {"untextured: the diffuse", false, {HOST_TOP_MODULATE, HOST_TA_TEXTURE, HOST_TA_CURRENT},
+         {HOST_TOP_MODULATE, HOST_TA_TEXTURE, HOST_TA_CURRENT}, false, {255, 64, 192}},
+        {"alpha of the texel", true, {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT},
+         {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT}, true, {255, 132, 0}},
+        {"alpha of the diffuse", true, {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT},
+         {HOST_TOP_SELECTARG2, HOST_TA_TEXTURE, HOST_TA_CURRENT}, true, {128, 66, 0}},
+        {"alpha modulated", true, {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT},
+         {HOST_TOP_MODULATE, HOST_TA_TEXTURE, HOST_TA_CURRENT}, true, {128, 66, 0}},
+        {"untextured: the texel white, alpha modulated", false,
+         {HOST_TOP_SELECTARG1, HOST_TA_TEXTURE, HOST_TA_CURRENT},
+         {HOST_TOP_MODULATE, HOST_TA_TEXTURE, HOST_TA_CURRENT}, true, {128, 128, 128}},
+    };
+    device->set_render_state(HOST_RS_SRCBLEND, HOST_BLEND_SRCALPHA);
+    device->set_render_state(HOST_RS_DESTBLEND, HOST_BLEND_INVSRCALPHA);
+    const float strip = 48;
+    float left = -0.5f;
+    for (const auto& c : cases) {
+        device->set_texture(0, c.textured ? orange : nullptr);
+        const uint32_t states[6] = {HOST_TSS_COLOROP, HOST_TSS_COLORARG1, HOST_TSS_COLORARG2,
+                                    HOST_TSS_ALPHAOP, HOST_TSS_ALPHAARG1, HOST_TSS_ALPHAARG2};
+        for (int i = 0; i < 6; ++i) device->set_texture_stage_state(0, states[i], i < 3 ? c.colour[i] : c.alpha[i - 3]);
+        device->set_render_state(HOST_RS_ALPHABLENDENABLE, c.blend);
+        quad(left, -0.5f, left + strip, 479.5f, 1, 1, diffuse, diffuse);
+        left += strip;
+    }
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    int x = 24;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t got = pixel(x, 240);
+        const int channels[3] = {int(got >> 16 & 255), int(got >> 8 & 255), int(got & 255)};
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(channels[i], c.want[i], 2) << "channel " << i;
+        x += int(strip);
+    }
+    device->set_texture(0, nullptr);
+    device->release_texture(orange);
 }
 
 // A frame that asks for exactly what the frame on the screen asked for, from
