@@ -13,6 +13,7 @@
 #include <numeric>
 #include <set>
 
+namespace commentary_test {
 namespace {
 
 using namespace fixtures;
@@ -446,3 +447,4 @@ TEST_F(CommentaryTest, TheSilenceIsFilledWithTheBallsPosition)
 }
 
 } // namespace
+} // namespace commentary_test
