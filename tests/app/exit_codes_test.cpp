@@ -16,6 +16,7 @@
 
 namespace fs = std::filesystem;
 
+namespace exit_codes_test {
 namespace {
 
 struct ChildRun {
@@ -204,3 +205,5 @@ TEST(ExitCodes, ASpoiltAnimationEndsTheStartWithOneNamingIt)
     EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it ended before the front end";
     fs::remove_all(test_dir("spoilt-animation"));
 }
+
+} // namespace exit_codes_test

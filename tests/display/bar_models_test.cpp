@@ -5,6 +5,7 @@
 #include "display/bar_models.h"
 #include "lib/tca_writer.h"
 
+namespace bar_models_test {
 namespace {
 
 using namespace fixtures;
@@ -123,3 +124,4 @@ TEST_F(BarModels, TheFrameRateSpansTheLastHundredCalls)
 }
 
 } // namespace
+} // namespace bar_models_test

@@ -18,6 +18,7 @@
 #include <numeric>
 #include <set>
 
+namespace commentary_test {
 namespace {
 
 using namespace fixtures;
@@ -514,3 +515,4 @@ TEST_F(CommentaryTest, TheSilenceIsFilledWithTheBallsPosition)
 }
 
 } // namespace
+} // namespace commentary_test

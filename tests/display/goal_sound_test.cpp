@@ -20,6 +20,7 @@
 
 #include <cstring>
 
+namespace goal_sound_test {
 namespace {
 
 using namespace fixtures;
@@ -145,3 +146,4 @@ TEST_F(GoalSound, AGoalIsHeardWithTheCrowdItsCheerAndTheCommentator)
 }
 
 } // namespace
+} // namespace goal_sound_test

@@ -6,6 +6,7 @@
 
 #include <numeric>
 
+namespace match_sound_test {
 namespace {
 
 using namespace fixtures;
@@ -193,3 +194,4 @@ TEST_F(MatchSoundTest, TheCrowdDrawsNoneOfTheMatchsRandomNumbers)
 }
 
 } // namespace
+} // namespace match_sound_test

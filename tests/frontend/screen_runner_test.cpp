@@ -3,6 +3,7 @@
 
 #include <vector>
 
+namespace screen_runner_test {
 namespace {
 
 menu_icon g_first = text_icon("First", 11);
@@ -165,3 +166,4 @@ TEST_F(Runner, TheFocusEntryHasTheFocusAndThePointerAtItsCentre)
 }
 
 } // namespace
+} // namespace screen_runner_test

@@ -11,6 +11,7 @@
 
 #include <string>
 
+namespace team_selection_test {
 namespace {
 
 struct TeamSelection : Controls {
@@ -280,3 +281,4 @@ TEST_F(TeamSelection, LeavingTheSeasonScreenKeepsTheCompetition)
 }
 
 } // namespace
+} // namespace team_selection_test

@@ -17,6 +17,10 @@ using fuzz_body = void (*)(const uint8_t* data, size_t size);
 // are freed, and the work directories are emptied.
 void fuzz_run(fuzz_body body, const uint8_t* data, size_t size);
 
+// An abort filter (setabortfilter) that cancels every abort: an engine
+// reader goes on past what it refuses, as the game's own callers let it.
+inline int fuzz_keep_going(const char*) { return 0; }
+
 // The input as a file: below the data directory (game-style name) or the user
 // directory. Returns the path on disk.
 std::string fuzz_data_file(const char* game_name, const uint8_t* data, size_t size);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+namespace display_device_test {
 namespace {
 
 struct ExitCalled {
@@ -289,3 +290,4 @@ TEST_F(StartTest, ClosingTheWindowEndsTheProcessWithZeroAfterTheExitHook)
 }
 
 } // namespace
+} // namespace display_device_test

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+namespace screen_picture_test {
 namespace {
 
 uint32_t g_now = 0;
@@ -221,3 +222,4 @@ TEST_F(ScreenPicture, EveryStrokeOfTheKitsFontsKeepsItsPixel)
 }
 
 } // namespace
+} // namespace screen_picture_test

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+namespace software_sprite_engine_test {
 namespace {
 
 constexpr int32_t W = 70, H = 20; // not a multiple of 8: the right edge cuts cells at every alignment
@@ -244,3 +245,5 @@ TEST(SoftwareSpriteScale, ScaledCopiesAboutTheHotSpot)
     draw_sprite_clipped(s.data(), 4, 4, 0, 1024, clip, SoftwareScreen{pixels.data(), SW, SW, SH});
     EXPECT_EQ(pixels, std::vector<uint8_t>(SW * SH, _));
 }
+
+} // namespace software_sprite_engine_test

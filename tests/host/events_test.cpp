@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+namespace events_test {
 namespace {
 
 SDL_Event key_event(Uint32 type, SDL_Scancode key, Uint16 mod = KMOD_NONE, Uint8 repeat = 0)
@@ -314,3 +315,5 @@ TEST_F(WindowMessages, AScriptedPadIsPluggedInAndPlayed)
     EXPECT_EQ(SDL_NumJoysticks(), before) << "unplugged for good";
     host_set_clock(nullptr);
 }
+
+} // namespace events_test

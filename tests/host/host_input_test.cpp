@@ -1,5 +1,6 @@
 #include "sdl_input_fixture.h"
 
+namespace host_input_test {
 namespace {
 
 using namespace sdl_input_test;
@@ -223,3 +224,4 @@ TEST_F(HostInput, RawJoystickReadsTheWholeSixteenBitAxis)
 }
 
 } // namespace
+} // namespace host_input_test

@@ -33,6 +33,7 @@
 #include <cstring>
 #include <vector>
 
+namespace hw_match_frame_test {
 namespace {
 
 constexpr int W = 640, H = 480;
@@ -261,3 +262,5 @@ TEST_F(HardwareMatch, AMatchResumedWhileTheCaptainsWaitForTheCallHasItsCoinAgain
     low_view();
     frame();
 }
+
+} // namespace hw_match_frame_test

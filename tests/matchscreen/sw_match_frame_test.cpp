@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+namespace sw_match_frame_test {
 namespace {
 
 uint64_t frame_hash(const Surface* s)
@@ -716,3 +717,5 @@ TEST_F(SoftwareMarkers, TheRadarTurnsWithTheFreeView)
         EXPECT_EQ(count_colour(back_surface, 96), 4) << "one dot, whole";
     }
 }
+
+} // namespace sw_match_frame_test

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+namespace rotation_test {
 namespace {
 
 const float kPi = 3.1415927f;
@@ -108,3 +109,4 @@ TEST(Rotation, VectorTimesMatrixIsTheTransposedProduct)
 }
 
 } // namespace
+} // namespace rotation_test

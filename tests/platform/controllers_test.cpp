@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 #include "platform/settings_targets.h"
 
+namespace controllers_test {
 namespace {
 
 using namespace input_test;
@@ -438,3 +439,4 @@ TEST_F(Controllers, MapKeyToActionsOrsEveryMatchingMask)
 }
 
 } // namespace
+} // namespace controllers_test

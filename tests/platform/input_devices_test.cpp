@@ -1,6 +1,7 @@
 #include "input_fixture.h"
 #include "host/host_test_hooks.h"
 
+namespace input_devices_test {
 namespace {
 
 using namespace input_test;
@@ -160,3 +161,4 @@ TEST_F(InputDevices, WithoutDevicesReadsGiveNothing)
 }
 
 } // namespace
+} // namespace input_devices_test

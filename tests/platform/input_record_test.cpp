@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+namespace input_record_test {
 namespace {
 
 using namespace input_test;
@@ -272,3 +273,4 @@ TEST_F(InputRecording, ASessionPlaysBackIdentically)
 }
 
 } // namespace
+} // namespace input_record_test

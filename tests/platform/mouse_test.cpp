@@ -5,6 +5,7 @@
 #include "platform/app_state.h"
 #include "platform/message_pump.h"
 
+namespace mouse_test {
 namespace {
 
 using namespace input_test;
@@ -170,3 +171,4 @@ TEST_F(MenuInput, FailedMultimediaReadKeepsTheEntry)
 }
 
 } // namespace
+} // namespace mouse_test

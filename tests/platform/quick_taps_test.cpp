@@ -9,6 +9,7 @@
 
 #include <functional>
 
+namespace quick_taps_test {
 namespace {
 
 using namespace input_test;
@@ -252,3 +253,4 @@ TEST_F(QuickTaps, APadButtonTappedBetweenReadsIsSeenOnce)
 }
 
 } // namespace
+} // namespace quick_taps_test

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace samples_test {
 namespace {
 
 using namespace fixtures;
@@ -514,3 +515,4 @@ TEST(SoundSettings, ReachTheLevelsTheGameReads)
 }
 
 } // namespace
+} // namespace samples_test

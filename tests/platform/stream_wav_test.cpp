@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+namespace stream_wav_test {
 namespace {
 
 using namespace fixtures;
@@ -219,3 +220,4 @@ TEST_F(StreamThreads, QuitWhileAPhraseStreamsEndsCleanly)
 }
 
 } // namespace
+} // namespace stream_wav_test

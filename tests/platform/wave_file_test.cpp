@@ -3,6 +3,7 @@
 #include "platform/memory.h"
 #include "platform/wave_file.h"
 
+namespace wave_file_test {
 namespace {
 
 using namespace fixtures;
@@ -117,3 +118,4 @@ TEST_F(WaveFiles, BadFilesGiveTheirResult)
 }
 
 } // namespace
+} // namespace wave_file_test

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 
+namespace sw_frame_test {
 namespace {
 
 void pose_man(sw_bone_record bones[16], float x, float z, double turn)
@@ -107,3 +108,5 @@ TEST_F(SwTest, AWholeFrameOfAPosedScene)
     reset_sw_display_lists();
     EXPECT_EQ(alloc_count, first);
 }
+
+} // namespace sw_frame_test

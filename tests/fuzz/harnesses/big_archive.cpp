@@ -4,13 +4,9 @@
 #include "movie_engine/cmn/bigfile.h"
 #include "movie_engine/cmn/lib.h"
 
-namespace {
-int keep_going(const char*) { return 0; }
-} // namespace
-
 FUZZ_HARNESS(big_archive)
 {
-    setabortfilter(keep_going);
+    setabortfilter(fuzz_keep_going);
     auto held = static_cast<uint32_t>(size);
     typeofbigfile(data, held);
     bigfileheadersize(data, held);

@@ -8,13 +8,9 @@
 #include "movie_engine/cmn/nsync.h"
 #include "movie_engine/win/nfile.h"
 
-namespace {
-int keep_going(const char*) { return 0; }
-} // namespace
-
 FUZZ_HARNESS(big_header)
 {
-    setabortfilter(keep_going);
+    setabortfilter(fuzz_keep_going);
     registermainthread();
     if (!memarenaready()) initmem();
     FILE_init(0, 0, 0);

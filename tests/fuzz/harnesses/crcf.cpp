@@ -7,15 +7,11 @@
 
 #include <cstring>
 
-namespace {
-int keep_going(const char*) { return 0; }
-} // namespace
-
 FUZZ_HARNESS(crcf)
 {
     if (size == 0 || size > 1u << 20) return;
     if (!memarenaready()) initmem();
-    setabortfilter(keep_going);
+    setabortfilter(fuzz_keep_going);
     void* block = memalloc(static_cast<int32_t>(size));
     if (!block) return;
     std::memcpy(block, data, size);

@@ -10,16 +10,12 @@
 
 #include <cstring>
 
-namespace {
-int keep_going(const char*) { return 0; }
-} // namespace
-
 FUZZ_HARNESS(engine_font)
 {
     if (size == 0 || size > 1u << 20) return;
     if (!memarenaready()) initmem();
     if (!rowspaceready()) initrow();
-    setabortfilter(keep_going);
+    setabortfilter(fuzz_keep_going);
     auto* font = static_cast<uint8_t*>(memalloc(static_cast<int32_t>(size)));
     if (!font) return;
     std::memcpy(font, data, size);

@@ -10,14 +10,13 @@
 #include "movie_engine/win/threads.h"
 
 namespace {
-int keep_going(const char*) { return 0; }
 uint32_t clock_now = 0;
 uint32_t step_clock() { return clock_now += 20; }
 } // namespace
 
 FUZZ_HARNESS(movie_file)
 {
-    setabortfilter(keep_going);
+    setabortfilter(fuzz_keep_going);
     registermainthread();
     if (!memarenaready()) initmem();
     FILE_init(0, 0, 0);

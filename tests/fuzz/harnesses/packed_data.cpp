@@ -7,14 +7,10 @@
 
 #include <vector>
 
-namespace {
-int keep_going(const char*) { return 0; }
-} // namespace
-
 FUZZ_HARNESS(packed_data)
 {
     if (size > 1u << 20) return;
-    setabortfilter(keep_going);
+    setabortfilter(fuzz_keep_going);
     auto length = static_cast<uint32_t>(size);
     uint32_t need = unpacksize(data, length);
     if (need <= 1u << 24) {

@@ -10,14 +10,10 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-int keep_going(const char*) { return 0; }
-} // namespace
-
 FUZZ_HARNESS(sound_patch)
 {
     if (size > 1u << 16) return;
-    setabortfilter(keep_going);
+    setabortfilter(fuzz_keep_going);
     std::vector<uint8_t> bytes(data, data + size);
     SndSampleFormat format{};
     SndVoiceParams voice{};

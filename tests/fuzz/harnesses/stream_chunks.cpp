@@ -6,14 +6,10 @@
 
 #include <vector>
 
-namespace {
-int keep_going(const char*) { return 0; }
-} // namespace
-
 FUZZ_HARNESS(stream_chunks)
 {
     if (size == 0) return;
-    setabortfilter(keep_going);
+    setabortfilter(fuzz_keep_going);
     registermainthread();
     std::vector<uint8_t> memory(STREAM_memrequired(4, 2, 2) + STREAM_MINBUFFER + 8);
     STREAMHANDLE s = STREAM_create(4, 2, 2, memory.data(), static_cast<uint32_t>(memory.size()));

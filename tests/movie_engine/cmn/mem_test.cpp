@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+namespace mem_test {
 namespace {
 
 constexpr int CLS = 5;
@@ -360,3 +361,4 @@ TEST(MemArenaDefault, ArenaIsClassZeroAndOne)
 }
 
 } // namespace
+} // namespace mem_test

@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+namespace mmx_kernels_test {
 namespace {
 
 std::vector<int32_t> g_freed;
@@ -443,3 +444,4 @@ TEST_F(MmxSources, Compression9RoundsAndSaturatesTheSamePicture)
 }
 
 } // namespace
+} // namespace mmx_kernels_test
