@@ -167,6 +167,13 @@ void set_kick_time_limit()
     PlayerSlot* kicker = g.controlled_man_a;
     if (!kicker || !kicker->team || (kicker->man_flags & 0x0002) || g.time_limit_off)
         return;
+    // Only a set kick still waiting is timed. The states run the limit more
+    // than once a tick: once it had given its free kick, the next run timed
+    // that free kick's new taker by his team's old mark and gave it straight
+    // back, the mark moved on each time.
+    const int s = g.match_state;
+    if (!state_in(s, {KICK_PENDING, MARK_KICK_PENDING, ADVANTAGE}) && (s < KICK_OUT_SETUP || s > KICK_OUT_FORMING_PLAN_7))
+        return;
     // The limit is on the kicker until he kicks. A kick-out's states run on
     // while the ball flies, and a "too slow" free kick then went against a
     // kick already made.
@@ -186,7 +193,11 @@ void set_kick_time_limit()
         g.awarded_side = other_side(kicker->side);
         check_period_end();
         g.return_match_state = FREE_KICK;
-        award_free_kick(g.controlled_man_b, 9);
+        // To the man who stood the mark against him; a man left on the mark
+        // from another kick (of the kicker's own team, or the kicker himself)
+        // is not one: then the awarded side's man nearest the mark.
+        PlayerSlot* on_mark = g.controlled_man_b;
+        award_free_kick(on_mark && on_mark->side == g.awarded_side ? on_mark : nullptr, 9);
         return;
     }
     if (!g.time_warning_given && std::abs(g.period_clock - team->clock_mark) <= 310) {

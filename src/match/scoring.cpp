@@ -242,7 +242,10 @@ void finish_behind_banner()
 {
     MatchGlobals& m = match_globals;
     m.time_off = 1;
-    m.end_side_word = ball_whole_x() < 1 ? 1 : 2;
+    // The end is the one the ball went through, as the behind found it. A
+    // ball back off a post can roll on over the centre line: judged by where
+    // it lay, the kick-out passed to the scoring side while its taker stayed
+    // the defenders' man, and he stood his own mark.
     PlayerSlot* scorer = m.scorer;
     if (scorer && scorer->side == 2 && m.end_side_word == 1) {
         const uint8_t p = m.previous_match_state;
@@ -255,7 +258,7 @@ void finish_behind_banner()
     if (!ball_is_down())
         return;
     bool rushed;
-    if (ball_whole_x() < 1) {
+    if (m.end_side_word == 1) {
         m.awarded_side = 2;
         m.offending_side = 1;
         m.mark_x = -22514;

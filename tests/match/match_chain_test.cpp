@@ -631,3 +631,34 @@ TEST_F(MatchChain, TheKickOutTakerGoesBackForABallThatLeftHisHands)
     EXPECT_EQ(k->job_step, 0) << "fetching the ball";
     EXPECT_LT(std::abs(k->x - 17000) + std::abs(k->y - 2000), 512) << "at " << k->x << ", " << k->y;
 }
+
+// A behind's ball that comes back off a post can roll on over the centre
+// line before it stops. The kick-out is still the defenders' of the end it
+// went through, and an attacker stands its mark: judged by where the ball
+// lay, the kick-out passed to the attackers while the defenders' taker kept
+// it, and he stood his own mark.
+TEST_F(MatchChain, ABehindsBallBackOverTheCentreLineLeavesTheKickOutAtItsEnd)
+{
+    MatchGlobals& m = match_globals;
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    script_kick_through(&team_on_side(2).slots[3], FLIGHT_BEHIND);
+    tick();
+    ASSERT_EQ(m.match_state, BEHIND);
+    PlayerSlot* taker = m.controlled_man_a;
+    ASSERT_NE(taker, nullptr);
+    ASSERT_EQ(taker->side, 1);
+    ball_state.x = -3000 * 65536;
+    ball_state.y = 500 * 65536;
+    ball_state.z = 0;
+    ball_state.vx = ball_state.vy = ball_state.vz = 0;
+    ball_state.bounce_count = 6;
+    ball_state.flags = BALL_FREE;
+    ball_state.flight_flags = FLIGHT_AT_REST;
+    ASSERT_TRUE(tick_until_state(KICK_OUT_SETUP, 3000));
+    EXPECT_EQ(m.awarded_side, 1);
+    EXPECT_GT(m.mark_x, 0) << "the mark at the end it went through";
+    EXPECT_EQ(m.end_side_word, 2);
+    EXPECT_EQ(m.controlled_man_a, taker);
+    ASSERT_NE(m.controlled_man_b, nullptr);
+    EXPECT_EQ(m.controlled_man_b->side, 2) << "an attacker stands the mark";
+}

@@ -188,6 +188,7 @@ TEST_F(Watches, SetKickTimeLimit)
     match_globals.controlled_man_a = &kicker;
     match_globals.controlled_man_b = &on_mark;
     match_globals.awarded_side = 1;
+    match_globals.match_state = MARK_KICK_PENDING;
     match_globals.period_clock = 20000;
     set_team_clock_mark_15s();
     EXPECT_EQ(team_records[0].clock_mark, 20000 - 930);

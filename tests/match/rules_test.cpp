@@ -708,6 +708,67 @@ TEST_F(Rules, AKickOutHeldPastItsMarkIsAFreeKick)
     EXPECT_EQ(m.offender, &team_records[0].slots[0]) << "the slow kicker";
 }
 
+// A set kick held past its mark gives one free kick, to the man who stood
+// the mark against the kicker, the mark moved on once. Each of these states
+// runs the limit more than once a tick: the next run timed the new taker by
+// his team's mark left from an earlier kick and gave the free kick straight
+// back. A man on the mark of the kicker's own team (left from another kick)
+// does not take it: the other side's man nearest the mark does.
+struct SlowSetKickCase {
+    const char* name;
+    uint8_t state;
+    int on_mark_team; // -1: the kicker himself
+};
+
+class SlowSetKick : public HeadlessMatch, public ::testing::WithParamInterface<SlowSetKickCase> {};
+
+TEST_P(SlowSetKick, OneFreeKickToTheOtherSide)
+{
+    const SlowSetKickCase& c = GetParam();
+    MatchGlobals& m = match_globals;
+    PlayerSlot& kicker = team_records[0].slots[0];
+    PlayerSlot& on_mark = c.on_mark_team < 0 ? kicker : team_records[c.on_mark_team].slots[1];
+    kicker.x = 1000, kicker.y = 0;
+    kicker.man_flags = 0;
+    m.controlled_man_a = &kicker;
+    m.controlled_man_b = &on_mark;
+    m.awarded_side = kicker.side;
+    m.offending_side = team_records[1].side;
+    m.mark_x = m.mark_y = 0;
+    m.match_state = c.state;
+    m.flow_flags = QUARTER_1;
+    m.period_clock = 920; // counting down: past both marks
+    team_records[0].clock_mark = 1000;
+    team_records[1].clock_mark = 5000;
+    give_ball_to(&kicker);
+    ball_state.flight_flags = 0;
+    ball_state.bounce_count = 0;
+    update_match_flow();
+    ASSERT_EQ(m.match_state, FREE_KICK);
+    EXPECT_EQ(m.free_kick_kind, 9);
+    EXPECT_EQ(m.awarded_side, team_records[1].side);
+    ASSERT_NE(m.controlled_man_a, nullptr);
+    EXPECT_EQ(m.controlled_man_a->side, team_records[1].side);
+    if (c.on_mark_team == 1) {
+        EXPECT_EQ(m.controlled_man_a, &on_mark);
+    }
+    ASSERT_NE(m.controlled_man_b, nullptr);
+    EXPECT_EQ(m.controlled_man_b->side, kicker.side);
+    EXPECT_EQ(team_records[0].time_wasting, 1);
+    EXPECT_EQ(team_records[1].time_wasting, 0);
+    EXPECT_EQ(m.mark_x, team_records[1].side == 2 ? 12800 : -12800) << "moved on once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SlowSetKick,
+    ::testing::Values(SlowSetKickCase{"MarkKickPending", MARK_KICK_PENDING, 1},
+                      SlowSetKickCase{"KickPending", KICK_PENDING, 1},
+                      SlowSetKickCase{"KickOutSetup", KICK_OUT_SETUP, 1},
+                      SlowSetKickCase{"KickOutKicked", KICK_OUT_KICKED_PLAN_3, 1},
+                      SlowSetKickCase{"ATeamMateLeftOnTheMark", MARK_KICK_PENDING, 0},
+                      SlowSetKickCase{"TheKickerLeftOnTheMark", KICK_OUT_KICKED_PLAN_3, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Every state has a name of its own, which the state-change trace prints;
 // the table follows the numbers, so a name out of place shows here.
 TEST(MatchStateNames, EachStateItsOwnName)
