@@ -7,7 +7,6 @@
 #include "display/hud_draw.h"
 #include "display/match_scene.h"
 #include "display/match_sound.h"
-#include "platform/sound.h"
 #include "display/men_display.h"
 #include "display/replay.h"
 #include "display/replay_screen.h"
@@ -26,6 +25,7 @@
 #include "platform/app_state.h"
 #include "platform/controllers.h"
 #include "platform/message_pump.h"
+#include "platform/sound.h"
 #include "screen/screen.h"
 #include "screen/screen_flip.h"
 #include "swrender/sw_resources.h"
@@ -355,7 +355,8 @@ void install_match_hooks()
                 // The aim a person's kick-out starts from is his set kick's own.
                 .set_aiming_panel = nullptr,
                 .close_hud_panels = close_hud_panels,
-                .clear_hud_panels = clear_hud_panels,
+                // A new set-up's clearing: both bars closed.
+                .clear_hud_panels = close_hud_panels,
                 .kick_panel_open = power_bar_open,
                 .mark_kick_panel_reopen = mark_kick_panel_reopen,
                 .reopen_kick_panel = reopen_kick_panel,

@@ -116,8 +116,6 @@ void set_fight_bars(int32_t a, int32_t b, int32_t c, int32_t d);
 void open_hud_panel();
 void open_side_panel(int32_t length);
 void close_hud_panels();
-// A new set-up's clearing: both bars closed.
-void clear_hud_panels();
 // The person leaves for the pause menu with the kick bar open: it opens again
 // when that match is resumed (and only then).
 void mark_kick_panel_reopen();

@@ -159,8 +159,6 @@ namespace {
 int32_t kick_panel_marked;
 } // namespace
 
-void clear_hud_panels() { close_hud_panels(); }
-
 void mark_kick_panel_reopen() { kick_panel_marked = 1; }
 
 void reopen_kick_panel()

@@ -3,7 +3,6 @@
 
 #include "display/camera.h"
 #include "display/hud_draw.h"
-#include "league/league_data.h"
 #include "display/match_scene.h"
 #include "display/model_instances.h"
 #include "display/replay.h"
@@ -12,6 +11,7 @@
 #include "gl3d/display_device.h"
 #include "gl3d/hw_camera.h"
 #include "gl3d/render_state.h"
+#include "league/league_data.h"
 #include "match/held_ball.h"
 #include "match/man_models.h"
 #include "platform/app_state.h"
