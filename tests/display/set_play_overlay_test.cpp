@@ -395,6 +395,11 @@ protected:
         }
         headless_match_setup(MatchRunSettings{});
         install_match_hooks();
+        // No frame is drawn here to step a screen transition: one the match
+        // started (a test before may have made them live) would hold the men
+        // still for good.
+        match_hooks.screen.start_transition = nullptr;
+        match_hooks.screen.hw_transition_running = nullptr;
         reset_hud();
         reset_hud_draw();
         hud_capture = true;
