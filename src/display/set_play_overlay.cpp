@@ -50,8 +50,9 @@ bool kick_out_overlay_live()
     const MatchGlobals& g = match_globals;
     const PlayerSlot* c = g.controlled_man_a;
     // Whoever's man kicks: a person defending the computer's kick-out
-    // chooses his plan against it from his own row.
-    return !message_banner.kind && !g.hud_hold && c && c == g.ball_holder;
+    // chooses his plan against it from his own row. Our own prompt, which
+    // asks for the plans, does not hide them.
+    return (!message_banner.kind || g.prompt_banner) && !g.hud_hold && c && c == g.ball_holder;
 }
 
 void zone_size(int32_t option, int32_t* w, int32_t* h)

@@ -552,6 +552,55 @@ TEST_F(PersonsKickOut, APersonDefendingTheComputersKickOutChoosesFromHisOwnRow)
 
 namespace {
 
+// The prompt for a person's kick-out plan shows only once there are plans to
+// take one from, and they stay drawn under it: while it shows, his first tap
+// of Right steps the plan and his button takes it, whether his team kicks
+// out or defends the computer's kick-out.
+class PersonsPlanPrompt : public PersonsKickOut {
+protected:
+    void plan_prompt(bool his)
+    {
+        MatchGlobals& m = match_globals;
+        TeamRecord& home = team_records[0];
+        m.pre_match_skipped = 1;
+        for (int i = 0; i < 30000 && m.match_state != PLAY_ON; ++i)
+            frame(i % 40 == 0 ? uint32_t{ACTION_2} : 0u, i % 40 == 20 ? uint8_t{DIR_UP} : uint8_t{0});
+        ASSERT_EQ(m.match_state, PLAY_ON);
+        // A behind by the other team gives his team the kick-out.
+        script_kick_through(his ? &team_records[1].slots[3] : &home.slots[3], FLIGHT_BEHIND);
+        for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i)
+            frame();
+        ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+        constexpr uint16_t PLAN_PROMPT = 365; // worded for his pad
+        for (int i = 0; i < 4000 && m.match_state == KICK_OUT_SETUP && m.prompt_banner != PLAN_PROMPT; ++i)
+            frame(0, 0, true);
+        ASSERT_EQ(m.prompt_banner, PLAN_PROMPT) << "asked for his plan";
+        EXPECT_TRUE(kick_out_kicker_ready());
+        EXPECT_TRUE(rows_ready[his ? 0 : 1]) << "only once his plans stand";
+        hud_drawn.clear();
+        draw_overlay_by_state();
+        const int32_t first = his ? PANEL_KICKING_ROWS : PANEL_OTHER_ROWS;
+        int drawn = 0;
+        for (const HudDrawn& d : hud_drawn)
+            drawn += d.set == HUD_PANELS && d.sprite >= first && d.sprite < first + 8;
+        EXPECT_EQ(drawn, 8) << "drawn under the prompt";
+        tap(0, DIR_RIGHT);
+        EXPECT_EQ(home.setup_choice, 1) << "the first tap steps the plan";
+        EXPECT_EQ(framed_x(), home.overlay.rows[1].x);
+        tap(ACTION_2);
+        EXPECT_TRUE(home.setup_chosen) << "the first press takes it";
+        EXPECT_TRUE(!message_banner.kind || message_banner.step == 3) << "and the prompt goes";
+    }
+};
+
+TEST_F(PersonsPlanPrompt, OnHisKickOut) { plan_prompt(true); }
+
+TEST_F(PersonsPlanPrompt, OnTheComputersKickOut) { plan_prompt(false); }
+
+} // namespace
+
+namespace {
+
 // A person's centre bounce with the HUD's overlay, tapped as quickly as a
 // person taps. The set-up his button takes is the one the ring turns to,
 // even pressed while it still turns. After the siren each step of Up shows

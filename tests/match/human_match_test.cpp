@@ -672,10 +672,9 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
 
 INSTANTIATE_TEST_SUITE_P(Plans, HumanKickOut, ::testing::Range(0, 8));
 
-// The plans are drawn only while no banner shows: once the kicker stands
-// with the ball the prompt is not put up again over them, so the player who
-// has not chosen yet sees the eight plans rather than a banner for ever.
-TEST_F(HumanMatch, TheKickOutPromptGivesWayToThePlans)
+// A person's kick-out plan is asked for only once the kicker stands ready
+// with the ball: while he fetches it the keys the prompt names are refused.
+TEST_F(HumanMatch, TheKickOutPlanIsAskedForOnceItCanBeTaken)
 {
     MatchGlobals& m = match_globals;
     to_open_play();
@@ -690,21 +689,17 @@ TEST_F(HumanMatch, TheKickOutPromptGivesWayToThePlans)
     };
     for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) run(false);
     ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
-    EXPECT_EQ(owed(), 365) << "the player is told how to choose a plan";
     into_computer_group(m.controlled_man_a);
-    for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) run(true);
-    ASSERT_TRUE(kick_out_kicker_ready());
-    ASSERT_EQ(m.ball_holder, m.controlled_man_a);
-    for (int i = 0; i < 200; ++i) run(true);
-    const int opened = banners_opened;
-    int shown = 0;
-    for (int i = 0; i < 600; ++i) {
+    int asked_early = 0;
+    for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) {
+        asked_early += owed() != 0 || m.prompt_banner != 0;
         run(true);
-        shown += banner_left > 0;
     }
-    ASSERT_EQ(m.match_state, KICK_OUT_SETUP) << "the kick-out waits for the player";
-    EXPECT_EQ(banners_opened, opened) << "no prompt over the plans";
-    EXPECT_EQ(shown, 0);
+    ASSERT_TRUE(kick_out_kicker_ready());
+    EXPECT_EQ(asked_early, 0) << "nothing asked of him while his kicker fetches the ball";
+    EXPECT_EQ(owed(), 365) << "then his plan, in his pad's buttons";
+    for (int i = 0; i < 400 && m.prompt_banner != 365; ++i) run(true);
+    EXPECT_EQ(m.prompt_banner, 365) << "shown";
 }
 
 // A set kick of the player's: after a mark (a press of button 1 kicks it
