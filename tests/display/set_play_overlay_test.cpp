@@ -437,6 +437,16 @@ protected:
         frame(buttons, dirs);
         frame();
     }
+    // Through the centre bounce to open play, the set-up and the option
+    // chosen with taps; whether it got there.
+    bool to_open_play()
+    {
+        MatchGlobals& m = match_globals;
+        m.pre_match_skipped = 1;
+        for (int i = 0; i < 30000 && m.match_state != PLAY_ON; ++i)
+            frame(i % 40 == 0 ? uint32_t{ACTION_2} : 0u, i % 40 == 20 ? uint8_t{DIR_UP} : uint8_t{0});
+        return m.match_state == PLAY_ON;
+    }
     // The x of the selection frame the HUD draws; -1 for none.
     static int32_t framed_x()
     {
@@ -453,11 +463,7 @@ TEST_P(PersonsKickOut, TheFrameFollowsEachTapAndFramesThePlanTaken)
 {
     MatchGlobals& m = match_globals;
     TeamRecord& home = team_records[0];
-    m.pre_match_skipped = 1;
-    // Through the centre bounce: the set-up and the option, chosen with taps.
-    for (int i = 0; i < 30000 && m.match_state != PLAY_ON; ++i)
-        frame(i % 40 == 0 ? uint32_t{ACTION_2} : 0u, i % 40 == 20 ? uint8_t{DIR_UP} : uint8_t{0});
-    ASSERT_EQ(m.match_state, PLAY_ON);
+    ASSERT_TRUE(to_open_play());
     script_kick_through(&team_records[1].slots[3], FLIGHT_BEHIND);
     for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i)
         frame();
@@ -498,10 +504,7 @@ TEST_F(PersonsKickOut, APersonDefendingTheComputersKickOutChoosesFromHisOwnRow)
     MatchGlobals& m = match_globals;
     TeamRecord& home = team_records[0];
     TeamRecord& away = team_records[1];
-    m.pre_match_skipped = 1;
-    for (int i = 0; i < 30000 && m.match_state != PLAY_ON; ++i)
-        frame(i % 40 == 0 ? uint32_t{ACTION_2} : 0u, i % 40 == 20 ? uint8_t{DIR_UP} : uint8_t{0});
-    ASSERT_EQ(m.match_state, PLAY_ON);
+    ASSERT_TRUE(to_open_play());
     script_kick_through(&home.slots[3], FLIGHT_BEHIND);
     for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i)
         frame();
@@ -562,10 +565,7 @@ protected:
     {
         MatchGlobals& m = match_globals;
         TeamRecord& home = team_records[0];
-        m.pre_match_skipped = 1;
-        for (int i = 0; i < 30000 && m.match_state != PLAY_ON; ++i)
-            frame(i % 40 == 0 ? uint32_t{ACTION_2} : 0u, i % 40 == 20 ? uint8_t{DIR_UP} : uint8_t{0});
-        ASSERT_EQ(m.match_state, PLAY_ON);
+        ASSERT_TRUE(to_open_play());
         // A behind by the other team gives his team the kick-out.
         script_kick_through(his ? &team_records[1].slots[3] : &home.slots[3], FLIGHT_BEHIND);
         for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i)
