@@ -828,9 +828,11 @@ const uint16_t* owed_prompt()
     case MARK:
     case MARK_KICK_PENDING:
     case KICK_PENDING:
-        if (m.controlled_man_a && m.controlled_man_a->team && m.controlled_man_a->team->human_count &&
-            m.ball_holder == m.controlled_man_a)
-            return prompt(worded_for(*m.controlled_man_a->team, TEXT_TAKE_KICK));
+        // Once his press is heard his kick is under way (its meter runs, or
+        // he runs up to the ball): nothing more is asked of him then.
+        if (const PlayerSlot* c = m.controlled_man_a; c && c->team && c->team->human_count &&
+            m.ball_holder == c && m.meter_phase == 0 && !(c->set_action && c->action == c->set_action))
+            return prompt(worded_for(*c->team, TEXT_TAKE_KICK));
         break;
     default:
         if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_FORMING_PLAN_7 && kick_out_press_owed()) {

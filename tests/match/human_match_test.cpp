@@ -704,7 +704,8 @@ TEST_F(HumanMatch, TheKickOutPlanIsAskedForOnceItCanBeTaken)
 
 // A set kick of the player's: after a mark (a press of button 1 kicks it
 // from the mark) and after a free kick (the meter: one press starts it, a
-// second stores the strength and the kick goes as it runs down), with the
+// second stores the strength and the kick goes as it runs down; he is told
+// to press only until his first press is heard), with the
 // kicker first in a group without a device. The ball is kicked within a few
 // seconds; the free kick is never reversed for time. A mark on his own goal
 // line walks him back over it, out of the ground: he still kicks it.
@@ -756,6 +757,11 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         }
         EXPECT_EQ(taker->contest_group, &pad) << "the player plays the kicker";
         EXPECT_EQ(owed(), 366) << "the player is told which button kicks";
+        if (free_kick) {
+            press(ACTION_1);
+            ASSERT_EQ(m.ball_holder, taker) << "the meter runs";
+            EXPECT_EQ(owed(), 0) << "his kick is under way: he is not told again";
+        }
         const std::vector<uint8_t> states = press_until(ACTION_1, {SET_KICK_FLIGHT, PLAY_ON, FREE_KICK}, 310);
         EXPECT_EQ(owed(), 0) << "kicked";
         if (free_kick) { // the mark's press kicks it from the mark, with no meter
