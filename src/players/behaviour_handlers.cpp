@@ -1155,12 +1155,19 @@ void confirm_coin_call(PlayerSlot* man)
     if (!t || t->overlay.toss_done)
         return;
     // The face the coin rests on is the call: frame 0 one face, the stop frame
-    // the other; a press while it still turns is not taken.
+    // the other. Pressed while it still turns, the call is the face it turns
+    // to, the one he turned it to: forward it runs on from 0 to the stop
+    // frame and from there round to 0, back the other way.
     const TeamOverlayState& o = t->overlay;
+    const int32_t f = o.coin_frame, stop = o.stop_frame;
     int8_t confirmed;
-    if (o.coin_frame == 0)
+    if (o.choice == 1)
+        confirmed = f < stop ? 1 : -1;
+    else if (o.choice == -1)
+        confirmed = f > 0 && f <= stop ? -1 : 1;
+    else if (f == 0)
         confirmed = -1;
-    else if (o.coin_frame == o.stop_frame)
+    else if (f == stop)
         confirmed = 1;
     else
         return;

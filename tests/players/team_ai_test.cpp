@@ -376,26 +376,32 @@ TEST_F(TeamAi, AHumanCallsTheCoinByTheFaceItRestsOn)
     press(0, 2);
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.overlay.choice, -1);
-    // A press while the coin turns between its faces is not taken; at rest
-    // frame 0 calls -1 and the stop frame calls 1.
+    // At rest frame 0 calls -1 and the stop frame calls 1; a press while the
+    // coin turns takes the face it turns to, forward from 0 to the stop
+    // frame and on round to 0, back the other way (a coin at rest between
+    // its faces calls nothing).
     struct Case {
         int32_t frame;
+        int8_t turning;
         int32_t call; // 0: not taken
     };
-    for (const Case c : {Case{3, 0}, Case{0, -1}, Case{5, 1}}) {
+    for (const Case c : {Case{3, 0, 0}, Case{0, 0, -1}, Case{5, 0, 1}, Case{0, 1, 1}, Case{3, 1, 1}, Case{5, 1, -1},
+                         Case{8, 1, -1}, Case{5, -1, -1}, Case{1, -1, -1}, Case{0, -1, 1}, Case{8, -1, 1}}) {
         t.overlay = {};
         t.end_choice = 0;
         t.overlay.stop_frame = 5;
         t.overlay.coin_frame = c.frame;
+        t.overlay.choice = c.turning;
         press(ACTION_2);
         decide_man_behaviour(m, 0, 0);
-        EXPECT_EQ(t.end_choice, c.call) << "frame " << c.frame;
+        EXPECT_EQ(t.end_choice, c.call) << "frame " << c.frame << ", turning " << int(c.turning);
         EXPECT_EQ(t.overlay.toss_done, c.call != 0);
         if (c.call) {
             EXPECT_EQ(g.toss_call[0], c.call) << "the call the umpire reads";
         }
     }
     // Once called the stick turns the coin no more.
+    t.overlay.choice = 0;
     press(0, 1);
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.overlay.choice, 0);
