@@ -11,6 +11,7 @@
 #include "match/kick_outs.h"
 #include "match/match_records.h"
 #include "match/officials.h"
+#include "match/stoppages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +33,6 @@ constexpr int32_t RING_SPRITE = PANEL_RING, DIAGRAM_MARKER = PANEL_DIAGRAM_MARKE
 constexpr int32_t COIN_SPRITES = PANEL_COINS, TOSS_SPRITES = PANEL_TOSS, BLINK_SPRITE_2 = PANEL_BLINK_2,
                   BLINK_SPRITE_1 = PANEL_BLINK_1;
 
-// Diagrams: points in 1/256 units, ended by -1.
-constexpr int32_t DIAGRAM_END = -1;
-const int32_t diagrams[4][15] = {
-    {0, 5120, -2560, 2560, 2560, 2560, 0, 0, -1},
-    {-3840, 3840, 3840, 3840, 0, 1280, 0, -2560, -1},
-    {0, 6400, 0, 3200, -3200, 0, 3200, 0, -1},
-    {-2560, 5120, 2560, 5120, -5120, 0, 5120, 0, 0, -2560, -1},
-};
 // Throw-in zones: points {x, y}, each list ended by (0, 0).
 const int32_t zones[4][10] = {
     {1024, 512, -1024, 512, 0, 0},
@@ -57,8 +50,9 @@ bool kick_out_overlay_live()
     const MatchGlobals& g = match_globals;
     const PlayerSlot* c = g.controlled_man_a;
     // Whoever's man kicks: a person defending the computer's kick-out
-    // chooses his plan against it from his own row.
-    return !message_banner.kind && !g.hud_hold && c && c == g.ball_holder;
+    // chooses his plan against it from his own row. Our own prompt, which
+    // asks for the plans, does not hide them.
+    return (!message_banner.kind || g.prompt_banner) && !g.hud_hold && c && c == g.ball_holder;
 }
 
 void zone_size(int32_t option, int32_t* w, int32_t* h)
@@ -115,27 +109,35 @@ void close_up_phase(TeamRecord* team, int32_t n)
 {
     TeamOverlayState& o = team->overlay;
     if (!team->human_count || n < 1) return;
+    // A set-up pressed while the ring still turned is the one it turns to:
+    // the turn ends before the ring closes up round it.
+    if (o.step != 0) {
+        ring_phase(team, n);
+        return;
+    }
     for (int32_t k = 0; k < n && k < 8; ++k) {
         if (k == o.selection) continue;
         move_toward(&o.rows[k].y, 260, 4);
     }
     TeamOverlayState::Row& chosen = o.rows[o.selection & 7];
     chosen.depth = std::max(192, chosen.depth - 4);
-    if (chosen.depth == 192 && o.diagram_index == 255) o.diagram_index = static_cast<uint8_t>(o.selection & 3);
+    // Closed up, the first option shows for a person who has not stepped yet.
+    if (chosen.depth == 192 && team->option_choice == 255) team->option_choice = 0;
 }
 
+// The diagram of the option being chosen: where its men will run.
 void diagram_phase(TeamRecord* team)
 {
     TeamOverlayState& o = team->overlay;
     o.diagram_growth = std::min(OVERLAY_SHOWN, o.diagram_growth + 11);
     const TeamOverlayState::Row& chosen = o.rows[o.selection & 7];
-    const int32_t* d = diagrams[o.diagram_index & 3];
     int32_t n = 0;
-    for (int32_t k = 0; d[k] != DIAGRAM_END && n < 15; k += 2, ++n) {
-        o.diagram_points[n].x = chosen.x + static_cast<int32_t>(std::lround(d[k] / 256.0 * 4.2666667));
-        o.diagram_points[n].y = chosen.y - static_cast<int32_t>(std::lround(d[k + 1] / 256.0 * 4.2666667));
-        o.diagram_points[n].scale = 256;
-    }
+    if (team->option_choice <= 8)
+        for (const OptionPoint* p = bounce_option_lists[team->option_choice]; p->x != -1 && n < 15; ++p, ++n) {
+            o.diagram_points[n].x = chosen.x + static_cast<int32_t>(std::lround(p->x / 256.0 * 4.2666667));
+            o.diagram_points[n].y = chosen.y - static_cast<int32_t>(std::lround(p->y / 256.0 * 4.2666667));
+            o.diagram_points[n].scale = 256;
+        }
     o.diagram_points[n].x = -1;
 }
 
@@ -306,7 +308,7 @@ void draw_ring(const TeamRecord& team, bool use_alpha, bool scale_from_size)
 void draw_centre_bounce(TeamRecord& team)
 {
     TeamOverlayState& o = team.overlay;
-    if (o.diagram_index == 255) {
+    if (team.option_choice == 255) {
         draw_ring(team, false, true);
         return;
     }
@@ -390,7 +392,6 @@ void init_team_overlay(TeamRecord* team, int32_t kind, int32_t n)
         o.choice = 1;
         break;
     default:
-        o.diagram_index = 255;
         o.diagram_growth = 0;
         o.set_play_done = 0;
         o.diagram_points[0].x = -1;

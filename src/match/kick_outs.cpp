@@ -249,7 +249,8 @@ void place_opponent_for_kick_out(PlayerSlot* m)
 void update_kick_out_overlays()
 {
     const MatchGlobals& g = G();
-    if (g.overlays_suppressed || presentation::message_banner_busy() || !kicker_ready())
+    // Our own prompt asks for the plans: they go on under it.
+    if (g.overlays_suppressed || (presentation::message_banner_busy() && !g.prompt_banner) || !kicker_ready())
         return;
     TeamRecord* k = kicking_team();
     TeamRecord* o = k->other_team;

@@ -303,7 +303,9 @@ enum ManStat : int {
 // A team's set-play overlay, animated by the display and steered by the
 // match core (the step, the coin's turning and the toss). Its chosen flag is
 // the team's own `setup_chosen`, which opening the overlay clears: each
-// restart the overlay opens for waits on a fresh choice.
+// restart the overlay opens for waits on a fresh choice. The diagram it
+// shows after the siren is the team's own `option_choice` (255 none yet),
+// the option a person steps through and confirms.
 // The overlay's diagram counter once the chosen option is fully shown.
 constexpr int32_t OVERLAY_SHOWN = 164;
 
@@ -312,7 +314,6 @@ struct TeamOverlayState {
     int32_t step;       // 256 to a turn; the sign turns the ring. A person's
                         // stoppage choice: up 2, down -2 (a throw-in 1, -1)
     int32_t ring_angle; // in the throw-in zones: a zone change's progress
-    uint8_t diagram_index; // 255 none
     uint32_t set_play_done;
     struct Row {
         int32_t x, y, depth, aux; // kick-out rows: y 16.16, aux the stagger delay (-1 arrived)

@@ -593,8 +593,8 @@ void run_entry_actions(int32_t n)
         match_key_men();
         break;
     case KICK_OUT_SETUP:
+        // Its prompt waits for the plans to stand (owed_prompt).
         kick_out_setup_entry();
-        prompt_choice(TEXT_CHOOSE_KICK_OUT);
         break;
     default:
         break;
@@ -818,19 +818,21 @@ const uint16_t* owed_prompt()
             return prompt(TEXT_CHOOSE_THROW_IN);
         break;
     case KICK_OUT_SETUP:
-        // Once the kicker holds the ball the plans ask for themselves, and
-        // they are drawn only while no banner shows.
-        if (m.controlled_man_a && m.ball_holder == m.controlled_man_a)
-            break;
-        if (owes(setup_done))
-            return prompt(worded_for(owing_team(setup_done), TEXT_CHOOSE_KICK_OUT));
+        // A plan is taken only once the kicker stands ready and the row of
+        // plans to take it from stands: before that the keys the prompt
+        // names are refused.
+        if (const TeamRecord* t = kick_out_choosing_team(); t && t->human_count && kick_out_kicker_ready() &&
+            presentation::kick_out_rows_ready(t->side == m.awarded_side ? 1 : 0))
+            return prompt(worded_for(*t, TEXT_CHOOSE_KICK_OUT));
         break;
     case MARK:
     case MARK_KICK_PENDING:
     case KICK_PENDING:
-        if (m.controlled_man_a && m.controlled_man_a->team && m.controlled_man_a->team->human_count &&
-            m.ball_holder == m.controlled_man_a)
-            return prompt(worded_for(*m.controlled_man_a->team, TEXT_TAKE_KICK));
+        // Once his press is heard his kick is under way (its meter runs, or
+        // he runs up to the ball): nothing more is asked of him then.
+        if (const PlayerSlot* c = m.controlled_man_a; c && c->team && c->team->human_count &&
+            m.ball_holder == c && m.meter_phase == 0 && !(c->set_action && c->action == c->set_action))
+            return prompt(worded_for(*c->team, TEXT_TAKE_KICK));
         break;
     default:
         if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_FORMING_PLAN_7 && kick_out_press_owed()) {
@@ -854,10 +856,10 @@ void repeat_owed_prompt()
         // A prompt of ours goes once what it asked for is done, rather than
         // telling him for the rest of its hold what to press. The toss's two
         // banners keep their hold.
-        if (m.prompt_banner && (!ids || ids[0] != m.prompt_banner)) {
+        // It is ours until it has gone: the kick-out's plans stay drawn
+        // under it as it leaves.
+        if (m.prompt_banner && (!ids || ids[0] != m.prompt_banner))
             presentation::end_message_banner();
-            m.prompt_banner = 0;
-        }
         return;
     }
     m.prompt_banner = 0;

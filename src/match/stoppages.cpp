@@ -175,11 +175,7 @@ const FormationSpots setup_tables[4] = {
 };
 // clang-format on
 
-namespace {
-struct OptionPoint {
-    int32_t x, y;
-};
-const OptionPoint option_lists[9][4] = {
+const OptionPoint bounce_option_lists[9][4] = {
     {{-3840, -6400}, {3840, 6400}, {-1, 0}},
     {{0, 6400}, {0, -6400}, {-1, 0}},
     {{-3840, 6400}, {3840, -6400}, {-1, 0}},
@@ -190,7 +186,6 @@ const OptionPoint option_lists[9][4] = {
     {{-3840, -6400}, {3840, -6400}, {0, -6400}, {-1, 0}},
     {{-3840, 6400}, {3840, 6400}, {0, 6400}, {-1, 0}},
 };
-} // namespace
 
 int32_t key_man_index(const PlayerSlot* man)
 {
@@ -259,7 +254,7 @@ void assign_option_men(TeamRecord* team, PlayerSlot** out)
     g.option_men_done[t] = 1;
     for (int i = 0; i < 3; ++i) out[i] = nullptr;
     const int choice = team->option_choice > 8 ? 0 : team->option_choice;
-    const OptionPoint* pts = option_lists[choice];
+    const OptionPoint* pts = bounce_option_lists[choice];
     int n = 0;
     while (n < 3 && pts[n].x != -1) ++n;
     PlayerSlot* chosen[3] = {nullptr, nullptr, nullptr};

@@ -10,6 +10,13 @@
 
 // The four key men's spots by set-up choice, written for side 2.
 extern const FormationSpots setup_tables[4];
+// The centre bounce's options after the siren: where the option men run,
+// absolute points not mirrored by side, each list ended by an x of -1. The
+// overlay draws the option being chosen from the same points.
+struct OptionPoint {
+    int32_t x, y;
+};
+extern const OptionPoint bounce_option_lists[9][4];
 
 void place_men_for_centre_bounce(); // 4, 10
 void place_men_for_bounce_setup();  // 11

@@ -1061,12 +1061,17 @@ void stoppage_choice_step(PlayerSlot* man)
         t->overlay.step = -2;
 }
 
+// A press while the ring still turns takes the option it is turning to, the
+// one he stepped to: a step down turns it on to the next option, up back to
+// the one before.
 void confirm_stoppage_choice(PlayerSlot* man)
 {
     TeamRecord* t = man->team;
     if (!t || t->setup_chosen)
         return;
-    t->setup_choice = static_cast<int8_t>(t->overlay.selection & 3);
+    const TeamOverlayState& o = t->overlay;
+    const int32_t heading = o.step < 0 ? o.selection + 1 : (o.step > 0 ? o.selection - 1 : o.selection);
+    t->setup_choice = static_cast<int8_t>(heading & 3);
     t->setup_chosen = 1;
 }
 
@@ -1091,7 +1096,8 @@ void confirm_throw_in_choice(PlayerSlot* man)
     if (!t)
         return;
     g.flow_flags = static_cast<uint16_t>((g.flow_flags | CLOCK_RUNNING) & ~CLOCK_STOPPED);
-    t->setup_choice = static_cast<int8_t>(t->overlay.selection & 3);
+    // The zone still changing is the one he stepped to.
+    t->setup_choice = static_cast<int8_t>((t->overlay.selection + t->overlay.step) & 3);
     t->setup_chosen = 1;
 }
 
@@ -1149,12 +1155,19 @@ void confirm_coin_call(PlayerSlot* man)
     if (!t || t->overlay.toss_done)
         return;
     // The face the coin rests on is the call: frame 0 one face, the stop frame
-    // the other; a press while it still turns is not taken.
+    // the other. Pressed while it still turns, the call is the face it turns
+    // to, the one he turned it to: forward it runs on from 0 to the stop
+    // frame and from there round to 0, back the other way.
     const TeamOverlayState& o = t->overlay;
+    const int32_t f = o.coin_frame, stop = o.stop_frame;
     int8_t confirmed;
-    if (o.coin_frame == 0)
+    if (o.choice == 1)
+        confirmed = f < stop ? 1 : -1;
+    else if (o.choice == -1)
+        confirmed = f > 0 && f <= stop ? -1 : 1;
+    else if (f == 0)
         confirmed = -1;
-    else if (o.coin_frame == o.stop_frame)
+    else if (f == stop)
         confirmed = 1;
     else
         return;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -318,8 +320,9 @@ TEST_F(Overlay, DiagramMarkersGrowFromTheEdges)
     match_globals.match_state = BOUNCE_SIREN;
     init_team_overlay(&a, 0, 4);
     b.human_count = 0;
+    a.option_choice = 255;
     for (int i = 0; i < 20; ++i) update_team_overlay(&a, 1, 4);
-    ASSERT_EQ(a.overlay.diagram_index, 0) << "chosen once the front option is held at 192";
+    ASSERT_EQ(a.option_choice, 0) << "the first option shows once the front one is held at 192";
     for (int i = 0; i < 20; ++i) update_team_overlay(&a, 4, 4);
     EXPECT_EQ(a.overlay.diagram_growth, 164);
     draw_overlay_by_state();
@@ -392,6 +395,11 @@ protected:
         }
         headless_match_setup(MatchRunSettings{});
         install_match_hooks();
+        // No frame is drawn here to step a screen transition: one the match
+        // started (a test before may have made them live) would hold the men
+        // still for good.
+        match_hooks.screen.start_transition = nullptr;
+        match_hooks.screen.hw_transition_running = nullptr;
         reset_hud();
         reset_hud_draw();
         hud_capture = true;
@@ -429,6 +437,16 @@ protected:
         frame(buttons, dirs);
         frame();
     }
+    // Through the centre bounce to open play, the set-up and the option
+    // chosen with taps; whether it got there.
+    bool to_open_play()
+    {
+        MatchGlobals& m = match_globals;
+        m.pre_match_skipped = 1;
+        for (int i = 0; i < 30000 && m.match_state != PLAY_ON; ++i)
+            frame(i % 40 == 0 ? uint32_t{ACTION_2} : 0u, i % 40 == 20 ? uint8_t{DIR_UP} : uint8_t{0});
+        return m.match_state == PLAY_ON;
+    }
     // The x of the selection frame the HUD draws; -1 for none.
     static int32_t framed_x()
     {
@@ -445,11 +463,7 @@ TEST_P(PersonsKickOut, TheFrameFollowsEachTapAndFramesThePlanTaken)
 {
     MatchGlobals& m = match_globals;
     TeamRecord& home = team_records[0];
-    m.pre_match_skipped = 1;
-    // Through the centre bounce: the set-up and the option, chosen with taps.
-    for (int i = 0; i < 30000 && m.match_state != PLAY_ON; ++i)
-        frame(i % 40 == 0 ? uint32_t{ACTION_2} : 0u, i % 40 == 20 ? uint8_t{DIR_UP} : uint8_t{0});
-    ASSERT_EQ(m.match_state, PLAY_ON);
+    ASSERT_TRUE(to_open_play());
     script_kick_through(&team_records[1].slots[3], FLIGHT_BEHIND);
     for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i)
         frame();
@@ -490,10 +504,7 @@ TEST_F(PersonsKickOut, APersonDefendingTheComputersKickOutChoosesFromHisOwnRow)
     MatchGlobals& m = match_globals;
     TeamRecord& home = team_records[0];
     TeamRecord& away = team_records[1];
-    m.pre_match_skipped = 1;
-    for (int i = 0; i < 30000 && m.match_state != PLAY_ON; ++i)
-        frame(i % 40 == 0 ? uint32_t{ACTION_2} : 0u, i % 40 == 20 ? uint8_t{DIR_UP} : uint8_t{0});
-    ASSERT_EQ(m.match_state, PLAY_ON);
+    ASSERT_TRUE(to_open_play());
     script_kick_through(&home.slots[3], FLIGHT_BEHIND);
     for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i)
         frame();
@@ -538,6 +549,121 @@ TEST_F(PersonsKickOut, APersonDefendingTheComputersKickOutChoosesFromHisOwnRow)
     int placed = 0;
     for (const PlayerSlot& s : home.slots) placed += s.stoppage_man;
     EXPECT_EQ(placed, m.controlled_man_b ? 4 : 5);
+}
+
+} // namespace
+
+namespace {
+
+// The prompt for a person's kick-out plan shows only once there are plans to
+// take one from, and they stay drawn under it: while it shows, his first tap
+// of Right steps the plan and his button takes it, whether his team kicks
+// out or defends the computer's kick-out.
+class PersonsPlanPrompt : public PersonsKickOut {
+protected:
+    void plan_prompt(bool his)
+    {
+        MatchGlobals& m = match_globals;
+        TeamRecord& home = team_records[0];
+        ASSERT_TRUE(to_open_play());
+        // A behind by the other team gives his team the kick-out.
+        script_kick_through(his ? &team_records[1].slots[3] : &home.slots[3], FLIGHT_BEHIND);
+        for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i)
+            frame();
+        ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+        constexpr uint16_t PLAN_PROMPT = 365; // worded for his pad
+        for (int i = 0; i < 4000 && m.match_state == KICK_OUT_SETUP && m.prompt_banner != PLAN_PROMPT; ++i)
+            frame(0, 0, true);
+        ASSERT_EQ(m.prompt_banner, PLAN_PROMPT) << "asked for his plan";
+        EXPECT_TRUE(kick_out_kicker_ready());
+        EXPECT_TRUE(rows_ready[his ? 0 : 1]) << "only once his plans stand";
+        hud_drawn.clear();
+        draw_overlay_by_state();
+        const int32_t first = his ? PANEL_KICKING_ROWS : PANEL_OTHER_ROWS;
+        int drawn = 0;
+        for (const HudDrawn& d : hud_drawn)
+            drawn += d.set == HUD_PANELS && d.sprite >= first && d.sprite < first + 8;
+        EXPECT_EQ(drawn, 8) << "drawn under the prompt";
+        tap(0, DIR_RIGHT);
+        EXPECT_EQ(home.setup_choice, 1) << "the first tap steps the plan";
+        EXPECT_EQ(framed_x(), home.overlay.rows[1].x);
+        tap(ACTION_2);
+        EXPECT_TRUE(home.setup_chosen) << "the first press takes it";
+        EXPECT_TRUE(!message_banner.kind || message_banner.step == 3) << "and the prompt goes";
+    }
+};
+
+TEST_F(PersonsPlanPrompt, OnHisKickOut) { plan_prompt(true); }
+
+TEST_F(PersonsPlanPrompt, OnTheComputersKickOut) { plan_prompt(false); }
+
+} // namespace
+
+namespace {
+
+// A person's centre bounce with the HUD's overlay, tapped as quickly as a
+// person taps. The set-up his button takes is the one the ring turns to,
+// even pressed while it still turns. After the siren each step of Up shows
+// that option's own diagram, and the option his button takes is the one
+// shown.
+using PersonsCentreBounce = PersonsKickOut;
+
+TEST_F(PersonsCentreBounce, TheButtonTakesTheSetUpAndOptionShown)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    m.pre_match_skipped = 1;
+    for (int i = 0; i < 30000 && m.match_state != CENTRE_BOUNCE_READY; ++i)
+        frame();
+    ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    frame(0, DIR_DOWN);
+    frame(ACTION_2);
+    ASSERT_TRUE(home.setup_chosen);
+    ASSERT_NE(home.overlay.step, 0) << "pressed while the ring turns";
+    ASSERT_EQ(m.match_state, BOUNCE_SIREN) << "both teams have chosen";
+    // The men walk to their places from here, as in a match.
+    for (int i = 0; i < 200 && home.overlay.step; ++i)
+        frame(0, 0, true);
+    EXPECT_EQ(home.setup_choice, home.overlay.selection) << "the set-up the ring stopped on";
+    // The diagram's markers once fully grown: where each stands, and whether
+    // at the top edge.
+    auto diagram = [&] {
+        for (int i = 0; i < 100 && home.overlay.diagram_growth < OVERLAY_SHOWN; ++i)
+            frame(0, 0, true);
+        hud_drawn.clear();
+        draw_overlay_by_state();
+        std::vector<std::pair<int32_t, bool>> markers;
+        for (const HudDrawn& d : hud_drawn)
+            if (d.set == HUD_PANELS && d.sprite == PANEL_DIAGRAM_MARKER)
+                markers.emplace_back(d.x, d.y < 260);
+        std::sort(markers.begin(), markers.end());
+        return markers;
+    };
+    for (int i = 0; i < 200 && home.option_choice == 255; ++i)
+        frame(0, 0, true);
+    ASSERT_EQ(home.option_choice, 0) << "the first option shows once the ring has closed up";
+    auto step = [&](uint32_t buttons, uint8_t dirs) {
+        frame(buttons, dirs, true);
+        frame(0, 0, true);
+    };
+    std::vector<std::vector<std::pair<int32_t, bool>>> shown{diagram()};
+    for (int k = 1; k <= 8; ++k) {
+        step(0, DIR_UP);
+        ASSERT_EQ(m.match_state, BOUNCE_SIREN);
+        ASSERT_EQ(home.option_choice, k);
+        shown.push_back(diagram());
+        EXPECT_GE(shown[k].size(), 2u);
+        for (int j = 0; j < k; ++j)
+            EXPECT_NE(shown[k], shown[j]) << "option " << k << " shows its own diagram, not option " << j << "'s";
+    }
+    step(0, DIR_UP);
+    EXPECT_EQ(home.option_choice, 0);
+    EXPECT_EQ(diagram(), shown[0]);
+    step(0, DIR_DOWN);
+    EXPECT_EQ(diagram(), shown[8]);
+    step(ACTION_2, 0);
+    EXPECT_TRUE(home.option_chosen);
+    EXPECT_EQ(home.option_choice, 8) << "the option shown is the option taken";
 }
 
 } // namespace

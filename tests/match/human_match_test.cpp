@@ -672,10 +672,9 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
 
 INSTANTIATE_TEST_SUITE_P(Plans, HumanKickOut, ::testing::Range(0, 8));
 
-// The plans are drawn only while no banner shows: once the kicker stands
-// with the ball the prompt is not put up again over them, so the player who
-// has not chosen yet sees the eight plans rather than a banner for ever.
-TEST_F(HumanMatch, TheKickOutPromptGivesWayToThePlans)
+// A person's kick-out plan is asked for only once the kicker stands ready
+// with the ball: while he fetches it the keys the prompt names are refused.
+TEST_F(HumanMatch, TheKickOutPlanIsAskedForOnceItCanBeTaken)
 {
     MatchGlobals& m = match_globals;
     to_open_play();
@@ -690,26 +689,23 @@ TEST_F(HumanMatch, TheKickOutPromptGivesWayToThePlans)
     };
     for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) run(false);
     ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
-    EXPECT_EQ(owed(), 365) << "the player is told how to choose a plan";
     into_computer_group(m.controlled_man_a);
-    for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) run(true);
-    ASSERT_TRUE(kick_out_kicker_ready());
-    ASSERT_EQ(m.ball_holder, m.controlled_man_a);
-    for (int i = 0; i < 200; ++i) run(true);
-    const int opened = banners_opened;
-    int shown = 0;
-    for (int i = 0; i < 600; ++i) {
+    int asked_early = 0;
+    for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) {
+        asked_early += owed() != 0 || m.prompt_banner != 0;
         run(true);
-        shown += banner_left > 0;
     }
-    ASSERT_EQ(m.match_state, KICK_OUT_SETUP) << "the kick-out waits for the player";
-    EXPECT_EQ(banners_opened, opened) << "no prompt over the plans";
-    EXPECT_EQ(shown, 0);
+    ASSERT_TRUE(kick_out_kicker_ready());
+    EXPECT_EQ(asked_early, 0) << "nothing asked of him while his kicker fetches the ball";
+    EXPECT_EQ(owed(), 365) << "then his plan, in his pad's buttons";
+    for (int i = 0; i < 400 && m.prompt_banner != 365; ++i) run(true);
+    EXPECT_EQ(m.prompt_banner, 365) << "shown";
 }
 
 // A set kick of the player's: after a mark (a press of button 1 kicks it
 // from the mark) and after a free kick (the meter: one press starts it, a
-// second stores the strength and the kick goes as it runs down), with the
+// second stores the strength and the kick goes as it runs down; he is told
+// to press only until his first press is heard), with the
 // kicker first in a group without a device. The ball is kicked within a few
 // seconds; the free kick is never reversed for time. A mark on his own goal
 // line walks him back over it, out of the ground: he still kicks it.
@@ -761,6 +757,11 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         }
         EXPECT_EQ(taker->contest_group, &pad) << "the player plays the kicker";
         EXPECT_EQ(owed(), 366) << "the player is told which button kicks";
+        if (free_kick) {
+            press(ACTION_1);
+            ASSERT_EQ(m.ball_holder, taker) << "the meter runs";
+            EXPECT_EQ(owed(), 0) << "his kick is under way: he is not told again";
+        }
         const std::vector<uint8_t> states = press_until(ACTION_1, {SET_KICK_FLIGHT, PLAY_ON, FREE_KICK}, 310);
         EXPECT_EQ(owed(), 0) << "kicked";
         if (free_kick) { // the mark's press kicks it from the mark, with no meter

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -251,11 +252,17 @@ TEST_F(TeamAi, OverlayChoicesStepAndWrap)
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.overlay.step, -1);
     EXPECT_EQ(t.overlay.ring_angle, 0);
-    t.overlay.selection = 3;
-    press(ACTION_2);
-    decide_man_behaviour(m, 0, 0);
-    EXPECT_EQ(t.setup_chosen, 1);
-    EXPECT_EQ(t.setup_choice, 3);
+    // Pressed while the zone still changes, the press takes the zone it
+    // changes to.
+    for (const auto& [step, taken] : {std::pair{0, 3}, std::pair{-1, 2}, std::pair{1, 0}}) {
+        t.setup_chosen = 0;
+        t.overlay.selection = 3;
+        t.overlay.step = step;
+        press(ACTION_2);
+        decide_man_behaviour(m, 0, 0);
+        EXPECT_EQ(t.setup_chosen, 1);
+        EXPECT_EQ(t.setup_choice, taken) << "step " << step;
+    }
 }
 
 // A kick-out plan is chosen in the team's turn and once its row of plans
@@ -313,7 +320,8 @@ TEST_F(TeamAi, AKickOutPlanIsTakenInItsTurnOnceItsRowStands)
 
 // At a centre bounce (and a ball-up) up and down turn the ring of set-ups
 // both ways, and a press takes the set-up the ring stands on: any of the
-// four, down as much as up.
+// four, down as much as up. Pressed while the ring still turns, it takes the
+// set-up the ring turns to (down turns it on, up back).
 TEST_F(TeamAi, AHumansSetUpIsTheOneTheRingStandsOn)
 {
     MatchGlobals& g = match_globals;
@@ -331,13 +339,19 @@ TEST_F(TeamAi, AHumansSetUpIsTheOneTheRingStandsOn)
         press(0, 2);
         decide_man_behaviour(m, 0, 0);
         EXPECT_EQ(t.overlay.step, -2) << "down turns it back";
-        for (const int8_t stands_on : {3, 0}) {
+        const struct {
+            int8_t stands_on;
+            int32_t step;
+            int8_t taken;
+        } cases[] = {{3, 0, 3}, {0, 0, 0}, {3, -2, 0}, {0, 2, 3}, {1, -2, 2}};
+        for (const auto& c : cases) {
             t.setup_chosen = 0;
-            t.overlay.selection = stands_on;
+            t.overlay.selection = c.stands_on;
+            t.overlay.step = c.step;
             press(ACTION_3);
             decide_man_behaviour(m, 0, 0);
             EXPECT_EQ(t.setup_chosen, 1);
-            EXPECT_EQ(t.setup_choice, stands_on);
+            EXPECT_EQ(t.setup_choice, c.taken) << "on " << int(c.stands_on) << ", step " << c.step;
         }
         // Chosen, the ring stays.
         t.overlay.step = 0;
@@ -362,26 +376,32 @@ TEST_F(TeamAi, AHumanCallsTheCoinByTheFaceItRestsOn)
     press(0, 2);
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.overlay.choice, -1);
-    // A press while the coin turns between its faces is not taken; at rest
-    // frame 0 calls -1 and the stop frame calls 1.
+    // At rest frame 0 calls -1 and the stop frame calls 1; a press while the
+    // coin turns takes the face it turns to, forward from 0 to the stop
+    // frame and on round to 0, back the other way (a coin at rest between
+    // its faces calls nothing).
     struct Case {
         int32_t frame;
+        int8_t turning;
         int32_t call; // 0: not taken
     };
-    for (const Case c : {Case{3, 0}, Case{0, -1}, Case{5, 1}}) {
+    for (const Case c : {Case{3, 0, 0}, Case{0, 0, -1}, Case{5, 0, 1}, Case{0, 1, 1}, Case{3, 1, 1}, Case{5, 1, -1},
+                         Case{8, 1, -1}, Case{5, -1, -1}, Case{1, -1, -1}, Case{0, -1, 1}, Case{8, -1, 1}}) {
         t.overlay = {};
         t.end_choice = 0;
         t.overlay.stop_frame = 5;
         t.overlay.coin_frame = c.frame;
+        t.overlay.choice = c.turning;
         press(ACTION_2);
         decide_man_behaviour(m, 0, 0);
-        EXPECT_EQ(t.end_choice, c.call) << "frame " << c.frame;
+        EXPECT_EQ(t.end_choice, c.call) << "frame " << c.frame << ", turning " << int(c.turning);
         EXPECT_EQ(t.overlay.toss_done, c.call != 0);
         if (c.call) {
             EXPECT_EQ(g.toss_call[0], c.call) << "the call the umpire reads";
         }
     }
     // Once called the stick turns the coin no more.
+    t.overlay.choice = 0;
     press(0, 1);
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.overlay.choice, 0);
