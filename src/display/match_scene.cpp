@@ -403,6 +403,10 @@ void free_match_scene()
 
 ModelInstance* scene_ball() { return scene && scene->ball.model ? &scene->ball : nullptr; }
 ModelInstance* scene_pitch() { return scene && scene->pitch.model ? &scene->pitch : nullptr; }
+ModelInstance* scene_ring(int32_t index)
+{
+    return scene && index >= 0 && index < RING_INSTANCES && scene->rings[index].model ? &scene->rings[index] : nullptr;
+}
 
 void place_figure_marker(const int32_t position[3], int32_t index, float scale, int32_t fade)
 {

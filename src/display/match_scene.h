@@ -41,6 +41,8 @@ bool load_model(ModelInstance* instance, const char* file, const char* directory
 
 ModelInstance* scene_ball();
 ModelInstance* scene_pitch();
+// One of the 64 ring pieces (the first team's ring 0 to 31), or null.
+ModelInstance* scene_ring(int32_t index);
 
 void place_figure_marker(const int32_t position[3], int32_t index, float scale, int32_t fade);
 void place_direction_arrow(const int32_t position[3], int32_t index, float scale);

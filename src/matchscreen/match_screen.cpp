@@ -179,6 +179,22 @@ void render_match_frame()
         draw_hardware_frame();
 }
 
+float throw_in_ring_turn(int32_t angle)
+{
+    const float pi = 3.14159265358979f;
+    return pi / 2 + 2 * pi - static_cast<float>((angle + 64) & 255) * 2 * pi / 256;
+}
+
+void place_throw_in_rings()
+{
+    const float turn = throw_in_ring_turn(presentation::throw_in_angle());
+    for (int t = 0; t < 2; ++t) {
+        float x, y, z;
+        if (team_records[t].human_count && presentation::team_marker_point(t, &x, &y, &z))
+            presentation::place_model_ring(t, x * 0.390625f, y * 0.75f * 0.390625f, z * 0.390625f, turn);
+    }
+}
+
 void draw_hardware_frame()
 {
     MatchGlobals& m = match_globals;
@@ -208,16 +224,7 @@ void draw_hardware_frame()
         presentation::run_replay_overlay();
     }
     // 5.
-    if (m.match_state == THROW_IN_READY) {
-        const int32_t a = presentation::throw_in_angle();
-        const float pi = 3.14159265358979f;
-        const float angle = pi / 2 + 2 * pi - static_cast<float>((a + 64) & 255) * 2 * pi / 256;
-        for (int t = 0; t < 2; ++t) {
-            float x, y, z;
-            if (team_records[t].human_count && presentation::team_marker_point(t, &x, &y, &z))
-                presentation::place_model_ring(t, x * 0.390625f, y * 0.75f * 0.390625f, z * 0.390625f, angle);
-        }
-    }
+    if (m.match_state == THROW_IN_READY) place_throw_in_rings();
     draw_name_labels();
     // 6.
     presentation::draw_match_scene();

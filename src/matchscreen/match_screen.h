@@ -16,6 +16,11 @@ void play_match(int32_t mode);
 void fill_match_sine_tables();
 void render_match_frame();
 void draw_hardware_frame();
+// A throw-in ring's turn about the vertical (radians) for the throw-in
+// angle: its first axis along the boundary there, its second inward.
+float throw_in_ring_turn(int32_t angle);
+// Each human team's ring round its throw-in zone, for this frame.
+void place_throw_in_rings();
 // One frame while the match is being set up: the due ticks run inside it.
 void poll_game_ticks();
 void draw_frame_overlays();

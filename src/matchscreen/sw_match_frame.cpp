@@ -1,5 +1,6 @@
 #include "matchscreen/sw_match_frame.h"
 
+#include "display/hud.h"
 #include "display/men_display.h"
 #include "display/model_instances.h"
 #include "display/replay_screen.h"
@@ -41,6 +42,10 @@ namespace {
 
 constexpr float UNIT = 0.390625f; // ground units to renderer units
 constexpr int32_t MARKER_SIDE = 64;
+// The throw-in rings, as the 3D path's pieces: the first team's the
+// officials' yellow, the second's a club's sky blue; both fixed entries
+// of every weather's palette, and clear of the grass and the lines.
+constexpr uint8_t SW_THROW_IN_RING_COLOURS[2] = {160, 108};
 
 bool held(uint8_t key) { return (key_state[key] & 0x80) != 0; }
 bool ctrl_held() { return held(KEYCODE_LCTRL) || held(KEYCODE_RCTRL); }
@@ -243,16 +248,23 @@ void draw_sw_shadows(uint8_t* screen)
     if (!ball_held()) shadow(ball_whole_x(), ball_whole_y(), 25);
 }
 
+void draw_sw_throw_in_rings(uint8_t* screen)
+{
+    const double turn = throw_in_ring_turn(presentation::throw_in_angle());
+    for (int t = 0; t < 2; ++t) {
+        float x, y, z, along, across;
+        if (!team_records[t].human_count || !presentation::team_marker_point(t, &x, &y, &z)) continue;
+        throw_in_ring_radii(t, &along, &across);
+        draw_sw_ground(screen, round_away(x * UNIT), round_away(z * UNIT), round_away(along), round_away(across),
+                       SW_THROW_IN_RING_COLOURS[t], turn);
+    }
+}
+
 void draw_sw_ground_markers(uint8_t* screen)
 {
     const MatchGlobals& m = match_globals;
     if (presentation::replay_playback_active()) return;
-    if (m.match_state == THROW_IN_READY)
-        for (int t = 0; t < 2; ++t) {
-            float x, y, z;
-            if (team_records[t].human_count && presentation::team_marker_point(t, &x, &y, &z))
-                ground_marker(screen, MARKER_TEXTURE_RING, static_cast<int32_t>(x), static_cast<int32_t>(z), 60);
-        }
+    if (m.match_state == THROW_IN_READY) draw_sw_throw_in_rings(screen);
     const BallState& b = ball_state;
     if ((b.flight_flags & FLIGHT_KICKED) && !ball_held() && b.z > 0)
         ground_marker(screen, MARKER_TEXTURE_LANDING, b.landing_x, b.landing_y,

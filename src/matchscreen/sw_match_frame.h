@@ -37,6 +37,9 @@ struct sw_bone_record;
 void pose_sw_bones(const PlayerSlot& man, int32_t level, sw_bone_record bones[16]);
 void draw_sw_shadows(uint8_t* screen);
 void draw_sw_ground_markers(uint8_t* screen);
+// Each human team's throw-in ring round its zone, as the 3D path's pieces
+// go round it.
+void draw_sw_throw_in_rings(uint8_t* screen);
 void draw_sw_view_markers(uint8_t* screen);
 void draw_sw_radar();
 void draw_sw_kick_flash(float level);

@@ -88,8 +88,10 @@ void ground_origin(int32_t out[3])
     to_camera(zero, out);
 }
 
+// A ring of two ellipses; turn (radians) swings both ellipses' first axis
+// from the ground's x toward its z.
 void ring_pass(uint8_t* surface, const RingSpec& r, int32_t extra_flags, const int32_t* centre, bool clipped,
-               bool keep_as_clip, uint8_t colour)
+               bool keep_as_clip, uint8_t colour, double turn = 0)
 {
     int32_t of = 0, ol = 0, lc = 0, rc = 0;
     if (centre) {
@@ -97,7 +99,7 @@ void ring_pass(uint8_t* surface, const RingSpec& r, int32_t extra_flags, const i
         ol = centre[1];
     }
     int32_t outer_visible =
-        build_ground_ellipse_spans(surface, r.outer_a, r.outer_b, 0, 0, &of, &ol, &lc, &rc, r.outer_flags | extra_flags);
+        build_ground_ellipse_spans(surface, r.outer_a, r.outer_b, 0, turn, &of, &ol, &lc, &rc, r.outer_flags | extra_flags);
     int32_t outer_left = lc, outer_right = rc;
     if (outer_visible) {
         std::memcpy(g_outer_edges, sw_edge_records, sizeof g_outer_edges);
@@ -109,7 +111,7 @@ void ring_pass(uint8_t* surface, const RingSpec& r, int32_t extra_flags, const i
         inl = centre[1];
     }
     int32_t inner_visible =
-        build_ground_ellipse_spans(surface, r.inner_a, r.inner_b, 0, 0, &inf, &inl, &ilc, &irc, r.inner_flags | extra_flags);
+        build_ground_ellipse_spans(surface, r.inner_a, r.inner_b, 0, turn, &inf, &inl, &ilc, &irc, r.inner_flags | extra_flags);
     if (!outer_visible && !inner_visible) return;
     if (r.wide)
         adjust_ring_rows_wide(&inf, &inl, &of, &ol, inner_visible, outer_visible);
@@ -248,11 +250,12 @@ void draw_sw_flat_polygon(uint8_t* surface, const int32_t (*corners)[3], int32_t
     }
 }
 
-void draw_sw_ground(uint8_t* surface, int32_t centre_x, int32_t centre_z, int32_t along, int32_t across, uint8_t colour)
+void draw_sw_ground(uint8_t* surface, int32_t centre_x, int32_t centre_z, int32_t along, int32_t across, uint8_t colour,
+                    double turn)
 {
     RingSpec r{double(along), double(across), 132, double(along - 12), double(across - 12), 130, false};
     const int32_t centre[2] = {centre_x, centre_z};
-    ring_pass(surface, r, 0, centre, false, false, colour);
+    ring_pass(surface, r, 0, centre, false, false, colour, turn);
 }
 
 void adjust_ring_rows(int32_t* inner_first, int32_t* inner_last, int32_t* outer_first, int32_t* outer_last,

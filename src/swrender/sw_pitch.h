@@ -25,8 +25,11 @@ void draw_pitch_lines(uint8_t* surface);
 void draw_sw_ground_objects(uint8_t* surface, const uint8_t* inner_texture, const uint8_t* outer_texture);
 void draw_sw_pitch(uint8_t* surface);
 void draw_sw_flat_polygon(uint8_t* surface, const int32_t (*corners)[3], int32_t smooth);
-// A ring marker on the ground about (centre x, centre z) in the given colour.
-void draw_sw_ground(uint8_t* surface, int32_t centre_x, int32_t centre_z, int32_t along, int32_t across, uint8_t colour);
+// A ring marker on the ground about (centre x, centre z) in the given
+// colour, 12 units wide inside the semi-axes; turn (radians) swings the
+// along axis from the ground's x toward its z, as a turned model is.
+void draw_sw_ground(uint8_t* surface, int32_t centre_x, int32_t centre_z, int32_t along, int32_t across, uint8_t colour,
+                    double turn = 0);
 int32_t draw_sw_meshes();
 int32_t draw_sw_extra(uint8_t* surface, const uint8_t* sky);
 

@@ -64,13 +64,12 @@ extern uint8_t* shadow_texture;
 extern uint8_t shadow_alpha_table[4][256];
 extern uint8_t* marker_textures[SW_MARKERS];
 // The markers by use: the ball holder, the controlled man (and his turning
-// ring's four frames), the landing point, the throw-in rings, the set-play
-// spot and the reach of a loose ball.
+// ring's four frames), the landing point, the set-play spot and the reach of
+// a loose ball. (The throw-in rings are drawn as rings on the ground.)
 enum : int32_t {
     MARKER_TEXTURE_HOLDER = 0,
     MARKER_TEXTURE_CONTROLLED = 1,
     MARKER_TEXTURE_LANDING = 2,
-    MARKER_TEXTURE_RING = 3,
     MARKER_TEXTURE_SPOT = 4,
     MARKER_TEXTURE_REACH = 5,
 };

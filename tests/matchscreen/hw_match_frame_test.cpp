@@ -19,6 +19,7 @@
 #include "match/match_driver.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
+#include "matchscreen/match_screen.h"
 #include "platform/app_state.h"
 #include "platform/controllers.h"
 #include "platform/input.h"
@@ -205,6 +206,143 @@ TEST_F(HardwareMatch, AThrowInRingGoesRoundItsPoint)
         EXPECT_EQ(screen, before) << "a ring is shown for the frame it was placed in";
         throw_in_zones[team] = ThrowInZone{};
     }
+}
+
+namespace {
+
+// The ground's boundary oval, and a point on it at an angle round the centre.
+constexpr double OVAL_X = 24576, OVAL_Y = 16384;
+struct GroundPoint {
+    double x, y;
+};
+GroundPoint on_boundary(double degrees)
+{
+    const double a = degrees * M_PI / 180;
+    return {std::round(OVAL_X * std::cos(a)), std::round(OVAL_Y * std::sin(a))};
+}
+
+// Each set-up's zone: w along the boundary either way of the throw-in, h
+// deep from 1536 inside it.
+struct Zone {
+    double w, h;
+};
+constexpr Zone ZONES[4] = {{1280, 1280}, {1792, 1792}, {1024, 2304}, {2304, 1536}};
+
+// A team's throw-in at a mark, its set-up stepped to: the zone worked out as
+// each tick does, the team alone human.
+void throw_in_at(GroundPoint mark, int team, int set_up)
+{
+    MatchGlobals& g = match_globals;
+    g.match_state = THROW_IN_READY;
+    g.mark_x = static_cast<int32_t>(mark.x), g.mark_y = static_cast<int32_t>(mark.y);
+    for (int t = 0; t < 2; ++t) {
+        TeamRecord& r = team_records[t];
+        r.human_count = t == team;
+        r.overlay.selection = static_cast<int8_t>(t == team ? set_up : 0);
+        r.overlay.step = 0;
+        update_team_overlay(&r, 5, 0);
+    }
+}
+
+// A ring piece where it was placed, in ground units.
+GroundPoint piece_on_ground(const ModelInstance& piece)
+{
+    return {piece.position[0] / 0.390625, piece.position[2] / 0.390625};
+}
+
+} // namespace
+
+// Where a throw-in ring's 32 pieces fall, for each set-up and on the
+// straight and the curved boundary alike, for either team: round the ellipse
+// through the corners of the team's zone, its long axis along the boundary
+// at the throw-in, its centre straight in from it, and every piece on the
+// ground's side of the throw-in.
+TEST_F(HardwareMatch, AThrowInRingsPiecesGoRoundItsZoneAlongTheBoundary)
+{
+    struct Case {
+        double degrees;
+        int team;
+    } cases[] = {{90, 0}, {270, 0}, {20, 0}, {135, 0}, {200, 0}, {320, 0}, {0, 0}, {60, 1}};
+    for (const Case& c : cases)
+        for (int set_up = 0; set_up < 4; ++set_up) {
+            SCOPED_TRACE(testing::Message() << c.degrees << " degrees, team " << c.team << ", set-up " << set_up);
+            const GroundPoint mark = on_boundary(c.degrees);
+            throw_in_at(mark, c.team, set_up);
+            place_throw_in_rings();
+            // The boundary's own directions at the mark: along it, and inward.
+            const double nx = -mark.x / (OVAL_X * OVAL_X), ny = -mark.y / (OVAL_Y * OVAL_Y), nl = std::hypot(nx, ny);
+            const GroundPoint in{nx / nl, ny / nl}, along{-in.y, in.x};
+            double u[32], v[32];
+            for (int k = 0; k < 32; ++k) {
+                const ModelInstance* piece = scene_ring(c.team * 32 + k);
+                ASSERT_NE(piece, nullptr);
+                ASSERT_TRUE(piece->active) << "piece " << k;
+                EXPECT_FALSE(scene_ring((1 - c.team) * 32 + k)->active) << "the computer's team has no ring";
+                const GroundPoint p = piece_on_ground(*piece);
+                u[k] = (p.x - mark.x) * along.x + (p.y - mark.y) * along.y;
+                v[k] = (p.x - mark.x) * in.x + (p.y - mark.y) * in.y;
+                EXPECT_GT(v[k], 0) << "piece " << k << " lies out of the ground";
+            }
+            const Zone z = ZONES[set_up];
+            const double rx = std::fabs(u[0] - u[16]) / 2, ry = std::fabs(v[8] - v[24]) / 2, depth = (v[0] + v[16]) / 2;
+            EXPECT_NEAR(v[0], v[16], 0.03 * rx) << "the long axis lies along the boundary";
+            EXPECT_NEAR((u[0] + u[16]) / 2, 0, 60) << "centred on the throw-in";
+            EXPECT_NEAR((u[8] + u[24]) / 2, 0, 60);
+            EXPECT_NEAR(depth, 1536 + z.h / 2, 60);
+            EXPECT_GT(rx, z.w);
+            for (double cu : {-z.w, z.w})
+                for (double cv : {1536.0, 1536 + z.h}) {
+                    const double e = (cu / rx) * (cu / rx) + ((cv - depth) / ry) * ((cv - depth) / ry);
+                    EXPECT_NEAR(e, 1.0, 0.04) << "the zone's corner (" << cu << ", " << cv << ") on the ring";
+                }
+            for (int k = 0; k < RING_INSTANCES; ++k) scene_ring(k)->active = 0;
+        }
+    for (TeamRecord& t : team_records) t.overlay = TeamOverlayState{};
+}
+
+// The ring is seen from every match camera: its pieces are dots some
+// pixels across round the zone, not specks, and Up's step moves them.
+TEST_F(HardwareMatch, AThrowInRingIsPlainlySeenFromTheMatchCamerasAndMovesWithAStep)
+{
+    const GroundPoint mark = on_boundary(250);
+    throw_in_at(mark, 0, 0);
+    // The umpire holds the ball at the throw-in; the cameras follow it there.
+    ball_state.x = static_cast<int32_t>(mark.x) * 65536, ball_state.y = static_cast<int32_t>(mark.y) * 65536;
+    for (int view : {0, 1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(testing::Message() << "view " << view);
+        match_hooks.camera.set_camera_view(view);
+        setup_all_camera_presets(0, 0, 0);
+        for (int t = 0; t < 60; ++t) match_hooks.camera.update_match_camera();
+        frame();
+        const std::vector<uint32_t> bare = screen;
+        place_throw_in_rings();
+        std::vector<GroundPoint> pieces;
+        for (int k = 0; k < 32; ++k) pieces.push_back(piece_on_ground(*scene_ring(k)));
+        frame();
+        std::vector<int> sizes;
+        for (const GroundPoint& p : pieces) {
+            const float at[3] = {-static_cast<float>(p.x * 0.390625), 0, static_cast<float>(p.y * 0.390625)};
+            int32_t x, y;
+            if (!project_to_screen(at, &x, &y) || x < 8 || x >= W - 8 || y < 8 || y >= H - 8) continue;
+            int n = 0;
+            for (int dy = -7; dy <= 7; ++dy)
+                for (int dx = -7; dx <= 7; ++dx) n += screen[size_t(y + dy) * W + x + dx] != bare[size_t(y + dy) * W + x + dx];
+            sizes.push_back(n);
+        }
+        ASSERT_GE(sizes.size(), 8u) << "the camera follows the ball to the throw-in";
+        std::sort(sizes.begin(), sizes.end());
+        // A marker's size (18 units across, hollow) drew 1 to 5 pixels.
+        EXPECT_GE(sizes[sizes.size() / 2], 12) << "the middle piece's pixels";
+        // Up steps to the next set-up: the pieces stand elsewhere.
+        const std::vector<uint32_t> ringed = screen;
+        team_records[0].overlay.step = 1;
+        for (int t = 0; t < 200 && team_records[0].overlay.step; ++t) update_team_overlay(&team_records[0], 5, 0);
+        place_throw_in_rings();
+        frame();
+        EXPECT_NE(screen, ringed);
+        throw_in_at(mark, 0, 0);
+    }
+    for (TeamRecord& t : team_records) t.overlay = TeamOverlayState{};
 }
 
 // Every camera preset shows the ground: each view's frame holds grass.

@@ -7,6 +7,7 @@
 #include "host/paths.h"
 #include "display/match_scene.h"
 #include "display/men_display.h"
+#include "gl3d/angle_maths.h"
 #include "gl3d/camera_globals.h"
 #include "display/screenshot.h"
 #include "gl3d/sprite_queue.h"
@@ -686,6 +687,67 @@ TEST_F(SoftwareMarkers, AControlledManWhoCouldReachTheLooseBallGetsAReachMarker)
     ball_state.flight_flags = static_cast<uint16_t>(flight & ~0x20);
     EXPECT_EQ(frame_drawn(), not_loose);
     ball_state.flight_flags = flight;
+}
+
+// A human team's throw-in ring on the software path goes round its zone as
+// the 3D path's pieces do: a ring in the team's colour through the points
+// where the pieces would stand, turned with the boundary, nothing at its
+// centre; a step to the next set-up moves it. (A marker of one size at the
+// centre showed neither the zone nor the step.)
+TEST_F(SoftwareMarkers, AThrowInRingGoesRoundTheZoneWhereThePiecesWouldStand)
+{
+    MatchGlobals& m = match_globals;
+    // On the curved boundary, where a ring turned the wrong way would cross it.
+    m.mark_x = 19000, m.mark_y = -10391;
+    // High behind the zone, looking down at it.
+    camera_globals.x = 6900, camera_globals.y = 2500, camera_globals.z = -7400;
+    camera_globals.pitch = 1500, camera_globals.yaw = 0;
+    const uint8_t colours[2] = {160, 108};
+    for (int team = 0; team < 2; ++team) {
+        SCOPED_TRACE(team);
+        m.match_state = THROW_IN_READY;
+        for (int t = 0; t < 2; ++t) {
+            team_records[t].human_count = 0;
+            team_records[t].overlay = TeamOverlayState{};
+            update_team_overlay(&team_records[t], 5, 0);
+        }
+        const std::vector<uint8_t> bare = frame_drawn();
+        team_records[team].human_count = 1;
+        const std::vector<uint8_t> ringed = frame_drawn();
+        auto at = [&](const std::vector<uint8_t>& f, int32_t x, int32_t y) { return f[size_t(y) * back_surface->pitch + x]; };
+        auto screen_point = [](double x, double z, int32_t* sx, int32_t* sy) {
+            return project_world_point(static_cast<int32_t>(std::lround(x)), 0, static_cast<int32_t>(std::lround(z)), sx, sy) > 0 &&
+                   *sx >= 3 && *sx < 637 && *sy >= 3 && *sy < 477;
+        };
+        const ThrowInZone& z = throw_in_zones[team];
+        const double cx = z.centre_x * 0.390625, cz = z.centre_y * 0.390625;
+        float rx, rz;
+        throw_in_ring_radii(team, &rx, &rz);
+        const double turn = throw_in_ring_turn(overlay_throw_angle);
+        int points = 0, ringed_points = 0;
+        for (int k = 0; k < 32; ++k) {
+            const double a = k * 2 * M_PI / 32, ox = std::cos(a) * rx, oz = std::sin(a) * rz;
+            int32_t sx, sy;
+            if (!screen_point(cx + ox * std::cos(turn) - oz * std::sin(turn), cz + ox * std::sin(turn) + oz * std::cos(turn), &sx, &sy))
+                continue;
+            ++points;
+            bool found = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    found |= at(ringed, sx + dx, sy + dy) == colours[team] && at(bare, sx + dx, sy + dy) != colours[team];
+            ringed_points += found;
+        }
+        ASSERT_GE(points, 16) << "the camera looks at the throw-in";
+        EXPECT_GE(ringed_points, points * 3 / 4) << "the ring lies where the pieces would";
+        int32_t sx, sy;
+        ASSERT_TRUE(screen_point(cx, cz, &sx, &sy));
+        EXPECT_EQ(at(ringed, sx, sy), at(bare, sx, sy)) << "nothing at its centre";
+        team_records[team].overlay.step = 1;
+        for (int t = 0; t < 200 && team_records[team].overlay.step; ++t) update_team_overlay(&team_records[team], 5, 0);
+        EXPECT_NE(frame_drawn(), ringed) << "a step moves the ring";
+    }
+    for (TeamRecord& t : team_records) t.overlay = TeamOverlayState{}, t.human_count = 0;
+    m.match_state = PLAY_ON;
 }
 
 TEST_F(SoftwareMarkers, TheRadarTurnsWithTheFreeView)

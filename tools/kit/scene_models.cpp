@@ -435,26 +435,44 @@ TcaFileData bar_model(const char* texture)
     return f;
 }
 
+// The throw-in rings' pieces: the cells of the two rings, and the piece's
+// radius. Scaled by 0.3 as the rings are placed, a piece is some 90 units
+// across: a dot a man's stride wide that reads at every match camera, where
+// a marker's size was lost as specks round a zone 2,000 units long. Yellow
+// and sky blue stand out from the grass, the lines and each other.
+constexpr int RING_CELLS[2] = {12, 13};
+constexpr float RING_PIECE_RADIUS = 150;
+
+// A throw-in ring's piece: a flat disc of its cell.
+TcaFileData ring_piece(int cell)
+{
+    return flat_model("MARKERS.TGA", RING_PIECE_RADIUS, 0, (cell % 4) * 0.25f, (cell / 4) * 0.25f, 0.25f);
+}
+
 KitPicture plain(uint32_t size, uint32_t colour)
 {
     KitPicture p = kit_picture(size, size, colour);
     return p;
 }
 
-// The atlas of markers: a 4 x 4 grid of cells, each a soft disc or ring.
+// The atlas of markers: a 4 x 4 grid of cells, each a soft disc or ring;
+// the ring pieces' cells solid discs soft only at the rim.
 KitPicture marker_atlas()
 {
     KitPicture p = kit_picture(128, 128, 0);
     const uint32_t colours[8] = {argb(255, 255, 255), argb(255, 230, 60),  argb(60, 220, 90),  argb(60, 120, 255),
                                  argb(170, 80, 220),  argb(230, 60, 60),   argb(80, 140, 255), argb(240, 90, 90)};
+    const uint32_t ring_colours[2] = {argb(255, 215, 30), argb(90, 200, 255)};
     for (int cell = 0; cell < 16; ++cell) {
         const int cx = (cell % 4) * 32 + 16, cy = (cell / 4) * 32 + 16;
+        const bool piece = cell == RING_CELLS[0] || cell == RING_CELLS[1];
         for (int y = -16; y < 16; ++y)
             for (int x = -16; x < 16; ++x) {
                 const float r = std::sqrt(static_cast<float>(x * x + y * y)) / 15.0f;
-                const uint32_t c = colours[cell % 8];
+                const uint32_t c = piece ? ring_colours[cell == RING_CELLS[1]] : colours[cell % 8];
                 int alpha = r < 1 ? static_cast<int>(255 * (1 - r * r * r)) : 0;
-                if (cell >= 8 && r < 0.6f) alpha /= 4; // rings
+                if (piece) alpha = r < 0.8f ? 235 : (r < 1 ? static_cast<int>(235 * (1 - r) / 0.2f) : 0);
+                else if (cell >= 8 && r < 0.6f) alpha /= 4; // rings
                 p.at(static_cast<uint32_t>(cx + x), static_cast<uint32_t>(cy + y)) = (c & 0xFFFFFF) | (static_cast<uint32_t>(alpha) << 24);
             }
     }
@@ -551,8 +569,7 @@ bool build_scene(const KitContext& ctx, std::string& error)
     }
     if (!model(kTcas + "arrow1.tca", flat_model("MARKERS.TGA", 30, 0, 0, 0, 0.25f, 1.6f)) ||
         !model(kTcas + "arrow2.tca", flat_model("MARKERS.TGA", 30, 0, 0.25f, 0, 0.25f, 1.6f)) ||
-        !model(kTcas + "boundry.tca", flat_model("MARKERS.TGA", 30, 20, 0.5f, 0.5f, 0.25f)) ||
-        !model(kTcas + "boundry2.tca", flat_model("MARKERS.TGA", 30, 20, 0.75f, 0.5f, 0.25f)) ||
+        !model(kTcas + "boundry.tca", ring_piece(RING_CELLS[0])) || !model(kTcas + "boundry2.tca", ring_piece(RING_CELLS[1])) ||
         !model(kTcas + "arrow_o.tca", flat_model("POINTER.TGA", 6000, 0, 0, 0, 1, 1.6f)) ||
         !model(kTcas + "coin.tca", coin_model("COIN.TGA")) ||
         !model(kTcas + "REDBALLHIGH.tca", ball_model("BALL_RED.TGA")) ||
