@@ -435,6 +435,10 @@ void place_men_for_bounce_options()
             }
             post = true;
         }
+        // A taken option ends the team's choice (a person's is taken only
+        // once its diagram has grown): with both over the overlay goes.
+        if (team.option_chosen)
+            team.overlay.set_play_done = 1;
         if (!post)
             continue;
         for (PlayerSlot* m : g.option_men[t]) {

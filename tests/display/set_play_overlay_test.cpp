@@ -664,6 +664,14 @@ TEST_F(PersonsCentreBounce, TheButtonTakesTheSetUpAndOptionShown)
     step(ACTION_2, 0);
     EXPECT_TRUE(home.option_chosen);
     EXPECT_EQ(home.option_choice, 8) << "the option shown is the option taken";
+    // Both choices over (the computer's follows his), the overlay goes.
+    frame(0, 0, true);
+    ASSERT_EQ(m.match_state, BOUNCE_SIREN);
+    EXPECT_TRUE(team_records[1].option_chosen);
+    hud_drawn.clear();
+    draw_overlay_by_state();
+    for (const HudDrawn& d : hud_drawn)
+        EXPECT_NE(d.set, HUD_PANELS) << "panel sprite " << d.sprite << " drawn after both teams chose";
 }
 
 } // namespace
