@@ -541,7 +541,8 @@ void run_entry_actions(int32_t n)
             }
         if (team_records[0].human_count && !presentation::message_banner_busy()) {
             const uint16_t ids[] = {351, worded_for(team_records[0], TEXT_CALL_KEYS), 0xFFFF};
-            show_banner_texts(3, ids, nullptr);
+            if (show_banner_texts(3, ids, nullptr))
+                m.prompt_banner = ids[0];
         }
         break;
     case COIN_TOSS:
@@ -550,7 +551,8 @@ void run_entry_actions(int32_t n)
         m.restart_in_progress = 1;
         if (team_records[0].human_count && team_records[m.toss_winner & 1].human_count && !presentation::message_banner_busy()) {
             const uint16_t ids[] = {353, worded_for(team_records[m.toss_winner & 1], TEXT_END_KEYS), 0xFFFF};
-            show_banner_texts(3, ids, nullptr);
+            if (show_banner_texts(3, ids, nullptr))
+                m.prompt_banner = ids[0];
         }
         break;
     case AFTER_TOSS:
@@ -853,17 +855,16 @@ void repeat_owed_prompt()
     MatchGlobals& m = match_globals;
     const uint16_t* ids = owed_prompt();
     if (presentation::message_banner_busy()) {
-        // A prompt of ours goes once what it asked for is done, rather than
-        // telling him for the rest of its hold what to press. The toss's two
-        // banners keep their hold.
-        // It is ours until it has gone: the kick-out's plans stay drawn
-        // under it as it leaves.
+        // A prompt goes once what it asked for is done, rather than telling
+        // him for the rest of its hold what to press (the toss's two as well:
+        // they name the keys). It is ours until it has gone: the kick-out's
+        // plans stay drawn under it as it leaves.
         if (m.prompt_banner && (!ids || ids[0] != m.prompt_banner))
             presentation::end_message_banner();
         return;
     }
     m.prompt_banner = 0;
-    if (ids && show_banner_texts(3, ids, nullptr) && ids[0] >= TEXT_CHOOSE_SETUP)
+    if (ids && show_banner_texts(3, ids, nullptr))
         m.prompt_banner = ids[0];
 }
 

@@ -269,9 +269,9 @@ TEST_F(HumanMatch, ThePromptComesBackWhileTheGameWaitsOnThePlayer)
     EXPECT_EQ(owed(), 0) << "called";
 }
 
-// A prompt of ours goes as soon as its choice is made (the set-up at the
-// centre bounce, then the option after the siren), where the toss's banner,
-// shown at the captains' meeting, keeps its hold after the call.
+// A prompt goes as soon as its choice is made: the toss's call at the
+// captains' meeting, the set-up at the centre bounce, then the option after
+// the siren.
 TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
 {
     MatchGlobals& m = match_globals;
@@ -298,8 +298,8 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
     home.overlay.coin_frame = 5;
     run(2, ACTION_2);
     ASSERT_EQ(owed(), 0) << "called";
-    EXPECT_GT(banner_left, 0) << "the toss's banner keeps its hold";
-    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(ended, 1) << "the toss's banner went with the call";
+    EXPECT_EQ(banner_left, 0);
 
     m.pre_match_skipped = 1;
     for (int i = 0; i < 20000 && m.match_state != CENTRE_BOUNCE_READY; ++i) run(1);
@@ -310,19 +310,21 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
         return m.prompt_banner == text && owed() == text && banner_left > 0;
     };
     ASSERT_TRUE(prompt_shows(357, 400)) << "the set-up's prompt";
+    int before = ended;
     run(1, 0, 1);
     run(2, ACTION_2);
     ASSERT_TRUE(home.setup_chosen);
-    EXPECT_EQ(ended, 1) << "the set-up's prompt went with the choice";
+    EXPECT_EQ(ended, before + 1) << "the set-up's prompt went with the choice";
     EXPECT_NE(owed(), 357);
     EXPECT_NE(m.prompt_banner, 357);
     for (int i = 0; i < 620 && m.match_state == CENTRE_BOUNCE_READY; ++i) run(1);
     ASSERT_EQ(m.match_state, BOUNCE_SIREN);
     ASSERT_TRUE(prompt_shows(358, 50)) << "the option's prompt";
+    before = ended;
     run(1, 0, 1);
     home.overlay.diagram_growth = OVERLAY_SHOWN;
     run(2, ACTION_2);
-    EXPECT_EQ(ended, 2) << "the option's prompt went with the choice";
+    EXPECT_EQ(ended, before + 1) << "the option's prompt went with the choice";
 }
 
 // Having skipped the pre-match the home player never called: the toss is
