@@ -95,7 +95,8 @@ namespace {
     X(PFNGLUSEPROGRAMPROC, glUseProgram)                                                           \
     X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                                           \
     X(PFNGLUNIFORM1IPROC, glUniform1i)                                                             \
-    X(PFNGLUNIFORM2FPROC, glUniform2f)
+    X(PFNGLUNIFORM2FPROC, glUniform2f)                                                             \
+    X(PFNGLFLUSHPROC, glFlush)
 
 struct GlFunctions {
 #define KOB_GL_MEMBER(type, name) type name;
@@ -492,7 +493,7 @@ private:
     void read_gl_texels(GlTexture* texture, uint16_t* texels);
     void apply(const DrawState& state, GlTexture* texture);
     bool use_program(uint32_t key);
-    void show_picture(int width, int height);
+    void draw_to_window(int width, int height);
     void fit_vertex_buffer(size_t vertices);
     GLuint link_program(const char* vertex, const char* fragment);
 
@@ -907,7 +908,11 @@ void OpenGlDevice::before_texture_change(GlTexture* texture)
     if (texture->pending_batch == batch_) run_recorded();
 }
 
-void OpenGlDevice::show_picture(int width, int height)
+// Draws the picture into the window's back buffer and has the driver start
+// on it at once: one that draws on its own threads (Mesa's llvmpipe) then
+// finishes the frame and this copy while the pacer sleeps, and the swap
+// after the sleep finds them done.
+void OpenGlDevice::draw_to_window(int width, int height)
 {
     const bool main_window = window_ == as_sdl(host_window());
     // On the main window the picture keeps its 4:3 shape, centred.
@@ -927,8 +932,8 @@ void OpenGlDevice::show_picture(int width, int height)
         gl_.glBindFramebuffer(GL_READ_FRAMEBUFFER, picture_);
         gl_.glBlitFramebuffer(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, x, y, x + PICTURE_WIDTH, y + PICTURE_HEIGHT,
                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        SDL_GL_SwapWindow(window_);
         gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
+        gl_.glFlush();
         return;
     }
     gl_.glViewport(x, y, shown.w, shown.h);
@@ -945,7 +950,7 @@ void OpenGlDevice::show_picture(int width, int height)
     gl_.glBindTexture(GL_TEXTURE_2D, colour_);
     gl_.glBindSampler(0, present_sampler_);
     gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
-    SDL_GL_SwapWindow(window_);
+    gl_.glFlush();
 
     // Back to the picture, with GL's state as the recorded draws left it.
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, picture_);
@@ -994,6 +999,7 @@ bool OpenGlDevice::present()
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
     const bool swap = !unchanged || width != shown_width_ || height != shown_height_ || host_take_window_repaint();
+    if (swap) draw_to_window(width, height);
     uint64_t slept = 0;
     if (const uint64_t wait = pacer_.wait_us(real_clock_us(), swap)) {
         const uint64_t before = real_clock_us();
@@ -1001,7 +1007,7 @@ bool OpenGlDevice::present()
         slept = real_clock_us() - before;
     }
     if (swap) {
-        show_picture(width, height);
+        SDL_GL_SwapWindow(window_);
         shown_width_ = width;
         shown_height_ = height;
     }

@@ -1,5 +1,6 @@
 // The OpenGL device itself, headless: pixel centres, perspective-correct
 // texturing, flat shading and the texture formats it lists.
+#include "host/events.h"
 #include "host/host_sdl.h"
 #include "host/host_test_hooks.h"
 #include "host/render_device.h"
@@ -625,6 +626,48 @@ TEST_F(OpenGlDeviceTest, TheWindowShowsThePictureAsItWasDrawn)
     EXPECT_EQ(differing, 0u) << "first at " << std::distance(shown.begin(), std::mismatch(shown.begin(), shown.end(), picture.begin(), [](uint32_t a, uint32_t b) { return a == (b & 0xFFFFFF); }).first);
     device->set_texture(0, nullptr);
     device->release_texture(checks);
+}
+
+// A frame that asks for nothing leaves the window alone, unless the window
+// lost what it showed (uncovered, restored): then the picture is shown again.
+TEST_F(OpenGlDeviceTest, AnUnchangedPictureIsShownAgainOnlyWhenTheWindowNeedsIt)
+{
+    using BindFramebuffer = void (*)(unsigned, unsigned);
+    using ClearColour = void (*)(float, float, float, float);
+    using Clear = void (*)(unsigned);
+    auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    auto clear_colour = reinterpret_cast<ClearColour>(SDL_GL_GetProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+    ASSERT_TRUE(bind && clear_colour && clear);
+    cover(0xFF3060C0);
+    ASSERT_TRUE(device->present());
+    ASSERT_EQ(window_pixels(PICTURE_WIDTH, PICTURE_HEIGHT)[240 * PICTURE_WIDTH + 320], 0x3060C0u);
+    const struct {
+        const char* what;
+        bool exposed;
+    } cases[] = {{"nothing asked, nothing lost", false}, {"nothing asked, the window uncovered", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // What the window showed is lost: black, straight into it.
+        bind(0x8D40 /* GL_FRAMEBUFFER */, 0);
+        clear_colour(0, 0, 0, 1);
+        clear(0x4000 /* GL_COLOR_BUFFER_BIT */);
+        if (c.exposed) {
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_EXPOSED;
+            e.window.windowID = SDL_GetWindowID(window);
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+            host_pump_events();
+        }
+        ASSERT_TRUE(device->present());
+        EXPECT_EQ(window_pixels(PICTURE_WIDTH, PICTURE_HEIGHT)[240 * PICTURE_WIDTH + 320],
+                  c.exposed ? 0x3060C0u : 0u);
+    }
+    // The next frame draws into the picture, not into the window.
+    cover(0xFF00FF00);
+    ASSERT_TRUE(device->read_picture(picture.data()));
+    EXPECT_EQ(pixel(320, 240), 0x00FF00u);
 }
 
 // Showing the picture leaves the next frame's draws as the game set them:
