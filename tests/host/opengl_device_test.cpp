@@ -659,6 +659,7 @@ TEST_F(OpenGlDeviceTest, AnUnchangedPictureIsShownAgainOnlyWhenTheWindowNeedsIt)
             e.window.windowID = SDL_GetWindowID(window);
             ASSERT_EQ(SDL_PushEvent(&e), 1);
             host_pump_events();
+            host_clear_messages(); // its erase message is not the next test's
         }
         ASSERT_TRUE(device->present());
         EXPECT_EQ(window_pixels(PICTURE_WIDTH, PICTURE_HEIGHT)[240 * PICTURE_WIDTH + 320],
