@@ -1,3 +1,4 @@
+// The file browser's screen: its lists of places, folders and files, the name entry, and each mode's action.
 #include "frontend/control_events.h"
 #include "frontend/file_browser.h"
 #include "frontend/front_end_state.h"

@@ -1,3 +1,4 @@
+// A team's ratings: the mean of one player attribute over part of its list, and the overall rating from those means.
 #include "league/league_data.h"
 
 namespace {

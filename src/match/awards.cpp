@@ -1,3 +1,4 @@
+// The umpire's awards: free kicks by kind with their banners and signals, marks, ball-ups and the infringement judged.
 #include "league/league_data.h"
 #include "match/game_maths.h"
 #include "match/match_flow.h"

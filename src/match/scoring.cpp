@@ -1,3 +1,4 @@
+// Goals, behinds and the siren: the scores watched for and finished, their banners, and time up at a period's end.
 #include "league/league_data.h"
 #include "match/game_maths.h"
 #include "match/ground.h"

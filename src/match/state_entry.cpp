@@ -1,3 +1,4 @@
+// Entering a match state: each state's entry actions, the prompts a person owes, the period clock and stoppage checks.
 #include "league/league_data.h"
 #include "match/game_maths.h"
 #include "match/match_flow.h"

@@ -1,3 +1,4 @@
+// The samples' 4-bit ADPCM: the step and index tables, one nibble's step, and a whole sound decoded.
 #include "platform/sound.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The processor probe: whether CPUID is there, and its answer for a leaf.
 #include "movie_engine/cmn/cpu.h"
 
 #if defined(__x86_64__) || defined(__i386__)

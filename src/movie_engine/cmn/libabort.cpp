@@ -1,3 +1,4 @@
+// The engine library's abort and log: the abort message and its hooks, log channels, exit functions and the settings.
 #include "movie_engine/cmn/lib.h"
 
 #include "host/process.h"

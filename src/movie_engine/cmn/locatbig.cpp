@@ -1,3 +1,4 @@
+// Big-file directories: an archive's entry (either header kind) found by name or number within the bytes held.
 #include "movie_engine/cmn/bigfile.h"
 
 #include "movie_engine/cmn/lib.h"

@@ -1,3 +1,4 @@
+// A memory block resized in place, the checks of the blocks' end sentinels, and the memory report's output.
 #include "movie_engine/cmn/lib.h"
 #include "movie_engine/cmn/memstd.h"
 #include "movie_engine/cmn/numeric.h"

@@ -1,3 +1,4 @@
+// The processor's record from CPUID and its clock rate, measured against the library's timer.
 #include "movie_engine/cmn/cpu.h"
 
 #include "movie_engine/cmn/lib.h"

@@ -1,3 +1,4 @@
+// The engine library's start (memory, graphics, timer, processor, text, input, files) and its single-copy check.
 #include "movie_engine/cmn/cpu.h"
 #include "movie_engine/cmn/lib.h"
 #include "movie_engine/cmn/loadcall.h"
