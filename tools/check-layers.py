@@ -27,7 +27,7 @@ HOST = 'host'
 STANDIN = 'standin'
 # Headers for the host's own files and its tests: SDL itself, and the test seams.
 HOST_INTERNAL = {'host/host_sdl.h', 'host/keymap.h', 'host/host_test_hooks.h', 'host/recording_device.h',
-                 'host/frame_pacer.h'}
+                 'host/frame_pacer.h', 'host/opengl_device.h'}
 # What tests of other folders may use of those.
 TEST_HOOKS = {'host/host_test_hooks.h'}
 HOST_LIST = 'host/host.h'

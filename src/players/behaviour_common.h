@@ -1,0 +1,75 @@
+// What the files of the behaviour handlers share: the match globals, the action and animation
+// numbers they start, and the small helpers of steering and marks.
+#pragma once
+
+#include "match/game_maths.h"
+#include "match/match_records.h"
+#include "match/proposals.h"
+#include "players/anim_driver.h"
+#include "players/contest_groups.h"
+#include "players/team_ai.h"
+
+#include <cstdint>
+
+namespace behaviour_common {
+
+inline MatchGlobals& G() { return match_globals; }
+
+constexpr uint16_t ACT_RUN_STICK = 6;
+constexpr uint16_t ACT_KICK = 49;
+constexpr uint16_t ACT_HANDBALL = 22;
+constexpr uint16_t ACT_SMOTHER = 19;
+constexpr uint16_t ACT_BOUNCE = 50;
+constexpr uint32_t ANIM_BOUNCE = 193, ANIM_BUMP = 264, ANIM_LUNGE = 375;
+constexpr uint32_t ANIM_SHOVE = 250, ANIM_SHOVED = 256;
+constexpr uint32_t FINISH_MARK_SPOIL = 357;
+
+inline bool busy(const PlayerSlot* m) { return (m->man_flags & MAN_BUSY) != 0; }
+
+inline int group_slot(const ContestGroup* g) { return contest_group_index(g); }
+
+inline const GroupSteer* steer_of(const PlayerSlot* man)
+{
+    const int gi = group_slot(man->contest_group);
+    return gi < 0 ? nullptr : &group_steer[gi];
+}
+
+inline int32_t stick_code(const PlayerSlot* man) { return man->contest_group ? man->contest_group->dirs & 15 : 0; }
+
+inline uint8_t compass_heading(int32_t index)
+{
+    static const uint8_t headings[9] = {0, 0, 32, 64, 96, 128, 160, 192, 224};
+    return headings[index < 0 || index > 8 ? 0 : index];
+}
+
+inline void stop_at(PlayerSlot* man)
+{
+    man->action = ACT_STAND;
+    man->target_x = man->x;
+    man->target_y = man->y;
+}
+
+inline void run_along(PlayerSlot* man, uint8_t heading, int32_t distance)
+{
+    man->action = ACT_RUN_STICK;
+    man->target_x = clamp16(man->x + fixed_sin(heading, distance));
+    man->target_y = clamp16(man->y + fixed_cos(heading, distance));
+}
+
+inline void finish_mark_spoil(double rate)
+{
+    PlayerSlot* on_mark = G().controlled_man_b;
+    if (on_mark && on_mark->secondary_data) {
+        set_man_animation(on_mark, FINISH_MARK_SPOIL, 0, rate);
+        on_mark->action = ACT_STAND;
+    }
+}
+
+inline uint8_t angle_between(const PlayerSlot* a, int32_t x, int32_t y)
+{
+    return static_cast<uint8_t>(vector_angle(x - a->x, y - a->y));
+}
+
+inline uint8_t raw_dirs(const PlayerSlot* man) { return man->contest_group ? man->contest_group->raw_dirs_pressed : 0; }
+
+} // namespace behaviour_common

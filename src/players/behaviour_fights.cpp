@@ -1,0 +1,110 @@
+// The behaviour handlers of fights: the fight moves, and a fight started with the nearest opponent.
+#include "players/behaviour_handlers.h"
+#include "players/behaviour_common.h"
+
+#include "match/match_flow.h"
+#include "match/match_hooks.h"
+#include "players/man_queries.h"
+
+#include <initializer_list>
+
+using namespace behaviour_common;
+
+void fight_move_a(PlayerSlot* man)
+{
+    const PlayerSlot* o = man->fight_opponent;
+    start_animation_by_id(man, o && (o->man_flags & 0x400) ? 305 : ((game_random() & 1) ? 300 : 299));
+}
+void fight_move_b(PlayerSlot* man)
+{
+    const PlayerSlot* o = man->fight_opponent;
+    start_animation_by_id(man, o && (o->man_flags & 0x400) ? 306 : ((game_random() & 1) ? 297 : 298));
+}
+void fight_move_c(PlayerSlot* man)
+{
+    const PlayerSlot* o = man->fight_opponent;
+    start_animation_by_id(man, o && (o->man_flags & 0x400) ? 307 : 296);
+}
+void fight_move_d(PlayerSlot* man) { start_animation_by_id(man, (game_random() & 1) ? 301 : 302); }
+void fight_move_e(PlayerSlot* man) { start_animation_by_id(man, (game_random() & 1) ? 303 : 304); }
+void fight_move_f(PlayerSlot* man) { start_animation_by_id(man, 305); }
+void fight_move_g(PlayerSlot* man) { start_animation_by_id(man, 306); }
+void fight_move_h(PlayerSlot* man) { start_animation_by_id(man, 307); }
+
+int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
+{
+    MatchGlobals& g = G();
+    if (man->contest_group && !is_group_leader(man))
+        return 0;
+    const int32_t s = g.match_state;
+    if (s != PLAY_ON && s != FIGHT && s != FIGHT_PENDING)
+        return 0;
+    if (s == FIGHT && man->melee && man->primary_animation >= 296 && man->primary_animation <= 309)
+        return 0;
+    PlayerSlot* o = nearest_opponent(man);
+    if (!o)
+        return 0;
+    if (o->contest_group && contest_regroup_allowed(o, 1))
+        contest_restart_with(o);
+    const int32_t d = vector_length(o->x - man->x, o->y - man->y);
+    if (!((d < 768 || s == FIGHT_PENDING) && o->speed < 19 && (s == FIGHT || s == FIGHT_PENDING || !(o->man_flags & 0xD88))))
+        return 0;
+    if (g.ball_holder == o)
+        give_ball_to(nullptr);
+    const uint8_t a = angle_between(man, o->x, o->y);
+    for (PlayerSlot* p : {man, o}) {
+        p->target_x = p->x;
+        p->target_y = p->y;
+        p->move_dx = p->move_dy = 0;
+        p->velocity_x = p->velocity_y = 0;
+        p->arrived = 1;
+        p->action = 1;
+        p->secondary_animation = 0;
+        p->primary_position = 0;
+    }
+    man->facing = a;
+    man->wanted_facing = a;
+    o->facing = static_cast<uint8_t>(a + 128);
+    o->wanted_facing = static_cast<uint8_t>(a + 128);
+    man->fight_opponent = o;
+    o->fight_opponent = man;
+    man->queued_blow = static_cast<uint16_t>(anim);
+    o->queued_blow = 0;
+    for (PlayerSlot* p : {man, o})
+        if (!p->melee) {
+            p->melee = 1;
+            ++p->rack_offs;
+            p->stamina = static_cast<uint8_t>(person_skill(p, 21) + person_skill(p, 24));
+            // The byte above is his running stamina, which recovers every
+            // tick; the blows wear down a store of its own.
+            p->fight_stamina = p->fight_stamina_max =
+                static_cast<int16_t>(person_skill(p, 21) + person_skill(p, 24));
+        }
+    if (!g.fight_started) {
+        if (s != FIGHT_PENDING) {
+            g.return_match_state = static_cast<uint8_t>(s);
+            g.fight_pair[0] = man;
+            g.fight_pair[1] = o;
+        }
+        presentation::set_fight_bars(202, 438, 202, 438);
+        // The fight is on once both men of the fight pair are in it: in a
+        // pending fight another pair squaring up first does not start it.
+        PlayerSlot* p0 = g.fight_pair[0];
+        PlayerSlot* p1 = g.fight_pair[1];
+        if (p0 && p1 && p0->melee && p1->melee) {
+            for (PlayerSlot* p : {p0, p1})
+                if (p->team && p->team->human_count) {
+                    for (int i = 0; i < GROUND_MEN; ++i)
+                        if (ContestGroup* grp = p->team->slots[i].contest_group) {
+                            contest_clear(grp);
+                            grp->men[0] = p;
+                            p->contest_group = grp;
+                            break;
+                        }
+                }
+            g.fight_started = 1;
+            set_match_state(FIGHT);
+        }
+    }
+    return 1;
+}

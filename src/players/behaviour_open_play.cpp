@@ -1,0 +1,504 @@
+// The behaviour handlers of open play: the holder's kick and handball, the contest group's
+// refills, tackles, bumps, shoves and smothers, the loose ball's spoils and marks, and jump spoils.
+#include "players/behaviour_handlers.h"
+#include "players/behaviour_common.h"
+
+#include "match/ball.h"
+#include "match/ball_contacts.h"
+#include "match/ground.h"
+#include "match/man_behaviours.h"
+#include "match/match_flow.h"
+#include "match/match_hooks.h"
+#include "players/contact_planners.h"
+#include "players/contact_tables.h"
+#include "players/locomotion.h"
+#include "players/man_queries.h"
+#include "players/occupancy.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace behaviour_common;
+
+namespace {
+
+bool high_ball_in_flight(const PlayerSlot* man)
+{
+    return (ball_state.flight_flags & FLIGHT_MOVING) && (ball_state.flight_flags & 0x8440) &&
+           vector_length(ball_whole_x() - man->x, ball_whole_y() - man->y) <= 3840 && (ball_state.z >> 16) > 607;
+}
+
+bool nearest_to_landing_in_group(const PlayerSlot* man) { return is_group_leader_by_landing(man); }
+
+void set_up_mark_fields(PlayerSlot* man)
+{
+    man->air_timer = person_skill(man, 25) << 16;
+    man->mark_spot_heading = man->facing;
+    man->takeoff_flags = 0x200;
+}
+
+// The bump's search: among the other team's men, each taken where he will
+// be 27 ticks on, the one in front of the man (a box of 1280, within 40 of
+// his facing, 512 or more away) with the smallest 16 x facing error +
+// distance, the ball holder 1000 less. Null when none; *dist the distance.
+PlayerSlot* bump_target(const PlayerSlot* man, int32_t* dist)
+{
+    const MatchGlobals& g = G();
+    PlayerSlot* best = nullptr;
+    int32_t best_score = 0;
+    for (int i = 0; i < men_in_use(); ++i) {
+        PlayerSlot* o = &man->team->other_team->slots[i];
+        if (o->busy_flag || (o->man_flags & 0x500) || (o->man_flags2 & 0x01))
+            continue;
+        // A man in a turn is met where his turn leaves him facing.
+        const uint8_t heading = o->turning ? anim_facing_offset(o) : static_cast<uint8_t>(o->facing);
+        const int32_t ox = o->x + fixed_sin(heading, 27 * o->speed);
+        const int32_t oy = o->y + fixed_cos(heading, 27 * o->speed);
+        if (std::abs(ox - man->x) > 1280 || std::abs(oy - man->y) > 1280)
+            continue;
+        const uint8_t a = angle_between(man, ox, oy);
+        const int32_t err = std::abs(angle_diff(a, man->facing));
+        const int32_t d = vector_length(ox - man->x, oy - man->y);
+        if (err > 40 || d < 512)
+            continue;
+        int32_t score = 16 * err + d;
+        if (o == g.ball_holder)
+            score -= 1000;
+        if (!best || score < best_score) {
+            best = o;
+            best_score = score;
+            *dist = d;
+        }
+    }
+    return best;
+}
+
+// The bump (264) or the lunge (375) at the man the search finds. True when
+// started.
+bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
+{
+    if (busy(man) || !man->team)
+        return false;
+    int32_t best_d = 0;
+    PlayerSlot* best = bump_target(man, &best_d);
+    if (!best) {
+        if (!straight_if_none)
+            return false;
+        man->air_timer = 18 << 16;
+        man->path_dx = static_cast<int16_t>(fixed_sin(man->facing, 18));
+        man->path_dy = static_cast<int16_t>(fixed_cos(man->facing, 18));
+        man->target_man = nullptr;
+        play_man_animation(man, anim, 0, 1.0);
+        man->man_flags |= 0x0880;
+        man->wanted_facing = man->facing;
+        return true;
+    }
+    const int32_t length = (best_d << 16) / 27;
+    if (length < 0xE0000 || length > 0x320000 || std::abs(length - man->air_timer) > 0xA0000)
+        return false;
+    const uint8_t a = angle_between(man, best->x, best->y);
+    man->air_timer = length;
+    man->path_dx = static_cast<int16_t>(fixed_sin(a, length >> 16));
+    man->path_dy = static_cast<int16_t>(fixed_cos(a, length >> 16));
+    man->target_man = best;
+    play_man_animation(man, anim, 0, 1.0);
+    man->man_flags |= 0x0880;
+    man->facing = a;
+    man->wanted_facing = a;
+    return true;
+}
+
+} // namespace
+
+void kick_or_pass(PlayerSlot* man)
+{
+    MatchGlobals& g = G();
+    if (man != g.ball_holder)
+        return;
+    if (busy(man)) {
+        if (man->primary_animation == ANIM_BOUNCE)
+            g.bounce_follow_code = ACT_KICK;
+        return;
+    }
+    const int32_t r = kick_range(man);
+    const uint8_t goal_angle = angle_between(man, attacked_goal_x(man), 0);
+    const GroupSteer* s = steer_of(man);
+    const uint8_t heading = stick_code(man) && s ? compass_heading(s->index) : man->facing;
+    PlayerSlot* target = nullptr;
+    int32_t kind = KICK_TO_MAN;
+    int32_t px, py;
+    if (in_goal_range(man, r, man->x, man->y) &&
+        ((static_cast<uint8_t>(goal_angle + 16) >> 5) == (static_cast<uint8_t>(heading + 16) >> 5))) {
+        const uint8_t aim = static_cast<uint8_t>(attribute_random_check(man, goal_angle, 0, 1));
+        px = man->x + fixed_sin(aim, r);
+        py = man->y + fixed_cos(aim, r);
+        if (g.previous_match_state != SET_KICK_FLIGHT && (game_random() & 1))
+            presentation::commentate(10, man->team == &team_records[0] ? 0 : 1, man->number, 0, 0, 20);
+    } else {
+        collect_pass_candidates();
+        int32_t best = 0;
+        for (int i = 0; i < 19 && (g.kick_list[i].man || g.kick_list[i].goal); ++i) {
+            if (g.kick_list[i].goal)
+                continue;
+            int32_t k = 0;
+            const int32_t sc = man->team->disposal_mode == 0
+                                   ? disposal_option_to_man(man, g.kick_list[i].man, &k, r, g.kick_list[i].angle)
+                                   : rate_kick_to_man(man, g.kick_list[i].man, &k, r, g.kick_list[i].angle);
+            if (sc > best) {
+                best = sc;
+                target = g.kick_list[i].man;
+                kind = k;
+            }
+        }
+        if (target) {
+            px = target->x;
+            py = target->y;
+        } else {
+            if (man->team->disposal_mode == 0)
+                return;
+            px = man->x + 64 * man->velocity_x + fixed_sin(man->facing, 6400);
+            py = man->y + 64 * man->velocity_y + fixed_cos(man->facing, 6400);
+        }
+    }
+    int16_t cx = clamp16(px), cy = clamp16(py);
+    clamp_to_field(&cx, &cy);
+    man->target_man = target;
+    man->target_x = cx;
+    man->target_y = cy;
+    man->action_arg = static_cast<uint16_t>(kind);
+    man->action = ACT_KICK;
+    man->kick_lock = 1;
+    if (g.match_state == MARK || g.match_state == ADVANTAGE) {
+        const uint8_t line = angle_between(man, cx, cy);
+        const uint8_t to_spot = angle_between(man, g.mark_x, g.mark_y);
+        if (std::abs(angle_diff(line, to_spot)) <= 32 ||
+            vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) <= 384) {
+            g.set_shot = 1;
+        } else {
+            g.play_on = 1;
+            finish_mark_spoil(6.0);
+            g.set_shot = 0;
+        }
+        if (g.match_state == MARK)
+            set_match_state(ADVANTAGE);
+    }
+}
+
+void handball_to_man(PlayerSlot* man)
+{
+    MatchGlobals& g = G();
+    if (man != g.ball_holder)
+        return;
+    if (busy(man) && !(man->man_flags2 & 0x40)) {
+        if (man->primary_animation == ANIM_BOUNCE)
+            g.bounce_follow_code = ACT_HANDBALL;
+        return;
+    }
+    if (man->secondary_data || !in_field(man->x, man->y))
+        return;
+    const GroupSteer* s = steer_of(man);
+    const uint8_t heading = stick_code(man) && s ? compass_heading(s->index) : man->facing;
+    collect_pass_candidates();
+    PlayerSlot* best = nullptr;
+    int32_t best_score = 0, best_code = 0;
+    for (int i = 0; i < 19 && g.handball_list[i].man; ++i) {
+        int32_t code = 0;
+        const int32_t sc = man->team->disposal_mode == 0
+                               ? aim_at_moving_man(man, g.handball_list[i].man, &code, g.handball_list[i].angle)
+                               : aim_at_moving_man_b(man, g.handball_list[i].man, &code, g.handball_list[i].angle);
+        if (sc > best_score) {
+            best_score = sc;
+            best = g.handball_list[i].man;
+            best_code = code;
+        }
+    }
+    int32_t px, py, arg;
+    if (best) {
+        px = best->x;
+        py = best->y;
+        arg = best_code;
+    } else {
+        if (man->team->disposal_mode == 0)
+            return;
+        px = man->x + 16 * man->velocity_x + fixed_sin(heading, 640);
+        py = man->y + 16 * man->velocity_y + fixed_cos(heading, 640);
+        arg = 6;
+    }
+    man->target_man = best;
+    man->target_x = clamp16(px);
+    man->target_y = clamp16(py);
+    man->action_arg = static_cast<uint16_t>(arg);
+    man->action = ACT_HANDBALL;
+    man->action_priority = (man->man_flags2 & 0x40) ? 10 : 1000;
+}
+
+namespace {
+
+// Where the man goes when his group is refilled from the free team-mates.
+enum class Refill {
+    HAND_OVER,   // out: the nearest free team-mate leads
+    KEEP_LEAD,   // first: the team-mates follow him
+    FALL_BEHIND, // last: the team-mates lead and he follows
+};
+
+// The refill of the man's group: when it may be re-formed it is emptied and
+// filled again from the free team-mates of the active list (same side, in no
+// group, not busy, not in the kick zone, not excluded, not out), nearest the
+// ball first. With none free he is left leading it alone. Returns the group,
+// or null when it was left as it was.
+ContestGroup* refill_contest_group(PlayerSlot* man, Refill where)
+{
+    if (!man->contest_group || !contest_regroup_allowed(man, 1))
+        return nullptr;
+    const int32_t reach = (skill_value(man, 62, 12) + 31) / 2;
+    const int32_t count = reach > 3 ? 3 : (reach < 1 ? 1 : reach);
+    ContestGroup* g = man->contest_group;
+    contest_clear(g);
+    if (where == Refill::KEEP_LEAD) {
+        gathering[0] = man;
+        contest_collect_range(man, count, 1);
+    } else {
+        contest_collect_range(man, where == Refill::FALL_BEHIND ? count - 1 : count, 0);
+        if (where == Refill::FALL_BEHIND && gathering[0])
+            for (PlayerSlot*& m : gathering)
+                if (!m) {
+                    m = man;
+                    break;
+                }
+    }
+    if (!gathering[0]) {
+        g->men[0] = man;
+        man->contest_group = g;
+        man->man_flags |= MAN_IN_CONTEST;
+        return g;
+    }
+    assign_gathered(g);
+    return g;
+}
+
+} // namespace
+
+void switch_contest_man(PlayerSlot* man) { refill_contest_group(man, Refill::HAND_OVER); }
+
+// The refill's other forms. In the first the man keeps the lead and the free
+// team-mates join behind him; in the third they take the lead and he stays
+// on as the last of them.
+void regroup_contest_a(PlayerSlot* man) { refill_contest_group(man, Refill::KEEP_LEAD); }
+void regroup_contest_c(PlayerSlot* man) { refill_contest_group(man, Refill::FALL_BEHIND); }
+
+// The hand-over, then the group's new leader plans a jump spoil of the ball
+// coming down to him and starts the part that meets it.
+void regroup_contest_b(PlayerSlot* man)
+{
+    ContestGroup* g = refill_contest_group(man, Refill::HAND_OVER);
+    if (!g || !g->men[0])
+        return;
+    choose_jump_spoil_direction(g->men[0]);
+    choose_jump_spoil_part(g->men[0]);
+}
+
+void toggle_camera_mode(PlayerSlot*)
+{
+    if (camera_mode == 1) {
+        camera_mode = stored_camera_mode;
+    } else {
+        stored_camera_mode = camera_mode;
+        camera_mode = 1;
+    }
+    presentation::flag_camera_resetup();
+}
+
+void tackle_or_smother(PlayerSlot* man)
+{
+    const MatchGlobals& g = G();
+    if (man->contest_group && (man->contest_group->buttons & 4)) {
+        bump_opponent(man);
+        return;
+    }
+    if (busy(man))
+        return;
+    PlayerSlot* target = g.ball_holder ? g.ball_holder : g.shepherd_man;
+    if (!target)
+        return;
+    const int32_t d = octagonal_distance(target->x - man->x, target->y - man->y);
+    if (d > 1024)
+        return;
+    if (d > 384 && lunge_at_opponent(man))
+        return;
+    man->action = man->spoil_countdown > 0 ? 73 : ACT_TACKLE;
+    man->target_man = target;
+    const int32_t p = 304 - man->ball_distance * 254 / 1280;
+    man->action_priority = static_cast<uint16_t>(p < 0 ? 0 : p);
+}
+
+void bump_opponent(PlayerSlot* man)
+{
+    if (G().match_state != PLAY_ON)
+        return;
+    bump_search(man, ANIM_BUMP, true);
+}
+
+int32_t lunge_at_opponent(PlayerSlot* man) { return bump_search(man, ANIM_LUNGE, false) ? 1 : 0; }
+
+// In open play, a man within 2048 of the landing point of the ball in the
+// air (the reach the loose-ball contest plays the ball at) shoves the
+// opponent the bump's search finds in front of him: he faces him and plays
+// MAKE_CONTEST_SHOVE_THROUGH_FORWARDS (250), the opponent
+// RECEIVE_CONTEST_SHOVE_THROUGH_FORWARDS (256); both are busy until their
+// first frame event frees them.
+void shoulder_charge(PlayerSlot* man)
+{
+    if (G().match_state != PLAY_ON || busy(man) || !man->team || !(ball_state.flight_flags & FLIGHT_MOVING))
+        return;
+    if (vector_length(ball_state.landing_x - man->x, ball_state.landing_y - man->y) > 2048)
+        return;
+    int32_t d = 0;
+    PlayerSlot* o = bump_target(man, &d);
+    if (!o)
+        return;
+    const uint8_t a = angle_between(man, o->x, o->y);
+    man->facing = a;
+    man->wanted_facing = a;
+    man->target_man = o;
+    play_man_animation(man, ANIM_SHOVE, 0, 1.0);
+    man->man_flags |= MAN_BUSY;
+    play_man_animation(o, ANIM_SHOVED, 0, 1.0);
+    o->man_flags |= MAN_BUSY;
+}
+
+void smother_kick(PlayerSlot* man)
+{
+    const MatchGlobals& g = G();
+    PlayerSlot* h = g.ball_holder;
+    if (!h || !is_group_leader(man) || (man->man_flags & 0x180))
+        return;
+    const uint8_t hw = static_cast<uint8_t>(h->wanted_facing);
+    if (std::abs(angle_diff(angle_between(h, man->x, man->y), hw)) > 32)
+        return;
+    if (h->primary_animation != 21 && h->primary_animation != 24)
+        return;
+    int32_t d[3] = {0, 0, 0};
+    get_animation_displacement(d, h->primary_animation, 0, h->primary_position >> 16, h->facing);
+    const int32_t kx = h->x + (d[0] >> 8), ky = h->y + (d[2] >> 8);
+    const uint8_t a = angle_between(man, kx, ky);
+    if (std::abs(angle_diff(a, hw + 128)) > 50 || std::abs(angle_diff(a, man->facing)) > 50)
+        return;
+    if (man->turning) {
+        man->turning = 0;
+        man->facing = anim_facing_offset(man);
+        man->wanted_facing = a;
+    }
+    man->action = ACT_SMOTHER;
+    man->target_man = h;
+    man->action_arg = a;
+}
+
+void spoil_or_mark(PlayerSlot* man)
+{
+    if (high_ball_in_flight(man)) {
+        if (!nearest_to_landing_in_group(man) || busy(man))
+            return;
+        set_up_mark_fields(man);
+        if (man->speed == 0) {
+            man->action = 59;
+        } else {
+            man->action = 60;
+            man->path_dx = static_cast<int16_t>(fixed_sin(man->facing, 8));
+            man->path_dy = static_cast<int16_t>(fixed_cos(man->facing, 8));
+        }
+        if (!ball_is_loose_in_air())
+            return;
+        PlayerSlot* near = find_nearest_man(man);
+        auto attempt = [&](int32_t action, PlayerSlot* t) {
+            if (!test_ball_action(man, action, t, 1))
+                return false;
+            man->action = static_cast<uint16_t>(action);
+            return true;
+        };
+        if (near && attempt(71, near))
+            return;
+        if (man->speed != 0 && (attempt(60, nullptr) || attempt(58, nullptr)))
+            return;
+        if (man->speed < 13 && (attempt(59, nullptr) || attempt(57, nullptr)))
+            return;
+        return;
+    }
+    if (is_group_leader(man) && man->contest_group && (man->contest_group->buttons & 4))
+        bump_opponent(man);
+}
+
+void punch_ball_on(PlayerSlot* man)
+{
+    if (busy(man))
+        return;
+    if (!high_ball_in_flight(man)) {
+        man->loose_ball_choice = 0;
+        man->target_man = choose_best_teammate(man);
+        return;
+    }
+    if (!nearest_to_landing_in_group(man))
+        return;
+    set_up_mark_fields(man);
+    man->action = man->speed < 14 ? 63 : 67;
+    if (!test_ball_action(man, man->action, man->target_man, 1)) {
+        const uint8_t a = static_cast<uint8_t>(man->facing + static_cast<int32_t>(game_random() & 31) - 16);
+        const int32_t r = (static_cast<int32_t>(game_random() & 7) + 3) << 8;
+        man->spoil_target_x = (man->x + fixed_sin(a, r)) << 16;
+        man->spoil_target_y = (man->y + fixed_cos(a, r)) << 16;
+        man->target_man = nullptr;
+    }
+}
+
+void jump_spoil_step(PlayerSlot* man)
+{
+    steer_controlled_man(man);
+    const int32_t code = stick_code(man);
+    if (man->spoil_step == 2 && code) {
+        if (code & 1) man->spoil_direction = 0;
+        else if (code & 4) man->spoil_direction = 192;
+        else if (code & 8) man->spoil_direction = 64;
+        else if (code & 2) man->spoil_direction = 128;
+        man->spoil_step = 1;
+    }
+    if (man->spoil_step != 1 || !man->team)
+        return;
+    const int64_t cx = man->spoil_contact_x, cy = man->spoil_contact_y;
+    PlayerSlot* best = nullptr;
+    int32_t best_err = 0;
+    int64_t bx = 0, by = 0;
+    for (int i = 0; i < GROUND_MEN; ++i) {
+        PlayerSlot* m = &man->team->slots[i];
+        if (m == man || m->busy_flag || m->excluded || (m->man_flags & MAN_OUT_OF_PLAY))
+            continue;
+        if (std::abs(angle_diff(angle_between(man, m->x, m->y), man->spoil_direction)) > 32)
+            continue;
+        const int64_t speed = m->action == 48 ? static_cast<int64_t>(m->top_speed) * 0x5A0000 / 100
+                                              : static_cast<int64_t>(m->speed) << 16;
+        const int64_t px = (static_cast<int64_t>(m->x) << 16) + fixed_sin(m->facing, 1024) * speed / 1024 * man->spoil_ticks;
+        const int64_t py = (static_cast<int64_t>(m->y) << 16) + fixed_cos(m->facing, 1024) * speed / 1024 * man->spoil_ticks;
+        const double d = std::hypot(static_cast<double>(px - cx), static_cast<double>(py - cy));
+        if (d < 0x2000000 || d > 0xA000000)
+            continue;
+        const uint8_t dir = static_cast<uint8_t>(vector_angle(static_cast<int32_t>((px - cx) >> 16),
+                                                              static_cast<int32_t>((py - cy) >> 16)));
+        const int32_t err = std::abs(angle_diff(dir, man->spoil_direction));
+        if (!best || err < best_err) {
+            best = m;
+            best_err = err;
+            bx = px;
+            by = py;
+        }
+    }
+    if (best) {
+        man->spoil_target_x = static_cast<int32_t>(bx);
+        man->spoil_target_y = static_cast<int32_t>(by);
+        man->target_man = best;
+    } else {
+        const uint8_t a = static_cast<uint8_t>(man->spoil_direction + static_cast<int32_t>(game_random() & 31) - 16);
+        const int32_t r = (static_cast<int32_t>(game_random() & 7) + 5) << 8;
+        man->spoil_target_x = (man->x + fixed_sin(a, r)) << 16;
+        man->spoil_target_y = (man->y + fixed_cos(a, r)) << 16;
+        man->target_man = nullptr;
+    }
+    man->spoil_step = 2;
+}

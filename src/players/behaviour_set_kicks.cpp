@@ -1,0 +1,208 @@
+// The behaviour handlers of set kicks: the run-up's aim, the three-press kick meter, the targets,
+// the man on the mark and play on; and the set kick's action handed to its taker.
+#include "players/behaviour_handlers.h"
+#include "players/behaviour_common.h"
+
+#include "match/man_behaviours.h"
+#include "match/match_flow.h"
+#include "match/match_hooks.h"
+#include "players/man_queries.h"
+
+#include <cstdlib>
+
+using namespace behaviour_common;
+
+void steer_kick_run_up(PlayerSlot* man)
+{
+    MatchGlobals& g = G();
+    if (g.meter_phase == 1) {
+        const int32_t step = g.difficulty > 50 ? g.difficulty : 50;
+        g.meter_value += step;
+        if (g.meter_value >= g.meter_max) {
+            g.meter_value = g.meter_max;
+            take_set_kick(man, 36);
+        }
+    } else if (g.meter_phase == -2) {
+        const int32_t step = g.difficulty > 50 ? g.difficulty : 50;
+        g.meter_value -= 2 * step;
+        if (g.meter_value < 1) {
+            g.meter_value = 0;
+            take_set_kick(man, 36);
+        }
+    }
+    if (man->action == man->set_action && man->set_action)
+        return;
+    const int32_t code = stick_code(man);
+    const int32_t top = g.meter_max > 0 ? g.meter_max : METER_MAXIMUM;
+    if (!code) {
+        PlayerSlot* t = g.disposal_target;
+        if (t) {
+            const int32_t d = vector_length(t->x - man->x, t->y - man->y);
+            if (d > 2560 && d <= top) {
+                man->aim_x = t->x;
+                man->aim_y = t->y;
+                g.meter_ideal = d;
+                g.meter_aim_angle = angle_between(man, t->x, t->y);
+            }
+        }
+        return;
+    }
+    g.disposal_target = nullptr;
+    const ContestGroup* grp = man->contest_group;
+    auto step = [&](int bit) {
+        const int32_t held = grp ? grp->dir_count[bit].held : 0;
+        const int32_t v = 8 * held;
+        return v > 32 ? 32 : v;
+    };
+    int32_t x = man->aim_x, y = man->aim_y;
+    if (code & 1) y += step(0);
+    if (code & 2) y -= step(1);
+    if (code & 8) x += step(3);
+    if (code & 4) x -= step(2);
+    x = x < -25842 ? -25842 : (x > 25842 ? 25842 : x);
+    y = y < -17664 ? -17664 : (y > 17664 ? 17664 : y);
+    int32_t d = vector_length(x - man->x, y - man->y);
+    const uint8_t a = angle_between(man, x, y);
+    if (d < 2560 || d > top) {
+        d = d < 2560 ? 2560 : top;
+        x = man->x + fixed_sin(a, d);
+        y = man->y + fixed_cos(a, d);
+    }
+    man->aim_x = clamp16(x);
+    man->aim_y = clamp16(y);
+    g.meter_ideal = d;
+    g.meter_aim_angle = a;
+}
+
+void take_set_kick(PlayerSlot* man, int32_t kind)
+{
+    MatchGlobals& g = G();
+    switch (g.meter_phase) {
+    case 0:
+        g.meter_phase = 1;
+        g.meter_value = 0;
+        if (g.meter_max <= 0)
+            g.meter_max = kick_range(man);
+        g.kick_chosen = 1;
+        return;
+    case 1:
+        g.meter_stored = g.meter_value;
+        g.meter_phase = -2;
+        return;
+    default:
+        break;
+    }
+    g.meter_phase = 0;
+    man->action_arg = static_cast<uint16_t>(kind);
+    man->action = man->set_action ? man->set_action : ACT_KICK;
+    PlayerSlot* t = g.disposal_target;
+    if (t && std::abs(g.meter_stored - g.meter_ideal) < 1280 && std::abs(g.meter_value) < 1280) {
+        man->target_man = t;
+        man->target_x = t->x;
+        man->target_y = t->y;
+        return;
+    }
+    int32_t err = g.meter_aim_error < -32 ? -32 : (g.meter_aim_error > 32 ? 32 : g.meter_aim_error);
+    const int32_t tolerance = static_cast<int32_t>(g.meter_max / 256.0);
+    if (tolerance >= std::abs(err))
+        err = 0;
+    const uint8_t dir = static_cast<uint8_t>(man->side == 1 ? g.meter_aim_angle - err : g.meter_aim_angle + err);
+    const int32_t dist = g.meter_stored + 1792;
+    man->target_man = nullptr;
+    man->target_x = clamp16(man->x + fixed_sin(dir, dist));
+    man->target_y = clamp16(man->y + fixed_cos(dir, dist));
+    if (g.match_state < KICK_OUT_FORMING_FIRST || g.match_state > KICK_OUT_FORMING_PLAN_7) {
+        const uint8_t to_spot = angle_between(man, g.mark_x, g.mark_y);
+        if (std::abs(angle_diff(dir, to_spot)) > 32 &&
+            vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) > 384) {
+            g.play_on = 1;
+            finish_mark_spoil(6.0);
+        }
+    }
+}
+
+void take_kick_36(PlayerSlot* man)
+{
+    if (G().meter_value < G().meter_max - 1 || G().meter_phase == 0)
+        take_set_kick(man, 36);
+}
+void take_kick_36b(PlayerSlot* man) { take_kick_36(man); }
+void take_kick_40(PlayerSlot* man)
+{
+    if (G().meter_value < G().meter_max - 1 || G().meter_phase == 0)
+        take_set_kick(man, 40);
+}
+
+void choose_short_target(PlayerSlot* man)
+{
+    if (man->action != man->set_action)
+        choose_disposal_target(man, 1);
+}
+void choose_long_target(PlayerSlot* man)
+{
+    if (man->action != man->set_action)
+        choose_disposal_target(man, 2);
+}
+
+void mark_stand(PlayerSlot* man)
+{
+    const MatchGlobals& g = G();
+    if (man != g.controlled_man_b || is_sidestepping(man) || busy(man))
+        return;
+    if (man->arrived) {
+        man->mark_spot_heading = man->facing;
+        man->takeoff_flags = 0x200;
+        man->air_timer = person_skill(man, 25) << 15;
+        man->action = ACT_MARK_UP;
+    } else {
+        man->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
+    }
+}
+
+void check_play_on(PlayerSlot* man)
+{
+    if (man == G().controlled_man_a && !(man->man_flags & 0x880))
+        play_on_check(man);
+}
+
+void play_on_check(PlayerSlot* man)
+{
+    MatchGlobals& g = G();
+    if (man == g.ball_holder && stick_code(man) && !g.play_on) {
+        g.play_on = 1;
+        man->mark_spot_x = man->x;
+        man->mark_spot_y = man->y;
+        play_man_animation(man, ANIM_STAND, 0, 1.0);
+        man->action = ACT_STAND;
+        set_match_state(ADVANTAGE);
+        return;
+    }
+    steer_controlled_man(man);
+    // His stand point is stored as he plays on; until then it is left from
+    // another kick, and going by it flagged play-on before his stick could.
+    if (g.play_on && vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) > 1024)
+        finish_mark_spoil(6.0);
+}
+
+void set_ball_action(PlayerSlot* k, uint16_t kind)
+{
+    k->set_action = kind;
+    k->run_up_action = kind;
+}
+
+void give_ball_action(uint16_t kind, int32_t panel)
+{
+    MatchGlobals& g = G();
+    PlayerSlot* k = g.controlled_man_a;
+    if (!k)
+        return;
+    set_ball_action(k, kind);
+    g.meter_phase = 0;
+    g.meter_value = 0;
+    g.meter_max = kick_range(k);
+    // A person's set kick shows its strength bar. A kick-out (panel 1) opens
+    // its own once his men stand in the plan: the strength bar for a kick
+    // he aims, the receivers' countdown for a kick to a receiver.
+    if (!panel && k->team && k->team->human_count)
+        presentation::open_hud_panel();
+}
