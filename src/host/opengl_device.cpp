@@ -299,7 +299,11 @@ bool OpenGlDevice::present()
     }
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
-    const bool swap = !unchanged || width != shown_width_ || height != shown_height_ || host_take_window_repaint();
+    // Any picture shown answers the window's call to be shown again: taken
+    // only when nothing else called for a swap, a call left over from before
+    // a new picture would show the next unchanged one again, for nothing.
+    const bool repaint = host_take_window_repaint();
+    const bool swap = !unchanged || width != shown_width_ || height != shown_height_ || repaint;
     if (swap) draw_to_window(width, height);
     uint64_t slept = 0;
     if (const uint64_t wait = pacer_.wait_us(real_clock_us(), swap)) {

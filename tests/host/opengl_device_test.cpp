@@ -671,6 +671,36 @@ TEST_F(OpenGlDeviceTest, AnUnchangedPictureIsShownAgainOnlyWhenTheWindowNeedsIt)
     EXPECT_EQ(pixel(320, 240), 0x00FF00u);
 }
 
+// The window's call to be shown again is answered by the next picture it is
+// shown, a new one too: a frame after it that asks for nothing leaves the
+// window alone, whether the call came in this test or was left by another.
+TEST_F(OpenGlDeviceTest, AWindowsCallToBeShownAgainIsAnsweredByTheNextPictureShown)
+{
+    using BindFramebuffer = void (*)(unsigned, unsigned);
+    using ClearColour = void (*)(float, float, float, float);
+    using Clear = void (*)(unsigned);
+    auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    auto clear_colour = reinterpret_cast<ClearColour>(SDL_GL_GetProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+    ASSERT_TRUE(bind && clear_colour && clear);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    e.window.windowID = SDL_GetWindowID(window);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    host_pump_events();
+    host_clear_messages(); // its erase message is not the next test's
+    cover(0xFF3060C0);
+    ASSERT_TRUE(device->present());
+    ASSERT_EQ(window_pixels(PICTURE_WIDTH, PICTURE_HEIGHT)[240 * PICTURE_WIDTH + 320], 0x3060C0u);
+    // What the window shows is lost without its asking: it stays lost.
+    bind(0x8D40 /* GL_FRAMEBUFFER */, 0);
+    clear_colour(0, 0, 0, 1);
+    clear(0x4000 /* GL_COLOR_BUFFER_BIT */);
+    ASSERT_TRUE(device->present());
+    EXPECT_EQ(window_pixels(PICTURE_WIDTH, PICTURE_HEIGHT)[240 * PICTURE_WIDTH + 320], 0u);
+}
+
 // Showing the picture leaves the next frame's draws as the game set them:
 // a flat, modulated, blended draw after a present is drawn as one before it.
 TEST_F(OpenGlDeviceTest, AFrameAfterAPresentDrawsWithTheStatesTheGameSet)
