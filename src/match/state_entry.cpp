@@ -266,11 +266,6 @@ void after_toss_entry()
     }
 }
 
-constexpr uint16_t TEXT_CHOOSE_SETUP = 357, TEXT_CHOOSE_OPTION = 358, TEXT_CHOOSE_KICK_OUT = 359,
-                   TEXT_CHOOSE_THROW_IN = 360, TEXT_TAKE_KICK = 361, TEXT_TAKE_KICK_OUT = 362,
-                   TEXT_KICK_OUT_KICK = 368;
-constexpr uint16_t TEXT_CALL_KEYS = 352, TEXT_END_KEYS = 354;
-
 // A team whose persons all play with pads reads the pad's buttons in the
 // prompts that name keys.
 bool plays_by_pad(const TeamRecord& team)
@@ -375,7 +370,7 @@ void play_on_entry()
     m.bounce_launched = 0;
     m.controlled_man_a = nullptr;
     PlayerSlot* b = m.controlled_man_b;
-    if (b && b->secondary_animation != 0 && b->secondary_animation != ANIM_STEP_OFF_MARK) {
+    if (b && b->secondary_animation != 0 && b->secondary_animation != ANIM_FINISH_MARK_SPOIL) {
         step_off_mark(b, nullptr);
         m.controlled_man_b = nullptr;
     }

@@ -39,9 +39,6 @@ constexpr uint16_t ACT_KICK = 49;
 constexpr uint16_t ACT_HANDBALL = 22;
 constexpr uint16_t ACT_SMOTHER = 19;
 constexpr uint16_t ACT_BOUNCE = 50;
-constexpr uint32_t ANIM_BOUNCE = 193, ANIM_BUMP = 264, ANIM_LUNGE = 375;
-constexpr uint32_t ANIM_SHOVE = 250, ANIM_SHOVED = 256;
-constexpr uint32_t FINISH_MARK_SPOIL = 357;
 
 bool busy(const PlayerSlot* m) { return (m->man_flags & MAN_BUSY) != 0; }
 
@@ -79,7 +76,7 @@ void finish_mark_spoil(double rate)
 {
     PlayerSlot* on_mark = G().controlled_man_b;
     if (on_mark && on_mark->secondary_data) {
-        set_man_animation(on_mark, FINISH_MARK_SPOIL, 0, rate);
+        set_man_animation(on_mark, ANIM_FINISH_MARK_SPOIL, 0, rate);
         on_mark->action = ACT_STAND;
     }
 }
@@ -288,7 +285,7 @@ void steer_in_camera_mode(PlayerSlot* man)
         run_along(man, man->facing, 1536);
     } else if (code & 2) {
         if (man->primary_animation == ANIM_STAND || is_standing_anim(man)) {
-            play_man_animation(man, 147, 0, 1.0);
+            play_man_animation(man, ANIM_WALK_BACKWARDS, 0, 1.0);
             run_along(man, man->facing, 1536);
         } else {
             stop_at(man);
@@ -324,7 +321,8 @@ void steer_fight_stance(PlayerSlot* man)
         const int32_t turn = static_cast<int8_t>(vector_angle(across, ahead));
         if (std::abs(turn) >= 33) {
             stop_at(man);
-            play_man_animation(man, std::abs(turn) > 96 ? 312 : (turn > 0 ? 373 : 372), 0, 1.0);
+            play_man_animation(
+                man, std::abs(turn) > 96 ? ANIM_BACKSTEP : (turn > 0 ? ANIM_QUICKSTEP_RIGHT : ANIM_QUICKSTEP_LEFT), 0, 1.0);
             man->man_flags |= MAN_BUSY;
             man->wanted_facing = man->facing;
             man->action_arg = man->facing;
@@ -351,11 +349,13 @@ void turn_to_man(PlayerSlot* man, const PlayerSlot* other)
     if (ad <= 8)
         return;
     if (ad >= 57) {
-        play_man_animation(man, ad >= 113 ? 123 : (d >= 0 ? 122 : 121), 0, 1.0);
+        play_man_animation(
+            man, ad >= 113 ? ANIM_STANDING_TURN_180 : (d >= 0 ? ANIM_STANDING_TURN_RIGHT_90 : ANIM_STANDING_TURN_LEFT_90), 0,
+            1.0);
         man->turning = 1;
         return;
     }
-    play_man_animation(man, d >= 0 ? 373 : 372, 0, 1.0);
+    play_man_animation(man, d >= 0 ? ANIM_QUICKSTEP_RIGHT : ANIM_QUICKSTEP_LEFT, 0, 1.0);
 }
 
 void steer_loose_ball_man(PlayerSlot* man)
@@ -363,7 +363,7 @@ void steer_loose_ball_man(PlayerSlot* man)
     MatchGlobals& g = G();
     if ((g.match_state == MARK || g.match_state == FREE_KICK) && !in_field(man->x, man->y))
         return;
-    if (busy(man) && !(man == g.ball_holder && man->primary_animation == 241))
+    if (busy(man) && !(man == g.ball_holder && man->primary_animation == ANIM_RUNNING_PICKUP))
         return;
     const int32_t code = stick_code(man);
     if (!code) {
@@ -394,10 +394,10 @@ void steer_loose_ball_man(PlayerSlot* man)
         if (std::abs(angle_diff(man->facing, to)) <= 7 && vector_length(o->x - man->x, o->y - man->y) < 768) {
             const int32_t turn = angle_diff(heading, man->facing);
             if (std::abs(turn) > 96) {
-                play_man_animation(man, 312, 0, 1.0);
+                play_man_animation(man, ANIM_BACKSTEP, 0, 1.0);
                 man->man_flags |= MAN_BUSY;
             } else if (std::abs(turn) >= 33) {
-                play_man_animation(man, turn > 0 ? 373 : 372, 0, 1.0);
+                play_man_animation(man, turn > 0 ? ANIM_QUICKSTEP_RIGHT : ANIM_QUICKSTEP_LEFT, 0, 1.0);
                 man->man_flags |= MAN_BUSY;
             }
         }
@@ -427,23 +427,28 @@ void hold_ball_run(PlayerSlot* man)
 void fight_move_a(PlayerSlot* man)
 {
     const PlayerSlot* o = man->fight_opponent;
-    start_animation_by_id(man, o && (o->man_flags & 0x400) ? 305 : ((game_random() & 1) ? 300 : 299));
+    start_animation_by_id(man, o && (o->man_flags & 0x400) ? ANIM_DIRTY_GROUND_KICK
+                                                           : ((game_random() & 1) ? ANIM_JAB_NOSTEP : ANIM_JAB_WITHSTEP));
 }
 void fight_move_b(PlayerSlot* man)
 {
     const PlayerSlot* o = man->fight_opponent;
-    start_animation_by_id(man, o && (o->man_flags & 0x400) ? 306 : ((game_random() & 1) ? 297 : 298));
+    start_animation_by_id(man, o && (o->man_flags & 0x400) ? ANIM_DIRTY_BIG_GROUND_KICK
+                                                           : ((game_random() & 1) ? ANIM_HOOK_NOSTEP : ANIM_HOOK_WITHSTEP));
 }
 void fight_move_c(PlayerSlot* man)
 {
     const PlayerSlot* o = man->fight_opponent;
-    start_animation_by_id(man, o && (o->man_flags & 0x400) ? 307 : 296);
+    start_animation_by_id(man, o && (o->man_flags & 0x400) ? ANIM_BODY_STAMP : ANIM_UPPERCUT);
 }
-void fight_move_d(PlayerSlot* man) { start_animation_by_id(man, (game_random() & 1) ? 301 : 302); }
-void fight_move_e(PlayerSlot* man) { start_animation_by_id(man, (game_random() & 1) ? 303 : 304); }
-void fight_move_f(PlayerSlot* man) { start_animation_by_id(man, 305); }
-void fight_move_g(PlayerSlot* man) { start_animation_by_id(man, 306); }
-void fight_move_h(PlayerSlot* man) { start_animation_by_id(man, 307); }
+void fight_move_d(PlayerSlot* man) { start_animation_by_id(man, (game_random() & 1) ? ANIM_LOW_KICK : ANIM_LOW_KNEE); }
+void fight_move_e(PlayerSlot* man)
+{
+    start_animation_by_id(man, (game_random() & 1) ? ANIM_HEADBUTT : ANIM_GRABBING_HEADBUTT);
+}
+void fight_move_f(PlayerSlot* man) { start_animation_by_id(man, ANIM_DIRTY_GROUND_KICK); }
+void fight_move_g(PlayerSlot* man) { start_animation_by_id(man, ANIM_DIRTY_BIG_GROUND_KICK); }
+void fight_move_h(PlayerSlot* man) { start_animation_by_id(man, ANIM_BODY_STAMP); }
 
 int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
 {
@@ -531,7 +536,7 @@ void kick_or_pass(PlayerSlot* man)
     if (man != g.ball_holder)
         return;
     if (busy(man)) {
-        if (man->primary_animation == ANIM_BOUNCE)
+        if (man->primary_animation == ANIM_BOUNCE_BALL)
             g.bounce_follow_code = ACT_KICK;
         return;
     }
@@ -548,7 +553,7 @@ void kick_or_pass(PlayerSlot* man)
         px = man->x + fixed_sin(aim, r);
         py = man->y + fixed_cos(aim, r);
         if (g.previous_match_state != SET_KICK_FLIGHT && (game_random() & 1))
-            presentation::commentate(10, man->team == &team_records[0] ? 0 : 1, man->number, 0, 0, 20);
+            presentation::commentate(COMMENT_KICK, man->team == &team_records[0] ? 0 : 1, man->number, 0, 0, 20);
     } else {
         collect_pass_candidates();
         int32_t best = 0;
@@ -605,7 +610,7 @@ void handball_to_man(PlayerSlot* man)
     if (man != g.ball_holder)
         return;
     if (busy(man) && !(man->man_flags2 & 0x40)) {
-        if (man->primary_animation == ANIM_BOUNCE)
+        if (man->primary_animation == ANIM_BOUNCE_BALL)
             g.bounce_follow_code = ACT_HANDBALL;
         return;
     }
@@ -750,10 +755,10 @@ void bump_opponent(PlayerSlot* man)
 {
     if (G().match_state != PLAY_ON)
         return;
-    bump_search(man, ANIM_BUMP, true);
+    bump_search(man, ANIM_RUNNING_FORWARDS_BUMP, true);
 }
 
-int32_t lunge_at_opponent(PlayerSlot* man) { return bump_search(man, ANIM_LUNGE, false) ? 1 : 0; }
+int32_t lunge_at_opponent(PlayerSlot* man) { return bump_search(man, ANIM_TACKLE_LUNGE, false) ? 1 : 0; }
 
 // In open play, a man within 2048 of the landing point of the ball in the
 // air (the reach the loose-ball contest plays the ball at) shoves the
@@ -775,9 +780,9 @@ void shoulder_charge(PlayerSlot* man)
     man->facing = a;
     man->wanted_facing = a;
     man->target_man = o;
-    play_man_animation(man, ANIM_SHOVE, 0, 1.0);
+    play_man_animation(man, ANIM_MAKE_CONTEST_SHOVE_THROUGH_FORWARDS, 0, 1.0);
     man->man_flags |= MAN_BUSY;
-    play_man_animation(o, ANIM_SHOVED, 0, 1.0);
+    play_man_animation(o, ANIM_RECEIVE_CONTEST_SHOVE_THROUGH_FORWARDS, 0, 1.0);
     o->man_flags |= MAN_BUSY;
 }
 
@@ -790,7 +795,7 @@ void smother_kick(PlayerSlot* man)
     const uint8_t hw = static_cast<uint8_t>(h->wanted_facing);
     if (std::abs(angle_diff(angle_between(h, man->x, man->y), hw)) > 32)
         return;
-    if (h->primary_animation != 21 && h->primary_animation != 24)
+    if (h->primary_animation != ANIM_STATIC_KICK && h->primary_animation != ANIM_KICKSET)
         return;
     int32_t d[3] = {0, 0, 0};
     get_animation_displacement(d, h->primary_animation, 0, h->primary_position >> 16, h->facing);
@@ -1309,7 +1314,7 @@ void take_kick_out(PlayerSlot* man)
 void end_of_kick_out(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    play_man_animation(man, 377, 0, 1.0);
+    play_man_animation(man, ANIM_KICK_TO_SELF, 0, 1.0);
     man->man_flags |= MAN_BUSY;
     g.restart_countdown = 0;
     presentation::reset_cameras(7);
