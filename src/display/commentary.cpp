@@ -31,6 +31,27 @@ namespace {
 constexpr uint32_t PHRASE_TAG = 0x4D4D4F43; // "COMM"
 constexpr int32_t REPEAT_SILENCE = 186;
 constexpr int32_t PHRASE_TAIL = 20;
+// The gap a waiting event leaves after the phrase it waits for.
+constexpr int32_t WAITING_GAP = 10;
+// Times at 62 ticks a second. A filler breaks about four seconds of silence
+// in open play, and six in a fight; situation remarks come at most every 30
+// seconds of match clock, and a chosen remark's phrase is refreshed at most
+// every 20.
+constexpr int32_t FILLER_SILENCE = 249;
+constexpr int32_t FIGHT_FILLER_SILENCE = 373;
+constexpr int32_t REMARK_INTERVAL = 1860;
+constexpr int32_t REMARK_REFRESH_INTERVAL = 1240;
+// After a minute of match clock a remark needs no ball to judge it by: with
+// neither a holder nor a carrier it is judged as zone 0.
+constexpr int32_t REMARK_ANY_ZONE_CLOCK = 3720;
+// A possession is remarked on once, when its holder is past this x toward
+// the goal he attacks (15 x 256 past the centre).
+constexpr int32_t FORWARD_LINE_X = 3841;
+// The x the remarks split the ground at: the ball is "wide" of it for side
+// 2 beyond it, for side 1 short of it; "own" for side 2 short of it.
+constexpr int32_t REMARK_SPLIT_X = 5120;
+// The margin classes of the score (score_margin_check as a byte).
+constexpr int32_t MARGIN_CLOSE = 0, MARGIN_WIDE = 1, MARGIN_TRAILING = 255;
 
 const int32_t remark_groups[SITUATION_REMARKS] = {
     COMMENT_REMARK_DEFENCE_CLOSE,      COMMENT_REMARK_DEFENCE_CLOSE_EARLY, COMMENT_REMARK_ATTACK_WIDE,
@@ -387,7 +408,7 @@ int32_t match_clock() { return match_globals.ticks_played; }
 int32_t margin_class()
 {
     const int8_t m = score_margin_check(0);
-    return m == 1 ? 1 : (m == -1 ? 255 : 0);
+    return m == 1 ? MARGIN_WIDE : (m == -1 ? MARGIN_TRAILING : MARGIN_CLOSE);
 }
 
 const PlayerSlot* holder() { return match_globals.ball_holder; }
@@ -409,7 +430,7 @@ bool remark_zone(int32_t* zone)
         *zone = 0;
         return true;
     }
-    if (match_globals.match_state == AFTER_TOSS || match_clock() >= 3720) {
+    if (match_globals.match_state == AFTER_TOSS || match_clock() >= REMARK_ANY_ZONE_CLOCK) {
         *zone = 0;
         return true;
     }
@@ -681,7 +702,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
             c.waiting_name1 = name1, c.waiting_name2 = name2;
             c.waiting_priority = priority;
             c.waiting_man = name1 >= 0 ? man1 : (name2 >= 0 ? man2 : -1);
-            c.gap = 10;
+            c.gap = WAITING_GAP;
         }
         return;
     }
@@ -954,7 +975,7 @@ void commentary_fill_silence()
     c.silence += m.ticks_last_frame;
     if (const PlayerSlot* h = holder()) {
         c.territory = h->side == 1 ? -h->x : h->x;
-        if (m.match_state == PLAY_ON && c.territory >= 3841 && c.territory_remark) {
+        if (m.match_state == PLAY_ON && c.territory >= FORWARD_LINE_X && c.territory_remark) {
             commentate(COMMENT_INTO_FORWARD_LINE, h->team_index, h->number, -1, -1, 2);
             c.territory_remark = 0;
         }
@@ -966,19 +987,19 @@ void commentary_fill_silence()
         commentate(COMMENT_SAY_WAITING, -1, -1, -1, -1, 0);
         return;
     }
-    if (remark_allowed() && c.silence >= 249 && match_clock() - c.last_remark_time > 1860) {
+    if (remark_allowed() && c.silence >= FILLER_SILENCE && match_clock() - c.last_remark_time > REMARK_INTERVAL) {
         clear_pending_commentary();
         commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
         choose_situation_remark();
         return;
     }
-    if (m.match_state == FIGHT && c.silence >= 373) {
+    if (m.match_state == FIGHT && c.silence >= FIGHT_FILLER_SILENCE) {
         const int32_t r = random_below(5);
         if (r <= 1) commentate(COMMENT_FIGHT_FILLER, -1, -1, -1, -1, 150);
         else if (r == 3) commentate(COMMENT_FIGHT_FILLER_B, -1, -1, -1, -1, 100);
         return;
     }
-    if (m.match_state == PLAY_ON && c.silence >= 249) commentate(COMMENT_BALL_POSITION, -1, -1, -1, -1, 0);
+    if (m.match_state == PLAY_ON && c.silence >= FILLER_SILENCE) commentate(COMMENT_BALL_POSITION, -1, -1, -1, -1, 0);
 }
 
 void choose_situation_remark()
@@ -989,12 +1010,12 @@ void choose_situation_remark()
     const int32_t p = margin_class();
     const TeamRecord& a = team_records[0];
     const TeamRecord& b = team_records[1];
-    const int32_t f = p == 255 ? (a.points >= b.points ? 1 : 0) : (a.points <= b.points ? 1 : 0);
+    const int32_t f = p == MARGIN_TRAILING ? (a.points >= b.points ? 1 : 0) : (a.points <= b.points ? 1 : 0);
     // f is a team flag: 1 names team B.
     const int32_t f_side = team_records[f].side;
     const int32_t ball_x = ball_whole_x();
-    const bool wide = (f_side == 2 && ball_x >= 5121) || (f_side == 1 && ball_x < 5120);
-    const bool own = f_side == 2 && ball_x < 5120;
+    const bool wide = (f_side == 2 && ball_x > REMARK_SPLIT_X) || (f_side == 1 && ball_x < REMARK_SPLIT_X);
+    const bool own = f_side == 2 && ball_x < REMARK_SPLIT_X;
     if (state == AFTER_TOSS) {
         const int32_t ca = club_of(0), cb = club_of(1);
         const uint8_t sa = ca >= 0 ? m.commentary_order[ca] : 0, sb = cb >= 0 ? m.commentary_order[cb] : 0;
@@ -1014,34 +1035,34 @@ void choose_situation_remark()
     SituationRemark* r = nullptr;
     auto pick = [&](int32_t g) { return free_remark(g); };
     if (previous == BOUNCE_IN_AIR && (zone == 8 || zone == 2)) {
-        r = pick(p == 1 ? COMMENT_REMARK_BOUNCE_WIDE
-                        : (p == 0 ? COMMENT_REMARK_BOUNCE_CLOSE : COMMENT_REMARK_BOUNCE_TRAILING));
+        r = pick(p == MARGIN_WIDE ? COMMENT_REMARK_BOUNCE_WIDE
+                        : (p == MARGIN_CLOSE ? COMMENT_REMARK_BOUNCE_CLOSE : COMMENT_REMARK_BOUNCE_TRAILING));
     } else if (previous == THROW_IN_IN_AIR && (zone == 3 || zone == 4 || zone == 5 || zone == 6 || zone == 7 || zone == 9 ||
                                   zone == 10)) {
-        if (p == 1) r = pick(COMMENT_REMARK_THROW_IN_WIDE);
-        else if (p == 255) r = pick(COMMENT_REMARK_THROW_IN_TRAILING);
-    } else if (random_below(5) == 0 && p != 0) {
-        if (p == 1) r = pick(COMMENT_REMARK_ON_TOP);
+        if (p == MARGIN_WIDE) r = pick(COMMENT_REMARK_THROW_IN_WIDE);
+        else if (p == MARGIN_TRAILING) r = pick(COMMENT_REMARK_THROW_IN_TRAILING);
+    } else if (random_below(5) == 0 && p != MARGIN_CLOSE) {
+        if (p == MARGIN_WIDE) r = pick(COMMENT_REMARK_ON_TOP);
         else r = (m.flow_flags & QUARTER_4) && pick(COMMENT_REMARK_TRAILING_LAST_QUARTER)
                      ? pick(COMMENT_REMARK_TRAILING_LAST_QUARTER)
                      : pick(COMMENT_REMARK_TRAILING);
     } else {
         const int32_t bit = random_bit();
         if (zone == 8 || (zone == 2 && bit == 1)) {
-            if (p == 1) r = pick(COMMENT_REMARK_MIDFIELD_WIDE);
-            else if (p == 0) r = pick(COMMENT_REMARK_MIDFIELD_CLOSE);
+            if (p == MARGIN_WIDE) r = pick(COMMENT_REMARK_MIDFIELD_WIDE);
+            else if (p == MARGIN_CLOSE) r = pick(COMMENT_REMARK_MIDFIELD_CLOSE);
         } else if (zone == 2 || zone == 3 || zone == 4 ||
                    (state != PLAY_ON && wide && (zone == 0 || zone == 1 || zone == 13))) {
-            if (p == 1) r = either(COMMENT_REMARK_DEFENCE_WIDE, COMMENT_REMARK_DEFENCE_WIDE_B);
-            else if (p == 255) r = pick(COMMENT_REMARK_DEFENCE_TRAILING);
+            if (p == MARGIN_WIDE) r = either(COMMENT_REMARK_DEFENCE_WIDE, COMMENT_REMARK_DEFENCE_WIDE_B);
+            else if (p == MARGIN_TRAILING) r = pick(COMMENT_REMARK_DEFENCE_TRAILING);
             else if ((m.flow_flags & QUARTER_1) && random16() == 0) r = pick(COMMENT_REMARK_DEFENCE_CLOSE_EARLY);
             else r = either(COMMENT_REMARK_DEFENCE_CLOSE, COMMENT_REMARK_DEFENCE_CLOSE_B);
         } else if (zone == 9 || zone == 10 || (state != PLAY_ON && own && (zone == 11 || zone == 12 || zone == 13))) {
-            if (p == 1)
+            if (p == MARGIN_WIDE)
                 r = (m.flow_flags & QUARTER_1) && random_bit()
                         ? pick(COMMENT_REMARK_ATTACK_WIDE_EARLY)
                         : either(COMMENT_REMARK_ATTACK_WIDE, COMMENT_REMARK_ATTACK_WIDE_B);
-            else if (p == 255) r = pick(COMMENT_REMARK_ATTACK_TRAILING);
+            else if (p == MARGIN_TRAILING) r = pick(COMMENT_REMARK_ATTACK_TRAILING);
             else if (m.flow_flags & (QUARTER_1 | QUARTER_2))
                 r = either(COMMENT_REMARK_ATTACK_CLOSE_EARLY, COMMENT_REMARK_ATTACK_CLOSE);
             else r = pick(COMMENT_REMARK_ATTACK_CLOSE);
@@ -1050,7 +1071,7 @@ void choose_situation_remark()
     if (!r) return;
     if (state != PLAY_ON && (state == c.last_remark_state || c.club_group_said < 0 || zone == 8)) return;
     r->chosen = 1;
-    if (r->group != 0) commentate(r->group, f, -1, f, -1, 501);
+    if (r->group != COMMENT_NO_GROUP) commentate(r->group, f, -1, f, -1, 501);
     c.last_remark_state = state;
 }
 
@@ -1060,7 +1081,7 @@ void service_deferred_remarks()
     const int32_t i = first_chosen_remark();
     if (i < 0) return;
     const int32_t state = match_globals.match_state;
-    if (match_clock() - c.last_refresh_time < 1240 || !commentary_within_phrase()) return;
+    if (match_clock() - c.last_refresh_time < REMARK_REFRESH_INTERVAL || !commentary_within_phrase()) return;
     if (state != CENTRE_BOUNCE_READY && state != THROW_IN_READY && state != BALL_UP_READY && state != KICK_OUT_SETUP) return;
     if (refresh_phrase_group(situation_remarks[i].group)) {
         situation_remarks[i].chosen = 0;
