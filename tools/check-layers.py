@@ -10,7 +10,9 @@ Every call of the host's public headers is listed in src/host/host.h. A
 stand-in header may be used from any layer, but what it includes may not
 reach above the layer that uses it. A match state is written by its name
 (MatchState, src/match/match_flow.h): no bare number is compared with,
-assigned to or expected of match_state, nor passed to set_match_state.
+assigned to or expected of match_state, nor passed to set_match_state, nor
+stands as a case of a switch on a match state (one on an expression that
+names match_state, or one with a case that names a state).
 
 usage: tools/check-layers.py [ROOT] [--expect FILE]
 ROOT holds cmake/layers.txt and src/ (the repository by default). Prints one
@@ -42,6 +44,56 @@ BARE_STATE = re.compile(
     r'|\b(EXPECT|ASSERT)_(EQ|NE|GE|LE|GT|LT)\(\s*' + STATE + r'\s*,\s*\d+\s*\)'
     r'|\b(EXPECT|ASSERT)_(EQ|NE|GE|LE|GT|LT)\(\s*\d+\s*,\s*' + STATE + r'\s*\)'
     r'|\bstate_in\(\s*' + STATE + r'\s*,\s*\{[^}]*\b\d')
+# The header whose enum MatchState names the states.
+STATES_HEADER = os.path.join('src', 'match', 'match_flow.h')
+SWITCH = re.compile(r'\bswitch\s*\(')
+CASE = re.compile(r'\bcase\s+([^:;]+?)\s*:(?!:)')
+
+
+def state_names(root):
+    """The enumerators of enum MatchState."""
+    path = os.path.join(root, STATES_HEADER)
+    if not os.path.isfile(path):
+        return set()
+    with open(path, encoding='utf-8', errors='replace') as f:
+        m = re.search(r'\benum\s+MatchState\b[^{]*\{(.*?)\}', strip_comments(f.read()), re.S)
+    return set(re.findall(r'\b([A-Z]\w*)\s*(?:=|,|$)', m.group(1), re.M)) if m else set()
+
+
+def closing(text, at):
+    """The index of the bracket that closes the one at text[at], or -1."""
+    pair = {'(': ')', '{': '}'}[text[at]]
+    depth = 0
+    for i in range(at, len(text)):
+        if text[i] == text[at]:
+            depth += 1
+        elif text[i] == pair:
+            depth -= 1
+            if depth == 0:
+                return i
+    return -1
+
+
+def bare_state_cases(text, states):
+    """The lines of the bare-number cases of switches on a match state. A
+    case belongs to the innermost switch around it."""
+    switches = []
+    for m in SWITCH.finditer(text):
+        close = closing(text, m.end() - 1)
+        body = text.find('{', close) if close >= 0 else -1
+        if body < 0 or text[close + 1:body].strip():
+            continue
+        switches.append((text[m.end():close], body, closing(text, body), []))
+    for m in CASE.finditer(text):
+        around = [s for s in switches if s[1] < m.start() < s[2]]
+        if around:
+            max(around, key=lambda s: s[1])[3].append((m.group(1).strip(), text.count('\n', 0, m.start()) + 1))
+    lines = []
+    for expression, _, _, cases in switches:
+        on_state = re.search(STATE, expression) or any(label in states for label, _ in cases)
+        if on_state:
+            lines += [line for label, line in cases if re.fullmatch(r'\d+', label)]
+    return lines
 
 
 def read_table(path):
@@ -102,7 +154,7 @@ def source_files(top):
                 yield os.path.join(dirpath, name)
 
 
-def check_file(root, path, folder, allowed, library_of, internal_ok, faults):
+def check_file(root, path, folder, allowed, library_of, internal_ok, faults, states):
     where = os.path.relpath(path, root)
     with open(path, encoding='utf-8', errors='replace') as f:
         text = f.read()
@@ -133,9 +185,10 @@ def check_file(root, path, folder, allowed, library_of, internal_ok, faults):
             m = SDL_NAME.search(line)
             if m:
                 faults.append(f'{where}:{number}: names {m.group(0)}: only src/host may')
-    for number, line in enumerate(strip_comments(text).splitlines(), 1):
-        if BARE_STATE.search(line):
-            faults.append(f'{where}:{number}: a match state as a bare number: use its name')
+    bare = {number for number, line in enumerate(strip_comments(text).splitlines(), 1) if BARE_STATE.search(line)}
+    bare.update(bare_state_cases(strip_comments(text), states))
+    for number in sorted(bare):
+        faults.append(f'{where}:{number}: a match state as a bare number: use its name')
 
 
 def standin_includes(root, target):
@@ -187,6 +240,7 @@ def check_host_list(root, faults):
 def check(root):
     folders_of, uses_of, library_of = read_table(os.path.join(root, 'cmake', 'layers.txt'))
     faults = []
+    states = state_names(root)
     for folder, top in map_folders(os.path.join(root, 'src'), library_of):
         if folder not in library_of:
             faults.append(f'src/{folder}: a folder the code map (cmake/layers.txt) does not name')
@@ -194,7 +248,7 @@ def check(root):
         allowed = allowed_for(folder, folders_of, uses_of, library_of)
         internal_ok = HOST_INTERNAL if folder == HOST else set()
         for path in source_files(top):
-            check_file(root, path, folder, allowed, library_of, internal_ok, faults)
+            check_file(root, path, folder, allowed, library_of, internal_ok, faults, states)
     tests = os.path.join(root, 'tests')
     if os.path.isdir(tests):
         for folder, top in map_folders(tests, library_of):
@@ -204,7 +258,7 @@ def check(root):
                 # The check's own fixture trees hold their faults on purpose.
                 if '_fixture/' in os.path.relpath(path, root):
                     continue
-                check_file(root, path, folder, allowed, library_of, internal_ok, faults)
+                check_file(root, path, folder, allowed, library_of, internal_ok, faults, states)
     check_host_list(root, faults)
     return faults
 

@@ -31,13 +31,44 @@ namespace {
 constexpr uint32_t PHRASE_TAG = 0x4D4D4F43; // "COMM"
 constexpr int32_t REPEAT_SILENCE = 186;
 constexpr int32_t PHRASE_TAIL = 20;
+// The gap a waiting event leaves after the phrase it waits for.
+constexpr int32_t WAITING_GAP = 10;
+// Times at 62 ticks a second. A filler breaks about four seconds of silence
+// in open play, and six in a fight; situation remarks come at most every 30
+// seconds of match clock, and a chosen remark's phrase is refreshed at most
+// every 20.
+constexpr int32_t FILLER_SILENCE = 249;
+constexpr int32_t FIGHT_FILLER_SILENCE = 373;
+constexpr int32_t REMARK_INTERVAL = 1860;
+constexpr int32_t REMARK_REFRESH_INTERVAL = 1240;
+// After a minute of match clock a remark needs no ball to judge it by: with
+// neither a holder nor a carrier it is judged as zone 0.
+constexpr int32_t REMARK_ANY_ZONE_CLOCK = 3720;
+// A possession is remarked on once, when its holder is past this x toward
+// the goal he attacks (15 x 256 past the centre).
+constexpr int32_t FORWARD_LINE_X = 3841;
+// The x the remarks split the ground at: the ball is "wide" of it for side
+// 2 beyond it, for side 1 short of it; "own" for side 2 short of it.
+constexpr int32_t REMARK_SPLIT_X = 5120;
+// The margin classes of the score (score_margin_check as a byte).
+constexpr int32_t MARGIN_CLOSE = 0, MARGIN_WIDE = 1, MARGIN_TRAILING = 255;
 
-const int32_t remark_groups[SITUATION_REMARKS] = {139, 140, 141, 142, 145, 146, 147, 148, 153, 151, 152, 154,
-                                                  159, 158, 160, 156, 155, 157, 162, 161, 163, 164, 165};
+const int32_t remark_groups[SITUATION_REMARKS] = {
+    COMMENT_REMARK_DEFENCE_CLOSE,      COMMENT_REMARK_DEFENCE_CLOSE_EARLY, COMMENT_REMARK_ATTACK_WIDE,
+    COMMENT_REMARK_ATTACK_WIDE_EARLY,  COMMENT_REMARK_DEFENCE_WIDE_B,      COMMENT_REMARK_MIDFIELD_CLOSE,
+    COMMENT_REMARK_MIDFIELD_WIDE,      COMMENT_REMARK_NEVER_CHOSEN,        COMMENT_REMARK_ATTACK_WIDE_B,
+    COMMENT_REMARK_ATTACK_CLOSE,       COMMENT_REMARK_ATTACK_CLOSE_EARLY,  COMMENT_REMARK_ATTACK_TRAILING,
+    COMMENT_REMARK_DEFENCE_WIDE,       COMMENT_REMARK_DEFENCE_CLOSE_B,     COMMENT_REMARK_DEFENCE_TRAILING,
+    COMMENT_REMARK_BOUNCE_WIDE,        COMMENT_REMARK_BOUNCE_CLOSE,        COMMENT_REMARK_BOUNCE_TRAILING,
+    COMMENT_REMARK_THROW_IN_WIDE,      COMMENT_REMARK_THROW_IN_TRAILING,   COMMENT_REMARK_ON_TOP,
+    COMMENT_REMARK_TRAILING,           COMMENT_REMARK_TRAILING_LAST_QUARTER};
 
 int32_t random_below(int32_t n) { return n > 0 ? crt_rand() % n : 0; }
 int32_t random_bit() { return crt_rand() & 1; }
 int32_t random16() { return ((crt_rand() << 8) ^ crt_rand()) & 0xFFFF; }
+
+bool club_names_group(int32_t g) { return g >= COMMENT_CLUB_NAMES_FIRST && g <= COMMENT_CLUB_NAMES_LAST; }
+bool club_players_group(int32_t g) { return g >= COMMENT_CLUB_PLAYERS_FIRST && g <= COMMENT_CLUB_PLAYERS_LAST; }
 
 bool sound_on() { return sound_available != 0; }
 bool switched_on() { return active_sound_levels.commentary != 0; }
@@ -142,14 +173,15 @@ void load_group(int32_t group, bool* ground_opening_loaded)
     const int32_t time = match_globals.time_of_day;
     const bool light = time == 0 || time == 2;
     const int32_t club_a = club_of(0), club_b = club_of(1);
-    if ((group >= 106 && group <= 121) || (group >= 298 && group <= 313)) {
-        const int32_t club = group >= 298 ? group - 298 : group - 106;
+    if (club_names_group(group) || club_players_group(group)) {
+        const int32_t club =
+            club_players_group(group) ? group - COMMENT_CLUB_PLAYERS_FIRST : group - COMMENT_CLUB_NAMES_FIRST;
         if (club != club_a && club != club_b) return;
         for (int32_t i = 0; i < k; ++i) load_into_slot(group, i, i);
         return;
     }
     if (k <= 0) return;
-    if (group == 232) {
+    if (group == COMMENT_OPENING) {
         int32_t s;
         if (light) s = 3 + random_bit();
         else if (time == 1) s = 5 + random_below(4);
@@ -157,8 +189,13 @@ void load_group(int32_t group, bool* ground_opening_loaded)
         load_into_slot(group, 0, s);
         return;
     }
-    if (group >= 237 && group <= 246) {
-        static const int32_t pairs[5][2] = {{240, 245}, {241, 246}, {239, 243}, {238, 244}, {237, 242}};
+    if (group >= COMMENT_GROUND_4_OPENING && group <= COMMENT_GROUND_1_OPENING_LIGHTS) {
+        // By ground (the kick-off variant): by day, under lights.
+        static const int32_t pairs[5][2] = {{COMMENT_GROUND_0_OPENING, COMMENT_GROUND_0_OPENING_LIGHTS},
+                                            {COMMENT_GROUND_1_OPENING, COMMENT_GROUND_1_OPENING_LIGHTS},
+                                            {COMMENT_GROUND_2_OPENING, COMMENT_GROUND_2_OPENING_LIGHTS},
+                                            {COMMENT_GROUND_3_OPENING, COMMENT_GROUND_3_OPENING_LIGHTS},
+                                            {COMMENT_GROUND_4_OPENING, COMMENT_GROUND_4_OPENING_LIGHTS}};
         const int32_t ground = match_globals.kick_off_variant;
         if (ground < 0 || ground > 4) return;
         if (group != (light ? pairs[ground][1] : pairs[ground][0])) return;
@@ -166,17 +203,17 @@ void load_group(int32_t group, bool* ground_opening_loaded)
         *ground_opening_loaded = true;
         return;
     }
-    if (group == 257 || group == 258) {
-        if (*ground_opening_loaded || group != (light ? 258 : 257)) return;
+    if (group == COMMENT_PLAIN_OPENING || group == COMMENT_PLAIN_OPENING_LIGHTS) {
+        if (*ground_opening_loaded || group != (light ? COMMENT_PLAIN_OPENING_LIGHTS : COMMENT_PLAIN_OPENING)) return;
         load_into_slot(group, 0, random_below(count));
         return;
     }
-    if (group == 261 || group == 262) {
+    if (group == COMMENT_CLUB_COMPARISON_A || group == COMMENT_CLUB_COMPARISON_B) {
         if (club_a < 0 || club_b < 0) return;
         const uint8_t a = match_globals.commentary_order[club_a], b = match_globals.commentary_order[club_b];
         int32_t club = club_a;
-        if (group == 261 && a <= b) club = club_b;
-        if (group == 262 && a >= b) club = club_b;
+        if (group == COMMENT_CLUB_COMPARISON_A && a <= b) club = club_b;
+        if (group == COMMENT_CLUB_COMPARISON_B && a >= b) club = club_b;
         load_into_slot(group, 0, club + 16 * random_bit());
         return;
     }
@@ -301,8 +338,11 @@ void start_phrase(int32_t sound, uint32_t bytes)
 
 bool said_once_group(int32_t g)
 {
-    return (g >= 58 && g <= 65) || g == 67 || g == 94 || (g >= 166 && g <= 183) || (g >= 232 && g <= 246) ||
-           (g >= 257 && g <= 263) || g == 267;
+    return (g >= COMMENT_UNDER_WAY && g <= COMMENT_MATCH_OVER) || g == COMMENT_PLAY_PHRASE_67 ||
+           g == COMMENT_TOSS_WON ||
+           (g >= COMMENT_COLOUR_SAID_ONCE_FIRST && g <= COMMENT_COLOUR_SAID_ONCE_LAST) ||
+           (g >= COMMENT_OPENING && g <= COMMENT_GROUND_1_OPENING_LIGHTS) ||
+           (g >= COMMENT_PLAIN_OPENING && g <= COMMENT_OPENING_SAID_ONCE_LAST) || g == COMMENT_OPENING_267;
 }
 
 const NameEntry* entry_at(int32_t e) { return e >= 0 && e < NAME_ENTRIES && name_entries[e].sound >= 0 ? &name_entries[e] : nullptr; }
@@ -368,7 +408,7 @@ int32_t match_clock() { return match_globals.ticks_played; }
 int32_t margin_class()
 {
     const int8_t m = score_margin_check(0);
-    return m == 1 ? 1 : (m == -1 ? 255 : 0);
+    return m == 1 ? MARGIN_WIDE : (m == -1 ? MARGIN_TRAILING : MARGIN_CLOSE);
 }
 
 const PlayerSlot* holder() { return match_globals.ball_holder; }
@@ -390,7 +430,7 @@ bool remark_zone(int32_t* zone)
         *zone = 0;
         return true;
     }
-    if (match_globals.match_state == AFTER_TOSS || match_clock() >= 3720) {
+    if (match_globals.match_state == AFTER_TOSS || match_clock() >= REMARK_ANY_ZONE_CLOCK) {
         *zone = 0;
         return true;
     }
@@ -506,7 +546,7 @@ int32_t load_commentary()
     if (!sound_on() || !switched_on()) return 0;
     c.largest_phrase = 0;
     for (int32_t club = 0; club < 16; ++club) {
-        const PhraseGroup& g = phrase_group(106 + club);
+        const PhraseGroup& g = phrase_group(COMMENT_CLUB_NAMES_FIRST + club);
         for (int32_t i = 0; i < NAMED_PLAYERS; ++i) {
             int32_t number = -1;
             if (i < g.count) {
@@ -609,7 +649,7 @@ void play_concatenated_sample(int32_t first_sound, uint32_t first_bytes, int32_t
 void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32_t man2, int32_t priority)
 {
     CommentaryState& c = commentary;
-    if (group != 271 && (!sound_on() || !c.loaded || c.muted || !switched_on())) return;
+    if (group != COMMENT_SIGN_OFF && (!sound_on() || !c.loaded || c.muted || !switched_on())) return;
     if (group >= PHRASE_GROUP_COUNT || group < -4) return;
     int32_t name1 = name_of(team1, man1), name2 = name_of(team2, man2);
     bool on_demand = false;
@@ -662,7 +702,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
             c.waiting_name1 = name1, c.waiting_name2 = name2;
             c.waiting_priority = priority;
             c.waiting_man = name1 >= 0 ? man1 : (name2 >= 0 ? man2 : -1);
-            c.gap = 10;
+            c.gap = WAITING_GAP;
         }
         return;
     }
@@ -677,10 +717,11 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         if (group < -1 || group >= PHRASE_GROUP_COUNT) return;
     }
     // 8.
-    if ((group == 291 || group == 292) && c.phrase_clock >= c.phrase_length + PHRASE_TAIL) refresh_phrase_group(group);
-    if (group == 295) refresh_phrase_group(group);
+    const bool refreshed = group == COMMENT_FIGHT_FILLER_B || group == COMMENT_REFRESHED_FILLER;
+    if (refreshed && c.phrase_clock >= c.phrase_length + PHRASE_TAIL) refresh_phrase_group(group);
+    if (group == COMMENT_SPECTACULAR_MARK_B) refresh_phrase_group(group);
     // 9. The ball's part of the ground.
-    if (group == 314 || group == 315) {
+    if (group == COMMENT_BALL_POSITION || group == COMMENT_BALL_POSITION_B) {
         if (group == c.last_group) return;
         if (match_globals.previous_match_state == BOUNCE_IN_AIR) c.last_zone = 8;
         const PlayerSlot* h = holder();
@@ -725,12 +766,13 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
     // 13.
     c.phrase_clock = 0;
     // 14. A named player's own phrase.
-    if (group == 56 || group == 57 || group == 75) {
+    if (group == COMMENT_GOAL_BY_NAMED_PLAYER || group == COMMENT_GOAL_BY_NAMED_CAPTAIN ||
+        group == COMMENT_SPECTACULAR_MARK_BY_NAMED) {
         const PlayerSlot* man = man_of(team1, man1);
         const int32_t club = club_of(team1);
         const int32_t k = man && man->person && club >= 0 ? named_player_position(club, man->person->bytes[PLAYER_GUERNSEY]) : -1;
         if (k < 0 || slot.sound < 0) return;
-        const GroupSlots& names = group_slots[106 + club];
+        const GroupSlots& names = group_slots[COMMENT_CLUB_NAMES_FIRST + club];
         const PhraseSlot* spoken = k < static_cast<int32_t>(names.slots.size()) ? &names.slots[static_cast<size_t>(k)] : nullptr;
         if (slot.kind == 1 && spoken && spoken->sound >= 0) {
             play_concatenated_sample(slot.sound, slot.length, spoken->sound, spoken->length);
@@ -741,7 +783,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         return;
     }
     // 15. A phrase about one of a club's named players.
-    if (group >= 298 && group <= 313) {
+    if (club_players_group(group)) {
         int32_t team = -1, man = -1;
         if (man1 >= 0) team = team1, man = man1;
         else if (team2 >= 0) team = team2, man = man2;
@@ -749,13 +791,13 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         const int32_t club = club_of(team);
         int32_t k = who && who->person && club >= 0 ? named_player_position(club, who->person->bytes[PLAYER_GUERNSEY]) : -1;
         if (club == 0 && k >= 0) k = k < 2 ? -1 : k - 2;
-        const GroupSlots* own = club >= 0 ? &group_slots[298 + club] : nullptr;
+        const GroupSlots* own = club >= 0 ? &group_slots[COMMENT_CLUB_PLAYERS_FIRST + club] : nullptr;
         if (k < 0 || !own || k >= static_cast<int32_t>(own->slots.size())) {
-            GroupSlots& g217 = group_slots[217];
-            if (g217.resident > 1) g217.cursor = static_cast<uint16_t>((g217.cursor + 1) % g217.resident);
-            const PhraseSlot& s = g217.slots[g217.resident > 1 ? g217.cursor : 0];
+            GroupSlots& clubman = group_slots[COMMENT_GOAL_BY_CLUBMAN];
+            if (clubman.resident > 1) clubman.cursor = static_cast<uint16_t>((clubman.cursor + 1) % clubman.resident);
+            const PhraseSlot& s = clubman.slots[clubman.resident > 1 ? clubman.cursor : 0];
             const int32_t name = team == team1 ? name1 : name2;
-            if (s.sound >= 0) play_slot(217, s, team, name);
+            if (s.sound >= 0) play_slot(COMMENT_GOAL_BY_CLUBMAN, s, team, name);
             return;
         }
         const PhraseSlot& s = own->slots[static_cast<size_t>(k)];
@@ -824,7 +866,7 @@ bool commentary_within_phrase() { return commentary.phrase_clock < commentary.ph
 void say_unless_speaking(int32_t group)
 {
     if (group <= 0 || group >= PHRASE_GROUP_COUNT) return;
-    if (group != 295 && commentary_within_phrase()) return;
+    if (group != COMMENT_SPECTACULAR_MARK_B && commentary_within_phrase()) return;
     refresh_phrase_group(group);
 }
 
@@ -933,8 +975,8 @@ void commentary_fill_silence()
     c.silence += m.ticks_last_frame;
     if (const PlayerSlot* h = holder()) {
         c.territory = h->side == 1 ? -h->x : h->x;
-        if (m.match_state == PLAY_ON && c.territory >= 3841 && c.territory_remark) {
-            commentate(29, h->team_index, h->number, -1, -1, 2);
+        if (m.match_state == PLAY_ON && c.territory >= FORWARD_LINE_X && c.territory_remark) {
+            commentate(COMMENT_INTO_FORWARD_LINE, h->team_index, h->number, -1, -1, 2);
             c.territory_remark = 0;
         }
     } else {
@@ -945,19 +987,19 @@ void commentary_fill_silence()
         commentate(COMMENT_SAY_WAITING, -1, -1, -1, -1, 0);
         return;
     }
-    if (remark_allowed() && c.silence >= 249 && match_clock() - c.last_remark_time > 1860) {
+    if (remark_allowed() && c.silence >= FILLER_SILENCE && match_clock() - c.last_remark_time > REMARK_INTERVAL) {
         clear_pending_commentary();
         commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
         choose_situation_remark();
         return;
     }
-    if (m.match_state == FIGHT && c.silence >= 373) {
+    if (m.match_state == FIGHT && c.silence >= FIGHT_FILLER_SILENCE) {
         const int32_t r = random_below(5);
-        if (r <= 1) commentate(86, -1, -1, -1, -1, 150);
-        else if (r == 3) commentate(291, -1, -1, -1, -1, 100);
+        if (r <= 1) commentate(COMMENT_FIGHT_FILLER, -1, -1, -1, -1, 150);
+        else if (r == 3) commentate(COMMENT_FIGHT_FILLER_B, -1, -1, -1, -1, 100);
         return;
     }
-    if (m.match_state == PLAY_ON && c.silence >= 249) commentate(314, -1, -1, -1, -1, 0);
+    if (m.match_state == PLAY_ON && c.silence >= FILLER_SILENCE) commentate(COMMENT_BALL_POSITION, -1, -1, -1, -1, 0);
 }
 
 void choose_situation_remark()
@@ -968,18 +1010,18 @@ void choose_situation_remark()
     const int32_t p = margin_class();
     const TeamRecord& a = team_records[0];
     const TeamRecord& b = team_records[1];
-    const int32_t f = p == 255 ? (a.points >= b.points ? 1 : 0) : (a.points <= b.points ? 1 : 0);
+    const int32_t f = p == MARGIN_TRAILING ? (a.points >= b.points ? 1 : 0) : (a.points <= b.points ? 1 : 0);
     // f is a team flag: 1 names team B.
     const int32_t f_side = team_records[f].side;
     const int32_t ball_x = ball_whole_x();
-    const bool wide = (f_side == 2 && ball_x >= 5121) || (f_side == 1 && ball_x < 5120);
-    const bool own = f_side == 2 && ball_x < 5120;
+    const bool wide = (f_side == 2 && ball_x > REMARK_SPLIT_X) || (f_side == 1 && ball_x < REMARK_SPLIT_X);
+    const bool own = f_side == 2 && ball_x < REMARK_SPLIT_X;
     if (state == AFTER_TOSS) {
         const int32_t ca = club_of(0), cb = club_of(1);
         const uint8_t sa = ca >= 0 ? m.commentary_order[ca] : 0, sb = cb >= 0 ? m.commentary_order[cb] : 0;
         int32_t group, flag;
-        if (random_bit()) group = 262, flag = sa >= sb ? 1 : 0;
-        else group = 261, flag = sa < sb ? 1 : 0;
+        if (random_bit()) group = COMMENT_CLUB_COMPARISON_B, flag = sa >= sb ? 1 : 0;
+        else group = COMMENT_CLUB_COMPARISON_A, flag = sa < sb ? 1 : 0;
         c.club_group_said = group;
         c.last_remark_state = state;
         commentate(group, flag, -1, flag, -1, 100);
@@ -993,36 +1035,43 @@ void choose_situation_remark()
     SituationRemark* r = nullptr;
     auto pick = [&](int32_t g) { return free_remark(g); };
     if (previous == BOUNCE_IN_AIR && (zone == 8 || zone == 2)) {
-        r = pick(p == 1 ? 156 : (p == 0 ? 155 : 157));
+        r = pick(p == MARGIN_WIDE ? COMMENT_REMARK_BOUNCE_WIDE
+                        : (p == MARGIN_CLOSE ? COMMENT_REMARK_BOUNCE_CLOSE : COMMENT_REMARK_BOUNCE_TRAILING));
     } else if (previous == THROW_IN_IN_AIR && (zone == 3 || zone == 4 || zone == 5 || zone == 6 || zone == 7 || zone == 9 ||
                                   zone == 10)) {
-        if (p == 1) r = pick(162);
-        else if (p == 255) r = pick(161);
-    } else if (random_below(5) == 0 && p != 0) {
-        if (p == 1) r = pick(163);
-        else r = (m.flow_flags & QUARTER_4) && pick(165) ? pick(165) : pick(164);
+        if (p == MARGIN_WIDE) r = pick(COMMENT_REMARK_THROW_IN_WIDE);
+        else if (p == MARGIN_TRAILING) r = pick(COMMENT_REMARK_THROW_IN_TRAILING);
+    } else if (random_below(5) == 0 && p != MARGIN_CLOSE) {
+        if (p == MARGIN_WIDE) r = pick(COMMENT_REMARK_ON_TOP);
+        else r = (m.flow_flags & QUARTER_4) && pick(COMMENT_REMARK_TRAILING_LAST_QUARTER)
+                     ? pick(COMMENT_REMARK_TRAILING_LAST_QUARTER)
+                     : pick(COMMENT_REMARK_TRAILING);
     } else {
         const int32_t bit = random_bit();
         if (zone == 8 || (zone == 2 && bit == 1)) {
-            if (p == 1) r = pick(147);
-            else if (p == 0) r = pick(146);
+            if (p == MARGIN_WIDE) r = pick(COMMENT_REMARK_MIDFIELD_WIDE);
+            else if (p == MARGIN_CLOSE) r = pick(COMMENT_REMARK_MIDFIELD_CLOSE);
         } else if (zone == 2 || zone == 3 || zone == 4 ||
                    (state != PLAY_ON && wide && (zone == 0 || zone == 1 || zone == 13))) {
-            if (p == 1) r = either(159, 145);
-            else if (p == 255) r = pick(160);
-            else if ((m.flow_flags & QUARTER_1) && random16() == 0) r = pick(140);
-            else r = either(139, 158);
+            if (p == MARGIN_WIDE) r = either(COMMENT_REMARK_DEFENCE_WIDE, COMMENT_REMARK_DEFENCE_WIDE_B);
+            else if (p == MARGIN_TRAILING) r = pick(COMMENT_REMARK_DEFENCE_TRAILING);
+            else if ((m.flow_flags & QUARTER_1) && random16() == 0) r = pick(COMMENT_REMARK_DEFENCE_CLOSE_EARLY);
+            else r = either(COMMENT_REMARK_DEFENCE_CLOSE, COMMENT_REMARK_DEFENCE_CLOSE_B);
         } else if (zone == 9 || zone == 10 || (state != PLAY_ON && own && (zone == 11 || zone == 12 || zone == 13))) {
-            if (p == 1) r = (m.flow_flags & QUARTER_1) && random_bit() ? pick(142) : either(141, 153);
-            else if (p == 255) r = pick(154);
-            else if (m.flow_flags & (QUARTER_1 | QUARTER_2)) r = either(152, 151);
-            else r = pick(151);
+            if (p == MARGIN_WIDE)
+                r = (m.flow_flags & QUARTER_1) && random_bit()
+                        ? pick(COMMENT_REMARK_ATTACK_WIDE_EARLY)
+                        : either(COMMENT_REMARK_ATTACK_WIDE, COMMENT_REMARK_ATTACK_WIDE_B);
+            else if (p == MARGIN_TRAILING) r = pick(COMMENT_REMARK_ATTACK_TRAILING);
+            else if (m.flow_flags & (QUARTER_1 | QUARTER_2))
+                r = either(COMMENT_REMARK_ATTACK_CLOSE_EARLY, COMMENT_REMARK_ATTACK_CLOSE);
+            else r = pick(COMMENT_REMARK_ATTACK_CLOSE);
         }
     }
     if (!r) return;
     if (state != PLAY_ON && (state == c.last_remark_state || c.club_group_said < 0 || zone == 8)) return;
     r->chosen = 1;
-    if (r->group != 0) commentate(r->group, f, -1, f, -1, 501);
+    if (r->group != COMMENT_NO_GROUP) commentate(r->group, f, -1, f, -1, 501);
     c.last_remark_state = state;
 }
 
@@ -1032,7 +1081,7 @@ void service_deferred_remarks()
     const int32_t i = first_chosen_remark();
     if (i < 0) return;
     const int32_t state = match_globals.match_state;
-    if (match_clock() - c.last_refresh_time < 1240 || !commentary_within_phrase()) return;
+    if (match_clock() - c.last_refresh_time < REMARK_REFRESH_INTERVAL || !commentary_within_phrase()) return;
     if (state != CENTRE_BOUNCE_READY && state != THROW_IN_READY && state != BALL_UP_READY && state != KICK_OUT_SETUP) return;
     if (refresh_phrase_group(situation_remarks[i].group)) {
         situation_remarks[i].chosen = 0;

@@ -2,6 +2,7 @@
 #include "display/commentary_groups.h"
 
 #include "league/league_data.h"
+#include "match/sound_ids.h"
 
 #include <cstdio>
 #include <cstring>
@@ -87,11 +88,11 @@ struct Table {
 
 const char* family(int32_t g)
 {
-    if (g <= 105 || g == 314 || g == 315) return "P_";
-    if (g <= 121) return "T_";
-    if (g == 122) return "BLOOPERS";
-    if (g <= 231 || g >= 298) return "C_";
-    if (g <= 267) return "INTRO";
+    if (g <= COMMENT_PLAY_PHRASES_LAST || g == COMMENT_BALL_POSITION || g == COMMENT_BALL_POSITION_B) return "P_";
+    if (g <= COMMENT_CLUB_NAMES_LAST) return "T_";
+    if (g == COMMENT_BLOOPERS) return "BLOOPERS";
+    if (g <= COMMENT_COLOUR_LAST || g >= COMMENT_CLUB_PLAYERS_FIRST) return "C_";
+    if (g <= COMMENT_OPENINGS_LAST) return "INTRO";
     return "J_";
 }
 
@@ -99,14 +100,14 @@ void name_sample(char* out, int32_t g, int32_t i, uint8_t kind)
 {
     std::memset(out, 0, PHRASE_NAME_SIZE);
     char text[40];
-    if (g >= 106 && g <= 121) {
+    if (g >= COMMENT_CLUB_NAMES_FIRST && g <= COMMENT_CLUB_NAMES_LAST) {
         int32_t numbers[NAMED_PLAYERS];
-        club_named_players(g - 106, numbers);
+        club_named_players(g - COMMENT_CLUB_NAMES_FIRST, numbers);
         // Characters 6 and 7 (from 1) hold the squad number plus one.
-        std::snprintf(text, sizeof text, "T_%02d_%02d", g - 106 + 1, numbers[i] + 1);
-    } else if (g >= 298 && g <= 313) {
-        std::snprintf(text, sizeof text, "C_NP%02d_%02d", g - 298 + 1, i + 1);
-    } else if (g == 122) {
+        std::snprintf(text, sizeof text, "T_%02d_%02d", g - COMMENT_CLUB_NAMES_FIRST + 1, numbers[i] + 1);
+    } else if (g >= COMMENT_CLUB_PLAYERS_FIRST && g <= COMMENT_CLUB_PLAYERS_LAST) {
+        std::snprintf(text, sizeof text, "C_NP%02d_%02d", g - COMMENT_CLUB_PLAYERS_FIRST + 1, i + 1);
+    } else if (g == COMMENT_BLOOPERS) {
         std::snprintf(text, sizeof text, "BLOOPERS%02d", i + 1);
     } else {
         std::snprintf(text, sizeof text, "%s%03d_%02d", family(g), g, i + 1);
@@ -126,9 +127,9 @@ Table& table()
             BuiltGroup& b = made->groups[g];
             b.count = row->count;
             b.resident = row->resident;
-            if (g >= 106 && g <= 121) {
+            if (g >= COMMENT_CLUB_NAMES_FIRST && g <= COMMENT_CLUB_NAMES_LAST) {
                 int32_t numbers[NAMED_PLAYERS];
-                club_named_players(g - 106, numbers);
+                club_named_players(g - COMMENT_CLUB_NAMES_FIRST, numbers);
                 int16_t n = 0;
                 while (n < NAMED_PLAYERS && numbers[n] >= 0) ++n;
                 b.count = b.resident = n > 0 ? n : 1;
@@ -158,7 +159,9 @@ int32_t phrase_name_total() { return table().total; }
 
 bool phrase_group_streamed(int32_t group)
 {
-    return group == 122 || (group >= 233 && group <= 236) || (group >= 268 && group <= 286);
+    return group == COMMENT_BLOOPERS ||
+           (group >= COMMENT_FINALS_OPENING_WEEK_2 && group <= COMMENT_FINALS_OPENING_WEEK_5) ||
+           (group >= COMMENT_STREAMED_CLOSINGS_FIRST && group <= COMMENT_STREAMED_CLOSINGS_LAST);
 }
 
 void club_named_players(int32_t club, int32_t numbers[NAMED_PLAYERS])

@@ -66,7 +66,7 @@ void sync_man_display(PlayerSlot* man)
     man->display_position[0] = m.x = x;
     man->display_position[1] = m.height = h;
     man->display_position[2] = m.y = y;
-    if (man->primary_animation == 191)
+    if (man->primary_animation == ANIM_BOUNDARY_JUDGE_THROWIN_BALL)
         m.heading = (static_cast<uint8_t>(man->facing + 128) * 64) & 0x3FC0;
     else
         m.heading = drawn_facing(man) * 64;

@@ -10,6 +10,7 @@
 #include "platform/controllers.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "players/anim_names.h"
 
 #include <cerrno>
 #include <cmath>
@@ -313,8 +314,8 @@ void apply_men(PlayerSlot* first, const uint8_t* entries, int32_t count)
         }
         const uint16_t primary = get16(e + 30);
         m.primary_position = static_cast<int32_t>(get32(e + 24));
-        m.primary_animation = primary < ANIM_ROW_COUNT ? primary : 0;
-        m.turning = (primary >= 121 && primary <= 128) ? 1 : 0;
+        m.primary_animation = primary < ANIM_ROW_COUNT ? primary : uint16_t{ANIM_STAND};
+        m.turning = (primary >= ANIM_STANDING_TURN_LEFT_90 && primary <= ANIM_RUNNING_TURN_180) ? 1 : 0;
     }
 }
 

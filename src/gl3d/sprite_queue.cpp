@@ -19,7 +19,8 @@ uint32_t sprite_hardware_switch = 0;
 
 namespace {
 
-struct SpriteRecord {
+// One queued sprite (or callback) of a frame.
+struct sprite_queue_record {
     bool callback;
     const void* sprite;
     SpriteCallback function;
@@ -40,10 +41,10 @@ struct TextBlock {
 // A queue kept in three buffers that take turns: this frame's, last
 // frame's and the one two frames ago.
 template <int Capacity> struct RotatingQueue {
-    SpriteRecord buffers[3][Capacity];
+    sprite_queue_record buffers[3][Capacity];
     int32_t counts[3] = {0, 0, 0};
     int32_t current = 0;
-    void push(const SpriteRecord& r, int32_t fatal)
+    void push(const sprite_queue_record& r, int32_t fatal)
     {
         buffers[current][counts[current]++] = r;
         // The record that reaches the end marker is one too many.
@@ -59,10 +60,10 @@ template <int Capacity> struct RotatingQueue {
         counts[0] = counts[1] = counts[2] = 0;
         current = 0;
     }
-    SpriteRecord* begin() { return buffers[current]; }
+    sprite_queue_record* begin() { return buffers[current]; }
     int32_t size() const { return counts[current]; }
     // The buffer drawn two frames ago: the next to be filled.
-    SpriteRecord* begin_two_ago() { return buffers[(current + 1) % 3]; }
+    sprite_queue_record* begin_two_ago() { return buffers[(current + 1) % 3]; }
     int32_t size_two_ago() const { return counts[(current + 1) % 3]; }
 };
 
@@ -96,7 +97,7 @@ constexpr std::array<uint8_t, 256> make_byte_table(bool reversed)
 constexpr std::array<uint8_t, 256> g_bit_counts = make_byte_table(false);
 constexpr std::array<uint8_t, 256> g_reversed = make_byte_table(true);
 
-void push_sprite(SpriteRecord r, uint16_t flags)
+void push_sprite(sprite_queue_record r, uint16_t flags)
 {
     if (r.depth == DEPTH_DRAWN) r.depth = DEPTH_DRAWN - 1;
     r.flags = static_cast<uint8_t>(flags);
@@ -104,10 +105,10 @@ void push_sprite(SpriteRecord r, uint16_t flags)
     else g_sprites.push(r, FATAL_SPRITE_QUEUE_FULL);
 }
 
-SpriteRecord sprite_record(const void* sprite, int16_t x, int16_t y, int16_t depth, uint16_t scale, uint8_t clip,
+sprite_queue_record sprite_record(const void* sprite, int16_t x, int16_t y, int16_t depth, uint16_t scale, uint8_t clip,
                            uint8_t extra, float value)
 {
-    return SpriteRecord{false, sprite, nullptr, 0, x, y, depth, 0, scale, clip, extra, value};
+    return sprite_queue_record{false, sprite, nullptr, 0, x, y, depth, 0, scale, clip, extra, value};
 }
 
 void push_block(int32_t queue, const TextBlock& b)
@@ -132,10 +133,10 @@ void leave_overlay()
 
 // Takes the records lowest depth first (equal depths in queue order),
 // marking each drawn.
-template <class Draw> void each_by_depth(SpriteRecord* records, int32_t count, Draw draw)
+template <class Draw> void each_by_depth(sprite_queue_record* records, int32_t count, Draw draw)
 {
     for (;;) {
-        SpriteRecord* next = nullptr;
+        sprite_queue_record* next = nullptr;
         for (int32_t i = 0; i < count; ++i)
             if (records[i].depth != DEPTH_DRAWN && (!next || records[i].depth < next->depth)) next = &records[i];
         if (!next) return;
@@ -147,9 +148,9 @@ template <class Draw> void each_by_depth(SpriteRecord* records, int32_t count, D
 // Lowest depth first: to the hardware sprite drawer when the hardware
 // switch is on, else clipped to each record's window onto the locked screen
 // through the table pair its flags choose.
-void draw_sprite_queue(SpriteRecord* records, int32_t count, const SoftwareScreen* screen = nullptr)
+void draw_sprite_queue(sprite_queue_record* records, int32_t count, const SoftwareScreen* screen = nullptr)
 {
-    each_by_depth(records, count, [&](const SpriteRecord& r) {
+    each_by_depth(records, count, [&](const sprite_queue_record& r) {
         if (r.callback) {
             if (r.function) r.function(r.parameter, r.x, r.y, r.value);
             return;
@@ -167,10 +168,10 @@ void draw_sprite_queue(SpriteRecord* records, int32_t count, const SoftwareScree
 
 // The text sprites in queue order, always through the plain table pair:
 // they are never mirrored or shifted, whatever their records hold.
-void draw_text_sprite_queue(const SpriteRecord* records, int32_t count, const SoftwareScreen& screen)
+void draw_text_sprite_queue(const sprite_queue_record* records, int32_t count, const SoftwareScreen& screen)
 {
     for (int32_t i = 0; i < count; ++i) {
-        const SpriteRecord& r = records[i];
+        const sprite_queue_record& r = records[i];
         ClipRect clip;
         if (!r.sprite || !read_clip_rect(r.clip, &clip)) continue;
         draw_sprite_clipped(static_cast<const uint8_t*>(r.sprite), r.x, r.y, 0, r.scale, clip, screen);
@@ -178,7 +179,7 @@ void draw_text_sprite_queue(const SpriteRecord* records, int32_t count, const So
 }
 
 // Puts the background back under one queued record.
-void restore_record_background(const SpriteRecord& r, const SoftwareScreen& screen)
+void restore_record_background(const sprite_queue_record& r, const SoftwareScreen& screen)
 {
     ClipRect clip;
     if (r.callback || !r.sprite || !read_clip_rect(r.clip, &clip)) return;
@@ -187,14 +188,14 @@ void restore_record_background(const SpriteRecord& r, const SoftwareScreen& scre
 
 // Puts the background back wherever a queue buffer's records drew, except
 // under those flagged to stay.
-void restore_queue_backgrounds(const SpriteRecord* records, int32_t count, const SoftwareScreen& screen)
+void restore_queue_backgrounds(const sprite_queue_record* records, int32_t count, const SoftwareScreen& screen)
 {
     for (int32_t i = 0; i < count; ++i)
         if (!(records[i].flags & SPRITE_NO_RESTORE)) restore_record_background(records[i], screen);
 }
 
 // The same for the text sprites, which are never flagged.
-void restore_text_sprite_backgrounds(const SpriteRecord* records, int32_t count, const SoftwareScreen& screen)
+void restore_text_sprite_backgrounds(const sprite_queue_record* records, int32_t count, const SoftwareScreen& screen)
 {
     for (int32_t i = 0; i < count; ++i) restore_record_background(records[i], screen);
 }
@@ -252,7 +253,7 @@ void queue_sprite_f(const void* sprite, int16_t x, int16_t y, uint16_t flags, in
 void queue_sprite_callback(SpriteCallback function, intptr_t parameter, int16_t x, int16_t y, uint16_t flags,
                            int16_t depth, float value)
 {
-    SpriteRecord r{true, nullptr, function, parameter, x, y, depth, 0, SPRITE_NATURAL_SCALE, 0, 255, value};
+    sprite_queue_record r{true, nullptr, function, parameter, x, y, depth, 0, SPRITE_NATURAL_SCALE, 0, 255, value};
     push_sprite(r, flags);
 }
 
@@ -458,12 +459,14 @@ namespace {
 // groups; every group is drawn by one straight-line handler of a group
 // table, the entry chosen by the group's mask and by its cell's clip code. ---
 
-struct SpriteHeader {
+// A sprite as the engine reads it: the header's fields, and its rows of
+// 8-pixel groups after the header (a mask byte, then the opaque pixels).
+struct sprite_image {
     int32_t groups, height, x_offset, y_offset, width; // the offsets as stored, for both header kinds
     const uint8_t* rows;
 };
 
-SpriteHeader read_header(const uint8_t* s)
+sprite_image read_header(const uint8_t* s)
 {
     if (long_header(s))
         return {s[0] & 0x7F, static_cast<uint16_t>(le16(s + 1)), le16(s + 3), le16(s + 5),
@@ -531,7 +534,7 @@ const uint8_t* skip_rows(const uint8_t* p, int32_t groups, int32_t rows)
 
 // The screen rows [first, end) a sprite whose picture starts at column left,
 // row top keeps in the window, or false when it lies wholly outside.
-bool kept_rows(const SpriteHeader& h, int32_t left, int32_t top, const ClipRect& window,
+bool kept_rows(const sprite_image& h, int32_t left, int32_t top, const ClipRect& window,
                const SoftwareScreen& screen, int32_t* first, int32_t* end)
 {
     if (left >= window.right || left + h.width <= window.left || top >= window.bottom || top + h.height <= window.top)
@@ -554,7 +557,7 @@ std::vector<uint8_t> g_scaled_sprite;
 
 const uint8_t* rescale_sprite(const uint8_t* sprite, uint16_t scale)
 {
-    const SpriteHeader h = read_header(sprite);
+    const sprite_image h = read_header(sprite);
     const int32_t columns = h.groups * 8;
     const int32_t natural_w = std::min(h.width, columns);
     std::vector<int16_t> pixels(static_cast<size_t>(columns) * h.height, -1);
@@ -624,7 +627,7 @@ const uint8_t* blend_sprite_row(const uint8_t* source, int32_t groups, uint8_t* 
 // Image column i of a mirrored sprite lands at x + x offset - 1 - i; its
 // groups are placed from the right, each handler leaving the destination
 // where it found it.
-void draw_mirrored(const SpriteHeader& h, int32_t x, int32_t y, const ClipRect& clip, const group_table& table,
+void draw_mirrored(const sprite_image& h, int32_t x, int32_t y, const ClipRect& clip, const group_table& table,
                    const SoftwareScreen& screen)
 {
     const int32_t right = x + h.x_offset, top = y - h.y_offset;
@@ -648,7 +651,7 @@ int32_t g_background_pitch = 0;
 // Puts the background back under one sprite, cell by cell through the
 // restore table; a mirrored sprite's masks are read reversed, its cells from
 // the right.
-void restore_cells(const SpriteHeader& h, int32_t left, int32_t top, bool mirrored, const ClipRect& clip,
+void restore_cells(const sprite_image& h, int32_t left, int32_t top, bool mirrored, const ClipRect& clip,
                    const SoftwareScreen& screen)
 {
     int32_t first, end;
@@ -678,7 +681,7 @@ void draw_sprite_clipped(const uint8_t* sprite, int32_t x, int32_t y, uint16_t f
     if (!sprite || scale == 0 || !screen.pixels || screen.width < 8) return;
     if (scale != SPRITE_NATURAL_SCALE && !(sprite = rescale_sprite(sprite, scale))) return;
     if (g_clip_codes_width != screen.width) build_clip_code_rows(screen.width);
-    const SpriteHeader h = read_header(sprite);
+    const sprite_image h = read_header(sprite);
     const GroupTablePair tables = group_tables_for(flags);
     // The mirror flag is looked at before any other.
     if (flags & SPRITE_MIRRORED) return draw_mirrored(h, x, y, clip, *tables.mirrored, screen);
@@ -718,7 +721,7 @@ void draw_sprite_now(const uint8_t* sprite, int32_t x, int32_t y, uint16_t flags
 void draw_sprite_at_address(const uint8_t* sprite, uint8_t* address, int32_t pitch)
 {
     if (!sprite || !address) return;
-    const SpriteHeader h = read_header(sprite);
+    const sprite_image h = read_header(sprite);
     const uint8_t* source = h.rows;
     for (int32_t row = 0; row < h.height; ++row) {
         uint8_t* destination = address + static_cast<ptrdiff_t>(row) * pitch;
@@ -732,7 +735,7 @@ void draw_sprite_at_address(const uint8_t* sprite, uint8_t* address, int32_t pit
 bool draw_sprite_to_buffer(const uint8_t* sprite, int32_t x, int32_t y, uint8_t* buffer, int32_t pitch, int32_t rows)
 {
     if (!sprite || !buffer) return false;
-    const SpriteHeader h = read_header(sprite);
+    const sprite_image h = read_header(sprite);
     const int32_t left = x - h.x_offset, top = y - h.y_offset;
     if (left < 0 || top < 0 || left + h.groups * 8 > pitch || top + h.height > rows) return false;
     draw_sprite_at_address(sprite, buffer + static_cast<ptrdiff_t>(top) * pitch + left, pitch);
@@ -755,7 +758,7 @@ void restore_sprite_background(const uint8_t* sprite, int32_t x, int32_t y, uint
     if (!sprite || scale == 0 || !screen.pixels || screen.width < 8) return;
     if (scale != SPRITE_NATURAL_SCALE && !(sprite = rescale_sprite(sprite, scale))) return;
     if (g_clip_codes_width != screen.width) build_clip_code_rows(screen.width);
-    const SpriteHeader h = read_header(sprite);
+    const sprite_image h = read_header(sprite);
     const bool mirrored = (flags & SPRITE_MIRRORED) != 0;
     const ClipRect window = (flags & SPRITE_UNCLIPPED) && !mirrored ? ClipRect{0, 0, screen.width, screen.height} : clip;
     restore_cells(h, mirrored ? x + h.x_offset : x - h.x_offset, y - h.y_offset, mirrored, window, screen);

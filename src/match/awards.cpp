@@ -23,7 +23,7 @@ namespace {
 
 struct KindRow {
     uint16_t kind;
-    uint16_t texts[6]; // ending 0xFFFF
+    uint16_t texts[6]; // ending TEXT_END
     int8_t name;       // 0 none, 1 the offender's name, 2 the offender's club last
     int8_t umpire_job; // field umpire's job; -1 none, -2 the nearer boundary umpire's 33
     bool only_when_free; // only when no other banner shows
@@ -32,14 +32,14 @@ struct KindRow {
 // Banners and signals by kind of free kick; kind 9 is built apart, and the
 // free kicks that name the awarded club (kinds 4, 6, 7) have their banners.
 constexpr KindRow kind_rows[] = {
-    {4, {0xFFFF}, 0, 26, false},
-    {6, {0xFFFF}, 0, -2, false},
-    {7, {0xFFFF}, 0, 17, false},
-    {10, {340, 0xFFFF}, 1, 24, true},
-    {11, {337, 0xFFFF}, 2, 26, false},
-    {14, {343, 342, 0xFFFF}, 1, 22, true},
-    {15, {341, 0xFFFF}, 1, 22, true},
-    {16, {344, 169, 0xFFFF}, 0, 22, true},
+    {4, {TEXT_END}, 0, 26, false},
+    {6, {TEXT_END}, 0, -2, false},
+    {7, {TEXT_END}, 0, 17, false},
+    {10, {TEXT_PUSH_IN_THE_BACK_BY, TEXT_END}, 1, 24, true},
+    {11, {TEXT_DELIBERATELY_OUT_BY, TEXT_END}, 2, 26, false},
+    {14, {TEXT_ENCROACHING_FREE_KICK, TEXT_ENCROACHING_BY, TEXT_END}, 1, 22, true},
+    {15, {TEXT_ILLEGAL_TACKLE_BY, TEXT_END}, 1, 22, true},
+    {16, {TEXT_INSIDE_CENTRE_CIRCLE, TEXT_GAP, TEXT_END}, 0, 22, true},
 };
 
 void clear_play_on_warnings()
@@ -68,7 +68,7 @@ void banner_and_signal(int32_t kind)
     if (kind == 9) {
         // Awarded to the man who stood the mark: his club's name.
         if (m.controlled_man_b) {
-            const uint16_t ids[] = {club_text_of(m.controlled_man_b), 169, 201, 0xFFFF};
+            const uint16_t ids[] = {club_text_of(m.controlled_man_b), TEXT_GAP, TEXT_TOOK_TOO_LONG, TEXT_END};
             show_banner_texts(2, ids, nullptr);
             set_official_job(field, 22);
         }
@@ -87,13 +87,13 @@ void banner_and_signal(int32_t kind)
             uint16_t ids[8];
             int n = 0;
             for (uint16_t t : row.texts) {
-                if (t == 0xFFFF)
+                if (t == TEXT_END)
                     break;
                 ids[n++] = t;
             }
             if (row.name == 2)
                 ids[n++] = club_text_of(m.offender);
-            ids[n] = 0xFFFF;
+            ids[n] = TEXT_END;
             const char* name = nullptr;
             if (row.name == 1 && m.offender && m.offender->person)
                 name = player_name(m.offender->person);
@@ -120,8 +120,8 @@ void step_off_mark(PlayerSlot* previous, PlayerSlot* next)
     if (!previous || previous == next)
         return;
     const uint32_t a = previous->secondary_animation;
-    if (a != 0 && a != ANIM_STEP_OFF_MARK)
-        set_man_animation(previous, ANIM_STEP_OFF_MARK, a == ANIM_STAND_MARK_B ? -1 : 0, 4.0);
+    if (a != 0 && a != ANIM_FINISH_MARK_SPOIL)
+        set_man_animation(previous, ANIM_FINISH_MARK_SPOIL, a == ANIM_START_MARK_SPOIL ? -1 : 0, 4.0);
 }
 
 bool period_guard_holds()
@@ -143,7 +143,7 @@ void award_free_kick(PlayerSlot* man, int32_t kind)
     const uint8_t s = m.match_state;
     if ((s == MARK || s == MARK_KICK_PENDING || s == IDLE_56) && m.controlled_man_b &&
         m.controlled_man_b->secondary_animation)
-        set_man_animation(m.controlled_man_b, ANIM_STEP_OFF_MARK, 0, 4.0);
+        set_man_animation(m.controlled_man_b, ANIM_FINISH_MARK_SPOIL, 0, 4.0);
     m.banner_blocked = 0;
     // 2.
     if (period_guard_holds())
@@ -170,11 +170,12 @@ void award_free_kick(PlayerSlot* man, int32_t kind)
     // 6.
     const int32_t previous_x = m.pickup_x, previous_y = m.pickup_y;
     presentation::clear_pending_commentary();
-    if (presentation::queued_commentary_event() != 37)
+    if (presentation::queued_commentary_event() != COMMENT_SET_KICK_KEPT)
         presentation::drop_queued_commentary();
     const bool moved = int_abs(m.mark_x - previous_x) > 1792 || int_abs(m.mark_y - previous_y) > 1792;
-    presentation::commentate(presentation::last_spoken_event() == 40 || moved ? 47 : 48, kicker->team_index, kicker->number, -1, -1,
-                      7);
+    const bool after_full_by_bench = presentation::last_spoken_event() == COMMENT_OUT_ON_THE_FULL_BY_BENCH;
+    presentation::commentate(after_full_by_bench || moved ? COMMENT_MARK_MOVED_ON : COMMENT_SET_SHOT, kicker->team_index,
+                             kicker->number, -1, -1, 7);
     // 7.
     presentation::play_effect(EFFECT_WHISTLE_LONG, 0, 101);
     if (kicker->contest_group)
@@ -252,7 +253,8 @@ void award_ball_up(PlayerSlot* man, int32_t mode)
     if (period_guard_holds())
         return;
     if (mode != 1 && mode != 2) {
-        presentation::commentate(33, man ? man->team_index : -1, man ? man->number : -1, -1, -1, 6);
+        presentation::commentate(COMMENT_BALL_UP_FREE_KICK, man ? man->team_index : -1, man ? man->number : -1, -1, -1,
+                                 6);
         if (man && man->team)
             ++man->team->ball_ups;
     }
@@ -278,7 +280,7 @@ void award_ball_up(PlayerSlot* man, int32_t mode)
     m.restart_pending = 1;
     if (mode == 0) {
         if (m.offender && !presentation::message_banner_busy()) {
-            const uint16_t ids[] = {club_text_of(m.offender), 169, 334, 335, 0xFFFF};
+            const uint16_t ids[] = {club_text_of(m.offender), TEXT_GAP, TEXT_HELD_IT_IN, TEXT_BALL_UP, TEXT_END};
             show_banner_texts(2, ids, nullptr);
         }
         set_official_job(&official_slots[FIELD_UMPIRE], 21);

@@ -80,7 +80,8 @@ void top_of_flight_commentary(BallState* ball)
         if (mate && mate_d < 1024 && opp_d >= 1537) {
             presentation::clear_pending_commentary();
             const uint32_t r = (game_random() & 0xffff) % 10;
-            const int32_t event = r == 2 ? 11 : (r == 1 ? 68 : (r == 0 ? 69 : -1));
+            const int32_t event =
+                r == 2 ? COMMENT_KICK_TO_FREE_MATE : (r == 1 ? COMMENT_BIG_MARK : (r == 0 ? COMMENT_HIGH_MARK : -1));
             if (event >= 0)
                 presentation::commentate(event, team_index(kicker), man_index(kicker), team_index(mate),
                                          man_index(mate), 1);
@@ -91,7 +92,8 @@ void top_of_flight_commentary(BallState* ball)
         return;
     if (game_random() & 1)
         return;
-    presentation::commentate((game_random() & 1) ? 71 : 12, team_index(kicker), man_index(kicker), -1, -1, 4);
+    presentation::commentate((game_random() & 1) ? COMMENT_INTERCEPT : COMMENT_LOOSE_KICK, team_index(kicker),
+                             man_index(kicker), -1, -1, 4);
 }
 
 void first_bounce_commentary(BallState* ball)
@@ -108,10 +110,10 @@ void first_bounce_commentary(BallState* ball)
     PlayerSlot* nearest = g.active_men_count > 0 ? g.active_men[0] : nullptr;
     if (nearest && nearest->ball_distance < 1280 && (game_random() & 1)) {
         if (kicked)
-            presentation::commentate(78, team_index(nearest), man_index(nearest), -1, -1, 1);
+            presentation::commentate(COMMENT_SMOTHER, team_index(nearest), man_index(nearest), -1, -1, 1);
         return;
     }
-    if (presentation::commentary_state() == 12 && (game_random() & 3) == 0) {
+    if (presentation::commentary_state() == COMMENT_LOOSE_KICK && (game_random() & 3) == 0) {
         if (!scored && !after_score)
             presentation::flush_pending_commentary();
         else
@@ -120,7 +122,7 @@ void first_bounce_commentary(BallState* ball)
     }
     if (kicked && (game_random() & 3) == 0) {
         if (!scored && !after_score)
-            presentation::commentate(12, -1, -1, -1, -1, 4);
+            presentation::commentate(COMMENT_LOOSE_KICK, -1, -1, -1, -1, 4);
         return;
     }
     presentation::clear_pending_commentary();

@@ -34,8 +34,6 @@ namespace {
 
 constexpr uint16_t CATCH_CHEST = 0x4000;
 constexpr uint16_t CATCH_HANDS = 0x2000;
-constexpr int32_t FIELD_UMPIRE_BALL_UP = 167;
-constexpr int32_t BOUNCE_BALL = 193;
 // The field umpire's throw-down starts here: match values nothing sets.
 constexpr int32_t launch_spot[3] = {0, 0, 0};
 
@@ -335,7 +333,7 @@ void umpire_launch_ball(int16_t target_x, int16_t target_y)
     restart_tumble(b);
     b.flight_flags = static_cast<uint16_t>((b.flight_flags & FLIGHT_KEPT_BY_LAUNCH) | FLIGHT_DEAD_BOUNCE);
     PlayerSlot& umpire = official_slots[0];
-    play_man_animation(&umpire, FIELD_UMPIRE_BALL_UP, 0, 1.0);
+    play_man_animation(&umpire, ANIM_FIELD_JUDGE_BALL_UP, 0, 1.0);
     umpire.man_flags |= MAN_BUSY;
 }
 
@@ -380,9 +378,9 @@ void start_bounce_ball(PlayerSlot* man)
     man->next_bounce_distance = man->speed * 261 * 81 / 20;
     if (man->speed_burst == 0) {
         man->speed = 20;
-        play_man_animation(man, BOUNCE_BALL, 0, 1.0);
+        play_man_animation(man, ANIM_BOUNCE_BALL, 0, 1.0);
     } else {
-        play_man_animation(man, BOUNCE_BALL, 0, 2.0);
+        play_man_animation(man, ANIM_BOUNCE_BALL, 0, 2.0);
     }
 }
 
@@ -472,12 +470,12 @@ void throw_in_ball()
 {
     BallState& b = ball_state;
     if (game_random() & 1)
-        presentation::commentate(43, -1, -1, -1, -1, 7);
+        presentation::commentate(COMMENT_THROWN_UP, -1, -1, -1, -1, 7);
     PlayerSlot* umpire = &official_slots[whole(b.y) < 0 ? 2 : 1];
     const uint8_t angle = match_globals.throw_in_angle;
     const int32_t dx = fixed_sin(angle, 2560), dy = fixed_cos(angle, 2560);
     launch_ball_to_point(umpire, 53, dx, dy, angle, 2560, 512, FLIGHT_THROWN);
-    play_man_animation(umpire, 191, 0, 1.0);
+    play_man_animation(umpire, ANIM_BOUNDARY_JUDGE_THROWIN_BALL, 0, 1.0);
     umpire->man_flags |= MAN_BUSY;
 }
 
@@ -521,7 +519,7 @@ void punch_ball_back(PlayerSlot* man)
     flag_players_ball_coming();
     presentation::play_effect(EFFECT_SLAP, 0, 105);
     man->man_flags2 &= static_cast<uint16_t>(~0x0002u);
-    presentation::commentate(32, man->team_index, man->number, -1, -1, 6);
+    presentation::commentate(COMMENT_KNOCK_ON, man->team_index, man->number, -1, -1, 6);
 }
 
 void reverse_ball()

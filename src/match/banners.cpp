@@ -50,7 +50,8 @@ bool no_offender() { return match_globals.offender == nullptr; }
 
 void free_kick_banner(uint16_t reason)
 {
-    const uint16_t ids[] = {reason, 175, TEXT_GAP, 179, TEXT_GAP, awarded_club_text(), 170, TEXT_END};
+    const uint16_t ids[] = {reason, TEXT_FREE_KICK, TEXT_GAP, TEXT_TO, TEXT_GAP, awarded_club_text(), TEXT_EXCLAIM,
+                            TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
@@ -59,7 +60,7 @@ void team_message(uint16_t first, const PlayerSlot* man)
     match_globals.score_banner_wanted = match_globals.selected_man ? 0 : 1;
     if (presentation::message_banner_busy())
         return;
-    const uint16_t ids[] = {first, TEXT_GAP, 176, TEXT_GAP, 199, TEXT_GAP, TEXT_END};
+    const uint16_t ids[] = {first, TEXT_GAP, TEXT_SCORE_MARK, TEXT_GAP, TEXT_KICKED_BY, TEXT_GAP, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids, man);
 }
 
@@ -84,14 +85,14 @@ void penalty_restart(void (*banner)(const TeamRecord*))
 
 void hud_result_text(const TeamRecord* team, uint16_t first, int32_t mode)
 {
-    static const uint16_t middle[3] = {214, 211, 212};
+    static const uint16_t middle[3] = {TEXT_RESULT_WON, TEXT_RESULT_LOST, TEXT_RESULT_DREW};
     if (mode < 0 || mode > 2)
         return;
     char text[BANNER_TEXT_SIZE];
-    const uint16_t line1[] = {club_text(team), TEXT_GAP, 171, TEXT_END};
+    const uint16_t line1[] = {club_text(team), TEXT_GAP, TEXT_FANS_ON_THEIR_FEET, TEXT_END};
     build_text_from_ids(line1, text);
     presentation::set_hud_text(1, text);
-    const uint16_t line2[] = {first, TEXT_GAP, middle[mode], TEXT_GAP, 215, TEXT_END};
+    const uint16_t line2[] = {first, TEXT_GAP, middle[mode], TEXT_GAP, TEXT_RESULT_CLOSING, TEXT_END};
     build_text_from_ids(line2, text);
     presentation::set_hud_text(2, text);
 }
@@ -102,7 +103,7 @@ void banner_351_352(const TeamRecord* team)
 {
     if (!team || !team->human_count)
         return;
-    const uint16_t ids[] = {351, 352, TEXT_END};
+    const uint16_t ids[] = {TEXT_CALL_THE_TOSS, TEXT_CALL_KEYS, TEXT_END};
     show(3, Busy::refuse, ids);
 }
 
@@ -111,13 +112,13 @@ void banner_353_354()
     const int8_t winner = match_globals.toss_winner;
     if (winner < 0 || !team_records[winner & 1].human_count)
         return;
-    const uint16_t ids[] = {353, 354, TEXT_END};
+    const uint16_t ids[] = {TEXT_YOU_WON_THE_TOSS, TEXT_END_KEYS, TEXT_END};
     show(3, Busy::refuse, ids);
 }
 
-void hud_result_text_210(const TeamRecord* team, int32_t mode) { hud_result_text(team, 210, mode); }
+void hud_result_text_210(const TeamRecord* team, int32_t mode) { hud_result_text(team, TEXT_HOME_SIDE, mode); }
 
-void hud_result_text_213(const TeamRecord* team, int32_t mode) { hud_result_text(team, 213, mode); }
+void hud_result_text_213(const TeamRecord* team, int32_t mode) { hud_result_text(team, TEXT_AWAY_SIDE, mode); }
 
 void build_text_from_ids(const uint16_t* ids, char* out)
 {
@@ -148,42 +149,42 @@ uint16_t club_text(const TeamRecord* team) { return team && team->club ? team->c
 
 uint16_t awarded_club_text() { return club_text(awarded_team()); }
 
-void banner_team_message_a(const PlayerSlot* man) { team_message(173, man); }
+void banner_team_message_a(const PlayerSlot* man) { team_message(TEXT_FREE_KICK_OPENING, man); }
 
 void banner_club_201(const TeamRecord* team)
 {
-    const uint16_t ids[] = {club_text(team), TEXT_GAP, 201, TEXT_END};
+    const uint16_t ids[] = {club_text(team), TEXT_GAP, TEXT_TOOK_TOO_LONG, TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
 void banner_327_club(const TeamRecord* team)
 {
-    const uint16_t ids[] = {327, club_text(team), TEXT_END};
+    const uint16_t ids[] = {TEXT_ADVANTAGE_TO, club_text(team), TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
 void banner_team_message_b(const PlayerSlot* man)
 {
-    team_message(182, man);
+    team_message(TEXT_GOAL, man);
     if (man && man->team)
         presentation::start_team_highlight(man->team_index, 6, 15, 1, 10);
 }
 
 void banner_355_text(const char* text)
 {
-    const uint16_t ids[] = {TEXT_GAP, 355, TEXT_END};
+    const uint16_t ids[] = {TEXT_GAP, TEXT_INJURY_TO, TEXT_END};
     show(4, Busy::refuse, ids, nullptr, text);
 }
 
 void interchange_hook()
 {
-    const uint16_t ids[] = {356, TEXT_END};
+    const uint16_t ids[] = {TEXT_INTERCHANGE, TEXT_END};
     show(6, Busy::refuse, ids);
 }
 
 void banner_team_message_c(const PlayerSlot* man)
 {
-    team_message(332, man);
+    team_message(TEXT_BEHIND, man);
     if (man && man->team)
         presentation::start_team_highlight(man->team_index, 1, 15, 1, 10);
 }
@@ -195,56 +196,58 @@ void banner_team_message_c(const PlayerSlot* man)
         show(DEFAULT_KIND, Busy::ignore, ids);                                                                         \
     }
 
-ONE_LIST_BANNER(banner_312, 312)
-ONE_LIST_BANNER(banner_347, 347)
-ONE_LIST_BANNER(banner_202_203, 202, TEXT_GAP, 203)
-ONE_LIST_BANNER(banner_345, 345)
-ONE_LIST_BANNER(banner_346, 346)
-ONE_LIST_BANNER(banner_202_207, 202, TEXT_GAP, 207)
-ONE_LIST_BANNER(banner_202_338, 202, TEXT_GAP, 338)
-ONE_LIST_BANNER(banner_202_339, 202, TEXT_GAP, 339)
-ONE_LIST_BANNER(banner_202_207_314, 202, TEXT_GAP, 207, TEXT_GAP, 314)
+ONE_LIST_BANNER(banner_312, TEXT_PLAY_ON)
+ONE_LIST_BANNER(banner_347, TEXT_EXTRA_TIME)
+ONE_LIST_BANNER(banner_202_203, TEXT_END_OF, TEXT_GAP, TEXT_THE_MATCH)
+ONE_LIST_BANNER(banner_345, TEXT_END_OF_EXTRA_TIME_HALF)
+ONE_LIST_BANNER(banner_346, TEXT_SUDDEN_DEATH)
+ONE_LIST_BANNER(banner_202_207, TEXT_END_OF, TEXT_GAP, TEXT_THE_FIRST_HALF)
+ONE_LIST_BANNER(banner_202_338, TEXT_END_OF, TEXT_GAP, TEXT_THE_FIRST_QUARTER)
+ONE_LIST_BANNER(banner_202_339, TEXT_END_OF, TEXT_GAP, TEXT_THE_THIRD_QUARTER)
+ONE_LIST_BANNER(banner_202_207_314, TEXT_END_OF, TEXT_GAP, TEXT_THE_FIRST_HALF, TEXT_GAP, TEXT_OF_EXTRA_TIME)
 #undef ONE_LIST_BANNER
 
 void banner_316_club()
 {
-    const uint16_t ids[] = {316, TEXT_GAP, awarded_club_text(), TEXT_END};
+    const uint16_t ids[] = {TEXT_KICK_OUT_TO, TEXT_GAP, awarded_club_text(), TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
 void banner_175_club()
 {
-    const uint16_t ids[] = {175, TEXT_GAP, awarded_club_text(), TEXT_END};
+    const uint16_t ids[] = {TEXT_FREE_KICK, TEXT_GAP, awarded_club_text(), TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
-void free_kick_banner_a() { free_kick_banner(329); }
-void free_kick_banner_b() { free_kick_banner(333); }
-void free_kick_banner_c() { free_kick_banner(336); }
+void free_kick_banner_a() { free_kick_banner(TEXT_OUT_ON_THE_FULL); }
+void free_kick_banner_b() { free_kick_banner(TEXT_RUNNING_TOO_FAR); }
+void free_kick_banner_c() { free_kick_banner(TEXT_HOLDING_THE_BALL); }
 
 void banner_offender_club()
 {
     if (no_offender())
         return;
-    const uint16_t ids[] = {club_text(match_globals.offender->team), TEXT_GAP, 334, 335, TEXT_END};
+    const uint16_t ids[] = {club_text(match_globals.offender->team), TEXT_GAP, TEXT_HELD_IT_IN, TEXT_BALL_UP, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
 void banner_183_club()
 {
-    const uint16_t ids[] = {183, 170, TEXT_GAP, 328, awarded_club_text(), 170, TEXT_END};
+    const uint16_t ids[] = {TEXT_STRIKING, TEXT_EXCLAIM, TEXT_GAP, TEXT_FREE_KICK_TO, awarded_club_text(),
+                            TEXT_EXCLAIM, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
 void banner_185_club()
 {
-    const uint16_t ids[] = {185, 170, TEXT_GAP, 328, awarded_club_text(), 170, TEXT_END};
+    const uint16_t ids[] = {TEXT_TRIPPING, TEXT_EXCLAIM, TEXT_GAP, TEXT_FREE_KICK_TO, awarded_club_text(),
+                            TEXT_EXCLAIM, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
 void banner_326_club()
 {
-    const uint16_t ids[] = {326, TEXT_GAP, awarded_club_text(), TEXT_END};
+    const uint16_t ids[] = {TEXT_BALL_AWARDED_TO, TEXT_GAP, awarded_club_text(), TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
@@ -254,105 +257,106 @@ void coin_toss_banner()
     if (g.toss_winner < 0 || g.toss_winner > 1)
         return;
     const TeamRecord& winner = team_records[g.toss_winner];
-    const uint16_t ids[] = {static_cast<uint16_t>(club_text(&winner) + 20),
+    const uint16_t ids[] = {static_cast<uint16_t>(club_text(&winner) + TEXT_CLUB_NICKNAMES),
                             TEXT_GAP,
-                            164,
+                            TEXT_WON,
                             TEXT_GAP,
-                            166,
-                            348,
-                            static_cast<uint16_t>(winner.side == 1 ? 349 : 350),
+                            TEXT_THE_TOSS,
+                            TEXT_WILL_KICK_TO,
+                            winner.side == 1 ? TEXT_NEGATIVE_END : TEXT_POSITIVE_END,
                             TEXT_END};
     show(10, Busy::refuse, ids);
 }
 
 void banner_update_167(const TeamRecord* team, int32_t flag)
 {
-    const uint16_t ids[] = {club_text(team), 167, TEXT_END};
+    const uint16_t ids[] = {club_text(team), TEXT_HIT_THE_FRONT, TEXT_END};
     update(flag, ids);
 }
 
 void banner_update_168(const TeamRecord* team, int32_t flag)
 {
-    const uint16_t ids[] = {club_text(team), 168, TEXT_END};
+    const uint16_t ids[] = {club_text(team), TEXT_DRAW_LEVEL, TEXT_END};
     update(flag, ids);
 }
 
 void banner_285_club(const TeamRecord* team)
 {
-    const uint16_t ids[] = {285, 170, TEXT_GAP, 173, TEXT_GAP, 179, TEXT_GAP, club_text(team), TEXT_END};
+    const uint16_t ids[] = {TEXT_FIFTY_METRE_PENALTY, TEXT_EXCLAIM, TEXT_GAP, TEXT_FREE_KICK_OPENING, TEXT_GAP,
+                            TEXT_TO, TEXT_GAP, club_text(team), TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
 void banner_330_club(const TeamRecord* team)
 {
-    const uint16_t ids[] = {330, 170, TEXT_GAP, 173, TEXT_GAP, 179, TEXT_GAP, club_text(team), TEXT_END};
+    const uint16_t ids[] = {TEXT_WASTING_TIME, TEXT_EXCLAIM, TEXT_GAP, TEXT_FREE_KICK_OPENING, TEXT_GAP,
+                            TEXT_TO, TEXT_GAP, club_text(team), TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
 void banner_update_164(const TeamRecord* team, int32_t count, int32_t flag)
 {
-    const uint16_t ids[] = {club_text(team), TEXT_GAP, static_cast<uint16_t>(count > 0 ? 164 : 165), TEXT_GAP, 166,
-                            TEXT_END};
+    const uint16_t ids[] = {club_text(team), TEXT_GAP, count > 0 ? TEXT_WON : TEXT_LOST, TEXT_GAP, TEXT_THE_TOSS, TEXT_END};
     update(flag, ids);
 }
 
 void banner_update_163(uint16_t id, int32_t flag)
 {
-    const uint16_t ids[] = {id, 163, TEXT_GAP, 161, TEXT_GAP, 162, TEXT_END};
+    const uint16_t ids[] = {id, TEXT_POSSESSIVE, TEXT_GAP, TEXT_LEAD, TEXT_GAP, TEXT_GROWS, TEXT_END};
     update(flag, ids);
 }
 
 void banner_update_171(const TeamRecord* team, int32_t flag)
 {
-    const uint16_t ids[] = {club_text(team), 163, TEXT_GAP, 171, TEXT_END};
+    const uint16_t ids[] = {club_text(team), TEXT_POSSESSIVE, TEXT_GAP, TEXT_FANS_ON_THEIR_FEET, TEXT_END};
     update(flag, ids);
 }
 
 void banner_update_325(const TeamRecord* team, int32_t flag)
 {
-    const uint16_t ids[] = {club_text(team), TEXT_GAP, 325, TEXT_END};
+    const uint16_t ids[] = {club_text(team), TEXT_GAP, TEXT_IN_CONTROL, TEXT_END};
     update(flag, ids);
 }
 
 void banner_323_club(const TeamRecord* team)
 {
-    const uint16_t ids[] = {323, club_text(team), 170, TEXT_END};
+    const uint16_t ids[] = {TEXT_GREAT_WORK_BY, club_text(team), TEXT_EXCLAIM, TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
 void banner_324_club(const TeamRecord* team)
 {
-    const uint16_t ids[] = {324, club_text(team), 170, TEXT_END};
+    const uint16_t ids[] = {TEXT_BIG_EFFORT_FROM, club_text(team), TEXT_EXCLAIM, TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
 void banner_337_club(const PlayerSlot* man)
 {
-    const uint16_t ids[] = {337, club_text(man ? man->team : nullptr), TEXT_END};
+    const uint16_t ids[] = {TEXT_DELIBERATELY_OUT_BY, club_text(man ? man->team : nullptr), TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
 void banner_340(const PlayerSlot* man)
 {
-    const uint16_t ids[] = {340, TEXT_END};
+    const uint16_t ids[] = {TEXT_PUSH_IN_THE_BACK_BY, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids, man);
 }
 
 void banner_341(const PlayerSlot* man)
 {
-    const uint16_t ids[] = {341, TEXT_END};
+    const uint16_t ids[] = {TEXT_ILLEGAL_TACKLE_BY, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids, man);
 }
 
 void banner_343_342(const PlayerSlot* man)
 {
-    const uint16_t ids[] = {343, 342, TEXT_END};
+    const uint16_t ids[] = {TEXT_ENCROACHING_FREE_KICK, TEXT_ENCROACHING_BY, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids, man);
 }
 
 void banner_344()
 {
-    const uint16_t ids[] = {344, TEXT_GAP, TEXT_END};
+    const uint16_t ids[] = {TEXT_INSIDE_CENTRE_CIRCLE, TEXT_GAP, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 

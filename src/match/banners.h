@@ -6,8 +6,96 @@
 
 #include <cstdint>
 
-constexpr uint16_t TEXT_END = 0xFFFF;
-constexpr uint16_t TEXT_GAP = 169; // the separator between words
+constexpr uint16_t TEXT_END = 0xFFFF; // ends a list of text numbers
+
+// The language texts the match's banners are built from, by number. Texts
+// are joined with nothing between them: TEXT_GAP is the blank. A club's
+// name is text (club number), its second name TEXT_CLUB_NICKNAMES + club.
+enum BannerText : uint16_t {
+    TEXT_CLUB_NICKNAMES = 20,
+    TEXT_LEAD = 161, // [text, 163, 169, 161, 169, 162]
+    TEXT_GROWS = 162,
+    TEXT_POSSESSIVE = 163, // straight after a name
+    TEXT_WON = 164,
+    TEXT_LOST = 165,
+    TEXT_THE_TOSS = 166,
+    TEXT_HIT_THE_FRONT = 167, // straight after a club's name
+    TEXT_DRAW_LEVEL = 168,
+    TEXT_GAP = 169, // the separator between words
+    TEXT_EXCLAIM = 170,
+    TEXT_FANS_ON_THEIR_FEET = 171,
+    TEXT_FREE_KICK_OPENING = 173, // opens a banner that names a man
+    TEXT_FREE_KICK = 175,         // after the free kick's reason
+    TEXT_SCORE_MARK = 176,        // between GOAL or BEHIND and TEXT_KICKED_BY
+    TEXT_TO = 179,
+    TEXT_GOAL = 182,
+    TEXT_STRIKING = 183,
+    TEXT_TRIPPING = 185,
+    TEXT_KICKED_BY = 199, // the scorer's name follows
+    TEXT_TOOK_TOO_LONG = 201,
+    TEXT_END_OF = 202, // then a period text
+    TEXT_THE_MATCH = 203,
+    TEXT_THE_FIRST_HALF = 207,
+    // The HUD's result line: a side, a result by mode 0, 1 or 2, a closing.
+    TEXT_HOME_SIDE = 210,
+    TEXT_RESULT_LOST = 211,
+    TEXT_RESULT_DREW = 212,
+    TEXT_AWAY_SIDE = 213,
+    TEXT_RESULT_WON = 214,
+    TEXT_RESULT_CLOSING = 215,
+    TEXT_FIFTY_METRE_PENALTY = 285,
+    TEXT_PLAY_ON = 312,
+    TEXT_OF_EXTRA_TIME = 314,
+    TEXT_KICK_OUT_TO = 316,
+    TEXT_GREAT_WORK_BY = 323,
+    TEXT_BIG_EFFORT_FROM = 324,
+    TEXT_IN_CONTROL = 325,
+    TEXT_BALL_AWARDED_TO = 326,
+    TEXT_ADVANTAGE_TO = 327,
+    TEXT_FREE_KICK_TO = 328,
+    TEXT_OUT_ON_THE_FULL = 329,
+    TEXT_WASTING_TIME = 330,
+    TEXT_BEHIND = 332,
+    TEXT_RUNNING_TOO_FAR = 333,
+    TEXT_HELD_IT_IN = 334,
+    TEXT_BALL_UP = 335,
+    TEXT_HOLDING_THE_BALL = 336,
+    TEXT_DELIBERATELY_OUT_BY = 337,
+    TEXT_THE_FIRST_QUARTER = 338,
+    TEXT_THE_THIRD_QUARTER = 339,
+    TEXT_PUSH_IN_THE_BACK_BY = 340,
+    TEXT_ILLEGAL_TACKLE_BY = 341,
+    TEXT_ENCROACHING_BY = 342,
+    TEXT_ENCROACHING_FREE_KICK = 343, // TEXT_ENCROACHING_BY follows
+    TEXT_INSIDE_CENTRE_CIRCLE = 344,
+    TEXT_END_OF_EXTRA_TIME_HALF = 345,
+    TEXT_SUDDEN_DEATH = 346,
+    TEXT_EXTRA_TIME = 347,
+    TEXT_WILL_KICK_TO = 348, // the toss: then the end chosen
+    TEXT_NEGATIVE_END = 349, // the end side 1 attacks
+    TEXT_POSITIVE_END = 350,
+    TEXT_CALL_THE_TOSS = 351,
+    TEXT_CALL_KEYS = 352,
+    TEXT_YOU_WON_THE_TOSS = 353,
+    TEXT_END_KEYS = 354,
+    TEXT_INJURY_TO = 355,
+    TEXT_INTERCHANGE = 356,
+    // Our prompts: what a person presses at a choice or a kick, with the
+    // keyboard's keys; each has a pad's wording below.
+    TEXT_CHOOSE_SETUP = 357,
+    TEXT_CHOOSE_OPTION = 358,
+    TEXT_CHOOSE_KICK_OUT = 359,
+    TEXT_CHOOSE_THROW_IN = 360,
+    TEXT_TAKE_KICK = 361,
+    TEXT_TAKE_KICK_OUT = 362,
+    TEXT_CALL_BUTTONS = 363,
+    TEXT_END_BUTTONS = 364,
+    TEXT_CHOOSE_KICK_OUT_BUTTONS = 365,
+    TEXT_TAKE_KICK_BUTTONS = 366,
+    TEXT_TAKE_KICK_OUT_BUTTONS = 367,
+    TEXT_KICK_OUT_KICK = 368,
+    TEXT_KICK_OUT_KICK_BUTTONS = 369,
+};
 constexpr int BANNER_TEXT_SIZE = 129;
 
 // The texts of the ids one after another, at most 128 characters.

@@ -8,9 +8,9 @@
 uint8_t drawn_facing(const PlayerSlot* man)
 {
     const uint32_t a = man->primary_animation;
-    if (a == 369)
+    if (a == ANIM_AGGRO_TAKE_UP_FIGHTING_STANCE)
         return static_cast<uint8_t>(man->facing - 112);
-    if ((a >= 285 && a <= 287) || a == 371)
+    if ((a >= ANIM_INJURY1 && a <= ANIM_INJURY3) || a == ANIM_AGGRO_RECEIVE_SHOVE_SIDE_LEFT)
         return static_cast<uint8_t>(man->facing + 64);
     return man->facing;
 }
@@ -48,9 +48,11 @@ int32_t place_held_ball(const PlayerSlot* man)
     const int32_t x = man->x * 256 + man->x_frac / 256;
     const int32_t h = man->z * 256 + man->z_frac / 256;
     const int32_t y = man->y * 256 + man->y_frac / 256;
-    const int32_t heading = man->primary_animation == 191 ? (static_cast<uint8_t>(man->facing + 128) * 64) & 0x3FC0
-                                                          : drawn_facing(man) * 64;
-    const int joint = a == 191 || animation_table[a].mirror ? JOINT_LEFT_HAND : JOINT_RIGHT_HAND;
+    const int32_t heading = man->primary_animation == ANIM_BOUNDARY_JUDGE_THROWIN_BALL
+                                ? (static_cast<uint8_t>(man->facing + 128) * 64) & 0x3FC0
+                                : drawn_facing(man) * 64;
+    const int joint =
+        a == ANIM_BOUNDARY_JUDGE_THROWIN_BALL || animation_table[a].mirror ? JOINT_LEFT_HAND : JOINT_RIGHT_HAND;
     int32_t p[3];
     float angles[3];
     eval_animation(nullptr, p, angles, static_cast<int>(a), t, joint, heading);

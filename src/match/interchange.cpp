@@ -253,7 +253,7 @@ int32_t carry_out_interchange(PlayerSlot* going, PlayerSlot* coming)
     field->spot_assigned = bench->spot_assigned;
     bench->spot = nullptr;
     bench->spot_assigned = 0;
-    play_man_animation(field, 0, 0, 1.0);
+    play_man_animation(field, ANIM_STAND, 0, 1.0);
     field->effort = 100;
     field->busy_flag = 0;
     bench->busy_flag = 1;
@@ -306,7 +306,7 @@ int32_t bumped_by_opponent(const PlayerSlot* man)
 {
     const TeamRecord* other = man->team->other_team;
     for (int i = 0; i < men_in_use(); ++i)
-        if (other->slots[i].primary_animation == 264 && other->slots[i].target_man == man)
+        if (other->slots[i].primary_animation == ANIM_RUNNING_FORWARDS_BUMP && other->slots[i].target_man == man)
             return 1;
     return 0;
 }

@@ -938,7 +938,7 @@ void propose_smother(PlayerSlot* man)
     const MatchGlobals& g = G();
     PlayerSlot* holder = g.ball_holder;
     if (!holder || holder == man || !(holder->man_flags & 0x0002) || man->ball_distance > 3840 ||
-        (man->man_flags & 0x0180) || holder->primary_animation != 21)
+        (man->man_flags & 0x0180) || holder->primary_animation != ANIM_STATIC_KICK)
         return;
     const uint8_t hw = static_cast<uint8_t>(holder->wanted_facing);
     if (adiff(angle_to(holder, man->x, man->y), hw) > 64)
@@ -961,7 +961,7 @@ void propose_smother(PlayerSlot* man)
 
 void start_standing_jump_spoil(PlayerSlot* man)
 {
-    play_man_animation(man, 243, 0, 1.0);
+    play_man_animation(man, ANIM_PART2_STANDING_JUMPSPOIL, 0, 1.0);
     man->velocity_x = static_cast<int16_t>(fixed_sin(man->facing, 8));
     man->velocity_y = static_cast<int16_t>(fixed_cos(man->facing, 8));
     man->velocity_x_frac = man->velocity_y_frac = 0;

@@ -240,9 +240,9 @@ void centre_bounce_ready_tick()
 {
     MatchGlobals& m = M();
     if ((m.flow_flags & QUARTER_1) && m.siren_pending && presentation::queued_commentary_event() == -1 &&
-        presentation::pending_commentary_event() != 259)
-        presentation::set_pending_commentary(259, -1, -1, -1, -1, 10);
-    else if (presentation::pending_commentary_event() == 259 && presentation::queued_commentary_event() == -1)
+        presentation::pending_commentary_event() != COMMENT_FIRST_QUARTER_ENDING)
+        presentation::set_pending_commentary(COMMENT_FIRST_QUARTER_ENDING, -1, -1, -1, -1, 10);
+    else if (presentation::pending_commentary_event() == COMMENT_FIRST_QUARTER_ENDING && presentation::queued_commentary_event() == -1)
         presentation::flush_pending_commentary();
     if (both_chosen()) {
         for (TeamRecord& team : team_records) {
@@ -311,13 +311,13 @@ void pre_match_tick()
 {
     MatchGlobals& m = M();
     presentation::set_camera_for_situation(0, 256, 0, 25, 7);
-    int32_t event = 232;
+    int32_t event = COMMENT_OPENING;
     if (m.game_type == GAME_FINAL_8) {
         switch (game_settings.finals_week) {
-        case 2: event = 233; break;
-        case 3: event = 234; break;
-        case 4: event = 235; break;
-        case 5: event = 236; break;
+        case 2: event = COMMENT_FINALS_OPENING_WEEK_2; break;
+        case 3: event = COMMENT_FINALS_OPENING_WEEK_3; break;
+        case 4: event = COMMENT_FINALS_OPENING_WEEK_4; break;
+        case 5: event = COMMENT_FINALS_OPENING_WEEK_5; break;
         default: break;
         }
     }
@@ -381,15 +381,15 @@ void coin_toss_tick()
         const bool facing_in = captain->facing >= 33 && captain->facing <= 159;
         uint32_t anim = 0;
         if (toss->toss_call == 2 || drawn == 2)
-            anim = facing_in ? 174 : 175;
+            anim = facing_in ? ANIM_FIELD_JUDGE_SIGNALS_FREE_KICK_LEFT : ANIM_FIELD_JUDGE_SIGNALS_FREE_KICK_RIGHT;
         else if (toss->toss_call == 1 || drawn == 1)
-            anim = facing_in ? 175 : 174;
+            anim = facing_in ? ANIM_FIELD_JUDGE_SIGNALS_FREE_KICK_RIGHT : ANIM_FIELD_JUDGE_SIGNALS_FREE_KICK_LEFT;
         if (anim)
             play_man_animation(captain, anim, 0, 40.0);
         captain->man_flags |= MAN_BUSY;
     }
     if (other->captain)
-        play_man_animation(other->captain, 147, 0, 1.0);
+        play_man_animation(other->captain, ANIM_WALK_BACKWARDS, 0, 1.0);
     copy_team_sides();
     set_match_state(AFTER_TOSS);
 }
@@ -398,10 +398,10 @@ void after_toss_tick()
 {
     MatchGlobals& m = M();
     const int32_t last = presentation::last_spoken_event();
-    if (last == 261)
-        presentation::set_pending_commentary(266, -1, -1, -1, -1, 501);
-    else if (last == 262)
-        presentation::set_pending_commentary(265, -1, -1, -1, -1, 501);
+    if (last == COMMENT_CLUB_COMPARISON_A)
+        presentation::set_pending_commentary(COMMENT_AFTER_COMPARISON_A, -1, -1, -1, -1, 501);
+    else if (last == COMMENT_CLUB_COMPARISON_B)
+        presentation::set_pending_commentary(COMMENT_AFTER_COMPARISON_B, -1, -1, -1, -1, 501);
     if (presentation::queued_commentary_event() == -1)
         presentation::flush_pending_commentary();
     const TeamRecord& toss = team_records[m.toss_winner & 1];
@@ -529,7 +529,7 @@ void bounce_siren_tick()
             m.siren_pending = 0;
         }
         if ((m.flow_flags & QUARTER_1) && m.clock_enabled == 0) {
-            presentation::set_pending_commentary((game_random() & 1) ? 58 : 66, -1, -1, -1, -1, 102);
+            presentation::set_pending_commentary((game_random() & 1) ? COMMENT_UNDER_WAY : COMMENT_FIRST_QUARTER_UNDER_WAY, -1, -1, -1, -1, 102);
             presentation::flush_pending_commentary();
             if (!field_umpire()->official_job)
                 set_official_job(field_umpire(), 11);

@@ -125,9 +125,6 @@ inline bool kick_out_kicked_state(int32_t state)
 // Umpire slots.
 enum : int { FIELD_UMPIRE = 0, BOUNDARY_UMPIRE_1 = 1, BOUNDARY_UMPIRE_2 = 2, GOAL_UMPIRE_1 = 3, GOAL_UMPIRE_2 = 4 };
 
-// Animations the rules name.
-enum : uint32_t { ANIM_STEP_OFF_MARK = 357, ANIM_STAND_MARK_B = 355 };
-
 // The state machine, once a tick.
 void update_match_flow();
 // The ticks of BREAK and FULL_TIME: once no banner shows, no phrase runs

@@ -783,8 +783,8 @@ void reset_man_records()
     auto reset = [](PlayerSlot* man, int index) {
         man->secondary_animation = 0;
         man->follow_on_primary = man->follow_on_secondary = 0;
-        man->primary_animation = 257;
-        play_man_animation(man, 194, 0, 1.0);
+        man->primary_animation = ANIM_WALK_BACKWARDS_NB;
+        play_man_animation(man, ANIM_PLAYER_IDLE_SWAY, 0, 1.0);
         man->model_man_index = static_cast<int16_t>(index);
         man->model_last_animation = -1;
     };

@@ -38,8 +38,6 @@ namespace {
 MatchGlobals& g = match_globals;
 
 constexpr int32_t GOAL_X = 24562;
-constexpr uint32_t ANIM_MARK_STEP_OFF = 357;
-constexpr uint32_t ANIM_MARK_STANCE = 355;
 
 
 uint8_t other_side(uint8_t side) { return side == 1 ? 2 : 1; }
@@ -63,7 +61,7 @@ bool period_run_out()
 
 void throw_in(bool bench)
 {
-    presentation::commentate(bench ? 42 : 41, -1, -1, -1, -1, 7);
+    presentation::commentate(bench ? COMMENT_THROW_IN_BY_BENCH : COMMENT_THROW_IN, -1, -1, -1, -1, 7);
     if (period_run_out()) {
         g.period_end_pending = 1;
         return;
@@ -146,7 +144,7 @@ void out_of_bounds_watch()
     if (b.flight_flags & FLIGHT_KICKED) {
         // Nobody to blame when the kicker is no longer known: throw it in.
         if (!bounced && g.last_kicker)
-            free_kick_against(g.last_kicker, 6, bench ? 40 : 39);
+            free_kick_against(g.last_kicker, 6, bench ? COMMENT_OUT_ON_THE_FULL_BY_BENCH : COMMENT_OUT_ON_THE_FULL);
         else
             throw_in(bench);
         return;
@@ -155,7 +153,7 @@ void out_of_bounds_watch()
     // in unless carried out deliberately.
     PlayerSlot* holder = g.ball_holder;
     if (holder && find_opponent(holder) > 2048)
-        free_kick_against(holder, 11, 34);
+        free_kick_against(holder, 11, COMMENT_DELIBERATELY_OUT);
     else
         throw_in(bench);
 }
@@ -214,7 +212,7 @@ int32_t play_on_test()
     if (kicker->action == 11 && vector_length(kicker->x - g.mark_x, kicker->y - g.mark_y) > 1024) {
         g.played_on = 1;
         if (g.controlled_man_b && g.controlled_man_b->secondary_animation)
-            set_man_animation(g.controlled_man_b, ANIM_MARK_STEP_OFF, 0, 6.0);
+            set_man_animation(g.controlled_man_b, ANIM_FINISH_MARK_SPOIL, 0, 6.0);
         return 1;
     }
     // A computer kicker may shoot from where he marked instead of waiting
@@ -232,14 +230,14 @@ int32_t play_on_test()
         if (nearest_opponent_distance(kicker, g.mark_x, g.mark_y) > 1280 && in_field(g.mark_x, g.mark_y)) {
             g.played_on = 1;
             if (is_walking_backwards(kicker))
-                play_man_animation(kicker, 0, 0, 1.0);
+                play_man_animation(kicker, ANIM_STAND, 0, 1.0);
         }
     }
     if (!g.played_on)
         return 0;
     kicker->man_flags &= static_cast<uint16_t>(~0x1000u);
     if (!(ball_state.flight_flags & FLIGHT_KICKED) && (game_random() & 3) == 0)
-        presentation::commentate(76, kicker->team_index, kicker->number, -1, -1, 0);
+        presentation::commentate(COMMENT_SOCCER_KICK, kicker->team_index, kicker->number, -1, -1, 0);
     if (!is_kicking(kicker))
         set_match_state(PLAY_ON);
     return 1;
@@ -333,15 +331,15 @@ int32_t match_quit_requested()
 void set_focus_player(PlayerSlot* man)
 {
     PlayerSlot* old = g.controlled_man_b;
-    if (old && old != man && old->secondary_animation != 0 && old->secondary_animation != ANIM_MARK_STEP_OFF) {
+    if (old && old != man && old->secondary_animation != 0 && old->secondary_animation != ANIM_FINISH_MARK_SPOIL) {
         int32_t frame = 0;
-        if (old->secondary_animation == ANIM_MARK_STANCE) {
+        if (old->secondary_animation == ANIM_START_MARK_SPOIL) {
             // Step off from the mirrored frame of the stance, never outside 357.
-            const int32_t last = last_frame_of(ANIM_MARK_STEP_OFF);
+            const int32_t last = last_frame_of(ANIM_FINISH_MARK_SPOIL);
             frame = last - (old->secondary_position >> 16);
             frame = frame < 0 ? 0 : (frame > last ? last : frame);
         }
-        set_man_animation(old, ANIM_MARK_STEP_OFF, frame, 4.0);
+        set_man_animation(old, ANIM_FINISH_MARK_SPOIL, frame, 4.0);
     }
     g.controlled_man_b = man;
 }
@@ -385,7 +383,7 @@ void collect_key_men(PlayerSlot* first_slot, PlayerSlot* out[4])
 void running_rule_check()
 {
     PlayerSlot* h = g.ball_holder;
-    if (!h || approx_vector_length(h->x - g.pickup_x, h->y - g.pickup_y) <= 4096 || h->primary_animation == 193 ||
+    if (!h || approx_vector_length(h->x - g.pickup_x, h->y - g.pickup_y) <= 4096 || h->primary_animation == ANIM_BOUNCE_BALL ||
         (h->man_flags & MAN_BUSY))
         return;
     g.offender = h;
@@ -470,7 +468,7 @@ void snap_men_to_targets()
         m->man_flags &= MAN_IN_CONTEST;
         m->arrived = 1;
         m->ball_coming = 1;
-        play_man_animation(m, 0, 0, 1.0);
+        play_man_animation(m, ANIM_STAND, 0, 1.0);
     };
     for_each_active(snap);
     for (PlayerSlot& u : official_slots)

@@ -397,7 +397,7 @@ void job_back_to_post(PlayerSlot* u)
     case 2:
         stand_facing(u, field_facing(u));
         if (faces(u, field_facing(u))) {
-            play_man_animation(u, 0, 0, 1.0);
+            play_man_animation(u, ANIM_STAND, 0, 1.0);
             u->job_step = 3;
         }
         return;
@@ -433,8 +433,8 @@ void job_coin_toss(PlayerSlot* u)
         {
             const TeamRecord& winner = team_records[g.toss_winner & 1];
             const bool home_won = &winner == home_team();
-            const int32_t row = home_won ? animation_row("FIELD_JUDGE_COIN_TOSS") : 374;
-            play_man_animation(u, static_cast<uint32_t>(row < 0 ? 374 : row), 0, 1.0);
+            const int32_t row = home_won ? animation_row("FIELD_JUDGE_COIN_TOSS") : int32_t{ANIM_DATA_TEST};
+            play_man_animation(u, row < 0 ? uint32_t{ANIM_DATA_TEST} : static_cast<uint32_t>(row), 0, 1.0);
             u->man_flags |= MAN_BUSY;
         }
         return;
@@ -508,14 +508,14 @@ void job_walk_back_with_ball(PlayerSlot* u)
     case 3: {
         const bool there = u->job_facing == 128 ? u->y >= 640 : u->y <= -640;
         if (!there) {
-            play_man_animation(u, 147, 0, 1.0);
+            play_man_animation(u, ANIM_WALK_BACKWARDS, 0, 1.0);
             return;
         }
         u->move_dx = u->move_dy = u->path_dx = u->path_dy = 0;
         u->velocity_x = u->velocity_y = 0;
         u->speed = 0;
         u->moving = 0;
-        play_man_animation(u, 0, 0, 1.0);
+        play_man_animation(u, ANIM_STAND, 0, 1.0);
         stand_facing(u, u->job_facing);
         u->job_step = 4;
         return;
@@ -706,7 +706,7 @@ void job_throw_ball_in(PlayerSlot* u)
     }
     case 2: {
         const int32_t row = animation_row("BOUNDARY_JUDGE_THROWIN_BALL");
-        play_man_animation(u, static_cast<uint32_t>(row < 0 ? 191 : row), 0, 1.0);
+        play_man_animation(u, row < 0 ? uint32_t{ANIM_BOUNDARY_JUDGE_THROWIN_BALL} : static_cast<uint32_t>(row), 0, 1.0);
         u->man_flags |= MAN_BUSY;
         g.throw_in_request = 0;
         u->job_step = 3;

@@ -234,7 +234,7 @@ void team_tick_upkeep()
         bool picking_up = false;
         for (int i = 0; i < GROUND_MEN; ++i) {
             const uint32_t a = team.slots[i].primary_animation;
-            picking_up = picking_up || (a >= 239 && a <= 241);
+            picking_up = picking_up || (a >= ANIM_STANDING_PICKUP && a <= ANIM_RUNNING_PICKUP);
         }
         if (!picking_up)
             team.pickup_under_way = 0;

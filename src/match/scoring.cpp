@@ -59,13 +59,13 @@ namespace {
 
 void end_banner(uint16_t period_text)
 {
-    const uint16_t ids[] = {202, 169, period_text, 0xFFFF};
+    const uint16_t ids[] = {TEXT_END_OF, TEXT_GAP, period_text, TEXT_END};
     show_banner_texts(END_BANNER_KIND, ids, nullptr);
 }
 
 void text_banner(uint16_t text)
 {
-    const uint16_t ids[] = {text, 0xFFFF};
+    const uint16_t ids[] = {text, TEXT_END};
     show_banner_texts(END_BANNER_KIND, ids, nullptr);
 }
 
@@ -93,7 +93,7 @@ void start_time_on()
         m.ticks_played = 0;
 }
 
-void event65() { presentation::commentate(65, -1, -1, -1, -1, 500); }
+void say_match_over() { presentation::commentate(COMMENT_MATCH_OVER, -1, -1, -1, -1, 500); }
 
 void score_flash(const TeamRecord* team, int32_t mode)
 {
@@ -113,7 +113,7 @@ bool show_banner_texts(int32_t kind, const uint16_t* ids, const char* name)
         return false;
     match_globals.prompt_banner = 0;
     char text[160] = "";
-    for (int i = 0; ids[i] != 0xFFFF && i < 16; ++i) {
+    for (int i = 0; ids[i] != TEXT_END && i < 16; ++i) {
         const char* t = get_text(ids[i]);
         if (std::strlen(text) + std::strlen(t) + 1 < sizeof text)
             std::strcat(text, t);
@@ -138,7 +138,7 @@ void watch_score()
         if (scorer) {
             presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
             presentation::clear_pending_commentary();
-            say_scorer(55, 100);
+            say_scorer(COMMENT_HIT_THE_POST, 100);
         }
         set_match_state(BEHIND);
         return;
@@ -160,7 +160,7 @@ void watch_score()
             presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
             PlayerSlot* who = m.ball_holder ? m.ball_holder : m.last_ball_holder;
             if (who)
-                presentation::commentate(54, who->team_index, who->number, -1, -1, 100);
+                presentation::commentate(COMMENT_RUSHED_BEHIND, who->team_index, who->number, -1, -1, 100);
             set_match_state(BEHIND);
         } else {
             const int32_t margin = score_margin_check(1);
@@ -178,18 +178,18 @@ void watch_score()
                 const int32_t club = scorer->team && scorer->team->club ? scorer->team->club->number : 0;
                 if (presentation::find_player_name_sample(club, scorer->line_up_index) >= 0) {
                     if (game_random() & 1) {
-                        say_scorer(49, 150);
-                        say_scorer(298 + club, 150);
+                        say_scorer(COMMENT_GOAL, 150);
+                        say_scorer(COMMENT_CLUB_PLAYERS_FIRST + club, 150);
                     } else if (scorer->team && scorer == scorer->team->captain) {
-                        say_scorer(57, 200);
+                        say_scorer(COMMENT_GOAL_BY_NAMED_CAPTAIN, 200);
                     } else {
-                        say_scorer(56, 200);
-                        say_scorer(217, 200);
+                        say_scorer(COMMENT_GOAL_BY_NAMED_PLAYER, 200);
+                        say_scorer(COMMENT_GOAL_BY_CLUBMAN, 200);
                     }
                 } else {
-                    say_scorer(49, 150);
+                    say_scorer(COMMENT_GOAL, 150);
                     if (margin == m.stored_margin)
-                        say_scorer((game_random() & 1) ? 214 : 218, 501);
+                        say_scorer((game_random() & 1) ? COMMENT_GOAL_FOLLOW_UP : COMMENT_GOAL_FOLLOW_UP_B, 501);
                 }
                 set_match_state(GOAL);
             }
@@ -199,7 +199,7 @@ void watch_score()
     if (b.flight_flags & MARK_BEHIND) {
         presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
         if (scorer)
-            say_scorer(53, 100);
+            say_scorer(COMMENT_BEHIND, 100);
         set_match_state(BEHIND);
     }
 }
@@ -209,7 +209,8 @@ void finish_goal()
     MatchGlobals& m = match_globals;
     m.time_off = 1;
     switch (presentation::queued_commentary_event()) {
-    case 1: case 2: case 4: case 7: case 9: case 10: case 11: case 12:
+    case COMMENT_LONG_KICK: case COMMENT_SHORT_KICK: case COMMENT_KICK_TO_FLANK: case COMMENT_KICK_FORWARD:
+    case COMMENT_KICK_BACK_OR_INFIELD: case COMMENT_KICK: case COMMENT_KICK_TO_FREE_MATE: case COMMENT_LOOSE_KICK:
         break;
     default:
         presentation::flush_pending_commentary();
@@ -229,7 +230,7 @@ void finish_goal()
         ++scorer->goals_kicked;
         clear_ball_marks();
         if (!presentation::message_banner_busy()) {
-            const uint16_t ids[] = {169, 169, 169, 182, 176, 199, 0xFFFF};
+            const uint16_t ids[] = {TEXT_GAP, TEXT_GAP, TEXT_GAP, TEXT_GOAL, TEXT_SCORE_MARK, TEXT_KICKED_BY, TEXT_END};
             if (show_banner_texts(2, ids, scorer->person ? player_name(scorer->person) : nullptr))
                 score_flash(scorer->team, 6);
         }
@@ -254,7 +255,7 @@ void finish_behind_banner()
         const bool clear =
             !near || near == scorer || approx_vector_length(near->x - scorer->x, near->y - scorer->y) >= 401;
         if (p != KICK_PENDING && p != MARK_KICK_PENDING && p != IDLE_56 && clear && (game_random() & 1))
-            presentation::commentate(12, scorer->team_index, scorer->number, -1, -1, 4);
+            presentation::commentate(COMMENT_LOOSE_KICK, scorer->team_index, scorer->number, -1, -1, 4);
     }
     if (!ball_is_down())
         return;
@@ -272,7 +273,7 @@ void finish_behind_banner()
     }
     m.mark_y = 0;
     if (!rushed && !presentation::message_banner_busy()) {
-        const uint16_t ids[] = {169, 169, 169, 332, 176, 199, 0xFFFF};
+        const uint16_t ids[] = {TEXT_GAP, TEXT_GAP, TEXT_GAP, TEXT_BEHIND, TEXT_SCORE_MARK, TEXT_KICKED_BY, TEXT_END};
         if (show_banner_texts(2, ids, scorer && scorer->person ? player_name(scorer->person) : nullptr))
             score_flash(scorer ? scorer->team : nullptr, 1);
     }
@@ -339,35 +340,35 @@ void handle_time_up()
     const bool owed = m.stopped_time != 0;
     const bool level = team_records[0].points == team_records[1].points;
     if (f & TIME_ON) {
-        end_banner(203);
+        end_banner(TEXT_THE_MATCH);
         presentation::drop_queued_commentary();
-        event65();
+        say_match_over();
         set_match_state(FULL_TIME);
         return;
     }
     if (f & QUARTER_1) {
         if (f & SUDDEN_DEATH) {
             set_match_state(FULL_TIME);
-            end_banner(203);
+            end_banner(TEXT_THE_MATCH);
             presentation::drop_queued_commentary();
-            event65();
+            say_match_over();
             m.flow_flags = static_cast<uint16_t>((m.flow_flags | CLOCK_FROZEN) & ~TIME_ON);
-            presentation::commentate(59, -1, -1, -1, -1, 500);
+            presentation::commentate(COMMENT_FIRST_QUARTER_OVER, -1, -1, -1, -1, 500);
             siren_tail();
         } else if (owed) {
             start_time_on();
         } else if (f & EXTRA_TIME) {
-            text_banner(345);
+            text_banner(TEXT_END_OF_EXTRA_TIME_HALF);
             set_match_state(END_OF_PERIOD);
-            presentation::commentate(59, -1, -1, -1, -1, 500);
+            presentation::commentate(COMMENT_FIRST_QUARTER_OVER, -1, -1, -1, -1, 500);
             siren_tail();
         } else {
             for (int twice = 0; twice < 2; ++twice) {
-                end_banner(203);
-                event65();
+                end_banner(TEXT_THE_MATCH);
+                say_match_over();
                 set_match_state(FULL_TIME);
             }
-            presentation::commentate(59, -1, -1, -1, -1, 500);
+            presentation::commentate(COMMENT_FIRST_QUARTER_OVER, -1, -1, -1, -1, 500);
             siren_tail();
         }
     } else if (f & QUARTER_2) {
@@ -375,45 +376,45 @@ void handle_time_up()
             start_time_on();
         } else if ((f & EXTRA_TIME) && !level) {
             presentation::drop_queued_commentary();
-            event65();
-            end_banner(203);
+            say_match_over();
+            end_banner(TEXT_THE_MATCH);
             set_match_state(FULL_TIME);
-            presentation::commentate(61, -1, -1, -1, -1, 500);
+            presentation::commentate(COMMENT_SECOND_QUARTER_OVER, -1, -1, -1, -1, 500);
             siren_tail();
         } else if (f & EXTRA_TIME) {
             m.flow_flags |= SUDDEN_DEATH;
-            text_banner(346);
+            text_banner(TEXT_SUDDEN_DEATH);
             set_match_state(BREAK);
-            presentation::commentate(61, -1, -1, -1, -1, 500);
+            presentation::commentate(COMMENT_SECOND_QUARTER_OVER, -1, -1, -1, -1, 500);
             siren_tail();
         } else {
-            end_banner(207);
+            end_banner(TEXT_THE_FIRST_HALF);
             set_match_state(BREAK);
-            presentation::commentate(61, -1, -1, -1, -1, 500);
+            presentation::commentate(COMMENT_SECOND_QUARTER_OVER, -1, -1, -1, -1, 500);
             siren_tail();
         }
     } else if (f & QUARTER_3) {
         if (owed) {
             start_time_on();
         } else {
-            end_banner(339);
+            end_banner(TEXT_THE_THIRD_QUARTER);
             set_match_state(END_OF_PERIOD);
-            presentation::commentate(63, -1, -1, -1, -1, 500);
+            presentation::commentate(COMMENT_THIRD_QUARTER_OVER, -1, -1, -1, -1, 500);
             siren_tail();
         }
     } else if (f & QUARTER_4) {
         if (owed) {
             start_time_on();
         } else if (m.draw_not_allowed && level) {
-            text_banner(347);
+            text_banner(TEXT_EXTRA_TIME);
             m.flow_flags |= EXTRA_TIME;
             set_match_state(BREAK);
             siren_tail();
         } else {
-            end_banner(203);
+            end_banner(TEXT_THE_MATCH);
             set_match_state(FULL_TIME);
             presentation::drop_queued_commentary();
-            event65();
+            say_match_over();
             siren_tail();
         }
     }

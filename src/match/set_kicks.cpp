@@ -182,8 +182,9 @@ void take_or_follow(bool flight)
                 if (m->contest_group)
                     return;
                 if (g.tackle_allowed) {
-                    if (m->secondary_animation == 355 || m->secondary_animation == 356)
-                        set_man_animation(m, 357, 0, 4.0);
+                    const uint32_t s = m->secondary_animation;
+                    if (s == ANIM_START_MARK_SPOIL || s == ANIM_HOLD_MARK_SPOIL)
+                        set_man_animation(m, ANIM_FINISH_MARK_SPOIL, 0, 4.0);
                     chase_kicker(m, flight ? 10 : 255);
                     if (k == g.ball_holder) {
                         propose_tackle_carrier(m);
@@ -694,7 +695,7 @@ void check_period_end()
         g.mark_x = clamp16(nx);
         g.mark_y = clamp16(ny);
     }
-    presentation::commentate(46, team_records[0].side == g.awarded_side ? 0 : 1, 0, 0, 0, 10);
+    presentation::commentate(COMMENT_FREE_KICK_TO_TEAM, team_records[0].side == g.awarded_side ? 0 : 1, 0, 0, 0, 10);
 }
 
 void spread_wide_man(PlayerSlot* man)
@@ -752,7 +753,7 @@ void offender_face_umpire(PlayerSlot* man)
         // one who turned to the umpire still running was carried across
         // the ground for as long as the argument played.
         clear_man_motion(man);
-        play_man_animation(man, 358, 0, 1.0);
+        play_man_animation(man, ANIM_ARGUE_PROTEST, 0, 1.0);
         man->man_flags |= MAN_BUSY;
         man->job_step = 2;
         break;

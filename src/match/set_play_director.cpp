@@ -51,9 +51,6 @@ const FormationSpot line_up_spots[TEAM_SLOTS] = {
 
 namespace {
 
-constexpr uint32_t ANIM_ONGROUND_FACEUP = 313;
-constexpr uint32_t ANIM_HANDSHAKE = 317;
-constexpr uint32_t ANIM_ARGUE_NOT_GUILTY = 364;
 constexpr uint16_t ACT_FIGHT = 86;
 
 MatchGlobals& g = match_globals;

@@ -120,9 +120,9 @@ void goal_entry()
 {
     MatchGlobals& m = match_globals;
     m.time_off = 1;
-    if (presentation::pending_commentary_event() == 12 || presentation::last_spoken_event() == 71)
+    if (presentation::pending_commentary_event() == COMMENT_LOOSE_KICK || presentation::last_spoken_event() == COMMENT_INTERCEPT)
         presentation::clear_pending_commentary();
-    else if (presentation::last_spoken_event() == 12)
+    else if (presentation::last_spoken_event() == COMMENT_LOOSE_KICK)
         drop_queued();
     m.scorer = m.last_kicker;
     m.end_side_word = ball_whole_x() < 1 ? 1 : 2;
@@ -142,21 +142,21 @@ void goal_entry()
         const int32_t margin = score_margin_check(1);
         int32_t event = -1;
         if (d >= 1 && d <= 5) {
-            event = 131;
+            event = COMMENT_GOAL_WITHIN_A_GOAL;
             kind = 2;
         } else if (own->points == 0 && own->other_team->points == 0) {
-            event = 130;
+            event = COMMENT_FIRST_GOAL;
         } else if (d == 6) {
-            event = 132;
+            event = COMMENT_GOAL_LEVELS;
         } else if (margin != m.stored_margin) {
             if (margin == 1) {
-                event = 126;
+                event = COMMENT_GOAL_PUTS_WIDE;
                 kind = 4;
             } else if (margin == -1 && m.stored_margin == 0) {
-                event = 129;
+                event = COMMENT_GOAL_LEAVES_TRAILING;
                 kind = 4;
             } else if (margin == 0 && m.stored_margin == -1) {
-                event = 127;
+                event = COMMENT_GOAL_CLOSES_GAP;
                 kind = 2;
             }
         }
@@ -229,14 +229,14 @@ void full_time_entry()
     const uint8_t week = game_settings.finals_week;
     int32_t event;
     if (finals && week >= 2 && week <= 4)
-        event = margin == -1 ? 277 : margin == 0 ? 275 : margin == 1 ? 276 : 274;
+        event = margin == -1 ? COMMENT_CLOSING_FINALS_TRAILING : margin == 0 ? COMMENT_CLOSING_FINALS_CLOSE : margin == 1 ? COMMENT_CLOSING_FINALS_WIDE : COMMENT_CLOSING_FINALS_OTHER;
     else if (finals && week == 5) {
         const TeamRecord& a = team_records[0];
         const TeamRecord& b = team_records[1];
         const TeamRecord& leader = a.points >= b.points ? a : b;
-        event = margin == -1 ? 270 : margin == 0 ? (leader.human_count ? 284 : 270) : margin == 1 ? 284 : 274;
+        event = margin == -1 ? COMMENT_CLOSING_LAST_WEEK_TRAILING : margin == 0 ? (leader.human_count ? COMMENT_CLOSING_LAST_WEEK_LEADING : COMMENT_CLOSING_LAST_WEEK_TRAILING) : margin == 1 ? COMMENT_CLOSING_LAST_WEEK_LEADING : COMMENT_CLOSING_FINALS_OTHER;
     } else
-        event = margin == -1 ? 281 : margin == 0 ? 279 : margin == 1 ? 280 : (finals ? 281 : 280);
+        event = margin == -1 ? COMMENT_CLOSING_TRAILING : margin == 0 ? COMMENT_CLOSING_CLOSE : margin == 1 ? COMMENT_CLOSING_WIDE : (finals ? COMMENT_CLOSING_TRAILING : COMMENT_CLOSING_WIDE);
     presentation::set_pending_commentary(event, -1, -1, -1, -1, 500);
 }
 
@@ -247,8 +247,8 @@ void after_toss_entry()
     static const struct {
         uint8_t variant;
         int32_t first, second;
-    } remarks[5] = {{4, 242, 237}, {3, 244, 238}, {2, 243, 239}, {0, 245, 240}, {1, 246, 241}};
-    int32_t first = 258, second = 257;
+    } remarks[5] = {{4, COMMENT_GROUND_4_OPENING_LIGHTS, COMMENT_GROUND_4_OPENING}, {3, COMMENT_GROUND_3_OPENING_LIGHTS, COMMENT_GROUND_3_OPENING}, {2, COMMENT_GROUND_2_OPENING_LIGHTS, COMMENT_GROUND_2_OPENING}, {0, COMMENT_GROUND_0_OPENING_LIGHTS, COMMENT_GROUND_0_OPENING}, {1, COMMENT_GROUND_1_OPENING_LIGHTS, COMMENT_GROUND_1_OPENING}};
+    int32_t first = COMMENT_PLAIN_OPENING_LIGHTS, second = COMMENT_PLAIN_OPENING;
     for (const auto& r : remarks)
         if (r.variant == m.kick_off_variant) {
             first = r.first;
@@ -260,17 +260,12 @@ void after_toss_entry()
     m.restart_in_progress = 1;
     if (!presentation::message_banner_busy()) {
         const TeamRecord& toss = team_records[m.toss_winner & 1];
-        const uint16_t club_text = static_cast<uint16_t>((toss.club ? toss.club->number : 0) + 20);
-        const uint16_t ids[] = {club_text, 169, 164, 169, 166, 348, static_cast<uint16_t>(toss.side == 1 ? 349 : 350),
-                                0xFFFF};
+        const uint16_t club_text = static_cast<uint16_t>((toss.club ? toss.club->number : 0) + TEXT_CLUB_NICKNAMES);
+        const uint16_t ids[] = {club_text, TEXT_GAP, TEXT_WON, TEXT_GAP, TEXT_THE_TOSS, TEXT_WILL_KICK_TO, static_cast<uint16_t>(toss.side == 1 ? TEXT_NEGATIVE_END : TEXT_POSITIVE_END),
+                                TEXT_END};
         show_banner_texts(10, ids, nullptr);
     }
 }
-
-constexpr uint16_t TEXT_CHOOSE_SETUP = 357, TEXT_CHOOSE_OPTION = 358, TEXT_CHOOSE_KICK_OUT = 359,
-                   TEXT_CHOOSE_THROW_IN = 360, TEXT_TAKE_KICK = 361, TEXT_TAKE_KICK_OUT = 362,
-                   TEXT_KICK_OUT_KICK = 368;
-constexpr uint16_t TEXT_CALL_KEYS = 352, TEXT_END_KEYS = 354;
 
 // A team whose persons all play with pads reads the pad's buttons in the
 // prompts that name keys.
@@ -291,9 +286,9 @@ bool plays_by_pad(const TeamRecord& team)
 
 uint16_t worded_for(const TeamRecord& team, uint16_t text)
 {
-    static const uint16_t pad_words[][2] = {{TEXT_CALL_KEYS, 363},    {TEXT_END_KEYS, 364},
-                                            {TEXT_CHOOSE_KICK_OUT, 365}, {TEXT_TAKE_KICK, 366},
-                                            {TEXT_TAKE_KICK_OUT, 367},   {TEXT_KICK_OUT_KICK, 369}};
+    static const uint16_t pad_words[][2] = {{TEXT_CALL_KEYS, TEXT_CALL_BUTTONS},    {TEXT_END_KEYS, TEXT_END_BUTTONS},
+                                            {TEXT_CHOOSE_KICK_OUT, TEXT_CHOOSE_KICK_OUT_BUTTONS}, {TEXT_TAKE_KICK, TEXT_TAKE_KICK_BUTTONS},
+                                            {TEXT_TAKE_KICK_OUT, TEXT_TAKE_KICK_OUT_BUTTONS},   {TEXT_KICK_OUT_KICK, TEXT_KICK_OUT_KICK_BUTTONS}};
     if (plays_by_pad(team))
         for (const auto& w : pad_words)
             if (w[0] == text)
@@ -320,7 +315,7 @@ void prompt_choice(uint16_t text)
 {
     if ((team_records[0].human_count || team_records[1].human_count) && !presentation::message_banner_busy()) {
         text = worded_for(owing_team(setup_done), text);
-        const uint16_t ids[] = {text, 0xFFFF};
+        const uint16_t ids[] = {text, TEXT_END};
         if (show_banner_texts(3, ids, nullptr))
             match_globals.prompt_banner = text;
     }
@@ -376,13 +371,13 @@ void play_on_entry()
     m.bounce_launched = 0;
     m.controlled_man_a = nullptr;
     PlayerSlot* b = m.controlled_man_b;
-    if (b && b->secondary_animation != 0 && b->secondary_animation != ANIM_STEP_OFF_MARK) {
+    if (b && b->secondary_animation != 0 && b->secondary_animation != ANIM_FINISH_MARK_SPOIL) {
         step_off_mark(b, nullptr);
         m.controlled_man_b = nullptr;
     }
     if (m.previous_match_state == BOUNCE_IN_AIR && (game_random() & 1)) {
         const TeamRecord& first = team_records[0];
-        presentation::commentate(31, 0, first.key_men[0], -1, -1, 7);
+        presentation::commentate(COMMENT_HIT_OUT, 0, first.key_men[0], -1, -1, 7);
     }
 }
 
@@ -392,7 +387,7 @@ void set_kick_clock_mark()
     m.restart_countdown = 0;
     presentation::clear_pending_commentary();
     const int32_t q = presentation::queued_commentary_event();
-    if (q != 37 && q != 46)
+    if (q != COMMENT_SET_KICK_KEPT && q != COMMENT_FREE_KICK_TO_TEAM)
         drop_queued();
     team_of_side(m.awarded_side)->clock_mark = clock_mark_after(930);
 }
@@ -448,7 +443,7 @@ void run_entry_actions(int32_t n)
     case GOAL:
         goal_entry();
         break;
-    case 5:
+    case IDLE_5:
         m.time_off = 1;
         break;
     case SET_KICK_START:
@@ -500,7 +495,7 @@ void run_entry_actions(int32_t n)
         m.dead_ball = 1;
         m.restart_in_progress = 0;
         if (game_random() & 1)
-            presentation::commentate(43, -1, -1, -1, -1, 7);
+            presentation::commentate(COMMENT_THROWN_UP, -1, -1, -1, -1, 7);
         reset_human_contests();
         m.bounce_allowance = 0;
         key_men_start_delay();
@@ -541,7 +536,7 @@ void run_entry_actions(int32_t n)
                 team.captain->arrived = 0;
             }
         if (team_records[0].human_count && !presentation::message_banner_busy()) {
-            const uint16_t ids[] = {351, worded_for(team_records[0], TEXT_CALL_KEYS), 0xFFFF};
+            const uint16_t ids[] = {TEXT_CALL_THE_TOSS, worded_for(team_records[0], TEXT_CALL_KEYS), TEXT_END};
             if (show_banner_texts(3, ids, nullptr))
                 m.prompt_banner = ids[0];
         }
@@ -551,7 +546,7 @@ void run_entry_actions(int32_t n)
             presentation::pop_texture_slot();
         m.restart_in_progress = 1;
         if (team_records[0].human_count && team_records[m.toss_winner & 1].human_count && !presentation::message_banner_busy()) {
-            const uint16_t ids[] = {353, worded_for(team_records[m.toss_winner & 1], TEXT_END_KEYS), 0xFFFF};
+            const uint16_t ids[] = {TEXT_YOU_WON_THE_TOSS, worded_for(team_records[m.toss_winner & 1], TEXT_END_KEYS), TEXT_END};
             if (show_banner_texts(3, ids, nullptr))
                 m.prompt_banner = ids[0];
         }
@@ -615,7 +610,7 @@ bool keeps_time_off(int32_t n)
     case BALL_UP_SETUP:
     case NEXT_PERIOD:
     case GOAL:
-    case 5:
+    case IDLE_5:
     case BEHIND:
     case OUT_OF_BOUNDS:
         return true;
@@ -655,31 +650,31 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
         presentation::play_effect(static_cast<int32_t>(1 + (game_random() & 7)), 0, 105);
         const int32_t club = man->team && man->team->club ? man->team->club->number : 0;
         if (presentation::find_player_name_sample(club, man->line_up_index) >= 0)
-            presentation::commentate(75, team, number, -1, -1, 500);
+            presentation::commentate(COMMENT_SPECTACULAR_MARK_BY_NAMED, team, number, -1, -1, 500);
         else
-            presentation::commentate(game_random() % 3 ? 74 : 295, team, number, -1, -1, 500);
+            presentation::commentate(game_random() % 3 ? COMMENT_SPECTACULAR_MARK : COMMENT_SPECTACULAR_MARK_B, team, number, -1, -1, 500);
         presentation::crowd_react_to_play(0, team);
     };
     if (!kicked || team_mate) {
         if (!kicked) {
             const bool from_hands = (ball_state.flight_flags & FLIGHT_HANDPASSED) != 0;
-            presentation::commentate(from_hands && game_random() % 5 == 0 ? 22 : -1, team, number, -1, -1, 2);
+            presentation::commentate(from_hands && game_random() % 5 == 0 ? COMMENT_HANDBALL : COMMENT_NAME_ALONE, team, number, -1, -1, 2);
         } else if (long_kick) {
             presentation::schedule_effect(EFFECT_WHISTLE, 0, 101, 0, 1, 31);
             if (find_opponent(man) <= 1024)
                 ++man->contested_marks;
             else
                 ++man->uncontested_marks;
-            if (man->primary_animation == 262) {
+            if (man->primary_animation == ANIM_PART3_SPECCY_2B) {
                 spectacular();
             } else {
                 const uint32_t r = game_random() % 10;
                 if (r == 2)
-                    presentation::commentate(69, team, number, -1, -1, 1);
+                    presentation::commentate(COMMENT_HIGH_MARK, team, number, -1, -1, 1);
                 else if (r == 1)
-                    presentation::commentate(68, team, number, -1, -1, 1);
+                    presentation::commentate(COMMENT_BIG_MARK, team, number, -1, -1, 1);
                 else
-                    presentation::commentate(73, team, number, -1, -1, 50);
+                    presentation::commentate(COMMENT_MARK, team, number, -1, -1, 50);
                 const bool forward = man->side == 2 ? man->x > 10240 : man->x < -10240;
                 if (forward)
                     presentation::crowd_react_to_play(0, team);
@@ -692,7 +687,7 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
     // An intercept.
     if (long_kick) {
         presentation::schedule_effect(EFFECT_WHISTLE, 0, 101, 0, 1, 31);
-        if (man->primary_animation == 262)
+        if (man->primary_animation == ANIM_PART3_SPECCY_2B)
             spectacular();
         return;
     }
@@ -705,17 +700,17 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
         }
     }
     if (chaser && chaser->ball_distance < 768) {
-        presentation::commentate(77, team, number, -1, -1, 5);
+        presentation::commentate(COMMENT_UNDER_PRESSURE, team, number, -1, -1, 5);
         presentation::crowd_react_to_play(0, team);
         return;
     }
     presentation::crowd_react(CROWD_BOO);
     switch (game_random() % 3) {
     case 0:
-        presentation::commentate(12, team, number, last ? last->team_index : -1, last ? last->number : -1, 4);
+        presentation::commentate(COMMENT_LOOSE_KICK, team, number, last ? last->team_index : -1, last ? last->number : -1, 4);
         break;
     case 1:
-        presentation::commentate(71, team, number, -1, -1, 4);
+        presentation::commentate(COMMENT_INTERCEPT, team, number, -1, -1, 4);
         break;
     default:
         break;
@@ -783,10 +778,10 @@ const uint16_t* owed_prompt()
 {
     // The texts asked for, worded for the device of the person who owes it.
     static uint16_t ids[3];
-    auto prompt = [](uint16_t first, uint16_t second = 0xFFFF) {
+    auto prompt = [](uint16_t first, uint16_t second = TEXT_END) {
         ids[0] = first;
         ids[1] = second;
-        ids[2] = 0xFFFF;
+        ids[2] = TEXT_END;
         return static_cast<const uint16_t*>(ids);
     };
     const MatchGlobals& m = match_globals;
@@ -801,11 +796,11 @@ const uint16_t* owed_prompt()
     switch (m.match_state) {
     case CAPTAINS_MEET:
         if (home.human_count && !home.overlay.toss_done && !m.pre_match_skipped)
-            return prompt(351, worded_for(home, TEXT_CALL_KEYS));
+            return prompt(TEXT_CALL_THE_TOSS, worded_for(home, TEXT_CALL_KEYS));
         break;
     case COIN_TOSS:
         if (home.human_count && winner.human_count && !winner.overlay.toss_done && !m.pre_match_skipped)
-            return prompt(353, worded_for(winner, TEXT_END_KEYS));
+            return prompt(TEXT_YOU_WON_THE_TOSS, worded_for(winner, TEXT_END_KEYS));
         break;
     case CENTRE_BOUNCE_READY:
     case BALL_UP_READY:
@@ -904,7 +899,7 @@ void set_match_state(int32_t n)
     m.match_state = static_cast<uint8_t>(n);
     if (was_kick_out && !(n >= KICK_OUT_SETUP && n <= KICK_OUT_FORMING_PLAN_7))
         use_default_formation_tables();
-    presentation::say_unless_speaking(0);
+    presentation::say_unless_speaking(COMMENT_NO_GROUP);
     presentation::service_deferred_remarks();
     if (game_settings.skip_entry_actions)
         return;
@@ -1107,7 +1102,7 @@ void handle_injury_at_stoppage()
     if (!man || man->excluded || !man->team)
         return;
     if (!presentation::message_banner_busy()) {
-        const uint16_t ids[] = {169, 355, 0xFFFF};
+        const uint16_t ids[] = {TEXT_GAP, TEXT_INJURY_TO, TEXT_END};
         if (man->person)
             show_banner_texts(4, ids, player_name(man->person));
     }
@@ -1119,7 +1114,7 @@ void handle_injury_at_stoppage()
         if (left)
             queue_interchange_for_selected();
     } else if (m.restart_countdown == 0) {
-        presentation::commentate((game_random() & 1) ? 85 : 289, team->team_number, man->number, -1, -1, 250);
+        presentation::commentate((game_random() & 1) ? COMMENT_INJURED : COMMENT_INJURED_B, team->team_number, man->number, -1, -1, 250);
     } else if (left) {
         queue_interchange_for_selected();
     }

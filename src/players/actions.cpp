@@ -147,7 +147,7 @@ void kick_if_holder(PlayerSlot* man, uint16_t kind)
     MatchGlobals& m = match_globals;
     if (!holds_ball(man)) return;
     if (kind == 17 && m.previous_match_state != SET_KICK_FLIGHT && (game_random() & 1))
-        presentation::set_pending_commentary(10, man->team_index, man->number, -1, -1, 20);
+        presentation::set_pending_commentary(COMMENT_KICK, man->team_index, man->number, -1, -1, 20);
     m.last_disposal_kind = kind == 17 ? 17 : 49;
     start_kick(man);
 }
@@ -493,10 +493,21 @@ struct MarkRow {
     uint16_t air_word;
 };
 constexpr MarkRow mark_rows[15] = {
-    {57, 227, true, 8193},   {58, 231, false, 8193},  {59, 219, true, 16385}, {60, 223, false, 16385},
-    {61, -1, false, 1},      {62, 242, true, 4097},   {63, 343, false, 4097}, {64, 346, false, 4097},
-    {65, 349, false, 4097},  {66, 352, false, 4097},  {67, 331, false, 4097}, {68, 334, false, 4097},
-    {69, 337, false, 4097},  {70, 340, false, 4097},  {71, 260, false, 16385},
+    {57, ANIM_PART1_STANDING_JUMPCATCH_TO_CHEST, true, 8193},
+    {58, ANIM_PART1_RUNNING_JUMPCATCH_TO_CHEST, false, 8193},
+    {59, ANIM_PART1_STANDING_OUTSTRETCHED_JUMPCATCH, true, 16385},
+    {60, ANIM_PART1_RUNNING_OUTSTRETCHED_JUMPCATCH, false, 16385},
+    {61, -1, false, 1},
+    {62, ANIM_PART1_STANDING_JUMPSPOIL, true, 4097},
+    {63, ANIM_PART1_STANDING_JUMPSPOIL_FORWARDS, false, 4097},
+    {64, ANIM_PART1_STANDING_JUMPSPOIL_OVERHEAD, false, 4097},
+    {65, ANIM_PART1_STANDING_JUMPSPOIL_LEFT, false, 4097},
+    {66, ANIM_PART1_STANDING_JUMPSPOIL_RIGHT, false, 4097},
+    {67, ANIM_PART1_RUNNING_JUMPSPOIL_FORWARDS, false, 4097},
+    {68, ANIM_PART1_RUNNING_JUMPSPOIL_OVERHEAD, false, 4097},
+    {69, ANIM_PART1_RUNNING_JUMPSPOIL_LEFT, false, 4097},
+    {70, ANIM_PART1_RUNNING_JUMPSPOIL_RIGHT, false, 4097},
+    {71, ANIM_PART1_SPECCY_2B, false, 16385},
 };
 
 void leap_onto_partner(PlayerSlot* man)
@@ -795,7 +806,7 @@ bool try_cpu_bump(PlayerSlot* man, PlayerSlot* c)
     if (!computer_team(man) || m.bump_delay > 0 || !c) return false;
     if ((c->man_flags & 0x0502) || (c->man_flags2 & (MAN2_IN_AIR | MAN2_TACKLED)) || c->z != 0) return false;
     if ((c->man_flags & MAN_HANDBALLING) && c->speed != 0) return false;
-    const uint32_t anim = (game_random() & 1) ? static_cast<uint32_t>(ANIM_RUNNING_FORWARDS_BUMP) : 375u;
+    const uint32_t anim = (game_random() & 1) ? ANIM_RUNNING_FORWARDS_BUMP : ANIM_TACKLE_LUNGE;
     const uint8_t cf = facing_now(c), af = facing_now(man);
     const int32_t mx = c->x + fixed_sin(cf, 27 * c->speed), my = c->y + fixed_cos(cf, 27 * c->speed);
     const int32_t dir = vector_angle(mx - man->x, my - man->y);
@@ -974,7 +985,7 @@ void act_handoff(PlayerSlot* man)
         if (m.active_men[i]->side != man->side && !m.active_men[i]->busy_flag) o = m.active_men[i];
     if (o) {
         const int32_t d = angle_diff(vector_angle(o->x - man->x, o->y - man->y), man->facing);
-        play_man_animation(man, d <= 0 ? 27 : 28, 0, 1.0); // HANDOFF_LEFT, HANDOFF_RIGHT
+        play_man_animation(man, d <= 0 ? ANIM_HANDOFF_LEFT : ANIM_HANDOFF_RIGHT, 0, 1.0);
         man->man_flags |= MAN_HANDING_OFF | MAN_BUSY;
     }
     man->action = 0;

@@ -23,22 +23,6 @@ enum : uint16_t {
     ACT_RACK_OFF = 86,
 };
 
-enum : uint32_t {
-    ANIM_STATIC_HANDBALL_OVER_LEFT_SHOULDER = 14,
-    ANIM_STANDING_FINGER_CATCH = 41,
-    ANIM_STANDING_CHEST_CATCH = 40,
-    ANIM_RUNNING_CHEST_CATCH = 43,
-    ANIM_RUNNING_FINGER_CATCH = 44,
-    ANIM_JUMP_OVER = 69,
-    ANIM_CHARGE_DOWN = 86,
-    ANIM_INJURED_ROLL = 100,
-    ANIM_STANDING_PICKUP = 239,
-    ANIM_PART1_SPECCY_2B = 260,
-    ANIM_RECEIVE_SPECCY_1A = 259,
-    ANIM_INJURY2 = 286,
-    ANIM_GOALJUDGE_WALK_BACKWARDS = 316,
-};
-
 void update_all_men();
 void player_act(PlayerSlot* man);
 void umpire_act(PlayerSlot* official);

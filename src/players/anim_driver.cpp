@@ -34,7 +34,8 @@ const int32_t kIdleWindowTicks = 620 * 65536;
 // Primary animations kept while the secondary channel runs on.
 bool keeps_secondary(uint32_t a)
 {
-    return (a >= 5 && a <= 9) || a == 121 || a == 122 || a == 123 || a == ANIM_WALK_BACKWARDS ||
+    return (a >= ANIM_STAND_WITHBALL && a <= ANIM_SPRINT_WITHBALL) || a == ANIM_STANDING_TURN_LEFT_90 ||
+           a == ANIM_STANDING_TURN_RIGHT_90 || a == ANIM_STANDING_TURN_180 || a == ANIM_WALK_BACKWARDS ||
            a == ANIM_BACKSTEP || a == ANIM_QUICKSTEP_LEFT || a == ANIM_QUICKSTEP_RIGHT;
 }
 
@@ -72,11 +73,11 @@ bool choose_stand(PlayerSlot* man, uint32_t& a)
         const uint8_t ms = g.match_state;
         if ((ms == NO_MATCH_STATE || ms == PRE_MATCH || ms == COIN_TOSS_WAIT) && man != g.ball_holder &&
             man != g.umpire_with_ball && (ms == COIN_TOSS_WAIT || g.ticks_played < kIdleWindowTicks)) {
-            if (in(cur, 194, 215) && primary_mid_cycle(man)) return false;
-            a = 195 + (game_random() & 31);
-            if (a > 215) a = 195 + (game_random() & 15);
+            if (in(cur, ANIM_PLAYER_IDLE_SWAY, ANIM_PLAYER_IDLE_NB_21) && primary_mid_cycle(man)) return false;
+            a = ANIM_PLAYER_IDLE_NB_1 + (game_random() & 31);
+            if (a > ANIM_PLAYER_IDLE_NB_21) a = ANIM_PLAYER_IDLE_NB_1 + (game_random() & 15);
         } else {
-            if (in(cur, 194, 218) && primary_mid_cycle(man)) return false;
+            if (in(cur, ANIM_PLAYER_IDLE_SWAY, ANIM_PLAYER_IDLE_WB_3) && primary_mid_cycle(man)) return false;
             if (man->man_flags2 & 0x0010)
                 a = kTwoIdles[game_random() & 1];
             else
@@ -132,18 +133,34 @@ int32_t primary_rate(PlayerSlot* man)
     } else {
         const int32_t s = man->speed;
         switch (man->primary_animation) {
-        case 1: case 6: r = s * PRIMARY_BASE_RATE / 8; break;
-        case 2: r = s * PRIMARY_BASE_RATE / 18; break;
-        case 3: case 4: r = s * PRIMARY_BASE_RATE / 25; break;
-        case 7: r = s * PRIMARY_BASE_RATE / 15; break;
-        case 8: r = s * PRIMARY_BASE_RATE / 26; break;
-        case 9: r = s * PRIMARY_BASE_RATE / 29; break;
-        case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20: r = 31712; break;
+        case ANIM_WALK: case ANIM_WALK_WITHBALL: r = s * PRIMARY_BASE_RATE / 8; break;
+        case ANIM_JOG: r = s * PRIMARY_BASE_RATE / 18; break;
+        case ANIM_RUN: case ANIM_SPRINT: r = s * PRIMARY_BASE_RATE / 25; break;
+        case ANIM_JOG_WITHBALL: r = s * PRIMARY_BASE_RATE / 15; break;
+        case ANIM_RUN_WITHBALL: r = s * PRIMARY_BASE_RATE / 26; break;
+        case ANIM_SPRINT_WITHBALL: r = s * PRIMARY_BASE_RATE / 29; break;
+        case ANIM_STATIC_HANDBALL_FORWARD: case ANIM_STATIC_HANDBALL_LEFT: case ANIM_STATIC_HANDBALL_RIGHT:
+        case ANIM_STATIC_HANDBALL_OVER_LEFT_SHOULDER: case ANIM_STATIC_HANDBALL_OVER_RIGHT_SHOULDER:
+        case ANIM_RUN_HANDBALL_FORWARD: case ANIM_RUN_HANDBALL_LEFT: case ANIM_RUN_HANDBALL_RIGHT:
+        case ANIM_RUN_HANDBALL_OVER_LEFT_SHOULDER: case ANIM_RUN_HANDBALL_OVER_RIGHT_SHOULDER: r = 31712; break;
         case ANIM_STATIC_KICK: r = 31711; break;
-        case 121: case 122: case 123: r = 84564; break;
-        case 157: case 158: case 159: case 160: case 161: case 162: case 163: case 164: case 179: case 219:
-        case 222: case 227: case 230: case 242: case 264: case 265: case 266: case 267: case 268: case 269:
-        case 270: case 271: case 272: case 343: case 346: case 349: case 352: r = 42282; break;
+        case ANIM_STANDING_TURN_LEFT_90: case ANIM_STANDING_TURN_RIGHT_90: case ANIM_STANDING_TURN_180:
+            r = 84564;
+            break;
+        case ANIM_GOALJUDGE_ABOUT_TO_SIGNAL: case ANIM_GOALJUDGE_SIGNALS_GOAL_SCORED:
+        case ANIM_GOALJUDGE_SIGNALS_BEHIND_SCORED: case ANIM_GOALJUDGE_SIGNALS_GOAL_MISSED:
+        case ANIM_GOALJUDGE_SIGNALS_OUT_LEFT: case ANIM_GOALJUDGE_SIGNALS_OUT_RIGHT:
+        case ANIM_GOALJUDGE_SIGNALS_TOUCHED_OUT_LEFT: case ANIM_GOALJUDGE_SIGNALS_TOUCHED_OUT_RIGHT:
+        case ANIM_FIELD_JUDGE_ALL_CLEAR_GOAL: case ANIM_PART1_STANDING_OUTSTRETCHED_JUMPCATCH:
+        case ANIM_PART4_STANDING_OUTSTRETCHED_JUMPCATCH: case ANIM_PART1_STANDING_JUMPCATCH_TO_CHEST:
+        case ANIM_PART4_STANDING_JUMPCATCH_TO_CHEST: case ANIM_PART1_STANDING_JUMPSPOIL:
+        case ANIM_RUNNING_FORWARDS_BUMP: case ANIM_STANDING_RECEIVE_BUMP_FROM_REAR:
+        case ANIM_STANDING_RECEIVE_BUMP_FROM_LEFT: case ANIM_STANDING_RECEIVE_BUMP_FROM_RIGHT:
+        case ANIM_STANDING_RECEIVE_BUMP_FROM_FRONT: case ANIM_RUNNING_RECEIVE_BUMP_FROM_REAR:
+        case ANIM_RUNNING_RECEIVE_BUMP_FROM_LEFT: case ANIM_RUNNING_RECEIVE_BUMP_FROM_RIGHT:
+        case ANIM_RUNNING_RECEIVE_BUMP_FROM_FRONT: case ANIM_PART1_STANDING_JUMPSPOIL_FORWARDS:
+        case ANIM_PART1_STANDING_JUMPSPOIL_OVERHEAD: case ANIM_PART1_STANDING_JUMPSPOIL_LEFT:
+        case ANIM_PART1_STANDING_JUMPSPOIL_RIGHT: r = 42282; break;
         case ANIM_BOUNCE_BALL:
             man->rate_override += (PRIMARY_BASE_RATE - man->rate_override) / 8;
             r = man->rate_override;

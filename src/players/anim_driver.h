@@ -7,6 +7,7 @@
 
 #include "match/match_records.h"
 #include "model/anim_table.h"
+#include "players/anim_names.h"
 
 #include <cstdint>
 
@@ -19,36 +20,6 @@ constexpr int32_t PRIMARY_BASE_RATE = 21141; // 20 frames a second at 62 ticks a
 constexpr int32_t SECONDARY_BASE_RATE = 21846;
 constexpr int32_t FRAME_ONE = 65536;         // one frame as a 16.16 position
 
-// Animation numbers the driver itself names.
-enum : uint32_t {
-    ANIM_STAND = 0,
-    ANIM_WALK = 1,
-    ANIM_JOG = 2,
-    ANIM_RUN = 3,
-    ANIM_SPRINT = 4,
-    ANIM_STAND_WITHBALL = 5,
-    ANIM_WALK_WITHBALL = 6,
-    ANIM_JOG_WITHBALL = 7,
-    ANIM_RUN_WITHBALL = 8,
-    ANIM_SPRINT_WITHBALL = 9,
-    ANIM_STATIC_KICK = 21,
-    ANIM_WALK_BACKWARDS = 147,
-    ANIM_GETUP_FACEUP = 150,
-    ANIM_BOUNCE_BALL = 193,
-    ANIM_WALK_BACKWARDS_NB = 257,
-    ANIM_WALK_BACKWARDS_WB = 258,
-    ANIM_DO_TACKLE = 281,
-    ANIM_HOLD_TACKLE = 282,
-    ANIM_END_TACKLE = 283,
-    ANIM_DO_FAIL_TACKLE = 284,
-    ANIM_INJURY1 = 285,
-    ANIM_INJURY3 = 287,
-    ANIM_BACKSTEP = 312,
-    ANIM_CELEBRATE = 319,
-    ANIM_ARGUE_PROTEST = 358,
-    ANIM_QUICKSTEP_LEFT = 372,
-    ANIM_QUICKSTEP_RIGHT = 373,
-};
 
 // Starts animation a on the primary channel from the whole frame given,
 // unless it already plays; refreshes the primary pose slot.
@@ -87,13 +58,13 @@ inline int32_t anim_last_frame(uint32_t a)
 
 // True for an umpire (bit 0x40 of his number).
 inline bool is_umpire(const PlayerSlot* man) { return (man->number & 0x40) != 0; }
-// A player standing through an idle (194 to 215, no second animation) while
+// A player standing through an idle (no second animation) while
 // it is mid-cycle: asked for STAND, he plays it on, whichever way the
 // stand's choice would go, and nothing else of the request is done.
 inline bool idle_plays_on(const PlayerSlot* man)
 {
     const uint32_t a = man->primary_animation;
-    return !man->secondary_data && a >= 194 && a <= 215 && !is_umpire(man) &&
+    return !man->secondary_data && a >= ANIM_PLAYER_IDLE_SWAY && a <= ANIM_PLAYER_IDLE_NB_21 && !is_umpire(man) &&
            (man->primary_position >> 16) < anim_last_frame(a);
 }
 // True for the man who holds the ball, player or umpire.

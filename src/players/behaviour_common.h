@@ -20,9 +20,6 @@ constexpr uint16_t ACT_KICK = 49;
 constexpr uint16_t ACT_HANDBALL = 22;
 constexpr uint16_t ACT_SMOTHER = 19;
 constexpr uint16_t ACT_BOUNCE = 50;
-constexpr uint32_t ANIM_BOUNCE = 193, ANIM_BUMP = 264, ANIM_LUNGE = 375;
-constexpr uint32_t ANIM_SHOVE = 250, ANIM_SHOVED = 256;
-constexpr uint32_t FINISH_MARK_SPOIL = 357;
 
 inline bool busy(const PlayerSlot* m) { return (m->man_flags & MAN_BUSY) != 0; }
 
@@ -60,7 +57,7 @@ inline void finish_mark_spoil(double rate)
 {
     PlayerSlot* on_mark = G().controlled_man_b;
     if (on_mark && on_mark->secondary_data) {
-        set_man_animation(on_mark, FINISH_MARK_SPOIL, 0, rate);
+        set_man_animation(on_mark, ANIM_FINISH_MARK_SPOIL, 0, rate);
         on_mark->action = ACT_STAND;
     }
 }

@@ -13,23 +13,28 @@ using namespace behaviour_common;
 void fight_move_a(PlayerSlot* man)
 {
     const PlayerSlot* o = man->fight_opponent;
-    start_animation_by_id(man, o && (o->man_flags & 0x400) ? 305 : ((game_random() & 1) ? 300 : 299));
+    start_animation_by_id(man, o && (o->man_flags & 0x400) ? ANIM_DIRTY_GROUND_KICK
+                                                           : ((game_random() & 1) ? ANIM_JAB_NOSTEP : ANIM_JAB_WITHSTEP));
 }
 void fight_move_b(PlayerSlot* man)
 {
     const PlayerSlot* o = man->fight_opponent;
-    start_animation_by_id(man, o && (o->man_flags & 0x400) ? 306 : ((game_random() & 1) ? 297 : 298));
+    start_animation_by_id(man, o && (o->man_flags & 0x400) ? ANIM_DIRTY_BIG_GROUND_KICK
+                                                           : ((game_random() & 1) ? ANIM_HOOK_NOSTEP : ANIM_HOOK_WITHSTEP));
 }
 void fight_move_c(PlayerSlot* man)
 {
     const PlayerSlot* o = man->fight_opponent;
-    start_animation_by_id(man, o && (o->man_flags & 0x400) ? 307 : 296);
+    start_animation_by_id(man, o && (o->man_flags & 0x400) ? ANIM_BODY_STAMP : ANIM_UPPERCUT);
 }
-void fight_move_d(PlayerSlot* man) { start_animation_by_id(man, (game_random() & 1) ? 301 : 302); }
-void fight_move_e(PlayerSlot* man) { start_animation_by_id(man, (game_random() & 1) ? 303 : 304); }
-void fight_move_f(PlayerSlot* man) { start_animation_by_id(man, 305); }
-void fight_move_g(PlayerSlot* man) { start_animation_by_id(man, 306); }
-void fight_move_h(PlayerSlot* man) { start_animation_by_id(man, 307); }
+void fight_move_d(PlayerSlot* man) { start_animation_by_id(man, (game_random() & 1) ? ANIM_LOW_KICK : ANIM_LOW_KNEE); }
+void fight_move_e(PlayerSlot* man)
+{
+    start_animation_by_id(man, (game_random() & 1) ? ANIM_HEADBUTT : ANIM_GRABBING_HEADBUTT);
+}
+void fight_move_f(PlayerSlot* man) { start_animation_by_id(man, ANIM_DIRTY_GROUND_KICK); }
+void fight_move_g(PlayerSlot* man) { start_animation_by_id(man, ANIM_DIRTY_BIG_GROUND_KICK); }
+void fight_move_h(PlayerSlot* man) { start_animation_by_id(man, ANIM_BODY_STAMP); }
 
 int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
 {

@@ -173,7 +173,7 @@ void take_kick_out(PlayerSlot* man)
 void end_of_kick_out(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    play_man_animation(man, 377, 0, 1.0);
+    play_man_animation(man, ANIM_KICK_TO_SELF, 0, 1.0);
     man->man_flags |= MAN_BUSY;
     g.restart_countdown = 0;
     presentation::reset_cameras(7);

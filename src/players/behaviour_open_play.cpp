@@ -116,7 +116,7 @@ void kick_or_pass(PlayerSlot* man)
     if (man != g.ball_holder)
         return;
     if (busy(man)) {
-        if (man->primary_animation == ANIM_BOUNCE)
+        if (man->primary_animation == ANIM_BOUNCE_BALL)
             g.bounce_follow_code = ACT_KICK;
         return;
     }
@@ -133,7 +133,7 @@ void kick_or_pass(PlayerSlot* man)
         px = man->x + fixed_sin(aim, r);
         py = man->y + fixed_cos(aim, r);
         if (g.previous_match_state != SET_KICK_FLIGHT && (game_random() & 1))
-            presentation::commentate(10, man->team == &team_records[0] ? 0 : 1, man->number, 0, 0, 20);
+            presentation::commentate(COMMENT_KICK, man->team == &team_records[0] ? 0 : 1, man->number, 0, 0, 20);
     } else {
         collect_pass_candidates();
         int32_t best = 0;
@@ -190,7 +190,7 @@ void handball_to_man(PlayerSlot* man)
     if (man != g.ball_holder)
         return;
     if (busy(man) && !(man->man_flags2 & 0x40)) {
-        if (man->primary_animation == ANIM_BOUNCE)
+        if (man->primary_animation == ANIM_BOUNCE_BALL)
             g.bounce_follow_code = ACT_HANDBALL;
         return;
     }
@@ -335,10 +335,10 @@ void bump_opponent(PlayerSlot* man)
 {
     if (G().match_state != PLAY_ON)
         return;
-    bump_search(man, ANIM_BUMP, true);
+    bump_search(man, ANIM_RUNNING_FORWARDS_BUMP, true);
 }
 
-int32_t lunge_at_opponent(PlayerSlot* man) { return bump_search(man, ANIM_LUNGE, false) ? 1 : 0; }
+int32_t lunge_at_opponent(PlayerSlot* man) { return bump_search(man, ANIM_TACKLE_LUNGE, false) ? 1 : 0; }
 
 // In open play, a man within 2048 of the landing point of the ball in the
 // air (the reach the loose-ball contest plays the ball at) shoves the
@@ -360,9 +360,9 @@ void shoulder_charge(PlayerSlot* man)
     man->facing = a;
     man->wanted_facing = a;
     man->target_man = o;
-    play_man_animation(man, ANIM_SHOVE, 0, 1.0);
+    play_man_animation(man, ANIM_MAKE_CONTEST_SHOVE_THROUGH_FORWARDS, 0, 1.0);
     man->man_flags |= MAN_BUSY;
-    play_man_animation(o, ANIM_SHOVED, 0, 1.0);
+    play_man_animation(o, ANIM_RECEIVE_CONTEST_SHOVE_THROUGH_FORWARDS, 0, 1.0);
     o->man_flags |= MAN_BUSY;
 }
 
@@ -375,7 +375,7 @@ void smother_kick(PlayerSlot* man)
     const uint8_t hw = static_cast<uint8_t>(h->wanted_facing);
     if (std::abs(angle_diff(angle_between(h, man->x, man->y), hw)) > 32)
         return;
-    if (h->primary_animation != 21 && h->primary_animation != 24)
+    if (h->primary_animation != ANIM_STATIC_KICK && h->primary_animation != ANIM_KICKSET)
         return;
     int32_t d[3] = {0, 0, 0};
     get_animation_displacement(d, h->primary_animation, 0, h->primary_position >> 16, h->facing);

@@ -64,7 +64,7 @@ void steer_in_camera_mode(PlayerSlot* man)
         run_along(man, man->facing, 1536);
     } else if (code & 2) {
         if (man->primary_animation == ANIM_STAND || is_standing_anim(man)) {
-            play_man_animation(man, 147, 0, 1.0);
+            play_man_animation(man, ANIM_WALK_BACKWARDS, 0, 1.0);
             run_along(man, man->facing, 1536);
         } else {
             stop_at(man);
@@ -100,7 +100,8 @@ void steer_fight_stance(PlayerSlot* man)
         const int32_t turn = static_cast<int8_t>(vector_angle(across, ahead));
         if (std::abs(turn) >= 33) {
             stop_at(man);
-            play_man_animation(man, std::abs(turn) > 96 ? 312 : (turn > 0 ? 373 : 372), 0, 1.0);
+            play_man_animation(
+                man, std::abs(turn) > 96 ? ANIM_BACKSTEP : (turn > 0 ? ANIM_QUICKSTEP_RIGHT : ANIM_QUICKSTEP_LEFT), 0, 1.0);
             man->man_flags |= MAN_BUSY;
             man->wanted_facing = man->facing;
             man->action_arg = man->facing;
@@ -127,11 +128,13 @@ void turn_to_man(PlayerSlot* man, const PlayerSlot* other)
     if (ad <= 8)
         return;
     if (ad >= 57) {
-        play_man_animation(man, ad >= 113 ? 123 : (d >= 0 ? 122 : 121), 0, 1.0);
+        play_man_animation(
+            man, ad >= 113 ? ANIM_STANDING_TURN_180 : (d >= 0 ? ANIM_STANDING_TURN_RIGHT_90 : ANIM_STANDING_TURN_LEFT_90), 0,
+            1.0);
         man->turning = 1;
         return;
     }
-    play_man_animation(man, d >= 0 ? 373 : 372, 0, 1.0);
+    play_man_animation(man, d >= 0 ? ANIM_QUICKSTEP_RIGHT : ANIM_QUICKSTEP_LEFT, 0, 1.0);
 }
 
 void steer_loose_ball_man(PlayerSlot* man)
@@ -139,7 +142,7 @@ void steer_loose_ball_man(PlayerSlot* man)
     MatchGlobals& g = G();
     if ((g.match_state == MARK || g.match_state == FREE_KICK) && !in_field(man->x, man->y))
         return;
-    if (busy(man) && !(man == g.ball_holder && man->primary_animation == 241))
+    if (busy(man) && !(man == g.ball_holder && man->primary_animation == ANIM_RUNNING_PICKUP))
         return;
     const int32_t code = stick_code(man);
     if (!code) {
@@ -170,10 +173,10 @@ void steer_loose_ball_man(PlayerSlot* man)
         if (std::abs(angle_diff(man->facing, to)) <= 7 && vector_length(o->x - man->x, o->y - man->y) < 768) {
             const int32_t turn = angle_diff(heading, man->facing);
             if (std::abs(turn) > 96) {
-                play_man_animation(man, 312, 0, 1.0);
+                play_man_animation(man, ANIM_BACKSTEP, 0, 1.0);
                 man->man_flags |= MAN_BUSY;
             } else if (std::abs(turn) >= 33) {
-                play_man_animation(man, turn > 0 ? 373 : 372, 0, 1.0);
+                play_man_animation(man, turn > 0 ? ANIM_QUICKSTEP_RIGHT : ANIM_QUICKSTEP_LEFT, 0, 1.0);
                 man->man_flags |= MAN_BUSY;
             }
         }

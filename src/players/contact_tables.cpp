@@ -49,10 +49,23 @@ struct SlapSource {
 };
 // The slaps' contact frames are table data; some differ from their scripts.
 const SlapSource kSlaps[SLAP_ROWS] = {
-    {46, 9, 0, 14, 1},  {47, 9, 1, 14, 2},  {48, 15, 0, 14, 4}, {49, 9, 0, 14, 8},  {50, 9, 0, 14, 1},
-    {51, 9, 1, 14, 2},  {52, 17, 0, 14, 4}, {53, 19, 0, 14, 8}, {54, 10, 1, 11, 1}, {55, 10, 0, 11, 2},
-    {56, 5, 0, 11, 4},  {57, 6, 0, 11, 8},  {58, 9, 1, 11, 1},  {59, 9, 0, 11, 2},  {60, 10, 0, 14, 4},
-    {61, 10, 0, 11, 8}, {62, 12, 0, 11, 8},
+    {ANIM_STANDING_SLAP_LEFT, 9, 0, 14, 1},
+    {ANIM_STANDING_SLAP_RIGHT, 9, 1, 14, 2},
+    {ANIM_STANDING_SLAP_OVERHEAD, 15, 0, 14, 4},
+    {ANIM_STANDING_SLAP_FORWARD, 9, 0, 14, 8},
+    {ANIM_STANDING_SLAP_LEFT_HIGH, 9, 0, 14, 1},
+    {ANIM_STANDING_SLAP_RIGHT_HIGH, 9, 1, 14, 2},
+    {ANIM_STANDING_SLAP_OVERHEAD_HIGH, 17, 0, 14, 4},
+    {ANIM_STANDING_SLAP_FORWARD_HIGH, 19, 0, 14, 8},
+    {ANIM_RUNNING_SLAP_LEFT, 10, 1, 11, 1},
+    {ANIM_RUNNING_SLAP_RIGHT, 10, 0, 11, 2},
+    {ANIM_RUNNING_SLAP_OVERHEAD, 5, 0, 11, 4},
+    {ANIM_RUNNING_SLAP_FORWARD, 6, 0, 11, 8},
+    {ANIM_RUNNING_SLAP_LEFT_HIGH, 9, 1, 11, 1},
+    {ANIM_RUNNING_SLAP_RIGHT_HIGH, 9, 0, 11, 2},
+    {ANIM_RUNNING_SLAP_OVERHEAD_HIGH, 10, 0, 14, 4},
+    {ANIM_RUNNING_SLAP_FORWARD_HIGH, 10, 0, 11, 8},
+    {ANIM_RUNNING_SLAP_FORWARD_LOW, 12, 0, 11, 8},
 };
 
 // The joint at time, whole units (halves away from zero), as stored: the

@@ -107,12 +107,13 @@ void rebuild_group(PlayerSlot* m, ContestGroup* g, PlayerSlot* f, int32_t n, int
 void settle_turning_man(PlayerSlot* man)
 {
     const uint32_t a = man->primary_animation;
-    const bool running_turn = a >= 124 && a <= 128, standing_turn = a >= 121 && a <= 123;
+    const bool running_turn = a >= ANIM_RUNNING_TURN_LEFT_45 && a <= ANIM_RUNNING_TURN_180;
+    const bool standing_turn = a >= ANIM_STANDING_TURN_LEFT_90 && a <= ANIM_STANDING_TURN_180;
     if (!running_turn && !standing_turn)
         return;
     man->facing = anim_facing_offset(man);
     man->moving = 0;
-    play_man_animation(man, running_turn ? 3 : 0, 0, 1.0);
+    play_man_animation(man, running_turn ? ANIM_RUN : ANIM_STAND, 0, 1.0);
     man->speed = running_turn ? 22 : 0;
     man->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
 }

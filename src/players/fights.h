@@ -3,21 +3,9 @@
 #pragma once
 
 #include "match/match_records.h"
+#include "players/anim_names.h"
 
 #include <cstdint>
-
-enum : uint32_t {
-    ANIM_KNOCKOUT = 295, // runs on into lying on the ground
-    ANIM_UPPERCUT = 296,
-    ANIM_LOW_KICK = 301,
-    ANIM_HEADBUTT = 303,
-    ANIM_DIRTY_GROUND_KICK = 305,
-    ANIM_DIRTY_BIG_GROUND_KICK = 306,
-    ANIM_LOW_PUNCH_NOSTEP = 309,
-    ANIM_AGGRO_RACK_OFF_MATE_1 = 310,
-    ANIM_AGGRO_RACK_OFF_MATE_2 = 311,
-    ANIM_ARGUE_HUH = 363,
-};
 
 // Fight stages.
 enum : uint8_t {

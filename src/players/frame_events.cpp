@@ -117,12 +117,12 @@ void send_to_receiver(PlayerSlot* man, PlayerSlot* receiver, int32_t dx, int32_t
             clamp_to_field(&lx, &ly);
             dx = (lx - whole(ball_state.x)) * 256 / 320;
             dy = (ly - whole(ball_state.y)) * 256 / 320;
-            if (commentary) say(22, man, receiver, 2);
+            if (commentary) say(COMMENT_HANDBALL, man, receiver, 2);
         } else if (commentary) {
             if (vector_length(dx, dy) > 2560)
-                say(21, man, receiver, 2);
+                say(COMMENT_LONG_HANDBALL, man, receiver, 2);
             else if (game_random() % 3 != 0)
-                say(23, man, receiver, 2);
+                say(COMMENT_SHORT_HANDBALL, man, receiver, 2);
         }
         if (man->man_flags & MAN_IN_CONTEST) {
             contest_join(receiver, man, 0, 0);
@@ -169,8 +169,9 @@ void anim_event_release_ball(PlayerSlot* man)
     const uint32_t a = g_event.animation;
     const PafAnimation* data = anim_data(a);
     int32_t p[3] = {man->x, man->z, man->y};
-    if (!(data && data->separate_ball && a != 191 && a != 131)) {
-        const uint8_t facing = a == 191 ? static_cast<uint8_t>(man->facing + 128) : man->facing;
+    const bool throw_in = a == ANIM_BOUNDARY_JUDGE_THROWIN_BALL;
+    if (!(data && data->separate_ball && !throw_in && a != ANIM_TACKLED_STAND_RELEASE_BALL)) {
+        const uint8_t facing = throw_in ? static_cast<uint8_t>(man->facing + 128) : man->facing;
         int32_t hand[3];
         get_limb_position(hand, man, a, g_event.frame, facing, 0);
         p[0] += hand[0], p[1] += hand[1], p[2] += hand[2];
@@ -188,7 +189,7 @@ void anim_event_release_ball(PlayerSlot* man)
         if (!disp.target_man) {
             man->speed_burst = 0;
             man->speed_burst_b = 50;
-            if (g.match_state == PLAY_ON) say(22, man, nullptr, 2);
+            if (g.match_state == PLAY_ON) say(COMMENT_HANDBALL, man, nullptr, 2);
         }
         send_to_receiver(man, disp.target_man, disp.dx, disp.dy, true);
     } else if (man->man_flags & 0x0002) {
@@ -283,7 +284,7 @@ void anim_event_chest_catch(PlayerSlot* man)
 {
     const uint32_t a = g_event.animation;
     if (man->z == 0) {
-        if (a >= 40 && a <= 42) {
+        if (a >= ANIM_STANDING_CHEST_CATCH && a <= ANIM_STANDING_LOW_CATCH) {
             stop_man(man);
             man->man_flags &= ~MAN_OUT_OF_PLAY;
             man->primary_rate_factor = 3.0;
@@ -392,7 +393,7 @@ void anim_event_take_off(PlayerSlot* man)
                                     vector_length(leapt->x - man->x, leapt->y - man->y) <= 256 &&
                                     std::abs(angle_diff(leapt->facing, man->plan_target_facing)) <= 32;
                 if (leapt && (!leapt->contest_group || steady)) {
-                    play_man_animation(leapt, 259, 14, 1.0);
+                    play_man_animation(leapt, ANIM_RECEIVE_SPECCY_1A, 14, 1.0);
                     leapt->man_flags |= MAN_BUSY;
                     man->man_flags &= ~MAN_OUT_OF_PLAY;
                 } else if (leapt) {
@@ -427,16 +428,19 @@ void anim_event_stumble_chance(PlayerSlot* man)
     const int32_t t = std::abs(angle_diff(man->facing, a));
     int32_t v = man->velocity_x + man->velocity_y;
     if (t > 48) v += t - 48;
-    if (static_cast<int32_t>(game_random() & 127) < v) man->follow_on_primary = t > 64 ? 149 : 148;
+    if (static_cast<int32_t>(game_random() & 127) < v)
+        man->follow_on_primary = t > 64 ? ANIM_FALL_BACKWARDS_FROM_JUMP : ANIM_FALL_FORWARDS_FROM_JUMP;
 }
 
 void anim_event_slap_ball(PlayerSlot* man)
 {
     const uint32_t a = g_event.animation;
-    if (a >= 46 && a <= 53) stop_man(man);
+    if (a >= ANIM_STANDING_SLAP_LEFT && a <= ANIM_STANDING_SLAP_FORWARD_HIGH) stop_man(man);
     clear_candidate_row(slap_row(man), SLAP_ENTRIES);
     if (!nobody_holds_ball()) return;
-    const int32_t joint = (a >= 46 && a <= 53) || a == 60 ? JOINT_RIGHT_HAND : JOINT_LEFT_HAND;
+    const bool right_hand =
+        (a >= ANIM_STANDING_SLAP_LEFT && a <= ANIM_STANDING_SLAP_FORWARD_HIGH) || a == ANIM_RUNNING_SLAP_OVERHEAD_HIGH;
+    const int32_t joint = right_hand ? JOINT_RIGHT_HAND : JOINT_LEFT_HAND;
     int32_t hand[3];
     joint_at(hand, man, playing_animation(man), playing_frame(man) + 1, joint);
     hand[0] += man->x, hand[1] += man->z, hand[2] += man->y;
@@ -509,7 +513,7 @@ void anim_event_pick_up_ball(PlayerSlot* man)
         if (man->team) man->team->loose_ball_mark = 0;
         clear_candidate_row(pickup_row(man), PICKUP_ENTRIES);
     }
-    if (g_event.animation == 239) stop_man(man);
+    if (g_event.animation == ANIM_STANDING_PICKUP) stop_man(man);
     if (man->ball_coming) return;
     if (nobody_holds_ball() && (man->man_flags & MAN_BUSY) && whole(ball_state.z) < 33) {
         const uint32_t a = playing_animation(man);
@@ -519,7 +523,7 @@ void anim_event_pick_up_ball(PlayerSlot* man)
         hands[0] += man->x, hands[1] += man->z, hands[2] += man->y;
         const int32_t dist = vector_length(whole(ball_state.x) - hands[0], whole(ball_state.y) - hands[2]);
         if (dist < 33) {
-            if (g.match_state == PLAY_ON && (game_random() & 1)) say(72, man, nullptr, 2);
+            if (g.match_state == PLAY_ON && (game_random() & 1)) say(COMMENT_PICK_UP, man, nullptr, 2);
             man->man_flags |= 0x0400;
             give_ball_to(man);
         }
@@ -588,7 +592,7 @@ void anim_event_ground_kick(PlayerSlot* man)
 
 void anim_event_bump(PlayerSlot* man)
 {
-    const int32_t contact = g_event.animation == 375 ? 12 : 18;
+    const int32_t contact = g_event.animation == ANIM_TACKLE_LUNGE ? 12 : 18;
     const int32_t frame = g_event.frame;
     PlayerSlot* target = man->target_man;
     const bool target_ok = target && (target->man_flags & MAN_IN_CONTEST) && !(target->man_flags & 0x0100) &&
@@ -620,7 +624,7 @@ void anim_event_bump(PlayerSlot* man)
     if (std::abs(angle_diff(a, man->facing)) < 48 && std::abs(target->x - px) <= 256 && std::abs(target->y - py) <= 256) {
         // Knocked over: forwards when hit from behind, else backwards.
         const bool from_behind = std::abs(angle_diff(target->facing, man->facing)) < 64;
-        play_man_animation(target, from_behind ? 148 : 149, 0, 1.0);
+        play_man_animation(target, from_behind ? ANIM_FALL_FORWARDS_FROM_JUMP : ANIM_FALL_BACKWARDS_FROM_JUMP, 0, 1.0);
         target->man_flags |= MAN_BUSY;
         // Floored, he holds it against the bumper: the more when the ball had
         // already gone from him.
@@ -656,10 +660,14 @@ void anim_event_bounce_follow(PlayerSlot* man)
 void anim_event_step_facing(PlayerSlot* man)
 {
     switch (g_event.animation) {
-    case 269: set_facing(man, man->facing - 16); break;
-    case 270: case 271: set_facing(man, man->facing + ((man->animation_flags & ANIM_MIRRORED) ? 80 : -80)); break;
-    case 375: set_facing(man, man->facing - 64); break;
-    case 268: if (man->man_flags2 & 0x0800) set_facing(man, man->facing - 64); break;
+    case ANIM_RUNNING_RECEIVE_BUMP_FROM_REAR: set_facing(man, man->facing - 16); break;
+    case ANIM_RUNNING_RECEIVE_BUMP_FROM_LEFT: case ANIM_RUNNING_RECEIVE_BUMP_FROM_RIGHT:
+        set_facing(man, man->facing + ((man->animation_flags & ANIM_MIRRORED) ? 80 : -80));
+        break;
+    case ANIM_TACKLE_LUNGE: set_facing(man, man->facing - 64); break;
+    case ANIM_STANDING_RECEIVE_BUMP_FROM_FRONT:
+        if (man->man_flags2 & 0x0800) set_facing(man, man->facing - 64);
+        break;
     default: break;
     }
 }
@@ -692,12 +700,19 @@ void anim_event_punch_contact(PlayerSlot* man)
     struct Blow {
         uint32_t row;
         int32_t reach, height;
-        uint32_t reaction[2];
+        uint32_t reaction[2]; // the opponent's, one at random; 0: he takes it standing
     };
     static const Blow kBlows[] = {
-        {296, 30, 42, {0, 0}},     {297, 29, 38, {290, 291}}, {298, 29, 38, {290, 291}}, {299, 28, 40, {0, 0}},
-        {300, 28, 40, {0, 0}},     {301, 33, 37, {293, 294}}, {302, 31, 36, {293, 294}}, {303, 32, 37, {288, 289}},
-        {304, 32, 37, {288, 289}}, {305, 32, 35, {0, 0}},
+        {ANIM_UPPERCUT, 30, 42, {0, 0}},
+        {ANIM_HOOK_NOSTEP, 29, 38, {ANIM_TAKE_HOOK_TO_HEAD1, ANIM_TAKE_HOOK_TO_HEAD2}},
+        {ANIM_HOOK_WITHSTEP, 29, 38, {ANIM_TAKE_HOOK_TO_HEAD1, ANIM_TAKE_HOOK_TO_HEAD2}},
+        {ANIM_JAB_WITHSTEP, 28, 40, {0, 0}},
+        {ANIM_JAB_NOSTEP, 28, 40, {0, 0}},
+        {ANIM_LOW_KICK, 33, 37, {ANIM_TAKE_LOW_RECOVER, ANIM_TAKE_LOW_RETREAT}},
+        {ANIM_LOW_KNEE, 31, 36, {ANIM_TAKE_LOW_RECOVER, ANIM_TAKE_LOW_RETREAT}},
+        {ANIM_HEADBUTT, 32, 37, {ANIM_TAKE_JAB_TO_HEAD1, ANIM_TAKE_JAB_TO_HEAD2}},
+        {ANIM_GRABBING_HEADBUTT, 32, 37, {ANIM_TAKE_JAB_TO_HEAD1, ANIM_TAKE_JAB_TO_HEAD2}},
+        {ANIM_DIRTY_GROUND_KICK, 32, 35, {0, 0}},
     };
     // A man going down is not put down again.
     if (opp->primary_animation == ANIM_KNOCKOUT) return;
@@ -762,14 +777,14 @@ void anim_event_coin_landed(PlayerSlot* man)
     match_globals.flow_flags |= 0x0200;
     man->arrived = 0;
     const int8_t winner = match_globals.toss_winner;
-    say(94, winner >= 0 && winner < 2 ? team_records[winner].captain : nullptr, nullptr, 2);
+    say(COMMENT_TOSS_WON, winner >= 0 && winner < 2 ? team_records[winner].captain : nullptr, nullptr, 2);
 }
 
 void anim_event_captains_gaze(PlayerSlot*)
 {
     for (TeamRecord& t : team_records)
         if (t.captain) {
-            play_man_animation(t.captain, 318, 0, 1.0);
+            play_man_animation(t.captain, ANIM_COIN_GAZE, 0, 1.0);
             t.captain->man_flags |= MAN_BUSY;
         }
 }
@@ -777,13 +792,15 @@ void anim_event_captains_gaze(PlayerSlot*)
 void anim_event_spoil_contact(PlayerSlot* man)
 {
     const uint32_t a = g_event.animation;
-    const int32_t joint = a == 243 || a == 332 || a == 338 || a == 341 ? JOINT_LEFT_HAND : JOINT_RIGHT_HAND;
+    const bool left_hand = a == ANIM_PART2_STANDING_JUMPSPOIL || a == ANIM_PART2_RUNNING_JUMPSPOIL_FORWARDS ||
+                           a == ANIM_PART2_RUNNING_JUMPSPOIL_LEFT || a == ANIM_PART2_RUNNING_JUMPSPOIL_RIGHT;
+    const int32_t joint = left_hand ? JOINT_LEFT_HAND : JOINT_RIGHT_HAND;
     int32_t hand[3];
     joint_at(hand, man, a, g_event.frame + 1, joint);
     hand[0] += man->x, hand[1] += man->z, hand[2] += man->y;
     if (!ball_within(hand, 32, 42)) return;
     spoil_ball(man);
-    say(25, man, nullptr, 2);
+    say(COMMENT_SPOIL, man, nullptr, 2);
 }
 
 void anim_event_all_clear(PlayerSlot* man)
@@ -816,7 +833,7 @@ void anim_event_injury_end(PlayerSlot* man)
     man->man_flags |= 0x0400;
     if (man->team) ++man->team->interchanges_used;
     man->follow_on_primary = ANIM_GETUP_FACEUP;
-    say(90, man, nullptr, 250);
+    say(COMMENT_INJURED_REPLACED, man, nullptr, 250);
 }
 
 void anim_event_play_on_call(PlayerSlot*) { presentation::play_effect(EFFECT_PLAYON, 0, 74); }
@@ -825,7 +842,8 @@ void anim_event_mark_spoil_end(PlayerSlot*)
 {
     set_match_state(PLAY_ON);
     PlayerSlot* b = match_globals.controlled_man_b;
-    if (b && (b->secondary_animation == 355 || b->secondary_animation == 356)) set_man_animation(b, 357, 0, 4.0);
+    if (b && (b->secondary_animation == ANIM_START_MARK_SPOIL || b->secondary_animation == ANIM_HOLD_MARK_SPOIL))
+        set_man_animation(b, ANIM_FINISH_MARK_SPOIL, 0, 4.0);
 }
 
 void anim_event_thud(PlayerSlot*) { presentation::play_effect(EFFECT_FIGHT_8, 0, 105); }

@@ -26,7 +26,6 @@ namespace {
 constexpr int32_t LONG_KICK = 10240;
 constexpr int32_t SHORT_KICK = 4608;
 constexpr int32_t TACKLE_REACH = 385;
-constexpr int32_t PENDING_KICK_EVENT = 10;
 
 void count_man(PlayerSlot* man, ManStat s)
 {
@@ -70,16 +69,16 @@ void set_busy(PlayerSlot* man) { man->man_flags |= MAN_BUSY; }
 
 int32_t kick_commentary_kind(const PlayerSlot* a, int32_t distance, int32_t tx, int32_t ty)
 {
-    if (distance > LONG_KICK) return 1;
-    if (distance < 3840) return 2;
+    if (distance > LONG_KICK) return COMMENT_LONG_KICK;
+    if (distance < 3840) return COMMENT_SHORT_KICK;
     const int32_t dx = tx - a->x, dy = ty - a->y;
     if (int_abs(dx) < int_abs(dy)) {
-        if (int_abs(a->y) < int_abs(ty)) return 4;
-        if (int_abs(a->y) > int_abs(ty)) return 9;
+        if (int_abs(a->y) < int_abs(ty)) return COMMENT_KICK_TO_FLANK;
+        if (int_abs(a->y) > int_abs(ty)) return COMMENT_KICK_BACK_OR_INFIELD;
     }
-    if ((dx > 0 && a->side == 2) || (dx < 0 && a->side == 1)) return 7;
-    if ((dx < 0 && a->side == 2) || (dx > 0 && a->side == 1)) return 9;
-    return 0;
+    if ((dx > 0 && a->side == 2) || (dx < 0 && a->side == 1)) return COMMENT_KICK_FORWARD;
+    if ((dx < 0 && a->side == 2) || (dx > 0 && a->side == 1)) return COMMENT_KICK_BACK_OR_INFIELD;
+    return COMMENT_NO_GROUP;
 }
 
 int32_t choose_kick_animation(PlayerSlot* a, int32_t d, int32_t distance)
@@ -145,7 +144,7 @@ void start_kick(PlayerSlot* a)
         set_man_velocity_fixed(a, 0, 0);
         anim = ANIM_KICKSET;
     } else {
-        if (presentation::pending_commentary_event() != PENDING_KICK_EVENT) {
+        if (presentation::pending_commentary_event() != COMMENT_KICK) {
             if (a->team) ++a->team->kicks_attempted;
             count_man(a, MAN_STAT_KICKS);
             PlayerSlot* target = a->target_man;
@@ -284,7 +283,7 @@ void start_handball(PlayerSlot* a)
             r->wanted_facing = r->facing;
         }
     } else {
-        set_pending_commentary(22, a, nullptr, 2);
+        set_pending_commentary(COMMENT_HANDBALL, a, nullptr, 2);
     }
 
     a->man_flags &= static_cast<uint16_t>(~0x1000);
@@ -330,8 +329,8 @@ int32_t tackle_score(PlayerSlot* a, PlayerSlot* t, int32_t d)
 void act_tackle(PlayerSlot* a)
 {
     PlayerSlot* t = a->target_man;
-    if (holds_ball(a) || a->primary_animation == ANIM_RUNNING_FORWARDS_BUMP || a->primary_animation == 375 ||
-        (a->man_flags & 0x0580) || !t || (t->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY | MAN_CONTEST_A | 0x0400)))
+    if (holds_ball(a) || a->primary_animation == ANIM_RUNNING_FORWARDS_BUMP ||
+        a->primary_animation == ANIM_TACKLE_LUNGE || (a->man_flags & 0x0580) || !t || (t->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY | MAN_CONTEST_A | 0x0400)))
         return;
     const int32_t d = approx_vector_length(t->x - a->x, t->y - a->y);
     const int32_t ang = vector_angle(t->x - a->x, t->y - a->y);
@@ -426,14 +425,14 @@ void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kin
     }
     switch (kind) {
     case TACKLE_NO_BALL:
-        commentate(45, a, t);
+        commentate(COMMENT_TACKLE_COLLISION, a, t);
         pair_value_by_number(a, t, 7);
         break;
     case TACKLE_RELEASE:
         deflect_ball_random(t, a);
         a->man_flags2 |= MAN2_TACKLED;
         t->man_flags2 |= MAN2_TACKLED;
-        if (!(speed_share(a) < 21 && speed_share(t) < 21)) commentate(80, a, t);
+        if (!(speed_share(a) < 21 && speed_share(t) < 21)) commentate(COMMENT_BUMP, a, t);
         break;
     case TACKLE_INJURE:
         t->man_flags2 |= MAN2_INJURED;

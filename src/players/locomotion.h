@@ -9,20 +9,6 @@
 
 #include <cstdint>
 
-// Animation numbers beyond the driver's own.
-enum : uint32_t {
-    ANIM_STANDING_TURN_LEFT_90 = 121,
-    ANIM_STANDING_TURN_RIGHT_90 = 122,
-    ANIM_STANDING_TURN_180 = 123,
-    ANIM_RUNNING_TURN_LEFT_45 = 124,
-    ANIM_RUNNING_TURN_RIGHT_45 = 125,
-    ANIM_RUNNING_TURN_LEFT_90 = 126,
-    ANIM_RUNNING_TURN_RIGHT_90 = 127,
-    ANIM_RUNNING_TURN_180 = 128,
-    ANIM_START_MARK_SPOIL = 355,
-    ANIM_HOLD_MARK_SPOIL = 356,
-    ANIM_FINISH_MARK_SPOIL = 357,
-};
 
 // animation_flags bit: the current animation is kept.
 constexpr uint8_t ANIM_KEEP = 0x04;

@@ -29,7 +29,11 @@ namespace {
 
 bool between(uint32_t a, uint32_t lo, uint32_t hi) { return a >= lo && a <= hi; }
 
-constexpr uint32_t jumpspoil_contacts[] = {332, 335, 338, 341, 344, 347, 350, 353};
+constexpr uint32_t jumpspoil_contacts[] = {
+    ANIM_PART2_RUNNING_JUMPSPOIL_FORWARDS, ANIM_PART2_RUNNING_JUMPSPOIL_OVERHEAD,
+    ANIM_PART2_RUNNING_JUMPSPOIL_LEFT, ANIM_PART2_RUNNING_JUMPSPOIL_RIGHT,
+    ANIM_PART2_STANDING_JUMPSPOIL_FORWARDS, ANIM_PART2_STANDING_JUMPSPOIL_OVERHEAD,
+    ANIM_PART2_STANDING_JUMPSPOIL_LEFT, ANIM_PART2_STANDING_JUMPSPOIL_RIGHT};
 
 bool is_jumpspoil_part(uint32_t a)
 {
@@ -54,14 +58,16 @@ bool on_ground_other(const PlayerSlot* man, const PlayerSlot* other)
 
 namespace {
 
-// The standing animations (0, 5, 82, 121-123, 176, 194-218), a bit each:
+// The standing animations, a bit each:
 // asked of most men several times a tick, one test where the chain of
 // compares took a dozen.
-constexpr uint64_t standing_bits(int base)
+constexpr uint64_t standing_bits(uint32_t base)
 {
     uint64_t bits = 0;
-    for (int a = base; a < base + 64; ++a)
-        if (a == 0 || a == 5 || a == 82 || (a >= 121 && a <= 123) || a == 176 || (a >= 194 && a <= 218))
+    for (uint32_t a = base; a < base + 64; ++a)
+        if (a == ANIM_STAND || a == ANIM_STAND_WITHBALL || a == ANIM_UMPIRE_STAND ||
+            (a >= ANIM_STANDING_TURN_LEFT_90 && a <= ANIM_STANDING_TURN_180) || a == ANIM_FIELD_JUDGE_START_GAME ||
+            (a >= ANIM_PLAYER_IDLE_SWAY && a <= ANIM_PLAYER_IDLE_WB_3))
             bits |= uint64_t{1} << (a - base);
     return bits;
 }
@@ -81,18 +87,30 @@ bool is_walking_backwards(const PlayerSlot* man)
     return a == ANIM_WALK_BACKWARDS_NB || a == ANIM_WALK_BACKWARDS_WB || a == ANIM_BACKSTEP;
 }
 
-bool is_kick_along_ground(const PlayerSlot* man) { return between(man->primary_animation, 142, 143); }
-bool is_picking_up(const PlayerSlot* man) { return between(man->primary_animation, 239, 241); }
-bool is_running_slap(const PlayerSlot* man) { return between(man->primary_animation, 54, 62); }
+bool is_kick_along_ground(const PlayerSlot* man)
+{
+    return between(man->primary_animation, ANIM_RUN_KICK_ALONG_GROUND, ANIM_STATIC_KICK_ALONG_GROUND);
+}
+bool is_picking_up(const PlayerSlot* man)
+{
+    return between(man->primary_animation, ANIM_STANDING_PICKUP, ANIM_RUNNING_PICKUP);
+}
+bool is_running_slap(const PlayerSlot* man)
+{
+    return between(man->primary_animation, ANIM_RUNNING_SLAP_LEFT, ANIM_RUNNING_SLAP_FORWARD_LOW);
+}
 
 bool is_sidestepping(const PlayerSlot* man)
 {
     const uint32_t a = man->primary_animation;
-    return a == 145 || a == 146 || a == ANIM_QUICKSTEP_LEFT || a == ANIM_QUICKSTEP_RIGHT;
+    return a == ANIM_SIDESTEP_LEFT || a == ANIM_SIDESTEP_RIGHT || a == ANIM_QUICKSTEP_LEFT || a == ANIM_QUICKSTEP_RIGHT;
 }
 
-bool is_fight_move(const PlayerSlot* man) { return between(man->primary_animation, 296, 309); }
-bool is_kicking(const PlayerSlot* man) { return between(man->primary_animation, 21, 24); }
+bool is_fight_move(const PlayerSlot* man)
+{
+    return between(man->primary_animation, ANIM_UPPERCUT, ANIM_LOW_PUNCH_NOSTEP);
+}
+bool is_kicking(const PlayerSlot* man) { return between(man->primary_animation, ANIM_STATIC_KICK, ANIM_KICKSET); }
 
 bool is_jumpspoil_contact(const PlayerSlot* man)
 {

@@ -198,7 +198,7 @@ void walk_to_point(PlayerSlot* man, int32_t r)
         arrive_at_target(man);
         return;
     }
-    play_man_animation(man, 316, 0, 1.0); // GOALJUDGE_WALK_BACKWARDS
+    play_man_animation(man, ANIM_GOALJUDGE_WALK_BACKWARDS, 0, 1.0);
     man->man_flags |= MAN_BUSY;
 }
 
@@ -500,7 +500,8 @@ void update_player_effort()
 void update_man_speed(PlayerSlot* man)
 {
     const uint32_t anim = man->primary_animation;
-    if (anim == 145 || anim == 146 || anim == 193) return; // sidesteps and the bounce carry themselves
+    // Sidesteps and the bounce carry themselves.
+    if (anim == ANIM_SIDESTEP_LEFT || anim == ANIM_SIDESTEP_RIGHT || anim == ANIM_BOUNCE_BALL) return;
     const MatchGlobals& m = match_globals;
 
     if ((man->man_flags & 0x0F80) || (man->man_flags2 & MAN2_IN_AIR)) {

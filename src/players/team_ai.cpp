@@ -147,12 +147,12 @@ int32_t is_kicking_now(const PlayerSlot* man)
 {
     if (man->action == 49 || G().bounce_follow_code == 49)
         return 1;
-    return in_list(static_cast<int32_t>(man->primary_animation), {21, 22, 23, 237, 238});
+    return in_list(static_cast<int32_t>(man->primary_animation), {ANIM_STATIC_KICK, ANIM_RUNNING_KICK, ANIM_OVERHEAD_KICK, ANIM_RUNNING_KICK_LEFT, ANIM_RUNNING_KICK_RIGHT});
 }
 
 int32_t is_jump_spoil_start(const PlayerSlot* man)
 {
-    return in_list(static_cast<int32_t>(man->primary_animation), {331, 334, 337, 340, 343, 346, 349, 352});
+    return in_list(static_cast<int32_t>(man->primary_animation), {ANIM_PART1_RUNNING_JUMPSPOIL_FORWARDS, ANIM_PART1_RUNNING_JUMPSPOIL_OVERHEAD, ANIM_PART1_RUNNING_JUMPSPOIL_LEFT, ANIM_PART1_RUNNING_JUMPSPOIL_RIGHT, ANIM_PART1_STANDING_JUMPSPOIL_FORWARDS, ANIM_PART1_STANDING_JUMPSPOIL_OVERHEAD, ANIM_PART1_STANDING_JUMPSPOIL_LEFT, ANIM_PART1_STANDING_JUMPSPOIL_RIGHT});
 }
 
 void leave_contest_group(PlayerSlot* man)
@@ -431,8 +431,8 @@ void react_to_controlled_player(PlayerSlot* man)
     if (PlayerSlot* k = g.controlled_man_a)
         man->wanted_facing = static_cast<int16_t>(vector_angle(k->x - man->x, k->y - man->y));
     if (!g.ball_holder) {
-        if (man->secondary_animation == 356 || man->secondary_animation == 355) {
-            set_man_animation(man, 357, 0, 4.0);
+        if (man->secondary_animation == ANIM_HOLD_MARK_SPOIL || man->secondary_animation == ANIM_START_MARK_SPOIL) {
+            set_man_animation(man, ANIM_FINISH_MARK_SPOIL, 0, 4.0);
             return;
         }
         PlayerSlot* k = g.controlled_man_a;
@@ -448,7 +448,7 @@ void react_to_controlled_player(PlayerSlot* man)
         return;
     }
     if (is_standing_anim(man) && !man->secondary_data)
-        set_man_animation(man, 355, 0, 4.0);
+        set_man_animation(man, ANIM_START_MARK_SPOIL, 0, 4.0);
 }
 
 // ---- Confidence and grudges ----
@@ -684,11 +684,11 @@ int32_t any_free_fighter()
 int32_t start_fight_reaction(PlayerSlot* man, PlayerSlot* other)
 {
     if (aggression_scaled(grudge(other, man)) < 30) {
-        play_man_animation(other, 363, 0, 1.0);
+        play_man_animation(other, ANIM_ARGUE_HUH, 0, 1.0);
         other->man_flags |= MAN_BUSY;
         return 0;
     }
-    play_man_animation(other, 369, 0, 1.0);
+    play_man_animation(other, ANIM_AGGRO_TAKE_UP_FIGHTING_STANCE, 0, 1.0);
     other->man_flags |= MAN_BUSY;
     return 1;
 }
@@ -707,7 +707,7 @@ bool within_blow_reach(const PlayerSlot* man, const PlayerSlot* other, int32_t d
 bool rack_off_turns_to_fight(PlayerSlot* man, PlayerSlot* other)
 {
     // He answers once: while his "huh?" plays the rack-off runs it out.
-    if (other->primary_animation == 363)
+    if (other->primary_animation == ANIM_ARGUE_HUH)
         return false;
     return start_fight_reaction(man, other) != 0;
 }
@@ -720,7 +720,7 @@ void argue_not_guilty(PlayerSlot* man)
     // He protests where he stands: busy, he would be carried on by his
     // last step for as long as the protest played.
     clear_man_motion(man);
-    play_man_animation(man, 364, 0, 1.0);
+    play_man_animation(man, ANIM_ARGUE_NOT_GUILTY, 0, 1.0);
     man->man_flags |= MAN_BUSY;
     if (man->argue_count > 0)
         --man->argue_count;

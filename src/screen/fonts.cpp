@@ -64,7 +64,7 @@ struct CacheEntry {
 };
 CacheEntry g_cache[TEXT_CACHE_ENTRIES];
 
-bool hardware() { return screen.display_kind != 0; }
+bool hardware() { return screen.display_mode_index != 0; }
 bool valid_storage(int32_t s) { return s >= 0 && s < FONT_NUMBERS; }
 
 FontStore* store_of(int32_t storage) { return valid_storage(storage) && g_store[storage].loaded ? &g_store[storage] : nullptr; }

@@ -45,7 +45,7 @@ void show_at_level(const uint8_t* palette, int32_t level)
     show_palette();
 }
 
-bool fades_here() { return screen.display_kind == 0; }
+bool fades_here() { return screen.display_mode_index == 0; }
 bool step_has_levels() { return fade_step >= 1 && fade_step <= 255; }
 
 void fade_in(const uint8_t* target)

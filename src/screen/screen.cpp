@@ -34,7 +34,7 @@ const ScreenFormat screen_formats[SCREEN_FORMAT_COUNT] = {
 
 int32_t init_screen_format(int32_t format, int32_t)
 {
-    screen.display_kind = 0;
+    screen.display_mode_index = 0;
     install_text_measure();
     if (format < 0 || format >= SCREEN_FORMAT_COUNT)
         fatal_error_sub(FATAL_DIRECTX, static_cast<uint32_t>(format), "Unknown screen format", 0);
@@ -53,7 +53,7 @@ int32_t init_screen_format(int32_t format, int32_t)
                                       0};
     screen.width = SCREEN_WIDTH;
     screen.height = SCREEN_HEIGHT;
-    screen.pixel_count = SCREEN_WIDTH * SCREEN_HEIGHT;
+    screen.screen_bytes = SCREEN_WIDTH * SCREEN_HEIGHT;
     screen.half_height = SCREEN_HEIGHT / 2;
     screen.height_fixed = SCREEN_HEIGHT << 16;
     screen.display_buffer = 2;
@@ -65,7 +65,7 @@ int32_t init_screen_format(int32_t format, int32_t)
     return 1;
 }
 
-void set_screen_display_kind(int32_t kind) { screen.display_kind = static_cast<uint32_t>(kind); }
+void set_screen_display_kind(int32_t kind) { screen.display_mode_index = static_cast<uint32_t>(kind); }
 
 void set_screen_pitch(int32_t pitch)
 {

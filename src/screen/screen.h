@@ -19,10 +19,12 @@ struct ScreenPixelFormat {
 };
 
 struct ScreenRecord {
-    uint32_t display_kind; // 0 software, 1 hardware
+    uint32_t display_mode_index; // 0 software, 1 hardware: picks a screen's picture path
     ScreenPixelFormat pixel_format;
     uint32_t bits_per_pixel, red_mask, green_mask, blue_mask;
-    uint32_t width, height, pixel_count, half_height;
+    uint32_t width, height;
+    uint32_t screen_bytes; // of a screen-sized 8-bit picture, whatever the pixel format
+    uint32_t half_height;
     uint32_t height_fixed; // 16.16
     uint32_t pitch;
     uint32_t display_buffer; // 1 or 2

@@ -29,16 +29,18 @@ namespace {
 
 transition_present_hook present_hook = nullptr;
 
+// The screen as the effects see it: rows screen_width bytes apart,
+// screen_bytes in a picture.
 struct Screen {
-    int32_t width, height;
-    uint32_t bytes;
-    size_t row(int32_t y) const { return size_t(y) * size_t(width); }
+    int32_t screen_width, screen_height;
+    uint32_t screen_bytes;
+    size_t row(int32_t y) const { return size_t(y) * size_t(screen_width); }
 };
 
 Screen current_screen()
 {
     Screen s{int32_t(screen.width ? screen.width : SCREEN_WIDTH), int32_t(screen.height ? screen.height : SCREEN_HEIGHT), 0};
-    s.bytes = uint32_t(s.width) * uint32_t(s.height);
+    s.screen_bytes = uint32_t(s.screen_width) * uint32_t(s.screen_height);
     return s;
 }
 
@@ -49,7 +51,7 @@ void present(const uint8_t* picture, bool flip)
         return;
     }
     const Screen s = current_screen();
-    if (back_surface) copy_to_surface(picture, back_surface, s.width, s.height);
+    if (back_surface) copy_to_surface(picture, back_surface, s.screen_width, s.screen_height);
     if (flip) flip_screen();
 }
 
@@ -64,7 +66,7 @@ struct WorkPicture {
 
 void copy_row(uint8_t* to, const uint8_t* from, const Screen& s, int32_t to_row, int32_t from_row)
 {
-    std::memcpy(to + s.row(to_row), from + s.row(from_row), size_t(s.width));
+    std::memcpy(to + s.row(to_row), from + s.row(from_row), size_t(s.screen_width));
 }
 
 // ---- Effect 1: bands squeezed to slats.
@@ -76,7 +78,7 @@ void squeeze_band(uint8_t* work, const uint8_t* old_picture, const uint8_t* new_
     const int32_t bottom = band - squeezed - top;
     int32_t y = first;
     auto put = [&](const uint8_t* from, int32_t from_row) {
-        if (y < s.height && from_row < s.height) copy_row(work, from, s, y, from_row);
+        if (y < s.screen_height && from_row < s.screen_height) copy_row(work, from, s, y, from_row);
         ++y;
     };
     for (int32_t i = 0; i < top; ++i) put(new_picture, y);
@@ -96,7 +98,7 @@ void squeeze_band(uint8_t* work, const uint8_t* old_picture, const uint8_t* new_
 // then cut, as effect 4 does, rather than run off the picture).
 const transition_geometry_row* geometry_for_screen(const Screen& s)
 {
-    const int32_t row = transition_geometry_row_for(s.width, s.height);
+    const int32_t row = transition_geometry_row_for(s.screen_width, s.screen_height);
     return row < 0 ? nullptr : &transition_geometry[row];
 }
 
@@ -106,13 +108,13 @@ void transition_squeeze_bands(const uint8_t* old_picture, const uint8_t* new_pic
     const transition_geometry_row* row = geometry_for_screen(s);
     if (!row) return;
     const transition_geometry_row& g = *row;
-    WorkPicture work(s.bytes);
+    WorkPicture work(s.screen_bytes);
     reset_tick_counter();
     for (int32_t position = 0; position < SQUEEZE_WINDOW;) {
         const int32_t squeezed = g.squeeze_list[position];
         if (squeezed == 0) break;
         // Bands stop at the screen's last row.
-        for (int32_t first = 0; first < s.height; first += g.band)
+        for (int32_t first = 0; first < s.screen_height; first += g.band)
             squeeze_band(work.pixels, old_picture, new_picture, s, first, g.band, squeezed);
         present(work.pixels, true);
         position += get_elapsed_ticks();
@@ -128,7 +130,7 @@ void transition_squeeze_bands(const uint8_t* old_picture, const uint8_t* new_pic
 void copy_strips(uint8_t* work, const uint8_t* from, const Screen& s, int32_t y, int32_t first)
 {
     uint8_t* row = work + s.row(y);
-    for (int32_t x = first; x + 16 <= s.width; x += 32) std::memcpy(row + x, from + x, 16);
+    for (int32_t x = first; x + 16 <= s.screen_width; x += 32) std::memcpy(row + x, from + x, 16);
 }
 
 // The even strips: the new picture's bottom k rows, then the old picture
@@ -136,7 +138,7 @@ void copy_strips(uint8_t* work, const uint8_t* from, const Screen& s, int32_t y,
 void slide_strips_down(uint8_t* work, const uint8_t* old_picture, const uint8_t* new_picture, const Screen& s,
                        int32_t k)
 {
-    const int32_t h = s.height;
+    const int32_t h = s.screen_height;
     for (int32_t y = 0; y < h; ++y)
         copy_strips(work, y < k ? new_picture + s.row(h - k + y) : old_picture + s.row(y - k), s, y, 0);
 }
@@ -146,7 +148,7 @@ void slide_strips_down(uint8_t* work, const uint8_t* old_picture, const uint8_t*
 void slide_strips_up(uint8_t* work, const uint8_t* old_picture, const uint8_t* new_picture, const Screen& s,
                      int32_t k)
 {
-    const int32_t h = s.height;
+    const int32_t h = s.screen_height;
     for (int32_t y = 0; y < h; ++y)
         copy_strips(work, y < h - k ? old_picture + s.row(y + k) : new_picture + s.row(y - (h - k)), s, y, 16);
 }
@@ -154,9 +156,9 @@ void slide_strips_up(uint8_t* work, const uint8_t* old_picture, const uint8_t* n
 void transition_sliding_strips(const uint8_t* old_picture, const uint8_t* new_picture)
 {
     const Screen s = current_screen();
-    WorkPicture work(s.bytes);
+    WorkPicture work(s.screen_bytes);
     reset_tick_counter();
-    for (int32_t k = 3; k < s.height;) {
+    for (int32_t k = 3; k < s.screen_height;) {
         slide_strips_down(work.pixels, old_picture, new_picture, s, k);
         slide_strips_up(work.pixels, old_picture, new_picture, s, k);
         present(work.pixels, true);
@@ -183,10 +185,10 @@ void copy_tile(uint8_t* work, const uint8_t* new_picture, const Screen& s, const
 
 // The 64 tiles in the row's order, each shown as it is laid.
 void copy_tiles_in_order(uint8_t* work, const uint8_t* new_picture, const Screen& s, const transition_geometry_row& g,
-                         const uint32_t order[TILE_COUNT])
+                         const uint32_t tile_order[TILE_COUNT])
 {
     for (int32_t n = 0; n < TILE_COUNT; ++n) {
-        copy_tile(work, new_picture, s, g, order[n]);
+        copy_tile(work, new_picture, s, g, tile_order[n]);
         present(work, true);
     }
 }
@@ -196,12 +198,12 @@ void transition_tile_spiral(const uint8_t* old_picture, const uint8_t* new_pictu
     const Screen s = current_screen();
     const transition_geometry_row* g = geometry_for_screen(s);
     if (!g) return;
-    WorkPicture work(s.bytes);
-    std::memcpy(work.pixels, old_picture, s.bytes);
-    uint32_t order[TILE_COUNT];
-    build_tile_order(int32_t(g - transition_geometry), s.width, order);
+    WorkPicture work(s.screen_bytes);
+    std::memcpy(work.pixels, old_picture, s.screen_bytes);
+    uint32_t tile_order[TILE_COUNT];
+    build_tile_order(int32_t(g - transition_geometry), s.screen_width, tile_order);
     reset_tick_counter();
-    copy_tiles_in_order(work.pixels, new_picture, s, *g, order);
+    copy_tiles_in_order(work.pixels, new_picture, s, *g, tile_order);
     present(work.pixels, false);
 }
 
@@ -235,7 +237,7 @@ void draw_roll_rows(uint8_t* work, const uint8_t* old_picture, const Screen& s, 
     auto copy = [&] {
         // At most t copies a frame, and never a row outside the picture.
         if (copies++ >= t) return false;
-        if (d < s.height && d >= 0) {
+        if (d < s.screen_height && d >= 0) {
             if (d < st.top) st.top = d;
             copy_row(work, old_picture, s, d, source);
         }
@@ -261,18 +263,18 @@ void reveal_rows_above_roll(uint8_t* work, const uint8_t* new_picture, const Scr
 {
     if (st.top > st.previous_top && st.top >= 1)
         for (int32_t y = st.top - 1; y >= st.previous_top; --y)
-            if (y < s.height) copy_row(work, new_picture, s, y, y);
+            if (y < s.screen_height) copy_row(work, new_picture, s, y, y);
 }
 
 void transition_roll_down(const uint8_t* old_picture, const uint8_t* new_picture)
 {
     const Screen s = current_screen();
     const std::vector<RollEntry> table = roll_table();
-    WorkPicture work(s.bytes);
-    std::memcpy(work.pixels, old_picture, s.bytes);
+    WorkPicture work(s.screen_bytes);
+    std::memcpy(work.pixels, old_picture, s.screen_bytes);
     reset_tick_counter();
     RollState st;
-    for (int32_t t = 8; t < s.height + 50;) {
+    for (int32_t t = 8; t < s.screen_height + 50;) {
         draw_roll_rows(work.pixels, old_picture, s, table, st, t);
         reveal_rows_above_roll(work.pixels, new_picture, s, st);
         present(work.pixels, true);
@@ -350,7 +352,7 @@ std::vector<PeelEntry> peel_table()
 // A position on a diagonal, moved up and to the right one pixel a step.
 struct DiagonalCursor {
     int32_t x, y;
-    bool inside(const Screen& s) const { return x >= 0 && y >= 0 && x < s.width && y < s.height; }
+    bool inside(const Screen& s) const { return x >= 0 && y >= 0 && x < s.screen_width && y < s.screen_height; }
     void advance(int32_t n)
     {
         x += n;
@@ -462,8 +464,8 @@ void draw_peel_frame(uint8_t* work, const uint8_t* old_picture, const uint8_t* n
 void transition_corner_peel(const uint8_t* old_picture, const uint8_t* new_picture)
 {
     const Screen s = current_screen();
-    WorkPicture work(s.bytes);
-    const int32_t W = s.width, H = s.height;
+    WorkPicture work(s.screen_bytes);
+    const int32_t W = s.screen_width, H = s.screen_height;
     const DiagonalTables t{W,
                            H,
                            W + H + 19,
@@ -474,9 +476,9 @@ void transition_corner_peel(const uint8_t* old_picture, const uint8_t* new_pictu
                            build_diagonal_step_table(W, H)};
     const std::vector<PeelEntry> table = peel_table();
     PeelState st{t.D, t.D};
-    std::memcpy(work.pixels, old_picture, s.bytes);
+    std::memcpy(work.pixels, old_picture, s.screen_bytes);
     reset_tick_counter();
-    for (int32_t p = s.width + s.height + 9; p >= 0;) {
+    for (int32_t p = s.screen_width + s.screen_height + 9; p >= 0;) {
         draw_peel_frame(work.pixels, old_picture, new_picture, s, t, table, st, p);
         present(work.pixels, true);
         p -= 8 * get_elapsed_ticks();

@@ -62,10 +62,10 @@ TEST_F(Screen, FormatsSetSizesMasksAndRowTables)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        screen.display_kind = 1;
+        screen.display_mode_index = 1;
         clip_window[0] = ClipWindow{1, 2, 3, 4};
         ASSERT_EQ(init_screen_format(c.format), 1);
-        EXPECT_EQ(screen.display_kind, 0u);
+        EXPECT_EQ(screen.display_mode_index, 0u);
         EXPECT_EQ(screen.bits_per_pixel, c.bits);
         EXPECT_EQ(screen.pixel_format.size, 32u);
         EXPECT_EQ(screen.pixel_format.flags, c.flags);
@@ -75,7 +75,7 @@ TEST_F(Screen, FormatsSetSizesMasksAndRowTables)
         EXPECT_EQ(screen.blue_mask, c.blue);
         EXPECT_EQ(screen.width, 640u);
         EXPECT_EQ(screen.height, 480u);
-        EXPECT_EQ(screen.pixel_count, 307200u);
+        EXPECT_EQ(screen.screen_bytes, 307200u);
         EXPECT_EQ(screen.half_height, 240u);
         EXPECT_EQ(screen.height_fixed, 480u << 16);
         EXPECT_EQ(screen.display_buffer, 2u);
@@ -204,7 +204,7 @@ TEST_F(Screen, FadeHalvesAndLevels)
     EXPECT_EQ(reds(), (std::vector<int>{20, 160, 10}));
 
     // The hardware display has no palette to fade; the step is still kept.
-    screen.display_kind = 1;
+    screen.display_mode_index = 1;
     g_sets.clear();
     fade_palette(0, 255, target.data(), 32);
     fade_palette(0, 255, nullptr, 32);
