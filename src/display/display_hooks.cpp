@@ -313,7 +313,6 @@ void install_match_hooks()
                 .drop_queued_commentary = drop_waiting,
                 .last_spoken_event = last_group,
                 .commentary_speaks = speaks,
-                .commentary_state = pending_group,
                 .swap_name_sample_entries = swap_name_sample_entries,
                 .commentary_within_phrase = within_phrase,
                 .phrase_remaining_ticks = remaining_ticks,
@@ -355,8 +354,6 @@ void install_match_hooks()
                 // The aim a person's kick-out starts from is his set kick's own.
                 .set_aiming_panel = nullptr,
                 .close_hud_panels = close_hud_panels,
-                // A new set-up's clearing: both bars closed.
-                .clear_hud_panels = close_hud_panels,
                 .kick_panel_open = power_bar_open,
                 .mark_kick_panel_reopen = mark_kick_panel_reopen,
                 .reopen_kick_panel = reopen_kick_panel,

@@ -109,7 +109,8 @@ struct MatchHooks {
         void (*flush_pending_commentary)();
         // Forgets the stored phrase.
         void (*clear_pending_commentary)();
-        // The stored phrase's event, -1 when none [-1].
+        // The stored phrase's event, -1 when none [-1]: the ball's flight
+        // stays quiet over a kick's own.
         int32_t (*pending_commentary_event)();
         // The queued event, -1 when none [-1].
         int32_t (*queued_commentary_event)();
@@ -119,8 +120,6 @@ struct MatchHooks {
         int32_t (*last_spoken_event)();
         // Non-zero when commentary is on [0].
         int32_t (*commentary_speaks)();
-        // The commentary's state word [0].
-        int32_t (*commentary_state)();
         // Exchanges two men's spoken-name entries after an interchange.
         void (*swap_name_sample_entries)(int32_t team, int32_t number_a, int32_t number_b);
         // Non-zero while a phrase is under way [0].
@@ -202,10 +201,8 @@ struct MatchHooks {
         // Aims the set-kick panel. The game's panel draws the meter and the
         // aim error, not an aim of its own: empty in the game.
         void (*set_aiming_panel)(int32_t angle, int32_t distance);
-        // Closes both panels.
+        // Closes both panels; every match set-up starts with them closed.
         void (*close_hud_panels)();
-        // Match set-up: both panels closed.
-        void (*clear_hud_panels)();
         // Non-zero while the set-kick panel is open [0].
         int32_t (*kick_panel_open)();
         // The person leaves with the kick panel open: it opens again when
@@ -473,11 +470,6 @@ inline int32_t commentary_speaks()
     const auto f = match_hooks.commentary.commentary_speaks;
     return f ? f() : 0;
 }
-inline int32_t commentary_state()
-{
-    const auto f = match_hooks.commentary.commentary_state;
-    return f ? f() : 0;
-}
 inline void swap_name_sample_entries(int32_t team, int32_t number_a, int32_t number_b)
 {
     if (auto f = match_hooks.commentary.swap_name_sample_entries) f(team, number_a, number_b);
@@ -622,10 +614,6 @@ inline void set_aiming_panel(int32_t angle, int32_t distance)
 inline void close_hud_panels()
 {
     if (auto f = match_hooks.hud.close_hud_panels) f();
-}
-inline void clear_hud_panels()
-{
-    if (auto f = match_hooks.hud.clear_hud_panels) f();
 }
 inline int32_t kick_panel_open()
 {
