@@ -32,7 +32,9 @@ struct MatchHooks {
     // Replay: records the match as it is played and plays a recording back.
     // Called by the tick. During playback the tick is the replay's alone, and
     // only then may it write the men and the ball (it puts back the recorded
-    // ones); otherwise it reads the match records and writes none.
+    // ones); otherwise it reads the match records and writes none. The game's
+    // replay is a screen of its own, with its own frames, panel and keys:
+    // nothing of it is drawn over the match.
     struct Replay {
         // Each tick: records it (not during playback).
         void (*record_replay_frame)(uint32_t tick);
@@ -46,15 +48,6 @@ struct MatchHooks {
         void (*start_replay_playback)(uint32_t tick);
         // Empties the replay buffer (match set-up).
         void (*reset_replay)();
-        // The man the replay follows, whose name the frame shows [nullptr].
-        // The game's replay is its own screen, with its own frames, panel and
-        // screenshot key: these three stay empty in it, and the match frame's
-        // branch for a replay drawn over the match never runs.
-        PlayerSlot* (*replay_focus_man)();
-        // Non-zero while the replay view is open over the match [0].
-        int32_t (*replay_view_open)();
-        // Each frame: the replay overlay with its own radar and screenshot keys.
-        void (*run_replay_overlay)();
     } replay;
 
     // Cameras: pointed by the rules at stoppages and stepped once a tick; their
@@ -180,7 +173,8 @@ struct MatchHooks {
         void (*end_message_banner)();
         // Clears the banner (a scene cut).
         void (*clear_message_banner)();
-        // The team highlight panel of a team with four values.
+        // The team highlight panel of a team with four values. The game's HUD
+        // has no such panel and leaves this empty.
         void (*start_team_highlight)(int32_t team, int32_t a, int32_t b, int32_t c, int32_t d);
         // The HUD panel timer down by 256, not below 0.
         void (*step_hud_panel_timer)();
@@ -213,9 +207,6 @@ struct MatchHooks {
         void (*reopen_kick_panel)();
         // Non-zero while the second HUD panel is open [0].
         int32_t (*second_panel_open)();
-        // The HUD panels' slide offset in y [0]. The game's bottom panels do
-        // not slide: empty in the game.
-        int32_t (*panel_slide)();
         // The set-kick panel's aim error percentage (scaled by the difficulty), strength and maximum.
         void (*kick_panel_values)(float* aim_error, float* strength, float* maximum);
         // Each frame: the kick-strength bar (and the fighters' health bars in a fight).
@@ -234,9 +225,6 @@ struct MatchHooks {
         void (*arrange_overlay_ring)(TeamRecord* team, int32_t a, int32_t b, int32_t count);
         // Advances it.
         void (*update_team_overlay)(TeamRecord* team, int32_t mode, int32_t arg);
-        // Non-zero while it is busy [0]. The game's overlay takes each step
-        // as it comes: empty in the game.
-        int32_t (*team_overlay_busy)(const TeamRecord* team);
         // A human team's ring marker point at a throw-in (his zone's centre);
         // 0 when it has none [0].
         int32_t (*team_marker_point)(int32_t team, float* x, float* y, float* z);
@@ -268,8 +256,8 @@ struct MatchHooks {
         void (*release_match_resources)();
     } models;
 
-    // Screen: the frame's drawing, the screen transitions, the 3D device and the
-    // paused frame. Called by the match screen each frame and by the rules at
+    // Screen: the frame's drawing, the screen transitions and the paused
+    // frame. Called by the match screen each frame and by the rules at
     // scene cuts; a running transition holds the clock and the men. The frame
     // copies each man's place and pose into his display fields; it writes no
     // other match record.
@@ -306,16 +294,8 @@ struct MatchHooks {
         void (*enable_text_sprite_queue)();
         // And off.
         void (*disable_text_sprite_queue)();
-        // Non-zero when a change of 3D device was asked for; the call clears it [0].
-        // Nothing asks for one during a match: both entries stay empty.
-        int32_t (*change_3d_device_requested)();
-        // Offers the choice of 3D device.
-        void (*select_3d_device)();
         // While P holds the match: draws one frame and reads the keys; 0 when there is no screen [0].
         int32_t (*run_pause_frame)();
-        // A debugging message box: a developer's check that never fires in
-        // play; empty in the game.
-        void (*message_box)(const char* text);
     } screen;
 };
 
@@ -351,20 +331,6 @@ inline void start_replay_playback(uint32_t tick)
 inline void reset_replay()
 {
     if (auto f = match_hooks.replay.reset_replay) f();
-}
-inline PlayerSlot* replay_focus_man()
-{
-    const auto f = match_hooks.replay.replay_focus_man;
-    return f ? f() : nullptr;
-}
-inline int32_t replay_view_open()
-{
-    const auto f = match_hooks.replay.replay_view_open;
-    return f ? f() : 0;
-}
-inline void run_replay_overlay()
-{
-    if (auto f = match_hooks.replay.run_replay_overlay) f();
 }
 
 inline void init_camera_system()
@@ -633,11 +599,6 @@ inline int32_t second_panel_open()
     const auto f = match_hooks.hud.second_panel_open;
     return f ? f() : 0;
 }
-inline int32_t panel_slide()
-{
-    const auto f = match_hooks.hud.panel_slide;
-    return f ? f() : 0;
-}
 inline void kick_panel_values(float* aim_error, float* strength, float* maximum)
 {
     if (auto f = match_hooks.hud.kick_panel_values) f(aim_error, strength, maximum);
@@ -662,11 +623,6 @@ inline void arrange_overlay_ring(TeamRecord* team, int32_t a, int32_t b, int32_t
 inline void update_team_overlay(TeamRecord* team, int32_t mode, int32_t arg)
 {
     if (auto f = match_hooks.overlay.update_team_overlay) f(team, mode, arg);
-}
-inline int32_t team_overlay_busy(const TeamRecord* team)
-{
-    const auto f = match_hooks.overlay.team_overlay_busy;
-    return f ? f(team) : 0;
 }
 inline int32_t team_marker_point(int32_t team, float* x, float* y, float* z)
 {
@@ -765,23 +721,10 @@ inline void fade_palette_in()
 {
     if (auto f = match_hooks.screen.fade_palette_in) f();
 }
-inline int32_t change_3d_device_requested()
-{
-    const auto f = match_hooks.screen.change_3d_device_requested;
-    return f ? f() : 0;
-}
-inline void select_3d_device()
-{
-    if (auto f = match_hooks.screen.select_3d_device) f();
-}
 inline int32_t run_pause_frame()
 {
     const auto f = match_hooks.screen.run_pause_frame;
     return f ? f() : 0;
-}
-inline void message_box(const char* text)
-{
-    if (auto f = match_hooks.screen.message_box) f(text);
 }
 inline void set_sprite_queues(bool on)
 {

@@ -735,11 +735,3 @@ void schedule_phase_change(int32_t state, int32_t transition, int32_t value)
     g.pending_cut_state = state;
     g.cut_fade_in_kind = value;
 }
-
-void check_control_records()
-{
-    for (const TeamRecord& t : team_records)
-        for (const ContestGroup& g : controllers)
-            if ((g.group_words[0] & 1) && g.side == (&t == &team_records[0] ? -1 : 1) && !g.men[0])
-                presentation::message_box("control is fucked");
-}
