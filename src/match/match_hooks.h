@@ -148,8 +148,7 @@ struct MatchHooks {
         // At frequency Hz (0: the sample's own), volume 0..127 scaled by the effects setting; pan centre.
         void (*play_effect)(int32_t effect, int32_t frequency, int32_t volume);
         // The same, delay ticks from now; one delayed effect is kept.
-        void (*schedule_effect)(int32_t effect, int32_t frequency, int32_t volume, int32_t a, int32_t b,
-                                int32_t delay);
+        void (*schedule_effect)(int32_t effect, int32_t frequency, int32_t volume, int32_t delay);
         // Each tick: plays the delayed effect when due.
         void (*service_scheduled_effect)();
     } sound;
@@ -496,9 +495,9 @@ inline void play_effect(int32_t effect, int32_t frequency, int32_t volume)
 {
     if (auto f = match_hooks.sound.play_effect) f(effect, frequency, volume);
 }
-inline void schedule_effect(int32_t effect, int32_t frequency, int32_t volume, int32_t a, int32_t b, int32_t delay)
+inline void schedule_effect(int32_t effect, int32_t frequency, int32_t volume, int32_t delay)
 {
-    if (auto f = match_hooks.sound.schedule_effect) f(effect, frequency, volume, a, b, delay);
+    if (auto f = match_hooks.sound.schedule_effect) f(effect, frequency, volume, delay);
 }
 inline void service_scheduled_effect()
 {
