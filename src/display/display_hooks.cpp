@@ -1,6 +1,6 @@
 // The match's hook table as the display fills it: every entry in one place,
-// in the table's order (nullptr where the display has none, and the
-// default stands in the game as in a headless run).
+// in the table's order. An entry the display has none for is left out, and
+// the headless presentation's stands in the game as in a headless run.
 #include "display/camera_presets.h"
 #include "display/commentary.h"
 #include "display/hud.h"
@@ -333,7 +333,6 @@ void install_match_hooks()
                 .show_message = banner_text,
                 .end_message_banner = end_message_banner,
                 .clear_message_banner = clear_message_banner,
-                .start_team_highlight = nullptr,
                 .step_hud_panel_timer = step_banner_hold,
                 .set_hud_text = banner_line,
                 .draw_score_clock = draw_score_clock,
@@ -390,8 +389,6 @@ void install_match_hooks()
                 .disable_sprite_queue = disable_sprite_queue,
                 .enable_text_sprite_queue = enable_text_sprite_queue,
                 .disable_text_sprite_queue = disable_text_sprite_queue,
-                // The match screen lends its own for its frame loop.
-                .run_pause_frame = nullptr,
             },
     };
 }

@@ -127,14 +127,16 @@ void play_match(int32_t mode)
     restart_timer(&match_tick_record);
     // 6.
     m.flow_flags = static_cast<uint16_t>(m.flow_flags & ~(FLOW_KEEP_C | LEAVE));
-    // The pause draws its own frames unless the display brings its own.
-    const bool own_pause = match_hooks.screen.run_pause_frame == nullptr;
+    // The pause draws this screen's frames unless the presentation brings
+    // its own.
+    const auto installed_pause = match_hooks.screen.run_pause_frame;
+    const bool own_pause = !installed_pause || installed_pause == headless_presentation.screen.run_pause_frame;
     if (own_pause)
         match_hooks.screen.run_pause_frame = pause_frame;
     // 7.
     match_frame_loop();
     if (own_pause)
-        match_hooks.screen.run_pause_frame = nullptr;
+        match_hooks.screen.run_pause_frame = installed_pause;
     // 8.
     if (m.flow_flags & LEAVE_OVER)
         m.init_mode = 0;
