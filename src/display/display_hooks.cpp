@@ -1,6 +1,6 @@
 // The match's hook table as the display fills it: every entry in one place,
-// in the table's order (nullptr where the display has none, and the
-// default stands in the game as in a headless run).
+// in the table's order. An entry the display has none for is left out, and
+// the headless presentation's stands in the game as in a headless run.
 #include "display/camera_presets.h"
 #include "display/commentary.h"
 #include "display/hud.h"
@@ -223,11 +223,6 @@ void team_ring(int32_t team, float x, float, float z, float angle)
 
 // The HUD's, the replay's and the sound's adapters.
 
-// The team highlight panel's values, stored for the panel that shows them.
-struct TeamHighlight {
-    int32_t team, a, b, c, d;
-} team_highlight;
-
 void record_unless_replaying(uint32_t tick)
 {
     if (!replay_screen.playback) record_replay_frame(tick);
@@ -242,7 +237,6 @@ void panel_sprite(int32_t sprite, int32_t x, int32_t y, int32_t flags, int32_t d
 {
     queue_hud_sprite(HUD_PANELS, sprite, x, y, flags, depth, scale, alpha);
 }
-void store_highlight(int32_t team, int32_t a, int32_t b, int32_t c, int32_t d) { team_highlight = {team, a, b, c, d}; }
 void ring(TeamRecord* team, int32_t busy, int32_t first, int32_t n) { arrange_overlay_ring(team, busy, first, n); }
 
 int32_t pending_group() { return pending_commentary.group; }
@@ -280,9 +274,6 @@ void install_match_hooks()
                 .set_replay_playback = set_replay_match_playback,
                 .start_replay_playback = replay_match_tick,
                 .reset_replay = reset_replay,
-                .replay_focus_man = nullptr,
-                .replay_view_open = nullptr,
-                .run_replay_overlay = nullptr,
             },
         .camera =
             {
@@ -313,7 +304,6 @@ void install_match_hooks()
                 .drop_queued_commentary = drop_waiting,
                 .last_spoken_event = last_group,
                 .commentary_speaks = speaks,
-                .commentary_state = pending_group,
                 .swap_name_sample_entries = swap_name_sample_entries,
                 .commentary_within_phrase = within_phrase,
                 .phrase_remaining_ticks = remaining_ticks,
@@ -343,7 +333,6 @@ void install_match_hooks()
                 .show_message = banner_text,
                 .end_message_banner = end_message_banner,
                 .clear_message_banner = clear_message_banner,
-                .start_team_highlight = store_highlight,
                 .step_hud_panel_timer = step_banner_hold,
                 .set_hud_text = banner_line,
                 .draw_score_clock = draw_score_clock,
@@ -355,13 +344,10 @@ void install_match_hooks()
                 // The aim a person's kick-out starts from is his set kick's own.
                 .set_aiming_panel = nullptr,
                 .close_hud_panels = close_hud_panels,
-                // A new set-up's clearing: both bars closed.
-                .clear_hud_panels = close_hud_panels,
                 .kick_panel_open = power_bar_open,
                 .mark_kick_panel_reopen = mark_kick_panel_reopen,
                 .reopen_kick_panel = reopen_kick_panel,
                 .second_panel_open = countdown_open,
-                .panel_slide = nullptr,
                 .kick_panel_values = kick_panel_values,
                 .draw_power_bar = draw_power_bar_any,
                 .set_fight_bars = set_fight_bars,
@@ -371,7 +357,6 @@ void install_match_hooks()
                 .init_team_overlay = init_team_overlay,
                 .arrange_overlay_ring = ring,
                 .update_team_overlay = update_team_overlay,
-                .team_overlay_busy = nullptr,
                 .team_marker_point = throw_in_marker_point,
                 .throw_in_angle = throw_in_overlay_angle,
                 .place_model_ring = team_ring,
@@ -404,11 +389,7 @@ void install_match_hooks()
                 .disable_sprite_queue = disable_sprite_queue,
                 .enable_text_sprite_queue = enable_text_sprite_queue,
                 .disable_text_sprite_queue = disable_text_sprite_queue,
-                .change_3d_device_requested = nullptr,
-                .select_3d_device = nullptr,
-                // The match screen lends its own for its frame loop.
-                .run_pause_frame = nullptr,
-                .message_box = nullptr,
+                .message_box = developer_message_box,
             },
     };
 }

@@ -88,8 +88,9 @@ void place_scene_objects();
 void draw_texture_slot(int32_t slot);
 void draw_overlay_model();
 
-// Fills the match's whole hook table (match/match_hooks.h) with the
-// display's entries: the one place the game installs them.
+// Installs the display's presentation in the match's hook table
+// (match/match_hooks.h): the headless presentation with the display's
+// entries set, the one place the game installs them.
 void install_match_hooks();
 // Frees everything and empties the tables (tests).
 void reset_match_scene();

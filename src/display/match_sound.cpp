@@ -116,9 +116,9 @@ void stop_effect(int32_t id)
     if (match_effects[id].sound >= 0) stop_sample(match_effects[id].sound);
 }
 
-void schedule_effect(int32_t id, int32_t frequency, int32_t volume, int32_t a, int32_t b, int32_t delay)
+void schedule_effect(int32_t id, int32_t frequency, int32_t volume, int32_t delay)
 {
-    match_sound.scheduled = ScheduledEffect{id, frequency, volume, a, b, delay};
+    match_sound.scheduled = ScheduledEffect{id, frequency, volume, delay};
 }
 
 void service_scheduled_effect()

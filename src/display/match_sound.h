@@ -16,7 +16,7 @@ struct MatchEffect {
 extern MatchEffect match_effects[MATCH_EFFECT_COUNT];
 
 struct ScheduledEffect {
-    int32_t id, frequency, volume, a, b;
+    int32_t id, frequency, volume;
     int32_t delay; // -1 none
 };
 
@@ -47,7 +47,7 @@ void free_match_effects();
 // setting (0 or less counts as 127).
 void play_effect(int32_t id, int32_t frequency, int32_t volume);
 void stop_effect(int32_t id);
-void schedule_effect(int32_t id, int32_t frequency, int32_t volume, int32_t a, int32_t b, int32_t delay);
+void schedule_effect(int32_t id, int32_t frequency, int32_t volume, int32_t delay);
 void service_scheduled_effect();
 // The sample layer's volume for an effect, 0 when nothing is to be heard.
 int32_t effect_volume(int32_t volume);

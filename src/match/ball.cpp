@@ -59,7 +59,7 @@ void top_of_flight_commentary(BallState* ball)
 {
     MatchGlobals& g = match_globals;
     PlayerSlot* kicker = g.last_kicker;
-    if (presentation::commentary_state() == 10 || !kicker || g.previous_match_state == BREAK_EXIT ||
+    if (presentation::pending_commentary_event() == COMMENT_KICK || !kicker || g.previous_match_state == BREAK_EXIT ||
         ball->bounce_count != 0 || !(ball->flight_flags & FLIGHT_KICKED))
         return;
     const int32_t goal_x = kicker->side == 2 ? 24562 : -24562;
@@ -113,7 +113,7 @@ void first_bounce_commentary(BallState* ball)
             presentation::commentate(COMMENT_SMOTHER, team_index(nearest), man_index(nearest), -1, -1, 1);
         return;
     }
-    if (presentation::commentary_state() == COMMENT_LOOSE_KICK && (game_random() & 3) == 0) {
+    if (presentation::pending_commentary_event() == COMMENT_LOOSE_KICK && (game_random() & 3) == 0) {
         if (!scored && !after_score)
             presentation::flush_pending_commentary();
         else
@@ -322,7 +322,7 @@ void step_ball(BallState* ball, int32_t predicting, bool fence)
             ball->vz -= ball->gravity;
             if (!predicting && old_vz >= 0 && ball->vz < 0) {
                 top_of_flight_commentary(ball);
-                if (g.match_state == PLAY_ON && presentation::commentary_state() != 12)
+                if (g.match_state == PLAY_ON && presentation::pending_commentary_event() != COMMENT_LOOSE_KICK)
                     presentation::flush_pending_commentary();
                 if (ball->flight_flags & FLIGHT_KICKED) {
                     for_each_active([](PlayerSlot* m) { m->ball_coming = 0; });

@@ -324,7 +324,7 @@ void pause_match()
     rebase_timer(&match_tick_record);
 }
 
-void clear_hud_panels_and_kick() { presentation::clear_hud_panels(); }
+void clear_hud_panels_and_kick() { presentation::close_hud_panels(); }
 
 void reopen_panel_after_fade()
 {

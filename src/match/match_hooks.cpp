@@ -2,4 +2,4 @@
 
 MatchHooks match_hooks;
 
-void clear_match_hooks() { match_hooks = MatchHooks{}; }
+void clear_match_hooks() { match_hooks = headless_presentation; }

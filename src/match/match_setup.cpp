@@ -129,7 +129,7 @@ void new_match_steps(bool reset_replay_buffer_too)
     m.stopped_time = 0;
     m.period_clock = static_cast<int32_t>(m.quarter_minutes) * TICKS_PER_MINUTE;
     // 7.
-    presentation::clear_hud_panels();
+    presentation::close_hud_panels();
     init_kickout_slots();
     presentation::init_camera_system();
     presentation::reopen_kick_panel();
@@ -177,7 +177,7 @@ void restart_steps(int32_t mode)
     m.time_off = 0;
     m.period_clock = static_cast<int32_t>(m.quarter_minutes) * TICKS_PER_MINUTE;
     m.stopped_time = 0;
-    presentation::clear_hud_panels();
+    presentation::close_hud_panels();
     // 6.
     if (mode == INIT_SWAP_ENDS)
         init_kickout_slots();
@@ -709,7 +709,7 @@ void reload_lineups_and_panel()
     load_both_lineups();
     link_lineup_to_slots();
     set_formation_positions();
-    presentation::clear_hud_panels();
+    presentation::close_hud_panels();
     presentation::reopen_kick_panel();
 }
 

@@ -199,7 +199,7 @@ void set_kick_time_limit()
         return;
     }
     if (!g.time_warning_given && std::abs(g.period_clock - team->clock_mark) <= 310) {
-        presentation::schedule_effect(EFFECT_WHISTLE, 0, 101, 0, 1, 0);
+        presentation::schedule_effect(EFFECT_WHISTLE, 0, 101, 0);
         g.time_warning_given = 1;
     }
 }

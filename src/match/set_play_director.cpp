@@ -559,7 +559,7 @@ void captains_shake_hands()
         }
     });
     TeamRecord* home = home_team();
-    if (home && home->human_count && !presentation::team_overlay_busy(home) && !g.overlays_suppressed)
+    if (home && home->human_count && !g.overlays_suppressed)
         presentation::update_team_overlay(home, 13, 2);
 }
 
@@ -578,7 +578,7 @@ void captains_after_toss()
         else
             face_the_line_up(m);
     });
-    if (winner.human_count && !presentation::team_overlay_busy(&winner))
+    if (winner.human_count)
         presentation::update_team_overlay(&winner, 14, 2);
 }
 

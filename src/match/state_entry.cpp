@@ -660,7 +660,7 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
             const bool from_hands = (ball_state.flight_flags & FLIGHT_HANDPASSED) != 0;
             presentation::commentate(from_hands && game_random() % 5 == 0 ? COMMENT_HANDBALL : COMMENT_NAME_ALONE, team, number, -1, -1, 2);
         } else if (long_kick) {
-            presentation::schedule_effect(EFFECT_WHISTLE, 0, 101, 0, 1, 31);
+            presentation::schedule_effect(EFFECT_WHISTLE, 0, 101, 31);
             if (find_opponent(man) <= 1024)
                 ++man->contested_marks;
             else
@@ -686,7 +686,7 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
     }
     // An intercept.
     if (long_kick) {
-        presentation::schedule_effect(EFFECT_WHISTLE, 0, 101, 0, 1, 31);
+        presentation::schedule_effect(EFFECT_WHISTLE, 0, 101, 31);
         if (man->primary_animation == ANIM_PART3_SPECCY_2B)
             spectacular();
         return;

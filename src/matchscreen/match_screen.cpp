@@ -127,14 +127,16 @@ void play_match(int32_t mode)
     restart_timer(&match_tick_record);
     // 6.
     m.flow_flags = static_cast<uint16_t>(m.flow_flags & ~(FLOW_KEEP_C | LEAVE));
-    // The pause draws its own frames unless the display brings its own.
-    const bool own_pause = match_hooks.screen.run_pause_frame == nullptr;
+    // The pause draws this screen's frames unless the presentation brings
+    // its own.
+    const auto installed_pause = match_hooks.screen.run_pause_frame;
+    const bool own_pause = !installed_pause || installed_pause == headless_presentation.screen.run_pause_frame;
     if (own_pause)
         match_hooks.screen.run_pause_frame = pause_frame;
     // 7.
     match_frame_loop();
     if (own_pause)
-        match_hooks.screen.run_pause_frame = nullptr;
+        match_hooks.screen.run_pause_frame = installed_pause;
     // 8.
     if (m.flow_flags & LEAVE_OVER)
         m.init_mode = 0;
@@ -212,24 +214,19 @@ void draw_hardware_frame()
     const bool playback = presentation::replay_playback_active() != 0;
     if (!playback)
         presentation::draw_score_clock();
-    // 4.
-    if (!playback && !presentation::replay_view_open()) {
-        if (m.radar_shown) {
-            if (state_in(m.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, BOUNCE_SIREN, BALL_UP_READY}))
-                m.radar_alpha = m.radar_alpha > 2 ? m.radar_alpha - 2 : 0;
-            else if (!state_in(m.match_state, {PRE_MATCH, COIN_TOSS_WAIT, CAPTAINS_MEET, COIN_TOSS, AFTER_TOSS}))
-                draw_radar();
-        }
-    } else {
-        presentation::run_replay_overlay();
+    // 4. The replay has its own screen, radar and keys: none is drawn over
+    // the match.
+    if (!playback && m.radar_shown) {
+        if (state_in(m.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, BOUNCE_SIREN, BALL_UP_READY}))
+            m.radar_alpha = m.radar_alpha > 2 ? m.radar_alpha - 2 : 0;
+        else if (!state_in(m.match_state, {PRE_MATCH, COIN_TOSS_WAIT, CAPTAINS_MEET, COIN_TOSS, AFTER_TOSS}))
+            draw_radar();
     }
     // 5.
     if (m.match_state == THROW_IN_READY) place_throw_in_rings();
     draw_name_labels();
     // 6.
     presentation::draw_match_scene();
-    if (presentation::change_3d_device_requested())
-        presentation::select_3d_device();
     presentation::present_frame();
 }
 
@@ -245,31 +242,30 @@ void draw_frame_overlays()
 {
     MatchGlobals& m = match_globals;
     const bool playback = presentation::replay_playback_active() != 0;
-    const int32_t slide = presentation::panel_slide();
     float aim_error = 0, strength = 0, maximum = 0;
     const bool kick_panel = presentation::kick_panel_open() && !playback;
     if (!kick_panel && !presentation::second_panel_open()) {
-        queue(FRAME_PIECE_LEFT, 202, 448 + slide, 200, 255);
-        queue(FRAME_PIECE_RIGHT, 362, 448 + slide, 200, 255);
-        queue(FRAME_CAP_LEFT, 160, 440 + slide, 200, 255);
-        queue(FRAME_CAP_RIGHT, 320, 440 + slide, 200, 255);
+        queue(FRAME_PIECE_LEFT, 202, 448, 200, 255);
+        queue(FRAME_PIECE_RIGHT, 362, 448, 200, 255);
+        queue(FRAME_CAP_LEFT, 160, 440, 200, 255);
+        queue(FRAME_CAP_RIGHT, 320, 440, 200, 255);
     } else if (kick_panel) {
         presentation::kick_panel_values(&aim_error, &strength, &maximum);
-        queue(KICK_PANEL_LEFT, 169, 448 + slide, 200, 255);
-        queue(KICK_PANEL_RIGHT, 329, 448 + slide, 200, 255);
+        queue(KICK_PANEL_LEFT, 169, 448, 200, 255);
+        queue(KICK_PANEL_RIGHT, 329, 448, 200, 255);
         const int32_t d = kick_aim_marker_offset(aim_error);
-        queue(KICK_AIM_MARKER, 197 - d, 448 + slide, 200, 255);
-        queue(KICK_AIM_MARKER, 197 + d, 448 + slide, 200, 255);
-        queue(KICK_STRENGTH_MARKER, kick_strength_marker_x(strength, maximum), 448 + slide, 200, 255);
-        queue(FRAME_CAP_LEFT, 160, 440 + slide, 200, 255);
-        queue(FRAME_CAP_RIGHT, 320, 440 + slide, 200, 255);
+        queue(KICK_AIM_MARKER, 197 - d, 448, 200, 255);
+        queue(KICK_AIM_MARKER, 197 + d, 448, 200, 255);
+        queue(KICK_STRENGTH_MARKER, kick_strength_marker_x(strength, maximum), 448, 200, 255);
+        queue(FRAME_CAP_LEFT, 160, 440, 200, 255);
+        queue(FRAME_CAP_RIGHT, 320, 440, 200, 255);
         presentation::draw_power_bar();
     }
     // The fighters' health bars stand in the resting frame through a fight.
     if (!kick_panel && m.match_state == FIGHT)
         presentation::draw_power_bar();
     if (m.match_paused)
-        queue(PAUSE_SPRITE, 320, 240 + slide, 200, 255);
+        queue(PAUSE_SPRITE, 320, 240, 200, 255);
     if (m.kick_flash_running) {
         m.kick_flash_level += 5.0f;
         if (m.kick_flash_level >= 100.0f) {
@@ -319,16 +315,13 @@ int32_t name_label_men(PlayerSlot** out, int32_t capacity)
             if (label)
                 out[n++] = man;
         }
-    if (presentation::replay_playback_active() && n < capacity)
-        if (PlayerSlot* focus = presentation::replay_focus_man())
-            out[n++] = focus;
     return n;
 }
 
 void draw_name_labels()
 {
-    PlayerSlot* men[2 * GROUND_MEN + 1];
-    const int32_t n = name_label_men(men, 2 * GROUND_MEN + 1);
+    PlayerSlot* men[2 * GROUND_MEN];
+    const int32_t n = name_label_men(men, 2 * GROUND_MEN);
     for (int32_t i = 0; i < n; ++i)
         presentation::draw_man_name(men[i]);
 }

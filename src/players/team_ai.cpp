@@ -736,6 +736,8 @@ void schedule_phase_change(int32_t state, int32_t transition, int32_t value)
     g.cut_fade_in_kind = value;
 }
 
+// A developer's check that nothing in the game calls: a team's control
+// record flagged active with no man in it.
 void check_control_records()
 {
     for (const TeamRecord& t : team_records)

@@ -70,4 +70,5 @@ bool within_blow_reach(const PlayerSlot* man, const PlayerSlot* other, int32_t d
 bool rack_off_turns_to_fight(PlayerSlot* man, PlayerSlot* other);
 
 void schedule_phase_change(int32_t state, int32_t transition, int32_t value);
+// Not entered by any caller: a message box for an active control record without a man.
 void check_control_records();

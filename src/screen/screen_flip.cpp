@@ -381,6 +381,8 @@ HostWindow* note_foreground_window(HostWindow* window)
     return in_front ? window : nullptr;
 }
 
+void developer_message_box(const char* text) { host_message_box(app_record.title, text, HOST_MB_OK, false); }
+
 int32_t ddraw_init_failed(HostWindow*)
 {
     host_message_box(app_record.title, "DirectDraw Init FAILED", HOST_MB_OK, false);

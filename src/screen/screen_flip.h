@@ -64,3 +64,5 @@ extern uint32_t repaint_requested;
 void request_window_repaint();
 HostWindow* note_foreground_window(HostWindow* window);
 int32_t ddraw_init_failed(HostWindow* window);
+// A developer's message box under the game's title, answered with OK.
+void developer_message_box(const char* text);

@@ -662,7 +662,7 @@ TEST_F(ReplayCamera, TheOrbitTurnsAboutTheBallAndKeepsItsHeightAndZoomInRange)
 
 TEST_F(ReplayCamera, TheReplayScreenWatchesFromTheOrbitCameraPlacedEachTick)
 {
-    match_hooks.replay.replay_playback_active = nullptr;
+    match_hooks.replay.replay_playback_active = headless_presentation.replay.replay_playback_active;
     replay_screen.in_replay = 1;
     camera_view = 3;
     mouse_state.buttons = MOUSE_LEFT;

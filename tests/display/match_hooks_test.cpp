@@ -77,7 +77,7 @@ TEST(MatchHooks, AKickBarOpenAtTheLeaveComesBackOnlyWithThatMatch)
         ASSERT_TRUE(presentation::kick_panel_open());
         presentation::mark_kick_panel_reopen();
         match_globals.init_mode = c.mode;
-        presentation::clear_hud_panels();
+        presentation::close_hud_panels();
         EXPECT_FALSE(presentation::kick_panel_open()) << "the set-up clears the bars";
         presentation::reopen_kick_panel();
         EXPECT_EQ(presentation::kick_panel_open(), c.open) << "mode " << int(c.mode);

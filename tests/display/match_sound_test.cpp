@@ -105,7 +105,7 @@ TEST_F(MatchSoundTest, AnEffectIsHeardAtItsVolumeAndSilentAtZero)
 TEST_F(MatchSoundTest, AScheduledEffectWaitsItsTicks)
 {
     ASSERT_EQ(load_match_effects(), 1);
-    schedule_effect(12, 0, 127, 0, 0, 3);
+    schedule_effect(12, 0, 127, 3);
     service_scheduled_effect();
     service_scheduled_effect();
     EXPECT_EQ(energy(mix(256)), 0);

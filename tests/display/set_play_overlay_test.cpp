@@ -398,8 +398,8 @@ protected:
         // No frame is drawn here to step a screen transition: one the match
         // started (a test before may have made them live) would hold the men
         // still for good.
-        match_hooks.screen.start_transition = nullptr;
-        match_hooks.screen.hw_transition_running = nullptr;
+        match_hooks.screen.start_transition = headless_presentation.screen.start_transition;
+        match_hooks.screen.hw_transition_running = headless_presentation.screen.hw_transition_running;
         reset_hud();
         reset_hud_draw();
         hud_capture = true;

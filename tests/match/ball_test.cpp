@@ -643,6 +643,33 @@ protected:
             said.push_back({e, ta, ma, p});
         };
     }
+
+    // In open play, a man of side 2 (who aims at +x) kicked from (10000, 0);
+    // the men listed by nearness to the landing point.
+    void kicked_from_10000()
+    {
+        match_globals.match_state = PLAY_ON;
+        PlayerSlot& kicker = man(1, 7);
+        kicker.x = 10000;
+        kicker.y = 0;
+        match_globals.last_kicker = &kicker;
+        for (int i = 0; i < match_globals.active_men_count; ++i) {
+            match_globals.landing_men[i] = match_globals.active_men[i];
+            match_globals.landing_distance[i] = 5000 + i;
+        }
+    }
+    // His kick over (10000, 0), heading for the landing point, at the top of
+    // its flight: it turns downward in the next step.
+    static void at_the_top(uint8_t heading, int32_t landing_x, int32_t landing_y)
+    {
+        place_ball(10000, 0);
+        ball().flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        ball().heading = heading;
+        ball().vz = 1000;
+        ball().z = 200 * 65536;
+        ball().landing_x = static_cast<int16_t>(landing_x);
+        ball().landing_y = static_cast<int16_t>(landing_y);
+    }
 };
 
 TEST_F(BallTalk, SpoilPunchesTheBallBack)
@@ -677,28 +704,14 @@ TEST_F(BallTalk, SpoilPunchesTheBallBack)
 
 TEST_F(BallTalk, KickOffTargetIsNotedAtTheTopOfItsFlight)
 {
-    match_globals.match_state = PLAY_ON;
-    PlayerSlot& kicker = man(1, 7); // side 2 aims at +x
-    kicker.x = 10000;
-    kicker.y = 0;
-    match_globals.last_kicker = &kicker;
-    for (int i = 0; i < match_globals.active_men_count; ++i) {
-        match_globals.landing_men[i] = match_globals.active_men[i];
-        match_globals.landing_distance[i] = 5000 + i;
-    }
+    kicked_from_10000();
     struct Case {
         uint8_t heading;
         int32_t missed;
     };
     for (const Case c : {Case{64, 0}, Case{64 + 19, 0}, Case{64 + 20, 1}, Case{0, 1}}) {
         match_globals.missed_kick = 0;
-        place_ball(10000, 0);
-        ball().flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
-        ball().heading = c.heading;
-        ball().vz = 1000; // turns downward this step
-        ball().z = 200 * 65536;
-        ball().landing_x = static_cast<int16_t>(10000 + fixed_sin(c.heading, 13000));
-        ball().landing_y = static_cast<int16_t>(fixed_cos(c.heading, 13000));
+        at_the_top(c.heading, 10000 + fixed_sin(c.heading, 13000), fixed_cos(c.heading, 13000));
         ball_step(&ball(), 0);
         EXPECT_EQ(match_globals.missed_kick, c.missed) << int(c.heading);
         ball().vz = 1000;
@@ -707,15 +720,35 @@ TEST_F(BallTalk, KickOffTargetIsNotedAtTheTopOfItsFlight)
         EXPECT_EQ(match_globals.missed_kick, 0);
     }
     // Coming down well short of the goal is a miss too.
-    place_ball(10000, 0);
-    ball().flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
-    ball().heading = 64;
-    ball().vz = 1000;
-    ball().z = 200 * 65536;
-    ball().landing_x = 10000 + 12000;
-    ball().landing_y = 0;
+    at_the_top(64, 10000 + 12000, 0);
     ball_step(&ball(), 0);
     EXPECT_EQ(match_globals.missed_kick, 1);
+}
+
+// At the top of a kick's flight the ball's talk gives way to the stored
+// phrase: over the kick's own (event 10) it says nothing and marks no miss,
+// and over a long kick's (12) it does not say the stored one.
+TEST_F(BallTalk, TheTopOfAFlightGivesWayToTheStoredPhrase)
+{
+    static int32_t stored;
+    static int flushes;
+    match_hooks.commentary.pending_commentary_event = [] { return stored; };
+    match_hooks.commentary.flush_pending_commentary = [] { ++flushes; };
+    kicked_from_10000();
+    struct Case {
+        int32_t stored;
+        int32_t missed;
+        int flushes;
+    } cases[] = {{-1, 1, 1}, {10, 0, 1}, {12, 1, 0}};
+    for (const Case& c : cases) {
+        stored = c.stored;
+        flushes = 0;
+        match_globals.missed_kick = 0;
+        at_the_top(0, 10000, 13000); // off target
+        ball_step(&ball(), 0);
+        EXPECT_EQ(match_globals.missed_kick, c.missed) << "stored " << c.stored;
+        EXPECT_EQ(flushes, c.flushes) << "stored " << c.stored;
+    }
 }
 
 TEST_F(BallTalk, RunningBounceSetsItsReach)

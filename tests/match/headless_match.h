@@ -1,5 +1,5 @@
 // A headless match for the rules tests: set up from the league with a fixed
-// seed, no presentation, no keys held.
+// seed, the headless presentation, no keys held.
 #pragma once
 
 #include "match/ball.h"

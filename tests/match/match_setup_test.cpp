@@ -6,6 +6,8 @@
 #include "match/match_setup.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using MatchSetup = HeadlessMatch;
 
@@ -192,6 +194,22 @@ TEST_F(MatchSetup, TheVariantIsANewMatchThatKeepsTheReplay)
     EXPECT_EQ(match_globals.init_mode, INIT_NEW_MATCH);
     EXPECT_EQ(match_globals.match_state, PRE_MATCH);
     EXPECT_EQ(man.model_last_animation, -1) << "a new match's men";
+}
+
+// Every set-up starts with the HUD's panels closed; only then may the kick
+// panel the person left open come back.
+TEST_F(MatchSetup, EverySetUpClosesTheHudPanelsBeforeTheKickPanelMayComeBack)
+{
+    static std::vector<std::string> calls;
+    match_hooks.hud.close_hud_panels = [] { calls.push_back("close"); };
+    match_hooks.hud.reopen_kick_panel = [] { calls.push_back("reopen"); };
+    for (int32_t mode : {INIT_NEW_MATCH, INIT_SWAP_ENDS, INIT_SWAP_ENDS_FULL, INIT_RELOAD_LINEUPS, INIT_REPLAY_PLAYBACK}) {
+        calls.clear();
+        init_match(mode);
+        ASSERT_FALSE(calls.empty()) << "mode " << mode;
+        EXPECT_EQ(calls.front(), "close") << "mode " << mode;
+        EXPECT_EQ(calls.back(), "reopen") << "mode " << mode;
+    }
 }
 
 TEST_F(MatchSetup, TheFormationPercentagesGiveTheSpotsBack)

@@ -32,7 +32,7 @@ protected:
         match_hooks.commentary.commentate = [](int32_t e, int32_t, int32_t, int32_t, int32_t, int32_t p) {
             said.push_back({e, p});
         };
-        match_hooks.sound.schedule_effect = [](int32_t id, int32_t, int32_t, int32_t, int32_t, int32_t) {
+        match_hooks.sound.schedule_effect = [](int32_t id, int32_t, int32_t, int32_t) {
             scheduled.push_back(id);
         };
         for (int i = 0; i < OFFICIAL_COUNT; ++i)

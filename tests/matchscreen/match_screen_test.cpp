@@ -139,6 +139,42 @@ TEST_F(MatchScreen, TheWindowIsAnsweredWhileACutRunsInTheDark)
     app_suspended = was_suspended;
 }
 
+// The P pause draws the match screen's own frames: it lends them to the
+// table for its loop, over the headless presentation's answer ("no screen")
+// or an empty entry, and gives the table back as it was; a presentation that
+// brings its own pause keeps it.
+TEST_F(MatchScreen, ThePauseDrawsThisScreensFramesUnlessThePresentationBringsItsOwn)
+{
+    static int32_t (*pause_in_loop)();
+    const auto own_pause = [] { return int32_t{1}; };
+    struct Case {
+        const char* installed;
+        int32_t (*entry)();
+        bool lent;
+    } cases[] = {
+        {"the headless presentation's", headless_presentation.screen.run_pause_frame, true},
+        {"none", nullptr, true},
+        {"a presentation's own", own_pause, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        escape_after = 30;
+        pause_in_loop = nullptr;
+        match_hooks.screen.run_pause_frame = c.entry;
+        match_hooks.screen.present_frame = [] {
+            pause_in_loop = match_hooks.screen.run_pause_frame;
+            if (++frames == escape_after)
+                key_state[KEY_ESCAPE] = 0x80;
+        };
+        play_match(INIT_NEW_MATCH);
+        ASSERT_GE(frames, 30) << c.installed;
+        EXPECT_NE(pause_in_loop, nullptr) << c.installed;
+        EXPECT_EQ(pause_in_loop != c.entry, c.lent) << c.installed;
+        EXPECT_NE(pause_in_loop, headless_presentation.screen.run_pause_frame) << c.installed << ": a screen to draw";
+        EXPECT_EQ(match_hooks.screen.run_pause_frame, c.entry) << c.installed << ": given back";
+    }
+}
+
 TEST_F(MatchScreen, ANewMatchForgetsTheLastOnesEnd)
 {
     match_globals.flow_flags = LEAVE_OVER | MATCH_PLAYED | LEAVE;

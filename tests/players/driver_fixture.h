@@ -41,7 +41,7 @@ protected:
         match_globals.men_per_team = 22;
         heard_effects.clear();
         heard_commentary.clear();
-        MatchHooks hooks{};
+        MatchHooks hooks = headless_presentation;
         hooks.sound.play_effect = [](int32_t e, int32_t f, int32_t v) { heard_effects.push_back({e, f, v}); };
         hooks.commentary.commentate = [](int32_t e, int32_t, int32_t, int32_t, int32_t, int32_t) { heard_commentary.push_back(e); };
         match_hooks = hooks;

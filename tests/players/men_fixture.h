@@ -43,7 +43,7 @@ inline HookLog hook_log;
 
 inline MatchHooks recording_hooks()
 {
-    MatchHooks h{};
+    MatchHooks h = headless_presentation;
     h.commentary.mute_commentary = [] { hook_log.calls.push_back("mute"); };
     h.commentary.unmute_commentary = [] { hook_log.calls.push_back("unmute"); };
     h.commentary.set_pending_commentary = [](int32_t e, int32_t t, int32_t m, int32_t t2, int32_t m2, int32_t p) {

@@ -18,7 +18,9 @@
 #include <cstdint>
 
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -705,6 +707,28 @@ TEST_F(TeamAi, GrudgesRiseWithConfidenceAndAreCapped)
     match_globals.flow_flags = QUARTER_3;
     adjust_confidence_by_event(4, 1);
     EXPECT_EQ(grudge(a, b), 0);
+}
+
+// The developer's check of the control records: a record of a team flagged
+// active with no man in it is reported in a message box, and only that one.
+TEST_F(TeamAi, AnActiveControlRecordWithoutAManIsReported)
+{
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    match_hooks.screen.message_box = [](const char* text) { boxes.emplace_back(text); };
+    ContestGroup& record = controllers[5];
+    record.side = 1;
+    record.group_words[0] = 1;
+    record.men[0] = man(1, 3);
+    check_control_records();
+    EXPECT_TRUE(boxes.empty()) << "a man in it";
+    record.men[0] = nullptr;
+    check_control_records();
+    EXPECT_EQ(boxes, std::vector<std::string>{"control is fucked"});
+    record.group_words[0] = 0;
+    check_control_records();
+    EXPECT_EQ(boxes.size(), 1u) << "not flagged active";
+    clear_match_hooks();
 }
 
 } // namespace

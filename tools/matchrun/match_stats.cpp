@@ -401,8 +401,8 @@ void stats_finish(int32_t ticks_run)
     watch.out->points[0] = home;
     watch.out->points[1] = away;
     watch.state = 0;
-    match_hooks.commentary.service_deferred_remarks = nullptr;
-    match_hooks.sound.play_effect = nullptr;
+    match_hooks.commentary.service_deferred_remarks = headless_presentation.commentary.service_deferred_remarks;
+    match_hooks.sound.play_effect = headless_presentation.sound.play_effect;
 }
 
 void print_stats(std::FILE* f, const MatchStats& s, bool per_match)

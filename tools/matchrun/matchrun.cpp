@@ -406,9 +406,9 @@ void window_transitions(bool on)
 {
     transition_ticks_left = 0;
     if (!on) {
-        match_hooks.screen.start_transition = nullptr;
-        match_hooks.screen.hw_transition_running = nullptr;
-        match_hooks.screen.step_transition = nullptr;
+        match_hooks.screen.start_transition = headless_presentation.screen.start_transition;
+        match_hooks.screen.hw_transition_running = headless_presentation.screen.hw_transition_running;
+        match_hooks.screen.step_transition = headless_presentation.screen.step_transition;
         return;
     }
     match_hooks.screen.start_transition = [](int32_t, int32_t, int32_t) { transition_ticks_left = 62; };
@@ -494,6 +494,9 @@ int main(int argc, char** argv)
         usage();
         return 2;
     }
+    // No display: the statistics and a person's transitions replace a few
+    // of its entries for a match.
+    match_hooks = headless_presentation;
     int32_t failed = 0;
     MatchStats total;
     for (int32_t i = 0; i < o.matches; ++i) {
