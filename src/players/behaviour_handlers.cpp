@@ -42,6 +42,7 @@ constexpr uint16_t ACT_BOUNCE = 50;
 constexpr uint32_t ANIM_BOUNCE = 193, ANIM_BUMP = 264, ANIM_LUNGE = 375;
 constexpr uint32_t ANIM_SHOVE = 250, ANIM_SHOVED = 256;
 constexpr uint32_t FINISH_MARK_SPOIL = 357;
+constexpr uint32_t ANIM_ARGUE_NOT_GUILTY = 364;
 
 bool busy(const PlayerSlot* m) { return (m->man_flags & MAN_BUSY) != 0; }
 
@@ -457,6 +458,11 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
         return 0;
     PlayerSlot* o = nearest_opponent(man);
     if (!o)
+        return 0;
+    // A fighter's protest ends the fight once it has played: a blow asked
+    // for meanwhile would start both men's animations over, and a person
+    // pressing on would keep the fight going until the siren.
+    if (s == FIGHT && (man->primary_animation == ANIM_ARGUE_NOT_GUILTY || o->primary_animation == ANIM_ARGUE_NOT_GUILTY))
         return 0;
     if (o->contest_group && contest_regroup_allowed(o, 1))
         contest_restart_with(o);
