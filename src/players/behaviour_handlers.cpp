@@ -56,6 +56,20 @@ const GroupSteer* steer_of(const PlayerSlot* man)
 
 int32_t stick_code(const PlayerSlot* man) { return man->contest_group ? man->contest_group->dirs & 15 : 0; }
 
+// A group without a device has no stick to steer its men by. Read as a
+// stick let go, it stood them still for as long as they were in it (a
+// person's other centre men, put in such groups at a bounce, stood through
+// the play after it): they leave it for the computer's orders, as the
+// computer's own men, in no group, take them.
+bool left_to_the_computer(PlayerSlot* man)
+{
+    const ContestGroup* g = man->contest_group;
+    if (!g || g->present)
+        return false;
+    leave_contest_group(man);
+    return true;
+}
+
 uint8_t compass_heading(int32_t index)
 {
     static const uint8_t headings[9] = {0, 0, 32, 64, 96, 128, 160, 192, 224};
@@ -242,7 +256,7 @@ void kick_out_option(PlayerSlot* man, int32_t option)
 void steer_controlled_man(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    if (man->man_flags & (0x2000 | MAN_BUSY))
+    if (left_to_the_computer(man) || (man->man_flags & (0x2000 | MAN_BUSY)))
         return;
     if (camera_mode == 1) {
         steer_in_camera_mode(man);
@@ -362,7 +376,7 @@ void turn_to_man(PlayerSlot* man, const PlayerSlot* other)
 void steer_loose_ball_man(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    if ((g.match_state == MARK || g.match_state == FREE_KICK) && !in_field(man->x, man->y))
+    if (left_to_the_computer(man) || ((g.match_state == MARK || g.match_state == FREE_KICK) && !in_field(man->x, man->y)))
         return;
     if (busy(man) && !(man == g.ball_holder && man->primary_animation == 241))
         return;

@@ -473,6 +473,35 @@ TEST_F(HumanMatch, ThePlayerTakesTheCentreBounce)
     EXPECT_EQ(team_records[0].option_chosen, 1);
 }
 
+// At a centre bounce the person's pad takes one of his team's centre men and
+// the others are put in groups without a device. Once the ball is up they
+// play as the computer's men do, out of those groups: none is left standing
+// in one through the play after the bounce.
+TEST_F(HumanMatch, ThePersonsOtherCentreMenPlayOnAfterTheBounce)
+{
+    MatchGlobals& m = match_globals;
+    m.pre_match_skipped = 1;
+    for (int i = 0; i < 20000 && m.match_state != CENTRE_BOUNCE_READY; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    std::vector<PlayerSlot*> centre_men;
+    for (PlayerSlot& man : team_records[0].slots)
+        if (man.contest_group && !man.contest_group->present)
+            centre_men.push_back(&man);
+    ASSERT_FALSE(centre_men.empty()) << "the bounce's reset puts some in groups without a device";
+    ASSERT_TRUE(take_centre_bounce(620)) << "stuck in " << int(m.match_state);
+    std::vector<std::pair<int16_t, int16_t>> were;
+    for (const PlayerSlot* man : centre_men) were.emplace_back(man->x, man->y);
+    walking = true;
+    for (int i = 0; i < 124 && m.match_state == PLAY_ON; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, PLAY_ON);
+    for (size_t k = 0; k < centre_men.size(); ++k) {
+        const PlayerSlot* man = centre_men[k];
+        SCOPED_TRACE(man->number);
+        EXPECT_TRUE(!man->contest_group || man->contest_group->present);
+        EXPECT_NE(std::make_pair(man->x, man->y), were[k]) << "he plays on";
+    }
+}
+
 // A fight the blows do not settle ends at its time with the protest of the
 // man with less fight left in him, the person's man or his opponent, while
 // the person presses on for blows: a press does not start the protest over.
