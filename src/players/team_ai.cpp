@@ -467,9 +467,9 @@ void init_man_confidence(PlayerSlot* man)
 void adjust_confidence(PlayerSlot* man, int32_t kind)
 {
     const int32_t t = temperament(man);
-    if (kind == 2)
+    if (kind == CONFIDENCE_SHAKEN)
         man->confidence += -3 * t / 100;
-    else if (kind == 3)
+    else if (kind == CONFIDENCE_LIFTED)
         man->confidence += 2 * t / 100;
     clamp_confidence(man);
 }
