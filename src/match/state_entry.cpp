@@ -177,10 +177,14 @@ void behind_entry()
     m.end_side_word = ball_whole_x() < 0 ? 1 : 2;
     const bool kicked = (b.flight_flags & 64) != 0;
     const bool in_hands = (b.flags & 2) != 0;
-    if (!kicked)
+    if (!kicked) {
         m.scorer = m.ball_holder ? m.ball_holder : (in_hands ? m.ball_holder : m.last_ball_holder);
-    else
+    } else {
         m.scorer = m.last_kicker;
+        // A shot that scores a behind still lifts the man who took it.
+        if (m.scorer && m.last_disposal_kind == ACT_SHOOT)
+            adjust_confidence(m.scorer, CONFIDENCE_LIFTED);
+    }
     if (ball_whole_x() < 1) {
         m.awarded_side = 2;
         m.offending_side = 1;

@@ -33,6 +33,20 @@ inline const GroupSteer* steer_of(const PlayerSlot* man)
 
 inline int32_t stick_code(const PlayerSlot* man) { return man->contest_group ? man->contest_group->dirs & 15 : 0; }
 
+// A group without a device has no stick to steer its men by. Read as a
+// stick let go, it stood them still for as long as they were in it (a
+// person's other centre men, put in such groups at a bounce, stood through
+// the play after it): they leave it for the computer's orders, as the
+// computer's own men, in no group, take them.
+inline bool left_to_the_computer(PlayerSlot* man)
+{
+    const ContestGroup* g = man->contest_group;
+    if (!g || g->present)
+        return false;
+    leave_contest_group(man);
+    return true;
+}
+
 inline uint8_t compass_heading(int32_t index)
 {
     static const uint8_t headings[9] = {0, 0, 32, 64, 96, 128, 160, 192, 224};

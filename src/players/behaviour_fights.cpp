@@ -49,6 +49,11 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
     PlayerSlot* o = nearest_opponent(man);
     if (!o)
         return 0;
+    // A fighter's protest ends the fight once it has played: a blow asked
+    // for meanwhile would start both men's animations over, and a person
+    // pressing on would keep the fight going until the siren.
+    if (s == FIGHT && (man->primary_animation == ANIM_ARGUE_NOT_GUILTY || o->primary_animation == ANIM_ARGUE_NOT_GUILTY))
+        return 0;
     if (o->contest_group && contest_regroup_allowed(o, 1))
         contest_restart_with(o);
     const int32_t d = vector_length(o->x - man->x, o->y - man->y);

@@ -17,7 +17,7 @@ using namespace behaviour_common;
 void steer_controlled_man(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    if (man->man_flags & (0x2000 | MAN_BUSY))
+    if (left_to_the_computer(man) || (man->man_flags & (0x2000 | MAN_BUSY)))
         return;
     if (camera_mode == 1) {
         steer_in_camera_mode(man);
@@ -140,7 +140,7 @@ void turn_to_man(PlayerSlot* man, const PlayerSlot* other)
 void steer_loose_ball_man(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    if ((g.match_state == MARK || g.match_state == FREE_KICK) && !in_field(man->x, man->y))
+    if (left_to_the_computer(man) || ((g.match_state == MARK || g.match_state == FREE_KICK) && !in_field(man->x, man->y)))
         return;
     if (busy(man) && !(man == g.ball_holder && man->primary_animation == ANIM_RUNNING_PICKUP))
         return;

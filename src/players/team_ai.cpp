@@ -89,8 +89,6 @@ bool in_list(int32_t v, std::initializer_list<int32_t> list)
     return false;
 }
 
-bool has_device(const ContestGroup* g) { return g && g->present; }
-
 // Men whose pointer names no group, or a second group, lose it; every listed
 // member without one gets his group back.
 void repair_group_links()
@@ -324,10 +322,9 @@ void dispatch_phase_handlers(PlayerSlot* man, int32_t row)
     if (frozen() || row < 0 || row >= BEHAVIOUR_ROWS)
         return;
     ContestGroup* group = man->contest_group;
-    // A group without a device has no stick or buttons: the computer's men
-    // take their proposals instead of being steered to a stop.
-    if (!has_device(group))
-        return;
+    // Every group, a person's or the computer's. The codes of a group
+    // without a device stay 0, so for it only slot 0 of row A acts, and its
+    // steering leaves the group's men to the computer's orders.
     if (BehaviourHandler h = behaviour_rows_a[row][0])
         h(man);
     if (!man->contest_group || !is_group_leader(man))
@@ -470,9 +467,9 @@ void init_man_confidence(PlayerSlot* man)
 void adjust_confidence(PlayerSlot* man, int32_t kind)
 {
     const int32_t t = temperament(man);
-    if (kind == 2)
+    if (kind == CONFIDENCE_SHAKEN)
         man->confidence += -3 * t / 100;
-    else if (kind == 3)
+    else if (kind == CONFIDENCE_LIFTED)
         man->confidence += 2 * t / 100;
     clamp_confidence(man);
 }

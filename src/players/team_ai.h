@@ -37,6 +37,9 @@ int32_t group_opening_code(const ContestGroup* group);
 // Confidence and grudges.
 void init_man_confidence(PlayerSlot* man);
 void adjust_confidence_by_event(int32_t kind, int32_t amount);
+// A man's own confidence after something he did: shaken takes 3% of his
+// temperament off it, lifted adds 2%; other kinds change nothing.
+enum ConfidenceKind : int32_t { CONFIDENCE_SHAKEN = 2, CONFIDENCE_LIFTED = 3 };
 void adjust_confidence(PlayerSlot* man, int32_t kind);
 // The contacts that raise a grudge: 5 a bump that floors the holder, 6 a
 // deep mark taken over him, 7 a hit after the ball has gone (a man without

@@ -68,6 +68,7 @@ TEST_F(FightMatch, BlowsPutAManDownAndPlayGoesOn)
     }
     ASSERT_EQ(match_globals.match_state, PLAY_ON) << "still fighting after " << ticks << " ticks";
     EXPECT_TRUE(floored);
+    EXPECT_LT(ticks, FIGHT_TICKS) << "a man down ends it, not the fight's time";
     EXPECT_TRUE(a->fight_stamina == 0 || o->fight_stamina == 0);
     EXPECT_EQ(match_globals.fight_pair[0], nullptr);
     EXPECT_EQ(a->fight_opponent, nullptr);

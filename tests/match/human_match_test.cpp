@@ -2,6 +2,7 @@
 // controller record as a frame's read would fill it.
 #include "headless_match.h"
 
+#include "league/league_data.h"
 #include "platform/controllers.h"
 #include "match/ball.h"
 #include "match/game_tick.h"
@@ -470,6 +471,76 @@ TEST_F(HumanMatch, ThePlayerTakesTheCentreBounce)
     ASSERT_TRUE(take_centre_bounce(186)) << "stuck in " << int(m.match_state);
     EXPECT_EQ(team_records[0].setup_chosen, 1);
     EXPECT_EQ(team_records[0].option_chosen, 1);
+}
+
+// At a centre bounce the person's pad takes one of his team's centre men and
+// the others are put in groups without a device. Once the ball is up they
+// play as the computer's men do, out of those groups: none is left standing
+// in one through the play after the bounce.
+TEST_F(HumanMatch, ThePersonsOtherCentreMenPlayOnAfterTheBounce)
+{
+    MatchGlobals& m = match_globals;
+    m.pre_match_skipped = 1;
+    for (int i = 0; i < 20000 && m.match_state != CENTRE_BOUNCE_READY; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    std::vector<PlayerSlot*> centre_men;
+    for (PlayerSlot& man : team_records[0].slots)
+        if (man.contest_group && !man.contest_group->present)
+            centre_men.push_back(&man);
+    ASSERT_FALSE(centre_men.empty()) << "the bounce's reset puts some in groups without a device";
+    ASSERT_TRUE(take_centre_bounce(620)) << "stuck in " << int(m.match_state);
+    std::vector<std::pair<int16_t, int16_t>> were;
+    for (const PlayerSlot* man : centre_men) were.emplace_back(man->x, man->y);
+    walking = true;
+    for (int i = 0; i < 124 && m.match_state == PLAY_ON; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, PLAY_ON);
+    for (size_t k = 0; k < centre_men.size(); ++k) {
+        const PlayerSlot* man = centre_men[k];
+        SCOPED_TRACE(man->number);
+        EXPECT_TRUE(!man->contest_group || man->contest_group->present);
+        EXPECT_NE(std::make_pair(man->x, man->y), were[k]) << "he plays on";
+    }
+}
+
+// A fight the blows do not settle ends at its time with the protest of the
+// man with less fight left in him, the person's man or his opponent, while
+// the person presses on for blows: a press does not start the protest over.
+TEST_F(HumanMatch, APersonPressingOnDoesNotKeepAFightGoing)
+{
+    MatchGlobals& m = match_globals;
+    static league_player feeble{}; // strength 0: no blow of his lands
+    for (const bool his_man_protests : {true, false}) {
+        SCOPED_TRACE(his_man_protests ? "his man protests" : "his opponent protests");
+        start(MatchRunSettings{});
+        walking = false;
+        to_open_play();
+        walking = true;
+        PlayerSlot* his = pad.men[0];
+        ASSERT_NE(his, nullptr);
+        PlayerSlot* opponent = &team_records[1].slots[8];
+        for (PlayerSlot* p : {his, opponent}) {
+            p->z = 0;
+            p->speed = 0;
+            p->man_flags = 0;
+            p->busy_flag = 0;
+            p->person = &feeble;
+            if (p->contest_group) contest_restart_with(p);
+        }
+        if (m.ball_holder == his || m.ball_holder == opponent)
+            give_ball_to(nullptr);
+        his->x = opponent->x = 0;
+        his->y = 6000;
+        opponent->y = 6300;
+        ASSERT_EQ(start_animation_by_id(his, 300), 1);
+        ASSERT_EQ(m.match_state, FIGHT);
+        his->fight_stamina = his_man_protests ? 100 : 300;
+        opponent->fight_stamina = his_man_protests ? 300 : 100;
+        int ticks = 0;
+        for (; ticks < 62 * 60 && m.match_state == FIGHT; ++ticks)
+            frame(ticks % 37 == 0 ? static_cast<uint32_t>(ACTION_1) : 0u, 0);
+        EXPECT_NE(m.match_state, FIGHT) << "still fighting after " << ticks << " ticks";
+        EXPECT_LT(ticks, FIGHT_TICKS + 62 * 10) << "its time and the protest";
+    }
 }
 
 // Every centre bounce waits for the player's set-up, not only the first: the

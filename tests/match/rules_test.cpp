@@ -244,6 +244,45 @@ TEST_F(Rules, ARushedBehindGoesToTheAttackers)
     EXPECT_EQ(m.controlled_man_a->side, 2) << "the defenders kick out";
 }
 
+// Every man's confidence rises at a behind; a behind from a shot lifts the
+// man who took it again, by 2% of his temperament. Another kick, or a ball
+// carried through after a shot, lifts him no more than the rest.
+TEST_F(Rules, ABehindFromAShotLiftsTheKickerAgain)
+{
+    MatchGlobals& m = match_globals;
+    static league_player steady{};
+    set_player_i16(&steady, 2 * 28, 100); // temperament 100: a lift of 2
+    constexpr uint16_t KICK = 49;          // any kick but a shot
+    const struct {
+        const char* what;
+        uint16_t disposal;
+        uint16_t marks;
+        int32_t rise;
+    } cases[] = {
+        {"a shot", ACT_SHOOT, FLIGHT_KICKED | FLIGHT_BEHIND, 4},
+        {"a kick", KICK, FLIGHT_KICKED | FLIGHT_BEHIND, 2},
+        {"carried through after a shot", ACT_SHOOT, FLIGHT_GOAL, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_match_state(PLAY_ON);
+        PlayerSlot* kicker = &team_of_side(2)->slots[4];
+        kicker->person = &steady;
+        kicker->confidence = 50;
+        m.last_kicker = m.last_ball_holder = kicker;
+        m.ball_holder = nullptr;
+        m.last_disposal_kind = c.disposal;
+        ball_state.x = 24600 * 65536;
+        ball_state.vx = 65536;
+        ball_state.flags = BALL_FREE;
+        ball_state.flight_flags = c.marks;
+        watch_score();
+        ASSERT_EQ(m.match_state, BEHIND);
+        EXPECT_EQ(m.scorer, kicker);
+        EXPECT_EQ(kicker->confidence, 50 + c.rise);
+    }
+}
+
 TEST_F(Rules, AnAwardAfterTheClockHasRunOutOnlyOwesThePeriodEnd)
 {
     MatchGlobals& m = match_globals;

@@ -95,6 +95,65 @@ TEST_F(TeamAi, KickOutMembersTakeTheLooseBallRowOnceTheBallFlies)
     EXPECT_EQ(m->action, 6);
 }
 
+// Every group is steered by its row, a person's or not. A group without a
+// device has no stick: read as one let go, it stood its men where they were
+// for as long as they were in it. They leave it instead, to be ordered as
+// the computer's men are, while a person's man with his stick let go stands.
+TEST_F(TeamAi, AGroupWithoutADeviceLeavesItsMenToTheComputer)
+{
+    MatchGlobals& g = match_globals;
+    ContestGroup& none = controllers[7]; // no device
+    ball_state.x = -20000 << 16;         // far from the men
+    const struct {
+        const char* what;
+        uint8_t state;
+        bool holds;
+    } cases[] = {
+        {"a loose ball", PLAY_ON, false},          // row 3
+        {"the ball in his hands", PLAY_ON, true},  // row 0
+        {"a bounce in the air", BOUNCE_IN_AIR, false}, // row 13
+        {"a fight", FIGHT, false},                 // row 10
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.match_state = c.state;
+        PlayerSlot* m = man(0, 9);
+        PlayerSlot* mate = man(0, 10);
+        for (ContestGroup* group : {&none, &pad}) {
+            const bool person = group == &pad;
+            SCOPED_TRACE(person ? "a person's group" : "a group without a device");
+            g.ball_holder = c.holds ? m : nullptr;
+            for (PlayerSlot* p : {m, mate}) {
+                p->x = static_cast<int16_t>(p == m ? 1000 : 1500);
+                p->y = 0;
+                p->action = 6;
+                p->target_x = 5000;
+                p->target_y = 0;
+                p->contest_group = group;
+                p->man_flags = MAN_IN_CONTEST;
+            }
+            group->men[0] = m;
+            group->men[1] = mate;
+            idle();
+            decide_man_behaviour(m, c.holds, 0);
+            if (person) {
+                EXPECT_EQ(m->action, 0) << "the stick let go stands him";
+                EXPECT_EQ(m->target_x, m->x);
+                EXPECT_EQ(m->contest_group, &pad);
+            } else {
+                EXPECT_EQ(m->target_x, 5000) << "not stood where he is";
+                for (PlayerSlot* p : {m, mate}) {
+                    EXPECT_EQ(p->contest_group, nullptr);
+                    EXPECT_EQ(p->man_flags & MAN_IN_CONTEST, 0) << "free for the computer's orders";
+                }
+                EXPECT_EQ(none.men[0], nullptr);
+                EXPECT_EQ(none.men[1], nullptr);
+            }
+            contest_clear(group);
+        }
+    }
+}
+
 TEST_F(TeamAi, AHumanTakesASetKickThroughTheThreePressMeter)
 {
     MatchGlobals& g = match_globals;
