@@ -607,8 +607,7 @@ TEST_F(MatchChain, AThrowInThatCrossesTheCentreLinePlaysOn)
 
 // A ball that leaves the kick-out taker's hands before the kick-out (a kick
 // begun in play that lands after the behind) is his to fetch again; he
-// stood in the goal square without it until the time limit, and in time on,
-// with the clock held, for good.
+// stood in the goal square without it, and the kick-out held for good.
 TEST_F(MatchChain, TheKickOutTakerGoesBackForABallThatLeftHisHands)
 {
     MatchGlobals& m = match_globals;
@@ -627,10 +626,20 @@ TEST_F(MatchChain, TheKickOutTakerGoesBackForABallThatLeftHisHands)
     ball_state.bounce_count = 9;
     ball_state.flags = BALL_FREE;
     ball_state.flight_flags = FLIGHT_KICKED | FLIGHT_AT_REST;
-    for (int i = 0; i < 900 && m.match_state == KICK_OUT_SETUP; ++i) headless_match_tick();
+    // Its bounces on the way there had told him it was no longer coming to
+    // his hands.
+    k->ball_coming = 0;
+    for (int i = 0; i < 900 && m.match_state == KICK_OUT_SETUP && m.ball_holder != k; ++i) headless_match_tick();
     ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
-    EXPECT_EQ(k->job_step, 0) << "fetching the ball";
+    EXPECT_EQ(m.ball_holder, k) << "he stands at " << k->x << ", " << k->y << " step " << int(k->job_step);
     EXPECT_LT(std::abs(k->x - 17000) + std::abs(k->y - 2000), 512) << "at " << k->x << ", " << k->y;
+    // With it in hand he goes back, his team draws its plan and the kick-out
+    // goes on within the minute a restart may take. The clock stands while
+    // the kick-out is set up, so no time limit ended his wait in the goal
+    // square without the ball: it held for good.
+    for (int i = 0; i < 60 * 62 && m.match_state == KICK_OUT_SETUP; ++i) headless_match_tick();
+    EXPECT_NE(m.match_state, KICK_OUT_SETUP) << "the taker at " << k->x << ", " << k->y;
+    EXPECT_NE(m.match_state, FREE_KICK) << "kind " << int(m.free_kick_kind);
 }
 
 // A behind's ball that comes back off a post can roll on over the centre
