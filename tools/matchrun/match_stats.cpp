@@ -143,7 +143,7 @@ void count_kick_out_free_kick()
 {
     const int who = watch.play.row - ROW_KICK_OUT;
     const int kind = match_globals.free_kick_kind;
-    if (kind < 0 || kind >= FREE_KICK_KINDS)
+    if (kind < 4 || kind >= FREE_KICK_KINDS)
         return;
     if (!watch.out->kick_out_free_kicks[who][kind]++)
         watch.out->kick_out_free_kick_seed[who][kind] = watch.seed;
