@@ -77,8 +77,12 @@ int32_t claim(TeamRecord* team, const FormationSpot& spot, const PlayerSlot* exc
     if (n > GROUND_MEN)
         n = GROUND_MEN; // bench men never take a kick-out spot
     const int t = team == &team_records[1] ? 1 : 0;
-    // The lists are written for side 2; a man's home spot is where his team
-    // stands, so on side 1 it is turned into the lists' frame.
+    // The lists are written for a team on side 2 (defending the goal at
+    // negative x); a man's home spot is where he stands, mirrored with his
+    // team's end, so on side 1 it is turned into the lists' frame. Measured
+    // as stored against the lists as stored, a side-1 team gave the spots by
+    // the kicker's goal to the men at the far end, who ran the length of the
+    // ground to them.
     const int32_t sign = team->side == 1 ? -1 : 1;
     int32_t best = -1, best_d = 0;
     for (int32_t i = 0; i < n; ++i) {

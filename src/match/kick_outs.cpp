@@ -191,8 +191,10 @@ void fetch_ball_for_kick_out(PlayerSlot* k)
 {
     MatchGlobals& g = G();
     // A ball that leaves his hands before the kick-out (a kick begun in
-    // play that lands after the behind) is his to fetch again: nobody else
-    // goes for it, and in time on the held clock never ends his wait.
+    // play that lands after the behind) is his to fetch again. Left at the
+    // later steps, he stood in the goal square without it: nobody else goes
+    // for it, and with the clock standing while the kick-out is set up no
+    // time limit ended the wait, so the kick-out held for good.
     if (k->job_step != 0 && g.ball_holder != k && !g.umpire_with_ball)
         k->job_step = 0;
     switch (k->job_step) {

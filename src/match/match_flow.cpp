@@ -726,7 +726,14 @@ void kick_out_kicked_tick()
         presentation::set_camera_look_at(b.landing_x, 0, b.landing_y);
     else
         set_kick_time_limit();
-    if (b.bounce_count && !m.ball_holder && m.match_state >= KICK_OUT_KICKED_PLAN_1 && m.match_state <= KICK_OUT_KICKED_LAST)
+    if (!kick_out_kicked_state(m.match_state))
+        return;
+    // Play goes on once the ball is down, or once a man other than the
+    // kicker has it before it bounced and no mark was paid: a kick touched
+    // in flight (no longer a kicked ball) or caught short. Waiting for a
+    // bounce in his hands, the men stood until the time limit gave a free
+    // kick against a kicker who had kicked.
+    if (m.ball_holder ? m.ball_holder != m.controlled_man_a : b.bounce_count != 0)
         set_match_state(PLAY_ON);
 }
 

@@ -177,6 +177,11 @@ void set_kick_time_limit()
     // kick already made.
     if (ball_state.flight_flags & FLIGHT_KICKED)
         return;
+    // Nor once a man has touched the kick-out in flight, which takes the
+    // kicked mark away: out of hands in its kicked state, the ball has been
+    // kicked, and it plays on at its bounce or the first man to take it.
+    if (kick_out_kicked_state(s) && !g.ball_holder && !g.umpire_with_ball)
+        return;
     TeamRecord* team = kicker->team;
     const bool counting_up = g.flow_flags & TIME_ON;
     const bool reached = counting_up ? g.period_clock > team->clock_mark : g.period_clock < team->clock_mark;

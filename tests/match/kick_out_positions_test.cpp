@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -33,7 +34,8 @@ protected:
         return nullptr;
     }
     // The slot nearest the spot by the team's own table among free men, the
-    // table turned into the lists' frame (side 2) for a team on side 1.
+    // table turned into the lists' frame (side 2) for a team on side 1 (see
+    // TheRunsAreTheSameAtEitherEnd).
     int nearest_free(const TeamRecord& t, FormationSpot s, const PlayerSlot* skip) const
     {
         const int ti = &t == &team_records[0] ? 0 : 1;
@@ -142,6 +144,64 @@ TEST_F(KickOutPositionsTest, PlansOfTheKickOutStates)
     for (const auto& w : want) EXPECT_EQ(kick_out_plan_of_state(w[0]), w[1]) << w[0];
     EXPECT_EQ(kickout_option_point(4, 6).x, -3840);
     EXPECT_EQ(kickout_option_point(4, 6).y, -11520);
+}
+
+// The whole run of a team's men from their home spots (where play stands
+// them, for the end the team defends) to the kick-out spots they claimed, as
+// the spots stand on the ground (negated for side 1); and the longest run.
+struct Runs {
+    int32_t total = 0, longest = 0;
+};
+
+Runs runs_to_spots(const TeamRecord& team, int kicking, int plan)
+{
+    int32_t n = 0;
+    const FormationSpot* list = kickout_spot_list(kicking, plan, &n);
+    const int t = team.team_number & 1;
+    const int32_t sign = team.side == 1 ? -1 : 1;
+    Runs r;
+    for (int i = 0; i < GROUND_MEN; ++i) {
+        const PlayerSlot& man = team.slots[i];
+        if (!man.stoppage_man)
+            continue;
+        const FormationSpot home = formation_tables[t].spot[i];
+        const FormationSpot& spot = list[man.spot_index];
+        const int32_t d = vector_length(home.x - sign * spot.x, home.y - sign * spot.y);
+        r.total += d;
+        r.longest = std::max(r.longest, d);
+    }
+    return r;
+}
+
+// A team's kick-out is the same at either end: its men take the same spots
+// and run as far whichever goal it defends, both when it kicks and when it
+// stands against the kick. Claimed by their home spots as stored against the
+// lists as stored, a side-1 team sent the men from the far end to the spots
+// by the kicker's goal: a kicking team's runs came to 1,769 to 2,001 m a plan
+// (253 to 541 m on side 2), the longest 159 to 176 m, near the length of the
+// ground.
+TEST_F(KickOutPositionsTest, TheRunsAreTheSameAtEitherEnd)
+{
+    for (int plan = 0; plan <= 7; ++plan)
+        for (int kicking_team = 0; kicking_team < 2; ++kicking_team) {
+            SCOPED_TRACE(testing::Message() << "plan " << plan << " kicking team " << kicking_team);
+            TeamRecord& kick = team_records[kicking_team];
+            TeamRecord& against = team_records[1 - kicking_team];
+            Runs at[2][2]; // [side - 1][kicking, against]
+            for (int side = 1; side <= 2; ++side) {
+                kick.side = static_cast<uint8_t>(side);
+                against.side = static_cast<uint8_t>(3 - side);
+                set_formation_positions();
+                choose_kickout_positions(&kick, plan);
+                choose_oppose_kickout_positions(&against, plan);
+                at[side - 1][0] = runs_to_spots(kick, 1, plan);
+                at[side - 1][1] = runs_to_spots(against, 0, plan);
+            }
+            for (int who = 0; who < 2; ++who) {
+                EXPECT_EQ(at[0][who].total, at[1][who].total) << (who ? "against" : "kicking");
+                EXPECT_EQ(at[0][who].longest, at[1][who].longest) << (who ? "against" : "kicking");
+            }
+        }
 }
 
 } // namespace

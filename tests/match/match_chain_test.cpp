@@ -9,6 +9,7 @@
 #include "players/anim_driver.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -606,8 +607,7 @@ TEST_F(MatchChain, AThrowInThatCrossesTheCentreLinePlaysOn)
 
 // A ball that leaves the kick-out taker's hands before the kick-out (a kick
 // begun in play that lands after the behind) is his to fetch again; he
-// stood in the goal square without it until the time limit, and in time on,
-// with the clock held, for good.
+// stood in the goal square without it, and the kick-out held for good.
 TEST_F(MatchChain, TheKickOutTakerGoesBackForABallThatLeftHisHands)
 {
     MatchGlobals& m = match_globals;
@@ -626,10 +626,20 @@ TEST_F(MatchChain, TheKickOutTakerGoesBackForABallThatLeftHisHands)
     ball_state.bounce_count = 9;
     ball_state.flags = BALL_FREE;
     ball_state.flight_flags = FLIGHT_KICKED | FLIGHT_AT_REST;
-    for (int i = 0; i < 900 && m.match_state == KICK_OUT_SETUP; ++i) headless_match_tick();
+    // Its bounces on the way there had told him it was no longer coming to
+    // his hands.
+    k->ball_coming = 0;
+    for (int i = 0; i < 900 && m.match_state == KICK_OUT_SETUP && m.ball_holder != k; ++i) headless_match_tick();
     ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
-    EXPECT_EQ(k->job_step, 0) << "fetching the ball";
+    EXPECT_EQ(m.ball_holder, k) << "he stands at " << k->x << ", " << k->y << " step " << int(k->job_step);
     EXPECT_LT(std::abs(k->x - 17000) + std::abs(k->y - 2000), 512) << "at " << k->x << ", " << k->y;
+    // With it in hand he goes back, his team draws its plan and the kick-out
+    // goes on within the minute a restart may take. The clock stands while
+    // the kick-out is set up, so no time limit ended his wait in the goal
+    // square without the ball: it held for good.
+    for (int i = 0; i < 60 * 62 && m.match_state == KICK_OUT_SETUP; ++i) headless_match_tick();
+    EXPECT_NE(m.match_state, KICK_OUT_SETUP) << "the taker at " << k->x << ", " << k->y;
+    EXPECT_NE(m.match_state, FREE_KICK) << "kind " << int(m.free_kick_kind);
 }
 
 // A behind's ball that comes back off a post can roll on over the centre
@@ -662,3 +672,69 @@ TEST_F(MatchChain, ABehindsBallBackOverTheCentreLineLeavesTheKickOutAtItsEnd)
     ASSERT_NE(m.controlled_man_b, nullptr);
     EXPECT_EQ(m.controlled_man_b->side, 2) << "an attacker stands the mark";
 }
+
+// The kick-out's ball taken before it bounces. A clean catch of the kick
+// out of the goal square is a mark; anything else taken on the full is play
+// on: a kick touched in flight (it turns off a leaping man and is no longer
+// a kicked ball, so no mark) or caught within the mark's distance. The
+// kick-out waited on a bounce that never came, its men standing, until its
+// time limit gave the other side a free kick against the kicker on his goal
+// line.
+struct TakenOnTheFullCase {
+    const char* name;
+    bool touched;     // a man touched it in flight
+    int taker_side;   // 0: the kicker's team, 1: the other
+    int32_t distance; // from the kicker's boot
+    uint8_t state_after;
+};
+
+class TakenOnTheFull : public HeadlessMatch, public ::testing::WithParamInterface<TakenOnTheFullCase> {};
+
+TEST_P(TakenOnTheFull, AMarkOrPlayOn)
+{
+    const TakenOnTheFullCase& c = GetParam();
+    MatchGlobals& m = match_globals;
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    script_kick_through(&team_on_side(2).slots[3], FLIGHT_BEHIND);
+    ASSERT_TRUE(tick_until_state(KICK_OUT_SETUP, 3000));
+    for (int i = 0; i < 3000 && !kick_out_kicked_state(m.match_state); ++i) tick();
+    ASSERT_TRUE(kick_out_kicked_state(m.match_state)) << "stuck in " << int(m.match_state);
+    PlayerSlot* kicker = m.controlled_man_a;
+    ASSERT_NE(kicker, nullptr);
+    ASSERT_EQ(m.ball_holder, kicker) << "formed, the kick still to come";
+    const uint8_t kicked_state = m.match_state;
+    const int32_t up_the_ground = kicker->side == 2 ? 1 : -1;
+    // His kick is on its way up the ground, high, out of every man's reach.
+    give_ball_to(nullptr);
+    m.last_kicker = kicker;
+    ball_state.launch_x = kicker->x;
+    ball_state.launch_y = kicker->y;
+    ball_state.x = (kicker->x + up_the_ground * 3000) * 65536;
+    ball_state.y = kicker->y * 65536;
+    ball_state.z = 2000 * 65536;
+    ball_state.vx = ball_state.vy = ball_state.vz = 0;
+    ball_state.bounce_count = 0;
+    ball_state.flags = BALL_FREE;
+    ball_state.flight_flags = c.touched ? FLIGHT_MOVING : FLIGHT_MOVING | FLIGHT_KICKED;
+    tick();
+    ASSERT_EQ(m.match_state, kicked_state) << "in flight";
+    TeamRecord& team = c.taker_side == 0 ? *kicker->team : *kicker->team->other_team;
+    PlayerSlot* taker = &team.slots[team.slots[5].number == kicker->number ? 6 : 5];
+    ASSERT_NE(taker, kicker);
+    taker->x = static_cast<int16_t>(kicker->x + up_the_ground * c.distance);
+    taker->y = kicker->y;
+    give_ball_to(taker);
+    if (m.match_state == kicked_state)
+        tick();
+    EXPECT_EQ(m.match_state, c.state_after);
+    EXPECT_EQ(kicker->team->time_wasting, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Takes, TakenOnTheFull,
+    ::testing::Values(TakenOnTheFullCase{"ACleanCatchIsAMark", false, 0, 6000, MARK},
+                      TakenOnTheFullCase{"AnOpponentsCleanCatchIsAMark", false, 1, 6000, MARK},
+                      TakenOnTheFullCase{"TouchedThenTakenByATeamMate", true, 0, 6000, PLAY_ON},
+                      TakenOnTheFullCase{"TouchedThenTakenByAnOpponent", true, 1, 6000, PLAY_ON},
+                      TakenOnTheFullCase{"CaughtShortOfAMark", false, 0, 2000, PLAY_ON}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -711,9 +711,13 @@ TEST_F(Rules, TheBreakAndFullTimeStartTheCountdownToLeave)
 }
 
 // The kick-out's time limit is on the kicker before he kicks; once the ball
-// is on its way it is no longer his to waste, whatever the clock says.
-static uint8_t kick_out_past_its_mark(bool kicked)
+// is on its way it is no longer his to waste, whatever the clock says: also
+// when a man has touched it in flight, which takes away its kicked mark.
+enum class KickOutBall { held, kicked, touched };
+
+static uint8_t kick_out_past_its_mark(KickOutBall ball)
 {
+    const bool kicked = ball != KickOutBall::held;
     MatchGlobals& m = match_globals;
     PlayerSlot& kicker = team_records[0].slots[0];
     kicker.x = 23794, kicker.y = 0;
@@ -725,7 +729,9 @@ static uint8_t kick_out_past_its_mark(bool kicked)
     m.flow_flags = QUARTER_1;
     m.period_clock = 920; // past the mark: counting down
     m.ball_holder = kicked ? nullptr : &kicker;
-    ball_state.flight_flags = kicked ? FLIGHT_MOVING | FLIGHT_KICKED : 0;
+    ball_state.flight_flags = ball == KickOutBall::kicked ? FLIGHT_MOVING | FLIGHT_KICKED
+                              : kicked                    ? FLIGHT_MOVING
+                                                          : 0;
     ball_state.bounce_count = 0;
     update_match_flow();
     return m.match_state;
@@ -733,7 +739,8 @@ static uint8_t kick_out_past_its_mark(bool kicked)
 
 TEST_F(Rules, AKickOutInTheAirIsNeverTooSlow)
 {
-    EXPECT_EQ(kick_out_past_its_mark(true), 64) << "no free kick against a kick already made";
+    EXPECT_EQ(kick_out_past_its_mark(KickOutBall::kicked), 64) << "no free kick against a kick already made";
+    EXPECT_EQ(kick_out_past_its_mark(KickOutBall::touched), 64) << "nor once a man has touched it in flight";
 }
 
 TEST_F(Rules, AKickOutHeldPastItsMarkIsAFreeKick)
@@ -741,7 +748,7 @@ TEST_F(Rules, AKickOutHeldPastItsMarkIsAFreeKick)
     MatchGlobals& m = match_globals;
     // An offender left from an earlier free kick: the man who now has this one.
     m.offender = &team_records[1].slots[0];
-    EXPECT_EQ(kick_out_past_its_mark(false), FREE_KICK);
+    EXPECT_EQ(kick_out_past_its_mark(KickOutBall::held), FREE_KICK);
     EXPECT_EQ(m.free_kick_kind, 9);
     EXPECT_EQ(m.controlled_man_a, &team_records[1].slots[0]);
     EXPECT_EQ(m.offender, &team_records[0].slots[0]) << "the slow kicker";

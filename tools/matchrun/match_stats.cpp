@@ -133,6 +133,30 @@ bool kick_row(int row) { return row >= ROW_FREE_KICK_FIRST; }
 
 bool kick_out_row(int row) { return row == ROW_KICK_OUT || row == ROW_KICK_OUT_PERSON; }
 
+// A kick-out's own states, from its set-up until it plays on: its kick is
+// not in play while the match waits in them.
+bool kick_out_state(uint8_t n) { return n >= KICK_OUT_SETUP && n <= KICK_OUT_FORMING_PLAN_7; }
+
+// The kick-out under way was kicked and ends in the free kick now given to
+// the other side.
+void count_kick_out_free_kick()
+{
+    const int who = watch.play.row - ROW_KICK_OUT;
+    const int kind = match_globals.free_kick_kind;
+    if (kind < 4 || kind >= FREE_KICK_KINDS)
+        return;
+    if (!watch.out->kick_out_free_kicks[who][kind]++)
+        watch.out->kick_out_free_kick_seed[who][kind] = watch.seed;
+}
+
+// The kick-out under way is over before its kick: the period (or the run)
+// ended first.
+void count_kick_out_cut_short()
+{
+    if (watch.play.open && kick_out_row(watch.play.row) && !watch.play.kicked)
+        ++watch.out->kick_outs_cut_short[watch.play.row - ROW_KICK_OUT];
+}
+
 void close_play(int end)
 {
     if (!watch.play.open)
@@ -269,6 +293,8 @@ void on_state_change()
         // goes to its own side (the other side encroached as it flew).
         const bool kick_out_kept = n == FREE_KICK && kicked && kick_out_row(watch.play.row) && watch.play.kicker &&
                                    watch.play.kicker->side == m.awarded_side;
+        if (n == FREE_KICK && kicked && !kick_out_kept && watch.play.open && kick_out_row(watch.play.row))
+            count_kick_out_free_kick();
         close_play(n == FREE_KICK && !kick_out_kept ? END_FREE_KICK : (kicked ? END_INTO_PLAY : END_OTHER));
         if (row >= 0)
             open_play(row);
@@ -290,7 +316,10 @@ void on_state_change()
     case BREAK:
     case FULL_TIME:
     case END_OF_PERIOD:
-    case QUARTER_START: close_play(kicked ? END_INTO_PLAY : END_OTHER); break;
+    case QUARTER_START:
+        count_kick_out_cut_short();
+        close_play(kicked ? END_INTO_PLAY : END_OTHER);
+        break;
     default: break;
     }
 }
@@ -337,6 +366,14 @@ void MatchStats::add(const MatchStats& m)
         longest_fight_seed = m.longest_fight_seed;
     }
     fights_to_blows += m.fights_to_blows;
+    for (int who = 0; who < 2; ++who) {
+        for (int k = 0; k < FREE_KICK_KINDS; ++k) {
+            if (!kick_out_free_kicks[who][k])
+                kick_out_free_kick_seed[who][k] = m.kick_out_free_kick_seed[who][k];
+            kick_out_free_kicks[who][k] += m.kick_out_free_kicks[who][k];
+        }
+        kick_outs_cut_short[who] += m.kick_outs_cut_short[who];
+    }
     for (int r = 0; r < RESULTS; ++r)
         results[r] += m.results[r];
     for (int t = 0; t < 2; ++t)
@@ -374,8 +411,11 @@ void stats_after_tick(int32_t ticks_run)
     check_kick();
     OpenPlay& p = watch.play;
     // A set kick is in play once a man takes the ball or it bounces in the
-    // field; before that it may still score or go out on the full.
-    if (p.open && p.kicked && (match_globals.ball_holder || ball_state.bounce_count))
+    // field; before that it may still score or go out on the full. A
+    // kick-out is in play once its states are left for open play: taken or
+    // bounced in them, it may still end in a free kick.
+    if (p.open && p.kicked && (match_globals.ball_holder || ball_state.bounce_count) &&
+        !(kick_out_row(p.row) && kick_out_state(match_globals.match_state)))
         close_play(END_INTO_PLAY);
     // A shot that falls short may still bounce through: it has missed once
     // somebody takes it.
@@ -391,6 +431,7 @@ void stats_finish(int32_t ticks_run)
     watch.now = ticks_run;
     if (watch.behind_pending)
         classify_behind();
+    count_kick_out_cut_short();
     close_play(watch.play.kicked ? END_INTO_PLAY : END_OTHER);
     close_shot(SHOT_MISSED);
     end_spell(watch.now);
@@ -404,6 +445,44 @@ void stats_finish(int32_t ticks_run)
     match_hooks.commentary.service_deferred_remarks = headless_presentation.commentary.service_deferred_remarks;
     match_hooks.sound.play_effect = headless_presentation.sound.play_effect;
 }
+
+namespace {
+
+// The free kick's reason as the table names it, without "free kick ".
+const char* free_kick_reason(int kind) { return row_names[ROW_FREE_KICK_FIRST + kind - 4] + 10; }
+
+int32_t kick_out_free_kick_count(const MatchStats& s, int who)
+{
+    int32_t n = 0;
+    for (int k = 4; k < FREE_KICK_KINDS; ++k)
+        n += s.kick_out_free_kicks[who][k];
+    return n;
+}
+
+// Of each kind of kick-out: the free kicks it ended in after its kick, and
+// those the period's end came to before the kick.
+void print_kick_out_ends(std::FILE* f, const MatchStats& s, bool per_match)
+{
+    for (int who = 0; who < 2; ++who) {
+        const int row = ROW_KICK_OUT + who;
+        if (!s.count(row))
+            continue;
+        std::fprintf(f, "  %s: after the kick a free kick %d", row_names[row], kick_out_free_kick_count(s, who));
+        const char* sep = " (";
+        for (int k = 4; k < FREE_KICK_KINDS; ++k)
+            if (s.kick_out_free_kicks[who][k]) {
+                std::fprintf(f, "%s%s %d", sep, free_kick_reason(k), s.kick_out_free_kicks[who][k]);
+                if (!per_match)
+                    std::fprintf(f, " first in seed %u", s.kick_out_free_kick_seed[who][k]);
+                sep = ", ";
+            }
+        if (*sep == ',')
+            std::fprintf(f, ")");
+        std::fprintf(f, "; before the kick the period ended %d\n", s.kick_outs_cut_short[who]);
+    }
+}
+
+} // namespace
 
 void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
 {
@@ -424,6 +503,7 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
         else
             std::fprintf(f, " %11s\n", "-");
     }
+    print_kick_out_ends(f, s, per_match);
     int32_t behinds = 0;
     for (int32_t b : s.behinds)
         behinds += b;
@@ -528,11 +608,20 @@ bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int3
                          static_cast<double>(max_spell_ticks) / TICKS_A_SECOND);
             holds = false;
         }
-    const int32_t n = s.count(ROW_KICK_OUT);
+    // A kick-out the period's end came to before its kick was not the
+    // kicker's to kick.
+    const int32_t n = s.count(ROW_KICK_OUT) - s.kick_outs_cut_short[0];
     const int32_t kicked = s.set_plays[ROW_KICK_OUT][END_INTO_PLAY];
-    if (n && kicked * 100 < min_kick_outs_percent * n) {
+    if (n > 0 && kicked * 100 < min_kick_outs_percent * n) {
         std::fprintf(f, "GATE: %d of %d kick-outs kicked into play (at least %d%%)\n", kicked, n, min_kick_outs_percent);
         holds = false;
     }
+    // Kicked, a kick-out is in play unless it goes out on the full.
+    for (int k = 4; k < FREE_KICK_KINDS; ++k)
+        if (k != 6 && s.kick_out_free_kicks[0][k]) {
+            std::fprintf(f, "GATE: kick-outs ending in a free kick %s after the kick: %d, the first in seed %u\n",
+                         free_kick_reason(k), s.kick_out_free_kicks[0][k], s.kick_out_free_kick_seed[0][k]);
+            holds = false;
+        }
     return holds;
 }

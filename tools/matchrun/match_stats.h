@@ -42,6 +42,9 @@ enum BehindKind : int { BEHIND_KICKED, BEHIND_RUSHED, BEHIND_POST, BEHIND_TOUCHE
 
 constexpr int STATE_COUNT = LAST_MATCH_STATE + 1;
 
+// Free kicks by kind, 4 to 16, indexed by the kind itself.
+constexpr int FREE_KICK_KINDS = 17;
+
 // Spells counted by the second, the last bin holding all longer ones.
 constexpr int SPELL_BINS = 601;
 
@@ -67,6 +70,13 @@ struct MatchStats {
     int32_t fights_to_blows = 0;
     int32_t longest_fight = 0; // ticks
     uint32_t longest_fight_seed = 0;
+    // Kick-outs (the computer's, then a person's) whose kick was made and
+    // that ended in a free kick to the other side, by its kind (4 to 16),
+    // with the first match each kind came in; and those the end of the
+    // period (or of the run) came to before the kick.
+    int32_t kick_out_free_kicks[2][FREE_KICK_KINDS] = {};
+    uint32_t kick_out_free_kick_seed[2][FREE_KICK_KINDS] = {};
+    int32_t kick_outs_cut_short[2] = {};
     int32_t results[RESULTS] = {};
     int32_t points[2] = {}; // home, away
 
@@ -86,8 +96,10 @@ void stats_finish(int32_t ticks_run);
 void print_stats(std::FILE* f, const MatchStats& s, bool per_match);
 // Its last lines: the stoppages, the fights and the results.
 void print_flow(std::FILE* f, const MatchStats& s, bool per_match);
-// The gate: every restart state left within `max_spell_ticks`, and at least
-// `min_kick_outs_percent` of the computer's kick-outs kicked into play (a
+// The gate: every restart state left within `max_spell_ticks`, at least
+// `min_kick_outs_percent` of the computer's kick-outs kicked into play (of
+// those the period's end did not come to before the kick), and none of them
+// ending in a free kick after the kick but for one out on the full (a
 // person's kick-out ends as he plays it: a kick to himself and on, a kick out
 // on the full; only its spells are gated). Prints each failure; true when it
 // holds.

@@ -10,7 +10,7 @@
 // each ended, the goals and behinds with how each came and the longest spell
 // in each match state (summed over the matches of a soak); --vary draws the
 // match settings from each seed; --gate fails a run whose restarts hang or
-// whose kick-outs (the computer's) are not kicked. The exit code is 0 when every match reached
+// whose kick-outs (the computer's) are not kicked into play. The exit code is 0 when every match reached
 // full time within the cap with each team's points six a goal and one a
 // behind (and the gate held), else 1 (2 for bad arguments).
 #include "match_stats.h"
@@ -53,7 +53,8 @@ struct Options {
 // The gate's limits: no restart state held longer than a minute of match
 // time, no whole stoppage (a fight and the restart it broke into together)
 // longer than a minute and a half, and nine of the computer's kick-outs in
-// ten kicked into play.
+// ten kicked into play (none ending in a free kick after the kick but for
+// one out on the full).
 constexpr int32_t GATE_MAX_SPELL_TICKS = 60 * 62;
 constexpr int32_t GATE_MAX_STOPPAGE_TICKS = 90 * 62;
 constexpr int32_t GATE_MIN_KICK_OUTS_PERCENT = 90;
@@ -71,7 +72,8 @@ void usage()
                  "                   --fights names one) and club pairs\n"
                  "  --same-club      the home club plays itself (with --vary too)\n"
                  "  --gate           with the statistics: fail on a restart state held over 60 s, a stoppage\n"
-                 "                   over 90 s or fewer than 90%% of the computer's kick-outs kicked into play\n"
+                 "                   over 90 s, fewer than 90%% of the computer's kick-outs kicked into play, or\n"
+                 "                   one of them ending in a free kick after its kick but for one out on the full\n"
                  "  --no-hashes      leave out the digest lines\n"
                  "  --person T       a person with a game pad on the home team, as in the window game: at tick T\n"
                  "                   (with --vary a tick drawn from the seed, 1 .. T) he presses a button, which in\n"

@@ -1,0 +1,234 @@
+// matchrun's statistics and gate on kick-outs, watched through the same hook
+// the rules announce each change of state by, the match scripted by hand.
+#include "matchrun/match_stats.h"
+
+#include "match/ball.h"
+#include "match/match_hooks.h"
+#include "match/match_records.h"
+#include "match/two_teams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+// The script of one match: the defenders (side 1) kick out after a behind.
+class Script {
+public:
+    MatchStats stats;
+
+    Script()
+    {
+        set_up_two_teams(22);
+        ball_state = BallState{};
+        stats_start(&stats, 7);
+    }
+    ~Script() { clear_match_hooks(); }
+
+    PlayerSlot* kicker() { return &team_records[0].slots[12]; }
+    PlayerSlot* team_mate() { return &team_records[0].slots[5]; }
+    PlayerSlot* opponent() { return &team_records[1].slots[5]; }
+
+    void enter(uint8_t state)
+    {
+        match_globals.previous_match_state = match_globals.match_state;
+        match_globals.match_state = state;
+        presentation::service_deferred_remarks();
+        tick();
+    }
+    void tick() { stats_after_tick(now++); }
+
+    // Open play, a behind, and the kick-out set up with the ball in the
+    // kicker's hands, then formed.
+    void kick_out_formed()
+    {
+        MatchGlobals& m = match_globals;
+        enter(PLAY_ON);
+        m.awarded_side = 1;
+        m.controlled_man_a = kicker();
+        m.ball_holder = kicker();
+        enter(KICK_OUT_SETUP);
+        enter(KICK_OUT_FORMING_PLAN_3);
+        enter(KICK_OUT_KICKED_PLAN_3);
+    }
+    void kick()
+    {
+        match_globals.ball_holder = nullptr;
+        match_globals.last_kicker = kicker();
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        tick();
+    }
+    // A man leaps at it and it turns off him: no longer a kicked ball.
+    void touched()
+    {
+        ball_state.flight_flags = FLIGHT_MOVING;
+        tick();
+    }
+    void taken_by(PlayerSlot* man)
+    {
+        match_globals.ball_holder = man;
+        ball_state.flight_flags = 0;
+        tick();
+    }
+    void free_kick(int kind, int awarded_side)
+    {
+        MatchGlobals& m = match_globals;
+        m.free_kick_kind = static_cast<uint16_t>(kind);
+        m.awarded_side = static_cast<int16_t>(awarded_side);
+        m.controlled_man_a = nullptr;
+        enter(FREE_KICK);
+    }
+    void finish() { stats_finish(now); }
+
+private:
+    int32_t now = 0;
+};
+
+// The gate's verdict on kick-outs alone, its lines kept.
+bool kick_out_gate(const MatchStats& s, int32_t min_percent, std::string* said)
+{
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&text, &size);
+    const bool holds = stats_gate(f, s, 1 << 30, min_percent, 0);
+    std::fclose(f);
+    *said = text ? text : "";
+    std::free(text);
+    return holds;
+}
+
+struct KickOutCase {
+    const char* name;
+    std::function<void(Script&)> play; // from the kick-out formed
+    SetPlayEnd end;
+    int free_kick_kind; // the kind tallied after the kick, 0 for none
+    bool gate_holds;    // with no share of kick-outs asked for
+};
+
+void PrintTo(const KickOutCase& c, std::ostream* os) { *os << c.name; }
+
+class KickOutEnds : public ::testing::TestWithParam<KickOutCase> {};
+
+TEST_P(KickOutEnds, TheEndAndTheGate)
+{
+    const KickOutCase& c = GetParam();
+    Script s;
+    s.kick_out_formed();
+    c.play(s);
+    s.finish();
+    for (int e = 0; e < SET_PLAY_ENDS; ++e)
+        EXPECT_EQ(s.stats.set_plays[ROW_KICK_OUT][e], e == c.end ? 1 : 0) << "end " << e;
+    for (int k = 0; k < FREE_KICK_KINDS; ++k)
+        EXPECT_EQ(s.stats.kick_out_free_kicks[0][k], c.free_kick_kind && k == c.free_kick_kind ? 1 : 0) << "kind " << k;
+    std::string said;
+    EXPECT_EQ(kick_out_gate(s.stats, 0, &said), c.gate_holds) << said;
+    if (!c.gate_holds) {
+        EXPECT_NE(said.find("the first in seed 7"), std::string::npos) << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KickOutEnds,
+    ::testing::Values(
+        // Touched in flight and taken on the full, the kick-out stood until
+        // its time limit gave the other side a free kick: not into play.
+        KickOutCase{"TakenOnTheFullThenTooSlow",
+                    [](Script& s) {
+                        s.kick();
+                        s.touched();
+                        s.taken_by(s.team_mate());
+                        s.tick();
+                        s.free_kick(9, 2);
+                    },
+                    END_FREE_KICK, 9, false},
+        KickOutCase{"TakenOnTheFullThenPlayOn",
+                    [](Script& s) {
+                        s.kick();
+                        s.touched();
+                        s.taken_by(s.opponent());
+                        s.enter(PLAY_ON);
+                    },
+                    END_INTO_PLAY, 0, true},
+        KickOutCase{"MarkedFromTheKick",
+                    [](Script& s) {
+                        s.kick();
+                        s.taken_by(s.team_mate());
+                        s.enter(MARK);
+                    },
+                    END_INTO_PLAY, 0, true},
+        KickOutCase{"BouncedIntoPlay",
+                    [](Script& s) {
+                        s.kick();
+                        ball_state.bounce_count = 1;
+                        s.enter(PLAY_ON);
+                    },
+                    END_INTO_PLAY, 0, true},
+        KickOutCase{"OutOnTheFull", [](Script& s) {
+                        s.kick();
+                        s.free_kick(6, 2);
+                    },
+                    END_FREE_KICK, 6, true},
+        // The other side encroached as it flew: the kicking side's free kick,
+        // the kick-out itself in play.
+        KickOutCase{"EncroachedOnInFlight", [](Script& s) {
+                        s.kick();
+                        s.free_kick(14, 1);
+                    },
+                    END_INTO_PLAY, 0, true},
+        KickOutCase{"TooSlowBeforeTheKick", [](Script& s) { s.free_kick(9, 2); }, END_FREE_KICK, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The siren can come a tick after a behind's kick-out is set up: a kick-out
+// the period's end came to before its kick does not count against the share
+// kicked into play (it had made three of four, under the gate's 90%).
+TEST(KickOutGate, AKickOutTheSirenCameToIsNotCounted)
+{
+    Script s;
+    for (int i = 0; i < 3; ++i) {
+        s.kick_out_formed();
+        s.kick();
+        ball_state.bounce_count = 1;
+        s.enter(PLAY_ON);
+        ball_state.bounce_count = 0;
+    }
+    match_globals.ball_holder = s.kicker();
+    s.enter(KICK_OUT_SETUP);
+    s.enter(FULL_TIME);
+    s.finish();
+    EXPECT_EQ(s.stats.count(ROW_KICK_OUT), 4);
+    EXPECT_EQ(s.stats.set_plays[ROW_KICK_OUT][END_INTO_PLAY], 3);
+    EXPECT_EQ(s.stats.kick_outs_cut_short[0], 1);
+    std::string said;
+    EXPECT_TRUE(kick_out_gate(s.stats, 90, &said)) << said;
+    // One not kicked for any other reason still counts.
+    s.stats.kick_outs_cut_short[0] = 0;
+    EXPECT_FALSE(kick_out_gate(s.stats, 90, &said));
+    EXPECT_NE(said.find("3 of 4 kick-outs"), std::string::npos) << said;
+}
+
+// A soak adds its matches: the kinds, the first seed of each, the cut-short.
+TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
+{
+    MatchStats total, a, b;
+    a.kick_out_free_kicks[0][6] = 1;
+    a.kick_out_free_kick_seed[0][6] = 11;
+    b.kick_out_free_kicks[0][6] = 2;
+    b.kick_out_free_kick_seed[0][6] = 12;
+    b.kick_out_free_kicks[0][9] = 1;
+    b.kick_out_free_kick_seed[0][9] = 12;
+    b.kick_outs_cut_short[0] = 1;
+    total.add(a);
+    total.add(b);
+    EXPECT_EQ(total.kick_out_free_kicks[0][6], 3);
+    EXPECT_EQ(total.kick_out_free_kick_seed[0][6], 11u);
+    EXPECT_EQ(total.kick_out_free_kicks[0][9], 1);
+    EXPECT_EQ(total.kick_out_free_kick_seed[0][9], 12u);
+    EXPECT_EQ(total.kick_outs_cut_short[0], 1);
+}
+
+} // namespace
