@@ -722,18 +722,20 @@ void kick_out_kicked_tick()
     set_kick_time_limit();
     out_of_bounds_watch();
     const BallState& b = ball_state;
-    if (b.flight_flags & 64)
+    if (b.flight_flags & FLIGHT_KICKED)
         presentation::set_camera_look_at(b.landing_x, 0, b.landing_y);
     else
         set_kick_time_limit();
     if (!kick_out_kicked_state(m.match_state))
         return;
-    // Play goes on once the ball is down, or once a man other than the
-    // kicker has it before it bounced and no mark was paid: a kick touched
-    // in flight (no longer a kicked ball) or caught short. Waiting for a
-    // bounce in his hands, the men stood until the time limit gave a free
-    // kick against a kicker who had kicked.
-    if (m.ball_holder ? m.ball_holder != m.controlled_man_a : b.bounce_count != 0)
+    if (!m.ball_holder && (b.flight_flags & FLIGHT_KICKED))
+        m.kick_out_ball_away = 1;
+    // Play goes on once the ball is down, or once a man has it back before
+    // it bounced and no mark was paid: a kick touched in flight (no longer a
+    // kicked ball) or caught short, by anyone, its kicker too once it has
+    // left his boot. Waiting for a bounce in his hands, the men stood until
+    // the time limit gave a free kick against a kicker who had kicked.
+    if (m.ball_holder ? m.ball_holder != m.controlled_man_a || m.kick_out_ball_away : b.bounce_count != 0)
         set_match_state(PLAY_ON);
 }
 

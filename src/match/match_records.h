@@ -533,6 +533,7 @@ struct MatchGlobals {
     int32_t restart_in_progress;
     int32_t bounce_launched;
     int32_t kick_out_formed;
+    int32_t kick_out_ball_away; // the kick-out's ball has left its kicker's boot
     int32_t pre_match_skipped;
     uint16_t prompt_banner; // the first text of our prompt's banner while it shows; 0 none
     int32_t taker_fetches_ball;

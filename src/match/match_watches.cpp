@@ -178,9 +178,10 @@ void set_kick_time_limit()
     if (ball_state.flight_flags & FLIGHT_KICKED)
         return;
     // Nor once a man has touched the kick-out in flight, which takes the
-    // kicked mark away: out of hands in its kicked state, the ball has been
-    // kicked, and it plays on at its bounce or the first man to take it.
-    if (kick_out_kicked_state(s) && !g.ball_holder && !g.umpire_with_ball)
+    // kicked mark away: out of hands in its kicked state, or back in its
+    // kicker's, the ball has been kicked, and it plays on at its bounce or
+    // the first man to take it.
+    if (kick_out_kicked_state(s) && (g.kick_out_ball_away || (!g.ball_holder && !g.umpire_with_ball)))
         return;
     TeamRecord* team = kicker->team;
     const bool counting_up = g.flow_flags & TIME_ON;

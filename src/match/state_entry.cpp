@@ -330,6 +330,7 @@ void kick_out_setup_entry()
     MatchGlobals& m = match_globals;
     m.kick_out_started = 1;
     m.kick_out_formed = 0;
+    m.kick_out_ball_away = 0;
     m.mark_x = static_cast<int16_t>(m.mark_x > 0 ? m.mark_x - 2048 : m.mark_x + 2048);
     if (team_of_side(m.awarded_side)->human_count)
         m.flow_flags |= CLOCK_STOPPED;

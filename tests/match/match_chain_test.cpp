@@ -683,7 +683,7 @@ TEST_F(MatchChain, ABehindsBallBackOverTheCentreLineLeavesTheKickOutAtItsEnd)
 struct TakenOnTheFullCase {
     const char* name;
     bool touched;     // a man touched it in flight
-    int taker_side;   // 0: the kicker's team, 1: the other
+    int taker_side;   // 0: the kicker's team, 1: the other, 2: the kicker himself
     int32_t distance; // from the kicker's boot
     uint8_t state_after;
 };
@@ -715,12 +715,18 @@ TEST_P(TakenOnTheFull, AMarkOrPlayOn)
     ball_state.vx = ball_state.vy = ball_state.vz = 0;
     ball_state.bounce_count = 0;
     ball_state.flags = BALL_FREE;
-    ball_state.flight_flags = c.touched ? FLIGHT_MOVING : FLIGHT_MOVING | FLIGHT_KICKED;
+    ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
     tick();
     ASSERT_EQ(m.match_state, kicked_state) << "in flight";
-    TeamRecord& team = c.taker_side == 0 ? *kicker->team : *kicker->team->other_team;
-    PlayerSlot* taker = &team.slots[team.slots[5].number == kicker->number ? 6 : 5];
-    ASSERT_NE(taker, kicker);
+    if (c.touched) {
+        // It turns off a leaping man's hands: no longer a kicked ball.
+        ball_state.flight_flags = FLIGHT_MOVING;
+        tick();
+        ASSERT_EQ(m.match_state, kicked_state) << "touched, still in flight";
+    }
+    TeamRecord& team = c.taker_side == 1 ? *kicker->team->other_team : *kicker->team;
+    PlayerSlot* taker = c.taker_side == 2 ? kicker : &team.slots[team.slots[5].number == kicker->number ? 6 : 5];
+    ASSERT_EQ(taker == kicker, c.taker_side == 2);
     taker->x = static_cast<int16_t>(kicker->x + up_the_ground * c.distance);
     taker->y = kicker->y;
     give_ball_to(taker);
@@ -736,5 +742,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TakenOnTheFullCase{"AnOpponentsCleanCatchIsAMark", false, 1, 6000, MARK},
                       TakenOnTheFullCase{"TouchedThenTakenByATeamMate", true, 0, 6000, PLAY_ON},
                       TakenOnTheFullCase{"TouchedThenTakenByAnOpponent", true, 1, 6000, PLAY_ON},
+                      TakenOnTheFullCase{"TouchedThenTakenBackByItsKicker", true, 2, 6000, PLAY_ON},
                       TakenOnTheFullCase{"CaughtShortOfAMark", false, 0, 2000, PLAY_ON}),
     [](const auto& info) { return std::string(info.param.name); });
