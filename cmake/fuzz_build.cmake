@@ -1,6 +1,6 @@
 # Builds every libFuzzer harness with clang in the fuzz preset's own tree
 # (build/fuzz), for the short fuzzing runs of the suite.
-#   cmake -DSOURCE=<repository> -P cmake/fuzz_build.cmake
+#   cmake -DSOURCE=<repository> [-DJOBS=<n>] -P cmake/fuzz_build.cmake
 set(BINARY ${SOURCE}/build/fuzz)
 if(NOT EXISTS ${BINARY}/build.ninja)
   execute_process(COMMAND ${CMAKE_COMMAND} --preset fuzz WORKING_DIRECTORY ${SOURCE}
@@ -9,10 +9,15 @@ if(NOT EXISTS ${BINARY}/build.ninja)
     message(FATAL_ERROR "The fuzz preset could not be configured (tools/install-deps.sh installs clang):\n${log}")
   endif()
 endif()
-# Four jobs unless the caller says otherwise: the machine is shared.
-set(jobs 4)
-if(DEFINED ENV{CMAKE_BUILD_PARALLEL_LEVEL})
-  set(jobs $ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+# JOBS jobs (four by default), but never more than the processors this
+# process may run on: the suite runs other tests beside it.
+if(NOT JOBS)
+  set(JOBS 4)
+endif()
+execute_process(COMMAND nproc OUTPUT_VARIABLE cores OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(jobs ${JOBS})
+if(cores MATCHES "^[0-9]+$" AND cores LESS jobs)
+  set(jobs ${cores})
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY} --target fuzz_harnesses -j ${jobs}
                 RESULT_VARIABLE built OUTPUT_VARIABLE log ERROR_VARIABLE log)

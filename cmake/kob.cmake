@@ -5,8 +5,8 @@
 # Each library links the libraries of the folders it may use, so its own
 # dependencies come with it. The libraries are object libraries: the game and
 # the test programs take every object of every one, so that a definition made
-# twice (a stand-in beside its real one) fails the link instead of one copy
-# winning silently, as it would from an archive.
+# twice fails the link instead of one copy winning silently, as it would from
+# an archive.
 
 # kob_read_layers(): sets KOB_LIBRARIES, and for each library L the lists
 # KOB_FOLDERS_<L> and KOB_USES_<L> (folders; "*" for everything).
@@ -64,7 +64,7 @@ function(kob_add_libraries)
     if(uses STREQUAL "*")
       set(uses "")
       foreach(other IN LISTS KOB_LIBRARIES)
-        if(NOT other STREQUAL lib AND NOT other STREQUAL "standin")
+        if(NOT other STREQUAL lib)
           list(APPEND uses ${KOB_FOLDERS_${other}})
         endif()
       endforeach()
@@ -89,9 +89,8 @@ function(kob_add_libraries)
   set(KOB_GAME_LIBRARIES ${made} CACHE INTERNAL "")
 endfunction()
 
-# kob_link_game(target): the whole game and its stand-ins into an executable.
-# The stand-ins go in as objects, so one meeting its real definition is a
-# duplicate the linker reports.
+# kob_link_game(target): every object of the whole game into an executable,
+# so that a definition made twice is a duplicate the linker reports.
 function(kob_link_game target)
   target_link_libraries(${target} PRIVATE ${KOB_GAME_LIBRARIES})
   if(KOB_FIRST_CODE)

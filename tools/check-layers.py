@@ -7,8 +7,7 @@ tests/<folder> keep their folder's rule, and reach the host's
 inside only through its test hooks (tests/host may use all of it); test
 folders the map does not name (fixtures, fuzzing, tools) may use any layer.
 Every call of the host's public headers is listed in src/host/host.h. A
-stand-in header may be used from any layer, but what it includes may not
-reach above the layer that uses it. A match state is written by its name
+match state is written by its name
 (MatchState, src/match/match_flow.h): no bare number is compared with,
 assigned to or expected of match_state, nor passed to set_match_state, nor
 stands as a case of a switch on a match state (one on an expression that
@@ -26,7 +25,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SDL_OR_GL_HEADER = re.compile(r'^(SDL2?/|SDL[_.]|GL/|GLES|EGL/|KHR/)')
 SDL_NAME = re.compile(r'\bSDL_\w+')
 HOST = 'host'
-STANDIN = 'standin'
 # Headers for the host's own files and its tests: SDL itself, and the test seams.
 HOST_INTERNAL = {'host/host_sdl.h', 'host/keymap.h', 'host/host_test_hooks.h', 'host/recording_device.h',
                  'host/frame_pacer.h', 'host/opengl_device.h'}
@@ -170,14 +168,6 @@ def check_file(root, path, folder, allowed, library_of, internal_ok, faults, sta
         top = folder_key(target, library_of)
         if target in internal_ok:
             continue
-        if top == STANDIN and folder not in (STANDIN, HOST) and m.group(1) == '"':
-            # A stand-in header carries the includes of whoever uses it: none
-            # may reach above the includer's layer.
-            for inner_number, inner in standin_includes(root, target):
-                inner_top = folder_key(inner, library_of)
-                if inner_top in library_of and inner_top not in allowed and inner_top != STANDIN:
-                    faults.append(f'{where}:{number}: {folder}/ reaches {inner_top}/ through "{target}" '
-                                  f'(line {inner_number}: "{inner}")')
         if m.group(1) == '"' and '/' in target and top in library_of and top not in allowed:
             faults.append(f'{where}:{number}: {folder}/ may not use {top}/ ("{target}")')
     if folder != HOST:
@@ -191,25 +181,12 @@ def check_file(root, path, folder, allowed, library_of, internal_ok, faults, sta
         faults.append(f'{where}:{number}: a match state as a bare number: use its name')
 
 
-def standin_includes(root, target):
-    path = os.path.join(root, 'src', target)
-    if not os.path.isfile(path):
-        return []
-    found = []
-    with open(path, encoding='utf-8', errors='replace') as f:
-        for number, line in enumerate(f, 1):
-            m = INCLUDE.match(line)
-            if m and m.group(1) == '"' and '/' in m.group(2):
-                found.append((number, m.group(2)))
-    return found
-
-
 def allowed_for(folder, folders_of, uses_of, library_of):
     if folder not in library_of:
         return set(library_of)
     library = library_of[folder]
     uses = uses_of[library]
-    allowed = set(folders_of[library]) | {STANDIN}
+    allowed = set(folders_of[library])
     if uses == ['*']:
         allowed |= set(library_of)
     else:

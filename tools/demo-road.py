@@ -46,6 +46,11 @@ import zlib
 LOADING_SHOTS = (15300, 18300, 40)   # from, to, every: the loading picture is among them
 PLAY_SHOTS = (120000, 297000, 4000)  # from, to, every: before the instant replay
 PAUSE_AT = 640000                    # the second match's Escape
+# The pause menu comes after the match's own screen fades, which count
+# frames: on the fast clock's longest frames (150 ms of the game's time, a
+# loaded machine's or the fastest clock's) they take seconds. It is looked
+# for in a screenshot every half second before Down is pressed.
+PAUSE_SHOTS = (PAUSE_AT + 2500, PAUSE_AT + 7000, 500)
 ROAD = [
     (500, "key Escape"),                   # the intro movie
     (10000, "screenshot 1-controllers.png"),
@@ -61,12 +66,12 @@ ROAD = [
     (570000, "screenshot 6-again.png"),    # the controller screen again
     (572000, "key Return"),
     (PAUSE_AT, "key Escape"),              # the pause menu of the second match
-    (PAUSE_AT + 2500, "screenshot 7-splash-00.png"),
-    (PAUSE_AT + 3000, "key Down"),         # from Resume GAme
-    (PAUSE_AT + 4000, "key Return"),       # Exit Demo
+    (PAUSE_AT + 7500, "key Down"),         # from Resume GAme
+    (PAUSE_AT + 8500, "key Return"),       # Exit Demo
 ]
 ROAD += [(t, "screenshot 2-loading-%03d.png" % t) for t in range(*LOADING_SHOTS)]
 ROAD += [(t, "screenshot 3-play-%03d.png" % (t // 1000)) for t in range(*PLAY_SHOTS)]
+ROAD += [(t, "screenshot 7-splash-%02d.png" % i) for i, t in enumerate(range(*PAUSE_SHOTS))]
 ROAD.sort(key=lambda e: e[0])
 
 # The pictures a chosen screenshot must look like (mean difference of the
@@ -293,7 +298,11 @@ def main():
     parser.add_argument("--program", default=os.path.join(top, "build", "release", "kob99"))
     parser.add_argument("--work", default=os.path.join(top, "build", "demo-road"),
                         help="a directory for the run (emptied first)")
-    parser.add_argument("--fast-clock", type=int, default=5, help="KOB99_FAST_CLOCK (2 to 100)")
+    # Ten times: a frame of the match (some 20 ms of the dev build's work)
+    # then moves the game its most, 150 ms, and the road takes the fewest
+    # frames; a quick frame of a menu or a fade still moves it only a few
+    # dozen, as the road's times were set for.
+    parser.add_argument("--fast-clock", type=int, default=10, help="KOB99_FAST_CLOCK (2 to 100)")
     parser.add_argument("--xvfb", action="store_true", help="run under a virtual X server (xvfb-run)")
     parser.add_argument("--pictures", help="also write the screenshots at half size into this directory")
     parser.add_argument("--timeout", type=int, default=1200, help="seconds before the run is given up")

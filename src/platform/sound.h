@@ -119,7 +119,7 @@ void close_stream_wav();
 // The 200 ms refill, run by the stream's timer.
 void stream_wav_timer(uint32_t timer_id, void* user);
 
-struct StreamState {
+struct StreamWavState {
     HostSoundBuffer* buffer;
     std::atomic<uint32_t> open, playing, timer_running;
     uint32_t timer_id;
@@ -129,4 +129,4 @@ struct StreamState {
     uint32_t period, buffer_size, next_write, last_play, bytes_played;
     uint16_t silence_bits;
 };
-extern StreamState stream_state;
+extern StreamWavState stream_state;

@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-StreamState stream_state;
+StreamWavState stream_state;
 
 namespace {
 
@@ -43,7 +43,7 @@ uint32_t read_phrase(uint8_t* p, uint32_t n)
 
 void release_stream()
 {
-    StreamState& st = stream_state;
+    StreamWavState& st = stream_state;
     if (!st.open.exchange(0)) return;
     if (st.playing.exchange(0)) host_sound_stop(st.buffer);
     wave_close_file(&stream_file);
@@ -55,7 +55,7 @@ void release_stream()
 // or past its end.
 void write_period(uint32_t play, bool silence_only)
 {
-    StreamState& st = stream_state;
+    StreamWavState& st = stream_state;
     void* part[2] = {nullptr, nullptr};
     uint32_t bytes[2] = {0, 0};
     if (host_sound_lock(st.buffer, st.next_write, st.period, &part[0], &bytes[0], &part[1], &bytes[1]) !=
@@ -83,7 +83,7 @@ int32_t open_stream_wav(const char* file_name)
 {
     if (!sound_available) return -102;
     close_stream_wav();
-    StreamState& st = stream_state;
+    StreamWavState& st = stream_state;
     st.loop = 0;
     if (wave_open_file(file_name, &stream_file) != WAVE_OK) return -100;
     const WaveFormat& f = stream_file.format;
@@ -132,7 +132,7 @@ int32_t open_stream_wav(const char* file_name)
 
 void toggle_stream_wav()
 {
-    StreamState& st = stream_state;
+    StreamWavState& st = stream_state;
     if (!sound_available) return;
     if (st.playing) {
         close_stream_wav();
@@ -148,7 +148,7 @@ void toggle_stream_wav()
 
 void close_stream_wav()
 {
-    StreamState& st = stream_state;
+    StreamWavState& st = stream_state;
     st.stop = 1;
     if (st.timer_id != 0) {
         host_timer_kill(st.timer_id);
@@ -160,7 +160,7 @@ void close_stream_wav()
 
 void stream_wav_timer(uint32_t timer_id, void*)
 {
-    StreamState& st = stream_state;
+    StreamWavState& st = stream_state;
     if (st.busy.exchange(1)) return;
     struct ClearBusy {
         ~ClearBusy() { stream_state.busy = 0; }

@@ -1,2 +1,0 @@
-void clear_formation_slots();
-int main() { clear_formation_slots(); }

@@ -1,2 +1,0 @@
-// The real definition, landed.
-void clear_formation_slots() {}

@@ -1,2 +1,0 @@
-// The stand-in nobody deleted.
-void clear_formation_slots() {}

@@ -1,0 +1,2 @@
+// The batches' files print as they start.
+int main() { return 0; }
