@@ -25,10 +25,14 @@ const char* const SETTINGS_FILE = "KOB.DAT";
 static_assert(sizeof(settings_record) == SETTINGS_BYTES, "the record is the file");
 static_assert(offsetof(settings_record, key_mapping) == 780);
 static_assert(offsetof(settings_record, joy_pass_tackle) == 932);
-static_assert(offsetof(settings_record, word_1412) == 1412);
+static_assert(offsetof(settings_record, unread_match_setting) == 1412);
+static_assert(offsetof(settings_record, fights_level) == 1452);
 static_assert(offsetof(settings_record, do_pitch_logos) == 1460);
-static_assert(offsetof(settings_record, team) == 1476);
-static_assert(offsetof(settings_record, word_2436) == 2436);
+static_assert(offsetof(settings_record, men_controlled_fixed) == 1476);
+static_assert(offsetof(settings_record, team) == 1480);
+static_assert(offsetof(settings_record, team[0].one_touch_play) == 1956);
+static_assert(offsetof(settings_record, team[1].one_touch_play) == 2436);
+static_assert(offsetof(settings_record, master_level) == 2488);
 static_assert(offsetof(settings_record, commentary) == 2456);
 static_assert(offsetof(settings_record, drive_letter) == 2492);
 
@@ -169,22 +173,23 @@ template <class Record, class Fn> void each_word(Record& r, Fn&& fn)
         fn(w);
     for (auto& w : r.joy_quit)
         fn(w);
-    for (auto* w : {&r.word_1412, &r.replay_buffer_size, &r.quarter_length, &r.weather_selection,
-                    &r.push_in_back_infringements, &r.turbo_mode, &r.word_1436, &r.word_1440,
-                    &r.moon_pitch_available, &r.pitch_render_quality, &r.word_1452, &r.is_alpha_radar_visible,
-                    &r.do_pitch_logos, &r.word_1464, &r.word_1468, &r.word_1472})
+    for (auto* w : {&r.unread_match_setting, &r.replay_buffer_size, &r.quarter_length, &r.weather_selection,
+                    &r.push_in_back_infringements, &r.turbo_mode, &r.unread_level, &r.detail_level,
+                    &r.moon_pitch_available, &r.pitch_render_quality, &r.fights_level, &r.is_alpha_radar_visible,
+                    &r.do_pitch_logos, &r.difficulty, &r.location, &r.time_of_day, &r.men_controlled_fixed})
         fn(*w);
     for (auto& t : r.team) {
-        for (auto* w : {&t.word_0, &t.auto_offload, &t.auto_bounce, &t.displayed_player_name_state,
-                        &t.can_intercept_circle, &t.word_20, &t.word_24})
+        for (auto* w : {&t.auto_offload, &t.auto_bounce, &t.displayed_player_name_state, &t.can_intercept_circle,
+                        &t.players_to_peel, &t.men_controlled})
             fn(*w);
         for (auto& w : t.rest)
             fn(w);
+        fn(t.one_touch_play);
     }
-    for (auto* w : {&r.word_2436, &r.game_gen_resolution_index, &r.game_kick_resolution_index,
-                    &r.replay_resolution_index, &r.player_numbers_index, &r.commentary, &r.sfx, &r.crowd,
-                    &r.second_voice, &r.commentary_volume, &r.sfx_volume, &r.crowd_volume, &r.level_2484,
-                    &r.level_2488, &r.drive_letter})
+    for (auto* w : {&r.game_gen_resolution_index, &r.game_kick_resolution_index, &r.replay_resolution_index,
+                    &r.player_numbers_index, &r.commentary, &r.sfx, &r.crowd, &r.second_voice,
+                    &r.commentary_volume, &r.sfx_volume, &r.crowd_volume, &r.fourth_level, &r.master_level,
+                    &r.drive_letter})
         fn(*w);
 }
 
@@ -201,34 +206,34 @@ void fill_defaults(settings_record& r)
         r.joy_speedburst_fend[j] = 4;
         r.joy_quit[j] = 8;
     }
-    r.word_1412 = 40;
+    r.unread_match_setting = 40;
     r.replay_buffer_size = 1048576;
     r.quarter_length = 4;
     r.weather_selection = 4;
     r.push_in_back_infringements = 1;
     r.turbo_mode = 0;
-    r.word_1440 = 1;
+    r.detail_level = 1;
     r.moon_pitch_available = 0;
     r.pitch_render_quality = 0;
-    r.word_1452 = 25;
+    r.fights_level = 25;
     r.is_alpha_radar_visible = 1;
     r.do_pitch_logos = 1;
-    r.word_1464 = 50;
-    r.word_1468 = r.word_1472 = 0;
+    r.difficulty = 50;
+    r.location = r.time_of_day = 0;
+    r.men_controlled_fixed = 0;
     for (settings_team& t : r.team) {
-        t.word_0 = 0;
         t.auto_offload = t.auto_bounce = 1;
         t.displayed_player_name_state = 2;
         t.can_intercept_circle = 1;
-        t.word_20 = 2;
-        t.word_24 = 1;
+        t.players_to_peel = 2;
+        t.men_controlled = 1;
+        t.one_touch_play = 0;
     }
-    r.word_2436 = 0;
     r.game_gen_resolution_index = r.game_kick_resolution_index = 1;
     r.replay_resolution_index = r.player_numbers_index = 1;
     r.commentary = r.sfx = r.crowd = 1;
     r.commentary_volume = r.sfx_volume = r.crowd_volume = 127;
-    r.level_2484 = r.level_2488 = 255;
+    r.fourth_level = r.master_level = 255;
     r.drive_letter = 'C';
 }
 
@@ -249,7 +254,7 @@ void apply_settings(const settings_record& r)
     m.pitch_quality = r.pitch_render_quality;
     m.pitch_logos = r.do_pitch_logos;
     m.radar = r.is_alpha_radar_visible;
-    m.fights_level = r.word_1452;
+    m.fights_level = r.fights_level;
     for (int t = 0; t < 2; ++t) {
         m.team[t].auto_offload = r.team[t].auto_offload;
         m.team[t].auto_bounce = r.team[t].auto_bounce;
