@@ -203,7 +203,9 @@ int32_t game_init(AppRecord* app)
     init_mouse(0); // the host has one mouse and no device handle to keep
     start_input(app->instance, app->window);
     build_boundary_tables();
-    load_sprite_file();
+    // The software path's general sprite widths (gen_spr.wth) are not
+    // loaded: nothing in the game reads them, and a file held for nothing
+    // would only end the game when it is missing.
     install_match_hooks();
     // The small models and the sine tables wait for the first match (the
     // display's own load, fill_match_sine_tables) so the first menu comes up
