@@ -137,6 +137,7 @@
 // host/paths.h: where files live; game names ("front_en\lang\english.dat") to paths
 //   host_data_dir          the read-only data (beside the program, or KOB99_DATA_DIR)
 //   host_user_dir          what the program writes (created on first use)
+//   host_user_dir_failure  why that directory could not be made (empty when it is there)
 //   host_exe_dir           where the program is
 //   host_resolve_path      a game name below a root, matched without regard to case
 //   host_data_file, host_user_file   a game name below the data or the user directory

@@ -1,12 +1,15 @@
 #include "host/clock.h"
 #include "host/host_test_hooks.h"
 #include "host/file_util.h"
+#include "host/instance.h"
 #include "host/paths.h"
 #include "host/settings_store.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -121,6 +124,23 @@ TEST_F(HostFiles, TwoWritersOfOneFileNeverTearItNorFail)
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_EQ(failed_saves, 0);
     EXPECT_EQ(left_beside(target), 0);
+}
+
+// The user folder cannot be made where a file stands: that is the reason
+// the lock gives, not the lock's own missing folder.
+TEST_F(HostFiles, AUserFolderThatCannotBeMadeIsTheReasonGiven)
+{
+    const fs::path file = root / "taken";
+    std::ofstream(file) << "x";
+    for (const fs::path& dir : {file, file / "below"}) {
+        host_set_user_dir(dir.string());
+        EXPECT_EQ(host_user_dir_failure(), "the user folder " + dir.string() + " cannot be made: Not a directory");
+        std::string why;
+        EXPECT_EQ(host_claim_single_instance("kob99", &why), HOST_INSTANCE_NO_LOCK);
+        EXPECT_EQ(why, host_user_dir_failure());
+    }
+    host_set_user_dir(root.string());
+    EXPECT_EQ(host_user_dir_failure(), "");
 }
 
 TEST_F(HostFiles, SettingsSurviveAReload)
