@@ -12,6 +12,7 @@
 #include "screen/screen_services.h"
 
 #include "host/events.h"
+#include "host/file_util.h"
 #include "host/instance.h"
 #include "host/paths.h"
 #include "host/process.h"
@@ -46,6 +47,8 @@
 #include "platform/tick_timer.h"
 #include "players/contact_tables.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -290,6 +293,11 @@ int win_main(int argc, char** argv)
         host_message_box(window_title, (std::string(no_lock_message) + why + "\n").c_str(), HOST_MB_OK, true);
         host_exit(1);
     }
+    // Under the lock no other copy writes here: a save's temporary file left
+    // in the user folder is one a killed run never finished.
+    if (const int removed = host_remove_stale_saves(host_user_dir()); removed > 0)
+        std::fprintf(stderr, "Removed %d unfinished save%s that an earlier run left in %s.\n", removed,
+                     removed == 1 ? "" : "s", host_user_dir().c_str());
     if (!init_com()) fatal_error(FATAL_SILENT);
     record_program(argc, argv);
     app_record.instance = nullptr;
