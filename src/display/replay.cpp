@@ -508,7 +508,7 @@ int32_t save_replay_file(const char* path, int32_t append)
     if (!b.pool || b.count == 0 || !b.head) return 0;
     // The new file is written beside the old one and renamed over it, so a
     // failed write never costs the old replay; an append copies it first.
-    std::FILE* old = append ? std::fopen(path, "rb") : nullptr;
+    std::FILE* old = append ? open_regular_file(path) : nullptr;
     if (append && !old && errno != ENOENT) return 0;
     HostSave* f = begin_saving(path);
     bool ok = f != nullptr;
@@ -530,8 +530,13 @@ int32_t save_replay_file(const char* path, int32_t append)
 
 int32_t load_replay_file(const char* path)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return 0;
+    // Never waits: a FIFO chosen in the browser is refused at once.
+    std::string why;
+    std::FILE* f = open_regular_file(path, &why);
+    if (!f) {
+        if (errno != ENOENT && errno != ENOTDIR) report_refused_file("load_replay_file", path, why);
+        return 0;
+    }
     auto fail = [f] {
         std::fclose(f);
         return 0;

@@ -1,4 +1,5 @@
 #include "game_files_fixture.h"
+#include "held_fifo.h"
 
 #include "platform/cd_audio.h"
 #include "platform/files.h"
@@ -63,6 +64,22 @@ TEST_F(Files, AFileThatCannotBeReadSaysWhy)
     std::string locked = fatal_message([] { load_file(data_path("locked.dat")); });
     EXPECT_EQ(locked.find("file not found"), std::string::npos) << locked;
     EXPECT_NE(locked.find("(" + data("locked.dat").string() + ")\nPermission denied"), std::string::npos) << locked;
+}
+
+// No game file is a FIFO: one in a data file's place is refused by name at
+// once, not waited on for a writer that never comes.
+TEST_F(Files, AFifoInADataFilesPlaceIsRefusedWithoutWaiting)
+{
+    HeldFifo fifo(data("pipe.dat"));
+    ASSERT_TRUE(fifo.made());
+    const std::string said = fatal_message([] { load_file("pipe.dat"); });
+    EXPECT_NE(said.find("Can't load file"), std::string::npos) << said;
+    EXPECT_NE(said.find("load_file: pipe.dat (" + data("pipe.dat").string() + ")\nit is a FIFO, not a regular file"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(file_exists("pipe.dat"), 0);
+    uint8_t bytes[4];
+    EXPECT_FALSE(read_file_part("pipe.dat", 0, bytes, sizeof bytes));
 }
 
 TEST_F(Files, LoadFileIntoRefusesAFileLargerThanTheBuffer)
