@@ -160,6 +160,7 @@
 //   host_settings_get_u32, host_settings_set_u32         a 32-bit value; false when absent or not written
 //   host_settings_get_string, host_settings_set_string   a text value; likewise
 //   host_settings_begin_changes, host_settings_end_changes   a run of changes written once
+//   host_settings_file_fault     why the file there could not be read (not a file, too large); empty when it was
 //   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over
 //   host_settings_file           the file's path
 //

@@ -1,4 +1,5 @@
 #include "game_files_fixture.h"
+#include "held_fifo.h"
 #include "host/host_test_hooks.h"
 
 #include <sys/inotify.h>
@@ -12,6 +13,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -214,7 +216,14 @@ TEST_F(Settings, AValueOutOfItsRangeIsNotUsed)
         ASSERT_TRUE(host_settings_set_u32((KEY + "\\" + b.subkey).c_str(), b.name, b.value));
     host_settings_reload();
     settings_record r{};
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(load_settings(r));
+    // Each one is named with its value, not only the first.
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("\\Sound\\sfx_volume=128, " + KEY + "\\Key Mappings\\left_key_mapping=300 and " + KEY +
+                        "\\Match Settings\\quarter_length=0 are out of range; they take their defaults."),
+              std::string::npos)
+        << said;
     EXPECT_EQ(r.key_mapping[0], 200u);
     EXPECT_EQ(r.sfx_volume, 127u);
     EXPECT_EQ(r.quarter_length, 4u);
@@ -369,13 +378,81 @@ TEST_F(Settings, KobDatIsCheckedBeforeUse)
     EXPECT_TRUE(load_settings_file(r));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.rfind(user("KOB.DAT").string() + ": " + SETTINGS_KEY, 0), 0u) << said;
-    EXPECT_NE(said.find("\\Sound\\commentary_volume=200 is out of range (and 1 more); they take their defaults.\n"),
-              std::string::npos) << said;
+    EXPECT_NE(said.find("\\Sound\\commentary_volume=200 and " + KEY +
+                        "\\Key Mappings\\up_key_mapping=256 are out of range; they take their defaults.\n"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(std::strlen(r.data_directory), 519u);
     EXPECT_EQ(std::strlen(r.install_directory), 259u);
     EXPECT_EQ(r.key_mapping[2], 203u);
     EXPECT_EQ(r.commentary_volume, 127u);
     EXPECT_EQ(r.key_mapping[7], 57u);
+}
+
+// No settings file is a FIFO or larger than SETTINGS_FILE_LIMIT: such a file
+// is named and moved aside unread, without waiting on it, every setting takes
+// its default, and the end of the run writes a new file in its place.
+TEST_F(Settings, AFileNoSettingsFileCanBeIsRefusedUnreadAndMovedAside)
+{
+    // A settings file as the game writes it, then padded past any settings
+    // file with lines the reader would skip.
+    ASSERT_TRUE(save_settings(changed()));
+    std::string huge = spoilt_store("crowd_volume=127", "crowd_volume=100");
+    huge.reserve(SETTINGS_FILE_LIMIT + 4096);
+    while (huge.size() <= SETTINGS_FILE_LIMIT) huge += "# a comment no settings file holds so many of\n";
+    const std::string huge_copy = huge;
+
+    const struct {
+        const char* what;
+        const char* said;
+    } cases[] = {
+        {"a FIFO", "it is a FIFO, not a regular file; every setting takes its default. The file is kept as "
+                   "settings.cfg.bad.\n"},
+        {"a file too large", "it is larger than any settings file (over 65536 bytes); every setting takes its "
+                             "default. The file is kept as settings.cfg.bad.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host_settings_file());
+        std::filesystem::remove(host_settings_file() + ".bad");
+        std::unique_ptr<HeldFifo> fifo;
+        if (std::string(c.what) == "a FIFO") {
+            fifo = std::make_unique<HeldFifo>(host_settings_file());
+            ASSERT_TRUE(fifo->made());
+        } else {
+            write(host_settings_file(), huge_copy);
+        }
+        host_settings_reload();
+        testing::internal::CaptureStderr();
+        settings_record r{};
+        EXPECT_FALSE(load_settings(r));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, host_settings_file() + ": " + c.said);
+        EXPECT_TRUE(same(r, defaults()));
+
+        ASSERT_TRUE(save_settings(r));
+        EXPECT_TRUE(std::filesystem::is_regular_file(host_settings_file()));
+        EXPECT_LT(std::filesystem::file_size(host_settings_file()), 4096u) << "the store is written afresh";
+        const auto kept = std::filesystem::symlink_status(host_settings_file() + ".bad").type();
+        if (fifo) {
+            EXPECT_EQ(kept, std::filesystem::file_type::fifo);
+        } else {
+            const std::vector<uint8_t> bytes = read(host_settings_file() + ".bad");
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), huge_copy) << "kept whole, as it was";
+        }
+    }
+}
+
+TEST_F(Settings, AFifoInPlaceOfKobDatIsNotRead)
+{
+    HeldFifo fifo(user("KOB.DAT"));
+    ASSERT_TRUE(fifo.made());
+    settings_record r = defaults();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_settings_file(r));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              user("KOB.DAT").string() + ": it is a FIFO, not a regular file; it is not used.\n");
+    EXPECT_FALSE(settings_exist());
 }
 
 } // namespace
