@@ -27,6 +27,7 @@
 #include "platform/command_line.h"
 #include "platform/controllers.h"
 #include "platform/fatal_error.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "screen/screen_flip.h"
@@ -132,6 +133,26 @@ void record_program(int argc, char** argv)
         if (i > 1) g_command_line += ' ';
         g_command_line += argv[i];
     }
+}
+
+// The intro movie, when there is one to play: a missing file plays nothing
+// (said once), and one that is no regular file (a FIFO, which the movie's
+// reader would wait on for good) is refused by name and not played.
+void play_intro_movie()
+{
+    const char* const name = "fmv\\kob99.mad";
+    const std::string path = host_data_file(name);
+    std::string why;
+    std::FILE* f = host_open_for_reading(path, &why);
+    if (!f) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            report_missing_data_file(name, "the intro movie is not played");
+        else
+            report_refused_file("play_movie", path, why + "; the intro movie is not played");
+        return;
+    }
+    std::fclose(f);
+    play_movie(path.c_str(), nullptr, movie_in_software, 0, 0);
 }
 
 } // namespace
@@ -303,7 +324,7 @@ int win_main(int argc, char** argv)
     app_record.instance = nullptr;
     app_setup(&app_record);
     parse_command_line(program_command_line());
-    if (movies_on) play_movie(host_data_file("fmv\\kob99.mad").c_str(), nullptr, movie_in_software, 0, 0);
+    if (movies_on) play_intro_movie();
     init_screen_format(0, 0);
     app_stub2();
     reinit_3d_framework(); // the 3D display, its window and the message filter

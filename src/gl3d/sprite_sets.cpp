@@ -6,10 +6,12 @@
 #include "gl3d/sprite_queue.h"
 #include "gl3d/texture_cache.h"
 #include "gl3d/timer_pool.h"
+#include "host/file_util.h"
 #include "host/paths.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -100,7 +102,8 @@ int32_t load_texture_set(const char* name, uint8_t* animation_data, uint32_t cap
     std::vector<uint8_t> own = read_companion(with_end(name, "DWH"), animation_data, capacity, &size);
     const uint8_t* companion = animation_data ? animation_data : own.data();
     std::vector<hw_sprite_frame> frames;
-    read_sprite_frames(name, &frames); // a missing header gives no frames
+    // A missing header gives no frames, and none of the set is drawn.
+    if (!read_sprite_frames(name, &frames)) report_missing_data_file(name, "none of its sprites is drawn");
     // The companion begins with a record offset for every frame; one that
     // lacks them or names no record is refused before anything is made.
     const uint32_t count = static_cast<uint32_t>(frames.size());
@@ -201,8 +204,14 @@ bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out)
 {
     out->clear();
     if (!name) return false;
-    std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");
-    if (!f) return false;
+    std::string why;
+    std::FILE* f = host_open_for_reading(host_data_file(name), &why);
+    if (!f) {
+        // Only a file that is not there gives no frames; one that is there
+        // and cannot be read (a FIFO, never waited on) is refused.
+        if (errno != ENOENT && errno != ENOTDIR) refuse_data_file("read_sprite_frames", name, why);
+        return false;
+    }
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);

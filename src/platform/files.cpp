@@ -16,6 +16,7 @@ namespace
 {
 
 char data_path_buffer[DATA_PATH_SIZE] = "?:\\KOB99\\";
+std::set<std::string> g_reported_missing; // data files report_missing_data_file has named
 constexpr size_t DATA_PATH_PREFIX = 9;
 
 // A name data_path gave the CD's prefix ("E:\KOB99\..."): the rest of it.
@@ -144,6 +145,11 @@ void refuse_data_file(const char* caller, const char* name, const std::string& r
     fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, (naming(caller, name) + "\n" + reason).c_str(), 0);
 }
 
+void refuse_missing_data_file(const char* caller, const char* name)
+{
+    cannot_read(caller, name, ENOENT, std::strerror(ENOENT));
+}
+
 void refuse_data_file_quietly(const char* caller, const char* name, const std::string& reason)
 {
     const std::string text = naming(caller, name) + "\n" + reason;
@@ -151,6 +157,20 @@ void refuse_data_file_quietly(const char* caller, const char* name, const std::s
     std::fflush(stderr);
     fatal_error_sub(FATAL_SILENT, 0, text.c_str(), 0);
 }
+
+void report_missing_data_file(const char* name, const std::string& what_is_lost)
+{
+    if (!name || !g_reported_missing.insert(without_cd_prefix(name)).second) return;
+    // Asked of the name, not by opening it: a FIFO there is never waited on.
+    const std::string path = data_file_on_disk(name);
+    std::error_code ec;
+    const bool there = std::filesystem::exists(std::filesystem::status(path, ec));
+    std::fprintf(stderr, "%s (%s) %s: %s.\n", without_cd_prefix(name), path.c_str(),
+                 there ? "is not a regular file" : "is missing", what_is_lost.c_str());
+    std::fflush(stderr);
+}
+
+void reset_missing_data_files() { g_reported_missing.clear(); }
 
 void report_refused_file(const char* caller, const std::string& path, const std::string& reason)
 {

@@ -28,9 +28,21 @@ std::string data_file_on_disk(const char* name);
 // reader needs: fatal 202 with the caller, the game's name, the path on disk
 // and the reason, as a missing file's message gives them.
 [[noreturn]] void refuse_data_file(const char* caller, const char* name, const std::string& reason);
+// Ends the game over a data file a reader must have and did not find: fatal
+// 196, naming the caller, the game's name and the path on disk, as load_file
+// does.
+[[noreturn]] void refuse_missing_data_file(const char* caller, const char* name);
 // The same for a reader whose bad file ends the game without a box (fatal
 // 0): the message goes to the standard error only.
 [[noreturn]] void refuse_data_file_quietly(const char* caller, const char* name, const std::string& reason);
+// Says once a run on the standard error that a data file the game can do
+// without is missing, and what is not drawn (or heard) for it: "NAME (path
+// on disk) is missing: what_is_lost." ("is not a regular file" when
+// something else, a folder or a FIFO, is there). A name already reported is
+// not again.
+void report_missing_data_file(const char* name, const std::string& what_is_lost);
+// Forgets which files were reported (tests).
+void reset_missing_data_files();
 // Says on the standard error that a file was not used, and why, where a bad
 // file does not end the game: a player's own file, or a reader whose caller
 // handles the failure. path is the file on disk.

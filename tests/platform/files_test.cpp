@@ -82,6 +82,25 @@ TEST_F(Files, AFifoInADataFilesPlaceIsRefusedWithoutWaiting)
     EXPECT_FALSE(read_file_part("pipe.dat", 0, bytes, sizeof bytes));
 }
 
+// A file the game can do without, missing (or not a file), is named once a
+// run with what it costs, whichever of its names (the CD's or the data
+// directory's) asked.
+TEST_F(Files, AMissingFileTheGameDoesWithoutIsNamedOnce)
+{
+    reset_missing_data_files();
+    testing::internal::CaptureStderr();
+    report_missing_data_file("models\\pitch.tca", "what it models is not drawn");
+    report_missing_data_file("?:\\KOB99\\models\\pitch.tca", "what it models is not drawn");
+    HeldFifo fifo(data("models/sky.tca"));
+    ASSERT_TRUE(fifo.made());
+    report_missing_data_file("models\\sky.tca", "what it models is not drawn");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "models\\pitch.tca (" + data("models/pitch.tca").string() + ") is missing: what it models is not drawn.\n" +
+                  "models\\sky.tca (" + data("models/sky.tca").string() +
+                  ") is not a regular file: what it models is not drawn.\n");
+    reset_missing_data_files();
+}
+
 TEST_F(Files, LoadFileIntoRefusesAFileLargerThanTheBuffer)
 {
     write(data("six.dat"), std::vector<uint8_t>{1, 2, 3, 4, 5, 6});
