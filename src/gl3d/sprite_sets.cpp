@@ -118,6 +118,25 @@ int32_t load_texture_set(const char* name, uint8_t* animation_data, uint32_t cap
                              "frame " + std::to_string(n) + "'s offset " + std::to_string(offset) +
                                  " is not that of one of the " + std::to_string(count) + " frame records");
     }
+    // Each record is some frame's: offsets that leave records unnamed (an
+    // all-zero file names record 0 for every frame) would draw one frame in
+    // the place of others.
+    std::vector<uint32_t> naming(count, 0);
+    for (uint32_t n = 0; n < count; ++n) {
+        uint32_t offset = 0;
+        word_at(companion, size, n, &offset);
+        ++naming[offset / SPRITE_FRAME_BYTES];
+    }
+    for (uint32_t r = 0; r < count; ++r) {
+        if (naming[r] != 0) continue;
+        uint32_t most = 0;
+        for (uint32_t k = 1; k < count; ++k)
+            if (naming[k] > naming[most]) most = k;
+        refuse_data_file("load_sprite_set", with_end(name, "DWH").c_str(),
+                         "no frame's offset names frame record " + std::to_string(r) + ", while " +
+                             std::to_string(naming[most]) + " of the " + std::to_string(count) +
+                             " offsets name record " + std::to_string(most));
+    }
     auto* set = new (alloc_mem(sizeof(SPRITE_ENTRY), "SPRITE_ENTRY new")) SPRITE_ENTRY;
     set->frames = std::move(frames);
     for (const hw_sprite_frame& f : set->frames)
