@@ -5,6 +5,7 @@
 #include "platform/fatal_error.h"
 #include "platform/memory.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -160,7 +161,12 @@ void refuse_data_file_quietly(const char* caller, const char* name, const std::s
 
 void report_missing_data_file(const char* name, const std::string& what_is_lost)
 {
-    if (!name || !g_reported_missing.insert(without_cd_prefix(name)).second) return;
+    if (!name) return;
+    // The game spells one file more than one way ("x.LKF", "x.lkf"): they
+    // are one file here, where names are matched without regard to case.
+    std::string key = without_cd_prefix(name);
+    for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!g_reported_missing.insert(key).second) return;
     // Asked of the name, not by opening it: a FIFO there is never waited on.
     const std::string path = data_file_on_disk(name);
     std::error_code ec;

@@ -84,13 +84,14 @@ TEST_F(Files, AFifoInADataFilesPlaceIsRefusedWithoutWaiting)
 
 // A file the game can do without, missing (or not a file), is named once a
 // run with what it costs, whichever of its names (the CD's or the data
-// directory's) asked.
+// directory's, in any case) asked.
 TEST_F(Files, AMissingFileTheGameDoesWithoutIsNamedOnce)
 {
     reset_missing_data_files();
     testing::internal::CaptureStderr();
     report_missing_data_file("models\\pitch.tca", "what it models is not drawn");
     report_missing_data_file("?:\\KOB99\\models\\pitch.tca", "what it models is not drawn");
+    report_missing_data_file("models\\PITCH.TCA", "what it models is not drawn");
     HeldFifo fifo(data("models/sky.tca"));
     ASSERT_TRUE(fifo.made());
     report_missing_data_file("models\\sky.tca", "what it models is not drawn");
