@@ -12,6 +12,7 @@
 #include "screen/screen_services.h"
 
 #include "host/events.h"
+#include "host/file_util.h"
 #include "host/instance.h"
 #include "host/paths.h"
 #include "host/process.h"
@@ -26,6 +27,7 @@
 #include "platform/command_line.h"
 #include "platform/controllers.h"
 #include "platform/fatal_error.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "screen/screen_flip.h"
@@ -46,6 +48,8 @@
 #include "platform/tick_timer.h"
 #include "players/contact_tables.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -131,6 +135,26 @@ void record_program(int argc, char** argv)
     }
 }
 
+// The intro movie, when there is one to play: a missing file plays nothing
+// (said once), and one that is no regular file (a FIFO, which the movie's
+// reader would wait on for good) is refused by name and not played.
+void play_intro_movie()
+{
+    const char* const name = "fmv\\kob99.mad";
+    const std::string path = host_data_file(name);
+    std::string why;
+    std::FILE* f = host_open_for_reading(path, &why);
+    if (!f) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            report_missing_data_file(name, "the intro movie is not played");
+        else
+            report_refused_file("play_movie", path, why + "; the intro movie is not played");
+        return;
+    }
+    std::fclose(f);
+    play_movie(path.c_str(), nullptr, movie_in_software, 0, 0);
+}
+
 } // namespace
 
 const char* program_command_line() { return g_command_line.c_str(); }
@@ -203,7 +227,9 @@ int32_t game_init(AppRecord* app)
     init_mouse(0); // the host has one mouse and no device handle to keep
     start_input(app->instance, app->window);
     build_boundary_tables();
-    load_sprite_file();
+    // The software path's general sprite widths (gen_spr.wth) are not
+    // loaded: nothing in the game reads them, and a file held for nothing
+    // would only end the game when it is missing.
     install_match_hooks();
     // The small models and the sine tables wait for the first match (the
     // display's own load, fill_match_sine_tables) so the first menu comes up
@@ -288,12 +314,17 @@ int win_main(int argc, char** argv)
         host_message_box(window_title, (std::string(no_lock_message) + why + "\n").c_str(), HOST_MB_OK, true);
         host_exit(1);
     }
+    // Under the lock no other copy writes here: a save's temporary file left
+    // in the user folder is one a killed run never finished.
+    if (const int removed = host_remove_stale_saves(host_user_dir()); removed > 0)
+        std::fprintf(stderr, "Removed %d unfinished save%s that an earlier run left in %s.\n", removed,
+                     removed == 1 ? "" : "s", host_user_dir().c_str());
     if (!init_com()) fatal_error(FATAL_SILENT);
     record_program(argc, argv);
     app_record.instance = nullptr;
     app_setup(&app_record);
     parse_command_line(program_command_line());
-    if (movies_on) play_movie(host_data_file("fmv\\kob99.mad").c_str(), nullptr, movie_in_software, 0, 0);
+    if (movies_on) play_intro_movie();
     init_screen_format(0, 0);
     app_stub2();
     reinit_3d_framework(); // the 3D display, its window and the message filter

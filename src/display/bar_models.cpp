@@ -100,7 +100,12 @@ void load_overlay_texture(BarModel* bar)
     const ModelContainer* c = bar->instance.model;
     if (!c || c->mesh_count == 0) return;
     const std::string name = std::string("3d display\\textures\\") + c->meshes[0].texture;
-    bar->texture = file_exists(name.c_str()) ? find_or_load_texture(name.c_str()) : NO_TEXTURE;
+    if (!file_exists(name.c_str())) {
+        report_missing_data_file(name.c_str(), "this bar is drawn without its picture");
+        bar->texture = NO_TEXTURE;
+        return;
+    }
+    bar->texture = find_or_load_texture(name.c_str());
 }
 
 void release_overlay_texture(BarModel* bar)

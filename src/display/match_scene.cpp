@@ -146,9 +146,10 @@ ModelContainer* load_model_container(const char* file)
     auto c = std::make_unique<ModelContainer>();
     if (!load_tca_file(c.get(), file)) {
         c.reset();
-        // A missing model is drawn as nothing; one that is there but does
-        // not hold a model is refused.
+        // A missing model is drawn as nothing, and said once; one that is
+        // there but does not hold a model is refused.
         if (file && file_exists(file)) refuse_data_file("load_model", file, tca_error());
+        if (file) report_missing_data_file(file, "what it models is not drawn");
         return nullptr;
     }
     return c.release();

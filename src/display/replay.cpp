@@ -7,6 +7,9 @@
 #include "display/replay_screen.h"
 #include "match/match_records.h"
 #include "model/anim_table.h"
+#include "model/paf.h"
+#include "platform/fatal_error.h"
+#include "players/anim_driver.h"
 #include "platform/controllers.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -183,6 +186,34 @@ void reset_replay()
     b.recorded_ticks = 0;
 }
 
+namespace {
+
+// A position (16.16 frames) that names a frame its animation does not have:
+// one after the first whose start lies at or past the animation's end, where
+// the animation driver never leaves a man. Without the animation's data
+// there is nothing to compare with.
+bool beyond_last_frame(const PafAnimation* data, int32_t position)
+{
+    if (!data || position < 0x10000) return false;
+    return anim_position_time(position & ~0xFFFF) >= paf_length(data);
+}
+
+// The recorder met a man in a pose no animation has: an impossible state,
+// which ends the game without a box (code 0). The standard error says who.
+[[noreturn]] void end_over_impossible_pose(const PlayerSlot& m, const char* channel, uint32_t animation,
+                                           int32_t position, const PafAnimation* data)
+{
+    const std::string text = "capture_men_for_replay: man " + std::to_string(m.number) + "'s " + channel +
+                             " animation " + std::to_string(animation) + " is at frame " +
+                             std::to_string(position >> 16) + ", beyond its last frame (the animation lasts " +
+                             std::to_string(paf_length(data)) + " microseconds)";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    fatal_error_sub(FATAL_SILENT, static_cast<uint32_t>(position), text.c_str(), 0);
+}
+
+} // namespace
+
 void capture_men_for_replay(const PlayerSlot* first, uint8_t* entries, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
@@ -199,6 +230,13 @@ void capture_men_for_replay(const PlayerSlot* first, uint8_t* entries, int32_t c
         // that a reused frame never keeps another tick's pose.
         const bool held = (m.animation_flags & 2) != 0;
         e[18] = held ? 1 : 0;
+        if (!held) {
+            if (beyond_last_frame(m.secondary_data, m.secondary_position))
+                end_over_impossible_pose(m, "secondary", m.secondary_animation, m.secondary_position, m.secondary_data);
+            const PafAnimation* primary = anim_data(m.primary_animation);
+            if (beyond_last_frame(primary, m.primary_position))
+                end_over_impossible_pose(m, "primary", m.primary_animation, m.primary_position, primary);
+        }
         if (!held && m.secondary_data) {
             put32(e + 20, static_cast<uint32_t>(m.secondary_position));
             put16(e + 28, static_cast<uint16_t>(m.secondary_animation));
@@ -471,7 +509,7 @@ int32_t save_replay_file(const char* path, int32_t append)
     if (!b.pool || b.count == 0 || !b.head) return 0;
     // The new file is written beside the old one and renamed over it, so a
     // failed write never costs the old replay; an append copies it first.
-    std::FILE* old = append ? std::fopen(path, "rb") : nullptr;
+    std::FILE* old = append ? open_regular_file(path) : nullptr;
     if (append && !old && errno != ENOENT) return 0;
     HostSave* f = begin_saving(path);
     bool ok = f != nullptr;
@@ -493,8 +531,13 @@ int32_t save_replay_file(const char* path, int32_t append)
 
 int32_t load_replay_file(const char* path)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return 0;
+    // Never waits: a FIFO chosen in the browser is refused at once.
+    std::string why;
+    std::FILE* f = open_regular_file(path, &why);
+    if (!f) {
+        if (errno != ENOENT && errno != ENOTDIR) report_refused_file("load_replay_file", path, why);
+        return 0;
+    }
     auto fail = [f] {
         std::fclose(f);
         return 0;

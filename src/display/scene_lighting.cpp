@@ -134,12 +134,15 @@ void free_shadow_lists()
 void load_pitch_lighting_map(const char* file)
 {
     free_pitch_lighting_map();
+    const char* const unlit = "the men and the ball are drawn without the ground's lighting";
     if (!file_exists(file)) {
+        report_missing_data_file(file, unlit);
         scene_choice.lighting_switch = 0;
         return;
     }
     uint32_t w = 0, h = 0;
     uint32_t* pixels = load_image_file(file, &w, &h);
+    if (!pixels) report_missing_data_file(image_file_read_for(file).c_str(), unlit);
     // Without pixels, or too small to average, there is no map.
     if (!pixels || w < 2 || h < 2) {
         std::free(pixels);

@@ -22,15 +22,17 @@ SlideDbOwner slide_db_owner = {{-1, -1}, 0};
 namespace {
 
 // The whole file, or false when it cannot be opened or read: a file that
-// is there but cannot be read is named with the system's reason. At most
+// is there but cannot be read, or is no regular file, is named with the reason. At most
 // `limit` bytes are read: a larger file is reported by its size alone.
 bool read_small_file(const std::string& path, std::vector<uint8_t>& out, size_t& size, size_t limit)
 {
     errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    // Never waits: a FIFO in a change file's place is refused at once.
+    std::string why;
+    std::FILE* f = host_open_for_reading(path, &why);
     if (!f) {
         const int err = errno;
-        if (err != ENOENT && err != ENOTDIR) report_refused_file("load_database_files", path, std::strerror(err));
+        if (err != ENOENT && err != ENOTDIR) report_refused_file("load_database_files", path, why);
         errno = err;
         return false;
     }

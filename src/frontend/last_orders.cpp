@@ -150,7 +150,7 @@ void last_orders_open(menu_screen* screen)
         const int32_t base = open_base();
         std::snprintf(game_type_state.left_text, sizeof game_type_state.left_text, "%s",
                       base == 30 ? "Medium" : "Very Easy");
-        const int32_t difficulty = static_cast<int32_t>(user_settings.word_1464);
+        const int32_t difficulty = static_cast<int32_t>(user_settings.difficulty);
         lo.percent = (difficulty - base) * 100 / (100 - base);
         create_setting_slider(lo.controls, &lo.percent, 0, 100, 283, 340, nullptr);
         for (int i = 0; i < 3; ++i) lo.labels[i] = add_text(k_label_texts[i], k_label_places[i][0], k_label_places[i][1], 0, 0, 0);
@@ -201,7 +201,7 @@ void last_orders_close(menu_screen*)
 {
     let_go_every_badge(&g_badges);
     if (exhibition_or_training()) {
-        user_settings.word_1464 = static_cast<uint32_t>(
+        user_settings.difficulty = static_cast<uint32_t>(
             game_settings.game_type == GAME_TRAINING ? lo.percent * 100 / 100 : 30 + lo.percent * 70 / 100);
         for (menu_icon*& label : lo.labels) remove_and_free(label);
     }

@@ -109,7 +109,7 @@ uint32_t* level_of(settings_record& s, int32_t kind)
     return kind == SOUND_COMMENTARY ? &s.commentary_volume : (kind == SOUND_EFFECTS ? &s.sfx_volume : &s.crowd_volume);
 }
 
-uint32_t effective(const settings_record& s, uint32_t level) { return level * s.level_2488 / 255; }
+uint32_t effective(const settings_record& s, uint32_t level) { return level * s.master_level / 255; }
 
 void set_test_font(int32_t kind, uint8_t font)
 {
@@ -247,8 +247,8 @@ void apply_volume_levels(const settings_record& s)
     for (int32_t k = 0; k < 3; ++k)
         if (st.playing[k] && st.slots[k] >= 0 && st.voices[k] >= 0) set_sample_volume(st.slots[k], st.voices[k], levels[k]);
     // The fourth level, the master level and the further value drive nothing.
-    nop_c(effective(s, s.level_2484), 0);
-    nop_b(s.level_2488, 0);
+    nop_c(effective(s, s.fourth_level), 0);
+    nop_b(s.master_level, 0);
     nop_a(s.drive_letter, 0);
 }
 
@@ -274,8 +274,8 @@ void sound_test_menu(menu_screen*)
 {
     input_reset();
     create_list(&st.controls);
-    user_settings.level_2484 = 255;
-    user_settings.level_2488 = 255;
+    user_settings.fourth_level = 255;
+    user_settings.master_level = 255;
     user_settings.drive_letter = 67;
     std::memcpy(&settings_scratch, &user_settings, sizeof settings_scratch);
     for (int32_t k = 0; k < 3; ++k) {

@@ -59,7 +59,7 @@ void set_quick_exhibition()
     s.weather = 3;
     s.game_speed = 0;
     s.time_of_day = 0;
-    user_settings.word_1468 = 2; // location
+    user_settings.location = 2;
 }
 
 void first_page()

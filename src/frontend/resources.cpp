@@ -11,6 +11,7 @@
 #include "league/game_settings.h"
 #include "match/match_records.h"
 #include "platform/controllers.h"
+#include "platform/files.h"
 #include "platform/language.h"
 #include "platform/memory.h"
 #include "platform/settings.h"
@@ -133,6 +134,11 @@ void load_front_end_resources()
     sprite_scaling_buffer = static_cast<uint8_t*>(alloc_mem(SCALING_BUFFER_BYTES, "Sprite scaling buffer"));
     reset_resource_handles();
     load_animation_set(HANDLE_COMMON, COMMON_SET);
+    // The pointer and the answer buttons of every question are the common
+    // set's: without its frames no question could be answered, and the
+    // game would stand at the first one for good.
+    if (get_sprite_set_mode() != 0 && g_frames[HANDLE_COMMON].empty())
+        refuse_missing_data_file("load_front_end_resources", COMMON_SET);
     pointer_sprite.frames = reinterpret_cast<const void* const*>(animation_frames(HANDLE_COMMON));
     pointer_sprite.frame = 0;
     front_end_loaded = 1;

@@ -47,9 +47,11 @@ uint16_t get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <<
 bool read_whole(const char* caller, const char* path, uint32_t limit, std::vector<uint8_t>& out)
 {
     const std::string on_disk = saved_file_on_disk(path);
-    std::FILE* f = std::fopen(on_disk.c_str(), "rb");
+    // Never waits: a FIFO chosen in the browser is refused at once.
+    std::string why;
+    std::FILE* f = host_open_for_reading(on_disk, &why);
     if (!f) {
-        if (errno != ENOENT && errno != ENOTDIR) report_refused_file(caller, on_disk, std::strerror(errno));
+        if (errno != ENOENT && errno != ENOTDIR) report_refused_file(caller, on_disk, why);
         return false;
     }
     out.resize(static_cast<size_t>(limit) + 1);
@@ -140,7 +142,7 @@ std::string saved_file_on_disk(const char* path)
 
 int32_t file_exists_flag(const char* path)
 {
-    std::FILE* f = std::fopen(saved_file_on_disk(path).c_str(), "rb");
+    std::FILE* f = host_open_for_reading(saved_file_on_disk(path));
     if (!f) return 0;
     std::fclose(f);
     return 1;

@@ -48,7 +48,6 @@ namespace {
 
 constexpr uint8_t KEY_TAB = 15, KEY_LEFT_SHIFT = 42, KEY_RIGHT_SHIFT = 54, KEY_PAGE_UP = 201, KEY_PAGE_DOWN = 209;
 constexpr uint8_t KEY_F12 = 88;
-constexpr int32_t FATAL_FILE_MISSING = 196;
 constexpr int32_t REPEAT_DELAY = 32, REPEAT_PERIOD = 3;
 
 menu_screen* g_running;
@@ -300,7 +299,8 @@ uint32_t* load_display_picture(const char* path)
 {
     uint32_t w = 0, h = 0;
     uint32_t* pixels = load_image_file(path, &w, &h);
-    if (!pixels) fatal_error(FATAL_FILE_MISSING);
+    // The screen cannot be shown without it: the end names the file.
+    if (!pixels) refuse_missing_data_file("load_display_picture", image_file_read_for(path).c_str());
     const uint32_t dw = static_cast<uint32_t>(layer_screen_width()), dh = static_cast<uint32_t>(layer_screen_height());
     if (w == dw && h == dh) return pixels;
     auto* fitted = static_cast<uint32_t*>(std::malloc(size_t(dw) * dh * 4));

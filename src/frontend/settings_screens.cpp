@@ -276,7 +276,7 @@ void store_option(int32_t row, int32_t index)
     case 6: s.is_alpha_radar_visible = v, g.radar = b; break;
     case 7: s.team[0].can_intercept_circle = v, g.team_options[0].intercept_circle = b; break;
     case 8: s.team[1].can_intercept_circle = v, g.team_options[1].intercept_circle = b; break;
-    case 9: s.word_1440 = v; break;
+    case 9: s.detail_level = v; break;
     default: break;
     }
 }
@@ -428,19 +428,19 @@ void match_settings_open(menu_screen*)
 {
     input_reset();
     settings_record& s = user_settings;
-    s.quarter_length = 4, s.weather_selection = 3, s.turbo_mode = 0, s.word_1472 = 0, s.word_1468 = 2;
+    s.quarter_length = 4, s.weather_selection = 3, s.turbo_mode = 0, s.time_of_day = 0, s.location = 2;
     ms.moon = moon_flag;
     ms.choice[OPT_QUARTER] = 0, ms.choice[OPT_WEATHER] = 3, ms.choice[OPT_SPEED] = 0;
     ms.choice[OPT_LOCATION] = 2, ms.choice[OPT_TIME] = 0;
     auto clamp01 = [](uint32_t v) { return v ? 1 : 0; };
     auto clamp_count = [](uint32_t v, int32_t hi) { return v < 1 ? 1 : (static_cast<int32_t>(v) > hi ? hi : static_cast<int32_t>(v)); };
     ms.choice[OPT_PUSH] = clamp01(s.push_in_back_infringements);
-    ms.choice[OPT_ONE_TOUCH_1] = clamp01(s.team[1].word_0);
-    ms.choice[OPT_ONE_TOUCH_2] = clamp01(s.word_2436);
-    ms.choice[OPT_PEEL_1] = clamp_count(s.team[0].word_20, 4);
-    ms.choice[OPT_PEEL_2] = clamp_count(s.team[1].word_20, 4);
-    ms.choice[OPT_MEN_1] = clamp_count(s.team[0].word_24, 3);
-    ms.choice[OPT_MEN_2] = clamp_count(s.team[1].word_24, 3);
+    ms.choice[OPT_ONE_TOUCH_1] = clamp01(s.team[0].one_touch_play);
+    ms.choice[OPT_ONE_TOUCH_2] = clamp01(s.team[1].one_touch_play);
+    ms.choice[OPT_PEEL_1] = clamp_count(s.team[0].players_to_peel, 4);
+    ms.choice[OPT_PEEL_2] = clamp_count(s.team[1].players_to_peel, 4);
+    ms.choice[OPT_MEN_1] = clamp_count(s.team[0].men_controlled, 3);
+    ms.choice[OPT_MEN_2] = clamp_count(s.team[1].men_controlled, 3);
     game_settings.weather = 3;
     game_settings.push_in_back = static_cast<uint8_t>(ms.choice[OPT_PUSH]);
     game_settings.quarter_length = 4;
@@ -450,7 +450,7 @@ void match_settings_open(menu_screen*)
         menu_icon t = text_template(ms.value_text[o], 1, ICON_FOCUSABLE);
         t.states[ICON_FOCUSED].image = t.states[ICON_CLICKED].image = 2;
         t.states[ICON_CLICKED].handler = k_option_clicks[o];
-        const bool locked = locked_option(o) || (s.team[0].word_0 == 1 && (o == OPT_MEN_1 || o == OPT_MEN_2));
+        const bool locked = locked_option(o) || (s.men_controlled_fixed == 1 && (o == OPT_MEN_1 || o == OPT_MEN_2));
         if (locked) {
             t.flags = 0;
             t.states[ICON_NORMAL].image = 0;
@@ -468,9 +468,9 @@ void match_settings_open(menu_screen*)
         if (static_cast<int32_t>(w) < 0) w = 0;
         if (w > 100) w = 100;
     };
-    clamp100(g_working.word_1452), clamp100(s.word_1452);
-    clamp100(g_working.word_1436), clamp100(s.word_1436);
-    ms.fights = static_cast<int32_t>(g_working.word_1452);
+    clamp100(g_working.fights_level), clamp100(s.fights_level);
+    clamp100(g_working.unread_level), clamp100(s.unread_level);
+    ms.fights = static_cast<int32_t>(g_working.fights_level);
     create_list(&ms.controls);
     create_setting_slider(ms.controls, &ms.replay_kb, 1024, 8192, 330, 390, nullptr);
     create_setting_slider(ms.controls, &ms.fights, 0, 100, 330, 340, nullptr);
@@ -515,15 +515,15 @@ void commit_match_settings(icon_state_record*, menu_icon*, menu_screen*)
     w.push_in_back_infringements = static_cast<uint32_t>(ms.choice[OPT_PUSH]);
     w.turbo_mode = static_cast<uint32_t>(ms.choice[OPT_SPEED]);
     w.quarter_length = static_cast<uint32_t>(quarter_minutes[ms.choice[OPT_QUARTER]]);
-    w.team[1].word_0 = static_cast<uint32_t>(ms.choice[OPT_ONE_TOUCH_1]);
-    w.word_2436 = static_cast<uint32_t>(ms.choice[OPT_ONE_TOUCH_2]);
-    w.team[0].word_20 = static_cast<uint32_t>(ms.choice[OPT_PEEL_1]);
-    w.team[1].word_20 = static_cast<uint32_t>(ms.choice[OPT_PEEL_2]);
-    w.team[0].word_24 = static_cast<uint32_t>(ms.choice[OPT_MEN_1]);
-    w.team[1].word_24 = static_cast<uint32_t>(ms.choice[OPT_MEN_2]);
-    w.word_1472 = static_cast<uint32_t>(ms.choice[OPT_TIME]);
-    w.word_1468 = static_cast<uint32_t>(ms.choice[OPT_LOCATION]);
-    w.word_1452 = static_cast<uint32_t>(ms.fights);
+    w.team[0].one_touch_play = static_cast<uint32_t>(ms.choice[OPT_ONE_TOUCH_1]);
+    w.team[1].one_touch_play = static_cast<uint32_t>(ms.choice[OPT_ONE_TOUCH_2]);
+    w.team[0].players_to_peel = static_cast<uint32_t>(ms.choice[OPT_PEEL_1]);
+    w.team[1].players_to_peel = static_cast<uint32_t>(ms.choice[OPT_PEEL_2]);
+    w.team[0].men_controlled = static_cast<uint32_t>(ms.choice[OPT_MEN_1]);
+    w.team[1].men_controlled = static_cast<uint32_t>(ms.choice[OPT_MEN_2]);
+    w.time_of_day = static_cast<uint32_t>(ms.choice[OPT_TIME]);
+    w.location = static_cast<uint32_t>(ms.choice[OPT_LOCATION]);
+    w.fights_level = static_cast<uint32_t>(ms.fights);
     w.replay_buffer_size = static_cast<uint32_t>(ms.replay_kb) * 1024;
     game_settings.quarter_length = 4;
     std::memcpy(&user_settings, &w, sizeof user_settings);
@@ -607,7 +607,7 @@ void game_type_frame(menu_screen*)
 void game_type_close(menu_screen*)
 {
     const int32_t base = base_difficulty(front_end_state.result);
-    user_settings.word_1464 = static_cast<uint32_t>(base + (100 - base) * gt.difficulty / 100);
+    user_settings.difficulty = static_cast<uint32_t>(base + (100 - base) * gt.difficulty / 100);
     free_control_tree(&gt.controls);
     front_end_state.default_action = nullptr;
 }
@@ -642,7 +642,7 @@ int32_t current_option_value(int32_t row)
     case 2: return g.team_options[1].auto_offload;
     case 3: return g.team_options[0].name_display - 1;
     case 4: return g.team_options[1].name_display - 1;
-    case 5: return static_cast<int32_t>(hardware() ? user_settings.word_1440 : g.pitch_logos);
+    case 5: return static_cast<int32_t>(hardware() ? user_settings.detail_level : g.pitch_logos);
     case 6: return g.radar;
     case 7: return g.team_options[0].intercept_circle;
     case 8: return g.team_options[1].intercept_circle;

@@ -110,11 +110,12 @@ uint8_t slot_or_none(int32_t slot) { return slot < 0 || slot > 0xFE ? SELECTION_
 
 void hand_over_team_selections()
 {
-    static_assert(offsetof(settings_record, team) + 2 * sizeof(settings_team) + sizeof(uint32_t) <= SETTINGS_BYTES);
+    static_assert(offsetof(settings_record, team) + 2 * sizeof(settings_team) <= SETTINGS_BYTES);
     for (int32_t side = 0; side < 2; ++side) {
         const uint8_t* record = reinterpret_cast<const uint8_t*>(&user_settings) + offsetof(settings_record, team) +
                                 side * sizeof(settings_team) + offsetof(settings_team, auto_offload);
-        static_assert(offsetof(settings_team, auto_offload) + SELECTION_BYTES == sizeof(settings_team) + 4);
+        static_assert(offsetof(settings_team, auto_offload) == 0 && SELECTION_BYTES == sizeof(settings_team),
+                      "a team's selection is its whole settings block");
         TacticsBlock b;
         std::memcpy(&b, record + TACTICS_AT, sizeof b);
         TeamSelection& sel = team_selections[side];

@@ -11,6 +11,7 @@
 #include "host/process.h"
 #include "platform/files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -61,11 +62,18 @@ const char* const k_config_name = "devconfig.dat";
 
 std::string config_path() { return host_user_file(k_config_name); }
 
-// The file opens for reading and closes without error.
+// The file opens for reading and closes without error. One that is there
+// but cannot be read (a FIFO in its place, say, which is never waited on)
+// is named; the caller makes a new one.
 bool config_readable()
 {
-    std::FILE* f = std::fopen(config_path().c_str(), "rb");
-    if (!f) return false;
+    std::string why;
+    std::FILE* f = host_open_for_reading(config_path(), &why);
+    if (!f) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            report_refused_file("devconfig_read", config_path(), why + "; the device is chosen afresh");
+        return false;
+    }
     return std::fclose(f) == 0;
 }
 
@@ -97,7 +105,7 @@ HostDisplayProvider* provider() { return host_display_provider(); }
 bool devconfig_read(const char* path, devconfig_record* record)
 {
     std::memset(record, 0, sizeof *record);
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = host_open_for_reading(path);
     if (!f) return false;
     uint8_t bytes[DEVCONFIG_SIZE + 1] = {};
     size_t got = std::fread(bytes, 1, sizeof bytes, f);

@@ -6,11 +6,13 @@
 #include "gl3d/sprite_queue.h"
 #include "gl3d/texture_cache.h"
 #include "gl3d/timer_pool.h"
+#include "host/file_util.h"
 #include "host/paths.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -249,8 +251,14 @@ bool read_hw_font_metrics(const char* name, HwFontMetrics* out)
 {
     *out = HwFontMetrics{};
     if (!name) return false;
-    std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");
-    if (!f) return false;
+    std::string why;
+    std::FILE* f = host_open_for_reading(host_data_file(name), &why);
+    if (!f) {
+        // Only a missing file gives no metrics; one there that cannot be
+        // read (a FIFO, never waited on) is refused.
+        if (errno != ENOENT && errno != ENOTDIR) refuse_data_file("create_hw_font", name, why);
+        return false;
+    }
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
@@ -311,7 +319,7 @@ int32_t create_hw_font(const char* name, const uint32_t* page_capacity)
     // the game before anything is made.
     HwFontMetrics metrics;
     if (twin) metrics = twin->font->metrics;
-    else read_hw_font_metrics(name, &metrics);
+    else if (!read_hw_font_metrics(name, &metrics)) report_missing_data_file(name, "no text in this font is drawn");
     void* memory = alloc_mem(sizeof(LK_FONT_HW), "LK_FONT_HW new");
     auto* font = new (memory) LK_FONT_HW;
     font->metrics = std::move(metrics);

@@ -6,10 +6,12 @@
 #include "gl3d/sprite_queue.h"
 #include "gl3d/texture_cache.h"
 #include "gl3d/timer_pool.h"
+#include "host/file_util.h"
 #include "host/paths.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -100,7 +102,8 @@ int32_t load_texture_set(const char* name, uint8_t* animation_data, uint32_t cap
     std::vector<uint8_t> own = read_companion(with_end(name, "DWH"), animation_data, capacity, &size);
     const uint8_t* companion = animation_data ? animation_data : own.data();
     std::vector<hw_sprite_frame> frames;
-    read_sprite_frames(name, &frames); // a missing header gives no frames
+    // A missing header gives no frames, and none of the set is drawn.
+    if (!read_sprite_frames(name, &frames)) report_missing_data_file(name, "none of its sprites is drawn");
     // The companion begins with a record offset for every frame; one that
     // lacks them or names no record is refused before anything is made.
     const uint32_t count = static_cast<uint32_t>(frames.size());
@@ -114,6 +117,25 @@ int32_t load_texture_set(const char* name, uint8_t* animation_data, uint32_t cap
             refuse_data_file("load_sprite_set", with_end(name, "DWH").c_str(),
                              "frame " + std::to_string(n) + "'s offset " + std::to_string(offset) +
                                  " is not that of one of the " + std::to_string(count) + " frame records");
+    }
+    // Each record is some frame's: offsets that leave records unnamed (an
+    // all-zero file names record 0 for every frame) would draw one frame in
+    // the place of others.
+    std::vector<uint32_t> naming(count, 0);
+    for (uint32_t n = 0; n < count; ++n) {
+        uint32_t offset = 0;
+        word_at(companion, size, n, &offset);
+        ++naming[offset / SPRITE_FRAME_BYTES];
+    }
+    for (uint32_t r = 0; r < count; ++r) {
+        if (naming[r] != 0) continue;
+        uint32_t most = 0;
+        for (uint32_t k = 1; k < count; ++k)
+            if (naming[k] > naming[most]) most = k;
+        refuse_data_file("load_sprite_set", with_end(name, "DWH").c_str(),
+                         "no frame's offset names frame record " + std::to_string(r) + ", while " +
+                             std::to_string(naming[most]) + " of the " + std::to_string(count) +
+                             " offsets name record " + std::to_string(most));
     }
     auto* set = new (alloc_mem(sizeof(SPRITE_ENTRY), "SPRITE_ENTRY new")) SPRITE_ENTRY;
     set->frames = std::move(frames);
@@ -201,8 +223,14 @@ bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out)
 {
     out->clear();
     if (!name) return false;
-    std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");
-    if (!f) return false;
+    std::string why;
+    std::FILE* f = host_open_for_reading(host_data_file(name), &why);
+    if (!f) {
+        // Only a file that is not there gives no frames; one that is there
+        // and cannot be read (a FIFO, never waited on) is refused.
+        if (errno != ENOENT && errno != ENOTDIR) refuse_data_file("read_sprite_frames", name, why);
+        return false;
+    }
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);

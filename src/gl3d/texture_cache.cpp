@@ -4,11 +4,13 @@
 #include "gl3d/gl.h"
 #include "gl3d/render_state.h"
 #include "gl3d/texture_manager.h"
+#include "host/file_util.h"
 #include "host/paths.h"
 #include "platform/files.h"
 #include "platform/lzss.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -107,7 +109,11 @@ int32_t find_or_load_texture(const char* name)
     // The picture is read before an entry is taken, so that a damaged one
     // ends the game with nothing half made.
     uint32_t w = 0, h = 0;
-    uint32_t* pixels = name && find_entry(name) < 0 ? load_image_file(name, &w, &h) : nullptr;
+    const bool fresh = name && find_entry(name) < 0;
+    uint32_t* pixels = fresh ? load_image_file(name, &w, &h) : nullptr;
+    // A missing picture leaves its entry untextured: said once, naming it.
+    if (fresh && !pixels)
+        report_missing_data_file(image_file_read_for(name).c_str(), "what shows it is drawn without it");
     int32_t id = find_or_make(name, [&] {
         if (!pixels) return false;
         TextureImage image{0, w, h, w * 4, 1, 32, pixels};
@@ -179,14 +185,33 @@ uint32_t get_texture_use_count(int32_t id)
     return e ? e->use_count : 0;
 }
 
+std::string image_file_read_for(const char* name)
+{
+    std::string file = name ? name : "";
+    if (!g_lkz_mode) return file;
+    const size_t dot = file.rfind('.');
+    return (dot == std::string::npos ? file : file.substr(0, dot)) + ".lkz";
+}
+
+namespace {
+// The picture file opened for reading; null when it is not there. One that is
+// there but is no regular file (a FIFO, never waited on) or cannot be read
+// is refused by name.
+std::FILE* open_picture(const std::string& file)
+{
+    std::string why;
+    std::FILE* f = host_open_for_reading(host_data_file(file.c_str()), &why);
+    if (!f && errno != ENOENT && errno != ENOTDIR) refuse_data_file("load_image_file", file.c_str(), why);
+    return f;
+}
+} // namespace
+
 uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height)
 {
     if (!name) return nullptr;
     if (g_lkz_mode) {
-        std::string lkz = name;
-        size_t dot = lkz.rfind('.');
-        lkz = (dot == std::string::npos ? lkz : lkz.substr(0, dot)) + ".lkz";
-        std::FILE* f = std::fopen(host_data_file(lkz.c_str()).c_str(), "rb");
+        const std::string lkz = image_file_read_for(name);
+        std::FILE* f = open_picture(lkz);
         if (!f) return nullptr;
         uint32_t w = 0, h = 0;
         uint8_t* bytes = load_lkz_image(f, &w, &h); // closes the file
@@ -201,7 +226,7 @@ uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height)
         if (height) *height = h;
         return pixels;
     }
-    std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");
+    std::FILE* f = open_picture(name);
     if (!f) return nullptr;
     // A missing picture leaves its texture out; one that is there but cannot
     // be read is refused, not drawn as blank quads.

@@ -26,9 +26,13 @@ int32_t release_texture_range(int32_t first, int32_t last, int32_t mode);
 void bind_texture(int32_t id);
 uint32_t get_texture_use_count(int32_t id);
 // width x height pixels 0xAARRGGBB, rows from the top (std::free), or null
-// when the file is missing. A file that is there but is not a whole picture
-// ends the game (fatal 202, naming the file and the fault).
+// when the file is missing. A file that is there but is not a whole picture,
+// or is no regular file, ends the game (fatal 202, naming the file and the
+// fault). find_or_load_texture says once which picture was missing.
 uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height);
+// The file load_image_file reads for a picture's name: the name itself, or
+// in the packed mode its ".lkz" twin.
+std::string image_file_read_for(const char* name);
 int32_t create_alpha_texture(uint32_t argb);
 void set_lkz_image_mode(int32_t on);
 int32_t get_lkz_image_mode();

@@ -1,12 +1,16 @@
 #include "host/file_util.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -14,7 +18,10 @@
 namespace {
 
 // A name for the temporary file that no other writer picks: random bits
-// drawn once per process, this process's number and a count of saves.
+// drawn once per process, this process's number and a count of saves
+// (TEMPORARY_END ends it; stale_save_process reads the number back).
+constexpr const char* TEMPORARY_END = ".tmp";
+
 std::string temporary_name(const std::string& path)
 {
     static const uint64_t seed = [] {
@@ -24,8 +31,8 @@ std::string temporary_name(const std::string& path)
     static std::atomic<uint64_t> count{0};
     const uint64_t n = count.fetch_add(1, std::memory_order_relaxed);
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%llx-%ld-%llx.tmp", static_cast<unsigned long long>(seed),
-                  static_cast<long>(::getpid()), static_cast<unsigned long long>(n));
+    std::snprintf(suffix, sizeof suffix, ".%llx-%ld-%llx%s", static_cast<unsigned long long>(seed),
+                  static_cast<long>(::getpid()), static_cast<unsigned long long>(n), TEMPORARY_END);
     return path + suffix;
 }
 
@@ -44,6 +51,49 @@ bool sync_folder(const std::string& folder)
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
     ::close(fd);
     return ok;
+}
+
+// The process that wrote a save's temporary file named name ("x.cfg.<hex>-
+// <pid>-<hex>.tmp"), or 0 when name is no such file.
+long stale_save_process(const std::string& name)
+{
+    const size_t end_length = std::strlen(TEMPORARY_END);
+    if (name.size() <= end_length || name.compare(name.size() - end_length, end_length, TEMPORARY_END) != 0)
+        return 0;
+    const std::string body = name.substr(0, name.size() - end_length);
+    // Back from the end: a count, "-", a process number, "-", the random
+    // bits, "." and the saved file's name before them.
+    const size_t second = body.rfind('-');
+    if (second == std::string::npos) return 0;
+    const size_t first = body.rfind('-', second - 1);
+    const size_t dot = first == std::string::npos ? std::string::npos : body.rfind('.', first);
+    if (dot == std::string::npos || dot == 0) return 0;
+    auto all = [&](size_t from, size_t to, int (*is)(int)) {
+        if (from >= to) return false;
+        for (size_t i = from; i < to; ++i)
+            if (!is(static_cast<unsigned char>(body[i]))) return false;
+        return true;
+    };
+    if (!all(dot + 1, first, ::isxdigit) || !all(first + 1, second, ::isdigit) ||
+        !all(second + 1, body.size(), ::isxdigit) || second - first > 10)
+        return 0;
+    return std::strtol(body.c_str() + first + 1, nullptr, 10);
+}
+
+// A save's writer still at work: this process, or another one alive.
+bool writer_runs(long pid)
+{
+    if (pid == static_cast<long>(::getpid())) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+const char* kind_of(mode_t mode)
+{
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a file";
 }
 
 } // namespace
@@ -104,4 +154,58 @@ bool host_replace_file(const std::string& path, const void* data, size_t size)
     if (!host_save_begin(&save, path)) return false;
     const bool written = size == 0 || host_save_write(&save, data, size);
     return host_save_finish(&save, written);
+}
+
+std::FILE* host_open_for_reading(const std::string& path, std::string* why)
+{
+    // Without O_NONBLOCK the open of a FIFO waits for a writer, for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (why) *why = std::strerror(error);
+        errno = error;
+        return nullptr;
+    }
+    struct stat info{};
+    int error = 0;
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+        if (why) *why = std::strerror(error);
+    } else if (S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+        if (why) *why = std::strerror(error);
+    } else if (!S_ISREG(info.st_mode)) {
+        error = EINVAL;
+        if (why) *why = std::string("it is ") + kind_of(info.st_mode) + ", not a regular file";
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        error = errno;
+        if (why) *why = std::strerror(error);
+    }
+    std::FILE* f = error ? nullptr : ::fdopen(fd, "rb");
+    if (!f) {
+        if (!error) {
+            error = errno;
+            if (why) *why = std::strerror(error);
+        }
+        ::close(fd);
+        errno = error;
+    }
+    return f;
+}
+
+int host_remove_stale_saves(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int removed = 0;
+    // Links are neither followed nor removed: only what a save makes itself.
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+        const long pid = stale_save_process(it->path().filename().string());
+        if (pid <= 0 || writer_runs(pid)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // A save being written: its own temporary file in the target's folder, made
@@ -27,3 +28,16 @@ bool host_save_finish(HostSave* save, bool ok);
 // Writes the bytes as a save of path (above): a failed or short write never
 // destroys the file that was there.
 bool host_replace_file(const std::string& path, const void* data, size_t size);
+
+// Opens path for reading ("rb") without ever waiting on it: anything but a
+// regular file (a FIFO, a device, a socket, a folder) is refused at once, as
+// no game file can be one. Null when refused or not opened; errno then holds
+// the reason (EISDIR for a folder, EINVAL for the other kinds, otherwise the
+// system's) and why, when given, says it in words.
+std::FILE* host_open_for_reading(const std::string& path, std::string* why = nullptr);
+
+// Removes what saves interrupted by a crash or a kill left behind in folder
+// and the folders below it: their temporary files, which no running copy
+// writes any more (one whose process still runs is kept). Only safe where the
+// single-copy lock guards the folder. Returns how many went.
+int host_remove_stale_saves(const std::string& folder);

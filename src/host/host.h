@@ -137,6 +137,7 @@
 // host/paths.h: where files live; game names ("front_en\lang\english.dat") to paths
 //   host_data_dir          the read-only data (beside the program, or KOB99_DATA_DIR)
 //   host_user_dir          what the program writes (created on first use)
+//   host_user_dir_failure  why that directory could not be made (empty when it is there)
 //   host_exe_dir           where the program is
 //   host_resolve_path      a game name below a root, matched without regard to case
 //   host_data_file, host_user_file   a game name below the data or the user directory
@@ -145,6 +146,8 @@
 // host/file_util.h
 //   host_replace_file      a save: its own temporary file, synced, renamed over: never half a file
 //   host_save_begin, host_save_write, host_save_finish   the same save written in pieces
+//   host_open_for_reading  a file opened to be read, never waiting: a FIFO, a device or a folder refused
+//   host_remove_stale_saves  the temporary files of saves a crash interrupted, removed under the lock
 //
 // host/instance.h
 //   host_claim_single_instance  claimed, held by another running copy, or no lock can be made
@@ -157,6 +160,7 @@
 //   host_settings_get_u32, host_settings_set_u32         a 32-bit value; false when absent or not written
 //   host_settings_get_string, host_settings_set_string   a text value; likewise
 //   host_settings_begin_changes, host_settings_end_changes   a run of changes written once
+//   host_settings_file_fault     why the file there could not be read (not a file, too large); empty when it was
 //   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over
 //   host_settings_file           the file's path
 //

@@ -22,7 +22,10 @@ HostInstanceClaim host_claim_single_instance(const char* name, std::string* why)
     if (g_held.count(path)) return HOST_INSTANCE_CLAIMED;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        if (why) *why = path + ": " + std::strerror(errno);
+        const int error = errno;
+        // A folder that could not be made is the reason, not the lock missing in it.
+        const std::string& folder = host_user_dir_failure();
+        if (why) *why = folder.empty() ? path + ": " + std::strerror(error) : folder;
         return HOST_INSTANCE_NO_LOCK;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

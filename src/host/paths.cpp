@@ -12,6 +12,7 @@ namespace {
 
 std::string g_data_dir;
 std::string g_user_dir;
+std::string g_user_dir_failure; // why g_user_dir could not be made; empty when it is there
 std::string g_exe_dir;
 
 bool same_ignoring_case(const std::string& a, const std::string& b)
@@ -27,6 +28,20 @@ std::string env_or_empty(const char* name)
 {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
+}
+
+// Makes the user folder, keeping the reason when it cannot be made: the
+// lock, the first file the game makes there, would otherwise report a
+// missing folder instead.
+void make_user_dir(const std::string& dir)
+{
+    g_user_dir_failure.clear();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::error_code is;
+    if (fs::is_directory(dir, is)) return;
+    g_user_dir_failure = "the user folder " + dir + " cannot be made: " +
+                         (ec ? ec.message() : std::string("something that is not a folder is in its place"));
 }
 
 } // namespace
@@ -63,8 +78,7 @@ const std::string& host_user_dir()
             else
                 dir = "kob99-user";
         }
-        std::error_code ec;
-        fs::create_directories(dir, ec);
+        make_user_dir(dir);
         g_user_dir = dir;
     }
     return g_user_dir;
@@ -75,11 +89,17 @@ void host_set_data_dir(const std::string& dir) { g_data_dir = dir; }
 void host_set_user_dir(const std::string& dir)
 {
     g_user_dir.clear();
+    g_user_dir_failure.clear();
     if (!dir.empty()) {
-        std::error_code ec;
-        fs::create_directories(dir, ec);
+        make_user_dir(dir);
         g_user_dir = dir;
     }
+}
+
+const std::string& host_user_dir_failure()
+{
+    host_user_dir();
+    return g_user_dir_failure;
 }
 
 std::string host_resolve_path(const std::string& root, const char* game_name)

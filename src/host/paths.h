@@ -15,6 +15,9 @@
 const std::string& host_data_dir();
 const std::string& host_user_dir();
 const std::string& host_exe_dir();
+// Why the user directory could not be made (naming it and the system's
+// reason); empty when it is there.
+const std::string& host_user_dir_failure();
 
 // Resolves a game-style name below root. Components that exist are matched
 // case-insensitively; the rest keep the spelling given. An absolute POSIX

@@ -5,10 +5,10 @@
 #include "host/paths.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -37,6 +37,7 @@ struct Value {
 using Key = std::map<std::string, Value, NoCase>;
 std::map<std::string, Key, NoCase> g_keys;
 bool g_loaded = false;
+std::string g_fault; // why the file there was not read; empty when it was, or when there is none
 bool g_writable = true;
 bool g_holding = false; // changes wait for host_settings_end_changes
 bool g_changed = false; // and some came
@@ -50,16 +51,44 @@ std::string normalise(const char* key)
     return k;
 }
 
+// The file's bytes, at most SETTINGS_FILE_LIMIT of them: false (with the
+// reason in g_fault) for a file that is not a regular one, cannot be read
+// or is larger than that; false and no fault when there is none.
+bool read_file(std::string* text)
+{
+    std::string why;
+    std::FILE* f = host_open_for_reading(host_settings_file(), &why);
+    if (!f) {
+        if (errno != ENOENT && errno != ENOTDIR) g_fault = why;
+        return false;
+    }
+    text->resize(SETTINGS_FILE_LIMIT + 1);
+    const size_t got = std::fread(text->data(), 1, text->size(), f);
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
+    std::fclose(f);
+    text->resize(got);
+    if (failed) {
+        g_fault = std::strerror(error);
+        return false;
+    }
+    if (got > SETTINGS_FILE_LIMIT) {
+        g_fault = "it is larger than any settings file (over " + std::to_string(SETTINGS_FILE_LIMIT) + " bytes)";
+        text->clear();
+        return false;
+    }
+    return true;
+}
+
 void load()
 {
     if (g_loaded) return;
     g_loaded = true;
     g_keys.clear();
-    // Only a file is read: a folder of that name cannot be read and would
-    // end the program from inside the stream.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(host_settings_file(), ec)) return;
-    std::ifstream in(host_settings_file());
+    g_fault.clear();
+    std::string text;
+    if (!read_file(&text)) return;
+    std::istringstream in(text);
     std::string line, current;
     bool in_key = false;
     while (std::getline(in, line)) {
@@ -229,12 +258,26 @@ void host_settings_reload()
 
 void host_settings_set_writable(bool writable) { g_writable = writable; }
 
+const std::string& host_settings_file_fault()
+{
+    load();
+    return g_fault;
+}
+
 bool host_settings_keep_bad_copy()
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(host_settings_file(), ec)) return false;
-    std::ifstream in(host_settings_file(), std::ios::binary);
-    if (!in) return false;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return host_replace_file(host_settings_file() + ".bad", bytes.data(), bytes.size());
+    const std::string file = host_settings_file(), bad = file + ".bad";
+    std::FILE* f = host_open_for_reading(file);
+    if (f) {
+        std::string bytes(SETTINGS_FILE_LIMIT + 1, '\0');
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+        const bool read = !std::ferror(f);
+        std::fclose(f);
+        if (read && got <= SETTINGS_FILE_LIMIT) return host_replace_file(bad, bytes.data(), got);
+    } else if (errno == ENOENT || errno == ENOTDIR || errno == EISDIR) {
+        return false; // nothing to keep, or a folder, which stays where it is
+    }
+    // One too large to copy, or one that is not read at all (a FIFO, a
+    // device): moved aside as it is.
+    return std::rename(file.c_str(), bad.c_str()) == 0;
 }

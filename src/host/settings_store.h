@@ -5,6 +5,7 @@
 // run of changes (host_settings_begin_changes .. host_settings_end_changes).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,8 +24,16 @@ bool host_settings_set_string(const char* key, const char* name, const std::stri
 void host_settings_begin_changes();
 bool host_settings_end_changes();
 
+// The most a settings file may hold: the game's own is some 2 KB, and a
+// file beyond this (which is no settings file) is not read at all.
+constexpr size_t SETTINGS_FILE_LIMIT = 64 * 1024;
+// Why the file there could not be read (not a regular file, larger than
+// SETTINGS_FILE_LIMIT, a read error); empty when it was read or there is none.
+// The store then starts empty.
+const std::string& host_settings_file_fault();
 // Keeps the file as it is now beside itself, as "settings.cfg.bad" (replacing
-// an older copy), before a file that could not be read is written over;
-// false when there is no file or the copy cannot be made.
+// an older copy), before a file that could not be read is written over: a
+// copy, or the file itself moved aside when it is too large to copy or no
+// regular file. False when there is no file (or a folder) or it cannot be kept.
 bool host_settings_keep_bad_copy();
 std::string host_settings_file();

@@ -20,7 +20,7 @@ float sun_axis(float v, int32_t time)
 int32_t match_ground()
 {
     // The location setting; its "random" row has no ground of its own.
-    const uint32_t location = user_settings.word_1468;
+    const uint32_t location = user_settings.location;
     return location >= GROUND_COUNT ? GROUND_COUNT - 1 : static_cast<int32_t>(location);
 }
 

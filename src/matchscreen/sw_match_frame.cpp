@@ -34,8 +34,6 @@
 #include <cstring>
 #include <functional>
 
-uint8_t* general_sprite_widths = nullptr;
-uint32_t general_sprite_widths_size = 0;
 int32_t sw_ground_display_flag = 1;
 
 namespace {
@@ -138,23 +136,6 @@ void draw_ground_and_markers(uint8_t* screen)
 }
 
 } // namespace
-
-void load_sprite_file()
-{
-    free_sprite_file();
-    const char* name = "game_gfx\\software\\gen_spr.wth";
-    general_sprite_widths = load_file(name, &general_sprite_widths_size);
-    // A width file: the sprites' height, line spacing and fixed width, then
-    // a width a character.
-    if (general_sprite_widths_size < 3) refuse_data_file("load_sprite_file", name, "shorter than its three sizes");
-}
-
-void free_sprite_file()
-{
-    if (general_sprite_widths) free_mem(general_sprite_widths);
-    general_sprite_widths = nullptr;
-    general_sprite_widths_size = 0;
-}
 
 void clear_frame_surface(Surface* surface)
 {

@@ -9,12 +9,6 @@
 struct PlayerSlot;
 struct Surface;
 
-// "game_gfx\software\gen_spr.wth", loaded once at start; nullptr until then.
-extern uint8_t* general_sprite_widths;
-extern uint32_t general_sprite_widths_size;
-void load_sprite_file();
-void free_sprite_file();
-
 // Zeroes every row of the surface (width bytes a row); a surface that will
 // not lock or unlock ends the program (fatal errors 222 and 221).
 void clear_frame_surface(Surface* surface);

@@ -5,15 +5,19 @@
 #include "platform/fatal_error.h"
 #include "platform/memory.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 
 namespace
 {
 
 char data_path_buffer[DATA_PATH_SIZE] = "?:\\KOB99\\";
+std::set<std::string> g_reported_missing; // data files report_missing_data_file has named
 constexpr size_t DATA_PATH_PREFIX = 9;
 
 // A name data_path gave the CD's prefix ("E:\KOB99\..."): the rest of it.
@@ -30,23 +34,25 @@ std::string naming(const char* caller, const char* name)
     return std::string(caller) + ": " + name + " (" + data_file_on_disk(name) + ")";
 }
 
-// Ends the game over a file it cannot read, with the system's reason. A file
-// that is not there is 196; one that is there but cannot be read is 202.
-[[noreturn]] void cannot_read(const char* caller, const char* name, int err)
+// Ends the game over a file it cannot read, with the reason. A file that is
+// not there is 196; one that is there but cannot be read is 202.
+[[noreturn]] void cannot_read(const char* caller, const char* name, int err, const std::string& why)
 {
     bool missing = err == ENOENT || err == ENOTDIR;
-    std::string text = naming(caller, name) + "\n" + std::strerror(err);
+    std::string text = naming(caller, name) + "\n" + why;
     fatal_error_sub(missing ? FATAL_FILE_NOT_FOUND : FATAL_CANT_LOAD_FILE, static_cast<uint32_t>(err), text.c_str(), 0);
 }
 
 // The file named, opened for reading: the data directory's copy, else the
-// CD's; null with errno set when neither can be.
-std::FILE* open_data_file(const char* name)
+// CD's; null with errno and why set when neither can be. Only a regular
+// file is opened: a FIFO or a device in a data file's place would hold the
+// game up for good.
+std::FILE* open_data_file(const char* name, std::string* why = nullptr)
 {
-    std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");
+    std::FILE* f = host_open_for_reading(host_data_file(name), why);
     // Not found where the CD would be: the data directory's own copy
     // tells the real reason (one that cannot be read, say).
-    if (!f && without_cd_prefix(name) != name) f = std::fopen(data_file_on_disk(name).c_str(), "rb");
+    if (!f && without_cd_prefix(name) != name) f = host_open_for_reading(data_file_on_disk(name), why);
     return f;
 }
 
@@ -54,19 +60,15 @@ std::FILE* open_data_file(const char* name)
 // 196 with the caller's name in the text.
 std::FILE* open_for_reading(const char* name, const char* caller, uint32_t* size)
 {
-    std::FILE* f = open_data_file(name);
-    if (!f) cannot_read(caller, name, errno);
-    struct stat info{};
-    if (::fstat(::fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(f);
-        cannot_read(caller, name, EISDIR);
-    }
+    std::string why;
+    std::FILE* f = open_data_file(name, &why);
+    if (!f) cannot_read(caller, name, errno, why);
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
     if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
         int err = errno;
         std::fclose(f);
-        cannot_read(caller, name, err);
+        cannot_read(caller, name, err, std::strerror(err));
     }
     if (static_cast<unsigned long>(length) > 0xFFFFFFFFul) {
         std::fclose(f);
@@ -144,6 +146,11 @@ void refuse_data_file(const char* caller, const char* name, const std::string& r
     fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, (naming(caller, name) + "\n" + reason).c_str(), 0);
 }
 
+void refuse_missing_data_file(const char* caller, const char* name)
+{
+    cannot_read(caller, name, ENOENT, std::strerror(ENOENT));
+}
+
 void refuse_data_file_quietly(const char* caller, const char* name, const std::string& reason)
 {
     const std::string text = naming(caller, name) + "\n" + reason;
@@ -151,6 +158,25 @@ void refuse_data_file_quietly(const char* caller, const char* name, const std::s
     std::fflush(stderr);
     fatal_error_sub(FATAL_SILENT, 0, text.c_str(), 0);
 }
+
+void report_missing_data_file(const char* name, const std::string& what_is_lost)
+{
+    if (!name) return;
+    // The game spells one file more than one way ("x.LKF", "x.lkf"): they
+    // are one file here, where names are matched without regard to case.
+    std::string key = without_cd_prefix(name);
+    for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!g_reported_missing.insert(key).second) return;
+    // Asked of the name, not by opening it: a FIFO there is never waited on.
+    const std::string path = data_file_on_disk(name);
+    std::error_code ec;
+    const bool there = std::filesystem::exists(std::filesystem::status(path, ec));
+    std::fprintf(stderr, "%s (%s) %s: %s.\n", without_cd_prefix(name), path.c_str(),
+                 there ? "is not a regular file" : "is missing", what_is_lost.c_str());
+    std::fflush(stderr);
+}
+
+void reset_missing_data_files() { g_reported_missing.clear(); }
 
 void report_refused_file(const char* caller, const std::string& path, const std::string& reason)
 {
@@ -160,8 +186,7 @@ void report_refused_file(const char* caller, const std::string& path, const std:
 
 bool read_file_part(const char* name, uint32_t offset, void* buffer, uint32_t count)
 {
-    std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");
-    if (!f && without_cd_prefix(name) != name) f = std::fopen(data_file_on_disk(name).c_str(), "rb");
+    std::FILE* f = open_data_file(name);
     if (!f) return false;
     const bool read = std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 &&
                       (count == 0 || std::fread(buffer, 1, count, f) == count);
@@ -171,11 +196,13 @@ bool read_file_part(const char* name, uint32_t offset, void* buffer, uint32_t co
 
 int file_exists(const char* name)
 {
-    std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");
+    std::FILE* f = host_open_for_reading(host_data_file(name));
     if (!f) return 0;
     std::fclose(f);
     return 1;
 }
+
+std::FILE* open_regular_file(const std::string& path, std::string* why) { return host_open_for_reading(path, why); }
 
 int save_file(const char* name, const void* buffer, uint32_t size)
 {
@@ -222,7 +249,7 @@ void set_data_path_drive(char letter)
 
 std::FILE* open_file_unbuffered(const char* name)
 {
-    std::FILE* f = std::fopen(host_data_file(name).c_str(), "rb");
+    std::FILE* f = host_open_for_reading(host_data_file(name));
     if (f) std::setvbuf(f, nullptr, _IONBF, 0);
     return f;
 }

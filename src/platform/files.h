@@ -9,8 +9,9 @@
 
 // The whole file in a tracked buffer (free it with free_mem); the size goes to
 // size_out when given. A missing file is fatal error 196; a file that cannot
-// be read, an empty one or a short read 202. The error names the path on disk
-// and the system's reason.
+// be read, an empty one, a short read or anything but a regular file (a FIFO,
+// say, refused without waiting on it) 202. The error names the path on disk
+// and the reason.
 uint8_t* load_file(const char* name, uint32_t* size_out = nullptr);
 uint32_t get_filelength(const char* name);
 // Reads the whole file into the caller's buffer of capacity bytes. A missing
@@ -27,13 +28,31 @@ std::string data_file_on_disk(const char* name);
 // reader needs: fatal 202 with the caller, the game's name, the path on disk
 // and the reason, as a missing file's message gives them.
 [[noreturn]] void refuse_data_file(const char* caller, const char* name, const std::string& reason);
+// Ends the game over a data file a reader must have and did not find: fatal
+// 196, naming the caller, the game's name and the path on disk, as load_file
+// does.
+[[noreturn]] void refuse_missing_data_file(const char* caller, const char* name);
 // The same for a reader whose bad file ends the game without a box (fatal
 // 0): the message goes to the standard error only.
 [[noreturn]] void refuse_data_file_quietly(const char* caller, const char* name, const std::string& reason);
+// Says once a run on the standard error that a data file the game can do
+// without is missing, and what is not drawn (or heard) for it: "NAME (path
+// on disk) is missing: what_is_lost." ("is not a regular file" when
+// something else, a folder or a FIFO, is there). A name already reported is
+// not again.
+void report_missing_data_file(const char* name, const std::string& what_is_lost);
+// Forgets which files were reported (tests).
+void reset_missing_data_files();
 // Says on the standard error that a file was not used, and why, where a bad
 // file does not end the game: a player's own file, or a reader whose caller
 // handles the failure. path is the file on disk.
 void report_refused_file(const char* caller, const std::string& path, const std::string& reason);
+
+// A file at a path on disk (a player's own, say) opened for reading without
+// ever waiting on it: anything but a regular file (a FIFO, a device, a
+// folder) is refused at once. Null with errno set (EINVAL for those kinds),
+// and why, when given, in words.
+std::FILE* open_regular_file(const std::string& path, std::string* why = nullptr);
 
 // Writes size bytes to the named file in the user directory: 1 when every
 // byte was written, else 0. The new file is written beside the old one and

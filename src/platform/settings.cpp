@@ -1,15 +1,20 @@
 #include "platform/settings.h"
 
+#include "host/file_util.h"
 #include "host/paths.h"
 #include "host/settings_store.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/settings_targets.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 MatchSettingsTarget g_match_target = nullptr;
@@ -25,10 +30,14 @@ const char* const SETTINGS_FILE = "KOB.DAT";
 static_assert(sizeof(settings_record) == SETTINGS_BYTES, "the record is the file");
 static_assert(offsetof(settings_record, key_mapping) == 780);
 static_assert(offsetof(settings_record, joy_pass_tackle) == 932);
-static_assert(offsetof(settings_record, word_1412) == 1412);
+static_assert(offsetof(settings_record, unread_match_setting) == 1412);
+static_assert(offsetof(settings_record, fights_level) == 1452);
 static_assert(offsetof(settings_record, do_pitch_logos) == 1460);
-static_assert(offsetof(settings_record, team) == 1476);
-static_assert(offsetof(settings_record, word_2436) == 2436);
+static_assert(offsetof(settings_record, men_controlled_fixed) == 1476);
+static_assert(offsetof(settings_record, team) == 1480);
+static_assert(offsetof(settings_record, team[0].one_touch_play) == 1956);
+static_assert(offsetof(settings_record, team[1].one_touch_play) == 2436);
+static_assert(offsetof(settings_record, master_level) == 2488);
 static_assert(offsetof(settings_record, commentary) == 2456);
 static_assert(offsetof(settings_record, drive_letter) == 2492);
 
@@ -169,22 +178,23 @@ template <class Record, class Fn> void each_word(Record& r, Fn&& fn)
         fn(w);
     for (auto& w : r.joy_quit)
         fn(w);
-    for (auto* w : {&r.word_1412, &r.replay_buffer_size, &r.quarter_length, &r.weather_selection,
-                    &r.push_in_back_infringements, &r.turbo_mode, &r.word_1436, &r.word_1440,
-                    &r.moon_pitch_available, &r.pitch_render_quality, &r.word_1452, &r.is_alpha_radar_visible,
-                    &r.do_pitch_logos, &r.word_1464, &r.word_1468, &r.word_1472})
+    for (auto* w : {&r.unread_match_setting, &r.replay_buffer_size, &r.quarter_length, &r.weather_selection,
+                    &r.push_in_back_infringements, &r.turbo_mode, &r.unread_level, &r.detail_level,
+                    &r.moon_pitch_available, &r.pitch_render_quality, &r.fights_level, &r.is_alpha_radar_visible,
+                    &r.do_pitch_logos, &r.difficulty, &r.location, &r.time_of_day, &r.men_controlled_fixed})
         fn(*w);
     for (auto& t : r.team) {
-        for (auto* w : {&t.word_0, &t.auto_offload, &t.auto_bounce, &t.displayed_player_name_state,
-                        &t.can_intercept_circle, &t.word_20, &t.word_24})
+        for (auto* w : {&t.auto_offload, &t.auto_bounce, &t.displayed_player_name_state, &t.can_intercept_circle,
+                        &t.players_to_peel, &t.men_controlled})
             fn(*w);
         for (auto& w : t.rest)
             fn(w);
+        fn(t.one_touch_play);
     }
-    for (auto* w : {&r.word_2436, &r.game_gen_resolution_index, &r.game_kick_resolution_index,
-                    &r.replay_resolution_index, &r.player_numbers_index, &r.commentary, &r.sfx, &r.crowd,
-                    &r.second_voice, &r.commentary_volume, &r.sfx_volume, &r.crowd_volume, &r.level_2484,
-                    &r.level_2488, &r.drive_letter})
+    for (auto* w : {&r.game_gen_resolution_index, &r.game_kick_resolution_index, &r.replay_resolution_index,
+                    &r.player_numbers_index, &r.commentary, &r.sfx, &r.crowd, &r.second_voice,
+                    &r.commentary_volume, &r.sfx_volume, &r.crowd_volume, &r.fourth_level, &r.master_level,
+                    &r.drive_letter})
         fn(*w);
 }
 
@@ -201,34 +211,34 @@ void fill_defaults(settings_record& r)
         r.joy_speedburst_fend[j] = 4;
         r.joy_quit[j] = 8;
     }
-    r.word_1412 = 40;
+    r.unread_match_setting = 40;
     r.replay_buffer_size = 1048576;
     r.quarter_length = 4;
     r.weather_selection = 4;
     r.push_in_back_infringements = 1;
     r.turbo_mode = 0;
-    r.word_1440 = 1;
+    r.detail_level = 1;
     r.moon_pitch_available = 0;
     r.pitch_render_quality = 0;
-    r.word_1452 = 25;
+    r.fights_level = 25;
     r.is_alpha_radar_visible = 1;
     r.do_pitch_logos = 1;
-    r.word_1464 = 50;
-    r.word_1468 = r.word_1472 = 0;
+    r.difficulty = 50;
+    r.location = r.time_of_day = 0;
+    r.men_controlled_fixed = 0;
     for (settings_team& t : r.team) {
-        t.word_0 = 0;
         t.auto_offload = t.auto_bounce = 1;
         t.displayed_player_name_state = 2;
         t.can_intercept_circle = 1;
-        t.word_20 = 2;
-        t.word_24 = 1;
+        t.players_to_peel = 2;
+        t.men_controlled = 1;
+        t.one_touch_play = 0;
     }
-    r.word_2436 = 0;
     r.game_gen_resolution_index = r.game_kick_resolution_index = 1;
     r.replay_resolution_index = r.player_numbers_index = 1;
     r.commentary = r.sfx = r.crowd = 1;
     r.commentary_volume = r.sfx_volume = r.crowd_volume = 127;
-    r.level_2484 = r.level_2488 = 255;
+    r.fourth_level = r.master_level = 255;
     r.drive_letter = 'C';
 }
 
@@ -249,7 +259,7 @@ void apply_settings(const settings_record& r)
     m.pitch_quality = r.pitch_render_quality;
     m.pitch_logos = r.do_pitch_logos;
     m.radar = r.is_alpha_radar_visible;
-    m.fights_level = r.word_1452;
+    m.fights_level = r.fights_level;
     for (int t = 0; t < 2; ++t) {
         m.team[t].auto_offload = r.team[t].auto_offload;
         m.team[t].auto_bounce = r.team[t].auto_bounce;
@@ -271,16 +281,33 @@ std::string subkey_path(const SettingsSubkey& s)
 
 enum StoreRead { STORE_WHOLE, STORE_MISSING, STORE_BAD_VALUE };
 
-// Tells the player which value of an existing settings file could not be
-// used, and keeps the file beside itself before the next save writes over it.
-void report_unread_store(const std::string& what, bool every_value)
+// "a", "a and b", "a, b and c": every value named.
+std::string listed(const std::vector<std::string>& items)
 {
-    std::FILE* exists = std::fopen(host_settings_file().c_str(), "rb");
-    if (!exists) return; // a first run: nothing to lose, nothing to say
-    std::fclose(exists);
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : (i + 1 == items.size() ? " and " : ", ")) + items[i];
+    return text;
+}
+
+// The values out of their ranges, each named with its value, and what
+// becomes of them.
+std::string out_of_range(const std::vector<std::string>& bad)
+{
+    return listed(bad) + (bad.size() == 1 ? " is out of range; it takes its default"
+                                          : " are out of range; they take their defaults");
+}
+
+// Tells the player why an existing settings file, or which of its values,
+// could not be used, and keeps the file beside itself before the next save
+// writes over it.
+void report_unread_store(const std::string& what)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(host_settings_file(), ec)))
+        return; // a first run: nothing to lose, nothing to say
     bool kept = host_settings_keep_bad_copy();
-    std::fprintf(stderr, "%s: %s; %s. %s\n", host_settings_file().c_str(), what.c_str(),
-                 every_value ? "every setting takes its default" : "it takes its default",
+    std::fprintf(stderr, "%s: %s. %s\n", host_settings_file().c_str(), what.c_str(),
                  kept ? "The file is kept as settings.cfg.bad." : "The file could not be kept.");
 }
 
@@ -288,31 +315,33 @@ void report_unread_store(const std::string& what, bool every_value)
 // taken (the copy keeps the default there).
 StoreRead read_store(uint8_t* copy)
 {
-    if (!host_settings_key_exists(SETTINGS_KEY)) {
-        report_unread_store(std::string("no section [") + SETTINGS_KEY + "]", true);
+    if (const std::string& fault = host_settings_file_fault(); !fault.empty()) {
+        report_unread_store(fault + "; every setting takes its default");
         return STORE_MISSING;
     }
-    StoreRead result = STORE_WHOLE;
-    std::string first_bad;
+    if (!host_settings_key_exists(SETTINGS_KEY)) {
+        report_unread_store(std::string("no section [") + SETTINGS_KEY + "]; every setting takes its default");
+        return STORE_MISSING;
+    }
+    std::vector<std::string> bad;
     for (const SettingsSubkey& s : subkeys) {
         std::string key = subkey_path(s);
         for (size_t i = 0; i < s.count; ++i) {
             uint32_t value = 0;
             if (!host_settings_get_u32(key.c_str(), s.values[i].name, &value)) {
-                report_unread_store("no number for " + key + "\\" + s.values[i].name + " (missing or not a number)",
-                                    true);
+                report_unread_store("no number for " + key + "\\" + s.values[i].name +
+                                    " (missing or not a number); every setting takes its default");
                 return STORE_MISSING;
             }
-            if (in_range(s.values[i], value)) {
+            if (in_range(s.values[i], value))
                 put_word(copy, s.values[i].offset, value);
-            } else if (result == STORE_WHOLE) {
-                result = STORE_BAD_VALUE;
-                first_bad = key + "\\" + s.values[i].name + "=" + std::to_string(value) + " is out of range";
-            }
+            else
+                bad.push_back(key + "\\" + s.values[i].name + "=" + std::to_string(value));
         }
     }
-    if (result == STORE_BAD_VALUE) report_unread_store(first_bad, false);
-    return result;
+    if (bad.empty()) return STORE_WHOLE;
+    report_unread_store(out_of_range(bad));
+    return STORE_BAD_VALUE;
 }
 
 bool set_store_values(const uint8_t* copy)
@@ -416,15 +445,21 @@ bool save_settings_file(const settings_record& record)
 
 bool load_settings_file(settings_record& record)
 {
-    std::FILE* f = std::fopen(host_user_file(SETTINGS_FILE).c_str(), "rb");
-    if (!f) return false;
+    const std::string path = host_user_file(SETTINGS_FILE);
+    std::string why;
+    std::FILE* f = host_open_for_reading(path, &why);
+    if (!f) {
+        // Not there is the rule; anything else is told, and the store's
+        // settings are taken instead.
+        if (errno != ENOENT && errno != ENOTDIR) std::fprintf(stderr, "%s: %s; it is not used.\n", path.c_str(), why.c_str());
+        return false;
+    }
     uint8_t bytes[SETTINGS_BYTES + 1];
     size_t got = std::fread(bytes, 1, sizeof bytes, f);
     std::fclose(f);
     if (got != SETTINGS_BYTES) {
         // Told, as an unreadable store is; the store's settings are taken instead.
-        std::fprintf(stderr, "%s: %s, not the settings record's %u bytes; it is not used.\n",
-                     host_user_file(SETTINGS_FILE).c_str(),
+        std::fprintf(stderr, "%s: %s, not the settings record's %u bytes; it is not used.\n", path.c_str(),
                      got > SETTINGS_BYTES ? "longer" : ("only " + std::to_string(got) + " bytes").c_str(), SETTINGS_BYTES);
         return false;
     }
@@ -439,19 +474,15 @@ bool load_settings_file(settings_record& record)
     fill_defaults(fallback);
     settings_to_bytes(fallback, defaults);
     settings_to_bytes(loaded, bytes);
-    std::string first_bad;
-    int bad = 0;
+    std::vector<std::string> bad;
     for (const SettingsSubkey& s : subkeys)
         for (size_t i = 0; i < s.count; ++i)
             if (const uint32_t value = get_word(bytes, s.values[i].offset); !in_range(s.values[i], value)) {
-                if (bad++ == 0) first_bad = subkey_path(s) + "\\" + s.values[i].name + "=" + std::to_string(value);
+                bad.push_back(subkey_path(s) + "\\" + s.values[i].name + "=" + std::to_string(value));
                 put_word(bytes, s.values[i].offset, get_word(defaults, s.values[i].offset));
             }
     // Told, as the store's values out of range are.
-    if (bad)
-        std::fprintf(stderr, "%s: %s is out of range%s; %s.\n", host_user_file(SETTINGS_FILE).c_str(),
-                     first_bad.c_str(), bad > 1 ? (" (and " + std::to_string(bad - 1) + " more)").c_str() : "",
-                     bad > 1 ? "they take their defaults" : "it takes its default");
+    if (!bad.empty()) std::fprintf(stderr, "%s: %s.\n", path.c_str(), out_of_range(bad).c_str());
     settings_from_bytes(record, bytes);
     return true;
 }
@@ -464,7 +495,7 @@ void switch_commentary_off()
 bool settings_exist()
 {
     if (host_settings_key_exists(SETTINGS_KEY)) return true;
-    std::FILE* f = std::fopen(host_user_file(SETTINGS_FILE).c_str(), "rb");
+    std::FILE* f = host_open_for_reading(host_user_file(SETTINGS_FILE));
     if (!f) return false;
     std::fclose(f);
     return true;

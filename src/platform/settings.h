@@ -10,16 +10,19 @@ constexpr uint32_t SETTINGS_BYTES = 2496;
 constexpr uint32_t SETTINGS_JOYSTICKS = 30; // one word per controller record
 constexpr uint32_t SETTINGS_TEAM_WORDS = 120;
 
-// A team's block: the team settings the front end's screens name by offset.
+// A team's block of 120 words (team 1's at 1480, team 2's at 1960): its
+// switches, the numbers the match settings screen sets, the tactics the front
+// end writes before a match (from the block's eighth word, rest[1]) and, in
+// its last word, the team's one-touch play.
 struct settings_team {
-    uint32_t word_0; // one-touch play (team 1's block; team 2's is word_2436)
     uint32_t auto_offload;
     uint32_t auto_bounce;
     uint32_t displayed_player_name_state;
     uint32_t can_intercept_circle;
-    uint32_t word_20; // players to peel
-    uint32_t word_24; // men controlled
+    uint32_t players_to_peel;
+    uint32_t men_controlled;
     uint32_t rest[SETTINGS_TEAM_WORDS - 7];
+    uint32_t one_touch_play; // 1956 for team 1, 2436 for team 2
 };
 
 // Fields in file order; the comments give the byte offsets.
@@ -32,24 +35,24 @@ struct settings_record {
     uint32_t joy_kick_select[SETTINGS_JOYSTICKS];       // 1052
     uint32_t joy_speedburst_fend[SETTINGS_JOYSTICKS];   // 1172
     uint32_t joy_quit[SETTINGS_JOYSTICKS];              // 1292
-    uint32_t word_1412;
-    uint32_t replay_buffer_size; // 1416, bytes
-    uint32_t quarter_length;     // 1420, minutes
+    uint32_t unread_match_setting; // 1412: given its default (40), read by nothing
+    uint32_t replay_buffer_size;   // 1416, bytes
+    uint32_t quarter_length;       // 1420, minutes
     uint32_t weather_selection;
     uint32_t push_in_back_infringements;
     uint32_t turbo_mode;
-    uint32_t word_1436;
-    uint32_t word_1440;
+    uint32_t unread_level; // 1436: kept within 0..100 by the match settings screen, read by nothing
+    uint32_t detail_level; // 1440: the 3D display's "Detail Level" option
     uint32_t moon_pitch_available; // 1444
     uint32_t pitch_render_quality;
-    uint32_t word_1452; // fights level
+    uint32_t fights_level; // 1452, 0..100
     uint32_t is_alpha_radar_visible;
     uint32_t do_pitch_logos; // 1460
-    uint32_t word_1464;
-    uint32_t word_1468;    // location
-    uint32_t word_1472;    // time of day
-    settings_team team[2]; // 1476, 1956
-    uint32_t word_2436;
+    uint32_t difficulty;     // 1464, 0..100
+    uint32_t location;       // 1468
+    uint32_t time_of_day;    // 1472
+    uint32_t men_controlled_fixed; // 1476: 1 locks both teams' men-controlled choices
+    settings_team team[2];         // 1480, 1960
     uint32_t game_gen_resolution_index; // 2440
     uint32_t game_kick_resolution_index;
     uint32_t replay_resolution_index;
@@ -61,8 +64,8 @@ struct settings_record {
     uint32_t commentary_volume; // 2472, 0..127
     uint32_t sfx_volume;
     uint32_t crowd_volume;
-    uint32_t level_2484;
-    uint32_t level_2488;
+    uint32_t fourth_level; // 2484
+    uint32_t master_level; // 2488: scales the three volumes
     uint32_t drive_letter; // 2492
 };
 

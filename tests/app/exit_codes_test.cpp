@@ -88,6 +88,26 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
     EXPECT_EQ(run.output.find(said, at + 1), std::string::npos) << "once: " << run.output;
 }
 
+// A save a killed run never finished leaves its temporary file in the user
+// folder: the next start, holding the lock, removes it and says so.
+TEST(ExitCodes, AStartRemovesTheSavesAKilledRunLeft)
+{
+    const std::string dir = test_dir("stale");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const pid_t gone = ::fork(); // a process that has ended: its saves are no one's
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = dir + "/settings.cfg.5eed-" + std::to_string(gone) + "-0.tmp";
+    std::ofstream(stale) << "[SOFTWARE";
+    ChildRun run = run_program(dir, "300 close\n", "/NE /NM");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_NE(run.output.find("Removed 1 unfinished save that an earlier run left in " + dir + ".\n"),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(ExitCodes, ClosingTheWindowLeavesTheFrontEndAndEndsWithZero)
 {
     ChildRun run = run_program(test_dir("close"), "300 close\n", "/NE /NM");

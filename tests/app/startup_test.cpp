@@ -329,15 +329,14 @@ TEST(StartUp, AQuitMessageEndsWithOneAndNoShutDown)
 {
     host_clear_messages();
     host_post_message(HostMessage{HOST_WM_QUIT, 0, 0});
-    free_sprite_file();
+    free_player_model();
     Ending e = run_program({"/nm"}, "quit");
     EXPECT_EQ(e.code, 1);
-    ASSERT_NE(general_sprite_widths, nullptr) << "it reached the game's start";
+    ASSERT_NE(player_model.model, nullptr) << "it reached the game's start";
     EXPECT_GE(mouse_controller, 0) << "it ended before the shut-down";
     // The game's start read the player model and every animation; the
     // small models wait for a match.
     EXPECT_FALSE(small_models_loaded());
-    EXPECT_NE(player_model.model, nullptr);
     EXPECT_TRUE(animations_loaded());
     EXPECT_NE(animation_data(0), nullptr);
     EXPECT_FALSE(std::filesystem::exists(own_user_dir("quit") + "/settings.cfg")) << "the settings are not saved";

@@ -37,7 +37,7 @@ protected:
         reset_scene_choice();
         game_settings = GameSettings{};
         match_globals = MatchGlobals{};
-        user_settings.word_1468 = 0;
+        user_settings.location = 0;
     }
     // The numbers the choice will draw, from the same state.
     std::vector<uint32_t> draws(int n) { return peek_game_random(n); }
@@ -67,7 +67,7 @@ TEST_F(ScenePaths, FollowTheGroundTimeAndWeatherInTheOrderTheyAreDrawn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        user_settings.word_1468 = c.location;
+        user_settings.location = c.location;
         game_settings.weather = c.weather;
         match_globals.time_of_day = c.time;
         const auto r = draws(3);
@@ -87,7 +87,7 @@ TEST_F(ScenePaths, FollowTheGroundTimeAndWeatherInTheOrderTheyAreDrawn)
 
 TEST_F(ScenePaths, NightAndTheGrandFinalHaveTheirOwnDirectories)
 {
-    user_settings.word_1468 = 1;
+    user_settings.location = 1;
     match_globals.time_of_day = 0;
     game_settings.weather = 1;
     choose_match_scene();

@@ -5,6 +5,7 @@
 #include "gl3d/picture_files.h"
 #include "model/fixtures.h"
 #include "platform/exit_trap.h"
+#include "platform/files.h"
 
 #include "display/match_scene.h"
 #include "display/model_instances.h"
@@ -99,12 +100,18 @@ protected:
     std::vector<PafAnimation*> animations;
 };
 
-// A missing model is drawn as nothing; one that is there but cut short (a
-// figure model at half its length, say) ends the game naming the file and
-// where its reading stopped.
+// A missing model is drawn as nothing, and the standard error says so once;
+// one that is there but cut short (a figure model at half its length, say)
+// ends the game naming the file and where its reading stopped.
 TEST_F(ModelInstances, AModelCutShortIsRefusedAMissingOneIsNot)
 {
+    reset_missing_data_files();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(load_model_container("none.tca"), nullptr);
+    EXPECT_EQ(load_model_container("none.tca"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "none.tca (" + files->path("none.tca") + ") is missing: what it models is not drawn.\n");
+    reset_missing_data_files();
     TcaFileData f;
     f.meshes = {mesh("player.tga", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2, 0}})};
     std::vector<uint8_t> bytes = write_tca(f);

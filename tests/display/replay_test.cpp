@@ -5,7 +5,9 @@
 #include "display/replay.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
+#include "model/anim_table.h"
 #include "model/paf.h"
+#include "platform/exit_trap.h"
 #include "platform/directory.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +67,8 @@ protected:
         std::filesystem::remove(path, ec);
         clear_game_state_block();
     }
-    // A tick of play: men, ball and state all carry the tick number.
+    // A tick of play: men, ball and state all carry the tick number. The men
+    // stand in the first frame of their animations, which every animation has.
     void play_tick(uint32_t tick)
     {
         for (int t = 0; t < 2; ++t)
@@ -76,7 +79,7 @@ protected:
                 m.z = static_cast<int16_t>(i);
                 m.facing = static_cast<uint8_t>(tick);
                 m.primary_animation = (tick + i) % 300;
-                m.primary_position = static_cast<int32_t>(tick) << 16;
+                m.primary_position = static_cast<int32_t>(tick) << 8;
             }
         ball_state.x = static_cast<int32_t>(tick) << 16;
         match_globals.match_state = static_cast<uint8_t>(1 + tick % 70);
@@ -138,7 +141,7 @@ TEST_F(Replay, AFrameAppliedRestoresMenBallStateAndKeyMen)
     EXPECT_EQ(team_records[0].slots[4].x, 94);
     EXPECT_EQ(team_records[1].slots[4].y, -10);
     EXPECT_EQ(team_records[0].slots[4].primary_animation, 13u);
-    EXPECT_EQ(team_records[0].slots[4].primary_position, 9 << 16);
+    EXPECT_EQ(team_records[0].slots[4].primary_position, 9 << 8);
     EXPECT_EQ(team_records[0].slots[4].secondary_animation, 0xFFFFFFFFu) << "none recorded";
     EXPECT_EQ(ball_state.x, 9 << 16);
     EXPECT_EQ(match_globals.match_state, CENTRE_BOUNCE_SETUP);
@@ -165,6 +168,8 @@ TEST_F(Replay, ASecondaryAnimationIsKeptWhateverItsFraction)
     // Only the number says "none": a position whose low half is 0xFFFF is a
     // real place in the animation.
     static PafAnimation some_animation{};
+    some_animation.length_noted = 1;
+    some_animation.length = 5 * PAF_FRAME_US;
     PlayerSlot& m = team_records[0].slots[2];
     m.secondary_data = &some_animation;
     m.secondary_animation = 57;
@@ -191,6 +196,57 @@ TEST_F(Replay, AHeldPoseStillRecordsItsPrimaryAnimation)
     EXPECT_EQ(m.primary_animation, 200u);
     EXPECT_EQ(m.primary_position, 3 << 16);
     EXPECT_EQ(m.secondary_data, nullptr);
+}
+
+// A man in a frame his animation does not have is an impossible state: the
+// recorder ends the game through the fatal-error routine without a box (code
+// 0), the standard error naming him. A held pose records no animation and is
+// not looked at.
+TEST_F(Replay, APoseBeyondItsAnimationsLastFrameEndsTheGame)
+{
+    PafAnimation ten_frames{};
+    ten_frames.length_noted = 1;
+    ten_frames.length = 10 * PAF_FRAME_US;
+    const uint32_t row = 250;
+    PafAnimation* const saved = animation_table[row].data;
+    animation_table[row].data = &ten_frames;
+    PlayerSlot& m = team_records[1].slots[6];
+    m.number = 6;
+    const struct {
+        const char* what;
+        bool secondary;
+        int32_t position;
+        uint8_t flags;
+        const char* said; // empty: the frame is recorded
+    } cases[] = {
+        {"within the last frame", false, (9 << 16) | 0xFFFF, 0, ""},
+        {"past the last frame", false, 10 << 16, 0,
+         "capture_men_for_replay: man 6's primary animation 250 is at frame 10, beyond its last frame (the "
+         "animation lasts 500000 microseconds)\n"},
+        {"a held pose past it", false, 12 << 16, 2, ""},
+        {"a second animation in its last frame", true, 9 << 16, 0, ""},
+        {"a second animation past it", true, 11 << 16, 0,
+         "capture_men_for_replay: man 6's secondary animation 250 is at frame 11, beyond its last frame (the "
+         "animation lasts 500000 microseconds)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.animation_flags = c.flags;
+        m.primary_animation = row;
+        m.primary_position = c.secondary ? 0 : c.position;
+        m.secondary_data = c.secondary ? &ten_frames : nullptr;
+        m.secondary_animation = c.secondary ? row : 0xFFFFFFFFu;
+        m.secondary_position = c.secondary ? c.position : 0;
+        reset_replay(); // a frame the end broke off is never given back
+        const Ending e = run_trapped([] { record_replay_frame(1); });
+        EXPECT_EQ(e.ended, *c.said != 0);
+        if (e.ended) {
+            EXPECT_EQ(e.code, 1);
+        }
+        EXPECT_EQ(e.box_text, c.said) << "no box, only the line naming him";
+    }
+    m.secondary_data = nullptr;
+    animation_table[row].data = saved;
 }
 
 TEST_F(Replay, SeekWalksByTickNumbersEitherWay)

@@ -1,3 +1,4 @@
+#include "platform/held_fifo.h"
 #include "league_edits.h"
 
 #include "frontend/competition.h"
@@ -94,6 +95,21 @@ TEST_F(DatabaseFiles, AMissingDeltaFileIsCreatedAsZerosAndTheMasksKept)
     load_delta_db();
     EXPECT_EQ(read(delta()), Bytes(32, 0));
     EXPECT_EQ(team_name_change_buffer[4], 0x0102);
+}
+
+// A FIFO in the masks file's place is named and left as it is, never waited
+// on; the masks stay as they were.
+TEST_F(DatabaseFiles, AFifoInTheMasksFilesPlaceIsNamedAndLeftAlone)
+{
+    HeldFifo fifo(delta());
+    ASSERT_TRUE(fifo.made());
+    for (int t = 0; t < LEAGUE_TEAMS; ++t) team_name_change_buffer[t] = 7;
+    testing::internal::CaptureStderr();
+    load_delta_db();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(delta().string() + "\nit is a FIFO, not a regular file"), std::string::npos) << said;
+    for (int t = 0; t < LEAGUE_TEAMS; ++t) EXPECT_EQ(team_name_change_buffer[t], 7) << t;
+    EXPECT_EQ(fs::symlink_status(delta()).type(), fs::file_type::fifo) << "left as it is";
 }
 
 TEST_F(DatabaseFiles, TheMasksRoundTripLittleEndian)

@@ -102,10 +102,10 @@ TEST_F(LastOrders, TheDifficultyOpensAndClosesByTheGameType)
         SCOPED_TRACE(c.difficulty);
         game_settings.game_type = c.type;
         moon_flag = c.moon;
-        user_settings.word_1464 = c.difficulty;
+        user_settings.difficulty = c.difficulty;
         std::string label;
         run_once(1, [&] { label = game_type_state.left_text; });
-        EXPECT_EQ(user_settings.word_1464, c.after);
+        EXPECT_EQ(user_settings.difficulty, c.after);
         EXPECT_EQ(label, c.label);
     }
     EXPECT_EQ(game_settings.interchange_players, 4);

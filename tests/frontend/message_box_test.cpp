@@ -270,4 +270,35 @@ TEST_F(HardwareBox, TheShadeIsDrawnUnderTheBoxNotOverIt)
     EXPECT_GT(shaded_frames, 0) << "the box was shaded";
 }
 
+// Without the common set's frames no question could be answered (its answer
+// buttons are the set's): the front end's start ends naming the missing file
+// instead of standing at the first question for good.
+TEST_F(HardwareBox, WithoutTheCommonSetTheFrontEndDoesNotStart)
+{
+    namespace fs = std::filesystem;
+    front_end_shutdown();
+    reset_front_end_resources();
+    reset_sprite_sets();
+    const std::string kit = host_data_dir();
+    const fs::path copy = fs::path(host_user_dir()) / ("no_common_" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(kit, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    const std::string set = "front_en\\front_end_gfx\\animation_files\\common\\common.sph";
+    fs::remove(host_resolve_path(copy.string(), set.c_str()));
+    host_set_data_dir(copy.string());
+    const Ending e = run_trapped([] { load_front_end_resources(); });
+    const std::string path = host_data_file(set.c_str());
+    host_set_data_dir(kit);
+    fs::remove_all(copy);
+    EXPECT_TRUE(e.ended && e.code == 1);
+    EXPECT_NE(e.box_text.find("load_front_end_resources: " + set + " (" + path + ")\nNo such file or directory"),
+              std::string::npos)
+        << e.box_text;
+    front_end_loaded = 1; // what the broken-off load took is given back
+    front_end_shutdown();
+    reset_front_end_resources();
+    reset_sprite_sets();
+    load_front_end_resources(); // as the fixture's end expects
+}
+
 } // namespace

@@ -115,8 +115,8 @@ TEST_F(OptionScreens, OpeningSetsTheFixedLevelsAndTheSwitchTexts)
     user_settings.sfx = 0;
     user_settings.crowd_volume = 64;
     sound_test_menu(nullptr);
-    EXPECT_EQ(user_settings.level_2484, 255u);
-    EXPECT_EQ(user_settings.level_2488, 255u);
+    EXPECT_EQ(user_settings.fourth_level, 255u);
+    EXPECT_EQ(user_settings.master_level, 255u);
     EXPECT_EQ(user_settings.drive_letter, 67u);
     EXPECT_STREQ(sound_test_state.switch_text[0], "on");
     EXPECT_STREQ(sound_test_state.switch_text[1], "off");

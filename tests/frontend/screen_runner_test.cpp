@@ -1,5 +1,7 @@
 #include "front_end_fixture.h"
+#include "gl3d/texture_cache.h"
 #include "gl3d/timer_pool.h"
+#include "host/paths.h"
 
 #include <vector>
 
@@ -32,6 +34,25 @@ struct Runner : FrontEnd {
         g_opened = g_closed = 0;
     }
 };
+
+// A screen's full picture that is not there ends the game naming the file
+// looked for: in the packed mode, the picture's packed twin.
+TEST_F(Runner, AMissingFullScreenPictureIsNamed)
+{
+    const int32_t mode = get_lkz_image_mode();
+    for (int32_t packed : {0, 1}) {
+        set_lkz_image_mode(packed);
+        const Ending e = run_trapped([] { load_display_picture("front_en\\menu_screens\\hw\\gone.tga"); });
+        const std::string file = packed ? "front_en\\menu_screens\\hw\\gone.lkz" : "front_en\\menu_screens\\hw\\gone.tga";
+        EXPECT_TRUE(e.ended && e.code == 1) << packed;
+        EXPECT_NE(e.box_text.find("file not found"), std::string::npos) << e.box_text;
+        EXPECT_NE(e.box_text.find("load_display_picture: " + file + " (" + host_data_file(file.c_str()) +
+                                  ")\nNo such file or directory"),
+                  std::string::npos)
+            << e.box_text;
+    }
+    set_lkz_image_mode(mode);
+}
 
 TEST_F(Runner, EscWithoutADefaultActionEndsAtOnceWithTwo)
 {

@@ -112,7 +112,7 @@ TEST_F(SettingsScreens, TheUnplacedOptionIconsCycleTheirTextsAndStoreNothing)
 TEST_F(SettingsScreens, MatchSettingsOpenWithTheDemoLocksAndCommitTheChoices)
 {
     user_settings.replay_buffer_size = 512u << 10;
-    user_settings.word_1452 = 250;
+    user_settings.fights_level = 250;
     user_settings.push_in_back_infringements = 0;
     free_replay_node();
     match_settings_open(nullptr);
@@ -121,7 +121,7 @@ TEST_F(SettingsScreens, MatchSettingsOpenWithTheDemoLocksAndCommitTheChoices)
     EXPECT_EQ(user_settings.replay_buffer_size, 1u << 20);
     EXPECT_EQ(ms.fights, 100);
     EXPECT_EQ(user_settings.weather_selection, 3u);
-    EXPECT_EQ(user_settings.word_1468, 2u);
+    EXPECT_EQ(user_settings.location, 2u);
     EXPECT_EQ(ms.values[OPT_QUARTER]->flags & ICON_FOCUSABLE, 0) << "the locked options cannot be chosen";
     EXPECT_NE(ms.values[OPT_PUSH]->flags & ICON_FOCUSABLE, 0);
     cycle_match_option(OPT_PUSH);
@@ -131,7 +131,7 @@ TEST_F(SettingsScreens, MatchSettingsOpenWithTheDemoLocksAndCommitTheChoices)
     EXPECT_EQ(user_settings.push_in_back_infringements, 1u);
     EXPECT_EQ(user_settings.quarter_length, 6u) << "the settings keep the minutes chosen";
     EXPECT_EQ(game_settings.quarter_length, 4) << "the match plays four";
-    EXPECT_EQ(user_settings.word_1452, 40u);
+    EXPECT_EQ(user_settings.fights_level, 40u);
     EXPECT_EQ(user_settings.replay_buffer_size, 1u << 20);
     EXPECT_EQ(replay_buffer.capacity, (1u << 20) / (REPLAY_FRAME_SIZE + REPLAY_NODE_SIZE));
     free_replay_node();
@@ -145,12 +145,12 @@ TEST_F(SettingsScreens, DifficultyScalesFromTheGameTypesBase)
     game_type_state.difficulty = 50;
     front_end_state.result = 8; // Premiership
     game_type_close(nullptr);
-    EXPECT_EQ(user_settings.word_1464, 80u);
+    EXPECT_EQ(user_settings.difficulty, 80u);
     game_type_open(nullptr);
     game_type_state.difficulty = 50;
     front_end_state.result = 11; // Training
     game_type_close(nullptr);
-    EXPECT_EQ(user_settings.word_1464, 50u);
+    EXPECT_EQ(user_settings.difficulty, 50u);
 }
 
 TEST_F(SettingsScreens, TheGameTypeScreenOffersOnlyExhibition)
@@ -170,7 +170,7 @@ TEST_F(SettingsScreens, TheGameTypeScreenOffersOnlyExhibition)
     });
     run_front_end_screen(&game_type_screen);
     EXPECT_EQ(front_end_state.result, 2);
-    EXPECT_EQ(user_settings.word_1464, 50u) << "Back: the base 0 and the slider's 50";
+    EXPECT_EQ(user_settings.difficulty, 50u) << "Back: the base 0 and the slider's 50";
 }
 
 TEST_F(SettingsScreens, InGameOptionsStepThroughTheirRowsAndStoreOnAccept)

@@ -128,9 +128,9 @@ TEST_F(Tactics, TheMatchTakesBothSidesSelectionsFromTheirBlocks)
     game_settings.interchange_players = 4;
     settings_team& home = user_settings.team[0];
     home.auto_offload = 1, home.auto_bounce = 0, home.displayed_player_name_state = 3;
-    home.can_intercept_circle = 1, home.word_20 = 2;
-    user_settings.team[1].word_0 = 1; // the word after the home block
-    user_settings.word_2436 = 0;      // and after the away block
+    home.can_intercept_circle = 1, home.players_to_peel = 2;
+    user_settings.team[0].one_touch_play = 1; // the home block's last word
+    user_settings.team[1].one_touch_play = 0; // and the away block's
     store_team_tactics(0);
     store_team_tactics(1);
     team_role_rows[game_settings.away_team][6] = 0; // the away side has no vice-captain

@@ -4,6 +4,7 @@
 #include "picture_files.h"
 
 #include "../platform/exit_trap.h"
+#include "../platform/held_fifo.h"
 #include "gl3d/hw_camera.h"
 #include "gl3d/hw_fonts.h"
 #include "gl3d/render_state.h"
@@ -432,10 +433,10 @@ TEST_F(SpriteLayerTest, SoftwareBanksCountTheirSpritesWithinTheBank)
     set_sprite_set_mode(1);
 }
 
-// A frame header cut inside its records or with no frames, a companion
-// without a whole frame's offset for every frame, or a software bank with
-// bytes that are not a whole sprite, ends the game naming the file; nothing
-// is made.
+// A frame header cut inside its records, with no frames or no file at all (a
+// FIFO), a companion without a whole frame's offset for every frame or whose
+// offsets leave a frame record unnamed, or a software bank with bytes that
+// are not a whole sprite, ends the game naming the file; nothing is made.
 TEST_F(SpriteLayerTest, DamagedSpriteSetsAreRefused)
 {
     write_set(files);
@@ -453,6 +454,13 @@ TEST_F(SpriteLayerTest, DamagedSpriteSetsAreRefused)
     files.write("short.DWH", kit_sprite_companion({0}));
     files.write("odd.DWH", kit_sprite_companion({0, 7}));
     files.write("past.DWH", kit_sprite_companion({0, 50}));
+    std::vector<KitSpriteFrame> three(3);
+    for (const char* stem : {"blank", "twice"}) files.write(std::string(stem) + ".sph", kit_sph(three));
+    files.write("blank.DWH", kit_sprite_companion({0, 0, 0}));
+    files.write("twice.DWH", kit_sprite_companion({25, 0, 25}));
+    files.write("pipe.DWH", kit_sprite_companion({0}));
+    HeldFifo pipe(files.root / "pipe.sph");
+    ASSERT_TRUE(pipe.made());
     const struct {
         const char* file;
         int32_t software;
@@ -465,6 +473,12 @@ TEST_F(SpriteLayerTest, DamagedSpriteSetsAreRefused)
         {"short.sph", 0, "load_sprite_set: short.DWH (", "the file holds 4 bytes, too few for the offsets of 2 frames"},
         {"odd.sph", 0, "load_sprite_set: odd.DWH (", "frame 1's offset 7 is not that of one of the 2 frame records"},
         {"past.sph", 0, "load_sprite_set: past.DWH (", "frame 1's offset 50 is not"},
+        // Offsets that leave a record unnamed would draw one frame in another's place.
+        {"blank.sph", 0, "load_sprite_set: blank.DWH (",
+         "no frame's offset names frame record 1, while 3 of the 3 offsets name record 0"},
+        {"twice.sph", 0, "load_sprite_set: twice.DWH (",
+         "no frame's offset names frame record 2, while 2 of the 3 offsets name record 1"},
+        {"pipe.sph", 0, "read_sprite_frames: pipe.sph (", "it is a FIFO, not a regular file"},
     };
     for (const auto& c : cases) {
         set_sprite_set_mode(c.software ? 0 : 1);

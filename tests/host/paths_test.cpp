@@ -1,12 +1,15 @@
 #include "host/clock.h"
 #include "host/host_test_hooks.h"
 #include "host/file_util.h"
+#include "host/instance.h"
 #include "host/paths.h"
 #include "host/settings_store.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -121,6 +124,62 @@ TEST_F(HostFiles, TwoWritersOfOneFileNeverTearItNorFail)
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_EQ(failed_saves, 0);
     EXPECT_EQ(left_beside(target), 0);
+}
+
+// A save interrupted by a kill leaves its temporary file behind; a start,
+// under the lock, removes such files, in sub-folders too, and nothing else.
+TEST_F(HostFiles, StaleSavesAreRemovedAndNothingElse)
+{
+    // A child starts a save in each folder and is killed before it ends it.
+    fs::create_directories(root / "saves");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        HostSave a, b;
+        const bool begun = host_save_begin(&a, (root / "settings.cfg").string()) &&
+                           host_save_begin(&b, (root / "saves" / "cup.game").string()) &&
+                           host_save_write(&a, "half", 4);
+        ::_exit(begun ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(left_beside(root / "settings.cfg") + left_beside(root / "saves" / "cup.game"), 2);
+
+    // What stays: this process's own save under way, and files that are not
+    // a save's, however like one they look.
+    HostSave mine;
+    ASSERT_TRUE(host_save_begin(&mine, (root / "devconfig.dat").string()));
+    const std::string gone = std::to_string(child);
+    const fs::path kept[] = {root / "settings.bak", root / "notes.tmp", root / ("x.cfg.9z-" + gone + "-0.tmp"),
+                             root / (".9f-" + gone + "-0.tmp"), root / ("x.cfg.9f-" + gone + "-.tmp")};
+    for (const fs::path& f : kept) std::ofstream(f) << "x";
+    const fs::path link = root / ("link.9f-" + gone + "-0.tmp");
+    fs::create_symlink(root / "notes.tmp", link);
+
+    EXPECT_EQ(host_remove_stale_saves(root.string()), 2);
+    EXPECT_EQ(left_beside(root / "settings.cfg"), 0);
+    EXPECT_EQ(left_beside(root / "saves" / "cup.game"), 0);
+    EXPECT_EQ(left_beside(root / "devconfig.dat"), 1) << "a save under way is no stale one";
+    for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(host_save_finish(&mine, true));
+}
+
+// The user folder cannot be made where a file stands: that is the reason
+// the lock gives, not the lock's own missing folder.
+TEST_F(HostFiles, AUserFolderThatCannotBeMadeIsTheReasonGiven)
+{
+    const fs::path file = root / "taken";
+    std::ofstream(file) << "x";
+    for (const fs::path& dir : {file, file / "below"}) {
+        host_set_user_dir(dir.string());
+        EXPECT_EQ(host_user_dir_failure(), "the user folder " + dir.string() + " cannot be made: Not a directory");
+        std::string why;
+        EXPECT_EQ(host_claim_single_instance("kob99", &why), HOST_INSTANCE_NO_LOCK);
+        EXPECT_EQ(why, host_user_dir_failure());
+    }
+    host_set_user_dir(root.string());
+    EXPECT_EQ(host_user_dir_failure(), "");
 }
 
 TEST_F(HostFiles, SettingsSurviveAReload)

@@ -21,7 +21,7 @@ protected:
         game_settings = GameSettings{};
         match_globals = MatchGlobals{};
         match_globals.random_state_a = match_globals.random_state_b = 777;
-        user_settings.word_1468 = 0;
+        user_settings.location = 0;
     }
     void TearDown() override { reset_scene_choice(); }
     // The same numbers the choice draws, from the same seed.
@@ -100,7 +100,7 @@ TEST_F(SceneChoiceTest, OutOfRangeSettingsAreHeld)
     match_globals.time_of_day = 1;
     choose_match_scene();
     EXPECT_LE(game_settings.weather, 3) << "a stored weather past the table is drawn like random";
-    user_settings.word_1468 = 7;
+    user_settings.location = 7;
     EXPECT_EQ(match_ground(), 6);
 }
 

@@ -506,28 +506,6 @@ TEST_F(SoftwareMatch, AStandingManSeenFromLowDownIsOneUprightFigure)
     camera_globals = saved;
 }
 
-// The sprites' width file is read as one: a file too short for its three
-// sizes ends the game naming it; the kit's loads.
-TEST(SoftwareSpriteFile, AWidthFileShorterThanItsSizesIsRefusedByName)
-{
-    namespace fs = std::filesystem;
-    const std::string kit = host_data_dir();
-    const fs::path dir = fs::temp_directory_path() / ("kob_gen_spr_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "game_gfx" / "software");
-    std::ofstream(dir / "game_gfx" / "software" / "gen_spr.wth", std::ios::binary).write("\x0c\x0e", 2);
-    host_set_data_dir(dir.string());
-    const Ending e = run_trapped([] { load_sprite_file(); });
-    host_set_data_dir(kit);
-    fs::remove_all(dir);
-    EXPECT_TRUE(e.ended);
-    EXPECT_NE(e.box_text.find("gen_spr.wth"), std::string::npos) << e.box_text;
-    EXPECT_NE(e.box_text.find("shorter than its three sizes"), std::string::npos) << e.box_text;
-    free_sprite_file();
-    load_sprite_file();
-    EXPECT_GE(general_sprite_widths_size, 3u);
-    free_sprite_file();
-}
-
 TEST(SoftwareFrameSurface, ClearZeroesEachRowUpToTheWidth)
 {
     Surface* s = surface_new(6, 3, 8, 0, 0, 0, 0); // rows padded to 8 bytes

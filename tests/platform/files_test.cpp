@@ -1,4 +1,5 @@
 #include "game_files_fixture.h"
+#include "held_fifo.h"
 
 #include "platform/cd_audio.h"
 #include "platform/files.h"
@@ -63,6 +64,42 @@ TEST_F(Files, AFileThatCannotBeReadSaysWhy)
     std::string locked = fatal_message([] { load_file(data_path("locked.dat")); });
     EXPECT_EQ(locked.find("file not found"), std::string::npos) << locked;
     EXPECT_NE(locked.find("(" + data("locked.dat").string() + ")\nPermission denied"), std::string::npos) << locked;
+}
+
+// No game file is a FIFO: one in a data file's place is refused by name at
+// once, not waited on for a writer that never comes.
+TEST_F(Files, AFifoInADataFilesPlaceIsRefusedWithoutWaiting)
+{
+    HeldFifo fifo(data("pipe.dat"));
+    ASSERT_TRUE(fifo.made());
+    const std::string said = fatal_message([] { load_file("pipe.dat"); });
+    EXPECT_NE(said.find("Can't load file"), std::string::npos) << said;
+    EXPECT_NE(said.find("load_file: pipe.dat (" + data("pipe.dat").string() + ")\nit is a FIFO, not a regular file"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(file_exists("pipe.dat"), 0);
+    uint8_t bytes[4];
+    EXPECT_FALSE(read_file_part("pipe.dat", 0, bytes, sizeof bytes));
+}
+
+// A file the game can do without, missing (or not a file), is named once a
+// run with what it costs, whichever of its names (the CD's or the data
+// directory's, in any case) asked.
+TEST_F(Files, AMissingFileTheGameDoesWithoutIsNamedOnce)
+{
+    reset_missing_data_files();
+    testing::internal::CaptureStderr();
+    report_missing_data_file("models\\pitch.tca", "what it models is not drawn");
+    report_missing_data_file("?:\\KOB99\\models\\pitch.tca", "what it models is not drawn");
+    report_missing_data_file("models\\PITCH.TCA", "what it models is not drawn");
+    HeldFifo fifo(data("models/sky.tca"));
+    ASSERT_TRUE(fifo.made());
+    report_missing_data_file("models\\sky.tca", "what it models is not drawn");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "models\\pitch.tca (" + data("models/pitch.tca").string() + ") is missing: what it models is not drawn.\n" +
+                  "models\\sky.tca (" + data("models/sky.tca").string() +
+                  ") is not a regular file: what it models is not drawn.\n");
+    reset_missing_data_files();
 }
 
 TEST_F(Files, LoadFileIntoRefusesAFileLargerThanTheBuffer)

@@ -1,4 +1,5 @@
 #include "game_files_fixture.h"
+#include "held_fifo.h"
 #include "host/host_test_hooks.h"
 
 #include <sys/inotify.h>
@@ -12,6 +13,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -63,26 +65,81 @@ settings_record changed()
     return r;
 }
 
+// Each setting by its name: the field sits at its offset in the file and
+// holds its default there.
+#define SETTING(field) #field, [](settings_record& r) -> uint32_t& { return r.field; }
 TEST_F(Settings, DefaultsSitAtTheirFileOffsets)
 {
     const struct {
+        const char* name;
+        uint32_t& (*field)(settings_record&);
         uint32_t offset, value;
     } expected[] = {
-        {780, 200},      {784, 208}, {788, 203}, {792, 205},  {796, 44},   {808, 47},   {812, 0},
-        {932, 1},        {944, 1},   {1052, 2},  {1172, 4},   {1292, 8},   {1304, 8},   {1412, 40},
-        {1416, 1048576}, {1420, 4},  {1424, 4},  {1428, 1},   {1432, 0},   {1440, 1},   {1444, 0},
-        {1448, 0},       {1452, 25}, {1456, 1},  {1460, 1},   {1464, 50},  {1476, 0},   {1480, 1},
-        {1484, 1},       {1488, 2},  {1492, 1},  {1496, 2},   {1500, 1},   {1956, 0},   {1960, 1},
-        {1964, 1},       {1968, 2},  {1972, 1},  {1976, 2},   {1980, 1},   {2436, 0},   {2440, 1},
-        {2452, 1},       {2456, 1},  {2464, 1},  {2472, 127}, {2480, 127}, {2484, 255}, {2488, 255},
-        {2492, 'C'},
+        {SETTING(key_mapping[0]), 780, 200},
+        {SETTING(key_mapping[1]), 784, 208},
+        {SETTING(key_mapping[2]), 788, 203},
+        {SETTING(key_mapping[3]), 792, 205},
+        {SETTING(key_mapping[4]), 796, 44},
+        {SETTING(key_mapping[7]), 808, 47},
+        {SETTING(joy_number_of_buttons[0]), 812, 0},
+        {SETTING(joy_pass_tackle[0]), 932, 1},
+        {SETTING(joy_pass_tackle[3]), 944, 1},
+        {SETTING(joy_kick_select[0]), 1052, 2},
+        {SETTING(joy_speedburst_fend[0]), 1172, 4},
+        {SETTING(joy_quit[0]), 1292, 8},
+        {SETTING(joy_quit[3]), 1304, 8},
+        {SETTING(unread_match_setting), 1412, 40},
+        {SETTING(replay_buffer_size), 1416, 1048576},
+        {SETTING(quarter_length), 1420, 4},
+        {SETTING(weather_selection), 1424, 4},
+        {SETTING(push_in_back_infringements), 1428, 1},
+        {SETTING(turbo_mode), 1432, 0},
+        {SETTING(unread_level), 1436, 0},
+        {SETTING(detail_level), 1440, 1},
+        {SETTING(moon_pitch_available), 1444, 0},
+        {SETTING(pitch_render_quality), 1448, 0},
+        {SETTING(fights_level), 1452, 25},
+        {SETTING(is_alpha_radar_visible), 1456, 1},
+        {SETTING(do_pitch_logos), 1460, 1},
+        {SETTING(difficulty), 1464, 50},
+        {SETTING(location), 1468, 0},
+        {SETTING(time_of_day), 1472, 0},
+        {SETTING(men_controlled_fixed), 1476, 0},
+        {SETTING(team[0].auto_offload), 1480, 1},
+        {SETTING(team[0].auto_bounce), 1484, 1},
+        {SETTING(team[0].displayed_player_name_state), 1488, 2},
+        {SETTING(team[0].can_intercept_circle), 1492, 1},
+        {SETTING(team[0].players_to_peel), 1496, 2},
+        {SETTING(team[0].men_controlled), 1500, 1},
+        {SETTING(team[0].one_touch_play), 1956, 0},
+        {SETTING(team[1].auto_offload), 1960, 1},
+        {SETTING(team[1].auto_bounce), 1964, 1},
+        {SETTING(team[1].displayed_player_name_state), 1968, 2},
+        {SETTING(team[1].can_intercept_circle), 1972, 1},
+        {SETTING(team[1].players_to_peel), 1976, 2},
+        {SETTING(team[1].men_controlled), 1980, 1},
+        {SETTING(team[1].one_touch_play), 2436, 0},
+        {SETTING(game_gen_resolution_index), 2440, 1},
+        {SETTING(player_numbers_index), 2452, 1},
+        {SETTING(commentary), 2456, 1},
+        {SETTING(crowd), 2464, 1},
+        {SETTING(commentary_volume), 2472, 127},
+        {SETTING(crowd_volume), 2480, 127},
+        {SETTING(fourth_level), 2484, 255},
+        {SETTING(master_level), 2488, 255},
+        {SETTING(drive_letter), 2492, 'C'},
     };
     settings_record r = defaults();
-    for (const auto& e : expected)
-        EXPECT_EQ(word_at(r, e.offset), e.value) << "offset " << e.offset;
+    const auto* base = reinterpret_cast<const uint8_t*>(&r);
+    for (const auto& e : expected) {
+        const auto* at = reinterpret_cast<const uint8_t*>(&e.field(r));
+        EXPECT_EQ(at - base, static_cast<ptrdiff_t>(e.offset)) << e.name << " is not at its offset in the record";
+        EXPECT_EQ(word_at(r, e.offset), e.value) << e.name << " (offset " << e.offset << ") in the file";
+    }
     EXPECT_STREQ(r.data_directory, "C:\\kob99\\data");
     EXPECT_STREQ(r.install_directory, "C:\\KOB");
 }
+#undef SETTING
 
 TEST_F(Settings, BytesCarryEveryWordInOrder)
 {
@@ -159,7 +216,14 @@ TEST_F(Settings, AValueOutOfItsRangeIsNotUsed)
         ASSERT_TRUE(host_settings_set_u32((KEY + "\\" + b.subkey).c_str(), b.name, b.value));
     host_settings_reload();
     settings_record r{};
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(load_settings(r));
+    // Each one is named with its value, not only the first.
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("\\Sound\\sfx_volume=128, " + KEY + "\\Key Mappings\\left_key_mapping=300 and " + KEY +
+                        "\\Match Settings\\quarter_length=0 are out of range; they take their defaults."),
+              std::string::npos)
+        << said;
     EXPECT_EQ(r.key_mapping[0], 200u);
     EXPECT_EQ(r.sfx_volume, 127u);
     EXPECT_EQ(r.quarter_length, 4u);
@@ -314,13 +378,81 @@ TEST_F(Settings, KobDatIsCheckedBeforeUse)
     EXPECT_TRUE(load_settings_file(r));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.rfind(user("KOB.DAT").string() + ": " + SETTINGS_KEY, 0), 0u) << said;
-    EXPECT_NE(said.find("\\Sound\\commentary_volume=200 is out of range (and 1 more); they take their defaults.\n"),
-              std::string::npos) << said;
+    EXPECT_NE(said.find("\\Sound\\commentary_volume=200 and " + KEY +
+                        "\\Key Mappings\\up_key_mapping=256 are out of range; they take their defaults.\n"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(std::strlen(r.data_directory), 519u);
     EXPECT_EQ(std::strlen(r.install_directory), 259u);
     EXPECT_EQ(r.key_mapping[2], 203u);
     EXPECT_EQ(r.commentary_volume, 127u);
     EXPECT_EQ(r.key_mapping[7], 57u);
+}
+
+// No settings file is a FIFO or larger than SETTINGS_FILE_LIMIT: such a file
+// is named and moved aside unread, without waiting on it, every setting takes
+// its default, and the end of the run writes a new file in its place.
+TEST_F(Settings, AFileNoSettingsFileCanBeIsRefusedUnreadAndMovedAside)
+{
+    // A settings file as the game writes it, then padded past any settings
+    // file with lines the reader would skip.
+    ASSERT_TRUE(save_settings(changed()));
+    std::string huge = spoilt_store("crowd_volume=127", "crowd_volume=100");
+    huge.reserve(SETTINGS_FILE_LIMIT + 4096);
+    while (huge.size() <= SETTINGS_FILE_LIMIT) huge += "# a comment no settings file holds so many of\n";
+    const std::string huge_copy = huge;
+
+    const struct {
+        const char* what;
+        const char* said;
+    } cases[] = {
+        {"a FIFO", "it is a FIFO, not a regular file; every setting takes its default. The file is kept as "
+                   "settings.cfg.bad.\n"},
+        {"a file too large", "it is larger than any settings file (over 65536 bytes); every setting takes its "
+                             "default. The file is kept as settings.cfg.bad.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host_settings_file());
+        std::filesystem::remove(host_settings_file() + ".bad");
+        std::unique_ptr<HeldFifo> fifo;
+        if (std::string(c.what) == "a FIFO") {
+            fifo = std::make_unique<HeldFifo>(host_settings_file());
+            ASSERT_TRUE(fifo->made());
+        } else {
+            write(host_settings_file(), huge_copy);
+        }
+        host_settings_reload();
+        testing::internal::CaptureStderr();
+        settings_record r{};
+        EXPECT_FALSE(load_settings(r));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, host_settings_file() + ": " + c.said);
+        EXPECT_TRUE(same(r, defaults()));
+
+        ASSERT_TRUE(save_settings(r));
+        EXPECT_TRUE(std::filesystem::is_regular_file(host_settings_file()));
+        EXPECT_LT(std::filesystem::file_size(host_settings_file()), 4096u) << "the store is written afresh";
+        const auto kept = std::filesystem::symlink_status(host_settings_file() + ".bad").type();
+        if (fifo) {
+            EXPECT_EQ(kept, std::filesystem::file_type::fifo);
+        } else {
+            const std::vector<uint8_t> bytes = read(host_settings_file() + ".bad");
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), huge_copy) << "kept whole, as it was";
+        }
+    }
+}
+
+TEST_F(Settings, AFifoInPlaceOfKobDatIsNotRead)
+{
+    HeldFifo fifo(user("KOB.DAT"));
+    ASSERT_TRUE(fifo.made());
+    settings_record r = defaults();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_settings_file(r));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              user("KOB.DAT").string() + ": it is a FIFO, not a regular file; it is not used.\n");
+    EXPECT_FALSE(settings_exist());
 }
 
 } // namespace

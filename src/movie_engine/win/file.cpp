@@ -545,7 +545,8 @@ char filedevscandrives(const char*, char* root, uint32_t size)
     return 0;
 }
 
-uint32_t filedevdrives() { return 0; }
+// The one drive there is: the root drive, C:, bit 2 of the mask.
+uint32_t filedevdrives() { return 1u << (FILEDEV_ROOTDRIVE - 'A'); }
 
 uint64_t diskfreespace(const char* root)
 {

@@ -61,6 +61,7 @@ void filedevroot(const char* path, char* out, uint32_t size);
 char filedevdriveletter(const char* path);
 uint32_t filedevdriveindex(const char* path);
 char filedevscandrives(const char* path, char* root, uint32_t size);
+// The mask of drives there are, bit 0 for A:: the root drive C: alone.
 uint32_t filedevdrives();
 uint64_t diskfreespace(const char* root);
 int setdirectory(const char* path);

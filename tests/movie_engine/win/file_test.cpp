@@ -277,7 +277,7 @@ TEST(FilePaths, CopiesStayInsideTheCallersBuffer)
 
     EXPECT_EQ(setdirectory("/no/such/dir/here"), 0);
     EXPECT_TRUE(aborts.saw("setdirectory - FAILED ON '/no/such/dir/here'\n"));
-    EXPECT_EQ(filedevdrives(), 0u);
+    EXPECT_EQ(filedevdrives(), 1u << 2) << "the root drive, C:, is the one drive";
     EXPECT_GT(diskfreespace("/"), 0u);
 }
 
