@@ -991,6 +991,11 @@ void give_ball_to(PlayerSlot* man)
         b.flight_flags &= 0x381C;
         b.flags = static_cast<uint16_t>((b.flags & ~1) | 2);
         award_mark();
+    } else if (kicked && s != PLAY_ON && mark_state) {
+        // A kick-out taken short of a mark, or off the ground in the tick it
+        // bounced, is in play: its kicked state plays on only while the ball
+        // lies loose, and would wait on while a man holds it.
+        set_match_state(PLAY_ON);
     }
     b.bounce_count = 0;
     b.flight_flags &= 0x381C;
