@@ -616,11 +616,11 @@ void kick_out_setup_tick()
         const int32_t other_plan = other->human_count && other->setup_chosen ? other->setup_choice : plan;
         choose_kickout_positions(kicking, plan);
         choose_oppose_kickout_positions(other, other_plan);
-        int32_t n = 0;
+        int32_t n = 0, other_n = 0;
         const FormationSpot* spots = kickout_spot_list(1, plan, &n);
         install_kickout_spots(kicking, spots, n);
-        spots = kickout_spot_list(0, other_plan, &n);
-        install_kickout_spots(other, spots, n);
+        const FormationSpot* other_spots = kickout_spot_list(0, other_plan, &other_n);
+        install_kickout_spots(other, other_spots, other_n);
         const int32_t dir = kicking->side == 2 ? 1 : -1;
         if (kicker && (plan == 0 || plan == 3)) {
             if (!m.kick_out_human) {
@@ -631,9 +631,14 @@ void kick_out_setup_tick()
                 presentation::set_aiming_panel(kicking->side == 2 ? 64 : 192, 8960);
             }
         } else if (kicker && plan == 2) {
-            const FormationSpot& s = kicking->formation_spots->spot[kicker->spot_index % TEAM_SLOTS];
-            const uint8_t angle = static_cast<uint8_t>(vector_angle(s.x - kicker->x, s.y - kicker->y));
-            const int32_t distance = vector_length(s.x - kicker->x, s.y - kicker->y);
+            // The kick goes to the spot of the plan's receiver, who runs to
+            // it (the kicker holds no spot of the plan).
+            const PlayerSlot* receiver = kick_out_role_man(kicking, plan, 0);
+            const int32_t at = receiver && receiver->spot_index < n ? receiver->spot_index : 0;
+            const int32_t sign = kicking->side == 1 ? -1 : 1;
+            const int32_t sx = sign * spots[at].x, sy = sign * spots[at].y;
+            const uint8_t angle = static_cast<uint8_t>(vector_angle(sx - kicker->x, sy - kicker->y));
+            const int32_t distance = vector_length(sx - kicker->x, sy - kicker->y);
             if (!m.kick_out_human) {
                 set_ball_action(kicker, 43);
                 aim_kick_out_at(clamp16(kicker->x + fixed_sin(angle, distance)), clamp16(kicker->y + fixed_cos(angle, distance)));
