@@ -864,6 +864,45 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
     }
 }
 
+// A person's free kick, taken with the two presses the prompt asks for: the
+// first starts the meter, the second stores its strength, and the kick goes
+// as it runs down. From his first press to the ball leaving his foot he is
+// not told to press again, also while the kick's run-up (two seconds and
+// more) still holds the ball in his hands: told then, his press started the
+// meter again, unseen, as the man walked up to the ball.
+TEST_F(HumanMatch, AfterBothPressesHeIsNotToldAgainWhileHeKicks)
+{
+    MatchGlobals& m = match_globals;
+    to_open_play();
+    TeamRecord& home = team_records[0];
+    const int32_t dir = home.side == 2 ? 1 : -1;
+    m.shot_cooldown = 30000;
+    PlayerSlot* taker = &home.slots[5];
+    taker->x = static_cast<int16_t>(dir * 9000);
+    taker->y = 2000;
+    taker->target_x = taker->x;
+    taker->target_y = taker->y;
+    into_computer_group(taker);
+    if (!m.ball_holder)
+        give_ball_to(&home.slots[3]);
+    ASSERT_NO_FATAL_FAILURE(free_kick_to(taker));
+    ASSERT_EQ(owed(), 366) << "told to press";
+    walking = true;
+    press(ACTION_1);
+    for (int i = 0; i < 60; ++i) frame(0, 0);
+    press(ACTION_1);
+    int asked = 0, running_up = 0;
+    for (int i = 0; i < 1200 && m.ball_holder == taker; ++i) {
+        frame(0, 0);
+        running_up += (taker->man_flags & MAN_BUSY) && m.ball_holder == taker;
+        asked += owed() != 0;
+    }
+    EXPECT_GT(running_up, 60) << "his run-up holds the ball a while";
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(m.last_kicker, taker) << "kicked";
+    EXPECT_EQ(m.meter_phase, 0) << "no meter left running";
+}
+
 // A free kick to the computer's team shows no strength bar.
 TEST_F(HumanMatch, AComputerSetKickOpensNoStrengthBar)
 {
