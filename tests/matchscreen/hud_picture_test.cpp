@@ -235,6 +235,31 @@ TEST_F(HudPicture, TheReceiversCountdownStandsOnTheBottomFrame)
     EXPECT_EQ(span(454).first, -1) << "closed, no bar";
 }
 
+// A text banner rises from behind the bottom panels and goes down behind
+// them: none of its letters is drawn on them on the way, where the post
+// between the halves cut its words, and it shows above them as it comes.
+TEST_F(HudPicture, ABannerRisesFromBehindTheBottomPanels)
+{
+    const int32_t banner = presentation::open_message_banner(0);
+    ASSERT_NE(banner, 0);
+    presentation::show_message("Kick-out Plan - left or right, then X, C or V", banner);
+    int rising = 0, shown = 0, going = 0;
+    for (int f = 0; f < 60 && message_banner.kind; ++f) {
+        match_tick_record.due = 1;
+        render_match_frame();
+        ASSERT_TRUE(g_was_caught);
+        const int32_t offset = message_banner.offset, step = message_banner.step;
+        EXPECT_EQ(count(160, 440, 480, 480, light), 0) << "letters on the panels at offset " << offset;
+        const int above = count(100, 400, 540, 440, light);
+        if (step == 1 && offset > 0 && offset < 20) rising += above > 0;
+        if (step == 2) shown += above > 20;
+        if (step == 3 && offset < 20) going += above > 0;
+    }
+    EXPECT_GT(rising, 0) << "seen as it rises";
+    EXPECT_GT(shown, 0) << "seen at rest";
+    EXPECT_GT(going, 0) << "seen as it goes";
+}
+
 TEST_F(HudPicture, TheReplayScreenShowsItsPanelDigitsAndPointer)
 {
     open_replay_screen();
