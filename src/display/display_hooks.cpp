@@ -341,7 +341,8 @@ void install_match_hooks()
                 .hud_paused = pause_remembered,
                 .open_hud_panel = open_hud_panel,
                 .open_side_panel = open_side_panel,
-                // The aim a person's kick-out starts from is his set kick's own.
+                // The match aims a person's kick-out itself, in the meter's
+                // aim, which the kick panel does not draw.
                 .set_aiming_panel = nullptr,
                 .close_hud_panels = close_hud_panels,
                 .kick_panel_open = power_bar_open,

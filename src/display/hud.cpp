@@ -10,6 +10,7 @@
 #include "league/league_data.h"
 #include "model/anim_table.h"
 #include "platform/language.h"
+#include "screen/screen.h"
 
 #include <cctype>
 #include <cmath>
@@ -24,6 +25,11 @@ int32_t hud_pause_remembered;
 namespace {
 
 constexpr int32_t BANNER_DOWN = 80;
+// The text banner slides up from behind the bottom panels and down behind
+// them again: its lines are cut off at the panels' top edge (the caps stand
+// from y 440), so that no word runs across the panels and their post.
+constexpr int32_t BANNER_CLIP_WINDOW = 7;
+constexpr uint16_t BOTTOM_PANELS_TOP = 440;
 constexpr int32_t HOLD_PER_SECOND = 15360; // 60 ticks of 256
 constexpr int32_t SCORE_PANEL_SPRITE = PANEL_SCORE;
 constexpr int32_t BANNER_LEFT_SPRITE = PANEL_BANNER_LEFT, BANNER_RIGHT_SPRITE = PANEL_BANNER_RIGHT;
@@ -186,9 +192,10 @@ void draw_message_banner()
     const MessageBanner& b = message_banner;
     if (b.kind == 1) {
         select_hud_font(1);
+        set_clip_window(BANNER_CLIP_WINDOW, 0, 0, BOTTOM_PANELS_TOP, SCREEN_WIDTH);
         for (int32_t slot = 1; slot <= 2; ++slot) {
             const HudTextSlot& s = hud_text_slots[slot];
-            draw_hud_text(s.text, 320 - hud_text_width(s.text) / 2, s.y + b.offset, 1);
+            draw_hud_text(s.text, 320 - hud_text_width(s.text) / 2, s.y + b.offset, 1, BANNER_CLIP_WINDOW);
         }
     } else if (b.kind == 2) {
         draw_team_names();

@@ -101,13 +101,13 @@ void select_hud_font(int32_t slot)
     if (fonts_loaded && !hud_capture) select_font(static_cast<int16_t>(MATCH_FONT_FIRST + slot));
 }
 
-void draw_hud_text(const char* text, int32_t x, int32_t y, int32_t slot)
+void draw_hud_text(const char* text, int32_t x, int32_t y, int32_t slot, int32_t clip)
 {
     if (hud_capture) {
-        hud_drawn.push_back({-1, slot, x, y, 0, 0, 0, 0, text});
+        hud_drawn.push_back({-1, slot, x, y, 0, 0, 0, 0, text, clip});
         return;
     }
-    if (fonts_loaded) draw_string(text, x, y, slot, 0);
+    if (fonts_loaded) draw_string(text, x, y, slot, clip);
 }
 
 int32_t hud_text_width(const char* text)

@@ -31,8 +31,9 @@ enum HudPanelSprite : int32_t {
 // alpha -1: the plain queue operation.
 void queue_hud_sprite(int32_t set, int32_t sprite, int32_t x, int32_t y, int32_t flags, int32_t depth,
                       int32_t scale, int32_t alpha = -1);
-// Text in one of the five match font slots.
-void draw_hud_text(const char* text, int32_t x, int32_t y, int32_t slot);
+// Text in one of the five match font slots, cut to a clip window (0 the
+// whole screen).
+void draw_hud_text(const char* text, int32_t x, int32_t y, int32_t slot, int32_t clip = 0);
 int32_t hud_text_width(const char* text);
 int32_t hud_text_height(const char* text);
 void select_hud_font(int32_t slot);
@@ -50,6 +51,7 @@ struct HudDrawn {
     int32_t sprite;
     int32_t x, y, flags, depth, scale, alpha;
     std::string text;
+    int32_t clip = 0; // text: its clip window
 };
 extern bool hud_capture;
 extern std::vector<HudDrawn> hud_drawn;

@@ -228,16 +228,22 @@ void bar_callback(intptr_t, int16_t, int16_t, float) { run_bar_pass(); }
 void fight_bar_callback(intptr_t, int16_t, int16_t, float) { run_fight_bar_pass(); }
 
 // Above the bottom frame's pieces (200), on whose plates the bars stand.
-constexpr int16_t FIGHT_BAR_DEPTH = 201;
+constexpr int16_t OVER_FRAME_DEPTH = 201;
 
 } // namespace
 
 void draw_power_bar_any()
 {
-    // A fight's health bars are drawn over the resting frame on either path,
-    // so they wait for the sprites like the hardware path's bars.
+    // A fight's health bars and a kick-out's receivers' countdown are drawn
+    // over the resting frame on either path, so they wait for the sprites
+    // like the hardware path's bars. (The strength bar shows through the
+    // kick panel's well, under it.)
     if (match_globals.match_state == FIGHT && !power_bar.open && !countdown_bar.open) {
-        queue_sprite_callback(fight_bar_callback, 0, 0, 0, 0, FIGHT_BAR_DEPTH, 0);
+        queue_sprite_callback(fight_bar_callback, 0, 0, 0, 0, OVER_FRAME_DEPTH, 0);
+        return;
+    }
+    if (!power_bar.open && countdown_bar.open) {
+        queue_sprite_callback(bar_callback, 0, 0, 0, 0, OVER_FRAME_DEPTH, 0);
         return;
     }
     if (presentation::use_3d_hardware())

@@ -216,6 +216,10 @@ void start_match()
         if (type == GAME_TRAINING) s.game_type = GAME_EXHIBITION;
         hand_over_team_selections();
         match_player(mode);
+        // The loading picture the match was set up behind went from the
+        // screen with its first frame: the menu after the match comes in over
+        // the match's closed picture, not carrying the loading picture off.
+        if (renderer_index() == 1) free_all_3d_objects();
         front_end_state.error_hook = error_control_callback;
         load_front_end_resources();
         s.game_type = type;

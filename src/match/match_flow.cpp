@@ -32,6 +32,8 @@
 #include "players/contest_groups.h"
 #include "players/team_ai.h"
 
+#include <algorithm>
+
 namespace {
 
 MatchGlobals& M() { return match_globals; }
@@ -584,6 +586,27 @@ void aim_kick_out_at(int16_t x, int16_t y)
     m.kick_target_y = y;
 }
 
+// A person's kick-out starts from its plan's aim, as the aiming panel shows
+// it: the meter's aim angle and distance, no further than his longest kick
+// (the panel's maximum, the meter's top), and his aim point there, from
+// which the stick moves it on. The aim is the meter's, kept in the match's
+// records as the set kicks' aim is, so that a match without a display kicks
+// the same way; the display is told of it.
+void aim_person_kick_out(PlayerSlot* kicker, uint8_t angle, int32_t distance)
+{
+    MatchGlobals& m = M();
+    distance = std::clamp(distance, 0, kick_range(kicker));
+    m.meter_aim_angle = angle;
+    m.aim_distance = distance;
+    m.meter_ideal = distance;
+    // A point, no man: a target left from his last set kick would take the
+    // aim back to that man.
+    m.disposal_target = nullptr;
+    kicker->aim_x = clamp16(kicker->x + fixed_sin(angle, distance));
+    kicker->aim_y = clamp16(kicker->y + fixed_cos(angle, distance));
+    presentation::set_aiming_panel(angle, distance);
+}
+
 void kick_out_setup_tick()
 {
     MatchGlobals& m = M();
@@ -616,11 +639,11 @@ void kick_out_setup_tick()
         const int32_t other_plan = other->human_count && other->setup_chosen ? other->setup_choice : plan;
         choose_kickout_positions(kicking, plan);
         choose_oppose_kickout_positions(other, other_plan);
-        int32_t n = 0;
+        int32_t n = 0, other_n = 0;
         const FormationSpot* spots = kickout_spot_list(1, plan, &n);
         install_kickout_spots(kicking, spots, n);
-        spots = kickout_spot_list(0, other_plan, &n);
-        install_kickout_spots(other, spots, n);
+        const FormationSpot* other_spots = kickout_spot_list(0, other_plan, &other_n);
+        install_kickout_spots(other, other_spots, other_n);
         const int32_t dir = kicking->side == 2 ? 1 : -1;
         if (kicker && (plan == 0 || plan == 3)) {
             if (!m.kick_out_human) {
@@ -628,18 +651,23 @@ void kick_out_setup_tick()
                 set_ball_action(kicker, plan == 0 ? 43 : 42);
             } else {
                 give_ball_action(43, 0);
-                presentation::set_aiming_panel(kicking->side == 2 ? 64 : 192, 8960);
+                aim_person_kick_out(kicker, kicking->side == 2 ? 64 : 192, 8960);
             }
         } else if (kicker && plan == 2) {
-            const FormationSpot& s = kicking->formation_spots->spot[kicker->spot_index % TEAM_SLOTS];
-            const uint8_t angle = static_cast<uint8_t>(vector_angle(s.x - kicker->x, s.y - kicker->y));
-            const int32_t distance = vector_length(s.x - kicker->x, s.y - kicker->y);
+            // The kick goes to the spot of the plan's receiver, who runs to
+            // it (the kicker holds no spot of the plan).
+            const PlayerSlot* receiver = kick_out_role_man(kicking, plan, 0);
+            const int32_t at = receiver && receiver->spot_index < n ? receiver->spot_index : 0;
+            const int32_t sign = kicking->side == 1 ? -1 : 1;
+            const int32_t sx = sign * spots[at].x, sy = sign * spots[at].y;
+            const uint8_t angle = static_cast<uint8_t>(vector_angle(sx - kicker->x, sy - kicker->y));
+            const int32_t distance = vector_length(sx - kicker->x, sy - kicker->y);
             if (!m.kick_out_human) {
                 set_ball_action(kicker, 43);
                 aim_kick_out_at(clamp16(kicker->x + fixed_sin(angle, distance)), clamp16(kicker->y + fixed_cos(angle, distance)));
             } else {
                 give_ball_action(43, 0);
-                presentation::set_aiming_panel(angle, distance);
+                aim_person_kick_out(kicker, angle, distance);
             }
         } else if (kicker && !m.kick_out_human) {
             set_ball_action(kicker, 42);

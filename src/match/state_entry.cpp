@@ -832,9 +832,12 @@ const uint16_t* owed_prompt()
     case MARK_KICK_PENDING:
     case KICK_PENDING:
         // Once his press is heard his kick is under way (its meter runs, or
-        // he runs up to the ball): nothing more is asked of him then.
+        // he runs up to the ball): nothing more is asked of him then. Nor
+        // while he kicks: the kick's run-up holds the ball in his hands
+        // for over two seconds after the meter has gone.
         if (const PlayerSlot* c = m.controlled_man_a; c && c->team && c->team->human_count &&
-            m.ball_holder == c && m.meter_phase == 0 && !(c->set_action && c->action == c->set_action))
+            m.ball_holder == c && m.meter_phase == 0 && !(c->set_action && c->action == c->set_action) &&
+            !(c->man_flags & MAN_BUSY))
             return prompt(worded_for(*c->team, TEXT_TAKE_KICK));
         break;
     default:

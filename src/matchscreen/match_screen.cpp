@@ -244,12 +244,15 @@ void draw_frame_overlays()
     const bool playback = presentation::replay_playback_active() != 0;
     float aim_error = 0, strength = 0, maximum = 0;
     const bool kick_panel = presentation::kick_panel_open() && !playback;
-    if (!kick_panel && !presentation::second_panel_open()) {
+    // The receivers' countdown of a kick-out stands in the resting frame, its
+    // two halves across both plates as a fight's health bars do.
+    const bool countdown = !kick_panel && !playback && presentation::second_panel_open();
+    if (!kick_panel) {
         queue(FRAME_PIECE_LEFT, 202, 448, 200, 255);
         queue(FRAME_PIECE_RIGHT, 362, 448, 200, 255);
         queue(FRAME_CAP_LEFT, 160, 440, 200, 255);
         queue(FRAME_CAP_RIGHT, 320, 440, 200, 255);
-    } else if (kick_panel) {
+    } else {
         presentation::kick_panel_values(&aim_error, &strength, &maximum);
         queue(KICK_PANEL_LEFT, 169, 448, 200, 255);
         queue(KICK_PANEL_RIGHT, 329, 448, 200, 255);
@@ -262,7 +265,7 @@ void draw_frame_overlays()
         presentation::draw_power_bar();
     }
     // The fighters' health bars stand in the resting frame through a fight.
-    if (!kick_panel && m.match_state == FIGHT)
+    if (countdown || (!kick_panel && m.match_state == FIGHT))
         presentation::draw_power_bar();
     if (m.match_paused)
         queue(PAUSE_SPRITE, 320, 240, 200, 255);

@@ -118,6 +118,13 @@ void take_set_kick(PlayerSlot* man, int32_t kind)
             g.play_on = 1;
             finish_mark_spoil(6.0);
         }
+    } else {
+        // The kick-out's kick from the goal square (action 42) takes its line
+        // from his mark spot: the meter's kick point is put there, so that
+        // the kick goes where he aimed it, as far as his strength sends it.
+        man->mark_spot_x = man->target_x;
+        man->mark_spot_y = man->target_y;
+        man->mark_spot_heading = static_cast<int16_t>(dir);
     }
 }
 

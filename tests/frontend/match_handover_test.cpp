@@ -465,7 +465,7 @@ std::vector<SplashObjects> splashes_of_three_periods(bool menu_first)
 // whichever slot is free; each splash must come in whatever slot its own
 // background had the time before, and leave only its own picture (20 pieces
 // of 128 x 128; the loading picture has 80).
-TEST_F(HardwareHandOver, EveryBreaksSplashComesInOverTheLoadingPicture)
+TEST_F(HardwareHandOver, EveryBreaksSplashLeavesOnlyItsOwnPicture)
 {
     for (bool menu_first : {true, false}) {
         for (uint32_t seed : {1u, 2u, 3u}) {
@@ -480,6 +480,35 @@ TEST_F(HardwareHandOver, EveryBreaksSplashComesInOverTheLoadingPicture)
             reset_everything();
             load_front_end_resources();
         }
+    }
+}
+
+// The first period is played behind the loading picture; once the player has
+// left the match for the pause menu, that picture is gone, and the menu comes
+// in over nothing left up: carried off as the menu came in, the loading
+// picture showed again on the way into the pause menu.
+TEST_F(HardwareHandOver, ThePauseMenuComesInOverNoPictureLeftUp)
+{
+    static std::vector<int32_t> shown_at_open;
+    static void (*own_open)(menu_screen*);
+    shown_at_open.clear();
+    own_open = demo_splash_screen.on_open;
+    struct PutBack {
+        ~PutBack() { demo_splash_screen.on_open = own_open; }
+    } put_back;
+    demo_splash_screen.on_open = [](menu_screen* s) {
+        int32_t shown = 0; // its own background is not shown yet
+        for (int32_t slot = 0; slot < 2; ++slot)
+            if (const menu_3d_object* o = menu_3d_object_at(slot)) shown += o->shown;
+        if (standin_match_calls > 0) shown_at_open.push_back(shown); // after a period
+        own_open(s);
+    };
+    for (bool menu_first : {true, false}) {
+        shown_at_open.clear();
+        splashes_of_three_periods(menu_first);
+        EXPECT_EQ(shown_at_open, (std::vector<int32_t>{0, 0, 0})) << menu_first;
+        reset_everything();
+        load_front_end_resources();
     }
 }
 

@@ -7,11 +7,16 @@
 #include "match/ball.h"
 #include "match/game_tick.h"
 #include "match/match_flow.h"
+#include "match/game_maths.h"
+#include "match/kick_out_positions.h"
 #include "match/kick_outs.h"
+#include "match/man_behaviours.h"
+#include "league/league_data.h"
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
 #include "players/phase_cut.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -745,6 +750,90 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
 
 INSTANTIATE_TEST_SUITE_P(Plans, HumanKickOut, ::testing::Range(0, 8));
 
+// A person's kick-out aims by its plan as his plan is taken: plans 0 and 3
+// (drawn 1 and 4) 8960 straight up the ground, plan 2 (drawn 3) at the spot
+// its receiver runs to, no further than the kicker's longest kick (the
+// panel's maximum, the meter's top). His kick then goes along that aim, at
+// the strength he sets with the meter.
+class HumanKickOutAim : public HumanMatch, public ::testing::WithParamInterface<int> {};
+
+struct AimCase {
+    int32_t plan;
+    int16_t kicking_skill; // attribute 20, 0 to 255
+    bool receivers_spot;   // else 8960 straight up the ground
+};
+const AimCase aim_cases[] = {
+    {0, 128, false}, // his longest kick 11530: 8960 is within it
+    {3, 128, false},
+    {2, 255, true}, // 14080: the spot, about 12400 off, is within it
+    {2, 0, true},   // 8960: the spot is further
+};
+
+TEST_P(HumanKickOutAim, HisKickOutStartsFromThePlansAimAndGoesAlongIt)
+{
+    const AimCase& c = aim_cases[GetParam()];
+    MatchGlobals& m = match_globals;
+    to_open_play();
+    TeamRecord& home = team_records[0];
+    script_kick_through(&home.other_team->slots[3], FLIGHT_BEHIND);
+    frame(0, 0);
+    for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+    into_computer_group(m.controlled_man_a);
+    for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) frame(0, 0, true);
+    ASSERT_TRUE(kick_out_kicker_ready());
+    for (int i = 0; i < 60; ++i) frame(0, 0, true);
+    PlayerSlot* kicker = m.controlled_man_a;
+    league_player* own = kicker->person;
+    league_player skilled = *own;
+    set_player_i16(&skilled, 2 * 20, c.kicking_skill);
+    kicker->person = &skilled;
+    const int32_t longest = kick_range(kicker);
+    walking = true;
+    for (int step = 0; step < 8 && home.setup_choice != c.plan; ++step) press(0, 8);
+    const int16_t x = kicker->x, y = kicker->y;
+    press(ACTION_2);
+    ASSERT_TRUE(home.setup_chosen);
+    ASSERT_EQ(home.setup_choice, c.plan);
+    // Plan 2's receiver runs to (-12800, -5632) of its table (side 2's; side
+    // 1's the other way).
+    const int32_t side = home.side == 1 ? -1 : 1;
+    const int32_t to_x = c.receivers_spot ? side * -12800 - x : side * 8960;
+    const int32_t to_y = c.receivers_spot ? side * -5632 - y : 0;
+    const auto angle = static_cast<uint8_t>(vector_angle(to_x, to_y));
+    const int32_t distance = std::min(vector_length(to_x, to_y), longest);
+    if (c.receivers_spot) {
+        const PlayerSlot* receiver = kick_out_role_man(&home, 2, 0);
+        ASSERT_NE(receiver, nullptr);
+        EXPECT_EQ(home.formation_spots->spot[receiver->number].x, side * -12800) << "his spot of the plan";
+        EXPECT_EQ(home.formation_spots->spot[receiver->number].y, side * -5632);
+        EXPECT_EQ(vector_length(to_x, to_y) > longest, c.kicking_skill == 0) << "the kicker reaches it, or not";
+    }
+    EXPECT_EQ(m.meter_aim_angle, angle) << "plan " << c.plan;
+    EXPECT_EQ(m.aim_distance, distance) << "plan " << c.plan;
+    // (The sine table's whole values fall short by up to a sixtieth.)
+    EXPECT_NEAR(vector_length(kicker->aim_x - x, kicker->aim_y - y), distance, distance / 60) << "his aim point";
+    EXPECT_EQ(static_cast<uint8_t>(vector_angle(kicker->aim_x - x, kicker->aim_y - y)), angle) << "his aim point";
+    // He says he kicks it, then, once his men stand in the plan, runs the
+    // meter: it stores its top and kicks as it runs down.
+    press(ACTION_2);
+    for (int i = 0; i < 2000 && (m.match_state & 1); ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state & 1, 0) << "his men stand in the plan";
+    press(ACTION_2);
+    int16_t from_x = kicker->x, from_y = kicker->y;
+    for (int i = 0; i < 1200 && !(ball_state.flight_flags & FLIGHT_KICKED); ++i) {
+        from_x = kicker->x, from_y = kicker->y;
+        frame(0, 0);
+    }
+    kicker->person = own;
+    ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
+    EXPECT_EQ(m.last_kicker, kicker);
+    const auto landing = static_cast<uint8_t>(vector_angle(ball_state.landing_x - from_x, ball_state.landing_y - from_y));
+    EXPECT_LE(std::abs(static_cast<int8_t>(landing - angle)), 3) << "kicked at " << int(landing) << ", aimed at " << int(angle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HumanKickOutAim, ::testing::Range(0, 4));
+
 // A person's kick-out plan is asked for only once the kicker stands ready
 // with the ball: while he fetches it the keys the prompt names are refused.
 TEST_F(HumanMatch, TheKickOutPlanIsAskedForOnceItCanBeTaken)
@@ -844,6 +933,45 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         EXPECT_EQ(m.ball_holder, nullptr) << testing::PrintToString(states);
         EXPECT_EQ(m.last_kicker, taker);
     }
+}
+
+// A person's free kick, taken with the two presses the prompt asks for: the
+// first starts the meter, the second stores its strength, and the kick goes
+// as it runs down. From his first press to the ball leaving his foot he is
+// not told to press again, also while the kick's run-up (two seconds and
+// more) still holds the ball in his hands: told then, his press started the
+// meter again, unseen, as the man walked up to the ball.
+TEST_F(HumanMatch, AfterBothPressesHeIsNotToldAgainWhileHeKicks)
+{
+    MatchGlobals& m = match_globals;
+    to_open_play();
+    TeamRecord& home = team_records[0];
+    const int32_t dir = home.side == 2 ? 1 : -1;
+    m.shot_cooldown = 30000;
+    PlayerSlot* taker = &home.slots[5];
+    taker->x = static_cast<int16_t>(dir * 9000);
+    taker->y = 2000;
+    taker->target_x = taker->x;
+    taker->target_y = taker->y;
+    into_computer_group(taker);
+    if (!m.ball_holder)
+        give_ball_to(&home.slots[3]);
+    ASSERT_NO_FATAL_FAILURE(free_kick_to(taker));
+    ASSERT_EQ(owed(), 366) << "told to press";
+    walking = true;
+    press(ACTION_1);
+    for (int i = 0; i < 60; ++i) frame(0, 0);
+    press(ACTION_1);
+    int asked = 0, running_up = 0;
+    for (int i = 0; i < 1200 && m.ball_holder == taker; ++i) {
+        frame(0, 0);
+        running_up += (taker->man_flags & MAN_BUSY) && m.ball_holder == taker;
+        asked += owed() != 0;
+    }
+    EXPECT_GT(running_up, 60) << "his run-up holds the ball a while";
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(m.last_kicker, taker) << "kicked";
+    EXPECT_EQ(m.meter_phase, 0) << "no meter left running";
 }
 
 // A free kick to the computer's team shows no strength bar.

@@ -563,6 +563,54 @@ TEST_F(MatchChain, EveryComputerKickOutPlanIsKicked)
     }
 }
 
+// A kick-out's ball taken by a man, once it is kicked: a clean catch of a
+// kick of over 2560 is a mark; short of it, or off the ground once it has
+// bounced (a ball taken in the tick it bounced was never loose there), play
+// goes on by the next look of the rules. Neither waits in the kicked state
+// with a man holding the ball.
+TEST_F(MatchChain, AKickOutTakenByAManIsAMarkOrInPlay)
+{
+    MatchGlobals& m = match_globals;
+    const struct {
+        const char* name;
+        int32_t from;   // how far back along x the ball was kicked from
+        uint8_t bounces;
+        uint8_t state;
+    } cases[] = {
+        {"a clean catch of a long kick", 5000, 0, MARK},
+        {"a clean catch of a short kick", 2000, 0, PLAY_ON},
+        {"taken off the ground after a bounce", 5000, 1, PLAY_ON},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(MatchRunSettings{});
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        script_kick_through(&team_on_side(2).slots[3], FLIGHT_BEHIND);
+        ASSERT_TRUE(tick_until_state(KICK_OUT_SETUP, 3000));
+        auto kicked_state = [&] {
+            return m.match_state >= KICK_OUT_KICKED_PLAN_1 && m.match_state <= KICK_OUT_KICKED_PLAN_0 &&
+                   !(m.match_state & 1);
+        };
+        for (int i = 0; i < 20000 && !kicked_state(); ++i) tick();
+        ASSERT_TRUE(kicked_state()) << "stuck in " << int(m.match_state);
+        PlayerSlot* kicker = m.controlled_man_a;
+        ASSERT_NE(kicker, nullptr);
+        PlayerSlot* catcher = &team_on_side(1).slots[6];
+        ASSERT_NE(catcher, kicker);
+        m.ball_holder = kicker;
+        give_ball_to(nullptr);
+        m.last_kicker = kicker;
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        ball_state.bounce_count = c.bounces;
+        ball_state.launch_x = static_cast<int16_t>(catcher->x + c.from);
+        ball_state.launch_y = catcher->y;
+        give_ball_to(catcher);
+        if (kicked_state())
+            tick();
+        EXPECT_EQ(m.match_state, c.state);
+    }
+}
+
 // The line-up before the captains meet waits for the 36 men of the ground:
 // a bench man who never finds his place in the crowd held the match in
 // PRE_MATCH for good.

@@ -197,6 +197,69 @@ TEST_F(HudPicture, TheFightersBarsStandOnTheBottomFrame)
     EXPECT_EQ(span(454).first, -1) << "no fight, no bars";
 }
 
+// A kick-out's receivers' countdown on the 3D path: the resting frame with
+// the countdown's two halves across it, the upper from x 202 rightward and
+// the lower from 436 leftward, each as long as the countdown has run.
+TEST_F(HudPicture, TheReceiversCountdownStandsOnTheBottomFrame)
+{
+    MatchGlobals& m = match_globals;
+    m.flow_flags = static_cast<uint16_t>(m.flow_flags & ~TIME_ON);
+    const int32_t length = 100;
+    presentation::open_side_panel(length);
+    m.period_clock -= length; // half of its run: it fills over twice its length
+    g_was_caught = false;
+    for (int f = 0; f < 3; ++f) {
+        match_tick_record.due = 0;
+        render_match_frame();
+    }
+    ASSERT_TRUE(g_was_caught);
+    auto blue = [](const Rgb& c) { return c.b > 150 && c.r < 90 && c.g < 130; };
+    auto span = [&](int y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < W; ++x)
+            if (blue(at(x, y))) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return std::pair<int, int>{first, last};
+    };
+    const auto upper = span(454), lower = span(465);
+    EXPECT_NEAR(upper.first, 202, 1) << "the upper half";
+    EXPECT_NEAR(upper.second, 202 + 117, 2) << "half run";
+    EXPECT_NEAR(lower.second, 436, 2) << "the lower half";
+    EXPECT_NEAR(lower.first, 436 - 117, 2) << "half run";
+    // The frame round them: the plates' gold edges.
+    EXPECT_GT(count(160, 440, 480, 450, gold), 100) << "the resting frame";
+    presentation::close_hud_panels();
+    render_match_frame();
+    EXPECT_EQ(span(454).first, -1) << "closed, no bar";
+}
+
+// A text banner rises from behind the bottom panels and goes down behind
+// them: none of its letters is drawn on them on the way, where the post
+// between the halves cut its words, and it shows above them as it comes.
+TEST_F(HudPicture, ABannerRisesFromBehindTheBottomPanels)
+{
+    const int32_t banner = presentation::open_message_banner(0);
+    ASSERT_NE(banner, 0);
+    presentation::show_message("Kick-out Plan - left or right, then X, C or V", banner);
+    int rising = 0, shown = 0, going = 0;
+    for (int f = 0; f < 60 && message_banner.kind; ++f) {
+        match_tick_record.due = 1;
+        render_match_frame();
+        ASSERT_TRUE(g_was_caught);
+        const int32_t offset = message_banner.offset, step = message_banner.step;
+        EXPECT_EQ(count(160, 440, 480, 480, light), 0) << "letters on the panels at offset " << offset;
+        const int above = count(100, 400, 540, 440, light);
+        if (step == 1 && offset > 0 && offset < 20) rising += above > 0;
+        if (step == 2) shown += above > 20;
+        if (step == 3 && offset < 20) going += above > 0;
+    }
+    EXPECT_GT(rising, 0) << "seen as it rises";
+    EXPECT_GT(shown, 0) << "seen at rest";
+    EXPECT_GT(going, 0) << "seen as it goes";
+}
+
 TEST_F(HudPicture, TheReplayScreenShowsItsPanelDigitsAndPointer)
 {
     open_replay_screen();
