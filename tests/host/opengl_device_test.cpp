@@ -49,6 +49,31 @@ protected:
     }
     // The whole picture in one colour at depth z.
     void cover(uint32_t colour, float z = 0.5f) { quad(-0.5f, -0.5f, 639.5f, 479.5f, 1, 1, colour, colour, z); }
+    // What the window shows is lost: black, straight into it.
+    static void blacken_window()
+    {
+        using BindFramebuffer = void (*)(unsigned, unsigned);
+        using ClearColour = void (*)(float, float, float, float);
+        using Clear = void (*)(unsigned);
+        auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+        auto clear_colour = reinterpret_cast<ClearColour>(SDL_GL_GetProcAddress("glClearColor"));
+        auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
+        ASSERT_TRUE(bind && clear_colour && clear);
+        bind(0x8D40 /* GL_FRAMEBUFFER */, 0);
+        clear_colour(0, 0, 0, 1);
+        clear(0x4000 /* GL_COLOR_BUFFER_BIT */);
+    }
+    // The window calls to be shown again, as when it is uncovered.
+    void expose_window()
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        e.window.windowID = SDL_GetWindowID(window);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        host_pump_events();
+        host_clear_messages(); // its erase message is not the next test's
+    }
 
     SDL_Window* window = nullptr;
     HostRenderDevice* device = nullptr;
@@ -632,13 +657,6 @@ TEST_F(OpenGlDeviceTest, TheWindowShowsThePictureAsItWasDrawn)
 // lost what it showed (uncovered, restored): then the picture is shown again.
 TEST_F(OpenGlDeviceTest, AnUnchangedPictureIsShownAgainOnlyWhenTheWindowNeedsIt)
 {
-    using BindFramebuffer = void (*)(unsigned, unsigned);
-    using ClearColour = void (*)(float, float, float, float);
-    using Clear = void (*)(unsigned);
-    auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
-    auto clear_colour = reinterpret_cast<ClearColour>(SDL_GL_GetProcAddress("glClearColor"));
-    auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
-    ASSERT_TRUE(bind && clear_colour && clear);
     cover(0xFF3060C0);
     ASSERT_TRUE(device->present());
     ASSERT_EQ(window_pixels(PICTURE_WIDTH, PICTURE_HEIGHT)[240 * PICTURE_WIDTH + 320], 0x3060C0u);
@@ -648,19 +666,9 @@ TEST_F(OpenGlDeviceTest, AnUnchangedPictureIsShownAgainOnlyWhenTheWindowNeedsIt)
     } cases[] = {{"nothing asked, nothing lost", false}, {"nothing asked, the window uncovered", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // What the window showed is lost: black, straight into it.
-        bind(0x8D40 /* GL_FRAMEBUFFER */, 0);
-        clear_colour(0, 0, 0, 1);
-        clear(0x4000 /* GL_COLOR_BUFFER_BIT */);
-        if (c.exposed) {
-            SDL_Event e{};
-            e.type = SDL_WINDOWEVENT;
-            e.window.event = SDL_WINDOWEVENT_EXPOSED;
-            e.window.windowID = SDL_GetWindowID(window);
-            ASSERT_EQ(SDL_PushEvent(&e), 1);
-            host_pump_events();
-            host_clear_messages(); // its erase message is not the next test's
-        }
+        blacken_window();
+        if (c.exposed)
+            expose_window();
         ASSERT_TRUE(device->present());
         EXPECT_EQ(window_pixels(PICTURE_WIDTH, PICTURE_HEIGHT)[240 * PICTURE_WIDTH + 320],
                   c.exposed ? 0x3060C0u : 0u);
@@ -676,27 +684,12 @@ TEST_F(OpenGlDeviceTest, AnUnchangedPictureIsShownAgainOnlyWhenTheWindowNeedsIt)
 // window alone, whether the call came in this test or was left by another.
 TEST_F(OpenGlDeviceTest, AWindowsCallToBeShownAgainIsAnsweredByTheNextPictureShown)
 {
-    using BindFramebuffer = void (*)(unsigned, unsigned);
-    using ClearColour = void (*)(float, float, float, float);
-    using Clear = void (*)(unsigned);
-    auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
-    auto clear_colour = reinterpret_cast<ClearColour>(SDL_GL_GetProcAddress("glClearColor"));
-    auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
-    ASSERT_TRUE(bind && clear_colour && clear);
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_EXPOSED;
-    e.window.windowID = SDL_GetWindowID(window);
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-    host_pump_events();
-    host_clear_messages(); // its erase message is not the next test's
+    expose_window();
     cover(0xFF3060C0);
     ASSERT_TRUE(device->present());
     ASSERT_EQ(window_pixels(PICTURE_WIDTH, PICTURE_HEIGHT)[240 * PICTURE_WIDTH + 320], 0x3060C0u);
     // What the window shows is lost without its asking: it stays lost.
-    bind(0x8D40 /* GL_FRAMEBUFFER */, 0);
-    clear_colour(0, 0, 0, 1);
-    clear(0x4000 /* GL_COLOR_BUFFER_BIT */);
+    blacken_window();
     ASSERT_TRUE(device->present());
     EXPECT_EQ(window_pixels(PICTURE_WIDTH, PICTURE_HEIGHT)[240 * PICTURE_WIDTH + 320], 0u);
 }

@@ -121,6 +121,23 @@ protected:
         for (int i = 0; i < 2000 && m.match_state == FREE_KICK; ++i) frame(0, 0);
         ASSERT_EQ(m.match_state, MARK_KICK_PENDING);
     }
+    // The computer kicks a behind from open play; the player's kick-out taker
+    // then stands ready with the ball in his goal square, his plans shown.
+    void to_our_kick_out_ready()
+    {
+        MatchGlobals& m = match_globals;
+        to_open_play();
+        if (HasFatalFailure()) return;
+        TeamRecord& home = team_records[0];
+        script_kick_through(&home.other_team->slots[3], FLIGHT_BEHIND);
+        frame(0, 0);
+        for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+        into_computer_group(m.controlled_man_a);
+        for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) frame(0, 0, true);
+        ASSERT_TRUE(kick_out_kicker_ready());
+        for (int i = 0; i < 60; ++i) frame(0, 0, true);
+    }
     // The man leaves whatever group he is in for one without a device, as the
     // bounce's contest reset leaves a human team's centre men.
     static void into_computer_group(PlayerSlot* man)
@@ -580,16 +597,9 @@ protected:
     void to_chosen_plan(int plan)
     {
         MatchGlobals& m = match_globals;
-        to_open_play();
+        to_our_kick_out_ready();
+        if (HasFatalFailure()) return;
         TeamRecord& home = team_records[0];
-        script_kick_through(&home.other_team->slots[3], FLIGHT_BEHIND);
-        frame(0, 0);
-        for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) frame(0, 0);
-        ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
-        into_computer_group(m.controlled_man_a);
-        for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) frame(0, 0, true);
-        ASSERT_TRUE(kick_out_kicker_ready());
-        for (int i = 0; i < 60; ++i) frame(0, 0, true);
         for (int step = 0; step < 8 && home.setup_choice != plan; ++step) press(0, 8);
         press(ACTION_2);
         ASSERT_GE(m.match_state, KICK_OUT_FORMING_FIRST);
@@ -773,16 +783,9 @@ TEST_P(HumanKickOutAim, HisKickOutStartsFromThePlansAimAndGoesAlongIt)
 {
     const AimCase& c = aim_cases[GetParam()];
     MatchGlobals& m = match_globals;
-    to_open_play();
+    to_our_kick_out_ready();
+    if (HasFatalFailure()) return;
     TeamRecord& home = team_records[0];
-    script_kick_through(&home.other_team->slots[3], FLIGHT_BEHIND);
-    frame(0, 0);
-    for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) frame(0, 0);
-    ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
-    into_computer_group(m.controlled_man_a);
-    for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) frame(0, 0, true);
-    ASSERT_TRUE(kick_out_kicker_ready());
-    for (int i = 0; i < 60; ++i) frame(0, 0, true);
     PlayerSlot* kicker = m.controlled_man_a;
     league_player* own = kicker->person;
     league_player skilled = *own;

@@ -117,6 +117,17 @@ protected:
             for (int x = x0; x < x1; ++x) n += is(at(x, y)) ? 1 : 0;
         return n;
     }
+    // The first and last x of a row in the side bars' blue (-1, -1: none).
+    static std::pair<int, int> blue_span(int y)
+    {
+        int first = -1, last = -1;
+        for (int x = 0; x < W; ++x)
+            if (const Rgb c = at(x, y); c.b > 150 && c.r < 90 && c.g < 130) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return {first, last};
+    }
 };
 
 bool gold(const Rgb& c) { return c.r > 180 && c.g > 140 && c.b < 110; }
@@ -177,16 +188,7 @@ TEST_F(HudPicture, TheFightersBarsStandOnTheBottomFrame)
     }
     ASSERT_TRUE(g_was_caught);
     // The bars' blue (the side bars' texture) along each row.
-    auto blue = [](const Rgb& c) { return c.b > 150 && c.r < 90 && c.g < 130; };
-    auto span = [&](int y) {
-        int first = -1, last = -1;
-        for (int x = 0; x < W; ++x)
-            if (blue(at(x, y))) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        return std::pair<int, int>{first, last};
-    };
+    auto span = blue_span;
     const auto upper = span(454), lower = span(465);
     EXPECT_NEAR(upper.first, 202, 1);
     EXPECT_NEAR(upper.second, 437, 1) << "whole";
@@ -213,16 +215,7 @@ TEST_F(HudPicture, TheReceiversCountdownStandsOnTheBottomFrame)
         render_match_frame();
     }
     ASSERT_TRUE(g_was_caught);
-    auto blue = [](const Rgb& c) { return c.b > 150 && c.r < 90 && c.g < 130; };
-    auto span = [&](int y) {
-        int first = -1, last = -1;
-        for (int x = 0; x < W; ++x)
-            if (blue(at(x, y))) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        return std::pair<int, int>{first, last};
-    };
+    auto span = blue_span;
     const auto upper = span(454), lower = span(465);
     EXPECT_NEAR(upper.first, 202, 1) << "the upper half";
     EXPECT_NEAR(upper.second, 202 + 117, 2) << "half run";
