@@ -1,0 +1,114 @@
+// Whether the men stand ready for a state: in place for its restart, or a kick-out plan's key men on their spots.
+#include "match/game_maths.h"
+#include "match/kick_out_positions.h"
+#include "match/match_flow.h"
+#include "match/match_records.h"
+#include "match/state_entry_common.h"
+
+using namespace state_entry_common;
+
+int32_t men_in_place_for_state(int32_t s)
+{
+    MatchGlobals& m = match_globals;
+    if (s >= KICK_OUT_FORMING_FIRST && s <= KICK_OUT_FORMING_PLAN_7)
+        return kick_out_men_in_place();
+    int32_t count = m.selected_man ? 1 : 0;
+    for (int i = 0; i < m.active_men_count; ++i) {
+        const PlayerSlot* man = m.active_men[i];
+        if (busy(man))
+            continue;
+        // The line-up waits for the 36 men of the ground; a bench man who
+        // cannot find his place in the crowd holds nothing up.
+        if (s == PRE_MATCH && man->number >= FIRST_BENCH_SLOT && !man->arrived)
+            continue;
+        if (out_of_play(man) && !man->arrived)
+            ++count;
+        if (man->arrived) {
+            ++count;
+        } else if (man->action == 52) {
+            if (man->target_man && approx_vector_length(man->target_man->x - man->x, man->target_man->y - man->y) <= 768)
+                ++count;
+        } else if (!(man->man_flags & MAN_IN_CONTEST) && !out_of_play(man) && s != 52 && s != 11 && s != 39 &&
+                   man != m.selected_man) {
+            return 0;
+        }
+    }
+    // The first three of a list: the ball-up men, or a throw-in's.
+    auto three_arrived = [](PlayerSlot* const* list) {
+        for (int k = 0; k < 3; ++k)
+            if (list[k] && !list[k]->arrived)
+                return false;
+        return true;
+    };
+    switch (s) {
+    case QUARTER_START:
+    case CENTRE_BOUNCE_SETUP:
+    case NEXT_PERIOD:
+        return count >= 35;
+    case CENTRE_BOUNCE_READY:
+        return 1;
+    case BREAK:
+    case FULL_TIME:
+        return count >= 1;
+    case PRE_MATCH:
+        return count >= 36;
+    case OUT_OF_BOUNDS:
+    case THROW_IN_READY:
+        return three_arrived(m.stoppage_men[0]);
+    case BALL_UP_SETUP:
+    case BALL_UP:
+    case BALL_UP_READY:
+        return three_arrived(m.ball_up_men[0]) && three_arrived(m.ball_up_men[1]);
+    case BOUNCE_SIREN:
+        for (const TeamRecord& team : team_records)
+            for (uint8_t k : team.key_men)
+                if (k < GROUND_MEN && !team.slots[k].arrived)
+                    return 0;
+        return 1;
+    default: {
+        const int32_t humans = team_records[0].human_count + team_records[1].human_count;
+        const int32_t queued = team_records[0].queued_interchange_count + team_records[1].queued_interchange_count;
+        return count >= 36 - humans - queued;
+    }
+    }
+}
+
+int32_t kick_out_men_in_place()
+{
+    MatchGlobals& m = match_globals;
+    const PlayerSlot* kicker = m.controlled_man_a;
+    if (!kicker || !kicker->team)
+        return 0;
+    const TeamRecord* team = kicker->team;
+    // The plan stands when its key men do: its receivers and extra men (the
+    // role lists); the rest of the team takes its places as the kick goes.
+    switch (m.match_state) {
+    case KICK_OUT_FORMING_PLAN_3: case KICK_OUT_KICKED_PLAN_3: case KICK_OUT_FORMING_PLAN_0: case KICK_OUT_KICKED_PLAN_0:
+        for (int i = 0; i < GROUND_MEN; ++i) {
+            const PlayerSlot& man = team->slots[i];
+            if (approx_vector_length(man.target_x - kicker->x, man.target_y - kicker->y) <= 15360 && !man.arrived)
+                return 0;
+        }
+        return 1;
+    case KICK_OUT_FORMING_PLAN_1:
+    case KICK_OUT_KICKED_PLAN_1:
+    case KICK_OUT_FORMING_PLAN_2:
+    case KICK_OUT_KICKED_PLAN_2:
+    case KICK_OUT_FORMING_PLAN_4:
+    case KICK_OUT_KICKED_PLAN_4:
+    case KICK_OUT_FORMING_PLAN_5:
+    case KICK_OUT_KICKED_PLAN_5:
+    case KICK_OUT_FORMING_PLAN_6:
+    case KICK_OUT_KICKED_PLAN_6: {
+        const int32_t plan = kick_out_plan_of_state(m.match_state);
+        for (int r = 0; r < KICKING_SPOTS; ++r) {
+            const PlayerSlot* man = kick_out_role_man(kicker->team, plan, r);
+            if (man && !man->arrived)
+                return 0;
+        }
+        return 1;
+    }
+    default:
+        return 1;
+    }
+}

@@ -1,0 +1,192 @@
+// The person's prompts: texts worded for his pad or keys, a choice's prompt, and the press the rules wait on him for.
+#include "match/banners.h"
+#include "match/kick_outs.h"
+#include "match/match_flow.h"
+#include "match/match_hooks.h"
+#include "match/match_records.h"
+#include "match/state_entry_common.h"
+#include "platform/controllers.h"
+
+using namespace state_entry_common;
+
+namespace {
+
+// A team whose persons all play with pads reads the pad's buttons in the
+// prompts that name keys.
+bool plays_by_pad(const TeamRecord& team)
+{
+    const int32_t side = &team == &team_records[0] ? -1 : 1;
+    bool pads = false;
+    for (int32_t i = 0; i < controller_total; ++i) {
+        const controller_record* c = controller_at(i);
+        if (!c || c->side != side)
+            continue;
+        if (c->kind != CONTROLLER_JOYSTICK)
+            return false;
+        pads = true;
+    }
+    return pads;
+}
+
+// The first human team still owing the choice `chosen` tells (the home team
+// when neither or both do).
+const TeamRecord& owing_team(bool (*chosen)(const TeamRecord&))
+{
+    for (const TeamRecord& t : team_records)
+        if (t.human_count && !chosen(t))
+            return t;
+    return team_records[0];
+}
+
+bool setup_done(const TeamRecord& t) { return t.setup_chosen != 0; }
+
+// After a person's plan his kicker, ball in hand, still owes a press: the
+// plan's receiver or that he kicks it himself, then the kick (the eighth
+// plan: the run off the line). Left waiting, the kick-out only ends in a
+// free kick against him for wasting time. Not while a person on the other
+// side still chooses his plan: the prompt would hide its row.
+bool kick_out_press_owed()
+{
+    const MatchGlobals& m = match_globals;
+    const TeamRecord* kicking = team_of_side(m.awarded_side);
+    PlayerSlot* kicker = m.controlled_man_a;
+    // A busy kicker is kicking: the ball is still in his hands a moment.
+    if (!kicking->human_count || !kicking->setup_chosen || !kicker || kicker->team != kicking ||
+        m.ball_holder != kicker || (kicker->man_flags & MAN_BUSY))
+        return false;
+    for (const TeamRecord& t : team_records)
+        if (t.human_count && !t.setup_chosen)
+            return false;
+    const uint8_t s = m.match_state;
+    if (s == KICK_OUT_FORMING_PLAN_7)
+        return true;
+    if (s & 1)
+        return !kicking->option_chosen;
+    return m.meter_phase == 0 && kicker->action != kicker->set_action;
+}
+
+} // namespace
+
+namespace state_entry_common {
+
+uint16_t worded_for(const TeamRecord& team, uint16_t text)
+{
+    static const uint16_t pad_words[][2] = {{TEXT_CALL_KEYS, TEXT_CALL_BUTTONS},    {TEXT_END_KEYS, TEXT_END_BUTTONS},
+                                            {TEXT_CHOOSE_KICK_OUT, TEXT_CHOOSE_KICK_OUT_BUTTONS}, {TEXT_TAKE_KICK, TEXT_TAKE_KICK_BUTTONS},
+                                            {TEXT_TAKE_KICK_OUT, TEXT_TAKE_KICK_OUT_BUTTONS},   {TEXT_KICK_OUT_KICK, TEXT_KICK_OUT_KICK_BUTTONS}};
+    if (plays_by_pad(team))
+        for (const auto& w : pad_words)
+            if (w[0] == text)
+                return w[1];
+    return text;
+}
+
+// What a person presses at a choice the overlays show and the rules wait
+// on: a banner of our own when a team has a human controller and no other
+// banner shows.
+void prompt_choice(uint16_t text)
+{
+    if ((team_records[0].human_count || team_records[1].human_count) && !presentation::message_banner_busy()) {
+        text = worded_for(owing_team(setup_done), text);
+        const uint16_t ids[] = {text, TEXT_END};
+        if (show_banner_texts(3, ids, nullptr))
+            match_globals.prompt_banner = text;
+    }
+}
+
+} // namespace state_entry_common
+
+// The prompt of a choice or a kick the rules still wait on a person for, as
+// the texts that ask for it (none when nobody owes one).
+const uint16_t* owed_prompt()
+{
+    // The texts asked for, worded for the device of the person who owes it.
+    static uint16_t ids[3];
+    auto prompt = [](uint16_t first, uint16_t second = TEXT_END) {
+        ids[0] = first;
+        ids[1] = second;
+        ids[2] = TEXT_END;
+        return static_cast<const uint16_t*>(ids);
+    };
+    const MatchGlobals& m = match_globals;
+    const TeamRecord& home = team_records[0];
+    const TeamRecord& winner = team_records[m.toss_winner & 1];
+    auto owes = [](bool (*chosen)(const TeamRecord&)) {
+        for (const TeamRecord& t : team_records)
+            if (t.human_count && !chosen(t))
+                return true;
+        return false;
+    };
+    switch (m.match_state) {
+    case CAPTAINS_MEET:
+        if (home.human_count && !home.overlay.toss_done && !m.pre_match_skipped)
+            return prompt(TEXT_CALL_THE_TOSS, worded_for(home, TEXT_CALL_KEYS));
+        break;
+    case COIN_TOSS:
+        if (home.human_count && winner.human_count && !winner.overlay.toss_done && !m.pre_match_skipped)
+            return prompt(TEXT_YOU_WON_THE_TOSS, worded_for(winner, TEXT_END_KEYS));
+        break;
+    case CENTRE_BOUNCE_READY:
+    case BALL_UP_READY:
+        if (owes(setup_done))
+            return prompt(TEXT_CHOOSE_SETUP);
+        break;
+    case BOUNCE_SIREN:
+        if (owes([](const TeamRecord& t) { return t.option_chosen != 0; }))
+            return prompt(TEXT_CHOOSE_OPTION);
+        break;
+    case THROW_IN_READY:
+        if (owes(setup_done))
+            return prompt(TEXT_CHOOSE_THROW_IN);
+        break;
+    case KICK_OUT_SETUP:
+        // A plan is taken only once the kicker stands ready and the row of
+        // plans to take it from stands: before that the keys the prompt
+        // names are refused.
+        if (const TeamRecord* t = kick_out_choosing_team(); t && t->human_count && kick_out_kicker_ready() &&
+            presentation::kick_out_rows_ready(t->side == m.awarded_side ? 1 : 0))
+            return prompt(worded_for(*t, TEXT_CHOOSE_KICK_OUT));
+        break;
+    case MARK:
+    case MARK_KICK_PENDING:
+    case KICK_PENDING:
+        // Once his press is heard his kick is under way (its meter runs, or
+        // he runs up to the ball): nothing more is asked of him then. Nor
+        // while he kicks: the kick's run-up holds the ball in his hands
+        // for over two seconds after the meter has gone.
+        if (const PlayerSlot* c = m.controlled_man_a; c && c->team && c->team->human_count &&
+            m.ball_holder == c && m.meter_phase == 0 && !(c->set_action && c->action == c->set_action) &&
+            !(c->man_flags & MAN_BUSY))
+            return prompt(worded_for(*c->team, TEXT_TAKE_KICK));
+        break;
+    default:
+        if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_FORMING_PLAN_7 && kick_out_press_owed()) {
+            // Z is no key of the plan's: at a kick-out it gives the play to the
+            // team-mate nearest the ball. The first press picks the plan's
+            // receiver (or says he kicks it himself), the second kicks.
+            const TeamRecord& kicking = *team_of_side(m.awarded_side);
+            const bool first_press = m.match_state != KICK_OUT_FORMING_PLAN_7 && (m.match_state & 1);
+            return prompt(worded_for(kicking, first_press ? TEXT_TAKE_KICK_OUT : TEXT_KICK_OUT_KICK));
+        }
+        break;
+    }
+    return nullptr;
+}
+
+void repeat_owed_prompt()
+{
+    MatchGlobals& m = match_globals;
+    const uint16_t* ids = owed_prompt();
+    if (presentation::message_banner_busy()) {
+        // A prompt goes once what it asked for is done, rather than telling
+        // him for the rest of its hold what to press (the toss's two as well:
+        // they name the keys). It is ours until it has gone: the kick-out's
+        // plans stay drawn under it as it leaves.
+        if (m.prompt_banner && (!ids || ids[0] != m.prompt_banner))
+            presentation::end_message_banner();
+        return;
+    }
+    m.prompt_banner = 0;
+    if (ids && show_banner_texts(3, ids, nullptr))
+        m.prompt_banner = ids[0];
+}
