@@ -44,15 +44,20 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
     const int32_t s = g.match_state;
     if (s != PLAY_ON && s != FIGHT && s != FIGHT_PENDING)
         return 0;
-    if (s == FIGHT && man->melee && man->primary_animation >= 296 && man->primary_animation <= 309)
+    if (s == FIGHT && man->melee && man->primary_animation >= ANIM_UPPERCUT &&
+        man->primary_animation <= ANIM_LOW_PUNCH_NOSTEP)
         return 0;
     PlayerSlot* o = nearest_opponent(man);
     if (!o)
         return 0;
-    // A fighter's protest ends the fight once it has played: a blow asked
-    // for meanwhile would start both men's animations over, and a person
-    // pressing on would keep the fight going until the siren.
-    if (s == FIGHT && (man->primary_animation == ANIM_ARGUE_NOT_GUILTY || o->primary_animation == ANIM_ARGUE_NOT_GUILTY))
+    // A fighter's protest ends the fight once it has played, and a knock-out
+    // once its man is down: a blow asked for meanwhile would start both men's
+    // animations over, and a person pressing on would keep the fight going
+    // until the siren.
+    auto ending = [](const PlayerSlot* p) {
+        return p->primary_animation == ANIM_ARGUE_NOT_GUILTY || p->primary_animation == ANIM_KNOCKOUT;
+    };
+    if (s == FIGHT && (ending(man) || ending(o)))
         return 0;
     if (o->contest_group && contest_regroup_allowed(o, 1))
         contest_restart_with(o);

@@ -565,6 +565,48 @@ TEST_F(HumanMatch, APersonPressingOnDoesNotKeepAFightGoing)
     }
 }
 
+// A man knocked out in a fight goes down, which ends it, while the person
+// presses on for blows: a press starts neither man's animation over, so the
+// knock-out runs to the ground whether it is his man's or his opponent's.
+TEST_F(HumanMatch, APersonPressingOnDoesNotKeepAKnockedOutManUp)
+{
+    MatchGlobals& m = match_globals;
+    for (const bool his_man_down : {true, false}) {
+        SCOPED_TRACE(his_man_down ? "his man knocked out" : "his opponent knocked out");
+        start(MatchRunSettings{});
+        walking = false;
+        to_open_play();
+        walking = true;
+        PlayerSlot* his = pad.men[0];
+        ASSERT_NE(his, nullptr);
+        PlayerSlot* opponent = &team_records[1].slots[8];
+        for (PlayerSlot* p : {his, opponent}) {
+            p->z = 0;
+            p->speed = 0;
+            p->man_flags = 0;
+            p->busy_flag = 0;
+            if (p->contest_group) contest_restart_with(p);
+        }
+        if (m.ball_holder == his || m.ball_holder == opponent)
+            give_ball_to(nullptr);
+        his->x = opponent->x = 0;
+        his->y = 6000;
+        opponent->y = 6300;
+        ASSERT_EQ(start_animation_by_id(his, ANIM_JAB_NOSTEP), 1);
+        ASSERT_EQ(m.match_state, FIGHT);
+        // The blow that lands and floors him, as its frame event plays it.
+        PlayerSlot* down = his_man_down ? his : opponent;
+        down->fight_stamina = 0;
+        play_man_animation(down, ANIM_KNOCKOUT, 0, 1.0);
+        down->man_flags |= MAN_BUSY;
+        int ticks = 0;
+        for (; ticks < 62 * 60 && m.match_state == FIGHT; ++ticks)
+            frame(ticks % 37 == 0 ? static_cast<uint32_t>(ACTION_1) : 0u, 0);
+        EXPECT_NE(m.match_state, FIGHT) << "still fighting after " << ticks << " ticks";
+        EXPECT_LT(ticks, 62 * 10) << "down and the fight over";
+    }
+}
+
 // Every centre bounce waits for the player's set-up, not only the first: the
 // bounce after a goal opens the overlay afresh and the choice is his again.
 TEST_F(HumanMatch, TheBounceAfterAGoalWaitsForTheSetUpAgain)
