@@ -341,9 +341,6 @@ void install_match_hooks()
                 .hud_paused = pause_remembered,
                 .open_hud_panel = open_hud_panel,
                 .open_side_panel = open_side_panel,
-                // The match aims a person's kick-out itself, in the meter's
-                // aim, which the kick panel does not draw.
-                .set_aiming_panel = nullptr,
                 .close_hud_panels = close_hud_panels,
                 .kick_panel_open = power_bar_open,
                 .mark_kick_panel_reopen = mark_kick_panel_reopen,

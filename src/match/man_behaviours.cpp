@@ -982,6 +982,6 @@ void start_standing_jump_spoil(PlayerSlot* man)
     const int64_t v = static_cast<int64_t>(std::min(up, 32767)) << 16;
     int64_t ticks = 1;
     while (ticks < 4096 && ticks * v - 42824 * ticks * (ticks + 1) / 2 - 21412 * ticks >= 0) ++ticks;
-    const int64_t frames = anim_length(243) / 50000;
+    const int64_t frames = anim_length(ANIM_PART2_STANDING_JUMPSPOIL) / 50000;
     man->secondary_rate = static_cast<int32_t>(std::max<int64_t>(1, frames * 65536 / ticks));
 }

@@ -591,7 +591,7 @@ void aim_kick_out_at(int16_t x, int16_t y)
 // (the panel's maximum, the meter's top), and his aim point there, from
 // which the stick moves it on. The aim is the meter's, kept in the match's
 // records as the set kicks' aim is, so that a match without a display kicks
-// the same way; the display is told of it.
+// the same way (the kick panel draws the meter, not this aim).
 void aim_person_kick_out(PlayerSlot* kicker, uint8_t angle, int32_t distance)
 {
     MatchGlobals& m = M();
@@ -604,7 +604,6 @@ void aim_person_kick_out(PlayerSlot* kicker, uint8_t angle, int32_t distance)
     m.disposal_target = nullptr;
     kicker->aim_x = clamp16(kicker->x + fixed_sin(angle, distance));
     kicker->aim_y = clamp16(kicker->y + fixed_cos(angle, distance));
-    presentation::set_aiming_panel(angle, distance);
 }
 
 void kick_out_setup_tick()

@@ -204,8 +204,6 @@ struct TeamRecord;
     DO(hud, open_hud_panel, (), ())                                                                                    \
     /* Opens the countdown bar, full after twice length ticks. */                                                      \
     DO(hud, open_side_panel, (int32_t length), (length))                                                               \
-    /* A person's kick-out: aims the set-kick panel at a point, an 8-bit angle and a distance from the kicker. */      \
-    DO(hud, set_aiming_panel, (int32_t angle, int32_t distance), (angle, distance))                                    \
     /* Closes both panels; every match set-up starts with them closed. */                                              \
     DO(hud, close_hud_panels, (), ())                                                                                  \
     /* Non-zero while the set-kick panel is open. */                                                                   \

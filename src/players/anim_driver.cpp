@@ -24,8 +24,10 @@
 
 namespace {
 
-const uint32_t kNineIdles[9] = {214, 208, 196, 195, 200, 214, 196, 195, 200};
-const uint32_t kTwoIdles[2] = {210, 211};
+const uint32_t kNineIdles[9] = {ANIM_PLAYER_IDLE_NB_20, ANIM_PLAYER_IDLE_NB_14, ANIM_PLAYER_IDLE_NB_2,
+                                ANIM_PLAYER_IDLE_NB_1,  ANIM_PLAYER_IDLE_NB_6,  ANIM_PLAYER_IDLE_NB_20,
+                                ANIM_PLAYER_IDLE_NB_2,  ANIM_PLAYER_IDLE_NB_1,  ANIM_PLAYER_IDLE_NB_6};
+const uint32_t kTwoIdles[2] = {ANIM_PLAYER_IDLE_NB_16, ANIM_PLAYER_IDLE_NB_17};
 
 // The idle window before the first bounce: ticks_played counts whole ticks,
 // so in practice it never closes.
@@ -44,7 +46,11 @@ bool in(uint32_t a, uint32_t lo, uint32_t hi) { return a >= lo && a <= hi; }
 bool is_jump_spoil_run_up(uint32_t a)
 {
     switch (a) {
-    case 331: case 332: case 334: case 335: case 337: case 338: case 340: case 341: return true;
+    case ANIM_PART1_RUNNING_JUMPSPOIL_FORWARDS: case ANIM_PART2_RUNNING_JUMPSPOIL_FORWARDS:
+    case ANIM_PART1_RUNNING_JUMPSPOIL_OVERHEAD: case ANIM_PART2_RUNNING_JUMPSPOIL_OVERHEAD:
+    case ANIM_PART1_RUNNING_JUMPSPOIL_LEFT: case ANIM_PART2_RUNNING_JUMPSPOIL_LEFT:
+    case ANIM_PART1_RUNNING_JUMPSPOIL_RIGHT: case ANIM_PART2_RUNNING_JUMPSPOIL_RIGHT:
+        return true;
     default: return false;
     }
 }
@@ -89,7 +95,7 @@ bool choose_stand(PlayerSlot* man, uint32_t& a)
         if (cur == ANIM_STAND_WITHBALL && primary_mid_cycle(man)) return false;
     } else if (umpire) {
         if (man->secondary_animation == 0) a = kNineIdles[(game_random() & 0xFFFF) % 9];
-        if (in(cur, 194, 218) && primary_mid_cycle(man)) return false;
+        if (in(cur, ANIM_PLAYER_IDLE_SWAY, ANIM_PLAYER_IDLE_WB_3) && primary_mid_cycle(man)) return false;
     }
     return true;
 }
@@ -220,15 +226,21 @@ void play_man_animation(PlayerSlot* man, uint32_t a, int32_t frame, double rate_
     if (a == ANIM_WALK_BACKWARDS) {
         a = holds_ball(man) ? ANIM_WALK_BACKWARDS_WB : ANIM_WALK_BACKWARDS_NB;
     } else if (a == ANIM_CELEBRATE && !man->secondary_data && !umpire) {
-        static const uint32_t kCelebrations[5] = {328, 329, 327, 323, 326};
+        static const uint32_t kCelebrations[5] = {ANIM_CELEB_ARMS_UP_WALKING, ANIM_CELEB_ARMS_UP_TURNING,
+                                                  ANIM_CELEB_ARMS_UP_RUNNING, ANIM_CELEB_PUNCH_AIR,
+                                                  ANIM_CELEB_RUNNING_CLAP};
         a = kCelebrations[(game_random() & 0xFFFF) % 5];
     } else if (a == ANIM_ARGUE_PROTEST && !man->secondary_data && !umpire) {
         const int16_t person = man->person ? player_i16(man->person, 2 * 28) : 0;
-        a = person > 85 ? 362 : person > 70 ? 364 : person > 55 ? 361 : person > 40 ? 360 : 363;
+        a = person > 85   ? ANIM_ARGUE_OH_FUCK_OFF
+            : person > 70 ? ANIM_ARGUE_NOT_GUILTY
+            : person > 55 ? ANIM_ARGUE_OH_CMON
+            : person > 40 ? ANIM_ARGUE_WHY
+                          : ANIM_ARGUE_HUH;
     }
     if (a != man->primary_animation) {
         if (a == ANIM_STAND && !choose_stand(man, a)) return;
-        if (man->turning && !in(a, 121, 128)) man->turning = 0;
+        if (man->turning && !in(a, ANIM_STANDING_TURN_LEFT_90, ANIM_RUNNING_TURN_180)) man->turning = 0;
         man->animation_flags &= ANIM_HOLD;
         const bool holder = man == g.ball_holder;
         run_on_start(man, a >= 1 && a <= 4 && holder ? a + 5 : a);

@@ -209,7 +209,7 @@ void act_fight(PlayerSlot* a)
             // standing when the fight began never moved.
             run_to_point(a, 8);
         }
-        if (blow_aimed_at(a, o) && !(o->primary_animation >= 301 && o->primary_animation <= 304))
+        if (blow_aimed_at(a, o) && !(o->primary_animation >= ANIM_LOW_KICK && o->primary_animation <= ANIM_GRABBING_HEADBUTT))
             a->fight_stage = FIGHT_DEFEND;
         break;
     }

@@ -50,8 +50,8 @@ bool keeps_own_gait(uint32_t a)
     case ANIM_WALK_BACKWARDS_NB:
     case ANIM_WALK_BACKWARDS_WB:
     case ANIM_BACKSTEP:
-    case 145: // SIDESTEP_LEFT
-    case 146: // SIDESTEP_RIGHT
+    case ANIM_SIDESTEP_LEFT:
+    case ANIM_SIDESTEP_RIGHT:
     case ANIM_QUICKSTEP_LEFT:
     case ANIM_QUICKSTEP_RIGHT:
     case ANIM_BOUNCE_BALL:
