@@ -37,7 +37,7 @@ protected:
         a->x = o->x = 0;
         a->y = 6000;
         o->y = 6300;
-        ASSERT_EQ(start_animation_by_id(a, 300), 1);
+        ASSERT_EQ(start_animation_by_id(a, ANIM_JAB_NOSTEP), 1);
         ASSERT_EQ(match_globals.match_state, FIGHT);
     }
 };

@@ -106,6 +106,36 @@ protected:
         match_globals.pre_match_skipped = 1;
         ASSERT_TRUE(take_centre_bounce(620)) << "stuck in " << int(match_globals.match_state);
     }
+    // Open play from a fresh start, then the player's man throws a jab at a
+    // man of the other side standing by him, with neither holding the ball:
+    // the match is in its fight. `person` (if given) is both men's.
+    void start_fight_in_open_play(league_player* person, PlayerSlot*& his, PlayerSlot*& opponent)
+    {
+        MatchGlobals& m = match_globals;
+        start(MatchRunSettings{});
+        walking = false;
+        to_open_play();
+        if (HasFatalFailure()) return;
+        walking = true;
+        his = pad.men[0];
+        ASSERT_NE(his, nullptr);
+        opponent = &team_records[1].slots[8];
+        for (PlayerSlot* p : {his, opponent}) {
+            p->z = 0;
+            p->speed = 0;
+            p->man_flags = 0;
+            p->busy_flag = 0;
+            if (person) p->person = person;
+            if (p->contest_group) contest_restart_with(p);
+        }
+        if (m.ball_holder == his || m.ball_holder == opponent)
+            give_ball_to(nullptr);
+        his->x = opponent->x = 0;
+        his->y = 6000;
+        opponent->y = 6300;
+        ASSERT_EQ(start_animation_by_id(his, ANIM_JAB_NOSTEP), 1);
+        ASSERT_EQ(m.match_state, FIGHT);
+    }
     // A free kick (running too far) to the taker where he stands, played on
     // until the kick is owed.
     void free_kick_to(PlayerSlot* taker)
@@ -533,28 +563,9 @@ TEST_F(HumanMatch, APersonPressingOnDoesNotKeepAFightGoing)
     static league_player feeble{}; // strength 0: no blow of his lands
     for (const bool his_man_protests : {true, false}) {
         SCOPED_TRACE(his_man_protests ? "his man protests" : "his opponent protests");
-        start(MatchRunSettings{});
-        walking = false;
-        to_open_play();
-        walking = true;
-        PlayerSlot* his = pad.men[0];
-        ASSERT_NE(his, nullptr);
-        PlayerSlot* opponent = &team_records[1].slots[8];
-        for (PlayerSlot* p : {his, opponent}) {
-            p->z = 0;
-            p->speed = 0;
-            p->man_flags = 0;
-            p->busy_flag = 0;
-            p->person = &feeble;
-            if (p->contest_group) contest_restart_with(p);
-        }
-        if (m.ball_holder == his || m.ball_holder == opponent)
-            give_ball_to(nullptr);
-        his->x = opponent->x = 0;
-        his->y = 6000;
-        opponent->y = 6300;
-        ASSERT_EQ(start_animation_by_id(his, 300), 1);
-        ASSERT_EQ(m.match_state, FIGHT);
+        PlayerSlot* his = nullptr;
+        PlayerSlot* opponent = nullptr;
+        ASSERT_NO_FATAL_FAILURE(start_fight_in_open_play(&feeble, his, opponent));
         his->fight_stamina = his_man_protests ? 100 : 300;
         opponent->fight_stamina = his_man_protests ? 300 : 100;
         int ticks = 0;
@@ -573,27 +584,9 @@ TEST_F(HumanMatch, APersonPressingOnDoesNotKeepAKnockedOutManUp)
     MatchGlobals& m = match_globals;
     for (const bool his_man_down : {true, false}) {
         SCOPED_TRACE(his_man_down ? "his man knocked out" : "his opponent knocked out");
-        start(MatchRunSettings{});
-        walking = false;
-        to_open_play();
-        walking = true;
-        PlayerSlot* his = pad.men[0];
-        ASSERT_NE(his, nullptr);
-        PlayerSlot* opponent = &team_records[1].slots[8];
-        for (PlayerSlot* p : {his, opponent}) {
-            p->z = 0;
-            p->speed = 0;
-            p->man_flags = 0;
-            p->busy_flag = 0;
-            if (p->contest_group) contest_restart_with(p);
-        }
-        if (m.ball_holder == his || m.ball_holder == opponent)
-            give_ball_to(nullptr);
-        his->x = opponent->x = 0;
-        his->y = 6000;
-        opponent->y = 6300;
-        ASSERT_EQ(start_animation_by_id(his, ANIM_JAB_NOSTEP), 1);
-        ASSERT_EQ(m.match_state, FIGHT);
+        PlayerSlot* his = nullptr;
+        PlayerSlot* opponent = nullptr;
+        ASSERT_NO_FATAL_FAILURE(start_fight_in_open_play(nullptr, his, opponent));
         // The blow that lands and floors him, as its frame event plays it.
         PlayerSlot* down = his_man_down ? his : opponent;
         down->fight_stamina = 0;

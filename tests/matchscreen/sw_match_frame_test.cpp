@@ -20,6 +20,7 @@
 #include "match/ball.h"
 #include "match/formation.h"
 #include "match/match_flow.h"
+#include "players/anim_names.h"
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
 #include "matchscreen/match_screen.h"
@@ -331,7 +332,7 @@ TEST_F(SoftwareMatch, AFightShowsEachFightersStaminaInHisBar)
         if (p->contest_group) contest_restart_with(p);
     }
     a->x = o->x = 0, a->y = 6000, o->y = 6300;
-    ASSERT_EQ(start_animation_by_id(a, 300), 1);
+    ASSERT_EQ(start_animation_by_id(a, ANIM_JAB_NOSTEP), 1);
     ASSERT_EQ(match_globals.match_state, FIGHT);
     EXPECT_EQ(fight_bar_x[0], 202);
     EXPECT_EQ(fight_bar_x[1], 438);

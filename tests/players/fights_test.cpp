@@ -368,7 +368,7 @@ TEST_F(FightsTest, AfterAFightTheNextMayStart)
         a->fight_opponent = o->fight_opponent = nullptr;
         a->action = o->action = 0;
         square_up(300);
-        ASSERT_EQ(start_animation_by_id(a, 300), 1) << round;
+        ASSERT_EQ(start_animation_by_id(a, ANIM_JAB_NOSTEP), 1) << round;
         EXPECT_EQ(match_globals.match_state, FIGHT) << round;
         EXPECT_EQ(a->melee, 1u);
         clear_player_links();
