@@ -145,7 +145,7 @@ void play_intro_movie()
     std::string why;
     std::FILE* f = host_open_for_reading(path, &why);
     if (!f) {
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (host_not_there(errno))
             report_missing_data_file(name, "the intro movie is not played");
         else
             report_refused_file("play_movie", path, why + "; the intro movie is not played");

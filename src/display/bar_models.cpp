@@ -100,8 +100,7 @@ void load_overlay_texture(BarModel* bar)
     const ModelContainer* c = bar->instance.model;
     if (!c || c->mesh_count == 0) return;
     const std::string name = std::string("3d display\\textures\\") + c->meshes[0].texture;
-    if (!file_exists(name.c_str())) {
-        report_missing_data_file(name.c_str(), "this bar is drawn without its picture");
+    if (!data_file_there(name.c_str(), "this bar is drawn without its picture")) {
         bar->texture = NO_TEXTURE;
         return;
     }

@@ -128,10 +128,7 @@ void load_into_slot(int32_t group, int32_t slot, int32_t sample)
     std::memcpy(base, name, PHRASE_NAME_SIZE - 1);
     base[PHRASE_NAME_SIZE - 1] = 0;
     const std::string path = sfx_path(base, ".LKA");
-    if (!file_exists(path.c_str())) {
-        report_missing_data_file(path.c_str(), "this commentary phrase is not heard");
-        return;
-    }
+    if (!data_file_there(path.c_str(), "this commentary phrase is not heard")) return;
     PhraseSlot& s = gs.slots[slot];
     if (s.sound >= 0) free_sample(s.sound);
     s = PhraseSlot{};
@@ -235,10 +232,7 @@ void load_side_names(int32_t team, int32_t base)
     char file[32];
     std::snprintf(file, sizeof file, "TEAM%02d", club + 1);
     const std::string path = sfx_path(file, ".DAT");
-    if (!file_exists(path.c_str())) {
-        report_missing_data_file(path.c_str(), "the commentary does not say this club's players' names");
-        return;
-    }
+    if (!data_file_there(path.c_str(), "the commentary does not say this club's players' names")) return;
     uint32_t size = 0;
     uint8_t* data = load_file(path.c_str(), &size);
     // Which line-up position wears each number.
@@ -573,10 +567,7 @@ int32_t load_commentary()
         char base[16];
         std::snprintf(base, sizeof base, "P_01_%02d", z + 1);
         const std::string path = sfx_path(base, ".LKA");
-        if (!file_exists(path.c_str())) {
-            report_missing_data_file(path.c_str(), "this commentary phrase is not heard");
-            continue;
-        }
+        if (!data_file_there(path.c_str(), "this commentary phrase is not heard")) continue;
         NameEntry& e = ball_zone_phrases[z];
         if (e.sound >= 0) free_sample(e.sound);
         e.sound = load_phrase_file(path.c_str(), &e.length);
@@ -907,10 +898,7 @@ bool refresh_phrase_group(int32_t group)
     std::memcpy(base, g.names[found], PHRASE_NAME_SIZE - 1);
     base[PHRASE_NAME_SIZE - 1] = 0;
     const std::string path = sfx_path(base, ".LKA");
-    if (!file_exists(path.c_str())) {
-        report_missing_data_file(path.c_str(), "this commentary phrase is not heard");
-        return false;
-    }
+    if (!data_file_there(path.c_str(), "this commentary phrase is not heard")) return false;
     // Without room for the file the group stays as it was.
     if (!can_allocate(get_filelength(path.c_str()) + SAMPLE_IMAGE_HEADER)) return false;
     release_group(group);

@@ -43,10 +43,7 @@ int32_t load_hud_sprite_set(int32_t set, const char* hardware_name, const char* 
     if (hardware != (get_sprite_set_mode() != 0)) return -1;
     const char* name = hardware ? hardware_name : software_name;
     // Without the set (a data set without HUD pictures) nothing is drawn.
-    if (!file_exists(name)) {
-        report_missing_data_file(name, "the match's panels and pictures of this set are not drawn");
-        return -1;
-    }
+    if (!data_file_there(name, "the match's panels and pictures of this set are not drawn")) return -1;
     sets[set].slot = load_sprite_set(name, sets[set].companion, sizeof sets[set].companion);
     return sets[set].slot;
 }

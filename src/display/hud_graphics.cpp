@@ -316,10 +316,7 @@ int32_t bitmap_to_surface(const char* path, uint8_t** pixels, int32_t* width, in
 {
     *pixels = nullptr;
     *width = *height = 0;
-    if (!file_exists(path)) {
-        report_missing_data_file(path, "this bar is not drawn");
-        return 0;
-    }
+    if (!data_file_there(path, "this bar is not drawn")) return 0;
     uint32_t size = 0;
     uint8_t* data = load_file(path, &size);
     const int32_t ok = bitmap_from_memory(data, size, pixels, width, height);

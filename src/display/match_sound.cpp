@@ -86,10 +86,7 @@ int32_t load_match_effects()
         char path[64];
         std::snprintf(path, sizeof path, "KOB99_SFX\\%s.LKA", e.file);
         e.sound = -1;
-        if (!file_exists(path)) {
-            report_missing_data_file(path, "this sound effect is not heard");
-            continue;
-        }
+        if (!data_file_there(path, "this sound effect is not heard")) continue;
         e.sound = load_sample_image_file("load_match_effects", path, -1, EFFECT_TAG, nullptr);
     }
     match_sound.scheduled.delay = -1;
@@ -143,8 +140,7 @@ int32_t start_crowd_loops()
     if (!sound_on() || !active_sound_levels.crowd) return 0;
     if (c.sound >= 0) free_sample(c.sound);
     const char* const crowd = "KOB99_SFX\\CROWD.WAV";
-    c.sound = file_exists(crowd) ? load_sample(crowd, -1, EFFECT_TAG) : -1;
-    if (c.sound < 0 && !file_exists(crowd)) report_missing_data_file(crowd, "the crowd is not heard");
+    c.sound = data_file_there(crowd, "the crowd is not heard") ? load_sample(crowd, -1, EFFECT_TAG) : -1;
     c.target = 0;
     c.frequency = 0;
     c.mode = CROWD_RUNNING;

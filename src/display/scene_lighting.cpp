@@ -135,8 +135,7 @@ void load_pitch_lighting_map(const char* file)
 {
     free_pitch_lighting_map();
     const char* const unlit = "the men and the ball are drawn without the ground's lighting";
-    if (!file_exists(file)) {
-        report_missing_data_file(file, unlit);
+    if (!data_file_there(file, unlit)) {
         scene_choice.lighting_switch = 0;
         return;
     }

@@ -32,7 +32,7 @@ bool read_small_file(const std::string& path, std::vector<uint8_t>& out, size_t&
     std::FILE* f = host_open_for_reading(path, &why);
     if (!f) {
         const int err = errno;
-        if (err != ENOENT && err != ENOTDIR) report_refused_file("load_database_files", path, why);
+        if (!host_not_there(err)) report_refused_file("load_database_files", path, why);
         errno = err;
         return false;
     }

@@ -51,7 +51,7 @@ bool read_whole(const char* caller, const char* path, uint32_t limit, std::vecto
     std::string why;
     std::FILE* f = host_open_for_reading(on_disk, &why);
     if (!f) {
-        if (errno != ENOENT && errno != ENOTDIR) report_refused_file(caller, on_disk, why);
+        if (!host_not_there(errno)) report_refused_file(caller, on_disk, why);
         return false;
     }
     out.resize(static_cast<size_t>(limit) + 1);

@@ -70,7 +70,7 @@ bool config_readable()
     std::string why;
     std::FILE* f = host_open_for_reading(config_path(), &why);
     if (!f) {
-        if (errno != ENOENT && errno != ENOTDIR)
+        if (!host_not_there(errno))
             report_refused_file("devconfig_read", config_path(), why + "; the device is chosen afresh");
         return false;
     }

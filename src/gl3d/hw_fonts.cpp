@@ -6,13 +6,10 @@
 #include "gl3d/sprite_queue.h"
 #include "gl3d/texture_cache.h"
 #include "gl3d/timer_pool.h"
-#include "host/file_util.h"
-#include "host/paths.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -251,14 +248,10 @@ bool read_hw_font_metrics(const char* name, HwFontMetrics* out)
 {
     *out = HwFontMetrics{};
     if (!name) return false;
-    std::string why;
-    std::FILE* f = host_open_for_reading(host_data_file(name), &why);
-    if (!f) {
-        // Only a missing file gives no metrics; one there that cannot be
-        // read (a FIFO, never waited on) is refused.
-        if (errno != ENOENT && errno != ENOTDIR) refuse_data_file("create_hw_font", name, why);
-        return false;
-    }
+    // Only a missing file gives no metrics; one there that cannot be read
+    // is refused.
+    std::FILE* f = open_data_file_if_there("create_hw_font", name);
+    if (!f) return false;
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);

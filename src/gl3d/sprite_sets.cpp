@@ -6,12 +6,9 @@
 #include "gl3d/sprite_queue.h"
 #include "gl3d/texture_cache.h"
 #include "gl3d/timer_pool.h"
-#include "host/file_util.h"
-#include "host/paths.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -223,14 +220,10 @@ bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out)
 {
     out->clear();
     if (!name) return false;
-    std::string why;
-    std::FILE* f = host_open_for_reading(host_data_file(name), &why);
-    if (!f) {
-        // Only a file that is not there gives no frames; one that is there
-        // and cannot be read (a FIFO, never waited on) is refused.
-        if (errno != ENOENT && errno != ENOTDIR) refuse_data_file("read_sprite_frames", name, why);
-        return false;
-    }
+    // Only a file that is not there gives no frames; one that is there and
+    // cannot be read is refused.
+    std::FILE* f = open_data_file_if_there("read_sprite_frames", name);
+    if (!f) return false;
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);

@@ -4,13 +4,10 @@
 #include "gl3d/gl.h"
 #include "gl3d/render_state.h"
 #include "gl3d/texture_manager.h"
-#include "host/file_util.h"
-#include "host/paths.h"
 #include "platform/files.h"
 #include "platform/lzss.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -193,25 +190,12 @@ std::string image_file_read_for(const char* name)
     return (dot == std::string::npos ? file : file.substr(0, dot)) + ".lkz";
 }
 
-namespace {
-// The picture file opened for reading; null when it is not there. One that is
-// there but is no regular file (a FIFO, never waited on) or cannot be read
-// is refused by name.
-std::FILE* open_picture(const std::string& file)
-{
-    std::string why;
-    std::FILE* f = host_open_for_reading(host_data_file(file.c_str()), &why);
-    if (!f && errno != ENOENT && errno != ENOTDIR) refuse_data_file("load_image_file", file.c_str(), why);
-    return f;
-}
-} // namespace
-
 uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height)
 {
     if (!name) return nullptr;
     if (g_lkz_mode) {
         const std::string lkz = image_file_read_for(name);
-        std::FILE* f = open_picture(lkz);
+        std::FILE* f = open_data_file_if_there("load_image_file", lkz.c_str());
         if (!f) return nullptr;
         uint32_t w = 0, h = 0;
         uint8_t* bytes = load_lkz_image(f, &w, &h); // closes the file
@@ -226,7 +210,7 @@ uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height)
         if (height) *height = h;
         return pixels;
     }
-    std::FILE* f = open_picture(name);
+    std::FILE* f = open_data_file_if_there("load_image_file", name);
     if (!f) return nullptr;
     // A missing picture leaves its texture out; one that is there but cannot
     // be read is refused, not drawn as blank quads.

@@ -1,6 +1,7 @@
 // Small file services of the host.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -35,6 +36,11 @@ bool host_replace_file(const std::string& path, const void* data, size_t size);
 // the reason (EISDIR for a folder, EINVAL for the other kinds, otherwise the
 // system's) and why, when given, says it in words.
 std::FILE* host_open_for_reading(const std::string& path, std::string* why = nullptr);
+
+// Whether an open's errno says nothing is there (no such file, or a folder
+// on the way that is not one), as against something there that was refused
+// or could not be read.
+inline bool host_not_there(int error) { return error == ENOENT || error == ENOTDIR; }
 
 // Removes what saves interrupted by a crash or a kill left behind in folder
 // and the folders below it: their temporary files, which no running copy

@@ -59,7 +59,7 @@ bool read_file(std::string* text)
     std::string why;
     std::FILE* f = host_open_for_reading(host_settings_file(), &why);
     if (!f) {
-        if (errno != ENOENT && errno != ENOTDIR) g_fault = why;
+        if (!host_not_there(errno)) g_fault = why;
         return false;
     }
     text->resize(SETTINGS_FILE_LIMIT + 1);
@@ -274,7 +274,7 @@ bool host_settings_keep_bad_copy()
         const bool read = !std::ferror(f);
         std::fclose(f);
         if (read && got <= SETTINGS_FILE_LIMIT) return host_replace_file(bad, bytes.data(), got);
-    } else if (errno == ENOENT || errno == ENOTDIR || errno == EISDIR) {
+    } else if (host_not_there(errno) || errno == EISDIR) {
         return false; // nothing to keep, or a folder, which stays where it is
     }
     // One too large to copy, or one that is not read at all (a FIFO, a

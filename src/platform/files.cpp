@@ -38,7 +38,7 @@ std::string naming(const char* caller, const char* name)
 // not there is 196; one that is there but cannot be read is 202.
 [[noreturn]] void cannot_read(const char* caller, const char* name, int err, const std::string& why)
 {
-    bool missing = err == ENOENT || err == ENOTDIR;
+    const bool missing = host_not_there(err);
     std::string text = naming(caller, name) + "\n" + why;
     fatal_error_sub(missing ? FATAL_FILE_NOT_FOUND : FATAL_CANT_LOAD_FILE, static_cast<uint32_t>(err), text.c_str(), 0);
 }
@@ -177,6 +177,21 @@ void report_missing_data_file(const char* name, const std::string& what_is_lost)
 }
 
 void reset_missing_data_files() { g_reported_missing.clear(); }
+
+std::FILE* open_data_file_if_there(const char* caller, const char* name)
+{
+    std::string why;
+    std::FILE* f = open_data_file(name, &why);
+    if (!f && !host_not_there(errno)) refuse_data_file(caller, name, why);
+    return f;
+}
+
+bool data_file_there(const char* name, const std::string& what_is_lost)
+{
+    if (file_exists(name)) return true;
+    report_missing_data_file(name, what_is_lost);
+    return false;
+}
 
 void report_refused_file(const char* caller, const std::string& path, const std::string& reason)
 {

@@ -35,6 +35,13 @@ std::string data_file_on_disk(const char* name);
 // The same for a reader whose bad file ends the game without a box (fatal
 // 0): the message goes to the standard error only.
 [[noreturn]] void refuse_data_file_quietly(const char* caller, const char* name, const std::string& reason);
+// The data file named, opened for reading; null when it is not there. One
+// that is there but is no regular file (a FIFO, never waited on) or cannot
+// be opened ends the game as refuse_data_file does, naming the caller.
+std::FILE* open_data_file_if_there(const char* caller, const char* name);
+// Whether the data file named is there; when not, it is reported as
+// report_missing_data_file does, with what_is_lost.
+bool data_file_there(const char* name, const std::string& what_is_lost);
 // Says once a run on the standard error that a data file the game can do
 // without is missing, and what is not drawn (or heard) for it: "NAME (path
 // on disk) is missing: what_is_lost." ("is not a regular file" when

@@ -451,7 +451,7 @@ bool load_settings_file(settings_record& record)
     if (!f) {
         // Not there is the rule; anything else is told, and the store's
         // settings are taken instead.
-        if (errno != ENOENT && errno != ENOTDIR) std::fprintf(stderr, "%s: %s; it is not used.\n", path.c_str(), why.c_str());
+        if (!host_not_there(errno)) std::fprintf(stderr, "%s: %s; it is not used.\n", path.c_str(), why.c_str());
         return false;
     }
     uint8_t bytes[SETTINGS_BYTES + 1];
