@@ -131,6 +131,14 @@ void follow_stoppage(uint8_t prev, uint8_t n)
 
 bool kick_row(int row) { return row >= ROW_FREE_KICK_FIRST; }
 
+// The table's row of a free kick of the kind, or -1 for a kind it does not name.
+int free_kick_row(int kind)
+{
+    if (kind < FREE_KICK_KIND_FIRST || kind > FREE_KICK_KIND_LAST)
+        return -1;
+    return ROW_FREE_KICK_FIRST + kind - FREE_KICK_KIND_FIRST;
+}
+
 bool kick_out_row(int row) { return row == ROW_KICK_OUT || row == ROW_KICK_OUT_PERSON; }
 
 // A kick-out's own states, from its set-up until it plays on: its kick is
@@ -143,7 +151,7 @@ void count_kick_out_free_kick()
 {
     const int who = watch.play.row - ROW_KICK_OUT;
     const int kind = match_globals.free_kick_kind;
-    if (kind < 4 || kind >= FREE_KICK_KINDS)
+    if (free_kick_row(kind) < 0)
         return;
     if (!watch.out->kick_out_free_kicks[who][kind]++)
         watch.out->kick_out_free_kick_seed[who][kind] = watch.seed;
@@ -185,8 +193,8 @@ void check_kick()
     // of state: follow the award until the taker has the ball.
     if (!p.kicker_held && m.controlled_man_a) {
         p.kicker = m.controlled_man_a;
-        if (p.row >= ROW_FREE_KICK_FIRST && p.row <= ROW_FREE_KICK_LAST && m.free_kick_kind >= 4 && m.free_kick_kind <= 16)
-            p.row = ROW_FREE_KICK_FIRST + m.free_kick_kind - 4;
+        if (p.row >= ROW_FREE_KICK_FIRST && p.row <= ROW_FREE_KICK_LAST && free_kick_row(m.free_kick_kind) >= 0)
+            p.row = free_kick_row(m.free_kick_kind);
     }
     if (!p.kicker)
         return;
@@ -247,8 +255,7 @@ int start_row(uint8_t n)
         return ROW_KICK_OUT;
     }
     case FREE_KICK: {
-        const int kind = match_globals.free_kick_kind;
-        return kind >= 4 && kind <= 16 ? ROW_FREE_KICK_FIRST + kind - 4 : -1;
+        return free_kick_row(match_globals.free_kick_kind);
     }
     default: return -1;
     }
@@ -449,12 +456,12 @@ void stats_finish(int32_t ticks_run)
 namespace {
 
 // The free kick's reason as the table names it, without "free kick ".
-const char* free_kick_reason(int kind) { return row_names[ROW_FREE_KICK_FIRST + kind - 4] + 10; }
+const char* free_kick_reason(int kind) { return row_names[free_kick_row(kind)] + 10; }
 
 int32_t kick_out_free_kick_count(const MatchStats& s, int who)
 {
     int32_t n = 0;
-    for (int k = 4; k < FREE_KICK_KINDS; ++k)
+    for (int k = FREE_KICK_KIND_FIRST; k <= FREE_KICK_KIND_LAST; ++k)
         n += s.kick_out_free_kicks[who][k];
     return n;
 }
@@ -469,7 +476,7 @@ void print_kick_out_ends(std::FILE* f, const MatchStats& s, bool per_match)
             continue;
         std::fprintf(f, "  %s: after the kick a free kick %d", row_names[row], kick_out_free_kick_count(s, who));
         const char* sep = " (";
-        for (int k = 4; k < FREE_KICK_KINDS; ++k)
+        for (int k = FREE_KICK_KIND_FIRST; k <= FREE_KICK_KIND_LAST; ++k)
             if (s.kick_out_free_kicks[who][k]) {
                 std::fprintf(f, "%s%s %d", sep, free_kick_reason(k), s.kick_out_free_kicks[who][k]);
                 if (!per_match)
@@ -617,8 +624,8 @@ bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int3
         holds = false;
     }
     // Kicked, a kick-out is in play unless it goes out on the full.
-    for (int k = 4; k < FREE_KICK_KINDS; ++k)
-        if (k != 6 && s.kick_out_free_kicks[0][k]) {
+    for (int k = FREE_KICK_KIND_FIRST; k <= FREE_KICK_KIND_LAST; ++k)
+        if (k != FREE_KICK_OUT_ON_THE_FULL && s.kick_out_free_kicks[0][k]) {
             std::fprintf(f, "GATE: kick-outs ending in a free kick %s after the kick: %d, the first in seed %u\n",
                          free_kick_reason(k), s.kick_out_free_kicks[0][k], s.kick_out_free_kick_seed[0][k]);
             holds = false;

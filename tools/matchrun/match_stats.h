@@ -42,8 +42,10 @@ enum BehindKind : int { BEHIND_KICKED, BEHIND_RUSHED, BEHIND_POST, BEHIND_TOUCHE
 
 constexpr int STATE_COUNT = LAST_MATCH_STATE + 1;
 
-// Free kicks by kind, 4 to 16, indexed by the kind itself.
-constexpr int FREE_KICK_KINDS = 17;
+// The free kicks' kinds the table names, 4 to 16; counts by kind are
+// indexed by the kind itself. Kind 6 is the one a ball out on the full gives.
+constexpr int FREE_KICK_KIND_FIRST = 4, FREE_KICK_KIND_LAST = 16, FREE_KICK_KINDS = FREE_KICK_KIND_LAST + 1;
+constexpr int FREE_KICK_OUT_ON_THE_FULL = 6;
 
 // Spells counted by the second, the last bin holding all longer ones.
 constexpr int SPELL_BINS = 601;
