@@ -159,11 +159,11 @@ TEST_F(OccupancyTest, ClearSpotAheadMovesAwayFromTheOpponent)
     PlayerSlot* opp = man(0, 0);
     match_globals.active_men[0] = opp;
     match_globals.active_men_count = 1;
-    place(opp, 0, -1200); // on the right-hand end of the sweep
+    place(opp, 5000, -1200); // on the right-hand end of the sweep
     int32_t x = 5000, y = 0;
     find_clear_spot_ahead(me, &x, &y);
     EXPECT_EQ(x, 5000);
-    EXPECT_GT(y, 1000); // the far left end, away from him
+    EXPECT_GT(y, 1000); // the far left end, away from him, not onto him
     // Nobody near: every step is equally clear and the first wins.
     place(opp, 0, -20000);
     x = 5000;
