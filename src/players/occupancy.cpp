@@ -117,7 +117,7 @@ int32_t scan_pattern_around_holder(const int8_t* pattern)
     const PlayerSlot* holder = match_globals.ball_holder;
     if (!holder)
         return 0;
-    const int g = grid_of_side(holder->side);
+    const int g = opponents_grid(holder);
     const int flip = holder->side == 2 ? 1 : -1;
     int32_t sum = 0;
     for (const int8_t* p = pattern; !(p[0] == 127 && p[1] == 127); p += 3) {
