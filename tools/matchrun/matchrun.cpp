@@ -413,7 +413,9 @@ void window_transitions(bool on)
         match_hooks.screen.step_transition = headless_presentation.screen.step_transition;
         return;
     }
-    match_hooks.screen.start_transition = [](int32_t, int32_t, int32_t) { transition_ticks_left = 62; };
+    match_hooks.screen.start_transition = [](ScreenTransition, int32_t, TransitionDirection) {
+        transition_ticks_left = 62;
+    };
     match_hooks.screen.hw_transition_running = [] { return int32_t{transition_ticks_left > 0}; };
     match_hooks.screen.step_transition = [] { return int32_t{transition_ticks_left == 0}; };
 }

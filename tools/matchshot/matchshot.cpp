@@ -76,7 +76,7 @@ void load_texts()
 // path, then one frame of the match screen drawn as the game draws it.
 // Puts the match camera on a preset view, placed for the ball as the match
 // screen does.
-void choose_camera_view(int32_t view)
+void choose_camera_view(CameraView view)
 {
     match_hooks.camera.set_camera_view(view);
     const BallState& b = ball_state;
@@ -101,7 +101,7 @@ int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings
     for (int32_t t = 0; t < ticks && !headless_match_over(); ++t) headless_match_tick();
     if (view >= 0) {
         // A camera view of its own: the camera settles over a few frames.
-        choose_camera_view(view);
+        choose_camera_view(static_cast<CameraView>(view));
         for (int t = 0; t < 30 && !headless_match_over(); ++t) {
             headless_match_tick();
             if (t % 3 == 2) render_match_frame();
@@ -211,7 +211,7 @@ int main(int argc, char** argv)
     match_hooks.screen.present_frame = catch_and_present;
     int saved = 0;
     for (int view = 0; view < CAMERA_PRESETS; ++view) {
-        choose_camera_view(view);
+        choose_camera_view(static_cast<CameraView>(view));
         const BallState& b = ball_state;
         // Frames as the match screen draws them, three ticks apart (the HUD
         // slides by the ticks of each frame): the scene, then the HUD.
