@@ -646,14 +646,14 @@ void play_concatenated_sample(int32_t first_sound, uint32_t first_bytes, int32_t
     c.phrase_length = phrase_ticks(first_bytes + second_bytes);
 }
 
-void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32_t man2, int32_t priority)
+void commentate(CommentaryGroup group, int32_t team1, int32_t man1, int32_t team2, int32_t man2, int32_t priority)
 {
     CommentaryState& c = commentary;
     if (group != COMMENT_SIGN_OFF && (!sound_on() || !c.loaded || c.muted || !switched_on())) return;
     if (group >= PHRASE_GROUP_COUNT || group < -4) return;
     int32_t name1 = name_of(team1, man1), name2 = name_of(team2, man2);
     bool on_demand = false;
-    // 3. Streamed groups load one sample now.
+    // Streamed groups load one sample now.
     if (group >= 0 && phrase_group_streamed(group)) {
         const PhraseGroup& g = phrase_group(group);
         const int32_t s = random_below(g.count);
@@ -684,7 +684,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
             return;
         }
     }
-    // 4, 5.
+    // Drop the waiting event, or end the delay once it has run.
     if (group == COMMENT_DROP_WAITING) {
         c.waiting_priority = -1;
         return;
@@ -694,7 +694,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         c.delay_requested = 0;
         return;
     }
-    // 6. The speaker busy: the event may wait.
+    // The speaker busy: the event may wait.
     if (c.phrase_clock < c.phrase_length + c.gap) {
         if (group == COMMENT_SAY_WAITING) return;
         if (c.waiting_priority < 0 || (priority >= c.waiting_priority && group != c.last_group)) {
@@ -707,21 +707,21 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         }
         return;
     }
-    // 7.
+    // Say the event that waited, if any.
     if (group == COMMENT_SAY_WAITING) {
         if (c.waiting_priority < 0) return;
-        group = c.waiting_group;
+        group = static_cast<CommentaryGroup>(c.waiting_group);
         team1 = c.waiting_team1, team2 = c.waiting_team2;
         name1 = c.waiting_name1, name2 = c.waiting_name2;
         man1 = man2 = c.waiting_man;
         c.waiting_priority = -1;
         if (group < -1 || group >= PHRASE_GROUP_COUNT) return;
     }
-    // 8.
+    // Some groups draw fresh phrases before they speak.
     const bool refreshed = group == COMMENT_FIGHT_FILLER_B || group == COMMENT_REFRESHED_FILLER;
     if (refreshed && c.phrase_clock >= c.phrase_length + PHRASE_TAIL) refresh_phrase_group(group);
     if (group == COMMENT_SPECTACULAR_MARK_B) refresh_phrase_group(group);
-    // 9. The ball's part of the ground.
+    // The ball's part of the ground.
     if (group == COMMENT_BALL_POSITION || group == COMMENT_BALL_POSITION_B) {
         if (group == c.last_group) return;
         if (match_globals.previous_match_state == BOUNCE_IN_AIR) c.last_zone = 8;
@@ -741,7 +741,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         c.last_zone = zone;
         return;
     }
-    // 10. A name alone.
+    // A name alone.
     if (group == COMMENT_NAME_ALONE) {
         const NameEntry* e = entry_at(name1);
         if (!e || name1 == c.last_name) return;
@@ -756,17 +756,16 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         c.silence = -c.phrase_length;
         return;
     }
-    // 11.
+    // The group's next phrase in turn.
     GroupSlots& gs = group_slots[group];
     if (gs.slots.empty()) return;
     if (gs.resident > 1) gs.cursor = static_cast<uint16_t>((gs.cursor + 1) % gs.resident);
     const int32_t index = gs.resident > 1 && gs.cursor < gs.slots.size() ? gs.cursor : 0;
     const PhraseSlot slot = gs.slots[static_cast<size_t>(index)];
-    // 12.
+    // Not the same group twice without a silence between.
     if (group == c.last_group && c.silence < REPEAT_SILENCE) return;
-    // 13.
     c.phrase_clock = 0;
-    // 14. A named player's own phrase.
+    // A named player's own phrase.
     if (group == COMMENT_GOAL_BY_NAMED_PLAYER || group == COMMENT_GOAL_BY_NAMED_CAPTAIN ||
         group == COMMENT_SPECTACULAR_MARK_BY_NAMED) {
         const PlayerSlot* man = man_of(team1, man1);
@@ -783,7 +782,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         }
         return;
     }
-    // 15. A phrase about one of a club's named players.
+    // A phrase about one of a club's named players.
     if (club_players_group(group)) {
         int32_t team = -1, man = -1;
         if (man1 >= 0) team = team1, man = man1;
@@ -805,7 +804,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         if (s.sound >= 0) start_phrase(s.sound, s.length);
         return;
     }
-    // 16.
+    // Any other phrase, with the name or club its kind asks for.
     int32_t team = -1, name = -1;
     switch (slot.kind) {
     case 1: team = team1, name = name1; break;
@@ -824,7 +823,8 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
     if (remark_group(group)) c.last_remark_time = match_clock();
 }
 
-void set_pending_commentary(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32_t man2, int32_t priority)
+void set_pending_commentary(CommentaryGroup group, int32_t team1, int32_t man1, int32_t team2, int32_t man2,
+                            int32_t priority)
 {
     pending_commentary = CommentaryEvent{group, team1, man1, team2, man2, priority};
 }
@@ -846,10 +846,10 @@ void flush_pending_commentary()
     if (commentary.delay_requested) {
         commentary.waiting_priority = -1;
         commentate(COMMENT_DELAY_GATE, -1, -1, -1, -1, 1000);
-        commentate(e.group, e.team1, e.man1, e.team2, e.man2, e.priority);
+        commentate(static_cast<CommentaryGroup>(e.group), e.team1, e.man1, e.team2, e.man2, e.priority);
         commentary.delay_requested = 0;
     } else {
-        commentate(e.group, e.team1, e.man1, e.team2, e.man2, e.priority);
+        commentate(static_cast<CommentaryGroup>(e.group), e.team1, e.man1, e.team2, e.man2, e.priority);
     }
 }
 
@@ -864,7 +864,7 @@ void unmute_commentary() { commentary.muted = 0; }
 
 bool commentary_within_phrase() { return commentary.phrase_clock < commentary.phrase_length + PHRASE_TAIL; }
 
-void say_unless_speaking(int32_t group)
+void say_unless_speaking(CommentaryGroup group)
 {
     if (group <= 0 || group >= PHRASE_GROUP_COUNT) return;
     if (group != COMMENT_SPECTACULAR_MARK_B && commentary_within_phrase()) return;
@@ -1020,7 +1020,8 @@ void choose_situation_remark()
     if (state == AFTER_TOSS) {
         const int32_t ca = club_of(0), cb = club_of(1);
         const uint8_t sa = ca >= 0 ? m.commentary_order[ca] : 0, sb = cb >= 0 ? m.commentary_order[cb] : 0;
-        int32_t group, flag;
+        CommentaryGroup group;
+        int32_t flag;
         if (random_bit()) group = COMMENT_CLUB_COMPARISON_B, flag = sa >= sb ? 1 : 0;
         else group = COMMENT_CLUB_COMPARISON_A, flag = sa < sb ? 1 : 0;
         c.club_group_said = group;
@@ -1072,7 +1073,7 @@ void choose_situation_remark()
     if (!r) return;
     if (state != PLAY_ON && (state == c.last_remark_state || c.club_group_said < 0 || zone == 8)) return;
     r->chosen = 1;
-    if (r->group != COMMENT_NO_GROUP) commentate(r->group, f, -1, f, -1, 501);
+    if (r->group != COMMENT_NO_GROUP) commentate(static_cast<CommentaryGroup>(r->group), f, -1, f, -1, 501);
     c.last_remark_state = state;
 }
 

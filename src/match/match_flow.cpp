@@ -80,7 +80,7 @@ void reset_human_contests()
 void start_both_overlays()
 {
     for (int t = 0; t < 2; ++t) {
-        presentation::init_team_overlay(&team_records[t], 0, 4);
+        presentation::init_team_overlay(&team_records[t], OVERLAY_RING, 4);
         presentation::arrange_overlay_ring(&team_records[t], 0, 0, 4);
     }
 }
@@ -98,7 +98,7 @@ void encroachment_check()
             m.offender = man;
             check_period_end();
             m.return_match_state = FREE_KICK;
-            award_free_kick(nullptr, 14);
+            award_free_kick(nullptr, FREE_KICK_ENCROACHING);
             break;
         }
     }
@@ -126,7 +126,7 @@ void play_on_tick()
         m.offending_side = holder->side;
         m.mark_x = holder->x;
         m.mark_y = holder->y;
-        award_free_kick(nullptr, 7);
+        award_free_kick(nullptr, FREE_KICK_RUNNING_TOO_FAR);
     }
 }
 
@@ -162,7 +162,7 @@ void fight_tick()
         set_match_state(m.return_match_state);
         return;
     }
-    presentation::set_camera_for_situation(mx, height, my, d <= 1280 ? 20 : 30, 7);
+    presentation::set_camera_for_situation(mx, height, my, d <= 1280 ? 20 : 30, VIEW_SITUATION);
     presentation::set_camera_look_at(mx, FIGHTERS_HEIGHT, my);
 }
 
@@ -174,7 +174,7 @@ void set_kick_start_tick()
     human_contest_upkeep(m.controlled_man_b);
     if (!kicker || !kicker->arrived || !men_in_place_for_state(SET_KICK_START))
         return;
-    give_ball_action(43, 0);
+    give_ball_action(ACT_SET_SHOT, 0);
     pick_disposal_target(kicker);
     presentation::setup_all_camera_presets(kicker->x, kicker->z, kicker->y);
     set_match_state(awarded_team()->setup_choice == 1 ? KICK_OUT_FORMING_FIRST : KICK_PENDING);
@@ -204,7 +204,7 @@ void set_kick_flight_tick()
     // while the clock ran.
     if (!wide && ((b.z >> 16) > 608 || (m.ball_holder && m.ball_holder != m.last_kicker) ||
                   (b.bounce_count && !m.ball_holder))) {
-        presentation::set_camera_view(3);
+        presentation::set_camera_view(VIEW_MATCH);
         m.restart_countdown = 0;
         set_match_state(PLAY_ON);
     } else if (b.bounce_count && wide) {
@@ -212,7 +212,7 @@ void set_kick_flight_tick()
         m.awarded_side = m.offending_side;
         m.offending_side = a;
         m.offender = m.last_kicker;
-        award_free_kick(nullptr, 6);
+        award_free_kick(nullptr, FREE_KICK_OUT_ON_THE_FULL);
     }
 }
 
@@ -253,8 +253,8 @@ void centre_bounce_ready_tick()
         }
         set_match_state(BOUNCE_SIREN);
     } else {
-        presentation::update_team_overlay(&team_records[0], 1, 4);
-        presentation::update_team_overlay(&team_records[1], 1, 4);
+        presentation::update_team_overlay(&team_records[0], OVERLAY_CLOSE_UP, 4);
+        presentation::update_team_overlay(&team_records[1], OVERLAY_CLOSE_UP, 4);
     }
 }
 
@@ -283,7 +283,7 @@ void bounce_in_air_tick()
             m.awarded_side = static_cast<int16_t>(man->side == 1 ? 2 : 1);
             m.offending_side = man->side;
             m.offender = man;
-            award_free_kick(nullptr, 16);
+            award_free_kick(nullptr, FREE_KICK_CENTRE_SQUARE);
             return;
         }
     }
@@ -301,19 +301,19 @@ void exit_tick()
         if (full_time)
             m.flow_flags |= LEAVE_OVER;
     } else {
-        start_screen_transition(4, 1000, nullptr);
+        start_screen_transition(TRANSITION_TO_BOTTOM, 1000, nullptr);
         m.leave_flags = full_time ? CLOCK_FROZEN + CLOCK_STOPPED : CLOCK_FROZEN;
     }
     m.ticks_halted = 1;
-    m.init_mode = full_time ? 0 : 2;
+    m.init_mode = full_time ? INIT_NEW_MATCH : INIT_SWAP_ENDS_FULL;
     m.leave_exit_code = m.init_mode;
 }
 
 void pre_match_tick()
 {
     MatchGlobals& m = M();
-    presentation::set_camera_for_situation(0, 256, 0, 25, 7);
-    int32_t event = COMMENT_OPENING;
+    presentation::set_camera_for_situation(0, 256, 0, 25, VIEW_SITUATION);
+    CommentaryGroup event = COMMENT_OPENING;
     if (m.game_type == GAME_FINAL_8) {
         switch (game_settings.finals_week) {
         case 2: event = COMMENT_FINALS_OPENING_WEEK_2; break;
@@ -450,8 +450,8 @@ void throw_in_ready_tick()
 {
     if (!both_chosen())
         return;
-    set_official_job(field_umpire(), 23);
-    set_official_job(boundary_umpire_of_throw(), 37);
+    set_official_job(field_umpire(), JOB_SIGNAL_THROW_IN);
+    set_official_job(boundary_umpire_of_throw(), JOB_THROW_BALL_IN);
     clear_contest_flag_all();
     set_match_state(THROW_IN_IN_AIR);
 }
@@ -462,7 +462,7 @@ void mark_tick()
     PlayerSlot* kicker = m.controlled_man_a;
     human_contest_upkeep(kicker);
     if (play_on_test()) {
-        set_official_job(field_umpire(), 20);
+        set_official_job(field_umpire(), JOB_SIGNAL_PLAY_ON);
         set_match_state(PLAY_ON);
         return;
     }
@@ -473,7 +473,7 @@ void mark_tick()
             pick_disposal_target(kicker);
             m.kick_direction = static_cast<uint8_t>(vector_angle(m.mark_x - kicker->x, m.mark_y - kicker->y));
             set_match_state(MARK_KICK_PENDING);
-            give_ball_action(43, 0);
+            give_ball_action(ACT_SET_SHOT, 0);
         }
     }
     encroachment_check();
@@ -516,7 +516,7 @@ void free_kick_tick()
     // No man on the mark stands nowhere: only the kicker is waited for.
     if (kicker && (!on_mark || on_mark->arrived) && m.ball_holder == kicker && kicker->action != 4 && kicker->arrived) {
         m.restart_pending = 0;
-        give_ball_action(43, 0);
+        give_ball_action(ACT_SET_SHOT, 0);
         pick_disposal_target(kicker);
         set_match_state(MARK_KICK_PENDING);
     }
@@ -534,7 +534,7 @@ void bounce_siren_tick()
             presentation::set_pending_commentary((game_random() & 1) ? COMMENT_UNDER_WAY : COMMENT_FIRST_QUARTER_UNDER_WAY, -1, -1, -1, -1, 102);
             presentation::flush_pending_commentary();
             if (!field_umpire()->official_job)
-                set_official_job(field_umpire(), 11);
+                set_official_job(field_umpire(), JOB_START_OF_PLAY);
         }
     }
     if (men_in_place_for_state(BOUNCE_SIREN) && !(field_umpire()->man_flags & MAN_BUSY) && run_interchanges() == 1)
@@ -562,8 +562,8 @@ void ball_up_ready_tick()
         team.option_chosen = 0;
         team.option_choice = 255;
     }
-    presentation::update_team_overlay(&team_records[0], 0, 4);
-    presentation::update_team_overlay(&team_records[1], 0, 4);
+    presentation::update_team_overlay(&team_records[0], OVERLAY_TURN_RING, 4);
+    presentation::update_team_overlay(&team_records[1], OVERLAY_TURN_RING, 4);
     PlayerSlot* u = field_umpire();
     if (men_in_place_for_state(BALL_UP_READY) && m.umpire_has_ball &&
         u->facing == static_cast<uint8_t>(u->wanted_facing)) {
@@ -655,7 +655,7 @@ void kick_out_setup_tick()
                 aim_kick_out_at(clamp16(kicker->x + dir * 8960), 0);
                 set_ball_action(kicker, plan == 0 ? 43 : 42);
             } else {
-                give_ball_action(43, 0);
+                give_ball_action(ACT_SET_SHOT, 0);
                 aim_person_kick_out(kicker, kicking->side == 2 ? 64 : 192, 8960, AimReach::AS_GIVEN);
             }
         } else if (kicker && plan == 2) {
@@ -671,7 +671,7 @@ void kick_out_setup_tick()
                 set_ball_action(kicker, 43);
                 aim_kick_out_at(clamp16(kicker->x + fixed_sin(angle, distance)), clamp16(kicker->y + fixed_cos(angle, distance)));
             } else {
-                give_ball_action(43, 0);
+                give_ball_action(ACT_SET_SHOT, 0);
                 aim_person_kick_out(kicker, angle, distance, AimReach::HIS_LONGEST_KICK);
             }
         } else if (kicker && !m.kick_out_human) {
@@ -687,7 +687,7 @@ void kick_out_setup_tick()
         set_match_state(KICK_OUT_FORMING_PLAN_7);
     } else {
         if (m.kick_out_human)
-            give_ball_action(43, 0);
+            give_ball_action(ACT_SET_SHOT, 0);
         m.restart_countdown = 0;
         set_match_state(SET_KICK_START);
     }
@@ -710,7 +710,7 @@ void kick_out_forming_tick()
     // Once: given again each tick it would stop the meter of a kicker who
     // has started his kick.
     if (m.kick_out_human && m.controlled_man_a && m.controlled_man_a->set_action != 42)
-        give_ball_action(42, 1);
+        give_ball_action(ACT_KICK_FROM_MARK, 1);
     TeamRecord* awarded = awarded_team();
     if (!awarded->option_chosen)
         return;
@@ -793,7 +793,7 @@ void update_match_flow()
     PlayerSlot* u = field_umpire();
     if ((m.flow_flags & TIME_ON) && m.match_state != PLAY_ON && !(u->man_flags & MAN_BUSY) && !m.umpire_with_ball &&
         !m.time_on_signalled && !play_has_stopped()) {
-        set_official_job(u, 14);
+        set_official_job(u, JOB_SIGNAL_TIME_ON_OFF);
         m.time_on_signalled = 1;
     }
     repeat_owed_prompt();
@@ -863,7 +863,7 @@ void leave_after_countdown(bool full_time)
     if (presentation::message_banner_busy() || presentation::commentary_within_phrase() || m.restart_countdown != 0)
         return;
     presentation::flush_pending_commentary();
-    presentation::set_camera_for_situation(0, 256, 0, 25, 7);
+    presentation::set_camera_for_situation(0, 256, 0, 25, VIEW_SITUATION);
     if (presentation::commentary_speaks() && presentation::commentary_within_phrase())
         m.restart_countdown = presentation::phrase_remaining_ticks() + 310;
     else

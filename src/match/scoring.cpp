@@ -41,7 +41,7 @@ constexpr uint16_t MARK_GOAL = 8;
 constexpr uint16_t MARK_BEHIND = 16;
 constexpr int32_t END_BANNER_KIND = 2;
 
-void say_scorer(int32_t event, int32_t priority)
+void say_scorer(CommentaryGroup event, int32_t priority)
 {
     const PlayerSlot* s = match_globals.last_kicker;
     presentation::commentate(event, s ? s->team_index : -1, s ? s->number : -1, -1, -1, priority);
@@ -133,7 +133,7 @@ void watch_score()
     MatchGlobals& m = match_globals;
     BallState& b = ball_state;
     PlayerSlot* scorer = m.last_kicker;
-    // 1. A post: a behind even when it goes on through.
+    // A post: a behind even when it goes on through.
     if (b.flight_flags & MARK_POST) {
         if (scorer) {
             presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
@@ -143,7 +143,9 @@ void watch_score()
         set_match_state(BEHIND);
         return;
     }
-    // 2.
+    // Between the goal posts: a goal when kicked off the boot through the end
+    // the kicker attacks; carried or knocked through, or through his own end,
+    // a behind; a ball coming back into the ground, nothing.
     if (b.flight_flags & MARK_GOAL) {
         presentation::clear_pending_commentary();
         presentation::drop_queued_commentary();
@@ -179,7 +181,7 @@ void watch_score()
                 if (presentation::find_player_name_sample(club, scorer->line_up_index) >= 0) {
                     if (game_random() & 1) {
                         say_scorer(COMMENT_GOAL, 150);
-                        say_scorer(COMMENT_CLUB_PLAYERS_FIRST + club, 150);
+                        say_scorer(static_cast<CommentaryGroup>(COMMENT_CLUB_PLAYERS_FIRST + club), 150);
                     } else if (scorer->team && scorer == scorer->team->captain) {
                         say_scorer(COMMENT_GOAL_BY_NAMED_CAPTAIN, 200);
                     } else {
@@ -195,7 +197,7 @@ void watch_score()
             }
         }
     }
-    // 3.
+    // Between a goal post and a behind post.
     if (b.flight_flags & MARK_BEHIND) {
         presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
         if (scorer)

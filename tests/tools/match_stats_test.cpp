@@ -6,6 +6,7 @@
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "match/two_teams.h"
+#include "players/movement.h"
 
 #include <gtest/gtest.h>
 
@@ -77,10 +78,10 @@ public:
         ball_state.flight_flags = 0;
         tick();
     }
-    void free_kick(int kind, int awarded_side)
+    void free_kick(FreeKickKind kind, int awarded_side)
     {
         MatchGlobals& m = match_globals;
-        m.free_kick_kind = static_cast<uint16_t>(kind);
+        m.free_kick_kind = kind;
         m.awarded_side = static_cast<int16_t>(awarded_side);
         m.controlled_man_a = nullptr;
         enter(FREE_KICK);
@@ -145,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                         s.touched();
                         s.taken_by(s.team_mate());
                         s.tick();
-                        s.free_kick(9, 2);
+                        s.free_kick(FREE_KICK_TOO_SLOW, 2);
                     },
-                    END_FREE_KICK, 9, false},
+                    END_FREE_KICK, FREE_KICK_TOO_SLOW, false},
         KickOutCase{"TakenOnTheFullThenPlayOn",
                     [](Script& s) {
                         s.kick();
@@ -187,22 +188,23 @@ INSTANTIATE_TEST_SUITE_P(
                         ball_state.bounce_count = 1;
                         s.enter(PLAY_ON);
                         s.tick();
-                        s.free_kick(11, 2);
+                        s.free_kick(FREE_KICK_BOUNCED_OUT, 2);
                     },
-                    END_FREE_KICK, 11, true},
+                    END_FREE_KICK, FREE_KICK_BOUNCED_OUT, true},
         KickOutCase{"OutOnTheFull", [](Script& s) {
                         s.kick();
-                        s.free_kick(6, 2);
+                        s.free_kick(FREE_KICK_OUT_ON_THE_FULL, 2);
                     },
-                    END_FREE_KICK, 6, true},
+                    END_FREE_KICK, FREE_KICK_OUT_ON_THE_FULL, true},
         // The other side encroached as it flew: the kicking side's free kick,
         // the kick-out itself in play.
         KickOutCase{"EncroachedOnInFlight", [](Script& s) {
                         s.kick();
-                        s.free_kick(14, 1);
+                        s.free_kick(FREE_KICK_ENCROACHING, 1);
                     },
                     END_INTO_PLAY, 0, true},
-        KickOutCase{"TooSlowBeforeTheKick", [](Script& s) { s.free_kick(9, 2); }, END_FREE_KICK, 0, true}),
+        KickOutCase{"TooSlowBeforeTheKick", [](Script& s) { s.free_kick(FREE_KICK_TOO_SLOW, 2); }, END_FREE_KICK, 0,
+                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The siren can come a tick after a behind's kick-out is set up: a kick-out
@@ -255,7 +257,7 @@ TEST(CarriedBehinds, AMarksTakerCarryingItThroughUnkicked)
         {"handed on", [](Script& s, PlayerSlot*) { s.taken_by(s.kicker()); }, 0},
         // Over the line in his kick's last stride, the ball not yet off his
         // boot: a kick, as good as.
-        {"kicking", [](Script&, PlayerSlot* taker) { taker->man_flags = 0x0002; }, 0},
+        {"kicking", [](Script&, PlayerSlot* taker) { taker->man_flags = MAN_KICKING; }, 0},
     };
     for (const Case& c : cases) {
         Script s;
@@ -288,7 +290,7 @@ TEST(CarriedBehinds, AMarksTakerCarryingItThroughUnkicked)
 // share under 90%.
 TEST(KickOutGate, OneKickedOutOfTheGroundWasKicked)
 {
-    for (const int last_kind : {6, 11, 9}) {
+    for (const FreeKickKind last_kind : {FREE_KICK_OUT_ON_THE_FULL, FREE_KICK_BOUNCED_OUT, FREE_KICK_TOO_SLOW}) {
         Script s;
         for (int i = 0; i < 8; ++i) {
             s.kick_out_formed();
@@ -298,9 +300,9 @@ TEST(KickOutGate, OneKickedOutOfTheGroundWasKicked)
         }
         for (int i = 0; i < 2; ++i) {
             s.kick_out_formed();
-            if (last_kind != 9)
+            if (last_kind != FREE_KICK_TOO_SLOW)
                 s.kick();
-            if (last_kind == 11) {
+            if (last_kind == FREE_KICK_BOUNCED_OUT) {
                 ball_state.bounce_count = 1;
                 s.enter(PLAY_ON);
                 ball_state.bounce_count = 0;
@@ -309,7 +311,8 @@ TEST(KickOutGate, OneKickedOutOfTheGroundWasKicked)
         }
         s.finish();
         std::string said;
-        EXPECT_EQ(kick_out_gate(s.stats, 90, &said), last_kind != 9) << "kind " << last_kind << ": " << said;
+        EXPECT_EQ(kick_out_gate(s.stats, 90, &said), last_kind != FREE_KICK_TOO_SLOW)
+            << "kind " << int(last_kind) << ": " << said;
     }
 }
 
@@ -318,12 +321,12 @@ TEST(KickOutGate, OneKickedOutOfTheGroundWasKicked)
 TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
 {
     MatchStats total, a, b;
-    a.kick_out_free_kicks[0][6] = 1;
-    a.kick_out_free_kick_seed[0][6] = 11;
-    b.kick_out_free_kicks[0][6] = 2;
-    b.kick_out_free_kick_seed[0][6] = 12;
-    b.kick_out_free_kicks[0][9] = 1;
-    b.kick_out_free_kick_seed[0][9] = 12;
+    a.kick_out_free_kicks[0][FREE_KICK_OUT_ON_THE_FULL] = 1;
+    a.kick_out_free_kick_seed[0][FREE_KICK_OUT_ON_THE_FULL] = 11;
+    b.kick_out_free_kicks[0][FREE_KICK_OUT_ON_THE_FULL] = 2;
+    b.kick_out_free_kick_seed[0][FREE_KICK_OUT_ON_THE_FULL] = 12;
+    b.kick_out_free_kicks[0][FREE_KICK_TOO_SLOW] = 1;
+    b.kick_out_free_kick_seed[0][FREE_KICK_TOO_SLOW] = 12;
     b.kick_outs_cut_short[0] = 1;
     b.carried_behinds = 2;
     b.carried_behind_seed = 12;
@@ -334,10 +337,10 @@ TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
     EXPECT_EQ(total.carried_behinds, 2);
     EXPECT_EQ(total.carried_behind_seed, 12u) << "the first match with one, not the first match";
     EXPECT_EQ(total.kick_out_plans[6][END_FREE_KICK], 2);
-    EXPECT_EQ(total.kick_out_free_kicks[0][6], 3);
-    EXPECT_EQ(total.kick_out_free_kick_seed[0][6], 11u);
-    EXPECT_EQ(total.kick_out_free_kicks[0][9], 1);
-    EXPECT_EQ(total.kick_out_free_kick_seed[0][9], 12u);
+    EXPECT_EQ(total.kick_out_free_kicks[0][FREE_KICK_OUT_ON_THE_FULL], 3);
+    EXPECT_EQ(total.kick_out_free_kick_seed[0][FREE_KICK_OUT_ON_THE_FULL], 11u);
+    EXPECT_EQ(total.kick_out_free_kicks[0][FREE_KICK_TOO_SLOW], 1);
+    EXPECT_EQ(total.kick_out_free_kick_seed[0][FREE_KICK_TOO_SLOW], 12u);
     EXPECT_EQ(total.kick_outs_cut_short[0], 1);
 }
 
