@@ -77,10 +77,10 @@ void aim(CameraPreset* c, double lx, double ly, double lz, bool want_pitch, bool
 void camera_update(CameraPreset* c)
 {
     if (!c) return;
-    // 1. Aim.
+    // Aim at the point looked at.
     if (c->flags & (CAM_AIM_PITCH | CAM_AIM_YAW))
         aim(c, c->look_at[0], c->look_at[1], c->look_at[2], c->flags & CAM_AIM_PITCH, c->flags & CAM_AIM_YAW);
-    // 2. Angles.
+    // Ease the angles toward their targets.
     if (c->flags & (CAM_EASE_PITCH | CAM_EASE_YAW)) {
         if (c->flags & CAM_EASE_PITCH)
             ease_angle(c, c->pitch, c->pitch_target, c->pitch_velocity, c->pitch_acceleration, true);
@@ -88,7 +88,7 @@ void camera_update(CameraPreset* c)
         c->ipitch = static_cast<int32_t>(std::lround(c->pitch));
         c->iyaw = static_cast<int32_t>(std::lround(c->yaw));
     }
-    // 3. Destination kept `distance` from the anchor.
+    // The destination kept `distance` from the anchor.
     if (c->flags & (CAM_DERIVE_X | CAM_DERIVE_Y | CAM_DERIVE_Z)) {
         double off[3];
         for (int i = 0; i < 3; ++i)
@@ -102,7 +102,7 @@ void camera_update(CameraPreset* c)
                 if (c->flags & (CAM_DERIVE_X << i)) c->destination[i] = c->anchor[i] - std::trunc(off[i] * k);
         }
     }
-    // 4. Position.
+    // Ease the position toward the destination, within the top speed.
     if (c->flags & (CAM_MOVE_X | CAM_MOVE_Y | CAM_MOVE_Z)) {
         for (int i = 0; i < 3; ++i) {
             if (!(c->flags & (CAM_MOVE_X << i))) continue;
@@ -128,7 +128,7 @@ void camera_update(CameraPreset* c)
         c->iy = static_cast<int32_t>(std::lround(c->position[1]));
         c->iz = static_cast<int32_t>(std::lround(c->position[2]));
     }
-    // 5. Field of view.
+    // Narrow or widen the field of view toward its target.
     if (c->fov_target == 0) c->fov_target = c->fov_current = c->fov_base = c->fov_out = 50.0;
     if (c->fov_current == 0) {
         c->fov_current = c->fov_target;

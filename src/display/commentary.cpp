@@ -653,7 +653,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
     if (group >= PHRASE_GROUP_COUNT || group < -4) return;
     int32_t name1 = name_of(team1, man1), name2 = name_of(team2, man2);
     bool on_demand = false;
-    // 3. Streamed groups load one sample now.
+    // Streamed groups load one sample now.
     if (group >= 0 && phrase_group_streamed(group)) {
         const PhraseGroup& g = phrase_group(group);
         const int32_t s = random_below(g.count);
@@ -684,7 +684,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
             return;
         }
     }
-    // 4, 5.
+    // Drop the waiting event, or end the delay once it has run.
     if (group == COMMENT_DROP_WAITING) {
         c.waiting_priority = -1;
         return;
@@ -694,7 +694,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         c.delay_requested = 0;
         return;
     }
-    // 6. The speaker busy: the event may wait.
+    // The speaker busy: the event may wait.
     if (c.phrase_clock < c.phrase_length + c.gap) {
         if (group == COMMENT_SAY_WAITING) return;
         if (c.waiting_priority < 0 || (priority >= c.waiting_priority && group != c.last_group)) {
@@ -707,7 +707,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         }
         return;
     }
-    // 7.
+    // Say the event that waited, if any.
     if (group == COMMENT_SAY_WAITING) {
         if (c.waiting_priority < 0) return;
         group = c.waiting_group;
@@ -717,11 +717,11 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         c.waiting_priority = -1;
         if (group < -1 || group >= PHRASE_GROUP_COUNT) return;
     }
-    // 8.
+    // Some groups draw fresh phrases before they speak.
     const bool refreshed = group == COMMENT_FIGHT_FILLER_B || group == COMMENT_REFRESHED_FILLER;
     if (refreshed && c.phrase_clock >= c.phrase_length + PHRASE_TAIL) refresh_phrase_group(group);
     if (group == COMMENT_SPECTACULAR_MARK_B) refresh_phrase_group(group);
-    // 9. The ball's part of the ground.
+    // The ball's part of the ground.
     if (group == COMMENT_BALL_POSITION || group == COMMENT_BALL_POSITION_B) {
         if (group == c.last_group) return;
         if (match_globals.previous_match_state == BOUNCE_IN_AIR) c.last_zone = 8;
@@ -741,7 +741,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         c.last_zone = zone;
         return;
     }
-    // 10. A name alone.
+    // A name alone.
     if (group == COMMENT_NAME_ALONE) {
         const NameEntry* e = entry_at(name1);
         if (!e || name1 == c.last_name) return;
@@ -756,17 +756,16 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         c.silence = -c.phrase_length;
         return;
     }
-    // 11.
+    // The group's next phrase in turn.
     GroupSlots& gs = group_slots[group];
     if (gs.slots.empty()) return;
     if (gs.resident > 1) gs.cursor = static_cast<uint16_t>((gs.cursor + 1) % gs.resident);
     const int32_t index = gs.resident > 1 && gs.cursor < gs.slots.size() ? gs.cursor : 0;
     const PhraseSlot slot = gs.slots[static_cast<size_t>(index)];
-    // 12.
+    // Not the same group twice without a silence between.
     if (group == c.last_group && c.silence < REPEAT_SILENCE) return;
-    // 13.
     c.phrase_clock = 0;
-    // 14. A named player's own phrase.
+    // A named player's own phrase.
     if (group == COMMENT_GOAL_BY_NAMED_PLAYER || group == COMMENT_GOAL_BY_NAMED_CAPTAIN ||
         group == COMMENT_SPECTACULAR_MARK_BY_NAMED) {
         const PlayerSlot* man = man_of(team1, man1);
@@ -783,7 +782,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         }
         return;
     }
-    // 15. A phrase about one of a club's named players.
+    // A phrase about one of a club's named players.
     if (club_players_group(group)) {
         int32_t team = -1, man = -1;
         if (man1 >= 0) team = team1, man = man1;
@@ -805,7 +804,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
         if (s.sound >= 0) start_phrase(s.sound, s.length);
         return;
     }
-    // 16.
+    // Any other phrase, with the name or club its kind asks for.
     int32_t team = -1, name = -1;
     switch (slot.kind) {
     case 1: team = team1, name = name1; break;

@@ -21,25 +21,33 @@
 
 namespace {
 
+// Whom a banner names after its texts.
+enum BannerNames : int8_t { NAMES_NOBODY, NAMES_OFFENDER, NAMES_OFFENDERS_CLUB };
+
 struct KindRow {
-    uint16_t kind;
+    FreeKickKind kind;
     uint16_t texts[6]; // ending TEXT_END
-    int8_t name;       // 0 none, 1 the offender's name, 2 the offender's club last
-    int8_t umpire_job; // field umpire's job; -1 none, -2 the nearer boundary umpire's 33
+    BannerNames name;
+    OfficialJob umpire_job; // the field umpire's, but a boundary umpire's goes to the one nearer the mark
     bool only_when_free; // only when no other banner shows
 };
 
-// Banners and signals by kind of free kick; kind 9 is built apart, and the
-// free kicks that name the awarded club (kinds 4, 6, 7) have their banners.
+// Banners and signals by kind of free kick; the one for being too slow is
+// built apart, and the free kicks that name the awarded club (holding the
+// ball, out on the full, running too far) have their banners.
 constexpr KindRow kind_rows[] = {
-    {4, {TEXT_END}, 0, 26, false},
-    {6, {TEXT_END}, 0, -2, false},
-    {7, {TEXT_END}, 0, 17, false},
-    {10, {TEXT_PUSH_IN_THE_BACK_BY, TEXT_END}, 1, 24, true},
-    {11, {TEXT_DELIBERATELY_OUT_BY, TEXT_END}, 2, 26, false},
-    {14, {TEXT_ENCROACHING_FREE_KICK, TEXT_ENCROACHING_BY, TEXT_END}, 1, 22, true},
-    {15, {TEXT_ILLEGAL_TACKLE_BY, TEXT_END}, 1, 22, true},
-    {16, {TEXT_INSIDE_CENTRE_CIRCLE, TEXT_GAP, TEXT_END}, 0, 22, true},
+    {FREE_KICK_HOLDING_THE_BALL, {TEXT_END}, NAMES_NOBODY, JOB_SIGNAL_HOLDING_THE_BALL, false},
+    {FREE_KICK_OUT_ON_THE_FULL, {TEXT_END}, NAMES_NOBODY, JOB_SIGNAL_OUT_ON_THE_FULL, false},
+    {FREE_KICK_RUNNING_TOO_FAR, {TEXT_END}, NAMES_NOBODY, JOB_SIGNAL_NO_BOUNCE, false},
+    {FREE_KICK_PUSH_IN_THE_BACK, {TEXT_PUSH_IN_THE_BACK_BY, TEXT_END}, NAMES_OFFENDER, JOB_SIGNAL_PUSH_IN_THE_BACK,
+     true},
+    {FREE_KICK_OUT_DELIBERATELY, {TEXT_DELIBERATELY_OUT_BY, TEXT_END}, NAMES_OFFENDERS_CLUB,
+     JOB_SIGNAL_HOLDING_THE_BALL, false},
+    {FREE_KICK_ENCROACHING, {TEXT_ENCROACHING_FREE_KICK, TEXT_ENCROACHING_BY, TEXT_END}, NAMES_OFFENDER,
+     JOB_SIGNAL_FREE_KICK, true},
+    {FREE_KICK_ILLEGAL_TACKLE, {TEXT_ILLEGAL_TACKLE_BY, TEXT_END}, NAMES_OFFENDER, JOB_SIGNAL_FREE_KICK, true},
+    {FREE_KICK_CENTRE_SQUARE, {TEXT_INSIDE_CENTRE_CIRCLE, TEXT_GAP, TEXT_END}, NAMES_NOBODY, JOB_SIGNAL_FREE_KICK,
+     true},
 };
 
 void clear_play_on_warnings()
@@ -61,27 +69,27 @@ namespace {
 uint16_t club_text_of(const PlayerSlot* man) { return club_text(man ? man->team : nullptr); }
 
 
-void banner_and_signal(int32_t kind)
+void banner_and_signal(FreeKickKind kind)
 {
     MatchGlobals& m = match_globals;
     PlayerSlot* field = &official_slots[FIELD_UMPIRE];
-    if (kind == 9) {
+    if (kind == FREE_KICK_TOO_SLOW) {
         // Awarded to the man who stood the mark: his club's name.
         if (m.controlled_man_b) {
             const uint16_t ids[] = {club_text_of(m.controlled_man_b), TEXT_GAP, TEXT_TOOK_TOO_LONG, TEXT_END};
             show_banner_texts(2, ids, nullptr);
-            set_official_job(field, 22);
+            set_official_job(field, JOB_SIGNAL_FREE_KICK);
         }
         return;
     }
     for (const KindRow& row : kind_rows) {
         if (row.kind != kind)
             continue;
-        if (kind == 4)
+        if (kind == FREE_KICK_HOLDING_THE_BALL)
             free_kick_banner_c();
-        else if (kind == 6)
+        else if (kind == FREE_KICK_OUT_ON_THE_FULL)
             free_kick_banner_a();
-        else if (kind == 7)
+        else if (kind == FREE_KICK_RUNNING_TOO_FAR)
             free_kick_banner_b();
         else if (!(row.only_when_free && presentation::message_banner_busy())) {
             uint16_t ids[8];
@@ -91,18 +99,18 @@ void banner_and_signal(int32_t kind)
                     break;
                 ids[n++] = t;
             }
-            if (row.name == 2)
+            if (row.name == NAMES_OFFENDERS_CLUB)
                 ids[n++] = club_text_of(m.offender);
             ids[n] = TEXT_END;
             const char* name = nullptr;
-            if (row.name == 1 && m.offender && m.offender->person)
+            if (row.name == NAMES_OFFENDER && m.offender && m.offender->person)
                 name = player_name(m.offender->person);
             show_banner_texts(2, ids, name);
         }
-        if (row.umpire_job == -2)
-            set_official_job(&official_slots[nearer_boundary_umpire()], 33);
-        else if (row.umpire_job > 0)
-            set_official_job(field, static_cast<uint8_t>(row.umpire_job));
+        if (row.umpire_job == JOB_SIGNAL_OUT_ON_THE_FULL)
+            set_official_job(&official_slots[nearer_boundary_umpire()], row.umpire_job);
+        else if (row.umpire_job != JOB_NONE)
+            set_official_job(field, row.umpire_job);
         return;
     }
 }
@@ -134,21 +142,20 @@ bool period_guard_holds()
     return false;
 }
 
-void award_free_kick(PlayerSlot* man, int32_t kind)
+void award_free_kick(PlayerSlot* man, FreeKickKind kind)
 {
     MatchGlobals& m = match_globals;
-    // 1.
+    // A man standing the mark of a set kick under way ends his spoil.
     clear_play_on_warnings();
-    m.free_kick_kind = static_cast<uint16_t>(kind);
+    m.free_kick_kind = kind;
     const uint8_t s = m.match_state;
     if ((s == MARK || s == MARK_KICK_PENDING || s == IDLE_56) && m.controlled_man_b &&
         m.controlled_man_b->secondary_animation)
         set_man_animation(m.controlled_man_b, ANIM_FINISH_MARK_SPOIL, 0, 4.0);
     m.banner_blocked = 0;
-    // 2.
     if (period_guard_holds())
         return;
-    // 3. No kicker: no award.
+    // The kicker: the man given, else his side's nearest the spot. No kicker: no award.
     PlayerSlot* kicker = man ? man : find_man_near_point(m.awarded_side, m.mark_x, m.mark_y);
     if (!kicker)
         return;
@@ -158,16 +165,16 @@ void award_free_kick(PlayerSlot* man, int32_t kind)
         ++kicker->team->free_kicks;
     ++kicker->free_kicks_won;
     kicker->man_flags = static_cast<uint16_t>(kicker->man_flags & ~(2 | 4));
-    // 4.
+    // The offending side's nearest man stands the mark.
     PlayerSlot* on_mark = find_man_near_point(m.offending_side, m.mark_x, m.mark_y);
     step_off_mark(m.controlled_man_b, on_mark);
     m.controlled_man_b = on_mark;
     kicker->mark_stand_distance = -1;
     kicker->mark_stand_facing = 127;
-    // 5.
+    // Both men join their contests afresh.
     contest_upkeep(on_mark);
     contest_upkeep(kicker);
-    // 6.
+    // The commentary names the kicker: a fresh spot gets the words of a mark moved on.
     const int32_t previous_x = m.pickup_x, previous_y = m.pickup_y;
     presentation::clear_pending_commentary();
     if (presentation::queued_commentary_event() != COMMENT_SET_KICK_KEPT)
@@ -176,17 +183,17 @@ void award_free_kick(PlayerSlot* man, int32_t kind)
     const bool after_full_by_bench = presentation::last_spoken_event() == COMMENT_OUT_ON_THE_FULL_BY_BENCH;
     presentation::commentate(after_full_by_bench || moved ? COMMENT_MARK_MOVED_ON : COMMENT_SET_SHOT, kicker->team_index,
                              kicker->number, -1, -1, 7);
-    // 7.
+    // The whistle.
     presentation::play_effect(EFFECT_WHISTLE_LONG, 0, 101);
     if (kicker->contest_group)
         contest_join(kicker, kicker, 3, 0);
-    // 8.
+    // The banner and the umpire's signal of the kind.
     m.restart_pending = 1;
     banner_and_signal(kind);
-    // 9.
+    // Running too far counts from where he takes the kick.
     m.pickup_x = kicker->x;
     m.pickup_y = kicker->y;
-    // 10.
+    // A holder other than the kicker drops the ball.
     if (m.ball_holder != kicker) {
         if (m.ball_holder) {
             m.ball_holder->ball_coming = 1;
@@ -196,10 +203,9 @@ void award_free_kick(PlayerSlot* man, int32_t kind)
         m.taker_fetches_ball = 1;
         m.ball_returned = 1;
     }
-    // 11.
     set_match_state(FREE_KICK);
     update_contest_groups();
-    // 12.
+    // A second on from now, kept with the free kick (nothing reads it yet).
     m.free_kick_clock_mark = clock_mark_after(62);
 }
 
@@ -283,7 +289,7 @@ void award_ball_up(PlayerSlot* man, int32_t mode)
             const uint16_t ids[] = {club_text_of(m.offender), TEXT_GAP, TEXT_HELD_IT_IN, TEXT_BALL_UP, TEXT_END};
             show_banner_texts(2, ids, nullptr);
         }
-        set_official_job(&official_slots[FIELD_UMPIRE], 21);
+        set_official_job(&official_slots[FIELD_UMPIRE], JOB_SIGNAL_BALL_UP);
         give_ball_to(nullptr);
     }
 }
@@ -304,34 +310,34 @@ void judge_pending_infringement()
     };
     PlayerSlot* field = &official_slots[FIELD_UMPIRE];
     switch (d) {
-    case 4:
-        set_official_job(field, 26);
+    case DECISION_HOLDING_THE_BALL:
+        set_official_job(field, JOB_SIGNAL_HOLDING_THE_BALL);
         if (sides()) {
             m.mark_x = offender->x;
             m.mark_y = offender->y;
-            award_free_kick(nullptr, 4);
+            award_free_kick(nullptr, FREE_KICK_HOLDING_THE_BALL);
         }
         break;
-    case 5:
-        set_official_job(field, 21);
+    case DECISION_BALL_UP:
+        set_official_job(field, JOB_SIGNAL_BALL_UP);
         if (sides()) {
             m.mark_x = offender->x;
             m.mark_y = offender->y;
         }
         award_ball_up(offender, 0);
         break;
-    case 10:
-        set_official_job(field, 24);
+    case DECISION_PUSH_IN_THE_BACK:
+        set_official_job(field, JOB_SIGNAL_PUSH_IN_THE_BACK);
         if (sides())
-            award_free_kick(nullptr, 10);
+            award_free_kick(nullptr, FREE_KICK_PUSH_IN_THE_BACK);
         break;
-    case 15:
-        set_official_job(field, 22);
+    case DECISION_ILLEGAL_TACKLE:
+        set_official_job(field, JOB_SIGNAL_FREE_KICK);
         if (sides())
-            award_free_kick(nullptr, 15);
+            award_free_kick(nullptr, FREE_KICK_ILLEGAL_TACKLE);
         break;
     default:
         break;
     }
-    m.pending_decision = 0;
+    m.pending_decision = DECISION_NONE;
 }

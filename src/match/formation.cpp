@@ -93,7 +93,7 @@ namespace {
 // The readers take the low 16 bits of an entry.
 int16_t low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
-void post_run(PlayerSlot* man, uint16_t action, int32_t x, int32_t y, uint16_t priority)
+void post_run(PlayerSlot* man, ManAction action, int32_t x, int32_t y, uint16_t priority)
 {
     post_man_message(man, action, nullptr, 0, low16(x), low16(y), priority);
 }

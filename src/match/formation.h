@@ -23,9 +23,6 @@ extern const FormationSpots default_formation_spots[2];
 void place_man_at_spot(PlayerSlot* man, int32_t x, int32_t y);
 void formation_stub(PlayerSlot* man);
 
-// The man on the mark stands it.
-constexpr uint16_t ACT_STAND_THE_MARK = 81;
-
 // The entry of `index` as the man reads it: as stored from his own team's
 // current table, else mirrored (x and y negated) for a man of side 1.
 FormationSpot spot_for_man(const PlayerSlot* man, const FormationSpots* table, int index);

@@ -181,7 +181,7 @@ void update_match_statistics()
 void tick_keys_and_speed()
 {
     MatchGlobals& m = match_globals;
-    // 1. Aspect.
+    // Left Alt with the arrows sets the picture's aspect.
     if (held(KEYCODE_LALT)) {
         bool acted = true;
         if (held(KEYCODE_LEFT)) {
@@ -202,31 +202,30 @@ void tick_keys_and_speed()
         if (acted)
             presentation::update_hw_camera(m.aspect_ratio);
     }
-    // 2.
     pause_match();
-    // 3. The keys only change between frames, so the toggle comes on the
+    // Ctrl+T toggles the match speed. The keys only change between frames, so the toggle comes on the
     // tick where Ctrl+T becomes held.
     const bool speed_keys = held(KEYCODE_T) && ctrl_held();
     if (m.game_type != GAME_DEMO && speed_keys && !m.speed_keys_held)
         m.game_speed = m.game_speed == 0 ? 1 : 0;
     m.speed_keys_held = speed_keys;
-    // 4.
+    // The tick runs at the speed chosen.
     int32_t rate, period;
     if (game_speed_rate(m.game_speed, &rate, &period)) {
         match_tick_record.rate = rate;
         match_tick_record.period = period;
     }
-    // 5.
+    // Ctrl+R shows or hides the radar.
     if (held(KEYCODE_R) && ctrl_held()) {
         m.radar_shown = !m.radar_shown;
         key_state[KEYCODE_R] = key_state[KEYCODE_LCTRL] = key_state[KEYCODE_RCTRL] = 0;
     }
-    // 6.
+    // Ctrl+S shows the score banner.
     if (held(KEYCODE_S) && ctrl_held()) {
         key_state[KEYCODE_S] = key_state[KEYCODE_LCTRL] = key_state[KEYCODE_RCTRL] = 0;
         update_text_banner(1);
     }
-    // 7.
+    // Leaving the match: a fade, then the frame loop ends.
     if (match_quit_requested()) {
         if (presentation::use_3d_hardware()) {
             if (!m.ticks_halted) {

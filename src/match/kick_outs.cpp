@@ -24,10 +24,6 @@ namespace {
 
 MatchGlobals& G() { return match_globals; }
 
-constexpr uint16_t ACT_KICK_OUT_KICK = 42;
-constexpr uint16_t ACT_LEAD_TO_SPOT = 87;
-constexpr uint16_t ACT_SHIELD = 76;
-
 PlayerSlot* kicker() { return G().controlled_man_a; }
 
 TeamRecord* kicking_team()
@@ -93,7 +89,7 @@ const LeadSpot leads_70[1] = {{-15360, 8960}};
 void lead_to(PlayerSlot* m, const LeadSpot& s, uint16_t priority)
 {
     const int32_t sign = m->side == 1 ? -1 : 1;
-    post_man_message(m, ACT_LEAD_TO_SPOT, nullptr, 0, clamp16(sign * s.x), clamp16(sign * s.y), priority);
+    post_man_message(m, ACT_MEET_BALL, nullptr, 0, clamp16(sign * s.x), clamp16(sign * s.y), priority);
 }
 
 int role_of(const PlayerSlot* m, int32_t plan, int roles)
@@ -119,7 +115,7 @@ void kicked_teammate(PlayerSlot* m, int32_t state, bool lead_time)
             lead_to(m, leads_60[r], 10);
         else if (r == 4 || r == 5) {
             PlayerSlot* mate = kick_out_role_man(m->team, plan, r - 4);
-            post_man_message(m, ACT_SHIELD, mate, 0, mate ? mate->x : m->x, mate ? mate->y : m->y, 255);
+            post_man_message(m, ACT_SHEPHERD, mate, 0, mate ? mate->x : m->x, mate ? mate->y : m->y, 255);
         } else
             place_kick_out_teammate(m);
         break;
@@ -143,7 +139,7 @@ void kicked_teammate(PlayerSlot* m, int32_t state, bool lead_time)
             // Role 7 shields role 0 once he is past him on his side.
             PlayerSlot* r0 = kick_out_role_man(m->team, plan, 0);
             if (r0 && (m->side == 1 ? m->y > r0->y : m->y < r0->y))
-                post_man_message(m, ACT_SHIELD, r0, 0, r0->x, r0->y, 255);
+                post_man_message(m, ACT_SHEPHERD, r0, 0, r0->x, r0->y, 255);
             else
                 place_kick_out_teammate(m);
         } else {
@@ -460,12 +456,12 @@ void play_kick_out(int32_t state)
             } else if (g.ball_holder == m && !on_run_up(m)) {
                 if (state == KICK_OUT_KICKED_PLAN_2 || state == KICK_OUT_KICKED_PLAN_3 || state == KICK_OUT_KICKED_PLAN_0) {
                     set_restart_target(m);
-                    post_man_message(m, ACT_TAKE_SET_KICK, g.kick_target_man,
+                    post_man_message(m, ACT_SET_SHOT, g.kick_target_man,
                                      static_cast<uint16_t>(g.kick_target_kind), g.kick_target_x, g.kick_target_y,
                                      10000);
                 } else if (lead_state && clock_past(g.kick_out_kick_mark)) {
                     set_restart_target(m);
-                    post_man_message(m, ACT_KICK_OUT_KICK, nullptr, KICK_TO_HANDS, m->target_x, m->target_y, 10000);
+                    post_man_message(m, ACT_KICK_FROM_MARK, nullptr, KICK_TO_HANDS, m->target_x, m->target_y, 10000);
                 }
                 if (face_state)
                     m->wanted_facing = facing_out(m->team);

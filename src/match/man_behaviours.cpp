@@ -242,7 +242,7 @@ void man_ball_distance_check(PlayerSlot* holder)
         holder->action = 50;
         holder->action_priority = 256;
     } else {
-        post_man_message(holder, 50, nullptr, 0, holder->x, holder->y, 256);
+        post_man_message(holder, ACT_BOUNCE, nullptr, 0, holder->x, holder->y, 256);
     }
 }
 
@@ -434,14 +434,14 @@ void carrier_react_to_opponent(PlayerSlot* holder, int32_t d)
         return;
     }
     if (best && best_score > 7) {
-        post_man_message(holder, 22, best, static_cast<uint16_t>(best_code), best->x, best->y,
+        post_man_message(holder, ACT_HANDBALL, best, static_cast<uint16_t>(best_code), best->x, best->y,
                          static_cast<uint16_t>(best_score));
         return;
     }
     if (g.match_state != PLAY_ON || !(d < 512 || pressed))
         return;
     if (best && best_score > 0) {
-        post_man_message(holder, 22, best, static_cast<uint16_t>(best_code), best->x, best->y, 10);
+        post_man_message(holder, ACT_HANDBALL, best, static_cast<uint16_t>(best_code), best->x, best->y, 10);
         return;
     }
     // A handball into space, from where he stands.
@@ -449,7 +449,7 @@ void carrier_react_to_opponent(PlayerSlot* holder, int32_t d)
     const int32_t dy = 512 - static_cast<int32_t>(game_random() & 1023);
     if (holder->side == 1)
         dx = -dx;
-    post_man_message(holder, 22, nullptr, 6, clamp16(holder->x + dx), clamp16(holder->y + dy), 10);
+    post_man_message(holder, ACT_HANDBALL, nullptr, 6, clamp16(holder->x + dx), clamp16(holder->y + dy), 10);
 }
 
 void carrier_look_for_lead(PlayerSlot* holder, PlayerSlot* opponent, int32_t d)
@@ -475,7 +475,7 @@ void carrier_look_for_lead(PlayerSlot* holder, PlayerSlot* opponent, int32_t d)
     }
     const int32_t priority = best_score * g.difficulty / 100;
     if (best && priority >= 1)
-        post_man_message(holder, 49, best, static_cast<uint16_t>(best_kind), best->x, best->y,
+        post_man_message(holder, ACT_KICK, best, static_cast<uint16_t>(best_kind), best->x, best->y,
                          static_cast<uint16_t>(priority));
 }
 
@@ -598,7 +598,8 @@ void kick_toward_goal_area(PlayerSlot* man)
     const int32_t range = kick_range(man);
     if (range < dist)
         dist = range;
-    post_man_message(man, 18, nullptr, KICK_TO_HANDS, clamp16(man->x + fixed_sin(static_cast<uint8_t>(a), dist)),
+    post_man_message(man, ACT_KICK_TO_POINT, nullptr, KICK_TO_HANDS,
+                     clamp16(man->x + fixed_sin(static_cast<uint8_t>(a), dist)),
                      clamp16(man->y + fixed_cos(static_cast<uint8_t>(a), dist)), 1);
 }
 
@@ -702,20 +703,22 @@ void loose_ball_contest(PlayerSlot* man)
         return;
     const int32_t landing = vector_length(ldx, ldy);
     const uint16_t priority = static_cast<uint16_t>(300 - landing / 256);
-    auto try_post = [&](int32_t action, PlayerSlot* target) {
+    auto try_post = [&](ManAction action, PlayerSlot* target) {
         if (!test_ball_action(man, action, target, 0))
             return false;
         test_ball_action(man, action, target, 1);
         // The running leaps keep the facing he had when he chose them.
-        post_man_message(man, static_cast<uint16_t>(action), target ? target : man->target_man, man->facing,
+        post_man_message(man, action, target ? target : man->target_man, man->facing,
                          static_cast<int16_t>(man->plan_target_x), static_cast<int16_t>(man->plan_target_y),
                          priority);
         return true;
     };
     if (g.match_state == BOUNCE_IN_AIR || g.match_state == BALL_UP_IN_AIR || g.match_state == THROW_IN_IN_AIR) {
-        const int32_t q[3] = {g.match_state == THROW_IN_IN_AIR ? 64 : 68, g.match_state == THROW_IN_IN_AIR ? 65 : 69,
-                              g.match_state == THROW_IN_IN_AIR ? 66 : 70};
-        const int32_t tap = g.match_state == THROW_IN_IN_AIR ? 63 : 67;
+        const bool throw_in = g.match_state == THROW_IN_IN_AIR;
+        const ManAction q[3] = {throw_in ? ACT_SPOIL_STANDING_OVERHEAD : ACT_SPOIL_RUNNING_OVERHEAD,
+                                throw_in ? ACT_SPOIL_STANDING_LEFT : ACT_SPOIL_RUNNING_LEFT,
+                                throw_in ? ACT_SPOIL_STANDING_RIGHT : ACT_SPOIL_RUNNING_RIGHT};
+        const ManAction tap = throw_in ? ACT_SPOIL_STANDING_FORWARDS : ACT_SPOIL_RUNNING_FORWARDS;
         if (test_ball_action(man, q[0], nullptr, 0) && test_ball_action(man, q[1], nullptr, 0) &&
             test_ball_action(man, q[2], nullptr, 0) && test_ball_action(man, tap, nullptr, 0)) {
             man->tap_plan = 2;
@@ -728,21 +731,21 @@ void loose_ball_contest(PlayerSlot* man)
     if (man->speed != 0) {
         if (computer) {
             PlayerSlot* near = find_nearest_man(man);
-            if (near && try_post(71, near))
+            if (near && try_post(ACT_LEAP_ON_BACK, near))
                 return;
         }
-        if (try_post(60, nullptr) || try_post(58, nullptr))
+        if (try_post(ACT_REACH_MARK_RUNNING, nullptr) || try_post(ACT_CHEST_MARK_RUNNING, nullptr))
             return;
     }
     if (man->speed < 8) {
         if (computer) {
             PlayerSlot* near = find_nearest_man(man);
-            if (near && try_post(71, near))
+            if (near && try_post(ACT_LEAP_ON_BACK, near))
                 return;
         }
-        if (try_post(59, nullptr))
+        if (try_post(ACT_MARK_UP, nullptr))
             return;
-        try_post(57, nullptr);
+        try_post(ACT_CHEST_MARK_STANDING, nullptr);
     }
 }
 
@@ -956,7 +959,7 @@ void propose_smother(PlayerSlot* man)
         man->facing = static_cast<uint8_t>(man->wanted_facing);
         man->turning = 0;
     }
-    post_man_message(man, 19, holder, a, clamp16(cx), clamp16(cy), 1000);
+    post_man_message(man, ACT_SMOTHER, holder, a, clamp16(cx), clamp16(cy), 1000);
 }
 
 void start_standing_jump_spoil(PlayerSlot* man)

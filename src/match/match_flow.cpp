@@ -102,7 +102,7 @@ void encroachment_check()
             m.offender = man;
             check_period_end();
             m.return_match_state = FREE_KICK;
-            award_free_kick(nullptr, 14);
+            award_free_kick(nullptr, FREE_KICK_ENCROACHING);
             break;
         }
     }
@@ -130,7 +130,7 @@ void play_on_tick()
         m.offending_side = holder->side;
         m.mark_x = holder->x;
         m.mark_y = holder->y;
-        award_free_kick(nullptr, 7);
+        award_free_kick(nullptr, FREE_KICK_RUNNING_TOO_FAR);
     }
 }
 
@@ -178,7 +178,7 @@ void set_kick_start_tick()
     human_contest_upkeep(m.controlled_man_b);
     if (!kicker || !kicker->arrived || !men_in_place_for_state(SET_KICK_START))
         return;
-    give_ball_action(43, 0);
+    give_ball_action(ACT_SET_SHOT, 0);
     pick_disposal_target(kicker);
     presentation::setup_all_camera_presets(kicker->x, kicker->z, kicker->y);
     set_match_state(awarded_team()->setup_choice == 1 ? KICK_OUT_FORMING_FIRST : KICK_PENDING);
@@ -216,7 +216,7 @@ void set_kick_flight_tick()
         m.awarded_side = m.offending_side;
         m.offending_side = a;
         m.offender = m.last_kicker;
-        award_free_kick(nullptr, 6);
+        award_free_kick(nullptr, FREE_KICK_OUT_ON_THE_FULL);
     }
 }
 
@@ -287,7 +287,7 @@ void bounce_in_air_tick()
             m.awarded_side = static_cast<int16_t>(man->side == 1 ? 2 : 1);
             m.offending_side = man->side;
             m.offender = man;
-            award_free_kick(nullptr, 16);
+            award_free_kick(nullptr, FREE_KICK_CENTRE_SQUARE);
             return;
         }
     }
@@ -454,8 +454,8 @@ void throw_in_ready_tick()
 {
     if (!both_chosen())
         return;
-    set_official_job(field_umpire(), 23);
-    set_official_job(boundary_umpire_of_throw(), 37);
+    set_official_job(field_umpire(), JOB_SIGNAL_THROW_IN);
+    set_official_job(boundary_umpire_of_throw(), JOB_THROW_BALL_IN);
     clear_contest_flag_all();
     set_match_state(THROW_IN_IN_AIR);
 }
@@ -466,7 +466,7 @@ void mark_tick()
     PlayerSlot* kicker = m.controlled_man_a;
     human_contest_upkeep(kicker);
     if (play_on_test()) {
-        set_official_job(field_umpire(), 20);
+        set_official_job(field_umpire(), JOB_SIGNAL_PLAY_ON);
         set_match_state(PLAY_ON);
         return;
     }
@@ -477,7 +477,7 @@ void mark_tick()
             pick_disposal_target(kicker);
             m.kick_direction = static_cast<uint8_t>(vector_angle(m.mark_x - kicker->x, m.mark_y - kicker->y));
             set_match_state(MARK_KICK_PENDING);
-            give_ball_action(43, 0);
+            give_ball_action(ACT_SET_SHOT, 0);
         }
     }
     encroachment_check();
@@ -520,7 +520,7 @@ void free_kick_tick()
     // No man on the mark stands nowhere: only the kicker is waited for.
     if (kicker && (!on_mark || on_mark->arrived) && m.ball_holder == kicker && kicker->action != 4 && kicker->arrived) {
         m.restart_pending = 0;
-        give_ball_action(43, 0);
+        give_ball_action(ACT_SET_SHOT, 0);
         pick_disposal_target(kicker);
         set_match_state(MARK_KICK_PENDING);
     }
@@ -538,7 +538,7 @@ void bounce_siren_tick()
             presentation::set_pending_commentary((game_random() & 1) ? COMMENT_UNDER_WAY : COMMENT_FIRST_QUARTER_UNDER_WAY, -1, -1, -1, -1, 102);
             presentation::flush_pending_commentary();
             if (!field_umpire()->official_job)
-                set_official_job(field_umpire(), 11);
+                set_official_job(field_umpire(), JOB_START_OF_PLAY);
         }
     }
     if (men_in_place_for_state(BOUNCE_SIREN) && !(field_umpire()->man_flags & MAN_BUSY) && run_interchanges() == 1)
@@ -653,7 +653,7 @@ void kick_out_setup_tick()
                 aim_kick_out_at(clamp16(kicker->x + dir * 8960), 0);
                 set_ball_action(kicker, plan == 0 ? 43 : 42);
             } else {
-                give_ball_action(43, 0);
+                give_ball_action(ACT_SET_SHOT, 0);
                 aim_person_kick_out(kicker, kicking->side == 2 ? 64 : 192, 8960);
             }
         } else if (kicker && plan == 2) {
@@ -669,7 +669,7 @@ void kick_out_setup_tick()
                 set_ball_action(kicker, 43);
                 aim_kick_out_at(clamp16(kicker->x + fixed_sin(angle, distance)), clamp16(kicker->y + fixed_cos(angle, distance)));
             } else {
-                give_ball_action(43, 0);
+                give_ball_action(ACT_SET_SHOT, 0);
                 aim_person_kick_out(kicker, angle, distance);
             }
         } else if (kicker && !m.kick_out_human) {
@@ -685,7 +685,7 @@ void kick_out_setup_tick()
         set_match_state(KICK_OUT_FORMING_PLAN_7);
     } else {
         if (m.kick_out_human)
-            give_ball_action(43, 0);
+            give_ball_action(ACT_SET_SHOT, 0);
         m.restart_countdown = 0;
         set_match_state(SET_KICK_START);
     }
@@ -708,7 +708,7 @@ void kick_out_forming_tick()
     // Once: given again each tick it would stop the meter of a kicker who
     // has started his kick.
     if (m.kick_out_human && m.controlled_man_a && m.controlled_man_a->set_action != 42)
-        give_ball_action(42, 1);
+        give_ball_action(ACT_KICK_FROM_MARK, 1);
     TeamRecord* awarded = awarded_team();
     if (!awarded->option_chosen)
         return;
@@ -793,7 +793,7 @@ void update_match_flow()
     PlayerSlot* u = field_umpire();
     if ((m.flow_flags & TIME_ON) && m.match_state != PLAY_ON && !(u->man_flags & MAN_BUSY) && !m.umpire_with_ball &&
         !m.time_on_signalled && !play_has_stopped()) {
-        set_official_job(u, 14);
+        set_official_job(u, JOB_SIGNAL_TIME_ON_OFF);
         m.time_on_signalled = 1;
     }
     repeat_owed_prompt();

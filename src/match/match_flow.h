@@ -152,7 +152,7 @@ void run_coin_toss_wait();
 void reset_men_marks();
 
 // Awards.
-void award_free_kick(PlayerSlot* man, int32_t kind);
+void award_free_kick(PlayerSlot* man, FreeKickKind kind);
 void award_mark();
 void award_ball_up(PlayerSlot* man, int32_t mode);
 void judge_pending_infringement();

@@ -61,6 +61,108 @@ constexpr uint16_t MAN_BUSY_B = 0x2000;
 constexpr uint16_t MAN2_OPTION_SPOT = 0x0010;
 constexpr uint16_t MAN2_NO_CONTEST = 0x0800;
 
+// A man's action (`action`): what the proposals ask of him and the action
+// executor carries out each tick. The numbers missing here are carried out
+// too (runs, the umpires' own actions) but never asked for by name.
+enum ManAction : uint16_t {
+    ACT_STAND = 0,                 // where he is, facing the ball
+    ACT_SQUARE_UP = 1,             // fight his opponent
+    ACT_CHASE_MAN = 2,             // run at the point given, else support the ball carrier
+    ACT_TACKLE = 3,
+    ACT_GO_FOR_BALL = 4,
+    ACT_GO_TO_LANDING = 5,         // the first there claims the landing point
+    ACT_RUN_TO_SPOT = 6,
+    ACT_WATCH_BALL = 9,
+    ACT_RUN_TO_POINT = 10,
+    ACT_RUN_INTO_SPACE = 11,
+    ACT_SHOOT = 17,                // kick at goal
+    ACT_KICK_TO_POINT = 18,
+    ACT_SMOTHER = 19,
+    ACT_MOVE_TO_POINT = 20,
+    ACT_HANDBALL = 22,
+    ACT_RECEIVE_HANDBALL = 23,
+    ACT_TURN_BACK = 25,            // the holder takes the ball to his chest
+    ACT_INJURED = 26,              // down on the ground
+    ACT_GO_TO_BREAK = 27,          // to his side's gathering at a break
+    ACT_GUARD_SPOT = 29,
+    ACT_COME_BACK_ON = 32,         // from beyond the boundary at a quarter's start
+    ACT_RETURN_TO_POSITION = 36,   // his spot of the formation
+    ACT_FETCH_BALL_TO_CENTRE = 37,
+    ACT_KICK_FROM_MARK = 42,       // a mark, a free kick or a kick-out, from where he stands
+    ACT_SET_SHOT = 43,             // the set kick at the set-kick target
+    ACT_FOLLOW_KICKER = 46,
+    ACT_BUMP = 47,
+    ACT_TAKE_PLACE = 48,           // at a contest
+    ACT_KICK = 49,                 // to a man
+    ACT_BOUNCE = 50,               // bounce the ball on the run
+    ACT_WALK_TO_SPOT = 51,         // the run-up
+    ACT_ESCORT = 52,               // follow a man at an offset
+    ACT_WALK_OFF = 53,
+    ACT_LEAD = 55,
+    ACT_SHORT_OPTION = 56,
+    // The leaps at a ball in the air: marks, spoils and taps.
+    ACT_CHEST_MARK_STANDING = 57,
+    ACT_CHEST_MARK_RUNNING = 58,
+    ACT_MARK_UP = 59,              // a standing mark at full stretch
+    ACT_REACH_MARK_RUNNING = 60,
+    ACT_EMPTY_LEAP = 61,           // no animation of its own
+    ACT_SPOIL_STANDING = 62,
+    ACT_SPOIL_STANDING_FORWARDS = 63,
+    ACT_SPOIL_STANDING_OVERHEAD = 64,
+    ACT_SPOIL_STANDING_LEFT = 65,
+    ACT_SPOIL_STANDING_RIGHT = 66,
+    ACT_SPOIL_RUNNING_FORWARDS = 67,
+    ACT_SPOIL_RUNNING_OVERHEAD = 68,
+    ACT_SPOIL_RUNNING_LEFT = 69,
+    ACT_SPOIL_RUNNING_RIGHT = 70,
+    ACT_LEAP_ON_BACK = 71,         // onto a partner's back
+    ACT_LEAVE_INJURED = 72,
+    ACT_FREEZE = 74,               // stand stopped where he is
+    ACT_CARRIED_OFF = 75,
+    ACT_SHEPHERD = 76,             // shield an escorted man
+    ACT_STEP_TO_HANDSHAKE = 77,
+    ACT_OPTION_SPOT = 79,          // back to his line, keeping a facing
+    ACT_RUCK = 80,                 // a run to the contest point timed to the ball's fall
+    ACT_STAND_THE_MARK = 81,
+    ACT_RACK_OFF = 86,             // square up before a fight
+    ACT_MEET_BALL = 87,            // lead to a spot and meet the ball in flight
+};
+
+// Why a free kick was given (`free_kick_kind`). The kinds with a number
+// alone are never given: they show no reason, banner or signal.
+enum FreeKickKind : uint8_t {
+    FREE_KICK_HOLDING_THE_BALL = 4,
+    FREE_KICK_KIND_5,
+    FREE_KICK_OUT_ON_THE_FULL,   // the ball out of bounds on the full
+    FREE_KICK_RUNNING_TOO_FAR,   // without bouncing the ball
+    FREE_KICK_KIND_8,
+    FREE_KICK_TOO_SLOW,          // to take a set kick: to the man who stood the mark
+    FREE_KICK_PUSH_IN_THE_BACK,
+    FREE_KICK_OUT_DELIBERATELY,  // carried out of bounds with no opponent near
+    FREE_KICK_KIND_12,
+    FREE_KICK_KIND_13,
+    FREE_KICK_ENCROACHING,       // on a set kick
+    FREE_KICK_ILLEGAL_TACKLE,    // a tackle's infringement, judged a tick later
+    FREE_KICK_CENTRE_SQUARE,     // inside the centre circle at the bounce
+};
+constexpr uint8_t FREE_KICK_KIND_FIRST = FREE_KICK_HOLDING_THE_BALL;
+constexpr uint8_t FREE_KICK_KIND_LAST = FREE_KICK_CENTRE_SQUARE;
+// Each kind's reason in a few words, by kind; empty for the kinds never given.
+constexpr const char* free_kick_reasons[FREE_KICK_KIND_LAST + 1] = {
+    "", "", "", "", "holding the ball", "", "out on the full", "running too far", "", "too slow",
+    "push in the back", "out deliberately", "", "", "encroaching", "tackle", "centre square",
+};
+
+// An infringement the tackles' frame events post (`pending_decision`), judged
+// on the next tick of open play: the free kicks keep their kinds' numbers.
+enum PendingDecision : uint8_t {
+    DECISION_NONE = 0,
+    DECISION_HOLDING_THE_BALL = FREE_KICK_HOLDING_THE_BALL,
+    DECISION_BALL_UP = 5,
+    DECISION_PUSH_IN_THE_BACK = FREE_KICK_PUSH_IN_THE_BACK,
+    DECISION_ILLEGAL_TACKLE = FREE_KICK_ILLEGAL_TACKLE,
+};
+
 // One entry of a man's list of action proposals.
 struct ActionProposal {
     uint16_t action;
@@ -484,7 +586,7 @@ struct MatchGlobals {
     int32_t kick_time_mark;       // the clock at a kick's release: aftertouch runs while the clock is above it
     int32_t aftertouch_strength;  // the stick's bend of a kick in flight, 1/200 unit a tick each tick
     uint8_t set_kick_taken;
-    uint8_t pending_decision;       // 4 holding the ball, 5 ball up
+    uint8_t pending_decision;       // a PendingDecision
     int16_t bounce_spot_x, bounce_spot_y;
     int32_t bounce_follow_code; // the disposal pressed while bouncing (22, 49): the global kick action
     uint8_t centre_bounce_done;
@@ -590,7 +692,7 @@ struct MatchGlobals {
     // Rules fields: the restart spot and sides, the offender, the clock.
     int16_t mark_x, mark_y; // the stoppage or set-play spot
     uint8_t awarded_side, offending_side;
-    uint8_t free_kick_kind;
+    uint8_t free_kick_kind; // a FreeKickKind
     PlayerSlot* offender;
     int32_t bounce_allowance;
     int32_t kick_out_started;

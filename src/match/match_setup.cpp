@@ -102,12 +102,12 @@ void set_sides_into_men()
 void new_match_steps(bool reset_replay_buffer_too)
 {
     MatchGlobals& m = match_globals;
-    // 1.
+    // A clean game state and a silent commentator.
     reset_game_state();
     presentation::reset_commentary();
-    // 2. Time of day and kick-off variant come before the weather.
+    // Time of day and kick-off variant come before the weather.
     pick_weather_and_kick_off();
-    // 3.
+    // The settings, both line-ups and their men on their formation spots.
     read_match_settings();
     clear_team_records();
     fill_marking_offsets();
@@ -115,34 +115,33 @@ void new_match_steps(bool reset_replay_buffer_too)
     clear_player_slots();
     link_lineup_to_slots();
     set_formation_positions();
-    // 4.
+    // The controllers to their teams.
     release_contest_members();
     attach_controllers_to_teams();
-    // 5.
+    // The umpires, the ball at the centre, and the first siren owed.
     init_officials();
     reset_ball(0, 0, 0);
     m.period_end_pending = 0;
     m.siren_pending = 1;
     reset_interchange_queues();
-    // 6.
+    // A full quarter on the stopped clock.
     stop_clock_for_restart();
     m.stopped_time = 0;
     m.period_clock = static_cast<int32_t>(m.quarter_minutes) * TICKS_PER_MINUTE;
-    // 7.
+    // The kick-out plans, the panels and the cameras afresh.
     presentation::close_hud_panels();
     init_kickout_slots();
     presentation::init_camera_system();
     presentation::reopen_kick_panel();
-    // 8.
+    // The men to their starting places, no pairs or links from the last match.
     place_players_for_start(&team_records[0]);
     place_players_for_start(&team_records[1]);
     clear_player_links();
     init_pairing_values();
     if (reset_replay_buffer_too)
         presentation::reset_replay();
-    // 9.
+    // The first quarter, keeping only what outlives a match.
     m.flow_flags = static_cast<uint16_t>((m.flow_flags & FLOW_KEPT_BY_NEW_MATCH) | QUARTER_1);
-    // 10.
     set_competition_flag();
     build_active_men_list();
     set_match_state(PRE_MATCH);
@@ -152,54 +151,50 @@ void new_match_steps(bool reset_replay_buffer_too)
 void restart_steps(int32_t mode)
 {
     MatchGlobals& m = match_globals;
-    // 1.
+    // The teams change ends.
     m.clock_enabled = 0;
     for (TeamRecord& team : team_records)
         team.side = team.side == 1 ? 2 : 1;
     set_sides_into_men();
-    // 2.
+    // The line-ups again, interchanges included, on the new ends' spots.
     set_formation_positions();
     read_match_settings();
     load_both_lineups();
     link_lineup_to_slots();
     set_formation_positions();
-    // 3.
     if (mode == INIT_SWAP_ENDS_FULL) {
         release_contest_members();
         attach_controllers_to_teams();
     }
-    // 4.
     init_officials();
     reset_ball(0, 0, 0);
-    // 5. The next period starts unfrozen and without time on.
+    // The next period starts unfrozen and without time on.
     m.flow_flags = static_cast<uint16_t>((m.flow_flags | CLOCK_STOPPED) & ~(CLOCK_RUNNING | CLOCK_FROZEN | TIME_ON));
     m.period_end_pending = 0;
     m.time_off = 0;
     m.period_clock = static_cast<int32_t>(m.quarter_minutes) * TICKS_PER_MINUTE;
     m.stopped_time = 0;
     presentation::close_hud_panels();
-    // 6.
+    // A plain change of ends clears the men's spots but the full-back's at the
+    // kick-out; a full one marks each key man on his opponent.
     if (mode == INIT_SWAP_ENDS)
         init_kickout_slots();
     else
         match_key_men();
     presentation::init_camera_system();
     presentation::reopen_kick_panel();
-    // 7.
     if (mode == INIT_SWAP_ENDS_FULL) {
         place_set_play_positions(&team_records[0]);
         place_set_play_positions(&team_records[1]);
     }
-    // 8.
     clear_player_links();
     set_competition_flag();
     m.match_started = 1;
     m.restart_countdown = 0;
     presentation::reset_cameras(7);
-    // 9.
     if (mode == INIT_SWAP_ENDS)
         presentation::unmute_commentary();
-    // 10.
+    // The next period opens with a centre bounce.
     build_active_men_list();
     set_match_state(CENTRE_BOUNCE_SETUP);
 }

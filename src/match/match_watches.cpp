@@ -75,10 +75,10 @@ void throw_in(bool bench)
     flag_players_ball_coming();
     // The umpire of the mark's half: the throw-in waits on him, and only he
     // may keep the ball. Near an end the other line's umpire can stand nearer.
-    set_official_job(&official_slots[g.mark_y < 1 ? BOUNDARY_UMPIRE_2 : BOUNDARY_UMPIRE_1], 32);
+    set_official_job(&official_slots[g.mark_y < 1 ? BOUNDARY_UMPIRE_2 : BOUNDARY_UMPIRE_1], JOB_SIGNAL_OUT_OF_BOUNDS);
 }
 
-void free_kick_against(PlayerSlot* offender, int32_t kind, int32_t event)
+void free_kick_against(PlayerSlot* offender, FreeKickKind kind, int32_t event)
 {
     presentation::commentate(event, -1, -1, -1, -1, 7);
     g.offender = offender;
@@ -119,7 +119,7 @@ void out_of_bounds_watch()
         g.awarded_side = other_side(holder->side);
         g.offending_side = holder->side;
         mark_in_from_ball();
-        award_free_kick(nullptr, 11);
+        award_free_kick(nullptr, FREE_KICK_OUT_DELIBERATELY);
         return;
     }
     if (b.flight_flags & FLIGHT_DEAD_BOUNCE) {
@@ -144,7 +144,8 @@ void out_of_bounds_watch()
     if (b.flight_flags & FLIGHT_KICKED) {
         // Nobody to blame when the kicker is no longer known: throw it in.
         if (!bounced && g.last_kicker)
-            free_kick_against(g.last_kicker, 6, bench ? COMMENT_OUT_ON_THE_FULL_BY_BENCH : COMMENT_OUT_ON_THE_FULL);
+            free_kick_against(g.last_kicker, FREE_KICK_OUT_ON_THE_FULL,
+                              bench ? COMMENT_OUT_ON_THE_FULL_BY_BENCH : COMMENT_OUT_ON_THE_FULL);
         else
             throw_in(bench);
         return;
@@ -153,7 +154,7 @@ void out_of_bounds_watch()
     // in unless carried out deliberately.
     PlayerSlot* holder = g.ball_holder;
     if (holder && find_opponent(holder) > 2048)
-        free_kick_against(holder, 11, COMMENT_DELIBERATELY_OUT);
+        free_kick_against(holder, FREE_KICK_OUT_DELIBERATELY, COMMENT_DELIBERATELY_OUT);
     else
         throw_in(bench);
 }
@@ -201,7 +202,7 @@ void set_kick_time_limit()
         // from another kick (of the kicker's own team, or the kicker himself)
         // is not one: then the awarded side's man nearest the mark.
         PlayerSlot* on_mark = g.controlled_man_b;
-        award_free_kick(on_mark && on_mark->side == g.awarded_side ? on_mark : nullptr, 9);
+        award_free_kick(on_mark && on_mark->side == g.awarded_side ? on_mark : nullptr, FREE_KICK_TOO_SLOW);
         return;
     }
     if (!g.time_warning_given && std::abs(g.period_clock - team->clock_mark) <= 310) {
@@ -363,7 +364,7 @@ void place_men_for_period_end()
                     run_to_table_spot(m, m->team->formation_spots->spot);
             } else {
                 const int16_t y = std::abs(m->x) >= 512 ? 25088 : PERIOD_END_BREAK_Y;
-                post_man_message(m, 27, nullptr, 0, m->side == 2 ? -256 : 256, y, 255);
+                post_man_message(m, ACT_GO_TO_BREAK, nullptr, 0, m->side == 2 ? -256 : 256, y, 255);
             }
         }
         if (walk_to_spots)
@@ -397,7 +398,7 @@ void running_rule_check()
     g.offending_side = h->side;
     g.mark_x = h->x;
     g.mark_y = h->y;
-    award_free_kick(nullptr, 7);
+    award_free_kick(nullptr, FREE_KICK_RUNNING_TOO_FAR);
 }
 
 void centre_square_check()
@@ -408,7 +409,7 @@ void centre_square_check()
             g.offender = m;
             g.awarded_side = other_side(m->side);
             g.offending_side = m->side;
-            award_free_kick(nullptr, 16);
+            award_free_kick(nullptr, FREE_KICK_CENTRE_SQUARE);
             return;
         }
     }

@@ -201,7 +201,7 @@ void place_by_state()
         return;
     case CENTRE_BOUNCE_SETUP:
         if (!field().official_job)
-            set_official_job(&field(), 12);
+            set_official_job(&field(), JOB_WALK_BACK_WITH_BALL);
         follow_both(bx);
         return;
     case CENTRE_BOUNCE:
@@ -238,7 +238,7 @@ void place_by_state()
         // before he had the ball, he still fetches it to the spot, for the
         // bounce waits on it.
         if (!field().official_job && g.umpire_with_ball != &field())
-            set_official_job(&field(), 13);
+            set_official_job(&field(), JOB_CARRY_TO_BALL_UP);
         follow_both(g.mark_x);
         return;
     case BALL_UP_SETUP:
@@ -287,14 +287,14 @@ uint8_t field_facing(const PlayerSlot* u) { return u->x >= 0 ? 192 : 64; }
 
 void end_goal_job(PlayerSlot* u)
 {
-    u->official_job = 1;
+    u->official_job = JOB_BACK_TO_POST;
     u->job_step = 0;
-    official_job_table[1](u);
+    official_job_table[JOB_BACK_TO_POST](u);
 }
 
 struct GoalJob {
     void (*spot)(const PlayerSlot* u, int16_t* x, int16_t* y);
-    uint8_t wait_for_field_job; // 0: none
+    OfficialJob wait_for_field_job; // the field umpire's job the signal waits on
     const char* first;
     const char* second; // null: one signal
     bool camera;
@@ -355,14 +355,15 @@ void run_goal_job(PlayerSlot* u, const GoalJob& job)
 }
 
 constexpr GoalJob goal_jobs[] = {
-    {goal_spot_centre, 27, "GOALJUDGE_ABOUT_TO_SIGNAL", "GOALJUDGE_SIGNALS_GOAL_SCORED", true},
-    {goal_spot_nearest, 28, "GOALJUDGE_ABOUT_TO_SIGNAL", "GOALJUDGE_SIGNALS_BEHIND_SCORED", true},
-    {goal_spot_square, 0, "GOALJUDGE_SIGNALS_GOAL_MISSED", nullptr, false},
-    {goal_spot_post, 30, "GOALJUDGE_TAPS_POST", "GOALJUDGE_SIGNALS_BEHIND_SCORED", true},
-    {goal_spot_touched_post, 0, "GOALJUDGE_TAPS_POST", nullptr, false},
-    {goal_spot_out, 0, "GOALJUDGE_SIGNALS_OUT_LEFT", nullptr, false},
-    {goal_spot_out, 0, "GOALJUDGE_SIGNALS_OUT_RIGHT", nullptr, false},
-    {goal_spot_nearest, 29, "GOALJUDGE_SIGNALS_TOUCHED_OUT_RIGHT", "GOALJUDGE_SIGNALS_BEHIND_SCORED", true},
+    {goal_spot_centre, JOB_ALL_CLEAR_GOAL, "GOALJUDGE_ABOUT_TO_SIGNAL", "GOALJUDGE_SIGNALS_GOAL_SCORED", true},
+    {goal_spot_nearest, JOB_ALL_CLEAR_BEHIND, "GOALJUDGE_ABOUT_TO_SIGNAL", "GOALJUDGE_SIGNALS_BEHIND_SCORED", true},
+    {goal_spot_square, JOB_NONE, "GOALJUDGE_SIGNALS_GOAL_MISSED", nullptr, false},
+    {goal_spot_post, JOB_ALL_CLEAR_POST, "GOALJUDGE_TAPS_POST", "GOALJUDGE_SIGNALS_BEHIND_SCORED", true},
+    {goal_spot_touched_post, JOB_NONE, "GOALJUDGE_TAPS_POST", nullptr, false},
+    {goal_spot_out, JOB_NONE, "GOALJUDGE_SIGNALS_OUT_LEFT", nullptr, false},
+    {goal_spot_out, JOB_NONE, "GOALJUDGE_SIGNALS_OUT_RIGHT", nullptr, false},
+    {goal_spot_nearest, JOB_ALL_CLEAR_TOUCHED, "GOALJUDGE_SIGNALS_TOUCHED_OUT_RIGHT", "GOALJUDGE_SIGNALS_BEHIND_SCORED",
+     true},
 };
 
 template <int Index>
@@ -567,7 +568,7 @@ void job_play_on(PlayerSlot* u)
 void job_ball_up_signal(PlayerSlot* u)
 {
     if (u->job_step >= 1) {
-        u->official_job = 13;
+        u->official_job = JOB_CARRY_TO_BALL_UP;
         u->job_step = 0;
         return;
     }
@@ -637,7 +638,7 @@ template <const char* Label>
 void out_of_bounds_job(PlayerSlot* u)
 {
     if (u->job_step >= 1) {
-        u->official_job = 31;
+        u->official_job = JOB_TAKE_BALL_TO_LINE;
         u->job_step = 0;
         return;
     }
@@ -743,7 +744,7 @@ void run_job(PlayerSlot* u)
 
 } // namespace
 
-const OfficialJob official_job_table[OFFICIAL_JOB_COUNT] = {
+const OfficialJobHandler official_job_table[OFFICIAL_JOB_COUNT] = {
     job_nothing,
     job_back_to_post,
     goal_job<0>,
@@ -806,7 +807,7 @@ void update_officials()
     place_by_state();
 }
 
-void set_official_job(PlayerSlot* u, uint8_t job)
+void set_official_job(PlayerSlot* u, OfficialJob job)
 {
     if (u->official_job == job)
         return;
@@ -862,7 +863,7 @@ int32_t nearer_boundary_umpire()
 void goal_umpire_spot(const PlayerSlot* u, int16_t* x, int16_t* y)
 {
     *x = u->x <= 0 ? -GOAL_LINE_X : GOAL_LINE_X;
-    if (u->official_job == 2) {
+    if (u->official_job == JOB_SIGNAL_GOAL) {
         *y = 0;
         return;
     }
@@ -980,7 +981,7 @@ PlayerSlot* place_officials_for_stoppage()
         // the field umpire waits in from the mark for the throw.
         taker = &umpire(g.mark_y < 1 ? BOUNDARY_UMPIRE_2 : BOUNDARY_UMPIRE_1);
         if (!taker->official_job && !busy(taker))
-            set_official_job(taker, 31);
+            set_official_job(taker, JOB_TAKE_BALL_TO_LINE);
         if (!f->official_job && !busy(f))
             send(f, UMP_RUN, g.mark_x, g.mark_y < 1 ? g.mark_y + 2048 : g.mark_y - 2048);
         place_boundary_umpires_for_stoppage(STOPPAGE_BOUNDARY_ONE_STANDS);
@@ -999,7 +1000,7 @@ PlayerSlot* place_officials_for_stoppage()
         // The field umpire carries the ball to the ball-up spot.
         taker = f;
         if (!f->official_job && !busy(f))
-            set_official_job(f, 13);
+            set_official_job(f, JOB_CARRY_TO_BALL_UP);
         place_boundary_umpires_for_stoppage(STOPPAGE_BOUNDARY_STAND);
         return taker;
     default: return nullptr;

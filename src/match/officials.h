@@ -12,12 +12,58 @@
 // match flow: boundary umpire 1 keeps the positive-y side, goal umpire 1 the
 // negative-x end.
 
-constexpr int OFFICIAL_JOB_COUNT = 38;
-using OfficialJob = void (*)(PlayerSlot* umpire);
-extern const OfficialJob official_job_table[OFFICIAL_JOB_COUNT]; // OfficialJobTable
+// An umpire's job (`official_job`), with the umpire it is given to. A signal
+// job turns him to the spot and plays its signal; a goal umpire's job ends
+// with him walking back to his post.
+enum OfficialJob : uint8_t {
+    JOB_NONE,
+    // Goal umpires.
+    JOB_BACK_TO_POST,
+    JOB_SIGNAL_GOAL,             // once the field umpire's all clear is given
+    JOB_SIGNAL_BEHIND,           // the same
+    JOB_SIGNAL_MISSED,
+    JOB_SIGNAL_POST_THEN_BEHIND, // the same
+    JOB_SIGNAL_POST,
+    JOB_SIGNAL_OUT_LEFT,
+    JOB_SIGNAL_OUT_RIGHT,
+    JOB_SIGNAL_TOUCHED,          // the same
+    // The field umpire.
+    JOB_COIN_TOSS,
+    JOB_START_OF_PLAY,
+    JOB_WALK_BACK_WITH_BALL,     // to a centre bounce
+    JOB_CARRY_TO_BALL_UP,
+    JOB_SIGNAL_TIME_ON_OFF,
+    JOB_SIGNAL_END_QUARTER,
+    JOB_SIGNAL_HIGH_TACKLE,
+    JOB_SIGNAL_NO_BOUNCE,
+    JOB_SIGNAL_ILLEGAL_SHEPHERD,
+    JOB_SIGNAL_LATE_TACKLE,
+    JOB_SIGNAL_PLAY_ON,
+    JOB_SIGNAL_BALL_UP,          // then carries the ball to the spot
+    JOB_SIGNAL_FREE_KICK,
+    JOB_SIGNAL_THROW_IN,
+    JOB_SIGNAL_PUSH_IN_THE_BACK,
+    JOB_SIGNAL_HOLDING_THE_MAN,
+    JOB_SIGNAL_HOLDING_THE_BALL,
+    JOB_ALL_CLEAR_GOAL,          // to the goal umpire of the scoring end
+    JOB_ALL_CLEAR_BEHIND,
+    JOB_ALL_CLEAR_TOUCHED,
+    JOB_ALL_CLEAR_POST,
+    // Boundary umpires.
+    JOB_TAKE_BALL_TO_LINE,
+    JOB_SIGNAL_OUT_OF_BOUNDS,    // then takes the ball to the line
+    JOB_SIGNAL_OUT_ON_THE_FULL,  // the same
+    JOB_SPARE_34,                // does nothing
+    JOB_SPARE_35,                // does nothing
+    JOB_RETURN_BALL,             // any umpire: the ball back to the spot
+    JOB_THROW_BALL_IN,
+    OFFICIAL_JOB_COUNT
+};
+using OfficialJobHandler = void (*)(PlayerSlot* umpire);
+extern const OfficialJobHandler official_job_table[OFFICIAL_JOB_COUNT]; // OfficialJobTable
 
 void update_officials();
-void set_official_job(PlayerSlot* umpire, uint8_t job);
+void set_official_job(PlayerSlot* umpire, OfficialJob job);
 void official_face_ball(PlayerSlot* umpire);
 void reset_officials();
 int32_t face_away_from_throw(PlayerSlot* umpire);

@@ -146,7 +146,7 @@ int32_t person_skill(const PlayerSlot* man, int k)
     return man->person ? player_i16(man->person, 2 * k) : 0;
 }
 
-void post_man_message(PlayerSlot* man, uint16_t action, PlayerSlot* target, uint16_t argument, int16_t x, int16_t y,
+void post_man_message(PlayerSlot* man, ManAction action, PlayerSlot* target, uint16_t argument, int16_t x, int16_t y,
                       uint16_t priority)
 {
     if (man->proposal_count < 0 || man->proposal_count >= MAX_PROPOSALS)
@@ -542,7 +542,7 @@ void propose_move_to(PlayerSlot* man, int16_t x, int16_t y)
 void propose_turn_back(PlayerSlot* man)
 {
     if (match_globals.holder_front_count == 1 && std::abs(man->velocity_x) >= 22)
-        post_man_message(man, 25, nullptr, 0, 0, 0, 228);
+        post_man_message(man, ACT_TURN_BACK, nullptr, 0, 0, 0, 228);
 }
 
 void propose_guard_spot(PlayerSlot* man, const int16_t* table)
@@ -550,7 +550,8 @@ void propose_guard_spot(PlayerSlot* man, const int16_t* table)
     const int n = man->number % TEAM_SLOTS;
     const int32_t priority = 20 - man->skills[5];
     if (priority >= 0)
-        post_man_message(man, 29, nullptr, 0, table[2 * n], table[2 * n + 1], static_cast<uint16_t>(priority));
+        post_man_message(man, ACT_GUARD_SPOT, nullptr, 0, table[2 * n], table[2 * n + 1],
+                         static_cast<uint16_t>(priority));
 }
 
 void propose_bump_man(PlayerSlot* man, PlayerSlot* other)
@@ -560,10 +561,13 @@ void propose_bump_man(PlayerSlot* man, PlayerSlot* other)
         return;
     const int32_t priority = 254 - d * 254 / 385;
     if (priority > 0)
-        post_man_message(man, 47, other, 0, other->x, other->y, static_cast<uint16_t>(priority));
+        post_man_message(man, ACT_BUMP, other, 0, other->x, other->y, static_cast<uint16_t>(priority));
 }
 
-void propose_lead_man(PlayerSlot* man, PlayerSlot* other) { post_man_message(man, 46, other, 0, 0, 0, 1); }
+void propose_lead_man(PlayerSlot* man, PlayerSlot* other)
+{
+    post_man_message(man, ACT_FOLLOW_KICKER, other, 0, 0, 0, 1);
+}
 
 void place_men_at_spots(const FormationSpots* table)
 {

@@ -9,22 +9,7 @@
 
 #include <cstdint>
 
-enum : uint16_t {
-    ACT_STAND = 0,
-    ACT_CHASE_MAN = 2,
-    ACT_TACKLE = 3,
-    ACT_GO_FOR_BALL = 4,
-    ACT_GO_TO_LANDING = 5,
-    ACT_RUN_TO_SPOT = 6,
-    ACT_RUN_TO_POINT = 10,
-    ACT_RUN_INTO_SPACE = 11,
-    ACT_SHOOT = 17,
-    ACT_MOVE_TO_POINT = 20,
-    ACT_WALK_OFF = 53,
-    ACT_MARK_UP = 59,
-};
-
-void post_man_message(PlayerSlot* man, uint16_t action, PlayerSlot* target, uint16_t argument, int16_t x, int16_t y,
+void post_man_message(PlayerSlot* man, ManAction action, PlayerSlot* target, uint16_t argument, int16_t x, int16_t y,
                       uint16_t priority);
 void clear_all_proposals();
 void take_best_proposals();

@@ -133,7 +133,7 @@ void watch_score()
     MatchGlobals& m = match_globals;
     BallState& b = ball_state;
     PlayerSlot* scorer = m.last_kicker;
-    // 1. A post: a behind even when it goes on through.
+    // A post: a behind even when it goes on through.
     if (b.flight_flags & MARK_POST) {
         if (scorer) {
             presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
@@ -143,7 +143,9 @@ void watch_score()
         set_match_state(BEHIND);
         return;
     }
-    // 2.
+    // Between the goal posts: a goal when kicked off the boot through the end
+    // the kicker attacks; carried or knocked through, or through his own end,
+    // a behind; a ball coming back into the ground, nothing.
     if (b.flight_flags & MARK_GOAL) {
         presentation::clear_pending_commentary();
         presentation::drop_queued_commentary();
@@ -195,7 +197,7 @@ void watch_score()
             }
         }
     }
-    // 3.
+    // Between a goal post and a behind post.
     if (b.flight_flags & MARK_BEHIND) {
         presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
         if (scorer)

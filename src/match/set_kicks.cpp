@@ -8,6 +8,7 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_setup.h"
+#include "match/officials.h"
 #include "match/proposals.h"
 #include "match/set_play_director.h"
 #include "match/stoppages.h"
@@ -99,7 +100,7 @@ PlayerSlot* nearest_for_lead(const PlayerSlot* k, int32_t x, int32_t y, PlayerSl
     return best;
 }
 
-void post_lead(PlayerSlot* m, uint16_t action, int32_t x, int32_t y, uint16_t priority, bool standing_rule)
+void post_lead(PlayerSlot* m, ManAction action, int32_t x, int32_t y, uint16_t priority, bool standing_rule)
 {
     if (standing_rule && m->speed == 0 && vector_length(m->x - x, m->y - y) <= 512) {
         x = m->x;
@@ -170,7 +171,7 @@ void take_or_follow(bool flight)
                     }
                 }
             } else {
-                post_man_message(m, ACT_TAKE_SET_KICK, g.kick_target_man, static_cast<uint16_t>(g.kick_target_kind),
+                post_man_message(m, ACT_SET_SHOT, g.kick_target_man, static_cast<uint16_t>(g.kick_target_kind),
                                  g.kick_target_x, g.kick_target_y, 255);
             }
             return;
@@ -234,7 +235,7 @@ void award_pause(bool free_kick)
                 react_to_controlled_player(m);
             continue;
         }
-        if (free_kick && m == g.offender && g.free_kick_kind != 6)
+        if (free_kick && m == g.offender && g.free_kick_kind != FREE_KICK_OUT_ON_THE_FULL)
             offender_face_umpire(m);
         if (m != k) {
             others_clear_of_mark(m);
@@ -300,7 +301,7 @@ void take_set_shot()
                     m->action_arg = aim;
                 }
             } else {
-                post_man_message(m, ACT_TAKE_SET_KICK, g.kick_target_man, static_cast<uint16_t>(g.kick_target_kind),
+                post_man_message(m, ACT_SET_SHOT, g.kick_target_man, static_cast<uint16_t>(g.kick_target_kind),
                                  g.kick_target_x, g.kick_target_y, 255);
             }
             return;
@@ -323,7 +324,7 @@ void return_ball_to_kicker()
     if (k && !g.ball_returned) {
         PlayerSlot* fetcher = nullptr;
         for (int i = 1; i <= 2; ++i)
-            if (official_slots[i].official_job == 36)
+            if (official_slots[i].official_job == JOB_RETURN_BALL)
                 fetcher = &official_slots[i];
         if (!fetcher)
             g.ball_returned = 1;
@@ -460,7 +461,7 @@ namespace {
 // team-mate: by true distance for a lead, the approximate one for a short
 // option. Standing within 512 of it he leads from where he stands; he reacts
 // at once with his own skill.
-void give_set_kick_lead(PlayerSlot* k, uint16_t action, int32_t px, int32_t py, uint16_t priority, int e)
+void give_set_kick_lead(PlayerSlot* k, ManAction action, int32_t px, int32_t py, uint16_t priority, int e)
 {
     MatchGlobals& g = G();
     PlayerSlot* m = nearest_for_lead(k, px, py, g.used_set_kick, 8, action == ACT_SHORT_OPTION);

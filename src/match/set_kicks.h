@@ -11,9 +11,6 @@
 
 #include <cstdint>
 
-constexpr uint16_t ACT_TAKE_SET_KICK = 43;
-constexpr uint16_t ACT_FOLLOW_A_MAN = 52;
-
 // Director entries.
 void hold_free_kick_award();   // 49
 void hold_mark_award();        // 41

@@ -51,8 +51,6 @@ const FormationSpot line_up_spots[TEAM_SLOTS] = {
 
 namespace {
 
-constexpr uint16_t ACT_FIGHT = 86;
-
 MatchGlobals& g = match_globals;
 
 bool out_of_play(const PlayerSlot* m) { return m->man_flags & MAN_OUT_OF_PLAY; }
@@ -131,7 +129,7 @@ TeamRecord* home_team()
     return nullptr;
 }
 
-void walk_to_gathering(PlayerSlot* m, uint16_t action)
+void walk_to_gathering(PlayerSlot* m, ManAction action)
 {
     m->fight_opponent = nullptr;
     m->melee = 0;
@@ -361,14 +359,15 @@ void direct_open_play()
             continue;
         if (m->hold_countdown) {
             if (holder) {
-                post_man_message(m, m->action, m->target_man, m->facing, m->target_x, m->target_y, 255);
+                post_man_message(m, static_cast<ManAction>(m->action), m->target_man, m->facing, m->target_x,
+                                 m->target_y, 255);
                 --m->hold_countdown;
                 continue;
             }
             m->hold_countdown = 0;
         }
         if (m->man_flags2 & MAN2_OPTION_SPOT) {
-            post_man_message(m, 79, nullptr, m->facing, m->x, m->y, 255);
+            post_man_message(m, ACT_OPTION_SPOT, nullptr, m->facing, m->x, m->y, 255);
             continue;
         }
         if (!man_is_busy(m) && !m->contest_group) {
@@ -441,13 +440,14 @@ void return_to_positions()
         if (!free_for_orders(m) || man_is_busy(m))
             return;
         if (m == g.ball_holder) {
-            post_man_message(m, 37, nullptr, 0, 0, 0, 255);
+            post_man_message(m, ACT_FETCH_BALL_TO_CENTRE, nullptr, 0, 0, 0, 255);
         } else if (m->y <= 24576) {
             const FormationSpots* f = m->team ? m->team->formation_spots : nullptr;
             const FormationSpot s = f ? f->spot[m->number % TEAM_SLOTS] : FormationSpot{0, 0};
-            post_man_message(m, 36, nullptr, 0, static_cast<int16_t>(s.x), static_cast<int16_t>(s.y), 255);
+            post_man_message(m, ACT_RETURN_TO_POSITION, nullptr, 0, static_cast<int16_t>(s.x),
+                             static_cast<int16_t>(s.y), 255);
         } else {
-            post_man_message(m, 32, nullptr, 0, m->side == 1 ? 256 : -256, 23296, 255);
+            post_man_message(m, ACT_COME_BACK_ON, nullptr, 0, m->side == 1 ? 256 : -256, 23296, 255);
         }
     });
 }
@@ -534,7 +534,7 @@ void captains_shake_hands()
         case 1: {
             int32_t joint[3];
             get_joint_position(joint, m, ANIM_HANDSHAKE, 0, 18, m->side == 2 ? 64 : 192, 14);
-            post_man_message(m, 77, nullptr, 0, clamp16(-joint[0]), clamp16(-joint[2]), 12000);
+            post_man_message(m, ACT_STEP_TO_HANDSHAKE, nullptr, 0, clamp16(-joint[0]), clamp16(-joint[2]), 12000);
             if (other && m->arrived && other->arrived)
                 advance_both();
             break;
@@ -660,7 +660,7 @@ void direct_fight()
             }
         }
         if (m->fight_opponent) {
-            post_man_message(m, ACT_FIGHT, m->fight_opponent, 0, 0, 0, 10000);
+            post_man_message(m, ACT_RACK_OFF, m->fight_opponent, 0, 0, 0, 10000);
         } else {
             m->arrived = 1;
             m->target_x = m->x;
@@ -712,11 +712,11 @@ void pair_off_for_fight()
             f->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
     for_each_active([&](PlayerSlot* m) {
         PlayerSlot* o = m->fight_opponent;
-        if (!o || o->action == ACT_FIGHT) {
+        if (!o || o->action == ACT_RACK_OFF) {
             post_man_message(m, ACT_STAND, nullptr, static_cast<uint16_t>(m->wanted_facing), 0, 0, 10000);
             return;
         }
-        post_man_message(m, ACT_FIGHT, o, 0, 0, 0, 10000);
+        post_man_message(m, ACT_RACK_OFF, o, 0, 0, 0, 10000);
         if (g.fight_pair[0])
             return;
         const bool wants = wants_to_fight(m, o) != 0;
@@ -776,7 +776,7 @@ void propose_kick_in_spot(PlayerSlot* man, int16_t x, int16_t y)
     if (t && t->human_count == 0 && approx_vector_length(px - man->x, py - man->y) <= 256 &&
         g.free_kick_phase == t->turn_counter)
         cycle_counter4();
-    post_man_message(man, 51, nullptr, 0, px, py, 255);
+    post_man_message(man, ACT_WALK_TO_SPOT, nullptr, 0, px, py, 255);
 }
 
 void hold_for_replay_start(PlayerSlot* facing_man)
@@ -785,7 +785,7 @@ void hold_for_replay_start(PlayerSlot* facing_man)
         if (m->busy_flag)
             return;
         if (m == g.replay_start_man) {
-            post_man_message(m, 26, nullptr, 0, m->x, m->y, 5000);
+            post_man_message(m, ACT_INJURED, nullptr, 0, m->x, m->y, 5000);
             return;
         }
         if (facing_man)
@@ -801,9 +801,9 @@ void freeze(PlayerSlot* man)
         m->move_dx = m->move_dy = 0;
         m->speed = 0;
         if (m == man)
-            post_man_message(m, 75, nullptr, 0, m->x, m->y, 1000);
+            post_man_message(m, ACT_CARRIED_OFF, nullptr, 0, m->x, m->y, 1000);
         else
-            post_man_message(m, 74, nullptr, 0, m->x, m->y, 999);
+            post_man_message(m, ACT_FREEZE, nullptr, 0, m->x, m->y, 999);
     });
 }
 } // namespace

@@ -115,8 +115,8 @@ void goal_entry()
     m.end_side_word = ball_whole_x() < 1 ? 1 : 2;
     if (m.scorer)
         presentation::track_camera_target(m.scorer);
-    set_official_job(field_umpire(), 27);
-    set_official_job(&official_slots[m.end_side_word == 1 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2], 2);
+    set_official_job(field_umpire(), JOB_ALL_CLEAR_GOAL);
+    set_official_job(&official_slots[m.end_side_word == 1 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2], JOB_SIGNAL_GOAL);
     if (m.scorer) {
         play_man_animation(m.scorer, ANIM_CELEBRATE, 0, 1.0);
         m.scorer->man_flags |= MAN_BUSY;
@@ -190,14 +190,15 @@ void behind_entry()
     if (m.scorer && m.scorer->team == scoring)
         ++m.scorer->behinds_kicked;
     if (b.flight_flags & (4 | 0x800)) {
-        set_official_job(field_umpire(), 30);
-        set_official_job(&official_slots[m.end_side_word == 1 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2], 5);
+        set_official_job(field_umpire(), JOB_ALL_CLEAR_POST);
+        set_official_job(&official_slots[m.end_side_word == 1 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2],
+                         JOB_SIGNAL_POST_THEN_BEHIND);
     } else if (!kicked || in_hands) {
-        set_official_job(field_umpire(), 29);
-        set_official_job(&official_slots[m.end_side_word == 1 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2], 9);
+        set_official_job(field_umpire(), JOB_ALL_CLEAR_TOUCHED);
+        set_official_job(&official_slots[m.end_side_word == 1 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2], JOB_SIGNAL_TOUCHED);
     } else {
-        set_official_job(field_umpire(), 28);
-        set_official_job(&official_slots[m.end_side_word == 1 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2], 3);
+        set_official_job(field_umpire(), JOB_ALL_CLEAR_BEHIND);
+        set_official_job(&official_slots[m.end_side_word == 1 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2], JOB_SIGNAL_BEHIND);
     }
     // The kick-out taker.
     TeamRecord* awarded = team_of_side(m.awarded_side);
@@ -288,7 +289,7 @@ void kick_out_setup_entry()
         const PlayerSlot& g2 = official_slots[GOAL_UMPIRE_2];
         const int32_t d1 = approx_vector_length(g1.x - bx, g1.y - by);
         const int32_t d2 = approx_vector_length(g2.x - bx, g2.y - by);
-        set_official_job(&official_slots[d1 < d2 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2], 36);
+        set_official_job(&official_slots[d1 < d2 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2], JOB_RETURN_BALL);
     }
 }
 
@@ -305,7 +306,7 @@ void play_on_entry()
     presentation::close_hud_panels();
     reset_officials();
     if ((m.previous_match_state == MARK || m.previous_match_state == ADVANTAGE) && m.played_on)
-        set_official_job(field_umpire(), 20);
+        set_official_job(field_umpire(), JOB_SIGNAL_PLAY_ON);
     m.bounce_launched = 0;
     m.controlled_man_a = nullptr;
     PlayerSlot* b = m.controlled_man_b;
@@ -345,7 +346,7 @@ void mark_or_free_kick_entry(int32_t n)
         return;
     PlayerSlot* kicker = m.controlled_man_a;
     const PlayerSlot* last = m.last_ball_holder;
-    if (!kicker || !last || last->team == kicker->team || m.free_kick_kind == 6)
+    if (!kicker || !last || last->team == kicker->team || m.free_kick_kind == FREE_KICK_OUT_ON_THE_FULL)
         return;
     const int32_t bx = ball_whole_x();
     const bool deep = (m.awarded_side == 1 && bx > 12800) || (m.awarded_side == 2 && bx < -12800);
@@ -458,10 +459,10 @@ void run_entry_actions(int32_t n)
         break;
     case COIN_TOSS_WAIT:
         m.restart_in_progress = 1;
-        set_official_job(field_umpire(), 10);
+        set_official_job(field_umpire(), JOB_COIN_TOSS);
         break;
     case END_OF_PERIOD:
-        set_official_job(field_umpire(), 15);
+        set_official_job(field_umpire(), JOB_SIGNAL_END_QUARTER);
         presentation::close_hud_panels();
         break;
     case CAPTAINS_MEET:

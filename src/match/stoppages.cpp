@@ -22,11 +22,6 @@ namespace {
 
 MatchGlobals& G() { return match_globals; }
 
-constexpr uint16_t ACT_TAKE_PLACE = 48;
-constexpr uint16_t ACT_FOLLOW_MAN = 52;
-constexpr uint16_t ACT_OPTION_SPOT = 79;
-constexpr uint16_t ACT_RUCK = 80;
-
 template <typename F> void for_free_men(F f)
 {
     MatchGlobals& g = G();
@@ -203,7 +198,7 @@ bool follow_at_marking_offset(PlayerSlot* man, PlayerSlot* other, uint16_t prior
         return false;
     const int32_t* off = marking_offsets[team_index_of(man->team)][man->number];
     const int32_t s = man->side == 1 ? -1 : 1;
-    post_man_message(man, ACT_FOLLOW_MAN, other, 0, clamp16(other->x + s * off[0]), clamp16(other->y + s * off[1]),
+    post_man_message(man, ACT_ESCORT, other, 0, clamp16(other->x + s * off[0]), clamp16(other->y + s * off[1]),
                      priority);
     return true;
 }

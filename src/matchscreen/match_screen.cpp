@@ -118,25 +118,22 @@ void fill_match_sine_tables()
 void play_match(int32_t mode)
 {
     MatchGlobals& m = match_globals;
-    // 1.
+    // The match reads the keys itself; no transition or quit left over.
     message_keys_enabled = 0;
     m.radar_alpha = 0;
     m.ticks_halted = 0;
     m.closing_transition_running = 0;
     m.opening_transition_running = 0;
     m.quit_key_waiting = 0;
-    // 2.
     fill_match_sine_tables();
     init_match(mode);
-    // 3.
     if (software_path())
         software_prerender();
-    // 4.
+    // With a cut pending the crowd sound starts at once.
     if (m.pending_cut_state != -1)
         presentation::crowd_react(CROWD_RUN);
-    // 5. Set-up time is not caught up.
+    // Set-up time is not caught up.
     restart_timer(&match_tick_record);
-    // 6.
     m.flow_flags = static_cast<uint16_t>(m.flow_flags & ~(FLOW_KEEP_C | LEAVE));
     // The pause draws this screen's frames unless the presentation brings
     // its own.
@@ -144,16 +141,15 @@ void play_match(int32_t mode)
     const bool own_pause = !installed_pause || installed_pause == headless_presentation.screen.run_pause_frame;
     if (own_pause)
         match_hooks.screen.run_pause_frame = pause_frame;
-    // 7.
     match_ticked = false;
     match_frame_loop();
     match_ticked = true;
     if (own_pause)
         match_hooks.screen.run_pause_frame = installed_pause;
-    // 8.
+    // A match played out starts afresh next time.
     if (m.flow_flags & LEAVE_OVER)
         m.init_mode = 0;
-    // 9.
+    // The crowd quiet, the match's resources given back, the menus' keys on.
     presentation::crowd_react(CROWD_STOP);
     presentation::release_match_resources();
     if (!software_path())
@@ -213,21 +209,20 @@ void place_throw_in_rings()
 void draw_hardware_frame()
 {
     MatchGlobals& m = match_globals;
-    // 1.
     step_screen_transition();
-    // 2. The screen stays dark while a cut runs the match on. No frame is
+    // The screen stays dark while a cut runs the match on. No frame is
     // shown, and showing one is where the window's messages are taken, so
     // they are taken here: the window still answers (its close button too).
     if (m.pending_cut_state != -1 && !m.closing_transition_running) {
         pump_messages();
         return;
     }
-    // 3.
+    // The overlays, and the score and clock but in a replay.
     draw_frame_overlays();
     const bool playback = presentation::replay_playback_active() != 0;
     if (!playback)
         presentation::draw_score_clock();
-    // 4. The replay has its own screen, radar and keys: none is drawn over
+    // The replay has its own screen, radar and keys: none is drawn over
     // the match.
     if (!playback && m.radar_shown) {
         if (state_in(m.match_state, {CENTRE_BOUNCE_SETUP, CENTRE_BOUNCE_READY, BOUNCE_SIREN, BALL_UP_READY}))
@@ -235,10 +230,9 @@ void draw_hardware_frame()
         else if (!state_in(m.match_state, {PRE_MATCH, COIN_TOSS_WAIT, CAPTAINS_MEET, COIN_TOSS, AFTER_TOSS}))
             draw_radar();
     }
-    // 5.
+    // The rings under the men of a throw-in, and the men's names.
     if (m.match_state == THROW_IN_READY) place_throw_in_rings();
     draw_name_labels();
-    // 6.
     presentation::draw_match_scene();
     presentation::present_frame();
 }

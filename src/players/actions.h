@@ -9,20 +9,6 @@
 
 #include <cstdint>
 
-enum : uint16_t {
-    ACT_SQUARE_UP = 1,
-    ACT_SUPPORT_CARRIER = 2,
-    ACT_WATCH_BALL = 9,
-    ACT_INJURED = 26,
-    ACT_FETCH_BALL_TO_CENTRE = 37,
-    ACT_KICK_FROM_MARK = 42,
-    ACT_SET_SHOT = 43,
-    ACT_ESCORT = 52,
-    ACT_LEAVE_INJURED = 72,
-    ACT_CARRIED_OFF = 75,
-    ACT_RACK_OFF = 86,
-};
-
 void update_all_men();
 void player_act(PlayerSlot* man);
 void umpire_act(PlayerSlot* official);

@@ -15,12 +15,6 @@ namespace behaviour_common {
 
 inline MatchGlobals& G() { return match_globals; }
 
-constexpr uint16_t ACT_RUN_STICK = 6;
-constexpr uint16_t ACT_KICK = 49;
-constexpr uint16_t ACT_HANDBALL = 22;
-constexpr uint16_t ACT_SMOTHER = 19;
-constexpr uint16_t ACT_BOUNCE = 50;
-
 inline bool busy(const PlayerSlot* m) { return (m->man_flags & MAN_BUSY) != 0; }
 
 inline int group_slot(const ContestGroup* g) { return contest_group_index(g); }
@@ -62,7 +56,7 @@ inline void stop_at(PlayerSlot* man)
 
 inline void run_along(PlayerSlot* man, uint8_t heading, int32_t distance)
 {
-    man->action = ACT_RUN_STICK;
+    man->action = ACT_RUN_TO_SPOT;
     man->target_x = clamp16(man->x + fixed_sin(heading, distance));
     man->target_y = clamp16(man->y + fixed_cos(heading, distance));
 }

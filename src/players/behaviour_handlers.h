@@ -98,7 +98,7 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim);
 // in it.
 void set_ball_action(PlayerSlot* k, uint16_t kind);
 // The rules hand the set kick's action to the kicker.
-void give_ball_action(uint16_t kind, int32_t panel);
+void give_ball_action(ManAction kind, int32_t panel);
 int32_t within_distance(const PlayerSlot* a, const PlayerSlot* b, int32_t d);
 void reset_team_contests(TeamRecord* team);
 void team_contests_reset(TeamRecord* team);

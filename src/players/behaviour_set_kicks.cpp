@@ -94,7 +94,7 @@ void take_set_kick(PlayerSlot* man, int32_t kind)
     }
     g.meter_phase = 0;
     man->action_arg = static_cast<uint16_t>(kind);
-    man->action = man->set_action ? man->set_action : ACT_KICK;
+    man->action = man->set_action ? man->set_action : uint16_t{ACT_KICK};
     PlayerSlot* t = g.disposal_target;
     if (t && std::abs(g.meter_stored - g.meter_ideal) < 1280 && std::abs(g.meter_value) < 1280) {
         man->target_man = t;
@@ -197,7 +197,7 @@ void set_ball_action(PlayerSlot* k, uint16_t kind)
     k->run_up_action = kind;
 }
 
-void give_ball_action(uint16_t kind, int32_t panel)
+void give_ball_action(ManAction kind, int32_t panel)
 {
     MatchGlobals& g = G();
     PlayerSlot* k = g.controlled_man_a;

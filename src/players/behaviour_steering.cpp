@@ -38,7 +38,7 @@ void steer_controlled_man(PlayerSlot* man)
                 g.offender = man;
                 g.awarded_side = k->side;
                 g.offending_side = man->side;
-                award_free_kick(nullptr, 16);
+                award_free_kick(nullptr, FREE_KICK_CENTRE_SQUARE);
             }
         }
         return;

@@ -268,10 +268,10 @@ void anim_event_request_handover(PlayerSlot* man)
     PlayerSlot* partner = man->tackle_partner;
     if (partner && partner == match_globals.ball_holder) {
         if (!(partner->man_flags2 & 0x0040)) {
-            match_globals.pending_decision = 5;
+            match_globals.pending_decision = DECISION_BALL_UP;
             match_globals.offender = partner;
         } else if (!(partner->man_flags & 0x0006)) {
-            match_globals.pending_decision = 4;
+            match_globals.pending_decision = DECISION_HOLDING_THE_BALL;
             match_globals.offender = partner;
         }
     }

@@ -469,7 +469,7 @@ void run_to_free_boundary_spot(PlayerSlot* man)
     }
     // The edge holds 128 spots; a full edge leaves the last one tried.
     for (int n = 0; n < 128 && spot_taken(man, sx, sy); ++n) next_edge_spot(sx, sy);
-    post_man_message(man, 20, nullptr, man->facing, clamp16(sx), clamp16(sy), 255);
+    post_man_message(man, ACT_MOVE_TO_POINT, nullptr, man->facing, clamp16(sx), clamp16(sy), 255);
 }
 
 void push_man(PlayerSlot* man, const PlayerSlot* from, int32_t a, int32_t d)

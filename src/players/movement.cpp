@@ -227,7 +227,7 @@ void run_to_waypoint(PlayerSlot* man, int32_t r)
 
 int32_t cap_by_ball_distance(PlayerSlot* man, int32_t p)
 {
-    if (man->waypoint_pending || man->action == ACT_TIMED_RUN) return man->effort;
+    if (man->waypoint_pending || man->action == ACT_RUCK) return man->effort;
     if (!is_umpire(man)) {
         if (man->melee) return p;
         const uint8_t mode = man->team ? man->team->team_mode : 0;
@@ -454,7 +454,7 @@ int32_t effort_by_action(PlayerSlot* man)
     }
     case 53:
         return 25;
-    case ACT_TIMED_RUN: {
+    case ACT_RUCK: {
         const int32_t k = find_sorted_index_b(1536);
         if (k >= 0) return std::clamp(timed_effort(man, k), 0, 65535);
         return 35;

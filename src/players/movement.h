@@ -12,16 +12,6 @@
 
 #include <cstdint>
 
-// Action numbers the movement reads.
-enum : uint16_t {
-    ACT_RECEIVE_HANDBALL = 23,
-    ACT_LEAD = 55,
-    ACT_SHORT_OPTION = 56,
-    ACT_SHEPHERD = 76,
-    ACT_TIMED_RUN = 80,
-    ACT_MEET_BALL = 87,
-};
-
 // man_flags bits of the movement and the actions.
 constexpr uint16_t MAN_KICKING = 0x0002;
 constexpr uint16_t MAN_HANDBALLING = 0x0004;

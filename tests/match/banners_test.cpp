@@ -298,16 +298,16 @@ TEST_F(Banners, AwardsNameTheClub)
 {
     MatchGlobals& m = match_globals;
     struct Case {
-        int32_t kind;
+        FreeKickKind kind;
         std::string text;
     };
     // The second team (club 12) is awarded the kick, the first (club 3) gave it away.
     const Case cases[] = {
-        {4, ids({336, 175, 169, 179, 169, 12, 170})},
-        {6, ids({329, 175, 169, 179, 169, 12, 170})},
-        {7, ids({333, 175, 169, 179, 169, 12, 170})},
-        {9, ids({3, 169, 201})},
-        {11, ids({337, 3})},
+        {FREE_KICK_HOLDING_THE_BALL, ids({336, 175, 169, 179, 169, 12, 170})},
+        {FREE_KICK_OUT_ON_THE_FULL, ids({329, 175, 169, 179, 169, 12, 170})},
+        {FREE_KICK_RUNNING_TOO_FAR, ids({333, 175, 169, 179, 169, 12, 170})},
+        {FREE_KICK_TOO_SLOW, ids({3, 169, 201})},
+        {FREE_KICK_OUT_DELIBERATELY, ids({337, 3})},
     };
     list_active_men(18);
     for (const Case& c : cases) {

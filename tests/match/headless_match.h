@@ -7,6 +7,7 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
+#include "match/officials.h"
 #include "platform/controllers.h"
 #include "platform/input.h"
 #include "players/man_queries.h"
@@ -59,7 +60,8 @@ protected:
     {
         // The coin toss has its animation in the kit: its own events end it;
         // so does the throw-in, whose release is one of them.
-        if (!(u.man_flags & MAN_BUSY) || is_walking_backwards(&u) || u.official_job == 10 || u.official_job == 37) {
+        if (!(u.man_flags & MAN_BUSY) || is_walking_backwards(&u) || u.official_job == JOB_COIN_TOSS ||
+            u.official_job == JOB_THROW_BALL_IN) {
             busy_for = 0;
             return;
         }
@@ -68,7 +70,8 @@ protected:
         busy_for = 0;
         u.man_flags = static_cast<uint16_t>(u.man_flags & ~MAN_BUSY);
         const uint8_t j = u.official_job;
-        const bool twice = &u == &official_slots[0] && (j == 23 || (j >= 27 && j <= 30));
+        const bool all_clear = j >= JOB_ALL_CLEAR_GOAL && j <= JOB_ALL_CLEAR_POST;
+        const bool twice = &u == &official_slots[0] && (j == JOB_SIGNAL_THROW_IN || all_clear);
         u.job_step = static_cast<uint8_t>(u.job_step + (twice ? 2 : 1));
     }
     static inline int busy_ticks[OFFICIAL_COUNT] = {};

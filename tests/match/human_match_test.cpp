@@ -147,7 +147,7 @@ protected:
         m.mark_x = taker->x;
         m.mark_y = taker->y;
         give_ball_to(taker);
-        award_free_kick(taker, 7);
+        award_free_kick(taker, FREE_KICK_RUNNING_TOO_FAR);
         ASSERT_EQ(m.match_state, FREE_KICK);
         for (int i = 0; i < 2000 && m.match_state == FREE_KICK; ++i) frame(0, 0);
         ASSERT_EQ(m.match_state, MARK_KICK_PENDING);

@@ -23,7 +23,7 @@ void award_free_kick_where_he_stands(PlayerSlot* kicker)
     m.offending_side = 2;
     m.mark_x = kicker->x;
     m.mark_y = kicker->y;
-    award_free_kick(kicker, 10);
+    award_free_kick(kicker, FREE_KICK_PUSH_IN_THE_BACK);
 }
 
 // The set kick's ball just off the kicker's boot, low (under 608) at
@@ -318,7 +318,7 @@ TEST_F(MatchChain, TheRunningRuleGivesAFreeKick)
     runner_too_far();
     tick();
     EXPECT_EQ(m.match_state, FREE_KICK);
-    EXPECT_EQ(m.free_kick_kind, 7);
+    EXPECT_EQ(m.free_kick_kind, FREE_KICK_RUNNING_TOO_FAR);
     EXPECT_EQ(m.awarded_side, 1);
 }
 
@@ -336,7 +336,7 @@ TEST_F(MatchChain, EachFreeKickNamesItsOwnOffender)
         ASSERT_NE(taker, nullptr);
         m.offender = taker;
         tick();
-        ASSERT_EQ(m.free_kick_kind, 7);
+        ASSERT_EQ(m.free_kick_kind, FREE_KICK_RUNNING_TOO_FAR);
         EXPECT_EQ(m.controlled_man_a, taker);
         EXPECT_EQ(m.offender, runner);
     }
@@ -355,7 +355,7 @@ TEST_F(MatchChain, EachFreeKickNamesItsOwnOffender)
         ASSERT_EQ(m.match_state, SET_KICK_FLIGHT);
         ball_state.bounce_count = 1;
         for (int i = 0; i < 10 && m.match_state == SET_KICK_FLIGHT; ++i) tick();
-        ASSERT_EQ(m.free_kick_kind, 6);
+        ASSERT_EQ(m.free_kick_kind, FREE_KICK_OUT_ON_THE_FULL);
         EXPECT_EQ(m.controlled_man_a, taker);
         EXPECT_EQ(m.offender, kicker);
     }

@@ -71,7 +71,7 @@ TEST_F(Watches, ThrowInFromWhereTheBallWentOut)
     EXPECT_EQ(match_globals.restart_pending, 1);
     EXPECT_EQ(match_globals.mark_x, 3000);
     EXPECT_LE(match_globals.mark_y, 16384); // on the ground
-    EXPECT_EQ(official_slots[BOUNDARY_UMPIRE_1].official_job, 32);
+    EXPECT_EQ(official_slots[BOUNDARY_UMPIRE_1].official_job, JOB_SIGNAL_OUT_OF_BOUNDS);
     ASSERT_FALSE(said.empty());
     EXPECT_TRUE(said[0].event == 41 || said[0].event == 42);
 }
@@ -85,8 +85,8 @@ TEST_F(Watches, ThrowInFetchedByTheUmpireOfTheBallsHalf)
     ball_out(25400, 5200, FLIGHT_MOVING, 2);
     out_of_bounds_watch();
     ASSERT_EQ(match_globals.match_state, OUT_OF_BOUNDS);
-    EXPECT_EQ(official_slots[BOUNDARY_UMPIRE_1].official_job, 32);
-    EXPECT_NE(official_slots[BOUNDARY_UMPIRE_2].official_job, 32);
+    EXPECT_EQ(official_slots[BOUNDARY_UMPIRE_1].official_job, JOB_SIGNAL_OUT_OF_BOUNDS);
+    EXPECT_NE(official_slots[BOUNDARY_UMPIRE_2].official_job, JOB_SIGNAL_OUT_OF_BOUNDS);
 }
 
 TEST_F(Watches, ThrowInSpotsKeepOffTheCentreLineAndTheGoalSquare)
@@ -119,7 +119,7 @@ TEST_F(Watches, OutOnTheFullIsAFreeKickAgainstTheKicker)
     match_globals.last_kicker = &kicker;
     ball_out(8000, -16500, FLIGHT_MOVING | FLIGHT_KICKED, 0);
     out_of_bounds_watch();
-    EXPECT_EQ(match_globals.free_kick_kind, 6);
+    EXPECT_EQ(match_globals.free_kick_kind, FREE_KICK_OUT_ON_THE_FULL);
     EXPECT_EQ(match_globals.offender, &kicker);
     EXPECT_EQ(match_globals.awarded_side, 1);
     EXPECT_EQ(match_globals.offending_side, 2);
@@ -146,7 +146,7 @@ TEST_F(Watches, CarriedOutAloneIsDeliberate)
     match_globals.active_distance[1] = 3000;
     ball_state.flags = BALL_HELD | BALL_WIDE_MARKS;
     out_of_bounds_watch();
-    EXPECT_EQ(match_globals.free_kick_kind, 11);
+    EXPECT_EQ(match_globals.free_kick_kind, FREE_KICK_OUT_DELIBERATELY);
     EXPECT_EQ(match_globals.offender, &holder);
     EXPECT_EQ(said.at(0).event, 34);
 }
@@ -202,7 +202,7 @@ TEST_F(Watches, SetKickTimeLimit)
         match_globals.period_clock = s.clock;
         set_kick_time_limit();
         EXPECT_EQ(scheduled.size(), s.whistles) << s.clock;
-        EXPECT_EQ(match_globals.free_kick_kind == 9, s.awarded) << s.clock;
+        EXPECT_EQ(match_globals.free_kick_kind == FREE_KICK_TOO_SLOW, s.awarded) << s.clock;
     }
     EXPECT_EQ(match_globals.return_match_state, FREE_KICK);
     EXPECT_EQ(team_records[0].time_wasting, 1);
@@ -371,7 +371,7 @@ TEST_F(Watches, NearAnEndTheThrowInGoesToTheUmpireOfTheMarksHalf)
     out_of_bounds_watch();
     ASSERT_EQ(match_globals.match_state, OUT_OF_BOUNDS);
     ASSERT_GT(match_globals.mark_y, 0);
-    EXPECT_EQ(official_slots[BOUNDARY_UMPIRE_1].official_job, 32);
+    EXPECT_EQ(official_slots[BOUNDARY_UMPIRE_1].official_job, JOB_SIGNAL_OUT_OF_BOUNDS);
     EXPECT_EQ(official_slots[BOUNDARY_UMPIRE_2].official_job, 0);
 }
 

@@ -86,7 +86,7 @@ TEST_F(Officials, BusyOrEmployedUmpiresAreNotPlaced)
     match_globals.match_state = KICK_PENDING;
     ball_at(4000, 0);
     ump(FIELD_UMPIRE).man_flags = MAN_BUSY;
-    ump(BOUNDARY_UMPIRE_1).official_job = 34;
+    ump(BOUNDARY_UMPIRE_1).official_job = JOB_SPARE_34;
     ump(BOUNDARY_UMPIRE_1).target_x = 77;
     update_officials();
     EXPECT_EQ(ump(FIELD_UMPIRE).action, 0);
@@ -143,23 +143,23 @@ TEST_F(Officials, WhistleOnceAnEntry)
 TEST_F(Officials, PostingAJob)
 {
     PlayerSlot& f = ump(FIELD_UMPIRE);
-    set_official_job(&f, 22);
-    EXPECT_EQ(f.official_job, 22);
+    set_official_job(&f, JOB_SIGNAL_FREE_KICK);
+    EXPECT_EQ(f.official_job, JOB_SIGNAL_FREE_KICK);
     EXPECT_EQ(f.action, 3); // already facing the mark by his handler
     f.job_step = 5;
     f.man_flags = MAN_BUSY | 0x0041;
-    set_official_job(&f, 22);
+    set_official_job(&f, JOB_SIGNAL_FREE_KICK);
     EXPECT_EQ(f.job_step, 5); // the same job changes nothing
     f.x = 500; // turned away from the mark: no signal yet
     f.facing = 0;
-    set_official_job(&f, 14);
+    set_official_job(&f, JOB_SIGNAL_TIME_ON_OFF);
     EXPECT_EQ(f.job_step, 0);
     EXPECT_EQ(f.man_flags, 0x0041);
     // Posting runs every umpire's job: a goal job starts at once.
     PlayerSlot& g = ump(GOAL_UMPIRE_2);
-    g.official_job = 4;
+    g.official_job = JOB_SIGNAL_MISSED;
     g.arrived = 0;
-    set_official_job(&ump(BOUNDARY_UMPIRE_1), 32);
+    set_official_job(&ump(BOUNDARY_UMPIRE_1), JOB_SIGNAL_OUT_OF_BOUNDS);
     EXPECT_EQ(g.action, 5);
     EXPECT_EQ(g.target_x, 24818);
 }
@@ -168,8 +168,8 @@ TEST_F(Officials, GoalSignalWaitsForTheAllClear)
 {
     PlayerSlot& g = ump(GOAL_UMPIRE_2);
     PlayerSlot& f = ump(FIELD_UMPIRE);
-    f.official_job = 27;
-    g.official_job = 2;
+    f.official_job = JOB_ALL_CLEAR_GOAL;
+    g.official_job = JOB_SIGNAL_GOAL;
     g.x = 25000;
     g.y = 700;
     run_official_jobs();
@@ -195,7 +195,7 @@ TEST_F(Officials, GoalSignalWaitsForTheAllClear)
     signal_ends(g);
     run_official_jobs();
     // Back to his post, walking backwards with his eyes on the field.
-    EXPECT_EQ(g.official_job, 1);
+    EXPECT_EQ(g.official_job, JOB_BACK_TO_POST);
     EXPECT_EQ(g.action, 9);
     EXPECT_EQ(g.target_x, 26098);
 }
@@ -203,7 +203,7 @@ TEST_F(Officials, GoalSignalWaitsForTheAllClear)
 TEST_F(Officials, BackToThePost)
 {
     PlayerSlot& g = ump(GOAL_UMPIRE_1);
-    g.official_job = 1;
+    g.official_job = JOB_BACK_TO_POST;
     g.x = -24000;
     g.facing = 0;
     match_globals.restart_countdown = 50;
@@ -235,8 +235,8 @@ TEST_F(Officials, WalkBackWithTheBall)
     PlayerSlot& f = ump(FIELD_UMPIRE);
     f.x = 1000;
     f.y = 3000;
-    update_officials(); // posts job 12 and runs it
-    ASSERT_EQ(f.official_job, 12);
+    update_officials(); // posts the walk back with the ball and runs it
+    ASSERT_EQ(f.official_job, JOB_WALK_BACK_WITH_BALL);
     EXPECT_EQ(f.job_step, 1);
     const bool to_plus = f.job_facing == 128;
     EXPECT_EQ(f.target_y, to_plus ? 2384 : 1616);
@@ -295,10 +295,12 @@ TEST_F(Officials, SmallQueries)
     int16_t x, y;
     struct Case {
         int16_t y;
-        uint8_t job;
+        OfficialJob job;
         int16_t spot_y;
     };
-    for (const Case c : {Case{900, 3, 1638}, Case{819, 3, 1638}, Case{818, 3, 0}, Case{-3000, 9, -1638}, Case{-3000, 2, 0}}) {
+    for (const Case c : {Case{900, JOB_SIGNAL_BEHIND, 1638}, Case{819, JOB_SIGNAL_BEHIND, 1638},
+                         Case{818, JOB_SIGNAL_BEHIND, 0}, Case{-3000, JOB_SIGNAL_TOUCHED, -1638},
+                         Case{-3000, JOB_SIGNAL_GOAL, 0}}) {
         g.y = c.y;
         g.official_job = c.job;
         goal_umpire_spot(&g, &x, &y);
@@ -327,7 +329,7 @@ TEST_F(Officials, BoundaryThrowIn)
     b.y = 16000;
     place_ball(3000, 16000);
     match_globals.throw_in_angle = 128; // toward the field
-    set_official_job(&b, 37);
+    set_official_job(&b, JOB_THROW_BALL_IN);
     EXPECT_EQ(b.job_step, 1);
     run_official_jobs();
     EXPECT_EQ(ball_state.flight_flags & 0x0400, 0x0400);
@@ -352,7 +354,7 @@ TEST_F(Officials, TheBallGoesToTheLineInTheUmpiresHand)
     match_globals.umpire_with_ball = nullptr;
     for (uint8_t counted : {1, 2, 3}) {
         SCOPED_TRACE(int(counted));
-        b.official_job = 31;
+        b.official_job = JOB_TAKE_BALL_TO_LINE;
         b.job_step = counted;
         b.arrived = 1;
         run_official_jobs();
@@ -411,7 +413,7 @@ TEST_F(Officials, SignalsHoldTheUmpire)
 TEST_F(Officials, TheAllClearIsSignalledStandingStill)
 {
     PlayerSlot& f = ump(FIELD_UMPIRE);
-    for (int job = 27; job <= 30; ++job) { // goal, behind, touched, hit the post
+    for (int job = JOB_ALL_CLEAR_GOAL; job <= JOB_ALL_CLEAR_POST; ++job) {
         SCOPED_TRACE(job);
         f.official_job = static_cast<uint8_t>(job);
         f.job_step = 0;
@@ -457,7 +459,7 @@ TEST_F(Officials, TheFieldUmpireFetchesTheBallForABallUpHeIsReadyFor)
     f.official_job = 0;
     match_globals.umpire_with_ball = nullptr;
     update_officials();
-    EXPECT_EQ(f.official_job, 13);
+    EXPECT_EQ(f.official_job, JOB_CARRY_TO_BALL_UP);
     EXPECT_EQ(f.action, 1) << "he goes for the ball";
     // Holding it, he is left to the rules.
     f.official_job = 0;
@@ -475,21 +477,21 @@ TEST_F(Officials, StoppagePlacementByState)
         uint8_t state;
         int16_t mark_x, mark_y;
         int taker;         // -1: a player keeps the ball
-        uint8_t taker_job; // the job he is given
+        OfficialJob taker_job; // the job he is given
         uint16_t boundary1_action, boundary2_action;
     };
     const Case cases[] = {
         // Out of bounds: the umpire of the mark's half brings the ball; he
         // stands facing the mark, the other keeps to his line.
-        {37, 4000, -9000, BOUNDARY_UMPIRE_2, 31, 2, 0},
-        {37, 4000, 9000, BOUNDARY_UMPIRE_1, 31, 0, 2},
+        {37, 4000, -9000, BOUNDARY_UMPIRE_2, JOB_TAKE_BALL_TO_LINE, 2, 0},
+        {37, 4000, 9000, BOUNDARY_UMPIRE_1, JOB_TAKE_BALL_TO_LINE, 0, 2},
         // A mark or a free kick: the kicker keeps it, both boundary umpires
         // come level with the mark on their lines.
-        {41, -6000, 3000, -1, 0, 2, 2},
-        {49, 6000, -3000, -1, 0, 2, 2},
+        {41, -6000, 3000, -1, JOB_NONE, 2, 2},
+        {49, 6000, -3000, -1, JOB_NONE, 2, 2},
         // A ball-up: the field umpire carries the ball, the boundary umpires
         // stand where they are.
-        {47, 1000, 2000, FIELD_UMPIRE, 13, 3, 3},
+        {47, 1000, 2000, FIELD_UMPIRE, JOB_CARRY_TO_BALL_UP, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << int(c.state) << " mark " << c.mark_x << ", " << c.mark_y);

@@ -44,7 +44,7 @@ TEST_F(Proposals, ListHoldsTwelveAndDropsTheRest)
 {
     PlayerSlot& m = man(0, 1);
     for (int i = 0; i < 13; ++i)
-        post_man_message(&m, static_cast<uint16_t>(20 + i), nullptr, 0, static_cast<int16_t>(i), 0,
+        post_man_message(&m, static_cast<ManAction>(20 + i), nullptr, 0, static_cast<int16_t>(i), 0,
                          static_cast<uint16_t>(i + 1));
     EXPECT_EQ(m.proposal_count, 12);
     EXPECT_EQ(m.proposals[11].action, 31);
@@ -56,14 +56,14 @@ TEST_F(Proposals, BestPriorityWinsAndTheFirstPostedWinsTies)
 {
     struct Case {
         const char* name;
-        std::vector<std::pair<uint16_t, uint16_t>> posts; // action, priority
-        uint16_t taken;
+        std::vector<std::pair<ManAction, uint16_t>> posts; // action, priority
+        ManAction taken;
     };
     const Case cases[] = {
-        {"highest", {{20, 5}, {10, 900}, {6, 255}}, 10},
-        {"tie keeps the first", {{20, 255}, {10, 255}}, 20},
-        {"negative never wins", {{20, 0x8000}, {10, 3}}, 10},
-        {"a larger unsigned value is negative", {{20, 40000}, {6, 1}}, 6},
+        {"highest", {{ACT_MOVE_TO_POINT, 5}, {ACT_RUN_TO_POINT, 900}, {ACT_RUN_TO_SPOT, 255}}, ACT_RUN_TO_POINT},
+        {"tie keeps the first", {{ACT_MOVE_TO_POINT, 255}, {ACT_RUN_TO_POINT, 255}}, ACT_MOVE_TO_POINT},
+        {"negative never wins", {{ACT_MOVE_TO_POINT, 0x8000}, {ACT_RUN_TO_POINT, 3}}, ACT_RUN_TO_POINT},
+        {"a larger unsigned value is negative", {{ACT_MOVE_TO_POINT, 40000}, {ACT_RUN_TO_SPOT, 1}}, ACT_RUN_TO_SPOT},
     };
     for (const Case& c : cases) {
         PlayerSlot& m = man(0, 2);
@@ -81,8 +81,8 @@ TEST_F(Proposals, BestPriorityWinsAndTheFirstPostedWinsTies)
 TEST_F(Proposals, OnlyWorthlessProposalsTakeEntryZeroAfterTheDefault)
 {
     PlayerSlot& m = man(0, 3);
-    post_man_message(&m, 46, nullptr, 0, 0, 0, 0);
-    post_man_message(&m, 20, nullptr, 0, 0, 0, 0xFFFF);
+    post_man_message(&m, ACT_FOLLOW_KICKER, nullptr, 0, 0, 0, 0);
+    post_man_message(&m, ACT_MOVE_TO_POINT, nullptr, 0, 0, 0, 0xFFFF);
     ball_state.flags |= 0x0004; // a wide mark: the default is to stand
     take_best_proposals();
     EXPECT_EQ(m.proposal_count, 3);
@@ -118,7 +118,7 @@ TEST_F(Proposals, QuotaGoesToTheManNearerTheBall)
 TEST_F(Proposals, LeadsAndBumpsAreBlockedWithoutAShepherd)
 {
     PlayerSlot& m = man(0, 4);
-    post_man_message(&m, 46, &man(1, 4), 0, 0, 0, 900);
+    post_man_message(&m, ACT_FOLLOW_KICKER, &man(1, 4), 0, 0, 0, 900);
     post_man_message(&m, ACT_RUN_TO_SPOT, nullptr, 0, 0, 0, 2);
     take_best_proposals();
     EXPECT_EQ(m.action, ACT_RUN_TO_SPOT);
@@ -134,7 +134,7 @@ TEST_F(Proposals, TheChoiceAsksTheQuotasOfEveryActionTheyLimit)
     match_globals.active_men_count = 1;
     match_globals.shepherd_man = &man(1, 9);
     uint8_t* quotas = team_records[0].action_quotas;
-    const auto post_two = [&m](uint16_t action) {
+    const auto post_two = [&m](ManAction action) {
         m.action = 0;
         m.proposal_count = 0;
         post_man_message(&m, action, nullptr, 0, 0, 0, 900);
@@ -142,13 +142,13 @@ TEST_F(Proposals, TheChoiceAsksTheQuotasOfEveryActionTheyLimit)
     };
     int limited = 0;
     for (int a = 0; a < 65536; ++a) {
-        const auto action = static_cast<uint16_t>(a);
+        const auto action = static_cast<ManAction>(a);
         std::fill(quotas, quotas + 8, 0);
         post_two(action);
         const bool blocked = action_proposal_blocked(&m, 0, 0) != 0;
         limited += blocked;
         take_best_proposals();
-        ASSERT_EQ(m.action, blocked ? uint16_t{ACT_RUN_TO_SPOT} : action) << "spent, action " << a;
+        ASSERT_EQ(m.action, blocked ? ACT_RUN_TO_SPOT : action) << "spent, action " << a;
         std::fill(quotas, quotas + 8, 1);
         post_two(action);
         take_best_proposals();

@@ -291,7 +291,7 @@ TEST_F(Rules, AnAwardAfterTheClockHasRunOutOnlyOwesThePeriodEnd)
     m.stopped_time = 0;
     m.awarded_side = 1;
     m.offending_side = 2;
-    award_free_kick(nullptr, 7);
+    award_free_kick(nullptr, FREE_KICK_RUNNING_TOO_FAR);
     EXPECT_EQ(m.period_end_pending, 1);
     EXPECT_EQ(m.match_state, PLAY_ON);
     EXPECT_EQ(m.controlled_man_a, nullptr);
@@ -309,7 +309,7 @@ TEST_F(Rules, AFreeKickWithNobodyToTakeItIsNotAwarded)
     m.awarded_side = 1;
     m.offending_side = 2;
     const uint16_t free_kicks = team_of_side(1)->free_kicks;
-    award_free_kick(nullptr, 7);
+    award_free_kick(nullptr, FREE_KICK_RUNNING_TOO_FAR);
     EXPECT_EQ(m.match_state, PLAY_ON);
     EXPECT_EQ(team_of_side(1)->free_kicks, free_kicks);
 }
@@ -325,13 +325,13 @@ TEST_F(Rules, AFreeKickWithNobodyOnTheMarkStillStands)
     m.offending_side = 2;
     m.mark_x = 1000;
     m.mark_y = 0;
-    award_free_kick(nullptr, 9);
+    award_free_kick(nullptr, FREE_KICK_TOO_SLOW);
     EXPECT_EQ(m.match_state, FREE_KICK);
     EXPECT_EQ(m.controlled_man_b, nullptr);
     ASSERT_NE(m.controlled_man_a, nullptr);
     EXPECT_EQ(m.controlled_man_a->side, 1);
     EXPECT_EQ(m.controlled_man_a->free_kicks_won, 1);
-    EXPECT_EQ(m.free_kick_kind, 9);
+    EXPECT_EQ(m.free_kick_kind, FREE_KICK_TOO_SLOW);
     EXPECT_EQ(m.time_off, 0) << "the clock runs in a free kick";
 }
 
@@ -361,14 +361,14 @@ TEST_F(Rules, AHeldBallBallUpIsWhereTheTackledManStands)
     held->x = 3000;
     held->y = -2200;
     m.mark_x = m.mark_y = 0;
-    m.pending_decision = 5;
+    m.pending_decision = DECISION_BALL_UP;
     m.offender = held;
     judge_pending_infringement();
     EXPECT_EQ(m.match_state, BALL_UP_SETUP);
     EXPECT_EQ(m.mark_x, 3000);
     EXPECT_EQ(m.mark_y, -2200);
     EXPECT_EQ(m.offending_side, held->side);
-    EXPECT_EQ(m.pending_decision, 0);
+    EXPECT_EQ(m.pending_decision, DECISION_NONE);
 }
 
 TEST_F(Rules, AnUnknownPendingDecisionIsDropped)
@@ -377,7 +377,7 @@ TEST_F(Rules, AnUnknownPendingDecisionIsDropped)
     match_globals.pending_decision = 7;
     match_globals.offender = &team_records[0].slots[2];
     judge_pending_infringement();
-    EXPECT_EQ(match_globals.pending_decision, 0);
+    EXPECT_EQ(match_globals.pending_decision, DECISION_NONE);
     EXPECT_EQ(match_globals.match_state, PLAY_ON);
 }
 
@@ -593,7 +593,7 @@ TEST_F(Rules, TheKickerFetchesABallDroppedAtTheAward)
             holder = m.active_men[i];
     ASSERT_NE(holder, nullptr);
     give_ball_to(holder);
-    award_free_kick(nullptr, 9);
+    award_free_kick(nullptr, FREE_KICK_TOO_SLOW);
     ASSERT_EQ(m.match_state, FREE_KICK);
     EXPECT_EQ(m.ball_holder, nullptr);
     PlayerSlot* kicker = m.controlled_man_a;
@@ -661,7 +661,7 @@ TEST_F(Rules, OnlyAMarksKickerShootsFromTheAward)
     m.mark_x = k->x, m.mark_y = k->y;
     m.shot_cooldown = 0;
     give_ball_to(k);
-    award_free_kick(k, 9);
+    award_free_kick(k, FREE_KICK_TOO_SLOW);
     ASSERT_EQ(m.match_state, FREE_KICK);
     ASSERT_EQ(m.controlled_man_a, k);
     const auto shoots = [k] {
@@ -749,7 +749,7 @@ TEST_F(Rules, AKickOutHeldPastItsMarkIsAFreeKick)
     // An offender left from an earlier free kick: the man who now has this one.
     m.offender = &team_records[1].slots[0];
     EXPECT_EQ(kick_out_past_its_mark(KickOutBall::held), FREE_KICK);
-    EXPECT_EQ(m.free_kick_kind, 9);
+    EXPECT_EQ(m.free_kick_kind, FREE_KICK_TOO_SLOW);
     EXPECT_EQ(m.controlled_man_a, &team_records[1].slots[0]);
     EXPECT_EQ(m.offender, &team_records[0].slots[0]) << "the slow kicker";
 }
@@ -791,7 +791,7 @@ TEST_P(SlowSetKick, OneFreeKickToTheOtherSide)
     ball_state.bounce_count = 0;
     update_match_flow();
     ASSERT_EQ(m.match_state, FREE_KICK);
-    EXPECT_EQ(m.free_kick_kind, 9);
+    EXPECT_EQ(m.free_kick_kind, FREE_KICK_TOO_SLOW);
     EXPECT_EQ(m.awarded_side, team_records[1].side);
     ASSERT_NE(m.controlled_man_a, nullptr);
     EXPECT_EQ(m.controlled_man_a->side, team_records[1].side);

@@ -1,5 +1,6 @@
 #include "men_fixture.h"
 
+#include "match/officials.h"
 #include "players/actions.h"
 #include "players/kicks.h"
 #include "players/locomotion.h"
@@ -334,7 +335,7 @@ TEST_F(ActionsTest, OfficialsRunAtTheirEfforts)
     u->angle_to_ball = 50;
     umpire_act(u);
     EXPECT_EQ(u->wanted_facing, 50);
-    u->official_job = 3;
+    u->official_job = JOB_SIGNAL_BEHIND;
     u->angle_to_ball = 70;
     umpire_act(u);
     EXPECT_EQ(u->wanted_facing, 50);

@@ -2,6 +2,7 @@
 #include "driver_fixture.h"
 
 #include "league/league_data.h"
+#include "match/officials.h"
 #include "players/behaviour_handlers.h"
 #include "players/fights.h"
 #include "players/frame_events.h"
@@ -112,14 +113,14 @@ TEST_F(Events, HandoverAndTackleChecks)
     match_globals.ball_holder = &holder;
     man->tackle_partner = &holder;
     fire(14);
-    EXPECT_EQ(match_globals.pending_decision, 5) << "ball up";
+    EXPECT_EQ(match_globals.pending_decision, DECISION_BALL_UP) << "ball up";
     EXPECT_EQ(match_globals.offender, &holder);
     EXPECT_EQ(man->tackle_partner, nullptr);
     holder.man_flags2 = 0x0040;
     man->tackle_partner = &holder;
-    match_globals.pending_decision = 0;
+    match_globals.pending_decision = DECISION_NONE;
     fire(14);
-    EXPECT_EQ(match_globals.pending_decision, 4) << "holding the ball";
+    EXPECT_EQ(match_globals.pending_decision, DECISION_HOLDING_THE_BALL) << "holding the ball";
     // The partner still holds the ball ungathered: the tackle holds on.
     man->tackle_partner = &holder;
     holder.man_flags2 = 0x0008;
@@ -190,7 +191,7 @@ TEST_F(Events, OfficialsCountTheirSteps)
     fire(22);
     EXPECT_EQ(ump.job_step, 1);
     EXPECT_EQ(ump.man_flags, 0);
-    ump.official_job = 5;
+    ump.official_job = JOB_SIGNAL_POST_THEN_BEHIND;
     ump.action = 3;
     fire(26);
     EXPECT_EQ(ump.official_job, 0);

@@ -313,7 +313,7 @@ TEST_F(MovementTest, BenchAndHolderEffort)
 TEST_F(MovementTest, TimedEffortReachesTheTargetAsTheBallComesDown)
 {
     PlayerSlot* m = man(0, 3);
-    m->action = ACT_TIMED_RUN;
+    m->action = ACT_RUCK;
     m->top_speed = 20;
     m->target_distance = 3000;
     // The ball comes under 1536 at step 5, so it is last above at step 4:
@@ -329,7 +329,7 @@ TEST_F(MovementTest, TimedEffortReachesTheTargetAsTheBallComesDown)
     // A step at once and a man without speed: no division by zero.
     predicted_ball_path.position[0][1] = 0;
     m->top_speed = 0;
-    m->action = ACT_TIMED_RUN;
+    m->action = ACT_RUCK;
     update_player_effort();
     EXPECT_EQ(m->effort, 65535);
 }

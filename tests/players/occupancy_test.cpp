@@ -124,27 +124,27 @@ TEST_F(OccupancyTest, ProposalBlockedWhenItsQuotaIsSpent)
     reset_action_quotas();
     PlayerSlot* a = man(0, 1);
     PlayerSlot* b = man(0, 2);
-    auto post = [](PlayerSlot* m, uint16_t action) {
+    auto post = [](PlayerSlot* m, ManAction action) {
         m->proposal_count = 0;
         post_man_message(m, action, nullptr, 0, 0, 0, 10);
     };
     // Leads and bumps: blocked while nobody shepherds, even with quota left.
-    post(a, 46);
+    post(a, ACT_FOLLOW_KICKER);
     EXPECT_EQ(action_proposal_blocked(a, 0, 1), 1);
     match_globals.shepherd_man = b;
     EXPECT_EQ(action_proposal_blocked(a, 0, 1), 0);
     EXPECT_EQ(action_proposal_blocked(a, 0, 1), 1);
     // A contact action: one for the team at difficulty 0; a test without
     // commit leaves the quota.
-    post(a, 60);
-    post(b, 69);
+    post(a, ACT_REACH_MARK_RUNNING);
+    post(b, ACT_SPOIL_RUNNING_LEFT);
     EXPECT_EQ(action_proposal_blocked(a, 0, 0), 0);
     EXPECT_EQ(action_proposal_blocked(b, 0, 1), 0);
     EXPECT_EQ(action_proposal_blocked(a, 0, 1), 1);
     // The other team's quota is its own; unlimited actions never block.
-    post(man(1, 0), 60);
+    post(man(1, 0), ACT_REACH_MARK_RUNNING);
     EXPECT_EQ(action_proposal_blocked(man(1, 0), 0, 1), 0);
-    for (uint16_t action : {0, 1, 6, 72, 80}) {
+    for (ManAction action : {ACT_STAND, ACT_SQUARE_UP, ACT_RUN_TO_SPOT, ACT_LEAVE_INJURED, ACT_RUCK}) {
         post(a, action);
         EXPECT_EQ(action_proposal_blocked(a, 0, 1), 0) << action;
     }

@@ -164,7 +164,7 @@ TEST_F(TeamAi, AHumanTakesASetKickThroughTheThreePressMeter)
     g.match_state = MARK_KICK_PENDING; // row 6: the set kick
     g.controlled_man_a = k;
     g.last_kicker = k;
-    give_ball_action(43, 0);
+    give_ball_action(ACT_SET_SHOT, 0);
     ASSERT_EQ(k->set_action, 43);
     press(1); // first press: the meter runs
     decide_man_behaviour(k, 0, 1);

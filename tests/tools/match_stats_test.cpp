@@ -75,10 +75,10 @@ public:
         ball_state.flight_flags = 0;
         tick();
     }
-    void free_kick(int kind, int awarded_side)
+    void free_kick(FreeKickKind kind, int awarded_side)
     {
         MatchGlobals& m = match_globals;
-        m.free_kick_kind = static_cast<uint16_t>(kind);
+        m.free_kick_kind = kind;
         m.awarded_side = static_cast<int16_t>(awarded_side);
         m.controlled_man_a = nullptr;
         enter(FREE_KICK);
@@ -143,9 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                         s.touched();
                         s.taken_by(s.team_mate());
                         s.tick();
-                        s.free_kick(9, 2);
+                        s.free_kick(FREE_KICK_TOO_SLOW, 2);
                     },
-                    END_FREE_KICK, 9, false},
+                    END_FREE_KICK, FREE_KICK_TOO_SLOW, false},
         KickOutCase{"TakenOnTheFullThenPlayOn",
                     [](Script& s) {
                         s.kick();
@@ -170,17 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
                     END_INTO_PLAY, 0, true},
         KickOutCase{"OutOnTheFull", [](Script& s) {
                         s.kick();
-                        s.free_kick(6, 2);
+                        s.free_kick(FREE_KICK_OUT_ON_THE_FULL, 2);
                     },
-                    END_FREE_KICK, 6, true},
+                    END_FREE_KICK, FREE_KICK_OUT_ON_THE_FULL, true},
         // The other side encroached as it flew: the kicking side's free kick,
         // the kick-out itself in play.
         KickOutCase{"EncroachedOnInFlight", [](Script& s) {
                         s.kick();
-                        s.free_kick(14, 1);
+                        s.free_kick(FREE_KICK_ENCROACHING, 1);
                     },
                     END_INTO_PLAY, 0, true},
-        KickOutCase{"TooSlowBeforeTheKick", [](Script& s) { s.free_kick(9, 2); }, END_FREE_KICK, 0, true}),
+        KickOutCase{"TooSlowBeforeTheKick", [](Script& s) { s.free_kick(FREE_KICK_TOO_SLOW, 2); }, END_FREE_KICK, 0,
+                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The siren can come a tick after a behind's kick-out is set up: a kick-out
@@ -215,19 +216,19 @@ TEST(KickOutGate, AKickOutTheSirenCameToIsNotCounted)
 TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
 {
     MatchStats total, a, b;
-    a.kick_out_free_kicks[0][6] = 1;
-    a.kick_out_free_kick_seed[0][6] = 11;
-    b.kick_out_free_kicks[0][6] = 2;
-    b.kick_out_free_kick_seed[0][6] = 12;
-    b.kick_out_free_kicks[0][9] = 1;
-    b.kick_out_free_kick_seed[0][9] = 12;
+    a.kick_out_free_kicks[0][FREE_KICK_OUT_ON_THE_FULL] = 1;
+    a.kick_out_free_kick_seed[0][FREE_KICK_OUT_ON_THE_FULL] = 11;
+    b.kick_out_free_kicks[0][FREE_KICK_OUT_ON_THE_FULL] = 2;
+    b.kick_out_free_kick_seed[0][FREE_KICK_OUT_ON_THE_FULL] = 12;
+    b.kick_out_free_kicks[0][FREE_KICK_TOO_SLOW] = 1;
+    b.kick_out_free_kick_seed[0][FREE_KICK_TOO_SLOW] = 12;
     b.kick_outs_cut_short[0] = 1;
     total.add(a);
     total.add(b);
-    EXPECT_EQ(total.kick_out_free_kicks[0][6], 3);
-    EXPECT_EQ(total.kick_out_free_kick_seed[0][6], 11u);
-    EXPECT_EQ(total.kick_out_free_kicks[0][9], 1);
-    EXPECT_EQ(total.kick_out_free_kick_seed[0][9], 12u);
+    EXPECT_EQ(total.kick_out_free_kicks[0][FREE_KICK_OUT_ON_THE_FULL], 3);
+    EXPECT_EQ(total.kick_out_free_kick_seed[0][FREE_KICK_OUT_ON_THE_FULL], 11u);
+    EXPECT_EQ(total.kick_out_free_kicks[0][FREE_KICK_TOO_SLOW], 1);
+    EXPECT_EQ(total.kick_out_free_kick_seed[0][FREE_KICK_TOO_SLOW], 12u);
     EXPECT_EQ(total.kick_outs_cut_short[0], 1);
 }
 

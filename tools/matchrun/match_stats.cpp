@@ -14,28 +14,29 @@ constexpr int32_t TICKS_A_SECOND = 62;
 constexpr uint16_t FLIGHT_POST = 0x0004 | 0x0800;
 constexpr uint16_t FLIGHT_KICKED = 0x0040;
 
-const char* const row_names[SET_PLAY_ROWS] = {
-    "centre bounce",
-    "ball-up",
-    "throw-in",
-    "free kick 4 holding the ball",
-    "free kick 5",
-    "free kick 6 out on the full",
-    "free kick 7 running too far",
-    "free kick 8",
-    "free kick 9 too slow",
-    "free kick 10 push in the back",
-    "free kick 11 out deliberately",
-    "free kick 12",
-    "free kick 13",
-    "free kick 14 encroaching",
-    "free kick 15 tackle",
-    "free kick 16 centre square",
-    "mark",
-    "kick-out",
-    "kick-out by a person",
-    "set shot",
-};
+// The table's name of each row: a free kick's is its kind's number and
+// reason, as the match records give them.
+const char* row_name(int row)
+{
+    switch (row) {
+    case ROW_CENTRE_BOUNCE: return "centre bounce";
+    case ROW_BALL_UP: return "ball-up";
+    case ROW_THROW_IN: return "throw-in";
+    case ROW_MARK: return "mark";
+    case ROW_KICK_OUT: return "kick-out";
+    case ROW_KICK_OUT_PERSON: return "kick-out by a person";
+    case ROW_SET_SHOT: return "set shot";
+    default: break;
+    }
+    static char free_kick_names[ROW_FREE_KICK_LAST - ROW_FREE_KICK_FIRST + 1][48];
+    char* name = free_kick_names[row - ROW_FREE_KICK_FIRST];
+    if (!*name) {
+        const int kind = FREE_KICK_KIND_FIRST + row - ROW_FREE_KICK_FIRST;
+        const char* reason = free_kick_reasons[kind];
+        std::snprintf(name, sizeof free_kick_names[0], *reason ? "free kick %d %s" : "free kick %d", kind, reason);
+    }
+    return name;
+}
 
 const char* const end_names[SET_PLAY_ENDS] = {"into play", "free kick", "played on", "scored", "other"};
 const char* const behind_names[BEHIND_KINDS] = {"kicked", "rushed", "post", "touched"};
@@ -455,8 +456,8 @@ void stats_finish(int32_t ticks_run)
 
 namespace {
 
-// The free kick's reason as the table names it, without "free kick ".
-const char* free_kick_reason(int kind) { return row_names[free_kick_row(kind)] + 10; }
+// The free kick's kind and reason as the table names it, without "free kick ".
+const char* free_kick_reason(int kind) { return row_name(free_kick_row(kind)) + 10; }
 
 int32_t kick_out_free_kick_count(const MatchStats& s, int who)
 {
@@ -474,7 +475,7 @@ void print_kick_out_ends(std::FILE* f, const MatchStats& s, bool per_match)
         const int row = ROW_KICK_OUT + who;
         if (!s.count(row))
             continue;
-        std::fprintf(f, "  %s: after the kick a free kick %d", row_names[row], kick_out_free_kick_count(s, who));
+        std::fprintf(f, "  %s: after the kick a free kick %d", row_name(row), kick_out_free_kick_count(s, who));
         const char* sep = " (";
         for (int k = FREE_KICK_KIND_FIRST; k <= FREE_KICK_KIND_LAST; ++k)
             if (s.kick_out_free_kicks[who][k]) {
@@ -502,7 +503,7 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
         // Every free kick kind is listed only when it came.
         if (!n && r >= ROW_FREE_KICK_FIRST && r <= ROW_FREE_KICK_LAST)
             continue;
-        std::fprintf(f, "  %-30s %6d", row_names[r], n);
+        std::fprintf(f, "  %-30s %6d", row_name(r), n);
         for (int e = 0; e < SET_PLAY_ENDS; ++e)
             std::fprintf(f, " %9d", s.set_plays[r][e]);
         if (n)

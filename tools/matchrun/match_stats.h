@@ -15,8 +15,8 @@ enum SetPlayRow : int {
     ROW_CENTRE_BOUNCE,
     ROW_BALL_UP,
     ROW_THROW_IN,
-    ROW_FREE_KICK_FIRST, // kind 4
-    ROW_FREE_KICK_LAST = ROW_FREE_KICK_FIRST + 12, // kind 16
+    ROW_FREE_KICK_FIRST, // the first kind
+    ROW_FREE_KICK_LAST = ROW_FREE_KICK_FIRST + FREE_KICK_KIND_LAST - FREE_KICK_KIND_FIRST,
     ROW_MARK,
     ROW_KICK_OUT,        // kicked by the computer
     ROW_KICK_OUT_PERSON, // by a person's team: it ends as he plays it
@@ -42,10 +42,8 @@ enum BehindKind : int { BEHIND_KICKED, BEHIND_RUSHED, BEHIND_POST, BEHIND_TOUCHE
 
 constexpr int STATE_COUNT = LAST_MATCH_STATE + 1;
 
-// The free kicks' kinds the table names, 4 to 16; counts by kind are
-// indexed by the kind itself. Kind 6 is the one a ball out on the full gives.
-constexpr int FREE_KICK_KIND_FIRST = 4, FREE_KICK_KIND_LAST = 16, FREE_KICK_KINDS = FREE_KICK_KIND_LAST + 1;
-constexpr int FREE_KICK_OUT_ON_THE_FULL = 6;
+// Counts by kind of free kick are indexed by the kind itself.
+constexpr int FREE_KICK_KINDS = FREE_KICK_KIND_LAST + 1;
 
 // Spells counted by the second, the last bin holding all longer ones.
 constexpr int SPELL_BINS = 601;

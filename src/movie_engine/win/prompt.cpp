@@ -79,7 +79,7 @@ bool openbox(Box& b)
     return true;
 }
 
-// Step 6: the area back, then the windows and the text as they were.
+// Closing the box: the area back, then the windows and the text as they were.
 void closebox(Box& b)
 {
     WIND* screen = getfrontwindow();
