@@ -13,12 +13,19 @@ assigned to or expected of match_state, nor passed to set_match_state, nor
 stands as a case of a switch on a match state (one on an expression that
 names match_state, or one with a case that names a state).
 
-usage: tools/check-layers.py [ROOT] [--expect FILE]
+With --objects DIR it checks the build's objects instead, against the same
+table: DIR holds a file kob_LIBRARY.txt for each library of the table, its
+object files one a line. An object that calls (or reads) a symbol defined
+only in a library its own may not use fails: a forward declaration passes
+the includes, not this.
+
+usage: tools/check-layers.py [ROOT] [--objects DIR] [--expect FILE]
 ROOT holds cmake/layers.txt and src/ (the repository by default). Prints one
 line a fault and ends with 1 when there is any; with --expect, ends with 0
 only when the faults are exactly the lines of FILE (the check's own test)."""
 import os
 import re
+import subprocess
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -240,15 +247,84 @@ def check(root):
     return faults
 
 
+# nm's portable lines: "object: symbol type [value size]". Defined where it
+# links (global or weak); undefined, strong or weak.
+NM_LINE = re.compile(r'^(.*): (\S+) ([A-Za-z])(?: |$)')
+DEFINED = set('TDBRVWuiGSC')
+UNDEFINED = set('Uvw')
+
+
+def library_symbols(objects_dir, libraries):
+    """For each library with a list in objects_dir: the symbols its objects
+    define and those they use without defining."""
+    defined, used = {}, {}
+    for library in libraries:
+        listing = os.path.join(objects_dir, f'kob_{library}.txt')
+        if not os.path.isfile(listing):
+            continue
+        with open(listing, encoding='utf-8') as f:
+            objects = [line.strip() for line in f if line.strip()]
+        defined[library], used[library] = set(), set()
+        if not objects:
+            continue
+        out = subprocess.run(['nm', '-A', '-P'] + objects, capture_output=True, text=True, check=True).stdout
+        for line in out.splitlines():
+            m = NM_LINE.match(line)
+            if not m:
+                continue
+            if m.group(3) in DEFINED:
+                defined[library].add(m.group(2))
+            elif m.group(3) in UNDEFINED:
+                used[library].add(m.group(2))
+        used[library] -= defined[library]
+    return defined, used
+
+
+def demangled(names):
+    out = subprocess.run(['c++filt'], input='\n'.join(names), capture_output=True, text=True).stdout
+    said = out.splitlines()
+    return dict(zip(names, said)) if len(said) == len(names) else {n: n for n in names}
+
+
+def check_links(root, objects_dir):
+    """The faults of the build's objects: a library that uses a symbol only
+    libraries it may not use define."""
+    folders_of, uses_of, library_of = read_table(os.path.join(root, 'cmake', 'layers.txt'))
+    defined, used = library_symbols(objects_dir, list(folders_of))
+    owners = {}
+    for library, symbols in defined.items():
+        for symbol in symbols:
+            owners.setdefault(symbol, set()).add(library)
+    found = []
+    for library in folders_of:
+        if library not in used or uses_of[library] == ['*']:
+            continue
+        allowed = {library} | {library_of[u] for u in uses_of[library] if u in library_of}
+        for symbol in sorted(used[library]):
+            others = owners.get(symbol)
+            # Not the game's (the C++ library, SDL), or one it may use defines it too.
+            if not others or others & allowed:
+                continue
+            found.append((library, symbol, sorted(others)))
+    names = demangled([symbol for _, symbol, _ in found])
+    return [f'{library} uses {names[symbol]} of {", ".join(others)}, which it may not use'
+            for library, symbol, others in found]
+
+
 def main():
     args = sys.argv[1:]
     expect = None
+    objects_dir = None
     if '--expect' in args:
         i = args.index('--expect')
         expect = args[i + 1]
         del args[i:i + 2]
+    if '--objects' in args:
+        i = args.index('--objects')
+        objects_dir = args[i + 1]
+        del args[i:i + 2]
     root = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
-    faults = check(root)
+    faults = check_links(root, objects_dir) if objects_dir else check(root)
     for fault in faults:
         print(fault)
     if expect is not None:

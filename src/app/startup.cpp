@@ -29,6 +29,7 @@
 #include "platform/fatal_error.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/language.h"
 #include "platform/memory.h"
 #include "screen/screen_flip.h"
 #include "platform/mouse.h"
@@ -302,6 +303,12 @@ void reset_startup_flags()
 
 int win_main(int argc, char** argv)
 {
+    // Moved away from its data, the game would end on the first file it
+    // reads, naming only that file.
+    if (const std::string missing = host_data_dir_problem(LANGUAGE_FILE); !missing.empty()) {
+        host_message_box(window_title, missing.c_str(), HOST_MB_OK, true);
+        host_exit(1);
+    }
     // Without the lock a second copy could not be told apart: both would
     // write the same settings and databases.
     std::string why;

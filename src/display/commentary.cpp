@@ -646,7 +646,7 @@ void play_concatenated_sample(int32_t first_sound, uint32_t first_bytes, int32_t
     c.phrase_length = phrase_ticks(first_bytes + second_bytes);
 }
 
-void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32_t man2, int32_t priority)
+void commentate(CommentaryGroup group, int32_t team1, int32_t man1, int32_t team2, int32_t man2, int32_t priority)
 {
     CommentaryState& c = commentary;
     if (group != COMMENT_SIGN_OFF && (!sound_on() || !c.loaded || c.muted || !switched_on())) return;
@@ -710,7 +710,7 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
     // Say the event that waited, if any.
     if (group == COMMENT_SAY_WAITING) {
         if (c.waiting_priority < 0) return;
-        group = c.waiting_group;
+        group = static_cast<CommentaryGroup>(c.waiting_group);
         team1 = c.waiting_team1, team2 = c.waiting_team2;
         name1 = c.waiting_name1, name2 = c.waiting_name2;
         man1 = man2 = c.waiting_man;
@@ -823,7 +823,8 @@ void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32
     if (remark_group(group)) c.last_remark_time = match_clock();
 }
 
-void set_pending_commentary(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32_t man2, int32_t priority)
+void set_pending_commentary(CommentaryGroup group, int32_t team1, int32_t man1, int32_t team2, int32_t man2,
+                            int32_t priority)
 {
     pending_commentary = CommentaryEvent{group, team1, man1, team2, man2, priority};
 }
@@ -845,10 +846,10 @@ void flush_pending_commentary()
     if (commentary.delay_requested) {
         commentary.waiting_priority = -1;
         commentate(COMMENT_DELAY_GATE, -1, -1, -1, -1, 1000);
-        commentate(e.group, e.team1, e.man1, e.team2, e.man2, e.priority);
+        commentate(static_cast<CommentaryGroup>(e.group), e.team1, e.man1, e.team2, e.man2, e.priority);
         commentary.delay_requested = 0;
     } else {
-        commentate(e.group, e.team1, e.man1, e.team2, e.man2, e.priority);
+        commentate(static_cast<CommentaryGroup>(e.group), e.team1, e.man1, e.team2, e.man2, e.priority);
     }
 }
 
@@ -863,7 +864,7 @@ void unmute_commentary() { commentary.muted = 0; }
 
 bool commentary_within_phrase() { return commentary.phrase_clock < commentary.phrase_length + PHRASE_TAIL; }
 
-void say_unless_speaking(int32_t group)
+void say_unless_speaking(CommentaryGroup group)
 {
     if (group <= 0 || group >= PHRASE_GROUP_COUNT) return;
     if (group != COMMENT_SPECTACULAR_MARK_B && commentary_within_phrase()) return;
@@ -1019,7 +1020,8 @@ void choose_situation_remark()
     if (state == AFTER_TOSS) {
         const int32_t ca = club_of(0), cb = club_of(1);
         const uint8_t sa = ca >= 0 ? m.commentary_order[ca] : 0, sb = cb >= 0 ? m.commentary_order[cb] : 0;
-        int32_t group, flag;
+        CommentaryGroup group;
+        int32_t flag;
         if (random_bit()) group = COMMENT_CLUB_COMPARISON_B, flag = sa >= sb ? 1 : 0;
         else group = COMMENT_CLUB_COMPARISON_A, flag = sa < sb ? 1 : 0;
         c.club_group_said = group;
@@ -1071,7 +1073,7 @@ void choose_situation_remark()
     if (!r) return;
     if (state != PLAY_ON && (state == c.last_remark_state || c.club_group_said < 0 || zone == 8)) return;
     r->chosen = 1;
-    if (r->group != COMMENT_NO_GROUP) commentate(r->group, f, -1, f, -1, 501);
+    if (r->group != COMMENT_NO_GROUP) commentate(static_cast<CommentaryGroup>(r->group), f, -1, f, -1, 501);
     c.last_remark_state = state;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "display/commentary_groups.h"
+#include "match/sound_ids.h"
 
 #include <cstdint>
 #include <vector>
@@ -79,8 +80,8 @@ int32_t load_commentary();
 int32_t resume_commentary();
 void reset_commentary();
 void free_commentary();
-void commentate(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32_t man2, int32_t priority);
-void set_pending_commentary(int32_t group, int32_t team1, int32_t man1, int32_t team2, int32_t man2,
+void commentate(CommentaryGroup group, int32_t team1, int32_t man1, int32_t team2, int32_t man2, int32_t priority);
+void set_pending_commentary(CommentaryGroup group, int32_t team1, int32_t man1, int32_t team2, int32_t man2,
                             int32_t priority);
 void flush_pending_commentary();
 void clear_pending_commentary();
@@ -93,7 +94,7 @@ void choose_situation_remark();
 bool commentary_within_phrase();
 // A group refreshed for the match core: group 0 is ignored, any other only
 // between phrases (295 always).
-void say_unless_speaking(int32_t group);
+void say_unless_speaking(CommentaryGroup group);
 bool refresh_phrase_group(int32_t group);
 int32_t find_player_name_sample(int32_t team, int32_t man);
 // The same by club and squad number.

@@ -59,12 +59,12 @@ bool match_may_resume()
     return match_globals.init_mode == INIT_SWAP_ENDS_FULL || match_globals.init_mode == INIT_RELOAD_LINEUPS;
 }
 
-bool resuming(int32_t mode)
+bool resuming(MatchSetUpMode mode)
 {
     return mode == INIT_SWAP_ENDS || mode == INIT_SWAP_ENDS_FULL || mode == INIT_RELOAD_LINEUPS;
 }
 
-void load_match_presentation(int32_t mode)
+void load_match_presentation(MatchSetUpMode mode)
 {
     if (!use_3d_hardware) {
         load_sw_match_graphics();
@@ -157,7 +157,10 @@ int32_t hardware_switch() { return static_cast<int32_t>(use_3d_hardware); }
 
 // The screen's transitions: the picture squeezed to a strip over the time
 // given, or grown back from one.
-void start_screen_wipe(int32_t effect, int32_t ms, int32_t direction) { start_hw_transition(effect, ms, direction); }
+void start_screen_wipe(ScreenTransition effect, int32_t ms, TransitionDirection direction)
+{
+    start_hw_transition(effect, ms, direction);
+}
 
 int32_t step_screen_wipe()
 {
@@ -177,9 +180,10 @@ void restore_full_viewport()
 void fade_to_black() { fade_palette(0, 255, nullptr, 12); }
 void fade_to_match_palette() { fade_palette(0, 255, sw_weather_palette, 12); }
 
-void situation_camera(int32_t x, int32_t height, int32_t y, int32_t fov, int32_t preset)
+void reset_view(CameraView view) { reset_cameras(view); }
+void situation_camera(int32_t x, int32_t height, int32_t y, int32_t fov, CameraView view)
 {
-    set_camera_for_situation(x, height, y, fov, preset);
+    set_camera_for_situation(x, height, y, fov, view);
 }
 
 // The match steers without speed limits: 0 stands for the camera's own.
@@ -197,9 +201,11 @@ void setup_presets_from_ground(int32_t x, int32_t height, int32_t y)
                              static_cast<int32_t>(y * 0.390625));
 }
 
-int32_t current_view() { return camera_view; }
+// The match's views are the presets, one for one.
+static_assert(VIEW_REPLAY_ORBIT + 1 == CAMERA_PRESETS);
+CameraView current_view() { return static_cast<CameraView>(camera_view); }
 
-void make_view_current(int32_t view)
+void make_view_current(CameraView view)
 {
     if (view < 0 || view >= CAMERA_PRESETS) return;
     if (view != camera_view) camera_resetup = 1;
@@ -278,7 +284,7 @@ void install_match_hooks()
         .camera =
             {
                 .init_camera_system = init_camera_system,
-                .reset_cameras = reset_cameras,
+                .reset_cameras = reset_view,
                 .update_match_camera = update_match_camera,
                 .camera_select_by_keys = camera_select_by_keys,
                 .set_camera_for_situation = situation_camera,

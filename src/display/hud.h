@@ -3,6 +3,8 @@
 // the set-play overlays drawn by match state.
 #pragma once
 
+#include "match/match_hooks.h"
+
 #include <cstdint>
 
 struct Surface;
@@ -177,9 +179,9 @@ struct BlinkMarker {
 };
 extern BlinkMarker blink_markers[2];
 
-void init_team_overlay(TeamRecord* team, int32_t kind, int32_t n);
+void init_team_overlay(TeamRecord* team, OverlayKind kind, int32_t n);
 int32_t arrange_overlay_ring(TeamRecord* team, int32_t busy, int32_t first, int32_t n);
-void update_team_overlay(TeamRecord* team, int32_t phase, int32_t n);
+void update_team_overlay(TeamRecord* team, OverlayPhase phase, int32_t n);
 void update_hud_countdown();
 // A blink marker started: blinks, off-time 0, on-time 2t.
 void start_blink_marker(int32_t marker, int32_t blinks);

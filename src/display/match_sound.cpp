@@ -106,7 +106,7 @@ void free_match_effects()
     match_sound.effects_loaded = 0;
 }
 
-void play_effect(int32_t id, int32_t frequency, int32_t volume)
+void play_effect(MatchEffectId id, int32_t frequency, int32_t volume)
 {
     if (!match_sound.effects_loaded || id < 0 || id >= MATCH_EFFECT_COUNT) return;
     play_at(match_effects[id].sound, frequency, effect_volume(volume));
@@ -118,7 +118,7 @@ void stop_effect(int32_t id)
     if (match_effects[id].sound >= 0) stop_sample(match_effects[id].sound);
 }
 
-void schedule_effect(int32_t id, int32_t frequency, int32_t volume, int32_t delay)
+void schedule_effect(MatchEffectId id, int32_t frequency, int32_t volume, int32_t delay)
 {
     match_sound.scheduled = ScheduledEffect{id, frequency, volume, delay};
 }
@@ -170,7 +170,7 @@ void mute_crowd_loop()
     c.volume = 0;
 }
 
-void crowd_react(int32_t kind)
+void crowd_react(CrowdReaction kind)
 {
     CrowdState& c = match_sound.crowd;
     if (!sound_on() || !c.loaded) return;
@@ -227,10 +227,10 @@ void crowd_react(int32_t kind)
     }
 }
 
-void crowd_react_to_play(int32_t event, int32_t flag)
+void crowd_react_to_play(CrowdReaction event, int32_t flag)
 {
-    if (event != 0) return;
+    if (event != CROWD_CHEER) return;
     const int32_t a = game_settings.home_team, b = game_settings.away_team;
     const uint32_t ra = a >= 0 && a < 16 ? club_region_bits[a] : 0, rb = b >= 0 && b < 16 ? club_region_bits[b] : 0;
-    crowd_react((ra & rb) == 0 && flag ? 2 : 0);
+    crowd_react((ra & rb) == 0 && flag ? CROWD_BOO : CROWD_CHEER);
 }

@@ -16,7 +16,8 @@ struct MatchEffect {
 extern MatchEffect match_effects[MATCH_EFFECT_COUNT];
 
 struct ScheduledEffect {
-    int32_t id, frequency, volume;
+    MatchEffectId id;
+    int32_t frequency, volume;
     int32_t delay; // -1 none
 };
 
@@ -45,16 +46,16 @@ int32_t load_match_effects();
 void free_match_effects();
 // frequency in Hz (0 the sample's own); volume 1..255 scaled by the effects
 // setting (0 or less counts as 127).
-void play_effect(int32_t id, int32_t frequency, int32_t volume);
+void play_effect(MatchEffectId id, int32_t frequency, int32_t volume);
 void stop_effect(int32_t id);
-void schedule_effect(int32_t id, int32_t frequency, int32_t volume, int32_t delay);
+void schedule_effect(MatchEffectId id, int32_t frequency, int32_t volume, int32_t delay);
 void service_scheduled_effect();
 // The sample layer's volume for an effect, 0 when nothing is to be heard.
 int32_t effect_volume(int32_t volume);
 
 int32_t start_crowd_loops();
 void stop_crowd_loops();
-void crowd_react(int32_t kind);
-void crowd_react_to_play(int32_t event, int32_t flag);
+void crowd_react(CrowdReaction kind);
+void crowd_react_to_play(CrowdReaction event, int32_t flag);
 void mute_crowd_loop();
 void restart_chant_timer();

@@ -360,7 +360,7 @@ TeamRecord* kick_out_team()
     return h && h->team ? h->team : &team_records[0];
 }
 
-void init_team_overlay(TeamRecord* team, int32_t kind, int32_t n)
+void init_team_overlay(TeamRecord* team, OverlayKind kind, int32_t n)
 {
     TeamOverlayState& o = team->overlay;
     o.selection = 0;
@@ -368,24 +368,26 @@ void init_team_overlay(TeamRecord* team, int32_t kind, int32_t n)
     o.ring_angle = 0;
     n = std::max(0, std::min(8, n));
     switch (kind) {
-    case 6:
-    case 7:
+    case OVERLAY_KICK_OUT_ROW:
+    case OVERLAY_KICK_OUT_ROW_TOP: {
+        const bool kicking = kind == OVERLAY_KICK_OUT_ROW;
         for (int32_t k = 0; k < n; ++k) {
             o.rows[k].x = 6 + 80 * k;
-            o.rows[k].y = (kind == 6 ? 480 : -48) * FIX;
-            o.rows[k].aux = kind == 6 ? 10 * k : 10 * (n - 1 - k);
+            o.rows[k].y = (kicking ? 480 : -48) * FIX;
+            o.rows[k].aux = kicking ? 10 * k : 10 * (n - 1 - k);
         }
-        rows_ready[kind == 6 ? 0 : 1] = 0;
+        rows_ready[kicking ? 0 : 1] = 0;
         o.kick_out_list = 0;
         break;
-    case 13:
+    }
+    case OVERLAY_COIN:
         o.coin_frame = 0;
         panel_position(team, 440);
         o.stop_frame = 5;
         o.choice = 0;
         o.toss_done = 0;
         break;
-    case 14:
+    case OVERLAY_TOSS_CHOICE:
         o.toss_done = 0;
         panel_position(team, 400);
         o.coin_frame = 1;
@@ -414,20 +416,20 @@ int32_t arrange_overlay_ring(TeamRecord* team, int32_t busy, int32_t first, int3
     return n;
 }
 
-void update_team_overlay(TeamRecord* team, int32_t phase, int32_t n)
+void update_team_overlay(TeamRecord* team, OverlayPhase phase, int32_t n)
 {
     switch (phase) {
-    case 0: ring_phase(team, n); break;
-    case 1: close_up_phase(team, n); break;
-    case 4: diagram_phase(team); break;
-    case 5: zone_phase(team); break;
-    case 6: rows_in_phase(team, n, 426 * FIX, 0); break;
-    case 7: rows_in_phase(team, n, 6 * FIX, 1); break;
-    case 10: rows_out_phase(team, n, 640 * FIX); break;
-    case 11: rows_out_phase(team, n, -80 * FIX); break;
-    case 12: cursor_phase(team); break;
-    case 13: coin_phase(team); break;
-    case 14: choice_phase(team); break;
+    case OVERLAY_TURN_RING: ring_phase(team, n); break;
+    case OVERLAY_CLOSE_UP: close_up_phase(team, n); break;
+    case OVERLAY_GROW_DIAGRAM: diagram_phase(team); break;
+    case OVERLAY_THROW_IN_ZONES: zone_phase(team); break;
+    case OVERLAY_ROW_RISES: rows_in_phase(team, n, 426 * FIX, 0); break;
+    case OVERLAY_ROW_DROPS: rows_in_phase(team, n, 6 * FIX, 1); break;
+    case OVERLAY_ROW_SINKS: rows_out_phase(team, n, 640 * FIX); break;
+    case OVERLAY_ROW_LIFTS: rows_out_phase(team, n, -80 * FIX); break;
+    case OVERLAY_ROW_CURSOR: cursor_phase(team); break;
+    case OVERLAY_SPIN_COIN: coin_phase(team); break;
+    case OVERLAY_SHOW_CHOICE: choice_phase(team); break;
     default: break;
     }
 }

@@ -29,7 +29,7 @@ const char* const victory_competition_names[2] = {"Pre-Season Cup Champions", "P
 namespace {
 
 constexpr int32_t CENTRE_X = 200;
-constexpr int32_t PREMIERSHIP_PHRASE = 271, PHRASE_DELAY = 500;
+constexpr int32_t PHRASE_DELAY = 500;
 constexpr int32_t TEXT_ICONS = 7;
 
 const char* const k_backgrounds[2][2] = {
@@ -96,7 +96,7 @@ void victory_screen_text()
         std::snprintf(v.message, sizeof v.message, "%s", "The Premiership awaits ....");
     } else {
         std::snprintf(v.message, sizeof v.message, "%s", "A superlative win! Well Done!");
-        presentation::commentate(PREMIERSHIP_PHRASE, -1, -1, -1, -1, PHRASE_DELAY);
+        presentation::commentate(COMMENT_SIGN_OFF, -1, -1, -1, -1, PHRASE_DELAY);
     }
     const int32_t team = v.team < 16 ? v.team : 0;
     std::snprintf(v.club, sizeof v.club, "%s", victory_club_lines[team]);

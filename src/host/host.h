@@ -136,6 +136,8 @@
 //
 // host/paths.h: where files live; game names ("front_en\lang\english.dat") to paths
 //   host_data_dir          the read-only data (beside the program, or KOB99_DATA_DIR)
+//   host_set_build_data_dir  a tool's fallback: its build's own data folder
+//   host_data_dir_problem  no game data in that folder, said in a person's words (empty when it is there)
 //   host_user_dir          what the program writes (created on first use)
 //   host_user_dir_failure  why that directory could not be made (empty when it is there)
 //   host_exe_dir           where the program is

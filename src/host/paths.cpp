@@ -11,6 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_data_dir;
+std::string g_build_data_dir; // a tool's own build's data folder
+bool g_data_dir_named = false; // KOB99_DATA_DIR gave g_data_dir
 std::string g_user_dir;
 std::string g_user_dir_failure; // why g_user_dir could not be made; empty when it is there
 std::string g_exe_dir;
@@ -60,9 +62,51 @@ const std::string& host_data_dir()
 {
     if (g_data_dir.empty()) {
         g_data_dir = env_or_empty("KOB99_DATA_DIR");
-        if (g_data_dir.empty()) g_data_dir = (fs::path(host_exe_dir()) / "data").string();
+        g_data_dir_named = !g_data_dir.empty();
+        if (g_data_dir.empty()) {
+            const fs::path beside = fs::path(host_exe_dir()) / "data";
+            std::error_code ec;
+            const bool use_build = !g_build_data_dir.empty() && !fs::is_directory(beside, ec) &&
+                                   fs::is_directory(g_build_data_dir, ec);
+            g_data_dir = use_build ? g_build_data_dir : beside.string();
+        }
     }
     return g_data_dir;
+}
+
+void host_set_build_data_dir(const std::string& dir) { g_build_data_dir = dir; }
+
+std::string host_data_dir_problem(const char* probe)
+{
+    const std::string& dir = host_data_dir();
+    std::error_code ec;
+    std::string what;
+    if (!fs::exists(dir, ec)) {
+        what = "there is no such folder";
+    } else if (!fs::is_directory(dir, ec)) {
+        what = "that is not a folder";
+    } else {
+        if (fs::is_regular_file(host_resolve_path(dir, probe), ec)) return "";
+        std::string name = probe;
+        for (char& c : name)
+            if (c == '\\') c = '/';
+        what = "it does not hold the game's files (" + name + " is not there)";
+    }
+    const std::string said = "No game data was found in " + dir;
+    if (g_data_dir_named)
+        return said + ", the folder KOB99_DATA_DIR names: " + what +
+               ".\nKOB99_DATA_DIR names the folder that holds the game's data; unset, the folder data beside "
+               "the program is used.\n";
+    const std::string another = "or name another folder with KOB99_DATA_DIR.\n";
+    if (g_build_data_dir.empty())
+        return said + ", the data folder beside the program: " + what +
+               ".\nKeep the program and its data folder together, " + another;
+    // A tool of the build tree: beside it, then its build's own.
+    if (dir == g_build_data_dir)
+        return said + ", this build's data folder (none stands beside the program): " + what +
+               ".\nBuild the data set again, " + another;
+    return said + ", the data folder beside the program: " + what + ".\nNor is there this build's own, " +
+           g_build_data_dir + ". Build the data set, " + another;
 }
 
 const std::string& host_user_dir()
@@ -84,7 +128,11 @@ const std::string& host_user_dir()
     return g_user_dir;
 }
 
-void host_set_data_dir(const std::string& dir) { g_data_dir = dir; }
+void host_set_data_dir(const std::string& dir)
+{
+    g_data_dir = dir;
+    g_data_dir_named = false;
+}
 
 void host_set_user_dir(const std::string& dir)
 {

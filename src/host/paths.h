@@ -5,7 +5,8 @@
 // dropped and each component is matched without regard to case.
 //
 // Read-only data lives in the data directory (beside the executable, or what
-// KOB99_DATA_DIR names). Everything the program writes goes to the user
+// KOB99_DATA_DIR names; a tool of the build tree falls back on its build's
+// own data folder). Everything the program writes goes to the user
 // directory (KOB99_USER_DIR, else $XDG_DATA_HOME/kob99, else
 // ~/.local/share/kob99), created on first use.
 #pragma once
@@ -13,6 +14,15 @@
 #include <string>
 
 const std::string& host_data_dir();
+// A tool's own build's data folder: the data directory when KOB99_DATA_DIR
+// is unset and no data folder stands beside the program. Set before the
+// data directory is first asked for.
+void host_set_build_data_dir(const std::string& dir);
+// Why the data directory holds no game data, in a person's words: the
+// folder looked in, what is wrong with it and how KOB99_DATA_DIR names
+// another. Empty when the game file named (one every data set holds) is
+// there.
+std::string host_data_dir_problem(const char* probe);
 const std::string& host_user_dir();
 const std::string& host_exe_dir();
 // Why the user directory could not be made (naming it and the system's

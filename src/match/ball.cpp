@@ -80,9 +80,9 @@ void top_of_flight_commentary(BallState* ball)
         if (mate && mate_d < 1024 && opp_d >= 1537) {
             presentation::clear_pending_commentary();
             const uint32_t r = (game_random() & 0xffff) % 10;
-            const int32_t event =
-                r == 2 ? COMMENT_KICK_TO_FREE_MATE : (r == 1 ? COMMENT_BIG_MARK : (r == 0 ? COMMENT_HIGH_MARK : -1));
-            if (event >= 0)
+            const CommentaryGroup event =
+                r == 2 ? COMMENT_KICK_TO_FREE_MATE : (r == 1 ? COMMENT_BIG_MARK : COMMENT_HIGH_MARK);
+            if (r <= 2)
                 presentation::commentate(event, team_index(kicker), man_index(kicker), team_index(mate),
                                          man_index(mate), 1);
         }

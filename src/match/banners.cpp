@@ -167,7 +167,7 @@ void banner_team_message_b(const PlayerSlot* man)
 {
     team_message(TEXT_GOAL, man);
     if (man && man->team)
-        presentation::start_team_highlight(man->team_index, 6, 15, 1, 10);
+        presentation::start_team_highlight(man->team_index, HIGHLIGHT_GOAL, 15, 1, 10);
 }
 
 void banner_355_text(const char* text)
@@ -186,7 +186,7 @@ void banner_team_message_c(const PlayerSlot* man)
 {
     team_message(TEXT_BEHIND, man);
     if (man && man->team)
-        presentation::start_team_highlight(man->team_index, 1, 15, 1, 10);
+        presentation::start_team_highlight(man->team_index, HIGHLIGHT_BEHIND, 15, 1, 10);
 }
 
 #define ONE_LIST_BANNER(name, ...)                                                                                     \

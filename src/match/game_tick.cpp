@@ -40,7 +40,9 @@ constexpr int32_t speed_rates[4] = {62, 46, 41, 31};
 constexpr float ASPECT_MIN = 4.0f / 3.0f;
 constexpr float ASPECT_MAX = 5.0f;
 constexpr int32_t DEMO_VIEW_TICKS = 620;
-constexpr int32_t demo_views[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+constexpr CameraView demo_views[9] = {VIEW_WIDE_CHASE, VIEW_CLOSE_CHASE, VIEW_SIDELINE,
+                                      VIEW_MATCH, VIEW_DIAGONAL, VIEW_TOWARD_NEGATIVE_GOAL,
+                                      VIEW_TOWARD_POSITIVE_GOAL, VIEW_SITUATION, VIEW_FREE};
 
 } // namespace
 
@@ -230,7 +232,7 @@ void tick_keys_and_speed()
         if (presentation::use_3d_hardware()) {
             if (!m.ticks_halted) {
                 m.ticks_halted = 1;
-                start_screen_transition(0, 1000, nullptr);
+                start_screen_transition(TRANSITION_TO_CENTRE, 1000, nullptr);
                 m.leave_exit_code = 3;
                 m.leave_flags = 0;
             }
@@ -291,8 +293,8 @@ void cycle_demo_camera()
     m.demo_view_countdown -= m.ticks_last_frame;
     if (m.demo_view_countdown >= 1)
         return;
-    const int32_t current = presentation::camera_view();
-    int32_t view;
+    const CameraView current = presentation::camera_view();
+    CameraView view;
     int guard = 0;
     do
         view = demo_views[crt_rand() % 9];
@@ -367,19 +369,19 @@ void step_screen_transition()
     m.opening_transition_running = 0;
 }
 
-void start_screen_transition(int32_t effect, int32_t, void (*callback)())
+void start_screen_transition(ScreenTransition effect, int32_t, void (*callback)())
 {
     MatchGlobals& m = match_globals;
     if (!presentation::hw_transition_running()) {
         m.transition_done_callback = callback;
-        presentation::start_transition(effect, 1000, 0);
+        presentation::start_transition(effect, 1000, TRANSITION_CLOSING);
     }
     m.closing_transition_running = 1;
 }
 
-void start_screen_transition_b(int32_t effect)
+void start_screen_transition_b(ScreenTransition effect)
 {
     if (!presentation::hw_transition_running())
-        presentation::start_transition(effect, 1000, 1);
+        presentation::start_transition(effect, 1000, TRANSITION_OPENING);
     match_globals.opening_transition_running = 1;
 }

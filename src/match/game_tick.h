@@ -2,6 +2,8 @@
 // match clock, the per-tick statistics, the game speed and the in-match keys.
 #pragma once
 
+#include "match/match_hooks.h"
+
 #include <cstdint>
 
 struct TeamRecord;
@@ -26,8 +28,8 @@ void pause_match();
 // Screen transitions: the closing one that leaves the match screen or
 // starts a scene cut, the opening one after a cut; and what happens when a
 // closing one has ended (the leave, or the cut's callback).
-void start_screen_transition(int32_t effect, int32_t duration, void (*callback)());
-void start_screen_transition_b(int32_t effect);
+void start_screen_transition(ScreenTransition effect, int32_t duration, void (*callback)());
+void start_screen_transition_b(ScreenTransition effect);
 void end_closing_transition();
 // A frame's step of the transition under way: once it has ended, a closing
 // one ends as above, an opening one gives the clock back.

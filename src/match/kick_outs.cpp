@@ -260,10 +260,10 @@ void update_kick_out_overlays()
         if (!t)
             continue;
         if (t->setup_chosen) {
-            presentation::update_team_overlay(t, t == k ? 10 : 11, 8);
+            presentation::update_team_overlay(t, t == k ? OVERLAY_ROW_SINKS : OVERLAY_ROW_LIFTS, 8);
         } else {
-            presentation::update_team_overlay(t, t == k ? 6 : 7, 8);
-            presentation::update_team_overlay(t, 12, 8);
+            presentation::update_team_overlay(t, t == k ? OVERLAY_ROW_RISES : OVERLAY_ROW_DROPS, 8);
+            presentation::update_team_overlay(t, OVERLAY_ROW_CURSOR, 8);
         }
     }
 }

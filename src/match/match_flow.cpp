@@ -84,7 +84,7 @@ void reset_human_contests()
 void start_both_overlays()
 {
     for (int t = 0; t < 2; ++t) {
-        presentation::init_team_overlay(&team_records[t], 0, 4);
+        presentation::init_team_overlay(&team_records[t], OVERLAY_RING, 4);
         presentation::arrange_overlay_ring(&team_records[t], 0, 0, 4);
     }
 }
@@ -166,7 +166,7 @@ void fight_tick()
         set_match_state(m.return_match_state);
         return;
     }
-    presentation::set_camera_for_situation(mx, height, my, d <= 1280 ? 20 : 30, 7);
+    presentation::set_camera_for_situation(mx, height, my, d <= 1280 ? 20 : 30, VIEW_SITUATION);
     presentation::set_camera_look_at(mx, FIGHTERS_HEIGHT, my);
 }
 
@@ -208,7 +208,7 @@ void set_kick_flight_tick()
     // while the clock ran.
     if (!wide && ((b.z >> 16) > 608 || (m.ball_holder && m.ball_holder != m.last_kicker) ||
                   (b.bounce_count && !m.ball_holder))) {
-        presentation::set_camera_view(3);
+        presentation::set_camera_view(VIEW_MATCH);
         m.restart_countdown = 0;
         set_match_state(PLAY_ON);
     } else if (b.bounce_count && wide) {
@@ -257,8 +257,8 @@ void centre_bounce_ready_tick()
         }
         set_match_state(BOUNCE_SIREN);
     } else {
-        presentation::update_team_overlay(&team_records[0], 1, 4);
-        presentation::update_team_overlay(&team_records[1], 1, 4);
+        presentation::update_team_overlay(&team_records[0], OVERLAY_CLOSE_UP, 4);
+        presentation::update_team_overlay(&team_records[1], OVERLAY_CLOSE_UP, 4);
     }
 }
 
@@ -305,19 +305,19 @@ void exit_tick()
         if (full_time)
             m.flow_flags |= LEAVE_OVER;
     } else {
-        start_screen_transition(4, 1000, nullptr);
+        start_screen_transition(TRANSITION_TO_BOTTOM, 1000, nullptr);
         m.leave_flags = full_time ? CLOCK_FROZEN + CLOCK_STOPPED : CLOCK_FROZEN;
     }
     m.ticks_halted = 1;
-    m.init_mode = full_time ? 0 : 2;
+    m.init_mode = full_time ? INIT_NEW_MATCH : INIT_SWAP_ENDS_FULL;
     m.leave_exit_code = m.init_mode;
 }
 
 void pre_match_tick()
 {
     MatchGlobals& m = M();
-    presentation::set_camera_for_situation(0, 256, 0, 25, 7);
-    int32_t event = COMMENT_OPENING;
+    presentation::set_camera_for_situation(0, 256, 0, 25, VIEW_SITUATION);
+    CommentaryGroup event = COMMENT_OPENING;
     if (m.game_type == GAME_FINAL_8) {
         switch (game_settings.finals_week) {
         case 2: event = COMMENT_FINALS_OPENING_WEEK_2; break;
@@ -566,8 +566,8 @@ void ball_up_ready_tick()
         team.option_chosen = 0;
         team.option_choice = 255;
     }
-    presentation::update_team_overlay(&team_records[0], 0, 4);
-    presentation::update_team_overlay(&team_records[1], 0, 4);
+    presentation::update_team_overlay(&team_records[0], OVERLAY_TURN_RING, 4);
+    presentation::update_team_overlay(&team_records[1], OVERLAY_TURN_RING, 4);
     PlayerSlot* u = field_umpire();
     if (men_in_place_for_state(BALL_UP_READY) && m.umpire_has_ball &&
         u->facing == static_cast<uint8_t>(u->wanted_facing)) {
@@ -863,7 +863,7 @@ void leave_after_countdown(bool full_time)
     if (presentation::message_banner_busy() || presentation::commentary_within_phrase() || m.restart_countdown != 0)
         return;
     presentation::flush_pending_commentary();
-    presentation::set_camera_for_situation(0, 256, 0, 25, 7);
+    presentation::set_camera_for_situation(0, 256, 0, 25, VIEW_SITUATION);
     if (presentation::commentary_speaks() && presentation::commentary_within_phrase())
         m.restart_countdown = presentation::phrase_remaining_ticks() + 310;
     else

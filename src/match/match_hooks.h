@@ -24,6 +24,11 @@
 // lists make the table's members, the headless presentation and the calls
 // the match makes (presentation::name).
 //
+// A parameter that takes one of a few values has a type below that names
+// each: the camera views, the overlays' kinds and phases, the screen
+// transitions, the set-up modes, the team highlights, and (match/sound_ids.h)
+// the effects, the crowd's reactions and the commentary's events.
+//
 // Installing: a presentation is a MatchHooks that starts as
 // `headless_presentation` (as every MatchHooks does) with the entries it
 // fills set. The game's display installs its own (install_match_hooks,
@@ -58,6 +63,20 @@ struct TeamRecord;
     /* Empties the replay buffer (match set-up). */                                                                    \
     DO(replay, reset_replay, (), ())
 
+// The display's camera views, one preset each, by how each follows play.
+enum CameraView : int32_t {
+    VIEW_WIDE_CHASE,
+    VIEW_CLOSE_CHASE,
+    VIEW_SIDELINE,             // tracks the play from the side line
+    VIEW_MATCH,                // the high side view a match starts in and comes back to
+    VIEW_DIAGONAL,
+    VIEW_TOWARD_NEGATIVE_GOAL, // from behind the ball toward the goal at negative x
+    VIEW_TOWARD_POSITIVE_GOAL, // the same toward positive x
+    VIEW_SITUATION,            // the wing camera the rules point at a stoppage; the automatic camera's
+    VIEW_FREE,                 // moved by the keys; the radar turns with it
+    VIEW_REPLAY_ORBIT,         // in the instant replay, turned about the followed man with the mouse
+};
+
 // Cameras: pointed by the rules at stoppages and stepped once a tick; their
 // random choices are the C runtime's, never the match's. An automatic camera
 // (a close-up, an umpire's signal) sets the match's restart countdown to its
@@ -66,29 +85,29 @@ struct TeamRecord;
 #define MATCH_CAMERA_HOOKS(DO, ASK)                                                                                    \
     /* Match set-up: resets the camera presets. */                                                                     \
     DO(camera, init_camera_system, (), ())                                                                             \
-    /* Resets one preset. */                                                                                           \
-    DO(camera, reset_cameras, (int32_t preset), (preset))                                                              \
+    /* Puts one view's camera back as it starts. */                                                                    \
+    DO(camera, reset_cameras, (CameraView view), (view))                                                               \
     /* Each tick: the camera step. */                                                                                  \
     DO(camera, update_match_camera, (), ())                                                                            \
     /* Each tick on the software path: the view hot keys. */                                                           \
     DO(camera, camera_select_by_keys, (), ())                                                                          \
-    /* A stoppage's camera: preset `preset` looks at the point with a field of view of fov degrees. */                 \
-    DO(camera, set_camera_for_situation, (int32_t x, int32_t height, int32_t y, int32_t fov, int32_t preset),          \
-       (x, height, y, fov, preset))                                                                                    \
+    /* A stoppage's camera: the view's camera looks at the point with a field of view of fov degrees. */               \
+    DO(camera, set_camera_for_situation, (int32_t x, int32_t height, int32_t y, int32_t fov, CameraView view),         \
+       (x, height, y, fov, view))                                                                                      \
     /* Puts the camera at a point. */                                                                                  \
     DO(camera, set_camera_position, (int32_t x, int32_t height, int32_t y), (x, height, y))                            \
     /* Turns the camera to a point. */                                                                                 \
     DO(camera, set_camera_look_at, (int32_t x, int32_t height, int32_t y), (x, height, y))                             \
     /* Recomputes every preset round a point (z its height). */                                                        \
     DO(camera, setup_all_camera_presets, (int32_t x, int32_t z, int32_t y), (x, z, y))                                 \
-    /* An automatic camera on the man, held duration ticks. */                                                         \
+    /* An automatic camera on the man, held duration ticks (620000: until another camera comes). */                    \
     DO(camera, choose_automatic_camera, (PlayerSlot* man, int32_t duration), (man, duration))                          \
     /* Follows the man (the scorer). */                                                                                \
     DO(camera, track_camera_target, (PlayerSlot* man), (man))                                                          \
-    /* The current view number (3 the match's own view). */                                                            \
-    ASK(camera, int32_t, camera_view, (), (), 3)                                                                       \
+    /* The current view. */                                                                                            \
+    ASK(camera, CameraView, camera_view, (), (), VIEW_MATCH)                                                           \
     /* Makes a view current. */                                                                                        \
-    DO(camera, set_camera_view, (int32_t view), (view))                                                                \
+    DO(camera, set_camera_view, (CameraView view), (view))                                                             \
     /* The cameras set themselves up again. */                                                                         \
     DO(camera, flag_camera_resetup, (), ())                                                                            \
     /* A new display aspect ratio (the picture is letterboxed to it). */                                               \
@@ -101,25 +120,25 @@ struct TeamRecord;
 #define MATCH_COMMENTARY_HOOKS(DO, ASK)                                                                                \
     /* Forgets everything said. */                                                                                     \
     DO(commentary, reset_commentary, (), ())                                                                           \
-    /* Queues a phrase of the event's group; event -3 stops the phrase. */                                             \
+    /* Queues a phrase of the event's group (the events below 0 act on the waiting one). */                            \
     DO(commentary, commentate,                                                                                         \
-       (int32_t event, int32_t team_a, int32_t man_a, int32_t team_b, int32_t man_b, int32_t priority),                \
+       (CommentaryGroup event, int32_t team_a, int32_t man_a, int32_t team_b, int32_t man_b, int32_t priority),        \
        (event, team_a, man_a, team_b, man_b, priority))                                                                \
     /* Stores one deferred phrase (the last stored wins). */                                                           \
     DO(commentary, set_pending_commentary,                                                                             \
-       (int32_t event, int32_t team_a, int32_t man_a, int32_t team_b, int32_t man_b, int32_t priority),                \
+       (CommentaryGroup event, int32_t team_a, int32_t man_a, int32_t team_b, int32_t man_b, int32_t priority),        \
        (event, team_a, man_a, team_b, man_b, priority))                                                                \
     /* Says the stored phrase. */                                                                                      \
     DO(commentary, flush_pending_commentary, (), ())                                                                   \
     /* Forgets the stored phrase. */                                                                                   \
     DO(commentary, clear_pending_commentary, (), ())                                                                   \
-    /* The stored phrase's event, -1 when none: the ball's flight stays quiet over a kick's own. */                    \
+    /* The stored phrase's event (a CommentaryGroup), -1 when none: a kick's own stays over the ball's flight. */      \
     ASK(commentary, int32_t, pending_commentary_event, (), (), -1)                                                     \
-    /* The queued event, -1 when none. */                                                                              \
+    /* The queued event (a CommentaryGroup), -1 when none. */                                                          \
     ASK(commentary, int32_t, queued_commentary_event, (), (), -1)                                                      \
     /* Forgets the queued event. */                                                                                    \
     DO(commentary, drop_queued_commentary, (), ())                                                                     \
-    /* The event last spoken, -1 before the first. */                                                                  \
+    /* The event last spoken (a CommentaryGroup), -1 before the first. */                                              \
     ASK(commentary, int32_t, last_spoken_event, (), (), -1)                                                            \
     /* Non-zero when commentary is on. */                                                                              \
     ASK(commentary, int32_t, commentary_speaks, (), (), 0)                                                             \
@@ -131,7 +150,7 @@ struct TeamRecord;
     /* Ticks left of the phrase under way. */                                                                          \
     ASK(commentary, int32_t, phrase_remaining_ticks, (), (), 0)                                                        \
     /* A phrase of the group unless one runs (every change of state). */                                               \
-    DO(commentary, say_unless_speaking, (int32_t group), (group))                                                      \
+    DO(commentary, say_unless_speaking, (CommentaryGroup group), (group))                                              \
     /* Every change of state: a deferred remark. */                                                                    \
     DO(commentary, service_deferred_remarks, (), ())                                                                   \
     /* Silences the commentary. */                                                                                     \
@@ -152,17 +171,21 @@ struct TeamRecord;
 // play sound only: they write no match record and draw none of the match's
 // random numbers.
 #define MATCH_SOUND_HOOKS(DO, ASK)                                                                                     \
-    /* A reaction of the crowd's by kind (CROWD_*, match/sound_ids.h); CROWD_FOLLOW_BALL each tick. */                 \
-    DO(sound, crowd_react, (int32_t kind), (kind))                                                                     \
-    /* A crowd reaction for that team. */                                                                              \
-    DO(sound, crowd_react_to_play, (int32_t kind, int32_t team), (kind, team))                                         \
+    /* A reaction of the crowd's; CROWD_FOLLOW_BALL each tick. */                                                      \
+    DO(sound, crowd_react, (CrowdReaction kind), (kind))                                                               \
+    /* A fine piece of play by a team (0 home, 1 away): CROWD_CHEER, a boo for an away team from another region. */    \
+    DO(sound, crowd_react_to_play, (CrowdReaction kind, int32_t team), (kind, team))                                   \
     /* At frequency Hz (0: the sample's own), volume 0..127 scaled by the effects setting; pan centre. */              \
-    DO(sound, play_effect, (int32_t effect, int32_t frequency, int32_t volume), (effect, frequency, volume))           \
+    DO(sound, play_effect, (MatchEffectId effect, int32_t frequency, int32_t volume), (effect, frequency, volume))     \
     /* The same, delay ticks from now; one delayed effect is kept. */                                                  \
-    DO(sound, schedule_effect, (int32_t effect, int32_t frequency, int32_t volume, int32_t delay),                     \
+    DO(sound, schedule_effect, (MatchEffectId effect, int32_t frequency, int32_t volume, int32_t delay),               \
        (effect, frequency, volume, delay))                                                                             \
     /* Each tick: plays the delayed effect when due. */                                                                \
     DO(sound, service_scheduled_effect, (), ())
+
+// The panel a team's score lights: kind, frames and step (15, 1, 10) of the
+// highlight of a presentation that has one.
+enum TeamHighlight : int32_t { HIGHLIGHT_BEHIND = 1, HIGHLIGHT_GOAL = 6 };
 
 // HUD: the score and clock, the message banners and the set-kick, countdown
 // and fight panels. Called by the rules and by the frame; the banners' busy
@@ -183,10 +206,10 @@ struct TeamRecord;
     DO(hud, end_message_banner, (), ())                                                                                \
     /* Clears the banner (a scene cut). */                                                                             \
     DO(hud, clear_message_banner, (), ())                                                                              \
-    /* The team highlight panel of the scoring team: kind 6 at a goal, 1 at a behind, with two frame counts            \
-       (15 and 10) and a step (1) between them. The game's HUD has no such panel and leaves this empty. */             \
+    /* The team highlight panel of the scoring team, with two frame counts (15 and 10) and a step (1) between          \
+       them. The game's HUD has no such panel and leaves this empty. */                                                \
     DO(hud, start_team_highlight,                                                                                      \
-       (int32_t team, int32_t kind, int32_t first_frames, int32_t step, int32_t second_frames),                        \
+       (int32_t team, TeamHighlight kind, int32_t first_frames, int32_t step, int32_t second_frames),                  \
        (team, kind, first_frames, step, second_frames))                                                                \
     /* Each tick: the banner's hold down by 256, not below 0. */                                                       \
     DO(hud, step_hud_panel_timer, (), ())                                                                              \
@@ -224,6 +247,30 @@ struct TeamRecord;
     DO(hud, set_fight_bars, (int32_t first_x, int32_t second_x, int32_t span_start, int32_t span_end),                 \
        (first_x, second_x, span_start, span_end))
 
+// What a team's set-play overlay opens as.
+enum OverlayKind : int32_t {
+    OVERLAY_RING = 0,             // four options on a turning ring: a centre bounce or a ball-up
+    OVERLAY_KICK_OUT_ROW = 6,     // the kicking team's row of eight kick-out plans, rising from the bottom
+    OVERLAY_KICK_OUT_ROW_TOP = 7, // the other team's row, dropping from the top
+    OVERLAY_COIN = 13,            // the coin the home team calls
+    OVERLAY_TOSS_CHOICE = 14,     // the toss winner's choice
+};
+
+// One step of a team's overlay, once a tick.
+enum OverlayPhase : int32_t {
+    OVERLAY_TURN_RING = 0,        // the ring turns by the team's step
+    OVERLAY_CLOSE_UP = 1,         // the options not chosen close up; the chosen one comes forward
+    OVERLAY_GROW_DIAGRAM = 4,     // the chosen option's diagram grows
+    OVERLAY_THROW_IN_ZONES = 5,   // both teams' zones round the throw-in
+    OVERLAY_ROW_RISES = 6,        // the kicking team's row comes in
+    OVERLAY_ROW_DROPS = 7,        // the other team's row comes in
+    OVERLAY_ROW_SINKS = 10,       // the kicking team's row goes, once chosen
+    OVERLAY_ROW_LIFTS = 11,       // the other team's row goes
+    OVERLAY_ROW_CURSOR = 12,      // the cursor on the plan the team is on
+    OVERLAY_SPIN_COIN = 13,
+    OVERLAY_SHOW_CHOICE = 14,
+};
+
 // Set-play overlays: the option rings a human team picks from at a set play,
 // and the rings round its men at a throw-in. Called by the set plays and by
 // the frame; they write no match record save a human team's choice (its
@@ -231,12 +278,12 @@ struct TeamRecord;
 // plays wait on.
 #define MATCH_OVERLAY_HOOKS(DO, ASK)                                                                                   \
     /* Opens a team's overlay of the kind, with count options or rows. */                                              \
-    DO(overlay, init_team_overlay, (TeamRecord* team, int32_t kind, int32_t count), (team, kind, count))               \
+    DO(overlay, init_team_overlay, (TeamRecord* team, OverlayKind kind, int32_t count), (team, kind, count))           \
     /* Unless busy, lays the count options on the ring, option first at the front. */                                  \
     DO(overlay, arrange_overlay_ring, (TeamRecord* team, int32_t busy, int32_t first, int32_t count),                  \
        (team, busy, first, count))                                                                                     \
     /* Steps the overlay's phase, count its options or rows. */                                                        \
-    DO(overlay, update_team_overlay, (TeamRecord* team, int32_t phase, int32_t count), (team, phase, count))           \
+    DO(overlay, update_team_overlay, (TeamRecord* team, OverlayPhase phase, int32_t count), (team, phase, count))      \
     /* A human team's ring marker point at a throw-in (his zone's centre); 0 when it has none. */                      \
     ASK(overlay, int32_t, team_marker_point, (int32_t team, float* x, float* y, float* z), (team, x, y, z), 0)         \
     /* The throw-in's 8-bit angle. */                                                                                  \
@@ -249,12 +296,22 @@ struct TeamRecord;
     /* The kick-out's blink marker: a plan refused or taken. */                                                        \
     DO(overlay, start_kick_out_blink, (), ())
 
+// How a match is set up: afresh, again after a break, back from the front
+// end's pause menu, or for the replay's playback.
+enum MatchSetUpMode : uint8_t {
+    INIT_NEW_MATCH = 0,
+    INIT_SWAP_ENDS = 1,       // a new period, the teams changing ends
+    INIT_SWAP_ENDS_FULL = 2,  // the same after the break's menus: the controllers and set-play places again
+    INIT_RELOAD_LINEUPS = 3,  // back from the pause menu, the line-ups read again
+    INIT_REPLAY_PLAYBACK = 4,
+};
+
 // Match set-up and models: called while a match is set up and after it ends;
 // they load and free what the match draws and plays, and write no match
 // record.
 #define MATCH_MODELS_HOOKS(DO, ASK)                                                                                    \
     /* Graphics and sound of the match, set up in the mode (frames may run the first ticks). */                        \
-    DO(models, load_match_presentation, (int32_t mode), (mode))                                                        \
+    DO(models, load_match_presentation, (MatchSetUpMode mode), (mode))                                                 \
     /* One of a man's three model instances. */                                                                        \
     DO(models, build_model_instance,                                                                                   \
        (PlayerSlot* man, int32_t level, int32_t record, const char* directory, const char* const* names,               \
@@ -266,6 +323,19 @@ struct TeamRecord;
     DO(models, pop_texture_slot, (), ())                                                                               \
     /* After a match: frees everything its set-up loaded. */                                                           \
     DO(models, release_match_resources, (), ())
+
+// A screen transition: the picture squeezed to a box or a strip (closing)
+// or grown back from it (opening). Top and bottom as the picture is shown.
+enum ScreenTransition : int32_t {
+    TRANSITION_TO_CENTRE = 0, // a box in the middle
+    TRANSITION_TO_RIGHT = 1,  // a strip at the right edge
+    TRANSITION_TO_LEFT = 2,
+    TRANSITION_TO_TOP = 3,
+    TRANSITION_TO_BOTTOM = 4,
+    TRANSITION_TO_MIDDLE_ROW = 5,
+    TRANSITION_TO_MIDDLE_COLUMN = 6,
+};
+enum TransitionDirection : int32_t { TRANSITION_CLOSING = 0, TRANSITION_OPENING = 1 };
 
 // Screen: the frame's drawing, the screen transitions and the paused frame.
 // Called by the match screen each frame and by the rules at scene cuts; a
@@ -287,8 +357,9 @@ struct TeamRecord;
     DO(screen, draw_man_name, (PlayerSlot* man), (man))                                                                \
     /* Shows the drawn frame. */                                                                                       \
     DO(screen, present_frame, (), ())                                                                                  \
-    /* A closing (direction 0) or opening (1) screen transition over ms milliseconds. */                               \
-    DO(screen, start_transition, (int32_t effect, int32_t ms, int32_t direction), (effect, ms, direction))             \
+    /* A screen transition over ms milliseconds. */                                                                    \
+    DO(screen, start_transition, (ScreenTransition effect, int32_t ms, TransitionDirection direction),                 \
+       (effect, ms, direction))                                                                                        \
     /* Non-zero while a screen transition runs. */                                                                     \
     ASK(screen, int32_t, hw_transition_running, (), (), 0)                                                             \
     /* Steps the transition; non-zero once it has ended. */                                                            \

@@ -191,7 +191,7 @@ void restart_steps(int32_t mode)
     set_competition_flag();
     m.match_started = 1;
     m.restart_countdown = 0;
-    presentation::reset_cameras(7);
+    presentation::reset_cameras(VIEW_SITUATION);
     if (mode == INIT_SWAP_ENDS)
         presentation::unmute_commentary();
     // The next period opens with a centre bounce.
@@ -213,7 +213,7 @@ void finish_init_match(int32_t mode)
     // The scene draws the match's random numbers whether it is drawn or not.
     if (mode == INIT_NEW_MATCH || mode == INIT_REPLAY_PLAYBACK)
         choose_match_scene();
-    presentation::load_match_presentation(mode);
+    presentation::load_match_presentation(static_cast<MatchSetUpMode>(mode));
     load_team_textures();
     if (mode == INIT_NEW_MATCH)
         reset_man_records();

@@ -4,18 +4,13 @@
 #pragma once
 
 #include "match/formation.h"
+#include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "match/team_selection.h"
 
 #include <cstdint>
 
-enum : uint8_t {
-    INIT_NEW_MATCH = 0,
-    INIT_SWAP_ENDS = 1,
-    INIT_SWAP_ENDS_FULL = 2,
-    INIT_RELOAD_LINEUPS = 3,
-    INIT_REPLAY_PLAYBACK = 4,
-};
+// The set-up modes (INIT_*) are the presentation's to know too: match_hooks.h.
 
 constexpr int32_t TICKS_PER_MINUTE = 3720;
 

@@ -78,7 +78,7 @@ void throw_in(bool bench)
     set_official_job(&official_slots[g.mark_y < 1 ? BOUNDARY_UMPIRE_2 : BOUNDARY_UMPIRE_1], JOB_SIGNAL_OUT_OF_BOUNDS);
 }
 
-void free_kick_against(PlayerSlot* offender, FreeKickKind kind, int32_t event)
+void free_kick_against(PlayerSlot* offender, FreeKickKind kind, CommentaryGroup event)
 {
     presentation::commentate(event, -1, -1, -1, -1, 7);
     g.offender = offender;

@@ -37,7 +37,7 @@ void run_coin_toss_wait()
         toss.toss_call = 1;
         toss.overlay.toss_done = 0;
         toss.overlay.slide_timer = 0;
-        presentation::init_team_overlay(&toss, 14, 2);
+        presentation::init_team_overlay(&toss, OVERLAY_TOSS_CHOICE, 2);
     }
     set_match_state(COIN_TOSS);
 }

@@ -27,13 +27,13 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
     const bool team_mate = last && last->team == man->team;
     const bool long_kick = kicked && d > 2560 && m.match_state == PLAY_ON;
     auto spectacular = [&] {
-        presentation::play_effect(static_cast<int32_t>(1 + (game_random() & 7)), 0, 105);
+        presentation::play_effect(static_cast<MatchEffectId>(EFFECT_TACKLE1 + (game_random() & 7)), 0, 105);
         const int32_t club = man->team && man->team->club ? man->team->club->number : 0;
         if (presentation::find_player_name_sample(club, man->line_up_index) >= 0)
             presentation::commentate(COMMENT_SPECTACULAR_MARK_BY_NAMED, team, number, -1, -1, 500);
         else
             presentation::commentate(game_random() % 3 ? COMMENT_SPECTACULAR_MARK : COMMENT_SPECTACULAR_MARK_B, team, number, -1, -1, 500);
-        presentation::crowd_react_to_play(0, team);
+        presentation::crowd_react_to_play(CROWD_CHEER, team);
     };
     if (!kicked || team_mate) {
         if (!kicked) {
@@ -57,7 +57,7 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
                     presentation::commentate(COMMENT_MARK, team, number, -1, -1, 50);
                 const bool forward = man->side == 2 ? man->x > 10240 : man->x < -10240;
                 if (forward)
-                    presentation::crowd_react_to_play(0, team);
+                    presentation::crowd_react_to_play(CROWD_CHEER, team);
             }
         } else if (game_random() & 1) {
             presentation::commentate(COMMENT_NAME_ALONE, team, number, -1, -1, 2);
@@ -81,7 +81,7 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
     }
     if (chaser && chaser->ball_distance < 768) {
         presentation::commentate(COMMENT_UNDER_PRESSURE, team, number, -1, -1, 5);
-        presentation::crowd_react_to_play(0, team);
+        presentation::crowd_react_to_play(CROWD_CHEER, team);
         return;
     }
     presentation::crowd_react(CROWD_BOO);
@@ -126,7 +126,7 @@ void give_ball_to(PlayerSlot* man)
         const uint8_t s = m.match_state;
         if ((s >= KICK_OUT_KICKED_PLAN_1 && s <= KICK_OUT_KICKED_LAST && s % 2 == 0) || s == KICK_OUT_FORMING_PLAN_7) {
             m.restart_countdown = 0;
-            presentation::reset_cameras(7);
+            presentation::reset_cameras(VIEW_SITUATION);
         }
         flag_players_ball_coming();
         PlayerSlot* last = m.last_ball_holder;

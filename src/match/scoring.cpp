@@ -41,7 +41,7 @@ constexpr uint16_t MARK_GOAL = 8;
 constexpr uint16_t MARK_BEHIND = 16;
 constexpr int32_t END_BANNER_KIND = 2;
 
-void say_scorer(int32_t event, int32_t priority)
+void say_scorer(CommentaryGroup event, int32_t priority)
 {
     const PlayerSlot* s = match_globals.last_kicker;
     presentation::commentate(event, s ? s->team_index : -1, s ? s->number : -1, -1, -1, priority);
@@ -181,7 +181,7 @@ void watch_score()
                 if (presentation::find_player_name_sample(club, scorer->line_up_index) >= 0) {
                     if (game_random() & 1) {
                         say_scorer(COMMENT_GOAL, 150);
-                        say_scorer(COMMENT_CLUB_PLAYERS_FIRST + club, 150);
+                        say_scorer(static_cast<CommentaryGroup>(COMMENT_CLUB_PLAYERS_FIRST + club), 150);
                     } else if (scorer->team && scorer == scorer->team->captain) {
                         say_scorer(COMMENT_GOAL_BY_NAMED_CAPTAIN, 200);
                     } else {

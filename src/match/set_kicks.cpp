@@ -359,9 +359,10 @@ void hold_behind()
     PlayerSlot* k = kicker();
     if (!k)
         return;
-    const int32_t first = team_records[0].side != g.awarded_side ? 7 : 6;
-    presentation::init_team_overlay(&team_records[0], first, 8);
-    presentation::init_team_overlay(&team_records[1], first == 7 ? 6 : 7, 8);
+    // The kicking side's row rises from the bottom, the other's drops from the top.
+    const bool first_kicks = team_records[0].side == g.awarded_side;
+    presentation::init_team_overlay(&team_records[0], first_kicks ? OVERLAY_KICK_OUT_ROW : OVERLAY_KICK_OUT_ROW_TOP, 8);
+    presentation::init_team_overlay(&team_records[1], first_kicks ? OVERLAY_KICK_OUT_ROW_TOP : OVERLAY_KICK_OUT_ROW, 8);
     if (g.ball_holder && g.ball_holder != k) {
         g.ball_holder->ball_coming = 1;
         give_ball_to(nullptr);

@@ -478,7 +478,7 @@ void line_up_for_quarter()
     });
     TeamRecord* home = home_team();
     if (home && home->human_count && !g.overlays_suppressed)
-        presentation::init_team_overlay(home, 13, 2);
+        presentation::init_team_overlay(home, OVERLAY_COIN, 2);
 }
 
 void coin_toss_line_up()
@@ -560,7 +560,7 @@ void captains_shake_hands()
     });
     TeamRecord* home = home_team();
     if (home && home->human_count && !g.overlays_suppressed)
-        presentation::update_team_overlay(home, 13, 2);
+        presentation::update_team_overlay(home, OVERLAY_SPIN_COIN, 2);
 }
 
 void captains_after_toss()
@@ -579,7 +579,7 @@ void captains_after_toss()
             face_the_line_up(m);
     });
     if (winner.human_count)
-        presentation::update_team_overlay(&winner, 14, 2);
+        presentation::update_team_overlay(&winner, OVERLAY_SHOW_CHOICE, 2);
 }
 
 void captains_to_positions()

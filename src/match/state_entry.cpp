@@ -58,7 +58,7 @@ void open_both_overlays()
 {
     for (int t = 0; t < 2; ++t) {
         team_records[t].setup_chosen = 0;
-        presentation::init_team_overlay(&team_records[t], 0, 4);
+        presentation::init_team_overlay(&team_records[t], OVERLAY_RING, 4);
         presentation::arrange_overlay_ring(&team_records[t], 0, 0, 4);
     }
 }
@@ -148,7 +148,8 @@ void goal_entry()
             }
         }
         if (event >= 0 && !(m.flow_flags & SUDDEN_DEATH))
-            presentation::set_pending_commentary(event, own->team_number, m.scorer->number, -1, -1, 250);
+            presentation::set_pending_commentary(static_cast<CommentaryGroup>(event), own->team_number,
+                                                 m.scorer->number, -1, -1, 250);
         m.stored_margin = margin;
     }
     adjust_confidence_by_event(2, kind);
@@ -219,7 +220,7 @@ void full_time_entry()
         m.restart_countdown = 62;
     const bool finals = m.game_type == GAME_FINAL_8;
     const uint8_t week = game_settings.finals_week;
-    int32_t event;
+    CommentaryGroup event;
     if (finals && week >= 2 && week <= 4)
         event = margin == -1 ? COMMENT_CLOSING_FINALS_TRAILING : margin == 0 ? COMMENT_CLOSING_FINALS_CLOSE : margin == 1 ? COMMENT_CLOSING_FINALS_WIDE : COMMENT_CLOSING_FINALS_OTHER;
     else if (finals && week == 5) {
@@ -238,15 +239,15 @@ void after_toss_entry()
     presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
     static const struct {
         uint8_t variant;
-        int32_t first, second;
+        CommentaryGroup first, second;
     } remarks[5] = {{4, COMMENT_GROUND_4_OPENING_LIGHTS, COMMENT_GROUND_4_OPENING}, {3, COMMENT_GROUND_3_OPENING_LIGHTS, COMMENT_GROUND_3_OPENING}, {2, COMMENT_GROUND_2_OPENING_LIGHTS, COMMENT_GROUND_2_OPENING}, {0, COMMENT_GROUND_0_OPENING_LIGHTS, COMMENT_GROUND_0_OPENING}, {1, COMMENT_GROUND_1_OPENING_LIGHTS, COMMENT_GROUND_1_OPENING}};
-    int32_t first = COMMENT_PLAIN_OPENING_LIGHTS, second = COMMENT_PLAIN_OPENING;
+    CommentaryGroup first = COMMENT_PLAIN_OPENING_LIGHTS, second = COMMENT_PLAIN_OPENING;
     for (const auto& r : remarks)
         if (r.variant == m.kick_off_variant) {
             first = r.first;
             second = r.second;
         }
-    const int32_t event = m.time_of_day == 0 || m.time_of_day == 2 ? first : second;
+    const CommentaryGroup event = m.time_of_day == 0 || m.time_of_day == 2 ? first : second;
     presentation::set_pending_commentary(event, -1, -1, -1, -1, 10);
     presentation::choose_situation_remark();
     m.restart_in_progress = 1;

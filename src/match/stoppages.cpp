@@ -384,7 +384,7 @@ void place_men_for_bounce_setup()
             key_man_match_up(m);
         }
     });
-    for (TeamRecord& t : team_records) presentation::update_team_overlay(&t, 0, 4);
+    for (TeamRecord& t : team_records) presentation::update_team_overlay(&t, OVERLAY_TURN_RING, 4);
 }
 
 void place_men_for_bounce_options()
@@ -392,7 +392,7 @@ void place_men_for_bounce_options()
     run_interchanges();
     MatchGlobals& g = G();
     if (!(team_records[0].option_chosen && team_records[1].option_chosen))
-        for (TeamRecord& t : team_records) presentation::update_team_overlay(&t, 1, 4);
+        for (TeamRecord& t : team_records) presentation::update_team_overlay(&t, OVERLAY_CLOSE_UP, 4);
     for_free_men([&](PlayerSlot* m) {
         const int k = key_man_index(m);
         if (k == 0)
@@ -411,7 +411,7 @@ void place_men_for_bounce_options()
                 assign_option_men(&team, g.option_men[t]);
                 post = true;
             } else if (team.option_choice < 255) {
-                presentation::update_team_overlay(&team, 4, 0);
+                presentation::update_team_overlay(&team, OVERLAY_GROW_DIAGRAM, 0);
             }
         } else if (other.human_count) {
             if (other.option_chosen) {
@@ -530,7 +530,7 @@ void place_men_for_throw_in()
 
 void hold_throw_in_setup()
 {
-    for (TeamRecord& t : team_records) presentation::update_team_overlay(&t, 5, 0);
+    for (TeamRecord& t : team_records) presentation::update_team_overlay(&t, OVERLAY_THROW_IN_ZONES, 0);
     if (both_chosen()) {
         for_free_men([](PlayerSlot* m) {
             clear_mark(m);
@@ -614,7 +614,7 @@ void place_men_for_ball_up_setup()
             run_to_spot_clear_of_mark(m, m->team->formation_spots, g.mark_x, g.mark_y, 3072);
         }
     }
-    for (TeamRecord& t : team_records) presentation::update_team_overlay(&t, 0, 4);
+    for (TeamRecord& t : team_records) presentation::update_team_overlay(&t, OVERLAY_TURN_RING, 4);
 }
 
 void contest_ball_up()

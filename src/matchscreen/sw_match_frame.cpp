@@ -162,7 +162,7 @@ void software_prerender()
             yaw += 2048;
         }
     }
-    presentation::set_camera_view(3);
+    presentation::set_camera_view(VIEW_MATCH);
     presentation::update_match_camera();
     draw_software_frame();
     fade_palette(0, 255, sw_weather_palette, 12);

@@ -163,7 +163,7 @@ std::string language_file_fault(const uint8_t* file, uint32_t size) { return fil
 
 uint8_t* load_language_text()
 {
-    const char* name = data_path("front_en\\lang\\english.dat");
+    const char* name = data_path(LANGUAGE_FILE);
     uint32_t size = 0;
     uint8_t* file = load_file(name, &size);
     uint32_t texts = 0;

@@ -10,6 +10,8 @@
 constexpr int16_t LANGUAGE_SLOTS = 4;
 constexpr int32_t MAX_TEXT_LINES = 500;
 constexpr uint32_t TEXT_LINE_SIZE = 1280;
+// The English file: the first the game reads, and in every data set.
+constexpr const char* LANGUAGE_FILE = "front_en\\lang\\english.dat";
 
 // Loads the English file into slot 0 (a missing file is fatal 196; one whose
 // offsets or texts, walked with their control bytes, leave the file, or with

@@ -88,7 +88,7 @@ void confirm_option_choice(PlayerSlot* man)
         return;
     if (g.flow_flags & CLOCK_RUNNING)
         g.flow_flags = static_cast<uint16_t>((g.flow_flags | CLOCK_RUNNING) & ~CLOCK_STOPPED);
-    presentation::update_team_overlay(t, 4, 0);
+    presentation::update_team_overlay(t, OVERLAY_GROW_DIAGRAM, 0);
     t->option_chosen = 1;
 }
 

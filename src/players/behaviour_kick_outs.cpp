@@ -176,7 +176,7 @@ void end_of_kick_out(PlayerSlot* man)
     play_man_animation(man, ANIM_KICK_TO_SELF, 0, 1.0);
     man->man_flags |= MAN_BUSY;
     g.restart_countdown = 0;
-    presentation::reset_cameras(7);
+    presentation::reset_cameras(VIEW_SITUATION);
 }
 
 void set_restart_target(PlayerSlot* man)

@@ -48,7 +48,7 @@ int32_t whole(int32_t v16) { return v16 >> 16; }
 int32_t fixed(int16_t whole_part, uint16_t frac) { return static_cast<int32_t>(static_cast<uint32_t>(whole_part) << 16 | frac); }
 
 // A commentary event naming up to two men.
-void say(int32_t event, const PlayerSlot* a, const PlayerSlot* b, int32_t priority)
+void say(CommentaryGroup event, const PlayerSlot* a, const PlayerSlot* b, int32_t priority)
 {
     presentation::commentate(event, a ? a->team_index : -1, a ? a->number : -1, b ? b->team_index : -1,
                              b ? b->number : -1, priority);

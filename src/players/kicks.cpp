@@ -46,13 +46,13 @@ void remember_disposal(const PlayerSlot* a)
     d.argument = a->action_arg;
 }
 
-void set_pending_commentary(int32_t event, const PlayerSlot* a, const PlayerSlot* b, int32_t priority)
+void set_pending_commentary(CommentaryGroup event, const PlayerSlot* a, const PlayerSlot* b, int32_t priority)
 {
     presentation::set_pending_commentary(event, a->team_index, a->number, b ? b->team_index : -1,
                                          b ? b->number : -1, priority);
 }
 
-void commentate(int32_t event, const PlayerSlot* a, const PlayerSlot* b)
+void commentate(CommentaryGroup event, const PlayerSlot* a, const PlayerSlot* b)
 {
     presentation::commentate(event, a->team_index, a->number, b->team_index, b->number, 3);
 }
@@ -67,7 +67,7 @@ void set_busy(PlayerSlot* man) { man->man_flags |= MAN_BUSY; }
 
 } // namespace
 
-int32_t kick_commentary_kind(const PlayerSlot* a, int32_t distance, int32_t tx, int32_t ty)
+CommentaryGroup kick_commentary_kind(const PlayerSlot* a, int32_t distance, int32_t tx, int32_t ty)
 {
     if (distance > LONG_KICK) return COMMENT_LONG_KICK;
     if (distance < 3840) return COMMENT_SHORT_KICK;
@@ -155,7 +155,7 @@ void start_kick(PlayerSlot* a)
                 if (distance > LONG_KICK) count_man(a, MAN_STAT_LONG_KICKS);
                 if (distance < SHORT_KICK) count_man(a, MAN_STAT_SHORT_KICKS);
                 if (game_random() & 1) {
-                    const int32_t kind = kick_commentary_kind(a, distance, a->target_x, a->target_y);
+                    const CommentaryGroup kind = kick_commentary_kind(a, distance, a->target_x, a->target_y);
                     if (kind) set_pending_commentary(kind, a, target, 1);
                 }
             }
@@ -462,5 +462,6 @@ void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kin
     set_busy(a);
     a->action = 0;
     t->man_flags &= static_cast<uint16_t>(~MAN_OUT_OF_PLAY);
-    if (game_random() & 8) presentation::play_effect(static_cast<int32_t>(game_random() & 7) + 1, 0, 105);
+    if (game_random() & 8)
+        presentation::play_effect(static_cast<MatchEffectId>(EFFECT_TACKLE1 + (game_random() & 7)), 0, 105);
 }

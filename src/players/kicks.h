@@ -4,6 +4,7 @@
 #pragma once
 
 #include "match/match_records.h"
+#include "match/sound_ids.h"
 #include "players/anim_driver.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ void act_tackle(PlayerSlot* a);
 void decide_tackle_outcome(PlayerSlot* a, int32_t score);
 void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kind);
 // The commentary kind of an aimed kick (0: none), by distance and offsets.
-int32_t kick_commentary_kind(const PlayerSlot* a, int32_t distance, int32_t target_x, int32_t target_y);
+CommentaryGroup kick_commentary_kind(const PlayerSlot* a, int32_t distance, int32_t target_x, int32_t target_y);
 // The kick animation by speed, turn and distance; sets the headings.
 int32_t choose_kick_animation(PlayerSlot* a, int32_t direction, int32_t distance);
 // The tackle score of a on his target (before the outcome's holder bonus).

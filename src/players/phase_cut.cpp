@@ -13,7 +13,7 @@ namespace {
 struct CutRow {
     uint8_t state;
     int32_t pending_state;
-    int32_t fade_in_kind;
+    ScreenTransition fade_in_kind;
     // The states the walk passes through on its way to the pending state
     // (0 ends the list).
     uint8_t walk[6];
@@ -21,10 +21,12 @@ struct CutRow {
 // The pre-match scenes up to the centre bounce, quarter's end, throw-in and
 // ball-up.
 constexpr CutRow cut_rows[] = {
-    {PRE_MATCH, CENTRE_BOUNCE_READY, 5, {PRE_MATCH, CAPTAINS_MEET, COIN_TOSS_WAIT, COIN_TOSS, AFTER_TOSS, CENTRE_BOUNCE_SETUP}},
-    {END_OF_PERIOD, CENTRE_BOUNCE_READY, 0, {END_OF_PERIOD, NEXT_PERIOD, QUARTER_START, CENTRE_BOUNCE_SETUP}},
-    {OUT_OF_BOUNDS, THROW_IN_READY, 5, {OUT_OF_BOUNDS, THROW_IN_SETUP}},
-    {BALL_UP_SETUP, BALL_UP_READY, 5, {BALL_UP_SETUP}},
+    {PRE_MATCH, CENTRE_BOUNCE_READY, TRANSITION_TO_MIDDLE_ROW,
+     {PRE_MATCH, CAPTAINS_MEET, COIN_TOSS_WAIT, COIN_TOSS, AFTER_TOSS, CENTRE_BOUNCE_SETUP}},
+    {END_OF_PERIOD, CENTRE_BOUNCE_READY, TRANSITION_TO_CENTRE,
+     {END_OF_PERIOD, NEXT_PERIOD, QUARTER_START, CENTRE_BOUNCE_SETUP}},
+    {OUT_OF_BOUNDS, THROW_IN_READY, TRANSITION_TO_MIDDLE_ROW, {OUT_OF_BOUNDS, THROW_IN_SETUP}},
+    {BALL_UP_SETUP, BALL_UP_READY, TRANSITION_TO_MIDDLE_ROW, {BALL_UP_SETUP}},
 };
 
 bool transition_running() { return presentation::hw_transition_running() != 0; }
@@ -80,7 +82,7 @@ void schedule_phase_cut()
             presentation::mute_commentary();
             presentation::pause_hud_flag();
             presentation::crowd_react(CROWD_STOP);
-            start_screen_transition(0, 1000, nullptr);
+            start_screen_transition(TRANSITION_TO_CENTRE, 1000, nullptr);
         }
         m.cut_fade_in_kind = row->fade_in_kind;
         m.pending_cut_state = row->pending_state;
@@ -125,7 +127,7 @@ void apply_pending_phase()
     presentation::unmute_commentary();
     presentation::crowd_react(CROWD_RUN);
     presentation::clear_message_banner();
-    start_screen_transition_b(m.cut_fade_in_kind);
+    start_screen_transition_b(static_cast<ScreenTransition>(m.cut_fade_in_kind));
     m.pending_cut_state = -1;
     set_queues(true);
     m.closing_transition_running = 0;

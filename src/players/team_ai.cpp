@@ -723,12 +723,12 @@ void argue_not_guilty(PlayerSlot* man)
         --man->argue_count;
 }
 
-void schedule_phase_change(int32_t state, int32_t transition, int32_t value)
+void schedule_phase_change(int32_t state, ScreenTransition transition, ScreenTransition value)
 {
     MatchGlobals& g = G();
     if (presentation::hw_transition_running())
         return;
-    presentation::start_transition(transition, 1000, 0);
+    presentation::start_transition(transition, 1000, TRANSITION_CLOSING);
     g.pending_cut_state = state;
     g.cut_fade_in_kind = value;
 }

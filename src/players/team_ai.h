@@ -4,6 +4,7 @@
 // confidence and grudges, which decide who starts a fight.
 #pragma once
 
+#include "match/match_hooks.h"
 #include "match/match_records.h"
 
 #include <cstdint>
@@ -72,6 +73,6 @@ bool within_blow_reach(const PlayerSlot* man, const PlayerSlot* other, int32_t d
 // (false), by his grudge against the man who told him.
 bool rack_off_turns_to_fight(PlayerSlot* man, PlayerSlot* other);
 
-void schedule_phase_change(int32_t state, int32_t transition, int32_t value);
+void schedule_phase_change(int32_t state, ScreenTransition transition, ScreenTransition value);
 // Not entered by any caller: a message box for an active control record without a man.
 void check_control_records();

@@ -31,18 +31,18 @@ std::string program_path()
 
 constexpr const char* HEADLESS = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
 
-// Runs kob99 with its own user directory and an event script, headless
-// unless env says otherwise (it goes in front of the command: variables, or
-// "env -u NAME" to take one away).
+// Runs kob99 (or the program given) with its own user directory and an
+// event script, headless unless env says otherwise (it goes in front of the
+// command: variables, or "env -u NAME" to take one away).
 ChildRun run_program(const std::string& user_dir, const std::string& script, const std::string& args,
                      const std::string& env = HEADLESS, const std::string& script_name = "events.txt",
-                     int seconds = 300)
+                     int seconds = 300, const std::string& program = program_path())
 {
     fs::create_directories(user_dir);
     std::string script_file = user_dir + "/" + script_name;
     if (!script.empty()) std::ofstream(script_file) << script;
     std::string command = env + " KOB99_USER_DIR='" + user_dir + "' KOB99_EVENT_SCRIPT='" + script_file +
-                          "' timeout " + std::to_string(seconds) + " '" + program_path() + "' " + args + " 2>&1";
+                          "' timeout " + std::to_string(seconds) + " '" + program + "' " + args + " 2>&1";
     ChildRun run;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -195,6 +195,50 @@ TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     }
+}
+
+// Without its data the game says so in a person's words, before it reads
+// any one file: no game data in which folder, and that KOB99_DATA_DIR names
+// another. It had ended on the first file it missed, naming only that.
+TEST(ExitCodes, NoGameDataIsSaidInWordsWithOne)
+{
+    const fs::path dir = test_dir("no-data");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "empty");
+    // The program moved away from its data: a link to it in a folder of its own.
+    const fs::path moved = dir / "moved" / "kob99";
+    fs::create_directories(moved.parent_path());
+    std::error_code ec;
+    fs::create_hard_link(program_path(), moved, ec);
+    if (ec) fs::copy_file(program_path(), moved, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::string none = (dir / "none").string(), empty = (dir / "empty").string();
+    const std::string named = "KOB99_DATA_DIR names the folder that holds the game's data";
+    const struct {
+        const char* what;
+        std::string env, program;
+        std::string said;   // the first words, after the box's title
+        std::string advice; // how KOB99_DATA_DIR names another
+    } cases[] = {
+        {"a folder that is not there", std::string(HEADLESS) + " KOB99_DATA_DIR='" + none + "'", program_path(),
+         "No game data was found in " + none + ", the folder KOB99_DATA_DIR names: there is no such folder", named},
+        {"a folder with no game data", std::string(HEADLESS) + " KOB99_DATA_DIR='" + empty + "'", program_path(),
+         "No game data was found in " + empty + ", the folder KOB99_DATA_DIR names: it does not hold the game's files",
+         named},
+        {"the program away from its data", "env -u KOB99_DATA_DIR " + std::string(HEADLESS), moved.string(),
+         "No game data was found in " + (moved.parent_path() / "data").string() +
+             ", the data folder beside the program",
+         "or name another folder with KOB99_DATA_DIR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChildRun run = run_program((dir / "user").string(), "300 close\n", "/nm", c.env, "events.txt", 60, c.program);
+        EXPECT_EQ(run.code, 1) << run.output;
+        EXPECT_EQ(run.output.rfind("[KOB 99] " + c.said, 0), 0u) << run.output;
+        EXPECT_NE(run.output.find(c.advice), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(dir / "user" / "settings.cfg")) << "it ended before the front end";
+    }
+    fs::remove_all(dir);
 }
 
 // Every animation is read as the game starts: a spoilt one ends it there,

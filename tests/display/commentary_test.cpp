@@ -259,33 +259,33 @@ TEST_F(CommentaryTest, WaitingEventsFollowPriorityAndTheRepeatRule)
     for (int32_t g : {41, 42, 43}) write_group(g);
     ASSERT_EQ(load_commentary(), 1);
     commentary.silence = 1000;
-    commentate(41, -1, -1, -1, -1, 7);
+    commentate(COMMENT_THROW_IN, -1, -1, -1, -1, 7);
     EXPECT_EQ(commentary.last_group, 41);
     ASSERT_GT(commentary.phrase_length, 0);
     // Busy: the first event waits, a lower one does not replace it, an equal one of another group does.
-    commentate(42, -1, -1, -1, -1, 5);
+    commentate(COMMENT_THROW_IN_BY_BENCH, -1, -1, -1, -1, 5);
     EXPECT_EQ(commentary.waiting_group, 42);
-    commentate(43, -1, -1, -1, -1, 4);
+    commentate(COMMENT_THROWN_UP, -1, -1, -1, -1, 4);
     EXPECT_EQ(commentary.waiting_group, 42);
-    commentate(43, -1, -1, -1, -1, 5);
+    commentate(COMMENT_THROWN_UP, -1, -1, -1, -1, 5);
     EXPECT_EQ(commentary.waiting_group, 43);
     // Free again: the waiting one is said.
     advance_phrase_clock(commentary.phrase_length + commentary.gap);
-    commentate(-2, -1, -1, -1, -1, 0);
+    commentate(COMMENT_SAY_WAITING, -1, -1, -1, -1, 0);
     EXPECT_EQ(commentary.last_group, 43);
     EXPECT_EQ(commentary.waiting_priority, -1);
     // The same group again within 186 ticks of silence is dropped, whatever its priority.
     advance_phrase_clock(commentary.phrase_length + commentary.gap);
     commentary.silence = 100;
     const int32_t clock = commentary.phrase_clock;
-    commentate(43, -1, -1, -1, -1, 1000);
+    commentate(COMMENT_THROWN_UP, -1, -1, -1, -1, 1000);
     EXPECT_EQ(commentary.phrase_clock, clock) << "nothing new was started";
     commentary.silence = 186;
-    commentate(43, -1, -1, -1, -1, 1000);
+    commentate(COMMENT_THROWN_UP, -1, -1, -1, -1, 1000);
     EXPECT_EQ(commentary.phrase_clock, 0);
     // -3 drops what waits.
-    commentate(42, -1, -1, -1, -1, 9);
-    commentate(-3, -1, -1, -1, -1, 0);
+    commentate(COMMENT_THROW_IN_BY_BENCH, -1, -1, -1, -1, 9);
+    commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
     EXPECT_EQ(commentary.waiting_priority, -1);
 }
 
@@ -300,7 +300,7 @@ TEST_F(CommentaryTest, NamesAreJoinedAfterThePhraseAndNeverSaidTwiceInARow)
     // Make every slot of the group a kind-1 phrase.
     for (PhraseSlot& s : group_slots[73].slots) s.kind = 1;
     commentary.silence = 1000;
-    commentate(73, 0, man, -1, -1, 50);
+    commentate(COMMENT_MARK, 0, man, -1, -1, 50);
     const uint32_t phrase = group_slots[73].slots[group_slots[73].cursor].length;
     EXPECT_EQ(commentary.phrase_length, phrase_ticks(phrase + name_entries[line_up_names[0][man] + 1].length))
         << "the joined length";
@@ -316,7 +316,7 @@ TEST_F(CommentaryTest, NamesAreJoinedAfterThePhraseAndNeverSaidTwiceInARow)
     const int32_t length = commentary.phrase_length;
     commentary.last_sound = -1;
     commentary.last_group = -1;
-    commentate(73, 0, man, -1, -1, 50);
+    commentate(COMMENT_MARK, 0, man, -1, -1, 50);
     EXPECT_EQ(commentary.phrase_length, length);
     EXPECT_EQ(commentary.last_name, line_up_names[0][man]);
 }
@@ -327,7 +327,7 @@ TEST_F(CommentaryTest, AManWithoutASpokenNameGetsThePhraseAlone)
     ASSERT_EQ(load_commentary(), 1); // no names files
     for (PhraseSlot& s : group_slots[73].slots) s.kind = 1;
     commentary.silence = 1000;
-    commentate(73, 0, 0, -1, -1, 50);
+    commentate(COMMENT_MARK, 0, 0, -1, -1, 50);
     EXPECT_EQ(commentary.phrase_length, phrase_ticks(group_slots[73].slots[group_slots[73].cursor].length));
     EXPECT_GT(energy(mix(2000)), 0);
 }
@@ -357,7 +357,7 @@ TEST_F(CommentaryTest, BallPositionIsNeverSaidForZoneTwoOrTwiceForOneZone)
         holder.x = s.x, holder.y = s.y;
         commentary.last_group = -1;
         commentary.phrase_clock = 10000;
-        commentate(314, -1, -1, -1, -1, 0);
+        commentate(COMMENT_BALL_POSITION, -1, -1, -1, -1, 0);
         EXPECT_EQ(commentary.phrase_clock == 0, s.said) << s.x << "," << s.y;
     }
 }
@@ -368,7 +368,7 @@ TEST_F(CommentaryTest, VolumeZeroIsSilentButKeepsTheTiming)
     ASSERT_EQ(load_commentary(), 1);
     active_sound_levels.commentary_volume = 0;
     commentary.silence = 1000;
-    commentate(41, -1, -1, -1, -1, 7);
+    commentate(COMMENT_THROW_IN, -1, -1, -1, -1, 7);
     EXPECT_GT(commentary.phrase_length, 0);
     EXPECT_EQ(energy(mix(4000)), 0);
 }
@@ -378,15 +378,15 @@ TEST_F(CommentaryTest, MutedOrPendingEventsWaitForTheirMoment)
     write_group(41);
     ASSERT_EQ(load_commentary(), 1);
     commentary.silence = 1000;
-    set_pending_commentary(41, -1, -1, -1, -1, 7);
+    set_pending_commentary(COMMENT_THROW_IN, -1, -1, -1, -1, 7);
     EXPECT_EQ(commentary.last_group, -1);
     mute_commentary();
     EXPECT_EQ(pending_commentary.group, -1) << "muting drops the pending event";
-    set_pending_commentary(41, -1, -1, -1, -1, 7);
+    set_pending_commentary(COMMENT_THROW_IN, -1, -1, -1, -1, 7);
     flush_pending_commentary();
     EXPECT_EQ(commentary.last_group, -1) << "muted";
     unmute_commentary();
-    set_pending_commentary(41, -1, -1, -1, -1, 7);
+    set_pending_commentary(COMMENT_THROW_IN, -1, -1, -1, -1, 7);
     flush_pending_commentary();
     EXPECT_EQ(commentary.last_group, 41);
     EXPECT_EQ(pending_commentary.group, -1);
@@ -412,14 +412,14 @@ TEST_F(CommentaryTest, SaidOnceGroupsAreReleasedWhenTheNextPhraseStarts)
     write_group(41);
     ASSERT_EQ(load_commentary(), 1);
     commentary.silence = 1000;
-    commentate(58, -1, -1, -1, -1, 102);
+    commentate(COMMENT_UNDER_WAY, -1, -1, -1, -1, 102);
     ASSERT_EQ(commentary.last_group, 58);
     let_speaker_finish();
-    commentate(41, -1, -1, -1, -1, 7);
+    commentate(COMMENT_THROW_IN, -1, -1, -1, -1, 7);
     EXPECT_EQ(group_slots[58].slots[0].sound, -1);
     // Its turn again says nothing rather than a freed sample.
     let_speaker_finish();
-    commentate(58, -1, -1, -1, -1, 102);
+    commentate(COMMENT_UNDER_WAY, -1, -1, -1, -1, 102);
     EXPECT_NE(commentary.last_group, -1);
     mix(4000);
 }
@@ -450,7 +450,7 @@ TEST_F(CommentaryTest, AResumedMatchKeepsItsPhrasesAndReadsItsNamesAgain)
     ASSERT_GE(phrase, 0);
     const int32_t before[2] = {line_up_names[0][0], line_up_names[0][1]};
     ASSERT_NE(before[0], before[1]);
-    commentate(41, 0, 1, -1, -1, 102);
+    commentate(COMMENT_THROW_IN, 0, 1, -1, -1, 102);
     ASSERT_NE(commentary.last_group, -1);
     mute_commentary();
     // An interchange at the break: the first two men change places.

@@ -104,7 +104,7 @@ TEST_F(GoalSound, AGoalIsHeardWithTheCrowdItsCheerAndTheCommentator)
     ASSERT_EQ(start_crowd_loops(), 1);
     ASSERT_EQ(load_match_effects(), 1);
     ASSERT_EQ(load_commentary(), 1);
-    crowd_react(3); // the crowd starts as the match's presentation is loaded
+    crowd_react(CROWD_RUN); // the crowd starts as the match's presentation is loaded
     MatchGlobals& m = match_globals;
     set_match_state(PLAY_ON);
     // The ball is in play near the middle for a second: the crowd's level rises.

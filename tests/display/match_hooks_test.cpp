@@ -124,7 +124,7 @@ protected:
 // picture. After the match the whole picture comes back.
 TEST_F(ScreenTransitions, TheMatchsTransitionsRunTheirTimeAndTheWholePictureComesBack)
 {
-    presentation::start_transition(0, 1000, 0);
+    presentation::start_transition(TRANSITION_TO_CENTRE, 1000, TRANSITION_CLOSING);
     EXPECT_EQ(presentation::hw_transition_running(), 1);
     g_now += 500;
     EXPECT_EQ(presentation::step_transition(), 0) << "half way";
@@ -137,7 +137,7 @@ TEST_F(ScreenTransitions, TheMatchsTransitionsRunTheirTimeAndTheWholePictureCome
     EXPECT_EQ(requested(), (std::vector<int32_t>{0, 0, 640, 480}));
 
     // An opening one grows the picture back from the strip.
-    presentation::start_transition(4, 1000, 1);
+    presentation::start_transition(TRANSITION_TO_BOTTOM, 1000, TRANSITION_OPENING);
     g_now += 1000;
     EXPECT_EQ(presentation::step_transition(), 1);
     EXPECT_EQ(requested(), (std::vector<int32_t>{0, 0, 640, 480}));

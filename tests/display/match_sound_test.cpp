@@ -65,7 +65,7 @@ TEST_F(MatchSoundTest, EffectsSwitchedOffLoadNothing)
 {
     active_sound_levels.sfx = 0;
     EXPECT_EQ(load_match_effects(), 0);
-    play_effect(0, 0, 127);
+    play_effect(EFFECT_CATCH, 0, 127);
     EXPECT_EQ(energy(mix(512)), 0);
 }
 
@@ -86,26 +86,26 @@ TEST_F(MatchSoundTest, EffectVolumesScaleByTheSetting)
 TEST_F(MatchSoundTest, AnEffectIsHeardAtItsVolumeAndSilentAtZero)
 {
     ASSERT_EQ(load_match_effects(), 1);
-    play_effect(10, 0, 0); // the kick: 0 means full
+    play_effect(EFFECT_KICK, 0, 0); // the kick: 0 means full
     const int64_t full = energy(mix(512));
     EXPECT_GT(full, 0);
     stop_effect(10);
     mix(4096);
-    play_effect(10, 0, 32);
+    play_effect(EFFECT_KICK, 0, 32);
     const int64_t quiet = energy(mix(512));
     EXPECT_GT(quiet, 0);
     EXPECT_LT(quiet, full);
     stop_effect(10);
     mix(4096);
     active_sound_levels.sfx_volume = 0;
-    play_effect(10, 0, 127);
+    play_effect(EFFECT_KICK, 0, 127);
     EXPECT_EQ(energy(mix(512)), 0) << "a setting of 0 is silence, not full";
 }
 
 TEST_F(MatchSoundTest, AScheduledEffectWaitsItsTicks)
 {
     ASSERT_EQ(load_match_effects(), 1);
-    schedule_effect(12, 0, 127, 3);
+    schedule_effect(EFFECT_WHISTLE, 0, 127, 3);
     service_scheduled_effect();
     service_scheduled_effect();
     EXPECT_EQ(energy(mix(256)), 0);
@@ -117,7 +117,7 @@ TEST_F(MatchSoundTest, AScheduledEffectWaitsItsTicks)
 TEST_F(MatchSoundTest, TheCrowdFollowsTheBallWithoutJumps)
 {
     ASSERT_EQ(start_crowd_loops(), 1);
-    crowd_react(3);
+    crowd_react(CROWD_RUN);
     // The loop comes in at the crowd's volume, 0 (about -50 dB), not at full.
     const int64_t at_start = energy(mix(256));
     ball_state.x = 12288 << 16;
@@ -125,7 +125,7 @@ TEST_F(MatchSoundTest, TheCrowdFollowsTheBallWithoutJumps)
     const int32_t level = ((127 + 1) * (12288 / 768 + 97) * 127) >> 14;
     int32_t previous = match_sound.crowd.volume;
     for (int i = 0; i < 40; ++i) {
-        crowd_react(-3);
+        crowd_react(CROWD_FOLLOW_BALL);
         EXPECT_LE(match_sound.crowd.volume - previous, 6);
         previous = match_sound.crowd.volume;
     }
@@ -137,11 +137,11 @@ TEST_F(MatchSoundTest, TheCrowdFollowsTheBallWithoutJumps)
 TEST_F(MatchSoundTest, StoppingTheCrowdTwiceIsHarmless)
 {
     ASSERT_EQ(start_crowd_loops(), 1);
-    crowd_react(3);
-    crowd_react(-1);
+    crowd_react(CROWD_RUN);
+    crowd_react(CROWD_STOP);
     EXPECT_EQ(match_sound.crowd.mode, CROWD_STOPPED);
     match_sound.crowd.volume = 9;
-    crowd_react(-1);
+    crowd_react(CROWD_STOP);
     EXPECT_EQ(match_sound.crowd.volume, 0);
     mix(8192);
     EXPECT_EQ(energy(mix(512)), 0);
@@ -163,14 +163,14 @@ TEST_F(MatchSoundTest, RivalRegionsBooAndNeighboursCheer)
     for (const Case& c : cases) {
         game_settings.home_team = c.home;
         game_settings.away_team = c.away;
-        crowd_react_to_play(0, c.flag);
+        crowd_react_to_play(CROWD_CHEER, c.flag);
         std::vector<int16_t> out = mix(256);
         EXPECT_EQ(out[10] < 0, c.boo) << int(c.home) << " " << int(c.away) << " " << c.flag;
         for (int id = 14; id <= 18; ++id) stop_effect(id);
         mix(8192);
     }
-    crowd_react_to_play(1, 1);
-    EXPECT_EQ(energy(mix(256)), 0) << "only event 0 reacts";
+    crowd_react_to_play(CROWD_BOO, 1);
+    EXPECT_EQ(energy(mix(256)), 0) << "only a cheer reacts";
 }
 
 // The crowd plays sound only: its random choices (the cheer, the chant, the

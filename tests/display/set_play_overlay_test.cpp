@@ -66,11 +66,11 @@ protected:
 
 TEST_F(Overlay, TheCoinTurnsToItsRestFrames)
 {
-    init_team_overlay(&a, 13, 2);
+    init_team_overlay(&a, OVERLAY_COIN, 2);
     a.overlay.choice = 1;
     match_globals.ticks_last_frame = 21;
     int steps = 0;
-    while (a.overlay.choice != 0 && steps < 50) update_team_overlay(&a, 13, 2), ++steps;
+    while (a.overlay.choice != 0 && steps < 50) update_team_overlay(&a, OVERLAY_SPIN_COIN, 2), ++steps;
     EXPECT_EQ(a.overlay.coin_frame, 5);
     EXPECT_EQ(steps, 5);
     EXPECT_EQ(coin_accumulator, 0);
@@ -78,30 +78,30 @@ TEST_F(Overlay, TheCoinTurnsToItsRestFrames)
 
     a.overlay.choice = -1;
     steps = 0;
-    while (a.overlay.choice != 0 && steps < 50) update_team_overlay(&a, 13, 2), ++steps;
+    while (a.overlay.choice != 0 && steps < 50) update_team_overlay(&a, OVERLAY_SPIN_COIN, 2), ++steps;
     EXPECT_EQ(a.overlay.coin_frame, 0);
     EXPECT_EQ(steps, 5);
 
     a.overlay.choice = 0;
-    update_team_overlay(&a, 13, 2);
+    update_team_overlay(&a, OVERLAY_SPIN_COIN, 2);
     EXPECT_EQ(a.overlay.coin_frame, 0) << "a still coin";
 }
 
 TEST_F(Overlay, TheTossChoiceShowsItsFrame)
 {
-    init_team_overlay(&b, 14, 2);
+    init_team_overlay(&b, OVERLAY_TOSS_CHOICE, 2);
     EXPECT_EQ(b.overlay.coin_frame, 1);
     EXPECT_EQ(b.overlay.panel_x, 100);
     b.overlay.choice = 2;
-    update_team_overlay(&b, 14, 2);
+    update_team_overlay(&b, OVERLAY_SHOW_CHOICE, 2);
     EXPECT_EQ(b.overlay.coin_frame, 0);
     // The pointer's slide runs down with the ticks, to 0 and no further.
     b.overlay.slide_timer = 70;
     match_globals.ticks_last_frame = 3;
-    update_team_overlay(&b, 14, 2);
+    update_team_overlay(&b, OVERLAY_SHOW_CHOICE, 2);
     EXPECT_EQ(b.overlay.slide_timer, 67);
     b.overlay.slide_timer = 2;
-    update_team_overlay(&b, 14, 2);
+    update_team_overlay(&b, OVERLAY_SHOW_CHOICE, 2);
     EXPECT_EQ(b.overlay.slide_timer, 0);
 }
 
@@ -138,14 +138,14 @@ TEST_F(Overlay, TheEndPointerSwingsToTheChosenEnd)
 
 TEST_F(Overlay, KickOutRowsEnterInTurnAndAreReadyTheTickAfter)
 {
-    init_team_overlay(&a, 6, 8);
-    init_team_overlay(&b, 7, 8);
+    init_team_overlay(&a, OVERLAY_KICK_OUT_ROW, 8);
+    init_team_overlay(&b, OVERLAY_KICK_OUT_ROW_TOP, 8);
     EXPECT_EQ(a.overlay.rows[3].aux, 30) << "left to right";
     EXPECT_EQ(b.overlay.rows[3].aux, 40) << "right to left";
     std::vector<int> arrival(8, -1);
     int tick = 0;
     for (; tick < 400 && !rows_ready[0]; ++tick) {
-        update_team_overlay(&a, 6, 8);
+        update_team_overlay(&a, OVERLAY_ROW_RISES, 8);
         for (int k = 0; k < 8; ++k)
             if (arrival[k] < 0 && a.overlay.rows[k].aux == -1) arrival[k] = tick;
     }
@@ -154,51 +154,51 @@ TEST_F(Overlay, KickOutRowsEnterInTurnAndAreReadyTheTickAfter)
     EXPECT_EQ(tick - 1, arrival[7] + 1) << "ready only on the tick after the last arrival";
     for (const auto& r : a.overlay.rows) EXPECT_EQ(r.y, 426 << 16);
 
-    for (int i = 0; i < 400 && !rows_ready[1]; ++i) update_team_overlay(&b, 7, 8);
+    for (int i = 0; i < 400 && !rows_ready[1]; ++i) update_team_overlay(&b, OVERLAY_ROW_DROPS, 8);
     EXPECT_TRUE(rows_ready[1]);
     EXPECT_EQ(b.overlay.rows[0].y, 6 << 16);
 
-    for (int i = 0; i < 400 && rows_ready[0]; ++i) update_team_overlay(&b, 11, 8);
+    for (int i = 0; i < 400 && rows_ready[0]; ++i) update_team_overlay(&b, OVERLAY_ROW_LIFTS, 8);
     EXPECT_FALSE(rows_ready[0]) << "the other team's rows leaving clear the first ready flag as well";
     EXPECT_EQ(b.overlay.rows[5].y, -80 << 16);
 }
 
 TEST_F(Overlay, RowsStandStillWhileABannerShowsOrTheHudHolds)
 {
-    init_team_overlay(&a, 6, 8);
+    init_team_overlay(&a, OVERLAY_KICK_OUT_ROW, 8);
     open_message_banner(2);
-    update_team_overlay(&a, 6, 8);
+    update_team_overlay(&a, OVERLAY_ROW_RISES, 8);
     EXPECT_EQ(a.overlay.rows[1].aux, 10);
     clear_message_banner();
     match_globals.hud_hold = 1;
-    update_team_overlay(&a, 6, 8);
+    update_team_overlay(&a, OVERLAY_ROW_RISES, 8);
     EXPECT_EQ(a.overlay.rows[1].aux, 10);
 }
 
 TEST_F(Overlay, TheRingTurnsByItsStep)
 {
-    init_team_overlay(&a, 0, 4);
+    init_team_overlay(&a, OVERLAY_RING, 4);
     const auto front = a.overlay.rows[0];
     EXPECT_EQ(front.x, 530);
     EXPECT_EQ(front.y, 260);
     EXPECT_EQ(front.depth, 256);
-    update_team_overlay(&a, 0, 4);
+    update_team_overlay(&a, OVERLAY_TURN_RING, 4);
     EXPECT_EQ(a.overlay.rows[0].y, front.y) << "a step of 0 leaves the ring";
     a.overlay.step = -16;
-    for (int i = 0; i < 3; ++i) update_team_overlay(&a, 0, 4);
+    for (int i = 0; i < 3; ++i) update_team_overlay(&a, OVERLAY_TURN_RING, 4);
     EXPECT_EQ(a.overlay.ring_angle, -48);
-    update_team_overlay(&a, 0, 4);
+    update_team_overlay(&a, OVERLAY_TURN_RING, 4);
     EXPECT_EQ(a.overlay.selection, 1) << "a negative step moves the selection up";
     EXPECT_EQ(a.overlay.step, 0);
     a.overlay.step = 64;
-    update_team_overlay(&a, 0, 4);
+    update_team_overlay(&a, OVERLAY_TURN_RING, 4);
     EXPECT_EQ(a.overlay.selection, 0);
 }
 
 TEST_F(Overlay, TheChosenBallUpOptionFadesAllFour)
 {
     match_globals.match_state = BALL_UP_READY;
-    init_team_overlay(&a, 0, 4);
+    init_team_overlay(&a, OVERLAY_RING, 4);
     b.human_count = 0;
     draw_overlay_by_state();
     auto drawn = sprites(19, 22);
@@ -226,8 +226,8 @@ TEST_F(Overlay, TheChosenBallUpOptionFadesAllFour)
 TEST_F(Overlay, TheKickOutFrameMovesToTheOtherTeamThenGoes)
 {
     match_globals.match_state = KICK_OUT_KICKED_PLAN_1;
-    init_team_overlay(&a, 6, 8);
-    init_team_overlay(&b, 7, 8);
+    init_team_overlay(&a, OVERLAY_KICK_OUT_ROW, 8);
+    init_team_overlay(&b, OVERLAY_KICK_OUT_ROW_TOP, 8);
     a.overlay.selection = 2;
     b.overlay.selection = 5;
     draw_overlay_by_state();
@@ -264,9 +264,9 @@ TEST_F(Overlay, TheKickOutFrameStandsOnThePersonsRowWhileTheComputerWaits)
     match_globals.match_state = KICK_OUT_SETUP;
     match_globals.awarded_side = a.side;
     a.human_count = 0;
-    init_team_overlay(&a, 6, 8);
-    init_team_overlay(&b, 7, 8);
-    for (int i = 0; i < 400 && !rows_ready[1]; ++i) update_team_overlay(&b, 7, 8);
+    init_team_overlay(&a, OVERLAY_KICK_OUT_ROW, 8);
+    init_team_overlay(&b, OVERLAY_KICK_OUT_ROW_TOP, 8);
+    for (int i = 0; i < 400 && !rows_ready[1]; ++i) update_team_overlay(&b, OVERLAY_ROW_DROPS, 8);
     ASSERT_TRUE(rows_ready[1]);
     b.overlay.selection = 3;
     draw_overlay_by_state();
@@ -290,8 +290,8 @@ TEST_F(Overlay, AThrowInStepCarriesTheRingToTheNextZone)
     install_match_hooks();
     auto zones_settle = [&] {
         for (int i = 0; i < 200; ++i) {
-            update_team_overlay(&a, 5, 0);
-            update_team_overlay(&b, 5, 0);
+            update_team_overlay(&a, OVERLAY_THROW_IN_ZONES, 0);
+            update_team_overlay(&b, OVERLAY_THROW_IN_ZONES, 0);
             if (!a.overlay.step) break;
         }
     };
@@ -318,12 +318,12 @@ TEST_F(Overlay, AThrowInStepCarriesTheRingToTheNextZone)
 TEST_F(Overlay, DiagramMarkersGrowFromTheEdges)
 {
     match_globals.match_state = BOUNCE_SIREN;
-    init_team_overlay(&a, 0, 4);
+    init_team_overlay(&a, OVERLAY_RING, 4);
     b.human_count = 0;
     a.option_choice = 255;
-    for (int i = 0; i < 20; ++i) update_team_overlay(&a, 1, 4);
+    for (int i = 0; i < 20; ++i) update_team_overlay(&a, OVERLAY_CLOSE_UP, 4);
     ASSERT_EQ(a.option_choice, 0) << "the first option shows once the front one is held at 192";
-    for (int i = 0; i < 20; ++i) update_team_overlay(&a, 4, 4);
+    for (int i = 0; i < 20; ++i) update_team_overlay(&a, OVERLAY_GROW_DIAGRAM, 4);
     EXPECT_EQ(a.overlay.diagram_growth, 164);
     draw_overlay_by_state();
     EXPECT_EQ(sprites(19, 22).size(), 1u) << "only the chosen option";
@@ -354,15 +354,15 @@ TEST_F(Overlay, ThrowInZonesStandRoundTheSpot)
 {
     match_globals.mark_x = 0;
     match_globals.mark_y = 8000;
-    update_team_overlay(&a, 5, 4);
-    update_team_overlay(&b, 5, 4);
+    update_team_overlay(&a, OVERLAY_THROW_IN_ZONES, 4);
+    update_team_overlay(&b, OVERLAY_THROW_IN_ZONES, 4);
     EXPECT_EQ(match_globals.mark_x, 1) << "0 becomes 1 in the match's copy";
     EXPECT_EQ(throw_in_zones[0].kind, 129);
     EXPECT_EQ(throw_in_zones[1].kind, 250);
     EXPECT_GT(throw_in_zones[0].radius_x, 0);
     EXPECT_GT(throw_in_zones[0].radius_y, 0);
     a.overlay.step = 1;
-    for (int i = 0; i < 200 && a.overlay.step; ++i) update_team_overlay(&a, 5, 4);
+    for (int i = 0; i < 200 && a.overlay.step; ++i) update_team_overlay(&a, OVERLAY_THROW_IN_ZONES, 4);
     EXPECT_EQ(a.overlay.step, 0);
     EXPECT_EQ(a.overlay.selection, 1);
 }

@@ -9,7 +9,7 @@
 namespace {
 
 std::vector<int32_t> g_phrases;
-void record_phrase(int32_t event, int32_t, int32_t, int32_t, int32_t, int32_t delay)
+void record_phrase(CommentaryGroup event, int32_t, int32_t, int32_t, int32_t, int32_t delay)
 {
     g_phrases.push_back(event);
     g_phrases.push_back(delay);
@@ -47,7 +47,7 @@ TEST_F(Victory, TheWinnersLinesAndBadgeOverTheKindsBackground)
         {VICTORY_PRE_SEASON, 3, "front_en\\front_end_gfx\\menu_screens\\hw\\Win_pre_season.tga",
          "The Premiership awaits ....", "Pre-Season Cup Champions", {}},
         {VICTORY_PREMIERSHIP, 15, "front_en\\front_end_gfx\\menu_screens\\hw\\Win_premiership.tga",
-         "A superlative win! Well Done!", "Premiership Champions", {271, 500}},
+         "A superlative win! Well Done!", "Premiership Champions", {COMMENT_SIGN_OFF, 500}},
     };
     for (const auto& c : cases) {
         g_phrases.clear();

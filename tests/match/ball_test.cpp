@@ -28,7 +28,7 @@ protected:
         list_active_men(22);
         clear_match_hooks();
         effects.clear();
-        match_hooks.sound.play_effect = [](int32_t id, int32_t f, int32_t v) { effects.push_back({id, f, v}); };
+        match_hooks.sound.play_effect = [](MatchEffectId id, int32_t f, int32_t v) { effects.push_back({id, f, v}); };
         catch_stats = {};
         match_globals.random_state_a = 0x1234567;
         match_globals.random_state_b = 0x89abcde;
@@ -639,7 +639,7 @@ protected:
     {
         BallTest::SetUp();
         said.clear();
-        match_hooks.commentary.commentate = [](int32_t e, int32_t ta, int32_t ma, int32_t, int32_t, int32_t p) {
+        match_hooks.commentary.commentate = [](CommentaryGroup e, int32_t ta, int32_t ma, int32_t, int32_t, int32_t p) {
             said.push_back({e, ta, ma, p});
         };
     }

@@ -64,7 +64,7 @@ protected:
         match_hooks.hud.show_message = [](const char* text, int32_t handle) {
             shown.push_back({handle ? last_kind : -1, text});
         };
-        match_hooks.hud.start_team_highlight = [](int32_t team, int32_t a, int32_t, int32_t, int32_t) {
+        match_hooks.hud.start_team_highlight = [](int32_t team, TeamHighlight a, int32_t, int32_t, int32_t) {
             highlights.push_back(team * 100 + a);
         };
     }

@@ -22,7 +22,7 @@ TEST_F(GameTick, PresentationStepsComeInTheirPlaceInTheTick)
     match_hooks.camera.update_match_camera = [] { calls.push_back("camera"); };
     match_hooks.commentary.commentary_fill_silence = [] { calls.push_back("silence"); };
     match_hooks.sound.service_scheduled_effect = [] { calls.push_back("effect"); };
-    match_hooks.sound.crowd_react = [](int32_t k) { calls.push_back("crowd " + std::to_string(k)); };
+    match_hooks.sound.crowd_react = [](CrowdReaction k) { calls.push_back("crowd " + std::to_string(k)); };
     match_hooks.hud.step_hud_panel_timer = [] { calls.push_back("statistics"); };
     headless_match_tick();
     const std::vector<std::string> order{"replay",     "enter_replay", "camera", "statistics",
@@ -193,7 +193,7 @@ TEST_F(GameTick, TheLeaveClosesTheScreenOnceWithExitCodeThree)
 {
     static int transitions, mutes;
     transitions = mutes = 0;
-    match_hooks.screen.start_transition = [](int32_t, int32_t, int32_t) { ++transitions; };
+    match_hooks.screen.start_transition = [](ScreenTransition, int32_t, TransitionDirection) { ++transitions; };
     match_hooks.screen.hw_transition_running = [] { return transitions; };
     match_hooks.commentary.mute_commentary = [] { ++mutes; };
     key_state[KEY_ESCAPE] = 0x80;

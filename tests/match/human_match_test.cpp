@@ -741,7 +741,7 @@ TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
     }
     static std::vector<int32_t> phases;
     phases.clear();
-    match_hooks.overlay.update_team_overlay = [](TeamRecord* team, int32_t phase, int32_t) {
+    match_hooks.overlay.update_team_overlay = [](TeamRecord* team, OverlayPhase phase, int32_t) {
         if (team == &team_records[0])
             phases.push_back(phase);
     };

@@ -29,10 +29,10 @@ protected:
         clear_match_hooks();
         said.clear();
         scheduled.clear();
-        match_hooks.commentary.commentate = [](int32_t e, int32_t, int32_t, int32_t, int32_t, int32_t p) {
+        match_hooks.commentary.commentate = [](CommentaryGroup e, int32_t, int32_t, int32_t, int32_t, int32_t p) {
             said.push_back({e, p});
         };
-        match_hooks.sound.schedule_effect = [](int32_t id, int32_t, int32_t, int32_t) {
+        match_hooks.sound.schedule_effect = [](MatchEffectId id, int32_t, int32_t, int32_t) {
             scheduled.push_back(id);
         };
         for (int i = 0; i < OFFICIAL_COUNT; ++i)

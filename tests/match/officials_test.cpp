@@ -21,7 +21,7 @@ protected:
         list_active_men(18);
         clear_match_hooks();
         effects.clear();
-        match_hooks.sound.play_effect = [](int32_t id, int32_t, int32_t) { effects.push_back(id); };
+        match_hooks.sound.play_effect = [](MatchEffectId id, int32_t, int32_t) { effects.push_back(id); };
         for (int i = 0; i < OFFICIAL_COUNT; ++i) {
             PlayerSlot& u = official_slots[i];
             u.number = static_cast<uint8_t>(64 + i);

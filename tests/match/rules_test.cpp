@@ -23,7 +23,7 @@ void listen()
 {
     sirens = 0;
     banner_kinds.clear();
-    match_hooks.sound.play_effect = [](int32_t e, int32_t, int32_t) { sirens += e == EFFECT_SIREN; };
+    match_hooks.sound.play_effect = [](MatchEffectId e, int32_t, int32_t) { sirens += e == EFFECT_SIREN; };
     match_hooks.hud.open_message_banner = [](int32_t kind) {
         banner_kinds.push_back(kind);
         return 1;
@@ -435,7 +435,7 @@ TEST_F(Rules, AFightPutsTheSituationCameraOnTheFightersMidpoint)
     MatchGlobals& m = match_globals;
     static std::vector<std::array<int32_t, 5>> calls;
     calls.clear();
-    match_hooks.camera.set_camera_for_situation = [](int32_t x, int32_t h, int32_t y, int32_t a, int32_t b) {
+    match_hooks.camera.set_camera_for_situation = [](int32_t x, int32_t h, int32_t y, int32_t a, CameraView b) {
         calls.push_back({x, h, y, a, b});
     };
     PlayerSlot& a = team_records[0].slots[1];

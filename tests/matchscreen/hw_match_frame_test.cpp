@@ -76,7 +76,7 @@ protected:
     // over the stands, the pitch, and the near team large in front.
     static void low_view()
     {
-        match_hooks.camera.set_camera_view(8);
+        match_hooks.camera.set_camera_view(VIEW_FREE);
         setup_all_camera_presets(0, 0, 0);
         for (int t = 0; t < 60; ++t) headless_match_tick();
     }
@@ -240,7 +240,7 @@ void throw_in_at(GroundPoint mark, int team, int set_up)
         r.human_count = t == team;
         r.overlay.selection = static_cast<int8_t>(t == team ? set_up : 0);
         r.overlay.step = 0;
-        update_team_overlay(&r, 5, 0);
+        update_team_overlay(&r, OVERLAY_THROW_IN_ZONES, 0);
     }
 }
 
@@ -308,7 +308,8 @@ TEST_F(HardwareMatch, AThrowInRingIsPlainlySeenFromTheMatchCamerasAndMovesWithAS
     throw_in_at(mark, 0, 0);
     // The umpire holds the ball at the throw-in; the cameras follow it there.
     ball_state.x = static_cast<int32_t>(mark.x) * 65536, ball_state.y = static_cast<int32_t>(mark.y) * 65536;
-    for (int view : {0, 1, 2, 3, 4, 5, 6}) {
+    for (CameraView view : {VIEW_WIDE_CHASE, VIEW_CLOSE_CHASE, VIEW_SIDELINE, VIEW_MATCH, VIEW_DIAGONAL,
+                            VIEW_TOWARD_NEGATIVE_GOAL, VIEW_TOWARD_POSITIVE_GOAL}) {
         SCOPED_TRACE(testing::Message() << "view " << view);
         match_hooks.camera.set_camera_view(view);
         setup_all_camera_presets(0, 0, 0);
@@ -336,7 +337,8 @@ TEST_F(HardwareMatch, AThrowInRingIsPlainlySeenFromTheMatchCamerasAndMovesWithAS
         // Up steps to the next set-up: the pieces stand elsewhere.
         const std::vector<uint32_t> ringed = screen;
         team_records[0].overlay.step = 1;
-        for (int t = 0; t < 200 && team_records[0].overlay.step; ++t) update_team_overlay(&team_records[0], 5, 0);
+        for (int t = 0; t < 200 && team_records[0].overlay.step; ++t)
+            update_team_overlay(&team_records[0], OVERLAY_THROW_IN_ZONES, 0);
         place_throw_in_rings();
         frame();
         EXPECT_NE(screen, ringed);
@@ -350,7 +352,7 @@ TEST_F(HardwareMatch, EveryPresetShowsTheGround)
 {
     for (int view = 0; view < CAMERA_PRESETS; ++view) {
         SCOPED_TRACE(view);
-        match_hooks.camera.set_camera_view(view);
+        match_hooks.camera.set_camera_view(static_cast<CameraView>(view));
         setup_all_camera_presets(0, 0, 0);
         for (int t = 0; t < 60; ++t) match_hooks.camera.update_match_camera();
         frame();
@@ -414,7 +416,7 @@ TEST_F(HardwareMatch, AMatchResumedWhileTheCaptainsWaitForTheCallHasItsCoinAgain
     const std::string coin = "3d display\\textures\\COIN.TGA";
     ASSERT_GE(find_texture_slot(coin), 0);
     presentation::release_match_resources();
-    presentation::load_match_presentation(3); // the pause menu's Resume
+    presentation::load_match_presentation(INIT_RELOAD_LINEUPS); // the pause menu's Resume
     ASSERT_EQ(match_globals.match_state, CAPTAINS_MEET);
     EXPECT_GE(find_texture_slot(coin), 0);
     low_view();

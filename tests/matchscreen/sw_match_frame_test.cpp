@@ -554,7 +554,7 @@ struct SoftwareMarkers : SoftwareMatch {
         for (controller_record& c : controllers) c.present = 0, c.side = 0, c.men[0] = nullptr;
         for (TeamRecord& t : team_records)
             for (PlayerSlot& man : t.slots) man.contest_group = nullptr;
-        presentation::set_camera_view(3);
+        presentation::set_camera_view(VIEW_MATCH);
         SoftwareMatch::TearDown();
     }
 };
@@ -688,7 +688,7 @@ TEST_F(SoftwareMarkers, AThrowInRingGoesRoundTheZoneWhereThePiecesWouldStand)
         for (int t = 0; t < 2; ++t) {
             team_records[t].human_count = 0;
             team_records[t].overlay = TeamOverlayState{};
-            update_team_overlay(&team_records[t], 5, 0);
+            update_team_overlay(&team_records[t], OVERLAY_THROW_IN_ZONES, 0);
         }
         const std::vector<uint8_t> bare = frame_drawn();
         team_records[team].human_count = 1;
@@ -722,7 +722,8 @@ TEST_F(SoftwareMarkers, AThrowInRingGoesRoundTheZoneWhereThePiecesWouldStand)
         ASSERT_TRUE(screen_point(cx, cz, &sx, &sy));
         EXPECT_EQ(at(ringed, sx, sy), at(bare, sx, sy)) << "nothing at its centre";
         team_records[team].overlay.step = 1;
-        for (int t = 0; t < 200 && team_records[team].overlay.step; ++t) update_team_overlay(&team_records[team], 5, 0);
+        for (int t = 0; t < 200 && team_records[team].overlay.step; ++t)
+            update_team_overlay(&team_records[team], OVERLAY_THROW_IN_ZONES, 0);
         EXPECT_NE(frame_drawn(), ringed) << "a step moves the ring";
     }
     for (TeamRecord& t : team_records) t.overlay = TeamOverlayState{}, t.human_count = 0;
@@ -740,14 +741,15 @@ TEST_F(SoftwareMarkers, TheRadarTurnsWithTheFreeView)
     PlayerSlot& man = team_records[0].slots[3];
     man.x = 2048, man.y = 0;
     struct Case {
-        int32_t view, yaw;
+        CameraView view;
+        int32_t yaw;
         int32_t at_x, at_y; // where his dot stands, as a ground point on the radar
     } cases[] = {
-        {3, 0, 2048, 0},
-        {3, 4096, 2048, 0},    // other views never turn
-        {8, 0, 2048, 0},
-        {8, 4096, 0, 2048},    // a quarter turn: the camera looks along +x, which is up
-        {8, 8192, -2048, 0},
+        {VIEW_MATCH, 0, 2048, 0},
+        {VIEW_MATCH, 4096, 2048, 0}, // other views never turn
+        {VIEW_FREE, 0, 2048, 0},
+        {VIEW_FREE, 4096, 0, 2048},  // a quarter turn: the camera looks along +x, which is up
+        {VIEW_FREE, 8192, -2048, 0},
     };
     for (const Case& c : cases) {
         presentation::set_camera_view(c.view);

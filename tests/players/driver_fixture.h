@@ -42,8 +42,10 @@ protected:
         heard_effects.clear();
         heard_commentary.clear();
         MatchHooks hooks = headless_presentation;
-        hooks.sound.play_effect = [](int32_t e, int32_t f, int32_t v) { heard_effects.push_back({e, f, v}); };
-        hooks.commentary.commentate = [](int32_t e, int32_t, int32_t, int32_t, int32_t, int32_t) { heard_commentary.push_back(e); };
+        hooks.sound.play_effect = [](MatchEffectId e, int32_t f, int32_t v) { heard_effects.push_back({e, f, v}); };
+        hooks.commentary.commentate = [](CommentaryGroup e, int32_t, int32_t, int32_t, int32_t, int32_t) {
+            heard_commentary.push_back(e);
+        };
         match_hooks = hooks;
         for (int t = 0; t < 2; ++t) {
             TeamRecord& team = team_records[t];

@@ -64,7 +64,7 @@ TEST_F(Events, SoundsAndCrowd)
     int crowd = -1;
     static int* seen = nullptr;
     seen = &crowd;
-    match_hooks.sound.crowd_react = [](int32_t k) { *seen = k; };
+    match_hooks.sound.crowd_react = [](CrowdReaction k) { *seen = k; };
     ball_state.vz = 5 << 16;
     struct {
         uint8_t event;

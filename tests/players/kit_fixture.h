@@ -45,7 +45,7 @@ protected:
         match_globals.men_per_team = 22;
         heard_effects.clear();
         MatchHooks hooks = headless_presentation;
-        hooks.sound.play_effect = [](int32_t e, int32_t f, int32_t v) { heard_effects.push_back({e, f, v}); };
+        hooks.sound.play_effect = [](MatchEffectId e, int32_t f, int32_t v) { heard_effects.push_back({e, f, v}); };
         match_hooks = hooks;
         TeamRecord& team = team_records[0];
         team.side = 2;

@@ -46,19 +46,22 @@ inline MatchHooks recording_hooks()
     MatchHooks h = headless_presentation;
     h.commentary.mute_commentary = [] { hook_log.calls.push_back("mute"); };
     h.commentary.unmute_commentary = [] { hook_log.calls.push_back("unmute"); };
-    h.commentary.set_pending_commentary = [](int32_t e, int32_t t, int32_t m, int32_t t2, int32_t m2, int32_t p) {
+    h.commentary.set_pending_commentary = [](CommentaryGroup e, int32_t t, int32_t m, int32_t t2, int32_t m2,
+                                             int32_t p) {
         hook_log.pending_kind = e;
         const int32_t v[6] = {e, t, m, t2, m2, p};
         std::memcpy(hook_log.pending_event, v, sizeof v);
     };
     h.commentary.pending_commentary_event = [] { return hook_log.pending_kind; };
-    h.commentary.commentate = [](int32_t e, int32_t, int32_t, int32_t, int32_t, int32_t) { hook_log.commentary.push_back(e); };
-    h.sound.crowd_react = [](int32_t k) { hook_log.calls.push_back("crowd " + std::to_string(k)); };
+    h.commentary.commentate = [](CommentaryGroup e, int32_t, int32_t, int32_t, int32_t, int32_t) {
+        hook_log.commentary.push_back(e);
+    };
+    h.sound.crowd_react = [](CrowdReaction k) { hook_log.calls.push_back("crowd " + std::to_string(k)); };
     h.hud.pause_hud_flag = [] { hook_log.calls.push_back("pause hud"); };
     h.hud.clear_message_banner = [] { hook_log.calls.push_back("clear banner"); };
     h.hud.close_hud_panels = [] { hook_log.calls.push_back("close panels"); };
     // A transition runs its time on the test's clock.
-    h.screen.start_transition = [](int32_t kind, int32_t ms, int32_t direction) {
+    h.screen.start_transition = [](ScreenTransition kind, int32_t ms, TransitionDirection direction) {
         hook_log.calls.push_back((direction ? "fade in " : "fade out ") + std::to_string(kind));
         hook_log.transition_on = true;
         hook_log.transition_end = hook_log.clock_ms + static_cast<uint32_t>(ms);

@@ -221,7 +221,7 @@ void close_shot(int end)
 
 // A kick has just left a man's foot: it is a shot when it was launched in the
 // half it flies towards and comes down beyond that end's goal line.
-void on_effect(int32_t effect, int32_t, int32_t)
+void on_effect(MatchEffectId effect, int32_t, int32_t)
 {
     const BallState& b = ball_state;
     if (effect != EFFECT_KICK || !(b.flight_flags & FLIGHT_KICKED) || b.launch_x != (b.x >> 16) || b.launch_y != (b.y >> 16))

@@ -1,6 +1,7 @@
 // Plays computer-against-computer matches without a display, from the
 // captains' meeting through the breaks to full time, on the game's data (the
-// data directory as for the game: KOB99_DATA_DIR or beside the program).
+// data directory as for the game: KOB99_DATA_DIR or beside the program, and
+// failing that the data folder of the build it belongs to).
 //
 //   matchrun [options] [seed] [quarter minutes] [tick cap]
 //
@@ -15,12 +16,14 @@
 // behind (and the gate held), else 1 (2 for bad arguments).
 #include "match_stats.h"
 
+#include "host/paths.h"
 #include "league/league_data.h"
 #include "match/match_driver.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "platform/controllers.h"
+#include "platform/language.h"
 
 #include <algorithm>
 #include <chrono>
@@ -413,7 +416,9 @@ void window_transitions(bool on)
         match_hooks.screen.step_transition = headless_presentation.screen.step_transition;
         return;
     }
-    match_hooks.screen.start_transition = [](int32_t, int32_t, int32_t) { transition_ticks_left = 62; };
+    match_hooks.screen.start_transition = [](ScreenTransition, int32_t, TransitionDirection) {
+        transition_ticks_left = 62;
+    };
     match_hooks.screen.hw_transition_running = [] { return int32_t{transition_ticks_left > 0}; };
     match_hooks.screen.step_transition = [] { return int32_t{transition_ticks_left == 0}; };
 }
@@ -495,6 +500,12 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, &o)) {
         usage();
         return 2;
+    }
+    // The data set beside the program, else this build's own, else said in words.
+    host_set_build_data_dir(KOB_BUILD_DATA_DIR);
+    if (const std::string missing = host_data_dir_problem(LANGUAGE_FILE); !missing.empty()) {
+        std::fputs(missing.c_str(), stderr);
+        return 1;
     }
     // No display: the statistics and a person's transitions replace a few
     // of its entries for a match.

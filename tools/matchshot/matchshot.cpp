@@ -1,7 +1,7 @@
 // Plays a match through the display and saves one frame from each camera
 // preset as a TGA: matchshot [out prefix] [ticks] [seed] [time of day]
 // (SDL_VIDEODRIVER=offscreen draws without a window; the data directory as
-// for the game). With --software first it plays the match headless and
+// for the game, and failing that its build's own). With --software first it plays the match headless and
 // draws one frame of it on the 8-bit software path into an 8-bit BMP:
 // matchshot --software [out.bmp] [ticks] [seed] [camera view]. With --replay first it plays
 // the match, opens the replay screen, plays the replay for a second and saves
@@ -15,6 +15,7 @@
 #include "gl3d/display_device.h"
 #include "gl3d/gl.h"
 #include "gl3d/render_state.h"
+#include "host/paths.h"
 #include "host/process.h"
 #include "host/picture.h"
 #include "host/render_device.h"
@@ -76,7 +77,7 @@ void load_texts()
 // path, then one frame of the match screen drawn as the game draws it.
 // Puts the match camera on a preset view, placed for the ball as the match
 // screen does.
-void choose_camera_view(int32_t view)
+void choose_camera_view(CameraView view)
 {
     match_hooks.camera.set_camera_view(view);
     const BallState& b = ball_state;
@@ -101,7 +102,7 @@ int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings
     for (int32_t t = 0; t < ticks && !headless_match_over(); ++t) headless_match_tick();
     if (view >= 0) {
         // A camera view of its own: the camera settles over a few frames.
-        choose_camera_view(view);
+        choose_camera_view(static_cast<CameraView>(view));
         for (int t = 0; t < 30 && !headless_match_over(); ++t) {
             headless_match_tick();
             if (t % 3 == 2) render_match_frame();
@@ -152,7 +153,7 @@ void usage(std::FILE* to)
                  "       matchshot --replay [out.tga] [ticks] [seed]\n"
                  "         plays the match, then saves what the replay camera shows a second into the replay\n"
                  "--fights N first sets the match's fights level (0 to 100) in any of the three.\n"
-                 "SDL_VIDEODRIVER=offscreen draws without a window; the data set as for the game.\n");
+                 "SDL_VIDEODRIVER=offscreen draws without a window; the data set as for the game, else its build's.\n");
 }
 
 } // namespace
@@ -174,6 +175,12 @@ int main(int argc, char** argv)
         if (!help) std::fprintf(stderr, "matchshot: unknown option %s\n", argv[1]);
         usage(help ? stdout : stderr);
         return help ? 0 : 2;
+    }
+    // The data set beside the program, else this build's own, else said in words.
+    host_set_build_data_dir(KOB_BUILD_DATA_DIR);
+    if (const std::string missing = host_data_dir_problem(LANGUAGE_FILE); !missing.empty()) {
+        std::fputs(missing.c_str(), stderr);
+        return 1;
     }
     if (argc > 1 && std::strcmp(argv[1], "--software") == 0) {
         MatchRunSettings s;
@@ -211,7 +218,7 @@ int main(int argc, char** argv)
     match_hooks.screen.present_frame = catch_and_present;
     int saved = 0;
     for (int view = 0; view < CAMERA_PRESETS; ++view) {
-        choose_camera_view(view);
+        choose_camera_view(static_cast<CameraView>(view));
         const BallState& b = ball_state;
         // Frames as the match screen draws them, three ticks apart (the HUD
         // slides by the ticks of each frame): the scene, then the HUD.
