@@ -39,17 +39,19 @@ int32_t random_below(int32_t n) { return crt_rand() % n; }
 bool sound_on() { return sound_available != 0; }
 
 // The sample layer counts 0 as full: a level of 0 plays nothing at all.
+// Above 127 (128 from a volume of 128 at the full setting) it plays at its
+// loudest.
 void play_at(int32_t sound, int32_t frequency, int32_t level)
 {
     if (sound < 0 || level <= 0) return;
-    if (level > 127) level = 127;
     play_sample(sound, -1, static_cast<uint32_t>(frequency > 0 ? frequency : 0), static_cast<uint32_t>(level), 0, 0);
 }
 
 int32_t crowd_level()
 {
     // Before the first tick (or after a silence) the loop is at 0: use the
-    // level this tick would give.
+    // level this tick would give. At 0 itself the sample layer would play a
+    // cheer at full volume, whatever the crowd's setting.
     const CrowdState& c = match_sound.crowd;
     if (c.volume > 0) return c.volume;
     const int32_t a = std::abs(static_cast<int32_t>(ball_state.x >> 16));

@@ -329,7 +329,10 @@ void sound_test_close(menu_screen*)
         st.slots[k] = -1;
         st.playing[k] = 0;
     }
-    // Left without OK, the running levels go back to the live settings'.
+    // Left without OK, the running levels go back to the live settings':
+    // Back is a cancel, and levels kept running would be heard for the rest
+    // of the session yet lost at the next start, the settings never having
+    // taken them.
     if (std::memcmp(&user_settings, &settings_scratch, sizeof user_settings) != 0) apply_volume_levels(user_settings);
     free_control_tree(&st.controls);
     front_end_state.default_action = nullptr;

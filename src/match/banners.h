@@ -95,6 +95,8 @@ enum BannerText : uint16_t {
     TEXT_TAKE_KICK_OUT_BUTTONS = 367,
     TEXT_KICK_OUT_KICK = 368,
     TEXT_KICK_OUT_KICK_BUTTONS = 369,
+    TEXT_KICK_OUT_COUNTDOWN = 370, // a receiver's: the kick goes by itself as the bars meet
+    TEXT_KICK_OUT_COUNTDOWN_BUTTONS = 371,
 };
 constexpr int BANNER_TEXT_SIZE = 129;
 

@@ -36,6 +36,10 @@
 
 namespace {
 
+// The shortest length of a person's kick-out countdown: a second of the
+// clock, over which the bar fills in two.
+constexpr int32_t KICK_OUT_COUNTDOWN_LEAST = 62;
+
 MatchGlobals& M() { return match_globals; }
 PlayerSlot* field_umpire() { return &official_slots[FIELD_UMPIRE]; }
 bool both_chosen() { return team_records[0].setup_chosen && team_records[1].setup_chosen; }
@@ -732,12 +736,14 @@ void kick_out_forming_tick()
             m.kick_target_x = clamp16(x);
             m.kick_target_y = clamp16(y);
         } else {
-            // The receivers' countdown in place of the strength bar, which a
-            // kick to his hands does not use: full when the computer would
-            // kick (the bar fills over twice its length), when the kick goes
-            // by itself if the player has not pressed.
+            // The receiver's countdown in place of the strength bar, which a
+            // kick to his hands does not use: the bar fills over twice its
+            // length, and when full the kick goes to him by itself if the
+            // player has not pressed. A receiver near his spot leaves next to
+            // no slack: the kick went before the player had seen the bar or
+            // been told that a press kicks, so it runs two seconds at least.
             presentation::close_hud_panels();
-            presentation::open_side_panel(delay > 1 ? (delay + 1) / 2 : 1);
+            presentation::open_side_panel(delay > KICK_OUT_COUNTDOWN_LEAST ? delay : KICK_OUT_COUNTDOWN_LEAST);
         }
     } else if (human(awarded)) {
         presentation::open_hud_panel();

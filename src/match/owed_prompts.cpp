@@ -73,7 +73,8 @@ uint16_t worded_for(const TeamRecord& team, uint16_t text)
 {
     static const uint16_t pad_words[][2] = {{TEXT_CALL_KEYS, TEXT_CALL_BUTTONS},    {TEXT_END_KEYS, TEXT_END_BUTTONS},
                                             {TEXT_CHOOSE_KICK_OUT, TEXT_CHOOSE_KICK_OUT_BUTTONS}, {TEXT_TAKE_KICK, TEXT_TAKE_KICK_BUTTONS},
-                                            {TEXT_TAKE_KICK_OUT, TEXT_TAKE_KICK_OUT_BUTTONS},   {TEXT_KICK_OUT_KICK, TEXT_KICK_OUT_KICK_BUTTONS}};
+                                            {TEXT_TAKE_KICK_OUT, TEXT_TAKE_KICK_OUT_BUTTONS},   {TEXT_KICK_OUT_KICK, TEXT_KICK_OUT_KICK_BUTTONS},
+                                            {TEXT_KICK_OUT_COUNTDOWN, TEXT_KICK_OUT_COUNTDOWN_BUTTONS}};
     if (plays_by_pad(team))
         for (const auto& w : pad_words)
             if (w[0] == text)
@@ -163,10 +164,16 @@ const uint16_t* owed_prompt()
         if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_FORMING_PLAN_7 && kick_out_press_owed()) {
             // Z is no key of the plan's: at a kick-out it gives the play to the
             // team-mate nearest the ball. The first press picks the plan's
-            // receiver (or says he kicks it himself), the second kicks.
+            // receiver (or says he kicks it himself), the second kicks; with a
+            // receiver the countdown kicks for him if he waits.
             const TeamRecord& kicking = *team_of_side(m.awarded_side);
-            const bool first_press = m.match_state != KICK_OUT_FORMING_PLAN_7 && (m.match_state & 1);
-            return prompt(worded_for(kicking, first_press ? TEXT_TAKE_KICK_OUT : TEXT_KICK_OUT_KICK));
+            const uint8_t s = m.match_state;
+            const bool first_press = s != KICK_OUT_FORMING_PLAN_7 && (s & 1);
+            const bool countdown = s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_4 ||
+                                   s == KICK_OUT_KICKED_PLAN_5 || s == KICK_OUT_KICKED_PLAN_6;
+            return prompt(worded_for(kicking, first_press ? TEXT_TAKE_KICK_OUT
+                                              : countdown ? TEXT_KICK_OUT_COUNTDOWN
+                                                          : TEXT_KICK_OUT_KICK));
         }
         break;
     }

@@ -469,6 +469,11 @@ void run_entry_actions(int32_t n)
     case CAPTAINS_MEET:
         if (presentation::use_3d_hardware())
             presentation::reload_overlay_model();
+        // The pre-match's camera on the ground is held until the countdown
+        // runs out, which nothing else ends before the centre bounce: high
+        // over the ground, it hid the meeting and the whole toss, for the
+        // view's camera that closes in on the centre while the umpire tosses.
+        m.restart_countdown = 0;
         m.restart_in_progress = 1;
         for (TeamRecord& team : team_records)
             if (team.captain) {

@@ -43,19 +43,30 @@ int32_t pause_frame()
     return 1;
 }
 
+// Cleared as a match starts on this screen, set once it has run a tick.
+bool match_ticked = true;
+
 void one_frame()
 {
     MatchGlobals& m = match_globals;
     if (!m.frame_drawing_off) {
-        render_match_frame();
-        if (software_path())
-            presentation::present_frame();
+        // The first picture waits for the match's first tick: until then no
+        // camera has been placed for it, and the frame showed wherever the
+        // last one had looked (at the first match, the stand across the
+        // ground) before the view of the centre.
+        if (match_ticked) {
+            render_match_frame();
+            if (software_path())
+                presentation::present_frame();
+        }
         // The keys are read for the next tick, never for a frame that runs
         // none: a press or a tap read in such a frame would reach no tick.
         wait_for_due_tick(&match_tick_record);
         update_input_frame();
     }
     timer_update(&match_tick_record);
+    if (match_tick_record.due > 0)
+        match_ticked = true;
 }
 
 } // namespace
@@ -130,7 +141,9 @@ void play_match(int32_t mode)
     const bool own_pause = !installed_pause || installed_pause == headless_presentation.screen.run_pause_frame;
     if (own_pause)
         match_hooks.screen.run_pause_frame = pause_frame;
+    match_ticked = false;
     match_frame_loop();
+    match_ticked = true;
     if (own_pause)
         match_hooks.screen.run_pause_frame = installed_pause;
     // A match played out starts afresh next time.

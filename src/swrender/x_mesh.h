@@ -104,6 +104,9 @@ struct x_mesh {
 
 // Set by the mesh step of the match set-up; gates every device object.
 extern int32_t d3d_meshes_on;
+// The clipper's output form: each clipped polygon goes to the device as one
+// triangle strip. The program never changes it and has no other form.
+constexpr int32_t strip_output = 1;
 
 // The file "name" (a game name, "sw display\mesh\stadium.x") into the
 // record; 1 on success. A malformed file ends the program (code 0, no box),

@@ -153,6 +153,7 @@ mesh_vertex point_at_depth(const mesh_vertex& near, const mesh_vertex& far, int6
 
 // A convex polygon as one strip, from its farthest vertex, zig-zagging
 // toward its nearest, with slice points every slice depth on both sides.
+static_assert(strip_output == 1, "the mesh draw sends each clipped polygon as one strip");
 int32_t emit_strip(x_mesh* mesh, const std::vector<mesh_vertex>& poly)
 {
     int32_t n = int32_t(poly.size());

@@ -13,6 +13,7 @@
 #include "match/man_behaviours.h"
 #include "league/league_data.h"
 #include "players/behaviour_handlers.h"
+#include "players/contact_tables.h"
 #include "players/contest_groups.h"
 #include "players/phase_cut.h"
 
@@ -701,7 +702,9 @@ TEST_P(HumanKickOut, ThePlayerIsToldToPressForHisKick)
     if (plan != 7) {
         for (int i = 0; i < 2000 && (m.match_state & 1) && m.match_state <= KICK_OUT_FORMING_PLAN_0; ++i) frame(0, 0);
         ASSERT_EQ(m.match_state & 1, 0) << "the men stand in the plan";
-        EXPECT_EQ(owed(), 369) << "told again for the kick itself";
+        // With a receiver the countdown kicks if he waits: the prompt says so.
+        const bool receivers = plan == 1 || plan == 4 || plan == 5 || plan == 6;
+        EXPECT_EQ(owed(), receivers ? 371 : 369) << "told again for the kick itself";
         press(ACTION_1);
     }
     // Nothing more is asked of him while he kicks (his kick holds the ball
@@ -748,9 +751,11 @@ TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
 
 // The plans with receivers show the player a countdown once the men stand
 // in the plan: left alone, his kick goes to the receiver as it runs out (the
-// HUD sets his restart target then, as here), about when the computer would
-// kick; with no bar he waits for a press until the time limit. The other
-// plans open none.
+// HUD sets his restart target then, as here), the bar filling over twice
+// the receiver's slack, and for two seconds at least however little slack
+// he has (plan 6's receiver has next to none: the bar was full at once and
+// the kick went before the player saw it); with no bar he waits for a press
+// until the time limit. The other plans open none.
 TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
 {
     const int plan = GetParam();
@@ -760,13 +765,20 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
         start(MatchRunSettings{});
         MatchGlobals& m = match_globals;
         ASSERT_NO_FATAL_FAILURE(to_chosen_plan(plan));
-        static std::vector<int32_t> lengths;
+        static std::vector<int32_t> lengths, slacks;
         static int32_t opened_at;
         lengths.clear();
+        slacks.clear();
         if (bar)
             match_hooks.hud.open_side_panel = [](int32_t length) {
                 lengths.push_back(length);
                 opened_at = match_globals.period_clock;
+                // The receiver's slack to the option's point, as the rules
+                // have it while the men stand formed.
+                TeamRecord& home = team_records[0];
+                const FormationSpot point = kickout_option_point(home.setup_choice, home.option_choice);
+                PlayerSlot* receiver = kickout_receiver(&home, home.setup_choice, home.option_choice);
+                slacks.push_back(receiver ? kick_out_slack(receiver, point.x, point.y) : -1);
             };
         if (m.match_state != KICK_OUT_FORMING_PLAN_7)
             press(ACTION_1);
@@ -786,8 +798,11 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
             continue;
         }
         ASSERT_EQ(lengths.size(), 1u) << "opened once";
-        EXPECT_GE(lengths[0], 1);
-        EXPECT_LT(lengths[0], 620) << "within the time limit";
+        EXPECT_EQ(lengths[0], std::max(slacks[0], 62)) << "the receiver's slack, at least a second";
+        if (plan == 6) {
+            EXPECT_LT(slacks[0], 62) << "his spot is near: the floor is what he sees";
+        }
+        EXPECT_LT(2 * lengths[0], 620) << "within the time limit";
         EXPECT_EQ(m.last_kicker, kicker) << "the kick went by itself";
         EXPECT_EQ(m.match_state & 1, 0) << "from the formed plan";
     }

@@ -163,8 +163,14 @@ TEST_F(HudPicture, TheTossPromptStandsAboveTheBottomPanels)
     play_frames();
     ASSERT_EQ(message_banner.offset, 0) << "slid up and holding";
     EXPECT_GT(count(100, 400, 540, 440, light), 20) << "the prompt above the panels";
-    // The caps stand from y 440 and the halves from 448, between x 160 and 480.
-    EXPECT_EQ(count(160, 440, 480, 480, light), 0) << "none of its letters on the panels";
+    // The caps stand from y 440 and the halves from 448, between x 160 and
+    // 480: the same frame without the banner is as light there (the ground
+    // shows between the pieces).
+    const int with_banner = count(160, 440, 480, 480, light);
+    clear_message_banner();
+    match_tick_record.due = 0;
+    render_match_frame();
+    EXPECT_EQ(with_banner, count(160, 440, 480, 480, light)) << "none of its letters on the panels";
 }
 
 // The fighters' bars on the 3D path: the side-bar models over the resting

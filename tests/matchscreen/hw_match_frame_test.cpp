@@ -363,6 +363,26 @@ TEST_F(HardwareMatch, EveryPresetShowsTheGround)
     }
 }
 
+// While the umpire tosses the coin, the match's view is close on the centre,
+// where he and both captains stand: the pre-match's camera, high over the
+// ground, was held through the toss and showed him a few pixels tall, with
+// nothing a person could see moving for twelve seconds.
+TEST_F(HardwareMatch, TheUmpireAndTheCaptainsAreSeenCloseWhileTheCoinIsTossed)
+{
+    MatchGlobals& m = match_globals;
+    for (int t = 0; t < 4000 && m.match_state != COIN_TOSS_WAIT; ++t) headless_match_tick();
+    ASSERT_EQ(m.match_state, COIN_TOSS_WAIT);
+    for (int t = 0; t < 300; ++t) headless_match_tick(); // the coin is in the air
+    ASSERT_EQ(m.match_state, COIN_TOSS_WAIT);
+    frame();
+    for (const PlayerSlot* man : {&official_slots[FIELD_UMPIRE], team_records[0].captain, team_records[1].captain}) {
+        ASSERT_NE(man, nullptr);
+        int32_t hx = 0, hy = 0, x = 0, y = 0;
+        ASSERT_TRUE(on_screen(*man, 8, &hx, &hy) && on_screen(*man, 0, &x, &y)) << "on the screen";
+        EXPECT_GT(y - hy, 15) << "from his hips to his head, in pixels";
+    }
+}
+
 // The coin toss lends the coin a texture slot: reloading it twice leaves the
 // markers' texture alive, and giving it back takes only the coin's slot.
 TEST_F(HardwareMatch, TheCoinsTextureSlotIsGivenBackAloneAndTheMarkersKeepTheirs)

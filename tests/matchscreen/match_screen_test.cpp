@@ -175,6 +175,27 @@ TEST_F(MatchScreen, ThePauseDrawsThisScreensFramesUnlessThePresentationBringsIts
     }
 }
 
+// The match's first picture comes after its first tick: before it no camera
+// had been placed for the match, and the picture showed wherever the last
+// one had looked (at the first match, a close-up of the stand) before the
+// view of the centre.
+TEST_F(MatchScreen, TheFirstPictureComesAfterTheMatchsFirstTick)
+{
+    static int ticks, ticks_at_first_picture;
+    ticks = 0;
+    ticks_at_first_picture = -1;
+    create_timer(62, 1, &match_tick_record, [](uint32_t n) { ++ticks, game_tick(n); }, 0);
+    match_hooks.screen.present_frame = [] {
+        if (++frames == 1)
+            ticks_at_first_picture = ticks;
+        if (frames == 5)
+            key_state[KEY_ESCAPE] = 0x80;
+    };
+    play_match(INIT_NEW_MATCH);
+    EXPECT_GE(frames, 5) << "the loop ran";
+    EXPECT_GE(ticks_at_first_picture, 1);
+}
+
 TEST_F(MatchScreen, ANewMatchForgetsTheLastOnesEnd)
 {
     match_globals.flow_flags = LEAVE_OVER | MATCH_PLAYED | LEAVE;
