@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -54,8 +56,9 @@ bool sync_folder(const std::string& folder)
 }
 
 // The process that wrote a save's temporary file named name ("x.cfg.<hex>-
-// <pid>-<hex>.tmp"), or 0 when name is no such file.
-long stale_save_process(const std::string& name)
+// <pid>-<hex>.tmp"), with the saved file's name ("x.cfg") in saved; 0 when
+// name is no such file.
+long stale_save_process(const std::string& name, std::string* saved)
 {
     const size_t end_length = std::strlen(TEMPORARY_END);
     if (name.size() <= end_length || name.compare(name.size() - end_length, end_length, TEMPORARY_END) != 0)
@@ -77,7 +80,20 @@ long stale_save_process(const std::string& name)
     if (!all(dot + 1, first, ::isxdigit) || !all(first + 1, second, ::isdigit) ||
         !all(second + 1, body.size(), ::isxdigit) || second - first > 10)
         return 0;
+    *saved = body.substr(0, dot);
     return std::strtol(body.c_str() + first + 1, nullptr, 10);
+}
+
+// One of names, without regard to case: the game finds its files so.
+bool one_of(const std::string& name, const std::vector<std::string>& names)
+{
+    for (const std::string& n : names)
+        if (n.size() == name.size() &&
+            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return true;
+    return false;
 }
 
 // A save's writer still at work: this process, or another one alive.
@@ -193,18 +209,21 @@ std::FILE* host_open_for_reading(const std::string& path, std::string* why)
     return f;
 }
 
-int host_remove_stale_saves(const std::string& folder)
+int host_remove_stale_saves(const std::string& folder, const std::vector<std::string>& saved_names)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     int removed = 0;
-    // Links are neither followed nor removed: only what a save makes itself.
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    // This folder alone, and only the temporaries of the files named: a
+    // file of another program's, however like ours its name, is not ours
+    // to remove. Links are neither followed nor removed.
+    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code kind;
         if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
-        const long pid = stale_save_process(it->path().filename().string());
-        if (pid <= 0 || writer_runs(pid)) continue;
+        std::string saved;
+        const long pid = stale_save_process(it->path().filename().string(), &saved);
+        if (pid <= 0 || !one_of(saved, saved_names) || writer_runs(pid)) continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // A save being written: its own temporary file in the target's folder, made
 // afresh (never an existing file, never through a link) with a name no other
@@ -43,7 +44,9 @@ std::FILE* host_open_for_reading(const std::string& path, std::string* why = nul
 inline bool host_not_there(int error) { return error == ENOENT || error == ENOTDIR; }
 
 // Removes what saves interrupted by a crash or a kill left behind in folder
-// and the folders below it: their temporary files, which no running copy
-// writes any more (one whose process still runs is kept). Only safe where the
-// single-copy lock guards the folder. Returns how many went.
-int host_remove_stale_saves(const std::string& folder);
+// itself (not the folders below it): the temporary files of the files named
+// in saved_names (matched without regard to case) that no running copy
+// writes any more (one whose process still runs is kept). A temporary file
+// of any other name stays, however like a save's it looks. Only safe where
+// the single-copy lock guards the folder. Returns how many went.
+int host_remove_stale_saves(const std::string& folder, const std::vector<std::string>& saved_names);

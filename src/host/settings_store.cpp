@@ -150,7 +150,7 @@ bool create_parents(const std::string& key)
 
 } // namespace
 
-std::string host_settings_file() { return host_user_file("settings.cfg"); }
+std::string host_settings_file() { return host_user_file(SETTINGS_STORE_FILE); }
 
 bool host_settings_key_exists(const char* key)
 {
@@ -266,7 +266,7 @@ const std::string& host_settings_file_fault()
 
 bool host_settings_keep_bad_copy()
 {
-    const std::string file = host_settings_file(), bad = file + ".bad";
+    const std::string file = host_settings_file(), bad = host_user_file(SETTINGS_STORE_BAD_FILE);
     std::FILE* f = host_open_for_reading(file);
     if (f) {
         std::string bytes(SETTINGS_FILE_LIMIT + 1, '\0');

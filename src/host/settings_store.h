@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <string>
 
+// The file's name in the user directory, and the name a file that could not
+// be used is kept under.
+constexpr const char* SETTINGS_STORE_FILE = "settings.cfg";
+constexpr const char* SETTINGS_STORE_BAD_FILE = "settings.cfg.bad";
+
 bool host_settings_key_exists(const char* key);
 // Creates the key (and its parents) if needed; false when the store cannot be written.
 bool host_settings_create_key(const char* key);
