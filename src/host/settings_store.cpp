@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,7 @@ using Key = std::map<std::string, Value, NoCase>;
 std::map<std::string, Key, NoCase> g_keys;
 bool g_loaded = false;
 std::string g_fault; // why the file there was not read; empty when it was, or when there is none
+std::vector<HostSettingsLineFault> g_line_faults; // the lines of the file that could not be read
 bool g_writable = true;
 bool g_holding = false; // changes wait for host_settings_end_changes
 bool g_changed = false; // and some came
@@ -80,38 +82,94 @@ bool read_file(std::string* text)
     return true;
 }
 
+// Spaces and tabs off both ends: a person may put them round a name, "="
+// or a value.
+std::string trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A value as a person writes it: decimal whatever its leading zeros ("010"
+// is ten), a whole number of 32 bits. False with what is wrong otherwise.
+bool read_number(const std::string& text, uint32_t* number, std::string* wrong)
+{
+    if (text.empty()) {
+        *wrong = "there is no value after \"=\"";
+        return false;
+    }
+    uint64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            *wrong = "\"" + text + "\" is not a whole number";
+            return false;
+        }
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+        if (n > 0xFFFFFFFFull) {
+            *wrong = text + " is larger than 4294967295";
+            return false;
+        }
+    }
+    *number = static_cast<uint32_t>(n);
+    return true;
+}
+
+// A line that could not be read, kept to be named; the lines round it are
+// read as they are.
+void note_line_fault(int line, const std::string& key, const std::string& name, const std::string& what)
+{
+    g_line_faults.push_back(HostSettingsLineFault{line, key, name, what});
+}
+
 void load()
 {
     if (g_loaded) return;
     g_loaded = true;
     g_keys.clear();
     g_fault.clear();
+    g_line_faults.clear();
     std::string text;
     if (!read_file(&text)) return;
     std::istringstream in(text);
-    std::string line, current;
+    std::string raw, current;
     bool in_key = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    int line_number = 0;
+    while (std::getline(in, raw)) {
+        ++line_number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const std::string line = trimmed(raw);
         if (line.empty() || line[0] == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
-            current = normalise(line.substr(1, line.size() - 2).c_str());
+            current = normalise(trimmed(line.substr(1, line.size() - 2)).c_str());
             g_keys[current];
             in_key = true;
             continue;
         }
-        size_t eq = line.find('=');
-        if (!in_key || eq == std::string::npos) continue; // not ours: skip it
-        std::string name = line.substr(0, eq), rest = line.substr(eq + 1);
+        const size_t eq = line.find('=');
+        // Without "=" the name is the first word, so that the setting it
+        // meant is the one it costs.
+        const std::string name = trimmed(line.substr(0, eq == std::string::npos ? line.find_first_of(" \t") : eq));
+        if (!in_key) {
+            note_line_fault(line_number, "", name, "it stands before any [section]");
+            continue;
+        }
+        if (eq == std::string::npos) {
+            note_line_fault(line_number, current, name, "there is no \"=\" between a name and its value");
+            continue;
+        }
+        if (name.empty()) {
+            note_line_fault(line_number, current, name, "there is no name before \"=\"");
+            continue;
+        }
+        const std::string rest = trimmed(line.substr(eq + 1));
         Value v;
         if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') {
             v.is_text = true;
             v.text = rest.substr(1, rest.size() - 2);
-        } else {
-            char* end = nullptr;
-            unsigned long long n = std::strtoull(rest.c_str(), &end, 0);
-            if (end == rest.c_str() || *end != '\0' || n > 0xFFFFFFFFull) continue;
-            v.number = static_cast<uint32_t>(n);
+        } else if (std::string wrong; !read_number(rest, &v.number, &wrong)) {
+            note_line_fault(line_number, current, name, wrong);
+            continue;
         }
         g_keys[current][name] = v;
     }
@@ -262,6 +320,12 @@ const std::string& host_settings_file_fault()
 {
     load();
     return g_fault;
+}
+
+const std::vector<HostSettingsLineFault>& host_settings_line_faults()
+{
+    load();
+    return g_line_faults;
 }
 
 bool host_settings_keep_bad_copy()
