@@ -1,4 +1,4 @@
-#include "platform/held_fifo.h"
+#include "support/held_fifo.h"
 #include "league_edits.h"
 
 #include "frontend/competition.h"

@@ -4,7 +4,7 @@
 #include "picture_files.h"
 
 #include "../platform/exit_trap.h"
-#include "../platform/held_fifo.h"
+#include "support/held_fifo.h"
 #include "gl3d/hw_camera.h"
 #include "gl3d/hw_fonts.h"
 #include "gl3d/render_state.h"

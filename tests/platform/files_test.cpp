@@ -1,5 +1,5 @@
 #include "game_files_fixture.h"
-#include "held_fifo.h"
+#include "support/held_fifo.h"
 
 #include "platform/cd_audio.h"
 #include "platform/files.h"

@@ -1,5 +1,5 @@
 #include "game_files_fixture.h"
-#include "held_fifo.h"
+#include "support/held_fifo.h"
 #include "host/host_test_hooks.h"
 
 #include <sys/inotify.h>
