@@ -179,19 +179,22 @@ TEST(ExitCodes, NoDisplayEndsWithOneAndSaysWhy)
 
 TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
 {
+    const std::string dir = test_dir("bad-script");
+    fs::create_directories(dir + "/folder");
     const struct {
         const char* what;
-        const char* script; // empty: no file at all
-        const char* said;
+        const char* script; // empty: none written
+        const char* name;
+        std::string said;
     } cases[] = {
-        {"a missing file", "", "KOB99_EVENT_SCRIPT: "},
-        {"an unknown key", "300 key NoSuchKey\n", "NoSuchKey"},
-        {"a bad time", "soon key Escape\n", "KOB99_EVENT_SCRIPT: "},
+        {"a missing file", "", "absent.txt", "KOB99_EVENT_SCRIPT: "},
+        {"a folder", "", "folder", "KOB99_EVENT_SCRIPT: cannot open " + dir + "/folder: Is a directory\n"},
+        {"an unknown key", "300 key NoSuchKey\n", "events.txt", "NoSuchKey"},
+        {"a bad time", "soon key Escape\n", "events.txt", "KOB99_EVENT_SCRIPT: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ChildRun run = run_program(test_dir("bad-script"), c.script, "/nm", HEADLESS,
-                                   *c.script ? "events.txt" : "absent.txt");
+        ChildRun run = run_program(dir, c.script, "/nm", HEADLESS, c.name, 60);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     }
