@@ -51,7 +51,9 @@ bool sync_folder(const std::string& folder)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return ok;
 }
 
@@ -143,6 +145,7 @@ bool host_save_write(HostSave* save, const void* data, size_t size)
     while (size > 0) {
         const ssize_t n = ::write(save->fd, p, size);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC; // nothing written and no reason given: the disk took no more
         if (n <= 0) return false;
         p += n;
         size -= static_cast<size_t>(n);
@@ -153,12 +156,20 @@ bool host_save_write(HostSave* save, const void* data, size_t size)
 bool host_save_finish(HostSave* save, bool ok)
 {
     if (save->fd < 0) return false;
-    ok = ok && ::fsync(save->fd) == 0;
-    ok = ::close(save->fd) == 0 && ok;
+    // The first step that failed gives the reason (a failed write's, when
+    // ok came in false): the clean-up after it must not replace it.
+    int error = ok ? 0 : errno;
+    auto step = [&](bool done) {
+        if (!done && ok) error = errno;
+        ok = ok && done;
+    };
+    if (ok) step(::fsync(save->fd) == 0);
+    step(::close(save->fd) == 0);
     save->fd = -1;
-    ok = ok && std::rename(save->temp.c_str(), save->path.c_str()) == 0;
+    if (ok) step(std::rename(save->temp.c_str(), save->path.c_str()) == 0);
     if (!ok) {
         ::unlink(save->temp.c_str());
+        errno = error;
         return false;
     }
     return sync_folder(folder_of(save->path));

@@ -25,10 +25,12 @@ bool host_save_write(HostSave* save, const void* data, size_t size);
 // the folder's new entry on the disk: a reader sees the old file or the new
 // one, whole, and a crash after a true return keeps the new one. Without ok,
 // or on any failure, the temporary file goes and path is left as it was.
+// Each of the three sets errno to the reason when it returns false (without
+// ok, host_save_finish keeps the errno of the write that failed).
 bool host_save_finish(HostSave* save, bool ok);
 
 // Writes the bytes as a save of path (above): a failed or short write never
-// destroys the file that was there.
+// destroys the file that was there. False with errno the reason.
 bool host_replace_file(const std::string& path, const void* data, size_t size);
 
 // Opens path for reading ("rb") without ever waiting on it: anything but a

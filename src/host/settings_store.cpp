@@ -44,6 +44,14 @@ bool g_writable = true;
 bool g_holding = false; // changes wait for host_settings_end_changes
 bool g_changed = false; // and some came
 
+// A store made read-only (the tests' stand-in for a folder that cannot be
+// written) refuses a change as such a folder would.
+bool read_only()
+{
+    errno = EROFS;
+    return false;
+}
+
 std::string normalise(const char* key)
 {
     std::string k = key ? key : "";
@@ -177,7 +185,7 @@ void load()
 
 bool save()
 {
-    if (!g_writable) return false;
+    if (!g_writable) return read_only();
     if (g_holding) {
         g_changed = true;
         return true;
@@ -219,7 +227,7 @@ bool host_settings_key_exists(const char* key)
 bool host_settings_create_key(const char* key)
 {
     load();
-    if (!g_writable) return false;
+    if (!g_writable) return read_only();
     if (create_parents(normalise(key))) return save();
     return true;
 }
@@ -227,7 +235,7 @@ bool host_settings_create_key(const char* key)
 bool host_settings_delete_key(const char* key)
 {
     load();
-    if (!g_writable) return false;
+    if (!g_writable) return read_only();
     std::string k = normalise(key);
     bool found = false;
     for (auto it = g_keys.begin(); it != g_keys.end();) {
@@ -259,7 +267,7 @@ bool host_settings_get_u32(const char* key, const char* name, uint32_t* value)
 bool host_settings_set_u32(const char* key, const char* name, uint32_t value)
 {
     load();
-    if (!g_writable) return false;
+    if (!g_writable) return read_only();
     std::string k = normalise(key);
     create_parents(k);
     Value v;
@@ -282,7 +290,7 @@ bool host_settings_get_string(const char* key, const char* name, std::string* va
 bool host_settings_set_string(const char* key, const char* name, const std::string& value)
 {
     load();
-    if (!g_writable) return false;
+    if (!g_writable) return read_only();
     if (value.find_first_of("\"\n\r") != std::string::npos) return false;
     std::string k = normalise(key);
     create_parents(k);

@@ -462,6 +462,11 @@ bool load_settings(settings_record& record)
     return read == STORE_WHOLE;
 }
 
+namespace {
+// Why the last save could not write the store, and then "KOB.DAT".
+std::string g_store_unwritten, g_file_unwritten;
+}
+
 bool save_settings(const settings_record& record)
 {
     uint8_t copy[SETTINGS_BYTES];
@@ -472,7 +477,10 @@ bool save_settings(const settings_record& record)
         std::remove(host_user_file(SETTINGS_FILE).c_str());
         return true;
     }
-    return save_settings_file(record);
+    g_store_unwritten = std::strerror(errno);
+    if (save_settings_file(record)) return true;
+    g_file_unwritten = std::strerror(errno);
+    return false;
 }
 
 void report_unsaved_settings()
@@ -480,8 +488,9 @@ void report_unsaved_settings()
     static bool said = false;
     if (said) return;
     said = true;
-    std::fprintf(stderr, "The settings could not be saved: neither %s nor %s can be written.\n",
-                 host_settings_file().c_str(), host_user_file(SETTINGS_FILE).c_str());
+    std::fprintf(stderr, "The settings could not be saved: neither %s (%s) nor %s (%s) can be written.\n",
+                 host_settings_file().c_str(), g_store_unwritten.c_str(), host_user_file(SETTINGS_FILE).c_str(),
+                 g_file_unwritten.c_str());
 }
 
 bool save_settings_file(const settings_record& record)

@@ -72,7 +72,7 @@ TEST(ExitCodes, QuittingThroughTheMessageBoxEndsWithZero)
 }
 
 // Neither the store's file nor the fallback can be written (a directory
-// stands in each place): quitting says so once, naming both.
+// stands in each place): quitting says so once, naming both with the reason.
 TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
 {
     const std::string dir = test_dir("unsaved");
@@ -81,8 +81,8 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
     ChildRun run = run_program(dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
                                std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
     EXPECT_EQ(run.code, 0) << run.output;
-    const std::string said = "The settings could not be saved: neither " + dir + "/settings.cfg nor " + dir +
-                             "/KOB.DAT can be written.\n";
+    const std::string said = "The settings could not be saved: neither " + dir + "/settings.cfg (Is a directory) nor " +
+                             dir + "/KOB.DAT (Is a directory) can be written.\n";
     const size_t at = run.output.find(said);
     EXPECT_NE(at, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(said, at + 1), std::string::npos) << "once: " << run.output;

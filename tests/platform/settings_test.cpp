@@ -390,12 +390,21 @@ TEST_F(Settings, SavingWritesTheStoreOnce)
     EXPECT_TRUE(same(r, changed()));
 }
 
-TEST_F(Settings, SaveReportsAFailureToWriteEither)
+// Neither the store nor "KOB.DAT" can be written (a folder in the place of
+// each: nothing can be renamed over one): the save says so, and the player is
+// told why for each file, once a run.
+TEST_F(Settings, SaveReportsAFailureToWriteEitherWithItsReason)
 {
-    host_settings_set_writable(false);
-    std::filesystem::create_directories(user("KOB.DAT")); // nothing can be renamed over a directory
+    std::filesystem::create_directories(user("settings.cfg"));
+    std::filesystem::create_directories(user("KOB.DAT"));
     EXPECT_FALSE(save_settings(changed()));
     EXPECT_FALSE(save_settings_file(changed()));
+    testing::internal::CaptureStderr();
+    report_unsaved_settings();
+    report_unsaved_settings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The settings could not be saved: neither " + user("settings.cfg").string() + " (Is a directory) nor " +
+                  user("KOB.DAT").string() + " (Is a directory) can be written.\n");
 }
 
 TEST_F(Settings, KobDatIsCheckedBeforeUse)
