@@ -116,6 +116,13 @@ const char* kind_of(mode_t mode)
 
 } // namespace
 
+std::string host_not_regular_reason(unsigned mode)
+{
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return std::strerror(EISDIR);
+    return std::string("it is ") + kind_of(mode) + ", not a regular file";
+}
+
 bool host_save_begin(HostSave* save, const std::string& path)
 {
     *save = HostSave{};
@@ -198,12 +205,9 @@ std::FILE* host_open_for_reading(const std::string& path, std::string* why)
     if (::fstat(fd, &info) != 0) {
         error = errno;
         if (why) *why = std::strerror(error);
-    } else if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
-        if (why) *why = std::strerror(error);
     } else if (!S_ISREG(info.st_mode)) {
-        error = EINVAL;
-        if (why) *why = std::string("it is ") + kind_of(info.st_mode) + ", not a regular file";
+        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        if (why) *why = host_not_regular_reason(info.st_mode);
     } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         error = errno;
         if (why) *why = std::strerror(error);

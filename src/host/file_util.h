@@ -40,6 +40,10 @@ bool host_replace_file(const std::string& path, const void* data, size_t size);
 // system's) and why, when given, says it in words.
 std::FILE* host_open_for_reading(const std::string& path, std::string* why = nullptr);
 
+// Why a file of this kind (a stat's st_mode) is refused where only a regular
+// file will do ("it is a FIFO, not a regular file"); empty for a regular file.
+std::string host_not_regular_reason(unsigned mode);
+
 // Whether an open's errno says nothing is there (no such file, or a folder
 // on the way that is not one), as against something there that was refused
 // or could not be read.

@@ -148,6 +148,7 @@
 //   host_save_begin, host_save_write, host_save_finish   the same save written in pieces
 //   host_open_for_reading  a file opened to be read, never waiting: a FIFO, a device or a folder refused
 //   host_not_there         an open's errno says nothing is there (ENOENT, ENOTDIR), not a refusal
+//   host_not_regular_reason  why a FIFO, a device or a folder is refused where a regular file must be
 //   host_remove_stale_saves  the temporary files of the game's own saves a crash interrupted, in one folder
 //
 // host/instance.h

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,16 +138,34 @@ TEST(ExitCodes, ASecondCopyIsRefusedWithItsMessageAndOne)
     }
 }
 
+// Something that is no file of its own stands where the lock goes: a folder,
+// or a FIFO, which would open and lock as a file does. Either is refused by
+// name, with the reason, before the game starts.
 TEST(ExitCodes, AUserDirectoryThatCannotBeLockedIsRefusedByNameWithOne)
 {
-    // Something that is no file stands where the lock goes.
-    const std::string dir = test_dir("no-lock");
-    fs::create_directories(dir + "/kob99.lock");
-    ChildRun run = run_program(dir, "300 key Escape\n", "/nm");
-    EXPECT_EQ(run.code, 1) << run.output;
-    EXPECT_EQ(run.output.rfind(std::string("[KOB 99] ") + no_lock_message + dir + "/kob99.lock: ", 0), 0u)
-        << run.output;
-    EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it did not run";
+    const struct {
+        const char* what;
+        bool fifo;
+        const char* said;
+    } cases[] = {
+        {"folder", false, "Is a directory"},
+        {"fifo", true, "it is a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = test_dir("no-lock") + "-" + c.what;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo((dir + "/kob99.lock").c_str(), 0600), 0);
+        else
+            fs::create_directories(dir + "/kob99.lock");
+        ChildRun run = run_program(dir, "300 key Escape\n", "/nm", HEADLESS, "events.txt", 60);
+        EXPECT_EQ(run.code, 1) << run.output;
+        EXPECT_EQ(run.output.rfind(std::string("[KOB 99] ") + no_lock_message + dir + "/kob99.lock: " + c.said, 0), 0u)
+            << run.output;
+        EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it did not run";
+    }
 }
 
 
