@@ -5,6 +5,8 @@
 #include "platform/fatal_error.h"
 #include "platform/memory.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -46,13 +48,24 @@ std::string naming(const char* caller, const char* name)
 // The file named, opened for reading: the data directory's copy, else the
 // CD's; null with errno and why set when neither can be. Only a regular
 // file is opened: a FIFO or a device in a data file's place would hold the
-// game up for good.
+// game up for good. One larger than any data file can be is refused too
+// (EFBIG), before anything reads it whole.
 std::FILE* open_data_file(const char* name, std::string* why = nullptr)
 {
     std::FILE* f = host_open_for_reading(host_data_file(name), why);
     // Not found where the CD would be: the data directory's own copy
     // tells the real reason (one that cannot be read, say).
     if (!f && without_cd_prefix(name) != name) f = host_open_for_reading(data_file_on_disk(name), why);
+    struct stat info{};
+    if (f && ::fstat(::fileno(f), &info) == 0 && static_cast<uint64_t>(info.st_size) > DATA_FILE_LIMIT) {
+        std::fclose(f);
+        if (why)
+            *why = "it holds " + std::to_string(info.st_size) +
+                   " bytes, far more than any file of the game's data (at most " + std::to_string(DATA_FILE_LIMIT) +
+                   "); it is not read";
+        errno = EFBIG;
+        return nullptr;
+    }
     return f;
 }
 
@@ -70,10 +83,7 @@ std::FILE* open_for_reading(const char* name, const char* caller, uint32_t* size
         std::fclose(f);
         cannot_read(caller, name, err, std::strerror(err));
     }
-    if (static_cast<unsigned long>(length) > 0xFFFFFFFFul) {
-        std::fclose(f);
-        fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, naming("load_file", name).c_str(), 0);
-    }
+    // open_data_file took no file larger than DATA_FILE_LIMIT: the size fits.
     *size = static_cast<uint32_t>(length);
     return f;
 }
@@ -110,7 +120,8 @@ uint8_t* load_file(const char* name, uint32_t* size_out)
         std::fclose(f);
         fatal_error_sub(FATAL_ZERO_ALLOCATION, 0, (naming("load_file", name) + "\nthe file is empty").c_str(), 0);
     }
-    uint8_t* buffer = static_cast<uint8_t*>(alloc_mem(size, name));
+    // The tag names the file and where it lies, for an allocation that fails.
+    uint8_t* buffer = static_cast<uint8_t*>(alloc_mem(size, naming("load_file", name).c_str()));
     if (size != 0) read_all(f, name, buffer, size);
     if (size_out) *size_out = size;
     return buffer;
@@ -149,6 +160,17 @@ void refuse_data_file(const char* caller, const char* name, const std::string& r
 void refuse_missing_data_file(const char* caller, const char* name)
 {
     cannot_read(caller, name, ENOENT, std::strerror(ENOENT));
+}
+
+void refuse_unopened_data_file(const char* caller, const char* name)
+{
+    std::string why;
+    if (std::FILE* f = open_data_file(name, &why)) {
+        // There after all (put back since it was asked for): still not read.
+        std::fclose(f);
+        cannot_read(caller, name, EIO, "it could not be opened when it was read");
+    }
+    cannot_read(caller, name, errno, why);
 }
 
 void refuse_data_file_quietly(const char* caller, const char* name, const std::string& reason)
