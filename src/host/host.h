@@ -107,6 +107,7 @@
 //   host_sound_set_primary_format  accepts only the output's own format
 //   host_sound_close       releases every buffer left and closes the output
 //   host_sound_create_buffer  a buffer of PCM in the format; null when it cannot be played
+//   host_sound_buffer_possible  whether such a buffer could be made of the format and size at all
 //   host_sound_duplicate   a second buffer over the same sound with its own controls
 //   host_sound_release     frees a buffer
 //   host_sound_lock        one or two pieces of the ring from an offset; one lock at a time

@@ -69,6 +69,15 @@ std::FILE* open_data_file(const char* name, std::string* why = nullptr)
     return f;
 }
 
+// The key a data file is reported under: one file however the game spells
+// it ("x.LKF", "x.lkf", the CD's name or the data directory's).
+std::string report_key(const char* name)
+{
+    std::string key = without_cd_prefix(name);
+    for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
 // Opens a game file for reading and takes its size; a missing file is fatal
 // 196 with the caller's name in the text.
 std::FILE* open_for_reading(const char* name, const char* caller, uint32_t* size)
@@ -186,9 +195,7 @@ void report_missing_data_file(const char* name, const std::string& what_is_lost)
     if (!name) return;
     // The game spells one file more than one way ("x.LKF", "x.lkf"): they
     // are one file here, where names are matched without regard to case.
-    std::string key = without_cd_prefix(name);
-    for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!g_reported_missing.insert(key).second) return;
+    if (!g_reported_missing.insert(report_key(name)).second) return;
     // Asked of the name, not by opening it: a FIFO there is never waited on.
     const std::string path = data_file_on_disk(name);
     std::error_code ec;
@@ -198,20 +205,39 @@ void report_missing_data_file(const char* name, const std::string& what_is_lost)
     std::fflush(stderr);
 }
 
+void report_unusable_data_file(const char* name, const std::string& fault, const std::string& what_is_lost)
+{
+    if (!name || !g_reported_missing.insert(report_key(name)).second) return;
+    std::fprintf(stderr, "%s (%s) cannot be used: %s; %s.\n", without_cd_prefix(name), data_file_on_disk(name).c_str(),
+                 fault.c_str(), what_is_lost.c_str());
+    std::fflush(stderr);
+}
+
 void reset_missing_data_files() { g_reported_missing.clear(); }
 
-std::FILE* open_data_file_if_there(const char* caller, const char* name)
+std::FILE* open_data_file_if_there(const char* name, std::string* fault)
 {
+    fault->clear();
     std::string why;
     std::FILE* f = open_data_file(name, &why);
-    if (!f && !host_not_there(errno)) refuse_data_file(caller, name, why);
+    if (!f && !host_not_there(errno)) *fault = why;
     return f;
 }
 
 bool data_file_there(const char* name, const std::string& what_is_lost)
 {
-    if (file_exists(name)) return true;
-    report_missing_data_file(name, what_is_lost);
+    std::string why;
+    std::FILE* f = open_data_file(name, &why);
+    if (f) {
+        std::fclose(f);
+        return true;
+    }
+    // Missing, or something other than a file in its place: said as such.
+    // One there that cannot be read, or far too large, is said with why.
+    if (host_not_there(errno) || errno == EINVAL || errno == EISDIR)
+        report_missing_data_file(name, what_is_lost);
+    else
+        report_unusable_data_file(name, why, what_is_lost);
     return false;
 }
 

@@ -45,12 +45,14 @@ std::string data_file_on_disk(const char* name);
 // The same for a reader whose bad file ends the game without a box (fatal
 // 0): the message goes to the standard error only.
 [[noreturn]] void refuse_data_file_quietly(const char* caller, const char* name, const std::string& reason);
-// The data file named, opened for reading; null when it is not there. One
-// that is there but is no regular file (a FIFO, never waited on) or cannot
-// be opened ends the game as refuse_data_file does, naming the caller.
-std::FILE* open_data_file_if_there(const char* caller, const char* name);
-// Whether the data file named is there; when not, it is reported as
-// report_missing_data_file does, with what_is_lost.
+// The data file named, opened for reading; null when it is not there (fault
+// empty), or when it is there but cannot be used: no regular file (a FIFO,
+// never waited on), larger than DATA_FILE_LIMIT or not to be opened, fault
+// then saying why.
+std::FILE* open_data_file_if_there(const char* name, std::string* fault);
+// Whether the data file named is there to be read; when not, it is reported
+// as report_missing_data_file does, with what_is_lost (or, when it is there
+// but cannot be opened or is far too large, as report_unusable_data_file does).
 bool data_file_there(const char* name, const std::string& what_is_lost);
 // Says once a run on the standard error that a data file the game can do
 // without is missing, and what is not drawn (or heard) for it: "NAME (path
@@ -58,6 +60,11 @@ bool data_file_there(const char* name, const std::string& what_is_lost);
 // something else, a folder or a FIFO, is there). A name already reported is
 // not again.
 void report_missing_data_file(const char* name, const std::string& what_is_lost);
+// The same for a data file the game can do without that is there but cannot
+// be used (damaged, cut short, of another kind, far too large): "NAME (path
+// on disk) cannot be used: fault; what_is_lost.", once a run, and the game
+// goes on without it as if it were missing.
+void report_unusable_data_file(const char* name, const std::string& fault, const std::string& what_is_lost);
 // Forgets which files were reported (tests).
 void reset_missing_data_files();
 // Says on the standard error that a file was not used, and why, where a bad
