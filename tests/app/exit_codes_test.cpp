@@ -3,10 +3,11 @@
 #include "host/host_test_hooks.h"
 #include "host/paths.h"
 #include "app/startup.h"
+#include "support/command_output.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,11 +20,6 @@ namespace fs = std::filesystem;
 namespace exit_codes_test {
 namespace {
 
-struct ChildRun {
-    int code = -1;
-    std::string output;
-};
-
 std::string program_path()
 {
     return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kob99").string();
@@ -34,7 +30,7 @@ constexpr const char* HEADLESS = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dumm
 // Runs kob99 (or the program given) with its own user directory and an
 // event script, headless unless env says otherwise (it goes in front of the
 // command: variables, or "env -u NAME" to take one away).
-ChildRun run_program(const std::string& user_dir, const std::string& script, const std::string& args,
+CommandOutput run_program(const std::string& user_dir, const std::string& script, const std::string& args,
                      const std::string& env = HEADLESS, const std::string& script_name = "events.txt",
                      int seconds = 300, const std::string& program = program_path())
 {
@@ -43,15 +39,7 @@ ChildRun run_program(const std::string& user_dir, const std::string& script, con
     if (!script.empty()) std::ofstream(script_file) << script;
     std::string command = env + " KOB99_USER_DIR='" + user_dir + "' KOB99_EVENT_SCRIPT='" + script_file +
                           "' timeout " + std::to_string(seconds) + " '" + program + "' " + args + " 2>&1";
-    ChildRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    int status = ::pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return run_command(command);
 }
 
 std::string test_dir(const char* name) { return host_user_dir() + "/exit-codes/" + name; }
@@ -65,24 +53,24 @@ std::string test_dir(const char* name) { return host_user_dir() + "/exit-codes/"
 // up however slow the machine is.
 TEST(ExitCodes, QuittingThroughTheMessageBoxEndsWithZero)
 {
-    ChildRun run = run_program(test_dir("normal"), "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
+    CommandOutput run = run_program(test_dir("normal"), "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
                                std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_TRUE(fs::exists(test_dir("normal") + "/settings.cfg")) << "the settings were saved";
 }
 
 // Neither the store's file nor the fallback can be written (a directory
-// stands in each place): quitting says so once, naming both.
+// stands in each place): quitting says so once, naming both with the reason.
 TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
 {
     const std::string dir = test_dir("unsaved");
     fs::create_directories(dir + "/settings.cfg");
     fs::create_directories(dir + "/KOB.DAT");
-    ChildRun run = run_program(dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
+    CommandOutput run = run_program(dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
                                std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
     EXPECT_EQ(run.code, 0) << run.output;
-    const std::string said = "The settings could not be saved: neither " + dir + "/settings.cfg nor " + dir +
-                             "/KOB.DAT can be written.\n";
+    const std::string said = "The settings could not be saved: neither " + dir + "/settings.cfg (Is a directory) nor " +
+                             dir + "/KOB.DAT (Is a directory) can be written.\n";
     const size_t at = run.output.find(said);
     EXPECT_NE(at, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(said, at + 1), std::string::npos) << "once: " << run.output;
@@ -100,7 +88,7 @@ TEST(ExitCodes, AStartRemovesTheSavesAKilledRunLeft)
     ::waitpid(gone, nullptr, 0);
     const std::string stale = dir + "/settings.cfg.5eed-" + std::to_string(gone) + "-0.tmp";
     std::ofstream(stale) << "[SOFTWARE";
-    ChildRun run = run_program(dir, "300 close\n", "/NE /NM");
+    CommandOutput run = run_program(dir, "300 close\n", "/NE /NM");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_NE(run.output.find("Removed 1 unfinished save that an earlier run left in " + dir + ".\n"),
@@ -110,7 +98,7 @@ TEST(ExitCodes, AStartRemovesTheSavesAKilledRunLeft)
 
 TEST(ExitCodes, ClosingTheWindowLeavesTheFrontEndAndEndsWithZero)
 {
-    ChildRun run = run_program(test_dir("close"), "300 close\n", "/NE /NM");
+    CommandOutput run = run_program(test_dir("close"), "300 close\n", "/NE /NM");
     EXPECT_EQ(run.code, 0) << run.output;
 }
 
@@ -131,22 +119,40 @@ TEST(ExitCodes, ASecondCopyIsRefusedWithItsMessageAndOne)
     fs::create_directories(runtime);
     for (const std::string& env : {std::string(HEADLESS), std::string(HEADLESS) + " XDG_RUNTIME_DIR=" + runtime,
                                    "env -u XDG_RUNTIME_DIR " + std::string(HEADLESS)}) {
-        ChildRun run = run_program(dir, "300 key Escape\n", "/nm", env);
+        CommandOutput run = run_program(dir, "300 key Escape\n", "/nm", env);
         EXPECT_EQ(run.code, 1) << env;
         EXPECT_EQ(run.output, std::string("[KOB 99] ") + second_copy_message + "\n") << env;
     }
 }
 
+// Something that is no file of its own stands where the lock goes: a folder,
+// or a FIFO, which would open and lock as a file does. Either is refused by
+// name, with the reason, before the game starts.
 TEST(ExitCodes, AUserDirectoryThatCannotBeLockedIsRefusedByNameWithOne)
 {
-    // Something that is no file stands where the lock goes.
-    const std::string dir = test_dir("no-lock");
-    fs::create_directories(dir + "/kob99.lock");
-    ChildRun run = run_program(dir, "300 key Escape\n", "/nm");
-    EXPECT_EQ(run.code, 1) << run.output;
-    EXPECT_EQ(run.output.rfind(std::string("[KOB 99] ") + no_lock_message + dir + "/kob99.lock: ", 0), 0u)
-        << run.output;
-    EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it did not run";
+    const struct {
+        const char* what;
+        bool fifo;
+        const char* said;
+    } cases[] = {
+        {"folder", false, "Is a directory"},
+        {"fifo", true, "it is a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = test_dir("no-lock") + "-" + c.what;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo((dir + "/kob99.lock").c_str(), 0600), 0);
+        else
+            fs::create_directories(dir + "/kob99.lock");
+        CommandOutput run = run_program(dir, "300 key Escape\n", "/nm", HEADLESS, "events.txt", 60);
+        EXPECT_EQ(run.code, 1) << run.output;
+        EXPECT_EQ(run.output.rfind(std::string("[KOB 99] ") + no_lock_message + dir + "/kob99.lock: " + c.said, 0), 0u)
+            << run.output;
+        EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it did not run";
+    }
 }
 
 
@@ -169,7 +175,7 @@ TEST(ExitCodes, NoDisplayEndsWithOneAndSaysWhy)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (*args ? " without the movie" : " with the movie"));
             // It ends before its first frame; a run that goes on is the fault.
-            ChildRun run = run_program(test_dir("no-display"), "300 key Escape\n", args, c.env, "events.txt", 60);
+            CommandOutput run = run_program(test_dir("no-display"), "300 key Escape\n", args, c.env, "events.txt", 60);
             EXPECT_EQ(run.code, 1) << run.output;
             EXPECT_NE(run.output.find("Failed to register window class\n"), std::string::npos) << run.output;
             EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
@@ -179,19 +185,22 @@ TEST(ExitCodes, NoDisplayEndsWithOneAndSaysWhy)
 
 TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
 {
+    const std::string dir = test_dir("bad-script");
+    fs::create_directories(dir + "/folder");
     const struct {
         const char* what;
-        const char* script; // empty: no file at all
-        const char* said;
+        const char* script; // empty: none written
+        const char* name;
+        std::string said;
     } cases[] = {
-        {"a missing file", "", "KOB99_EVENT_SCRIPT: "},
-        {"an unknown key", "300 key NoSuchKey\n", "NoSuchKey"},
-        {"a bad time", "soon key Escape\n", "KOB99_EVENT_SCRIPT: "},
+        {"a missing file", "", "absent.txt", "KOB99_EVENT_SCRIPT: "},
+        {"a folder", "", "folder", "KOB99_EVENT_SCRIPT: cannot open " + dir + "/folder: Is a directory\n"},
+        {"an unknown key", "300 key NoSuchKey\n", "events.txt", "NoSuchKey"},
+        {"a bad time", "soon key Escape\n", "events.txt", "KOB99_EVENT_SCRIPT: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ChildRun run = run_program(test_dir("bad-script"), c.script, "/nm", HEADLESS,
-                                   *c.script ? "events.txt" : "absent.txt");
+        CommandOutput run = run_program(dir, c.script, "/nm", HEADLESS, c.name, 60);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     }
@@ -232,7 +241,7 @@ TEST(ExitCodes, NoGameDataIsSaidInWordsWithOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ChildRun run = run_program((dir / "user").string(), "300 close\n", "/nm", c.env, "events.txt", 60, c.program);
+        CommandOutput run = run_program((dir / "user").string(), "300 close\n", "/nm", c.env, "events.txt", 60, c.program);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_EQ(run.output.rfind("[KOB 99] " + c.said, 0), 0u) << run.output;
         EXPECT_NE(run.output.find(c.advice), std::string::npos) << run.output;
@@ -263,7 +272,7 @@ TEST(ExitCodes, ASpoiltAnimationEndsTheStartWithOneNamingIt)
     }
     std::ofstream(data / spoilt, std::ios::binary) << std::string("\x10\x00", 2);
     const std::string dir = test_dir("spoilt-animation") + "/user";
-    ChildRun run = run_program(dir, "300 close\n", "/nm", std::string(HEADLESS) + " KOB99_DATA_DIR='" + data.string() + "'");
+    CommandOutput run = run_program(dir, "300 close\n", "/nm", std::string(HEADLESS) + " KOB99_DATA_DIR='" + data.string() + "'");
     EXPECT_EQ(run.code, 1) << run.output;
     EXPECT_NE(run.output.find("L_fight8.paf"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it ended before the front end";

@@ -1,9 +1,10 @@
 // matchrun and matchshot find the data set as the README runs them: from the
 // build tree, with no variable set, they take their build's own; without it
 // they say so in a person's words.
+#include "support/command_output.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,11 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-    int code = -1;
-    std::string output;
-};
 
 // The build tree this test program belongs to.
 fs::path build_dir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
@@ -29,25 +25,17 @@ fs::path work_dir()
 }
 
 // Runs a tool of the build from another folder, env in front of it.
-ToolRun run_tool(const std::string& env, const char* tool, const std::string& args)
+CommandOutput run_tool(const std::string& env, const char* tool, const std::string& args)
 {
     const std::string command = "cd '" + work_dir().string() + "' && " + env + " timeout 300 '" +
                                 (build_dir() / "tools" / tool / tool).string() + "' " + args + " 2>&1";
-    ToolRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return run_command(command);
 }
 
 // No data folder stands beside either tool: each plays on its build's own.
 TEST(ToolsDataSet, FromTheBuildTreeEachFindsItsBuildsData)
 {
-    ToolRun run = run_tool("env -u KOB99_DATA_DIR", "matchrun", "--no-hashes 1 1 60");
+    CommandOutput run = run_tool("env -u KOB99_DATA_DIR", "matchrun", "--no-hashes 1 1 60");
     EXPECT_NE(run.output.find("seed 1 ticks 60"), std::string::npos) << run.output;
 
     const fs::path frame = work_dir() / "frame.bmp";
@@ -72,7 +60,7 @@ TEST(ToolsDataSet, NoGameDataWhereTheVariablePointsIsSaidInWords)
     for (const char* tool : {"matchrun", "matchshot"}) {
         for (const auto& f : folders) {
             SCOPED_TRACE(std::string(tool) + " " + f.dir.string());
-            const ToolRun run = run_tool("KOB99_DATA_DIR='" + f.dir.string() + "' SDL_VIDEODRIVER=offscreen", tool,
+            const CommandOutput run = run_tool("KOB99_DATA_DIR='" + f.dir.string() + "' SDL_VIDEODRIVER=offscreen", tool,
                                          std::string(tool) == "matchrun" ? "1 1 60" : "--software x.bmp 1 1");
             EXPECT_EQ(run.code, 1) << run.output;
             const std::string said =
