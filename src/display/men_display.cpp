@@ -296,9 +296,9 @@ int32_t jump_catch_indicator(PlayerSlot* man)
 {
     // Alone on the ground the search answers the man himself: no partner then.
     PlayerSlot* partner = nearest_player(man);
-    if (test_ball_action(man, 71, partner == man ? nullptr : partner, 0)) return 71;
-    if (man->speed >= 13) return test_ball_action(man, 60, nullptr, 0) ? 60 : 0;
-    return test_ball_action(man, 59, nullptr, 0) ? 59 : 0;
+    if (test_ball_action(man, ACT_LEAP_ON_BACK, partner == man ? nullptr : partner, 0)) return ACT_LEAP_ON_BACK;
+    if (man->speed >= 13) return test_ball_action(man, ACT_REACH_MARK_RUNNING, nullptr, 0) ? ACT_REACH_MARK_RUNNING : 0;
+    return test_ball_action(man, ACT_MARK_UP, nullptr, 0) ? ACT_MARK_UP : 0;
 }
 
 namespace {

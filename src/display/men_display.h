@@ -41,8 +41,8 @@ extern MenMarkers men_markers;
 // chosen and laid on the ground.
 void prepare_men_display();
 
-// The jump-catch indicator over a man: the action (71, 60 or 59) he can
-// still meet the ball with, or 0.
+// The jump-catch indicator over a man: the action (ACT_LEAP_ON_BACK,
+// ACT_REACH_MARK_RUNNING or ACT_MARK_UP) he can still meet the ball with, or 0.
 int32_t jump_catch_indicator(PlayerSlot* man);
 
 struct ModelInstance;

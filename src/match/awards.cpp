@@ -232,7 +232,7 @@ void award_mark()
     m.controlled_man_b = on_mark;
     if (on_mark) {
         on_mark->mark_stand_distance = approx_vector_length(on_mark->x - m.mark_x, on_mark->y - m.mark_y);
-        on_mark->action = 16;
+        on_mark->action = ACT_ON_THE_MARK;
     }
     holder->mark_stand_distance = 32767;
     contest_upkeep(holder);

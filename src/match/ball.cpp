@@ -347,8 +347,8 @@ void step_ball(BallState* ball, int32_t predicting, bool fence)
                 first_bounce_commentary(ball);
                 for_each_active([](PlayerSlot* m) {
                     clear_coming_and_flag4(m);
-                    if (m->action == 23)
-                        m->action = 0;
+                    if (m->action == ACT_RECEIVE_HANDBALL)
+                        m->action = ACT_STAND;
                 });
             }
             ball->tumble_period = 0;
@@ -641,8 +641,8 @@ void reset_ball_at(int16_t x, int16_t y, int32_t spin_x, int32_t spin_z)
         for (int i = 0; i < n; ++i) {
             PlayerSlot& m = team.slots[i];
             m.ball_coming = 0;
-            if (m.action == 23) {
-                m.action = 0;
+            if (m.action == ACT_RECEIVE_HANDBALL) {
+                m.action = ACT_STAND;
                 m.man_flags &= static_cast<uint16_t>(~0x0800u);
             }
             m.man_flags &= static_cast<uint16_t>(~0x0004u);

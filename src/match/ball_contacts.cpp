@@ -571,7 +571,7 @@ int32_t kick_on_target(const PlayerSlot* man, uint8_t heading)
 int32_t any_official_fetching_ball()
 {
     for (const PlayerSlot& u : official_slots)
-        if (u.action == 1)
+        if (u.action == UMP_FETCH)
             return 1;
     return 0;
 }
@@ -579,10 +579,10 @@ int32_t any_official_fetching_ball()
 void officials_fetch_ball()
 {
     for (PlayerSlot& u : official_slots) {
-        if (u.action != 1)
+        if (u.action != UMP_FETCH)
             continue;
         if (match_globals.umpire_with_ball) {
-            u.action = 0;
+            u.action = UMP_IDLE;
             continue;
         }
         act_go_for_ball(&u);

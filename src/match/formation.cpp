@@ -58,7 +58,7 @@ void place_man_at_spot(PlayerSlot* man, int32_t x, int32_t y)
     man->lead_reaction_delay = 0;
     man->lead_skill = 0;
     man->previous_target = nullptr;
-    man->action = 0; // stand
+    man->action = ACT_STAND;
     man->target_x = man->x;
     man->target_y = man->y;
     const int32_t bx = ball_whole_x(), by = ball_whole_y();

@@ -306,8 +306,8 @@ void sort_by_key32(uint32_t* values, int32_t* keys, int16_t count) { bubble_sort
 
 int32_t man_is_busy(const PlayerSlot* man)
 {
-    return (man->man_flags & (MAN_IN_CONTEST | MAN_BUSY | MAN_BUSY_B)) || man->action == 9 || man->action == 23 ||
-                   man->busy_flag || man->hold_countdown || man->melee
+    return (man->man_flags & (MAN_IN_CONTEST | MAN_BUSY | MAN_BUSY_B)) || man->action == ACT_WATCH_BALL ||
+                   man->action == ACT_RECEIVE_HANDBALL || man->busy_flag || man->hold_countdown || man->melee
                ? 1
                : 0;
 }

@@ -90,61 +90,62 @@ void step_match_clock()
 void game_tick(uint32_t tick_number)
 {
     MatchGlobals& m = match_globals;
-    m.overlay_sprite_count = 0;                                  // 1
-    if (m.ticks_halted)                                          // 2
+    m.overlay_sprite_count = 0; // the overlay sprites drawn over this tick, kept at its end
+    if (m.ticks_halted)
         return;
-    apply_pending_phase();                                       // 3
+    apply_pending_phase();
     schedule_phase_cut();
-    if (presentation::replay_playback_active()) {                       // 4
+    // An instant replay playing takes the tick; otherwise the tick is recorded for one.
+    if (presentation::replay_playback_active()) {
         presentation::start_replay_playback(tick_number);
         return;
     }
-    presentation::record_replay_frame(tick_number);                     // 5
+    presentation::record_replay_frame(tick_number);
     presentation::enter_replay();
     // The searches over every man take the men's bands while the tick runs.
     keep_men_bands(true);
-    step_match_clock();                                          // 6, 7
+    step_match_clock();
     // Restart waits count whole ticks, also while the clock is stopped.
     if (m.restart_countdown > 0)
         --m.restart_countdown;
-    update_text_banner(0);                                       // 8
-    update_ball(&ball_state, 1);                                 // 9
+    update_text_banner(0);
+    update_ball(&ball_state, 1);
     note_ball_path_bounds();
     check_score();
     ball_wide_test();
-    update_locomotion_all();                                     // 10
+    update_locomotion_all();
     update_umpire_locomotion();
-    update_angles_to_ball();                                     // 11
-    check_ball_contacts();                                       // 12
-    collect_pass_candidates();                                   // 13
-    remember_previous_actions();                                 // 14
-    men_think_prep();                                            // 15
-    update_player_effort();                                      // 16
+    update_angles_to_ball();
+    check_ball_contacts();
+    collect_pass_candidates();
+    remember_previous_actions();
+    men_think_prep();
+    update_player_effort();
     tick_bench_counters(); // the bench men get their breath back
     update_all_men();
-    update_interchanges();                                       // 17
-    late_tick_men_check();                                       // 18
-    team_ai_tick();                                              // 19
-    update_collision_avoidance();                                // 20
-    update_officials();                                          // 21
-    presentation::update_match_camera();                                // 22
+    update_interchanges();
+    late_tick_men_check();
+    team_ai_tick();
+    update_collision_avoidance();
+    update_officials();
+    presentation::update_match_camera();
     cycle_demo_camera();
     if (!presentation::use_3d_hardware())
         presentation::camera_select_by_keys();
-    update_match_statistics();                                   // 23
-    presentation::commentary_fill_silence();                            // 24
+    update_match_statistics();
+    presentation::commentary_fill_silence();
     presentation::service_scheduled_effect();
-    update_match_flow();                                         // 25
-    presentation::crowd_react(CROWD_FOLLOW_BALL);                                      // 26
-    situation_tick_16_17();                                      // 27
+    update_match_flow();
+    presentation::crowd_react(CROWD_FOLLOW_BALL);
+    situation_tick_16_17();
     // The held ball goes with its holder here, not in the display, so a
     // headless match plays as a drawn one.
     place_ball_with_holder();
-    m.tick_done = 1;                                             // 28
-    tick_keys_and_speed();                                       // 29
-    match_tick_record.owner_word_a = m.frame_drawing_off;        // 30: the scheduler's drawing-off word
-    count_held_buttons();                                        // 31
-    m.overlay_sprite_count_last = m.overlay_sprite_count;        // 32
+    m.tick_done = 1;
+    tick_keys_and_speed();
+    match_tick_record.owner_word_a = m.frame_drawing_off;  // the scheduler's drawing-off word
+    count_held_buttons();
+    m.overlay_sprite_count_last = m.overlay_sprite_count;
     forget_ball_path_bounds();
     keep_men_bands(false);
 }

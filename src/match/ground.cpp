@@ -2,6 +2,7 @@
 #include "match/match_flow.h"
 
 #include "match/game_maths.h"
+#include "match/officials.h"
 #include "platform/controllers.h"
 #include "players/movement.h"
 #include "platform/fatal_error.h"
@@ -210,8 +211,8 @@ void update_collision_avoidance()
     for (int i = 0; i < checked; ++i) {
         PlayerSlot* man = m.active_men[i];
         man->avoiding = 0;
-        if (man->action == 4 || man->action == 5 || man->action == 86 || (man->man_flags & MAN_BUSY) ||
-            man == human || (man->move_dx == 0 && man->move_dy == 0) ||
+        if (man->action == ACT_GO_FOR_BALL || man->action == ACT_GO_TO_LANDING || man->action == ACT_RACK_OFF ||
+            (man->man_flags & MAN_BUSY) || man == human || (man->move_dx == 0 && man->move_dy == 0) ||
             within_radius(man, man->target_x, man->target_y))
             continue;
 
@@ -242,7 +243,7 @@ void update_collision_avoidance()
             man->move_dx = man->move_dy = man->path_dx = man->path_dy = 0;
             if (man == m.ball_holder)
                 man->wanted_facing = man->side == 2 ? 64 : 192;
-            else if (man != m.umpire_with_ball && man->official_job == 0)
+            else if (man != m.umpire_with_ball && man->official_job == JOB_NONE)
                 man->wanted_facing = man->angle_to_ball;
         } else {
             send_toward_target(man);

@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-void place_men_for_kick_out(); // 58
-// Forming (59, 61, ... 73) and kicked (60, 62, ... 72) handlers, by state - 59.
+void place_men_for_kick_out(); // KICK_OUT_SETUP
+// The forming and kicked states' handlers (KICK_OUT_FORMING_PLAN_1 .. KICK_OUT_FORMING_PLAN_7, the
+// forming states odd, the kicked even), by state - KICK_OUT_FORMING_FIRST.
 extern void (*const kick_out_handlers[15])();
 void form_kick_out(int32_t state);
 void play_kick_out(int32_t state);

@@ -211,7 +211,7 @@ void man_ball_distance_check(PlayerSlot* holder)
         return;
     const bool set_at_once = holder->contest_group && holder->team && holder->team->tactic_b;
     if (set_at_once && d >= 3841) {
-        holder->action = 50;
+        holder->action = ACT_BOUNCE;
         holder->action_priority = 256;
         return;
     }
@@ -239,7 +239,7 @@ void man_ball_distance_check(PlayerSlot* holder)
     if (first >= 0 && first < 768)
         return;
     if (set_at_once) {
-        holder->action = 50;
+        holder->action = ACT_BOUNCE;
         holder->action_priority = 256;
     } else {
         post_man_message(holder, ACT_BOUNCE, nullptr, 0, holder->x, holder->y, 256);
@@ -424,7 +424,7 @@ void carrier_react_to_opponent(PlayerSlot* holder, int32_t d)
         if (skill(holder, 22) >= 64 && (game_random() & 3) != 0)
             return;
         if (best) {
-            holder->action = 22;
+            holder->action = ACT_HANDBALL;
             holder->target_man = best;
             holder->target_x = best->x;
             holder->target_y = best->y;
@@ -655,7 +655,7 @@ void predict_receiver(PlayerSlot* man)
         PlayerSlot* m = &man->team->slots[i];
         if (m == man || man_is_busy(m) || out_of_play(m))
             continue;
-        const int32_t speed = m->action == 48 ? m->top_speed * 5 * 18 / 100 : m->speed;
+        const int32_t speed = m->action == ACT_TAKE_PLACE ? m->top_speed * 5 * 18 / 100 : m->speed;
         const int32_t px = m->x + fixed_sin(m->facing, speed * t / 4);
         const int32_t py = m->y + fixed_cos(m->facing, speed * t / 4);
         const int32_t d = vector_length(px - tap_x, py - tap_y);
@@ -901,7 +901,7 @@ void loose_ball_support_b(PlayerSlot* man)
     PlayerSlot* target = man->target_man;
     if (target) {
         target->effort = 90;
-        target->action = 23;
+        target->action = ACT_RECEIVE_HANDBALL;
         settle_turning_man(target);
         target->target_x = clamp16(target->x + fixed_sin(target->facing, 7680));
         target->target_y = clamp16(target->y + fixed_cos(target->facing, 7680));
@@ -930,7 +930,7 @@ void loose_ball_support_d(PlayerSlot* man)
 
 void nearest_option_action1(PlayerSlot* man)
 {
-    if (man->action != 1 || (man->man_flags & (0x0800 | 0x0080)))
+    if (man->action != UMP_FETCH || (man->man_flags & (0x0800 | 0x0080)))
         return;
     if (const ContactCandidate* c = best_by_times(pickup_row(man), PICKUP_ENTRIES))
         start_contact_slot(man, *c);

@@ -235,7 +235,7 @@ void centre_bounce_setup_tick()
         start_both_overlays();
         // The first quarter's bounce does not wait for the men.
         if (!m.siren_pending || men_in_place_for_state(CENTRE_BOUNCE_SETUP) || (m.flow_flags & QUARTER_1)) {
-            u->official_job = 0;
+            u->official_job = JOB_NONE;
             u->job_step = 0;
             set_match_state(CENTRE_BOUNCE_READY);
         }
@@ -518,7 +518,8 @@ void free_kick_tick()
     human_contest_upkeep(on_mark);
     human_contest_upkeep(kicker);
     // No man on the mark stands nowhere: only the kicker is waited for.
-    if (kicker && (!on_mark || on_mark->arrived) && m.ball_holder == kicker && kicker->action != 4 && kicker->arrived) {
+    if (kicker && (!on_mark || on_mark->arrived) && m.ball_holder == kicker && kicker->action != ACT_GO_FOR_BALL &&
+        kicker->arrived) {
         m.restart_pending = 0;
         give_ball_action(ACT_SET_SHOT, 0);
         pick_disposal_target(kicker);
@@ -571,7 +572,7 @@ void ball_up_ready_tick()
     PlayerSlot* u = field_umpire();
     if (men_in_place_for_state(BALL_UP_READY) && m.umpire_has_ball &&
         u->facing == static_cast<uint8_t>(u->wanted_facing)) {
-        u->official_job = 0;
+        u->official_job = JOB_NONE;
         u->job_step = 0;
         m.restart_pending = 0;
         set_match_state(BALL_UP);
@@ -657,7 +658,7 @@ void kick_out_setup_tick()
         if (kicker && (plan == 0 || plan == 3)) {
             if (!m.kick_out_human) {
                 aim_kick_out_at(clamp16(kicker->x + dir * 8960), 0);
-                set_ball_action(kicker, plan == 0 ? 43 : 42);
+                set_ball_action(kicker, plan == 0 ? ACT_SET_SHOT : ACT_KICK_FROM_MARK);
             } else {
                 give_ball_action(ACT_SET_SHOT, 0);
                 aim_person_kick_out(kicker, kicking->side == 2 ? 64 : 192, 8960, AimReach::AS_GIVEN);
@@ -672,14 +673,14 @@ void kick_out_setup_tick()
             const uint8_t angle = static_cast<uint8_t>(vector_angle(sx - kicker->x, sy - kicker->y));
             const int32_t distance = vector_length(sx - kicker->x, sy - kicker->y);
             if (!m.kick_out_human) {
-                set_ball_action(kicker, 43);
+                set_ball_action(kicker, ACT_SET_SHOT);
                 aim_kick_out_at(clamp16(kicker->x + fixed_sin(angle, distance)), clamp16(kicker->y + fixed_cos(angle, distance)));
             } else {
                 give_ball_action(ACT_SET_SHOT, 0);
                 aim_person_kick_out(kicker, angle, distance, AimReach::HIS_LONGEST_KICK);
             }
         } else if (kicker && !m.kick_out_human) {
-            set_ball_action(kicker, 42);
+            set_ball_action(kicker, ACT_KICK_FROM_MARK);
         }
         kicking->option_choice = 0;
         kicking->option_chosen = 0;
@@ -713,7 +714,7 @@ void kick_out_forming_tick()
     m.kick_out_formed = 1;
     // Once: given again each tick it would stop the meter of a kicker who
     // has started his kick.
-    if (m.kick_out_human && m.controlled_man_a && m.controlled_man_a->set_action != 42)
+    if (m.kick_out_human && m.controlled_man_a && m.controlled_man_a->set_action != ACT_KICK_FROM_MARK)
         give_ball_action(ACT_KICK_FROM_MARK, 1);
     TeamRecord* awarded = awarded_team();
     if (!awarded->option_chosen)

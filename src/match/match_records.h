@@ -62,8 +62,8 @@ constexpr uint16_t MAN2_OPTION_SPOT = 0x0010;
 constexpr uint16_t MAN2_NO_CONTEST = 0x0800;
 
 // A man's action (`action`): what the proposals ask of him and the action
-// executor carries out each tick. The numbers missing here are carried out
-// too (runs, the umpires' own actions) but never asked for by name.
+// executor carries out each tick. The numbers missing here do nothing. The
+// umpires' actions, in the same field, are numbered apart (UmpireAction).
 enum ManAction : uint16_t {
     ACT_STAND = 0,                 // where he is, facing the ball
     ACT_SQUARE_UP = 1,             // fight his opponent
@@ -72,24 +72,34 @@ enum ManAction : uint16_t {
     ACT_GO_FOR_BALL = 4,
     ACT_GO_TO_LANDING = 5,         // the first there claims the landing point
     ACT_RUN_TO_SPOT = 6,
+    ACT_RUN_TO_SPOT_B = 7,         // as ACT_RUN_TO_SPOT
+    ACT_RUN_STRAIGHT_ON = 8,       // along his move heading
     ACT_WATCH_BALL = 9,
     ACT_RUN_TO_POINT = 10,
     ACT_RUN_INTO_SPACE = 11,
+    ACT_HANDBALL_B = 12,           // as ACT_HANDBALL
+    ACT_DROP_BALL_FOR_KICK = 14,   // towards the goal line, over his shoulder
+    ACT_RUN_UNLESS_BALL_HELD = 15,
+    ACT_ON_THE_MARK = 16,          // the man on the mark, where he stands it: left alone
     ACT_SHOOT = 17,                // kick at goal
     ACT_KICK_TO_POINT = 18,
     ACT_SMOTHER = 19,
     ACT_MOVE_TO_POINT = 20,
     ACT_HANDBALL = 22,
     ACT_RECEIVE_HANDBALL = 23,
+    ACT_RUN_TO_WAYPOINT = 24,      // and on to the waypoint when one is pending
     ACT_TURN_BACK = 25,            // the holder takes the ball to his chest
     ACT_INJURED = 26,              // down on the ground
     ACT_GO_TO_BREAK = 27,          // to his side's gathering at a break
+    ACT_RUN_CLOSE = 28,            // right up to the point
     ACT_GUARD_SPOT = 29,
+    ACT_RUN_TO_SPOT_C = 30,        // as ACT_RUN_TO_SPOT
     ACT_COME_BACK_ON = 32,         // from beyond the boundary at a quarter's start
     ACT_RETURN_TO_POSITION = 36,   // his spot of the formation
     ACT_FETCH_BALL_TO_CENTRE = 37,
     ACT_KICK_FROM_MARK = 42,       // a mark, a free kick or a kick-out, from where he stands
     ACT_SET_SHOT = 43,             // the set kick at the set-kick target
+    ACT_JUMP_OVER = 45,
     ACT_FOLLOW_KICKER = 46,
     ACT_BUMP = 47,
     ACT_TAKE_PLACE = 48,           // at a contest
@@ -117,15 +127,40 @@ enum ManAction : uint16_t {
     ACT_SPOIL_RUNNING_RIGHT = 70,
     ACT_LEAP_ON_BACK = 71,         // onto a partner's back
     ACT_LEAVE_INJURED = 72,
+    ACT_TACKLE_SPOILING = 73,      // a tackle while his spoil countdown runs
     ACT_FREEZE = 74,               // stand stopped where he is
     ACT_CARRIED_OFF = 75,
     ACT_SHEPHERD = 76,             // shield an escorted man
     ACT_STEP_TO_HANDSHAKE = 77,
+    ACT_BACK_TO_LANDING = 78,      // walks backwards to the point, then as ACT_GO_TO_LANDING
     ACT_OPTION_SPOT = 79,          // back to his line, keeping a facing
     ACT_RUCK = 80,                 // a run to the contest point timed to the ball's fall
     ACT_STAND_THE_MARK = 81,
     ACT_RACK_OFF = 86,             // square up before a fight
     ACT_MEET_BALL = 87,            // lead to a spot and meet the ball in flight
+};
+// The leaps, first to last: the executor's mark contest takes them in this order.
+constexpr ManAction FIRST_LEAP_ACTION = ACT_CHEST_MARK_STANDING;
+constexpr ManAction LAST_LEAP_ACTION = ACT_LEAP_ON_BACK;
+
+// An umpire's action (`action`), carried out by the executor's umpire step.
+// The numbers missing here do nothing.
+enum UmpireAction : uint16_t {
+    UMP_IDLE = 0,           // stands; without a job or the ball he watches it
+    UMP_FETCH = 1,          // goes for the ball (the ball contacts carry it out)
+    UMP_RUN = 2,
+    UMP_STAND = 3,          // stands still
+    UMP_STROLL = 4,         // a run at a quarter's effort
+    UMP_WALK = 5,
+    UMP_WALK_NEAR = 6,      // right up to the point
+    UMP_CARRY = 7,          // a run at full effort
+    UMP_WALK_FAR = 8,       // right up to the point, at full effort
+    UMP_WALK_BACKWARDS = 9,
+    UMP_RUN_B = 10,         // as UMP_RUN
+    UMP_RUN_C = 12,         // as UMP_RUN
+    UMP_STRETCHER = 13,     // a stretcher bearer: the second keeps behind the lead
+    UMP_RUN_D = 18,         // as UMP_RUN
+    UMP_RUN_E = 21,         // as UMP_RUN
 };
 
 // Why a free kick was given (`free_kick_kind`). The kinds with a number
@@ -165,7 +200,7 @@ enum PendingDecision : uint8_t {
 
 // One entry of a man's list of action proposals.
 struct ActionProposal {
-    uint16_t action;
+    uint16_t action; // a ManAction
     PlayerSlot* target_man;
     uint16_t argument;
     int16_t x, y;
@@ -217,7 +252,7 @@ struct PlayerSlot {
     // copied or swapped whole carries another's.
     int8_t band_place;
     int16_t speed;
-    uint16_t action;
+    uint16_t action;          // a ManAction; an umpire's is an UmpireAction
     uint16_t previous_action;
     // Cleared with every proposal taken, for every man every tick: here, in
     // the gap before target_man, not far down his record.
@@ -298,7 +333,7 @@ struct PlayerSlot {
     uint8_t plan_angle;
     int32_t plan_vx, plan_vz, plan_vy;
     uint16_t plan_z;
-    uint16_t plan_action;
+    uint16_t plan_action;    // the leap, FIRST_LEAP_ACTION .. LAST_LEAP_ACTION
     uint16_t plan_target_x, plan_target_y, plan_target_facing;
     int32_t plan_ticks;      // ticks to contact
     int32_t plan_frames;     // frames of the run-up to contact
@@ -588,7 +623,7 @@ struct MatchGlobals {
     uint8_t set_kick_taken;
     uint8_t pending_decision;       // a PendingDecision
     int16_t bounce_spot_x, bounce_spot_y;
-    int32_t bounce_follow_code; // the disposal pressed while bouncing (22, 49): the global kick action
+    int32_t bounce_follow_code; // the disposal pressed while bouncing (ACT_HANDBALL, ACT_KICK; 0 none)
     uint8_t centre_bounce_done;
     uint8_t injury_kind;
     int16_t kick_out_spot_x, kick_out_spot_y; // where the kick-out taker runs to
@@ -749,7 +784,7 @@ struct MatchGlobals {
     PlayerSlot* injured_man;
     PlayerSlot* lead_medic[2];     // the lead stretcher bearer and the second
     PlayerSlot* first_arrived_man;
-    uint16_t last_disposal_kind;
+    uint16_t last_disposal_kind; // the ManAction of the last kick or handball started
     PlayerSlot* handballer;
     PlayerSlot* receiver;
     int32_t handball_path_ticks;

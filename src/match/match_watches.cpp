@@ -216,7 +216,7 @@ int32_t play_on_test()
     PlayerSlot* kicker = g.controlled_man_a;
     if (!kicker)
         return 0;
-    if (kicker->action == 11 && vector_length(kicker->x - g.mark_x, kicker->y - g.mark_y) > 1024) {
+    if (kicker->action == ACT_RUN_INTO_SPACE && vector_length(kicker->x - g.mark_x, kicker->y - g.mark_y) > 1024) {
         g.played_on = 1;
         if (g.controlled_man_b && g.controlled_man_b->secondary_animation)
             set_man_animation(g.controlled_man_b, ANIM_FINISH_MARK_SPOIL, 0, 6.0);
@@ -478,7 +478,7 @@ void snap_men_to_targets()
         m->move_dx = m->move_dy = m->path_dx = m->path_dy = 0;
         m->velocity_x = m->velocity_y = 0;
         m->moving = 0;
-        m->action = 0;
+        m->action = ACT_STAND; // an umpire's UMP_IDLE, the same stand
         m->effort = 0;
         m->proposal_count = 0;
         m->secondary_animation = 0;

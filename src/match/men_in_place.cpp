@@ -25,11 +25,11 @@ int32_t men_in_place_for_state(int32_t s)
             ++count;
         if (man->arrived) {
             ++count;
-        } else if (man->action == 52) {
+        } else if (man->action == ACT_ESCORT) {
             if (man->target_man && approx_vector_length(man->target_man->x - man->x, man->target_man->y - man->y) <= 768)
                 ++count;
-        } else if (!(man->man_flags & MAN_IN_CONTEST) && !out_of_play(man) && s != 52 && s != 11 && s != 39 &&
-                   man != m.selected_man) {
+        } else if (!(man->man_flags & MAN_IN_CONTEST) && !out_of_play(man) && s != BOUNCE_SIREN &&
+                   s != CENTRE_BOUNCE_READY && s != THROW_IN_READY && man != m.selected_man) {
             return 0;
         }
     }

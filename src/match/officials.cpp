@@ -21,8 +21,6 @@ namespace {
 
 MatchGlobals& g = match_globals;
 
-constexpr uint16_t UMP_IDLE = 0, UMP_FETCH = 1, UMP_RUN = 2, UMP_STAND = 3, UMP_WALK = 5, UMP_WALK_NEAR = 6,
-                   UMP_CARRY = 7, UMP_WALK_FAR = 8, UMP_WALK_BACKWARDS = 9;
 constexpr int32_t CAMERA_EVENT = 186, CAMERA_SIGNAL = 240, CAMERA_GOAL = 620000;
 constexpr int32_t NO_CAMERA = 0;
 constexpr int16_t GOAL_LINE_X = 24562;
@@ -41,7 +39,7 @@ int16_t line_y(int slot, int16_t x)
     return static_cast<int16_t>(slot == BOUNDARY_UMPIRE_1 ? w : -w);
 }
 
-void send(PlayerSlot* u, uint16_t action, int32_t x, int32_t y)
+void send(PlayerSlot* u, UmpireAction action, int32_t x, int32_t y)
 {
     u->action = action;
     u->target_x = clamp16(x);
@@ -118,7 +116,7 @@ void guard_goal(int slot)
     u->placement_word = 0;
 }
 
-void all_actions(uint16_t action, int from, int to)
+void all_actions(UmpireAction action, int from, int to)
 {
     for (int i = from; i <= to; ++i)
         umpire(i).action = action;
@@ -445,7 +443,7 @@ void job_coin_toss(PlayerSlot* u)
         for (TeamRecord& t : team_records)
             if (t.vice_captain)
                 t.vice_captain->arrived = 0;
-        u->official_job = 0;
+        u->official_job = JOB_NONE;
         return;
     }
 }
@@ -472,7 +470,7 @@ void job_walk_back_with_ball(PlayerSlot* u)
         return;
     const auto walk_to_ball_side = [u]() {
         const int32_t x = ball_x(), y = ball_y() + (u->job_facing == 128 ? 384 : -384);
-        const uint16_t gait = approx_vector_length(x - u->x, y - u->y) < 3072 ? UMP_WALK_NEAR : UMP_WALK_FAR;
+        const UmpireAction gait = approx_vector_length(x - u->x, y - u->y) < 3072 ? UMP_WALK_NEAR : UMP_WALK_FAR;
         send(u, gait, x, y);
         u->placement_word = 0;
     };
@@ -591,7 +589,7 @@ void job_free_kick(PlayerSlot* u)
 void turn_and_signal(PlayerSlot* u, const PlayerSlot* to, const char* label)
 {
     if (u->job_step >= 2) {
-        u->official_job = 0;
+        u->official_job = JOB_NONE;
         return;
     }
     face_point(u, to->x, to->y);
@@ -715,7 +713,7 @@ void job_throw_ball_in(PlayerSlot* u)
     }
     default:
         if (g.match_state == PLAY_ON)
-            u->official_job = 0;
+            u->official_job = JOB_NONE;
         return;
     }
 }
@@ -738,7 +736,7 @@ constexpr char LABEL_OUT_ON_FULL[] = "BOUNDARY_JUDGE_SIGNALS_OUT_OF_BOUNDS_ON_FU
 
 void run_job(PlayerSlot* u)
 {
-    if (u->official_job > 0 && u->official_job < OFFICIAL_JOB_COUNT)
+    if (u->official_job > JOB_NONE && u->official_job < OFFICIAL_JOB_COUNT)
         official_job_table[u->official_job](u);
 }
 
@@ -834,7 +832,7 @@ void reset_officials()
     for (PlayerSlot& u : official_slots) {
         u.target_x = u.target_y = 0;
         u.action = UMP_IDLE;
-        u.official_job = 0;
+        u.official_job = JOB_NONE;
         u.job_step = 0;
         u.effort = 100;
     }
@@ -894,7 +892,7 @@ uint8_t umpire_angle_to_ball(const PlayerSlot* u)
     return static_cast<uint8_t>(vector_angle(ball_x() - u->x, ball_y() - u->y));
 }
 
-int32_t official_walk_to(PlayerSlot* u, uint32_t force, uint16_t action, int32_t mode, int16_t x, int16_t y,
+int32_t official_walk_to(PlayerSlot* u, uint32_t force, UmpireAction action, int32_t mode, int16_t x, int16_t y,
                          uint8_t facing)
 {
     if (u->signal_countdown)

@@ -80,7 +80,7 @@ void run_official_jobs();
 void turn_arrived_umpire(PlayerSlot* umpire, uint8_t facing);
 uint8_t umpire_angle_to_ball(const PlayerSlot* umpire);
 // force 0x800: a busy umpire is sent too, once per state.
-int32_t official_walk_to(PlayerSlot* umpire, uint32_t force, uint16_t action, int32_t mode, int16_t x, int16_t y,
+int32_t official_walk_to(PlayerSlot* umpire, uint32_t force, UmpireAction action, int32_t mode, int16_t x, int16_t y,
                          uint8_t facing);
 // Plays a (b when given and the offending side is 2) once he faces his
 // wanted facing, or at once with force; hold 99 keeps him busy, another

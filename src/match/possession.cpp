@@ -207,8 +207,8 @@ void give_ball_to(PlayerSlot* man)
         if (busy(other) || out_of_play(other))
             continue;
         other->ball_coming = 0;
-        if (other->action == 23)
-            other->action = 0;
+        if (other->action == ACT_RECEIVE_HANDBALL)
+            other->action = ACT_STAND;
         other->man_flags = static_cast<uint16_t>(other->man_flags & ~(2 | 4));
     }
     man->hold_countdown = 20;

@@ -52,7 +52,7 @@ void zero_list(PlayerSlot* man)
         man->proposals[i].priority &= keep;
     }
     for (int i = 3; i < n; ++i) {
-        man->proposals[i].action = 0;
+        man->proposals[i].action = ACT_STAND;
         man->proposals[i].priority = 0;
     }
     man->proposal_count = 0;
@@ -216,7 +216,7 @@ void step_random_offset(const PlayerSlot* m)
     }
     r.countdown = static_cast<int32_t>(game_random() & 0x1ff) + 100 * g.tick_rate_word;
     uint8_t angle;
-    if (m->action == 52 && m->target_man)
+    if (m->action == ACT_ESCORT && m->target_man)
         angle = static_cast<uint8_t>((game_random() & 0x5f) + 0x50 + m->target_man->facing);
     else
         angle = static_cast<uint8_t>(game_random() & 0x5f);

@@ -12,13 +12,13 @@
 #include <cstdint>
 
 // Director entries.
-void hold_free_kick_award();   // 49
-void hold_mark_award();        // 41
-void take_set_kick();          // 42, 45
-void follow_set_kick_flight(); // 9
-void take_set_shot();          // 8
-void return_ball_to_kicker();  // 6
-void hold_behind();            // 36
+void hold_free_kick_award();   // FREE_KICK
+void hold_mark_award();        // MARK
+void take_set_kick();          // MARK_KICK_PENDING, ADVANTAGE
+void follow_set_kick_flight(); // SET_KICK_FLIGHT
+void take_set_shot();          // KICK_PENDING
+void return_ball_to_kicker();  // SET_KICK_START
+void hold_behind();            // BEHIND
 
 int32_t follow_direct_opponent(PlayerSlot* man, int32_t force);
 void run_to_adjusted_formation_spot(PlayerSlot* man);

@@ -151,7 +151,7 @@ void busy_holder_step(PlayerSlot* holder)
 {
     const bool may = !holder->contest_group || (holder->team && holder->team->contest_option);
     if (may && (holder->man_flags2 & 0x0040) && (holder->man_flags2 & 0x0400)) {
-        holder->action = 22;
+        holder->action = ACT_HANDBALL;
         holder->target_x = static_cast<int16_t>((static_cast<int32_t>(game_random() & 15) - 7) * 256);
         holder->target_y = static_cast<int16_t>((static_cast<int32_t>(game_random() & 15) - 7) * 256);
         holder->target_man = nullptr;
@@ -166,7 +166,7 @@ void end_fight(bool clear_start)
 {
     for (PlayerSlot* f : g.fight_pair)
         if (f)
-            f->action = 0;
+            f->action = ACT_STAND;
     clear_player_links();
     g.restart_countdown = 0;
     if (clear_start)
@@ -233,7 +233,7 @@ Handler handler_for(int state)
     default: break;
     }
     if (state >= KICK_OUT_FORMING_FIRST && state <= KICK_OUT_FORMING_PLAN_7)
-        return kick_out_handlers[state - 59];
+        return kick_out_handlers[state - KICK_OUT_FORMING_FIRST];
     return none;
 }
 
@@ -415,7 +415,7 @@ void direct_open_play()
             busy_holder_step(m);
             continue;
         }
-        if (m->action == 23) {
+        if (m->action == ACT_RECEIVE_HANDBALL) {
             loose_ball_support_b(m);
             loose_ball_support_a(m);
         }
@@ -619,7 +619,7 @@ void give_up_fight_when_due(PlayerSlot* a, PlayerSlot* b)
     PlayerSlot* spent = b->fight_stamina < a->fight_stamina ? b : a;
     argue_not_guilty(spent);
     // His fight is over: no blow he had lined up follows the protest.
-    spent->action = 0;
+    spent->action = ACT_STAND;
     spent->queued_blow = 0;
 }
 
@@ -646,7 +646,7 @@ void direct_fight()
             if (r < 1536 &&
                 in_field(clamp16(mx + fixed_sin(ang, r + 256)), clamp16(my + fixed_cos(ang, r + 256)))) {
                 const auto facing_off = static_cast<int8_t>(static_cast<uint8_t>(((m->facing - ang) & 255) - 128));
-                if (r <= 1024 || m->action != 0 || std::abs(facing_off) > 31) {
+                if (r <= 1024 || m->action != ACT_STAND || std::abs(facing_off) > 31) {
                     m->target_x = clamp16(mx + fixed_sin(ang, 2048));
                     m->target_y = clamp16(my + fixed_cos(ang, 2048));
                     post_man_message(m, ACT_MOVE_TO_POINT, nullptr, 0, m->target_x, m->target_y, 255);
@@ -667,7 +667,7 @@ void direct_fight()
             m->target_y = m->y;
             m->move_dx = m->move_dy = 0;
             m->path_dx = m->path_dy = 0;
-            m->action = 0;
+            m->action = ACT_STAND;
         }
     });
     if (!pair)
@@ -682,7 +682,7 @@ void direct_fight()
             return;
         }
         PlayerSlot* opponent = arguing == a ? b : a;
-        opponent->action = 0;
+        opponent->action = ACT_STAND;
         opponent->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
         if ((arguing->primary_position >> 16) > frames_of(arguing->primary_animation) - 2)
             end_fight(true);

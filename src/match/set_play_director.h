@@ -16,19 +16,19 @@ extern const FormationSpot line_up_spots[TEAM_SLOTS];
 void setup_play_situation();
 
 // The handlers of this module, by the states that use them.
-void direct_open_play();         // 1, 18
-void return_to_positions();      // 2
-void direct_fight();             // 3
-void full_time_walk_off();       // 15
-void gather_after_full_time();   // 16
-void gather_at_break();          // 17
-void line_up_for_quarter();      // 19
-void coin_toss_line_up();        // 20
-void captains_shake_hands();     // 22
-void captains_after_toss();      // 23
-void captains_to_positions();    // 24
-void pair_off_for_fight();       // 44
-void ball_up_after_whistle();    // 48
+void direct_open_play();         // PLAY_ON, GOAL_B
+void return_to_positions();      // QUARTER_START
+void direct_fight();             // FIGHT
+void full_time_walk_off();       // FULL_TIME
+void gather_after_full_time();   // FULL_TIME_EXIT
+void gather_at_break();          // BREAK_EXIT
+void line_up_for_quarter();      // PRE_MATCH
+void coin_toss_line_up();        // COIN_TOSS_WAIT
+void captains_shake_hands();     // CAPTAINS_MEET
+void captains_after_toss();      // COIN_TOSS
+void captains_to_positions();    // AFTER_TOSS
+void pair_off_for_fight();       // FIGHT_PENDING
+void ball_up_after_whistle();    // BALL_UP
 void open_play_entry();
 
 void holder_seek_space(PlayerSlot* man);

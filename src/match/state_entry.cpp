@@ -72,7 +72,7 @@ void key_men_start_delay()
             if (team.key_men[k] >= GROUND_MEN)
                 continue;
             PlayerSlot& man = team.slots[team.key_men[k]];
-            man.action = 9;
+            man.action = ACT_WATCH_BALL;
             man.start_delay = static_cast<int32_t>(game_random() & 63);
         }
 }

@@ -18,17 +18,17 @@ struct OptionPoint {
 };
 extern const OptionPoint bounce_option_lists[9][4];
 
-void place_men_for_centre_bounce(); // 4, 10
-void place_men_for_bounce_setup();  // 11
-void place_men_for_bounce_options(); // 52
-void contest_centre_bounce();       // 13
-void place_men_for_throw_in();      // 37, 38
-void hold_throw_in_setup();         // 39
-void contest_throw_in();            // 54
-void place_men_for_ball_up();       // 47
-void place_men_for_ball_up_setup(); // 57
-void contest_ball_up();             // 53
-void hold_all_men();                // 25, 40, 46
+void place_men_for_centre_bounce();  // GOAL, CENTRE_BOUNCE_SETUP
+void place_men_for_bounce_setup();   // CENTRE_BOUNCE_READY
+void place_men_for_bounce_options(); // BOUNCE_SIREN
+void contest_centre_bounce();        // BOUNCE_IN_AIR
+void place_men_for_throw_in();       // OUT_OF_BOUNDS, THROW_IN_SETUP
+void hold_throw_in_setup();          // THROW_IN_READY
+void contest_throw_in();             // THROW_IN_IN_AIR
+void place_men_for_ball_up();        // BALL_UP_SETUP
+void place_men_for_ball_up_setup();  // BALL_UP_READY
+void contest_ball_up();              // BALL_UP_IN_AIR
+void hold_all_men();                 // HOLD_25, HOLD_40, HOLD_46
 
 void propose_ruck_spot(PlayerSlot* man, int32_t x, int32_t y);
 void propose_ring_spot(PlayerSlot* man, int32_t radius, int32_t base_angle, int32_t offset, int32_t flag);

@@ -260,7 +260,7 @@ void draw_sw_ground_markers(uint8_t* screen)
         // Where he could reach the ball: wider for a leap at it.
         if (loose)
             if (const int32_t action = jump_catch_indicator(man))
-                ground_marker(screen, MARKER_TEXTURE_REACH, man->x, man->y, action == 71 ? 70 : 55);
+                ground_marker(screen, MARKER_TEXTURE_REACH, man->x, man->y, action == ACT_LEAP_ON_BACK ? 70 : 55);
     }
     const PlayerSlot* kicker = m.controlled_man_a;
     int32_t sx = 0, sy = 0;

@@ -18,6 +18,7 @@
 #include "match/kick_outs.h"
 #include "match/man_behaviours.h"
 #include "match/match_records.h"
+#include "match/officials.h"
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
 #include "players/team_ai.h"
@@ -139,16 +140,16 @@ void watch_ball(PlayerSlot* man)
     const auto w = static_cast<int16_t>(static_cast<int16_t>(man->wait_ticks) - 1);
     man->wait_ticks = static_cast<uint16_t>(w);
     man->wanted_facing = man->angle_to_ball;
-    if (w <= 0) man->action = 0;
+    if (w <= 0) man->action = ACT_STAND;
 }
 
-void kick_if_holder(PlayerSlot* man, uint16_t kind)
+void kick_if_holder(PlayerSlot* man, ManAction kind)
 {
     MatchGlobals& m = match_globals;
     if (!holds_ball(man)) return;
-    if (kind == 17 && m.previous_match_state != SET_KICK_FLIGHT && (game_random() & 1))
+    if (kind == ACT_SHOOT && m.previous_match_state != SET_KICK_FLIGHT && (game_random() & 1))
         presentation::set_pending_commentary(COMMENT_KICK, man->team_index, man->number, -1, -1, 20);
-    m.last_disposal_kind = kind == 17 ? 17 : 49;
+    m.last_disposal_kind = kind == ACT_SHOOT ? ACT_SHOOT : ACT_KICK;
     start_kick(man);
 }
 
@@ -164,7 +165,7 @@ void jump_over(PlayerSlot* man)
 {
     play_man_animation(man, ANIM_JUMP_OVER, 0, 1.0);
     man->man_flags |= MAN_BUSY | MAN_CONTEST_A;
-    man->action = 0;
+    man->action = ACT_STAND;
     const int32_t r = profile_word(man, 16) / 8 * 65536;
     set_man_step_fixed(man, fixed_sin(man->facing, r), fixed_cos(man->facing, r));
 }
@@ -213,61 +214,64 @@ void player_act(PlayerSlot* man)
     uint16_t action = man->action;
     if (man == m.injured_man) {
         action = man->leaving ? ACT_LEAVE_INJURED : ACT_INJURED;
-        man->action = 0;
+        man->action = ACT_STAND;
     }
     switch (action) {
-    case 0: act_stand(man); break;
-    case 1: act_fight(man); break;
-    case 2: act_support_carrier(man); break;
-    case 3: case 47: case 73: act_tackle(man); break;
-    case 4: act_go_for_ball(man); break;
-    case 5: case 80: run_and_claim_arrival(man); break;
-    case 6: case 7: case 20: case 27: case 30: case 32: case 36: case 48: case 55: case 56: run(man, 42); break;
-    case 8: run_straight_on(man); break;
-    case 9: watch_ball(man); break;
-    case 10: run(man, 512); break;
-    case 11:
+    case ACT_STAND: act_stand(man); break;
+    case ACT_SQUARE_UP: act_fight(man); break;
+    case ACT_CHASE_MAN: act_support_carrier(man); break;
+    case ACT_TACKLE: case ACT_BUMP: case ACT_TACKLE_SPOILING: act_tackle(man); break;
+    case ACT_GO_FOR_BALL: act_go_for_ball(man); break;
+    case ACT_GO_TO_LANDING: case ACT_RUCK: run_and_claim_arrival(man); break;
+    case ACT_RUN_TO_SPOT: case ACT_RUN_TO_SPOT_B: case ACT_MOVE_TO_POINT: case ACT_GO_TO_BREAK: case ACT_RUN_TO_SPOT_C:
+    case ACT_COME_BACK_ON: case ACT_RETURN_TO_POSITION: case ACT_TAKE_PLACE: case ACT_LEAD: case ACT_SHORT_OPTION:
+        run(man, 42);
+        break;
+    case ACT_RUN_STRAIGHT_ON: run_straight_on(man); break;
+    case ACT_WATCH_BALL: watch_ball(man); break;
+    case ACT_RUN_TO_POINT: run(man, 512); break;
+    case ACT_RUN_INTO_SPACE:
         // Run into space: the way the proposal chose, not the way he was going.
         man->move_heading = static_cast<uint16_t>(man->action_arg & 255);
         run_straight_on(man);
-        m.last_disposal_kind = 11;
+        m.last_disposal_kind = ACT_RUN_INTO_SPACE;
         break;
-    case 12: case 22:
-        m.last_disposal_kind = 22;
+    case ACT_HANDBALL_B: case ACT_HANDBALL:
+        m.last_disposal_kind = ACT_HANDBALL;
         start_handball(man);
         break;
-    case 14: act_drop_ball_for_kick(man); break;
-    case 15: act_run_unless_ball_held(man); break;
-    case 17: kick_if_holder(man, 17); break;
-    case 18: case 49: kick_if_holder(man, 49); break;
-    case 19: act_charge_down(man); break;
-    case 23: act_receive_handball(man); break;
-    case 24: run_to_waypoint(man, 42); break;
-    case 25: act_bounce_attempt(man); break;
-    case 26: play_injury(man); break;
-    case 28: case 77: run(man, 16); break;
-    case 37: act_fetch_ball_to_centre(man); break;
-    case 42: act_kick_from_mark(man); break;
-    case 43: act_set_shot(man); break;
-    case 45: jump_over(man); break;
-    case 46: act_follow_kicker(man); break;
-    case 50: start_bounce_ball(man); break;
-    case 51: act_walk_to_spot(man, 42); break;
-    case 52: act_escort_target(man); break;
-    case 53: run(man, 768); break;
-    case 72: act_leave_ground_injured(man); break;
-    case 75: act_carried_off(man); break;
-    case 76: act_shepherd_escort(man); break;
-    case 78:
+    case ACT_DROP_BALL_FOR_KICK: act_drop_ball_for_kick(man); break;
+    case ACT_RUN_UNLESS_BALL_HELD: act_run_unless_ball_held(man); break;
+    case ACT_SHOOT: kick_if_holder(man, ACT_SHOOT); break;
+    case ACT_KICK_TO_POINT: case ACT_KICK: kick_if_holder(man, ACT_KICK); break;
+    case ACT_SMOTHER: act_charge_down(man); break;
+    case ACT_RECEIVE_HANDBALL: act_receive_handball(man); break;
+    case ACT_RUN_TO_WAYPOINT: run_to_waypoint(man, 42); break;
+    case ACT_TURN_BACK: act_bounce_attempt(man); break;
+    case ACT_INJURED: play_injury(man); break;
+    case ACT_RUN_CLOSE: case ACT_STEP_TO_HANDSHAKE: run(man, 16); break;
+    case ACT_FETCH_BALL_TO_CENTRE: act_fetch_ball_to_centre(man); break;
+    case ACT_KICK_FROM_MARK: act_kick_from_mark(man); break;
+    case ACT_SET_SHOT: act_set_shot(man); break;
+    case ACT_JUMP_OVER: jump_over(man); break;
+    case ACT_FOLLOW_KICKER: act_follow_kicker(man); break;
+    case ACT_BOUNCE: start_bounce_ball(man); break;
+    case ACT_WALK_TO_SPOT: act_walk_to_spot(man, 42); break;
+    case ACT_ESCORT: act_escort_target(man); break;
+    case ACT_WALK_OFF: run(man, 768); break;
+    case ACT_LEAVE_INJURED: act_leave_ground_injured(man); break;
+    case ACT_CARRIED_OFF: act_carried_off(man); break;
+    case ACT_SHEPHERD: act_shepherd_escort(man); break;
+    case ACT_BACK_TO_LANDING:
         walk_to_point(man, 16);
         run_and_claim_arrival(man);
         break;
-    case 79: act_return_to_line(man); break;
-    case 81: act_quickstep_to_face(man); break;
-    case 86: act_rack_off(man); break;
-    case 87: act_meet_ball_flight(man); break;
+    case ACT_OPTION_SPOT: act_return_to_line(man); break;
+    case ACT_STAND_THE_MARK: act_quickstep_to_face(man); break;
+    case ACT_RACK_OFF: act_rack_off(man); break;
+    case ACT_MEET_BALL: act_meet_ball_flight(man); break;
     default:
-        if (action >= 57 && action <= 71) act_mark_contest(man);
+        if (action >= FIRST_LEAP_ACTION && action <= LAST_LEAP_ACTION) act_mark_contest(man);
         break;
     }
 }
@@ -280,26 +284,26 @@ void umpire_act(PlayerSlot* u)
         run_to_point(u, r);
     };
     switch (u->action) {
-    case 0:
+    case UMP_IDLE:
         // As a player's stand: still and without the ball he watches it.
         stand(u);
-        if (u->speed == 0 && !holds_ball(u) && u != m.ball_contact_man && u->official_job == 0)
+        if (u->speed == 0 && !holds_ball(u) && u != m.ball_contact_man && u->official_job == JOB_NONE)
             u->wanted_facing = u->angle_to_ball;
         break;
-    case 3: stand(u); break;
-    case 4: run_at(42, 25); break;
-    case 5: run_at(42, 55); break;
-    case 6: run_to_point(u, 16); break;
-    case 7: run_at(42, 100); break;
-    case 8: run_at(16, 100); break;
-    case 9: walk_to_point(u, 512); break;
-    case 13:
+    case UMP_STAND: stand(u); break;
+    case UMP_STROLL: run_at(42, 25); break;
+    case UMP_WALK: run_at(42, 55); break;
+    case UMP_WALK_NEAR: run_to_point(u, 16); break;
+    case UMP_CARRY: run_at(42, 100); break;
+    case UMP_WALK_FAR: run_at(16, 100); break;
+    case UMP_WALK_BACKWARDS: walk_to_point(u, 512); break;
+    case UMP_STRETCHER:
         if (u == m.lead_medic[1])
             follow_lead_medic();
         else
             run_to_point(u, 42);
         break;
-    case 2: case 10: case 12: case 18: case 21: run_to_point(u, 42); break;
+    case UMP_RUN: case UMP_RUN_B: case UMP_RUN_C: case UMP_RUN_D: case UMP_RUN_E: run_to_point(u, 42); break;
     default: break;
     }
 }
@@ -324,7 +328,7 @@ void act_go_for_ball(PlayerSlot* man)
 {
     MatchGlobals& m = match_globals;
     if (holds_ball(man) || man == m.ball_contact_man) {
-        man->action = 0;
+        man->action = ACT_STAND;
         if (man->primary_animation == ANIM_BACKSTEP) play_man_animation(man, ANIM_STAND, 0, 1.0);
         return;
     }
@@ -410,7 +414,7 @@ void act_receive_handball(PlayerSlot* man)
     man->man_flags2 &= static_cast<uint16_t>(~MAN2_TACKLED);
     man->arrived = 0;
     if ((ball_state.flags & 0x0C) || ball_held_value() || (ball_state.flight_flags & 0x2)) {
-        man->action = 0;
+        man->action = ACT_STAND;
         m.receiver = nullptr;
     }
 }
@@ -426,7 +430,7 @@ void act_follow_kicker(PlayerSlot* man)
     man->target_x = k->x;
     man->target_y = k->y;
     if (near_both(man, k->x, k->y, CLOSE)) {
-        man->action = 3;
+        man->action = ACT_TACKLE;
         man->target_man = k;
         man->arrived = 1;
         set_man_step_fixed(man, 0, 0);
@@ -481,33 +485,33 @@ void act_set_shot(PlayerSlot* man)
     case SET_KICK_START: case KICK_PENDING: set_match_state(SET_KICK_FLIGHT); break;
     default: break;
     }
-    man->action = 0;
+    man->action = ACT_STAND;
 }
 
 namespace {
 
 struct MarkRow {
-    uint8_t action;
+    ManAction action;
     int16_t animation; // -1: none
     bool at_ball;      // faces the ball; else his saved facing
     uint16_t air_word;
 };
-constexpr MarkRow mark_rows[15] = {
-    {57, ANIM_PART1_STANDING_JUMPCATCH_TO_CHEST, true, 8193},
-    {58, ANIM_PART1_RUNNING_JUMPCATCH_TO_CHEST, false, 8193},
-    {59, ANIM_PART1_STANDING_OUTSTRETCHED_JUMPCATCH, true, 16385},
-    {60, ANIM_PART1_RUNNING_OUTSTRETCHED_JUMPCATCH, false, 16385},
-    {61, -1, false, 1},
-    {62, ANIM_PART1_STANDING_JUMPSPOIL, true, 4097},
-    {63, ANIM_PART1_STANDING_JUMPSPOIL_FORWARDS, false, 4097},
-    {64, ANIM_PART1_STANDING_JUMPSPOIL_OVERHEAD, false, 4097},
-    {65, ANIM_PART1_STANDING_JUMPSPOIL_LEFT, false, 4097},
-    {66, ANIM_PART1_STANDING_JUMPSPOIL_RIGHT, false, 4097},
-    {67, ANIM_PART1_RUNNING_JUMPSPOIL_FORWARDS, false, 4097},
-    {68, ANIM_PART1_RUNNING_JUMPSPOIL_OVERHEAD, false, 4097},
-    {69, ANIM_PART1_RUNNING_JUMPSPOIL_LEFT, false, 4097},
-    {70, ANIM_PART1_RUNNING_JUMPSPOIL_RIGHT, false, 4097},
-    {71, ANIM_PART1_SPECCY_2B, false, 16385},
+constexpr MarkRow mark_rows[LAST_LEAP_ACTION - FIRST_LEAP_ACTION + 1] = {
+    {ACT_CHEST_MARK_STANDING, ANIM_PART1_STANDING_JUMPCATCH_TO_CHEST, true, 8193},
+    {ACT_CHEST_MARK_RUNNING, ANIM_PART1_RUNNING_JUMPCATCH_TO_CHEST, false, 8193},
+    {ACT_MARK_UP, ANIM_PART1_STANDING_OUTSTRETCHED_JUMPCATCH, true, 16385},
+    {ACT_REACH_MARK_RUNNING, ANIM_PART1_RUNNING_OUTSTRETCHED_JUMPCATCH, false, 16385},
+    {ACT_EMPTY_LEAP, -1, false, 1},
+    {ACT_SPOIL_STANDING, ANIM_PART1_STANDING_JUMPSPOIL, true, 4097},
+    {ACT_SPOIL_STANDING_FORWARDS, ANIM_PART1_STANDING_JUMPSPOIL_FORWARDS, false, 4097},
+    {ACT_SPOIL_STANDING_OVERHEAD, ANIM_PART1_STANDING_JUMPSPOIL_OVERHEAD, false, 4097},
+    {ACT_SPOIL_STANDING_LEFT, ANIM_PART1_STANDING_JUMPSPOIL_LEFT, false, 4097},
+    {ACT_SPOIL_STANDING_RIGHT, ANIM_PART1_STANDING_JUMPSPOIL_RIGHT, false, 4097},
+    {ACT_SPOIL_RUNNING_FORWARDS, ANIM_PART1_RUNNING_JUMPSPOIL_FORWARDS, false, 4097},
+    {ACT_SPOIL_RUNNING_OVERHEAD, ANIM_PART1_RUNNING_JUMPSPOIL_OVERHEAD, false, 4097},
+    {ACT_SPOIL_RUNNING_LEFT, ANIM_PART1_RUNNING_JUMPSPOIL_LEFT, false, 4097},
+    {ACT_SPOIL_RUNNING_RIGHT, ANIM_PART1_RUNNING_JUMPSPOIL_RIGHT, false, 4097},
+    {ACT_LEAP_ON_BACK, ANIM_PART1_SPECCY_2B, false, 16385},
 };
 
 void leap_onto_partner(PlayerSlot* man)
@@ -543,8 +547,8 @@ void act_mark_contest(PlayerSlot* man)
         set_man_animation(man, ANIM_FINISH_MARK_SPOIL, frame, 4.0);
         return;
     }
-    if (man->action < 57 || man->action > 71) return;
-    const MarkRow& row = mark_rows[man->action - 57];
+    if (man->action < FIRST_LEAP_ACTION || man->action > LAST_LEAP_ACTION) return;
+    const MarkRow& row = mark_rows[man->action - FIRST_LEAP_ACTION];
     if (man->turning) {
         man->facing = anim_facing_offset(man);
         man->turning = 0;
@@ -554,9 +558,9 @@ void act_mark_contest(PlayerSlot* man)
     } else {
         man->facing = static_cast<uint8_t>(man->action_arg);
     }
-    if (row.action == 71) leap_onto_partner(man);
+    if (row.action == ACT_LEAP_ON_BACK) leap_onto_partner(man);
     man->takeoff_flags = row.air_word;
-    man->action = 0;
+    man->action = ACT_STAND;
     // Bytes 2 and 0 of his group's record (the match's own first word) are
     // cleared as he goes up: no value is given for them, so cleared is taken.
     if (ContestGroup* g = man->contest_group) g->group_words[0] &= 0xFF00FF00u;
@@ -575,7 +579,7 @@ void act_walk_to_spot(PlayerSlot* man, int32_t r)
         play_man_animation(man, ANIM_STAND, 0, 1.0);
         man->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
         man->arrived = 1;
-        man->action = 0;
+        man->action = ACT_STAND;
         clear_man_motion(man);
     };
     if (within_r) {
@@ -643,7 +647,7 @@ void act_escort_target(PlayerSlot* man)
     const MatchGlobals& m = match_globals;
     PlayerSlot* t = man->target_man;
     if (!t) {
-        man->action = 0;
+        man->action = ACT_STAND;
         return;
     }
     man->arrive_radius = 42;
@@ -660,7 +664,7 @@ void act_escort_target(PlayerSlot* man)
     const int32_t r = man->arrived ? 85 : CLOSE;
     if (int_abs(man->move_dx) <= r && int_abs(man->move_dy) <= r) {
         arrive_at_target(man);
-        man->action = 0;
+        man->action = ACT_STAND;
         return;
     }
     man->arrived = 0;
@@ -679,7 +683,7 @@ void act_shepherd_escort(PlayerSlot* man)
             e = o;
     }
     if (!e || !t) {
-        man->action = 0;
+        man->action = ACT_STAND;
         return;
     }
     const int32_t de = vector_length(t->x - e->x, t->y - e->y);
@@ -745,7 +749,7 @@ void act_fetch_ball_to_centre(PlayerSlot* man)
         man->target_x = man->x;
         man->target_y = man->y;
         clear_man_motion(man);
-        man->action = 6;
+        man->action = ACT_RUN_TO_SPOT;
         return;
     }
     man->man_flags2 |= MAN2_AT_SPOT;
@@ -778,7 +782,7 @@ void act_leave_ground_injured(PlayerSlot* man)
         man->wanted_facing = 0;
         man->move_heading = 0;
         if (man->facing == 0) {
-            man->action = 0;
+            man->action = ACT_STAND;
             if (m.injured_man == man) {
                 m.injured_man = nullptr;
                 m.injury_kind = 255;
@@ -908,13 +912,13 @@ void act_kick_from_mark(PlayerSlot* man)
     take_mark_spot(man);
     start_kick(man);
     m.last_kicker = nullptr;
-    man->action = 0;
+    man->action = ACT_STAND;
 }
 
 void act_run_unless_ball_held(PlayerSlot* man)
 {
     if (match_globals.ball_holder)
-        man->action = 0;
+        man->action = ACT_STAND;
     else
         run(man, 42);
 }
@@ -931,13 +935,13 @@ void act_run_42(PlayerSlot* man) { run(man, 42); }
 void act_bounce_attempt(PlayerSlot* man)
 {
     if (!holds_ball(man)) {
-        man->action = 0;
+        man->action = ACT_STAND;
         return;
     }
     if (!(man->man_flags & 0x0780) && !(man->man_flags2 & MAN2_TACKLED)) {
         play_man_animation(man, ANIM_RUNNING_CHEST_CATCH, 0, 1.0);
         set_busy(man);
-        man->action = 0;
+        man->action = ACT_STAND;
     }
 }
 
@@ -948,7 +952,7 @@ void act_go_for_ball_if_loose(PlayerSlot* man)
     if ((ball_state.flags & 0x1) && !(ball_state.flags & 0xCC))
         act_go_for_ball(man);
     else
-        man->action = 0;
+        man->action = ACT_STAND;
 }
 
 void aim_at_ball_spot(PlayerSlot* man)
@@ -988,7 +992,7 @@ void act_handoff(PlayerSlot* man)
         play_man_animation(man, d <= 0 ? ANIM_HANDOFF_LEFT : ANIM_HANDOFF_RIGHT, 0, 1.0);
         man->man_flags |= MAN_HANDING_OFF | MAN_BUSY;
     }
-    man->action = 0;
+    man->action = ACT_STAND;
 }
 
 void act_charge_down(PlayerSlot* man)
@@ -1006,6 +1010,6 @@ void stop_injured_rolls()
         PlayerSlot* man = m.active_men[i];
         if (man->busy_flag || man->primary_animation != ANIM_INJURED_ROLL) continue;
         play_man_animation(man, ANIM_STAND, 0, 1.0);
-        man->action = 0;
+        man->action = ACT_STAND;
     }
 }

@@ -73,7 +73,7 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
         p->move_dx = p->move_dy = 0;
         p->velocity_x = p->velocity_y = 0;
         p->arrived = 1;
-        p->action = 1;
+        p->action = ACT_SQUARE_UP;
         p->secondary_animation = 0;
         p->primary_position = 0;
     }

@@ -96,7 +96,7 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim);
 // The action a set kick's taker ends his run-up in: a computer's kick-out
 // taker is given his when its plan is drawn, and is left to it once he is
 // in it.
-void set_ball_action(PlayerSlot* k, uint16_t kind);
+void set_ball_action(PlayerSlot* k, ManAction kind);
 // The rules hand the set kick's action to the kicker.
 void give_ball_action(ManAction kind, int32_t panel);
 int32_t within_distance(const PlayerSlot* a, const PlayerSlot* b, int32_t d);

@@ -193,7 +193,7 @@ void set_restart_target(PlayerSlot* man)
         man->target_y = 0;
         man->action_arg = KICK_INTO_SPACE;
     }
-    // The kick from the mark (action 42) aims at the mark spot: the restart
+    // The kick from the mark (ACT_KICK_FROM_MARK) aims at the mark spot: the restart
     // target is that spot, or the kick goes wherever he last stood still.
     if (s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_4 || s == KICK_OUT_KICKED_PLAN_5 ||
         s == KICK_OUT_KICKED_PLAN_6) {
@@ -201,7 +201,7 @@ void set_restart_target(PlayerSlot* man)
         man->mark_spot_y = man->target_y;
         man->mark_spot_heading = static_cast<int16_t>(vector_angle(man->target_x - man->x, man->target_y - man->y));
     }
-    man->action = man->set_action ? man->set_action : 42;
+    man->action = man->set_action ? man->set_action : uint16_t{ACT_KICK_FROM_MARK};
     if (man->contest_group)
         g.kick_chosen = 1;
     finish_mark_spoil(6.0);

@@ -325,7 +325,7 @@ void tackle_or_smother(PlayerSlot* man)
         return;
     if (d > 384 && lunge_at_opponent(man))
         return;
-    man->action = man->spoil_countdown > 0 ? 73 : ACT_TACKLE;
+    man->action = man->spoil_countdown > 0 ? ACT_TACKLE_SPOILING : ACT_TACKLE;
     man->target_man = target;
     const int32_t p = 304 - man->ball_distance * 254 / 1280;
     man->action_priority = static_cast<uint16_t>(p < 0 ? 0 : p);
@@ -400,26 +400,26 @@ void spoil_or_mark(PlayerSlot* man)
             return;
         set_up_mark_fields(man);
         if (man->speed == 0) {
-            man->action = 59;
+            man->action = ACT_MARK_UP;
         } else {
-            man->action = 60;
+            man->action = ACT_REACH_MARK_RUNNING;
             man->path_dx = static_cast<int16_t>(fixed_sin(man->facing, 8));
             man->path_dy = static_cast<int16_t>(fixed_cos(man->facing, 8));
         }
         if (!ball_is_loose_in_air())
             return;
         PlayerSlot* near = find_nearest_man(man);
-        auto attempt = [&](int32_t action, PlayerSlot* t) {
+        auto attempt = [&](ManAction action, PlayerSlot* t) {
             if (!test_ball_action(man, action, t, 1))
                 return false;
-            man->action = static_cast<uint16_t>(action);
+            man->action = action;
             return true;
         };
-        if (near && attempt(71, near))
+        if (near && attempt(ACT_LEAP_ON_BACK, near))
             return;
-        if (man->speed != 0 && (attempt(60, nullptr) || attempt(58, nullptr)))
+        if (man->speed != 0 && (attempt(ACT_REACH_MARK_RUNNING, nullptr) || attempt(ACT_CHEST_MARK_RUNNING, nullptr)))
             return;
-        if (man->speed < 13 && (attempt(59, nullptr) || attempt(57, nullptr)))
+        if (man->speed < 13 && (attempt(ACT_MARK_UP, nullptr) || attempt(ACT_CHEST_MARK_STANDING, nullptr)))
             return;
         return;
     }
@@ -439,7 +439,7 @@ void punch_ball_on(PlayerSlot* man)
     if (!nearest_to_landing_in_group(man))
         return;
     set_up_mark_fields(man);
-    man->action = man->speed < 14 ? 63 : 67;
+    man->action = man->speed < 14 ? ACT_SPOIL_STANDING_FORWARDS : ACT_SPOIL_RUNNING_FORWARDS;
     if (!test_ball_action(man, man->action, man->target_man, 1)) {
         const uint8_t a = static_cast<uint8_t>(man->facing + static_cast<int32_t>(game_random() & 31) - 16);
         const int32_t r = (static_cast<int32_t>(game_random() & 7) + 3) << 8;
@@ -472,7 +472,7 @@ void jump_spoil_step(PlayerSlot* man)
             continue;
         if (std::abs(angle_diff(angle_between(man, m->x, m->y), man->spoil_direction)) > 32)
             continue;
-        const int64_t speed = m->action == 48 ? static_cast<int64_t>(m->top_speed) * 0x5A0000 / 100
+        const int64_t speed = m->action == ACT_TAKE_PLACE ? static_cast<int64_t>(m->top_speed) * 0x5A0000 / 100
                                               : static_cast<int64_t>(m->speed) << 16;
         const int64_t px = (static_cast<int64_t>(m->x) << 16) + fixed_sin(m->facing, 1024) * speed / 1024 * man->spoil_ticks;
         const int64_t py = (static_cast<int64_t>(m->y) << 16) + fixed_cos(m->facing, 1024) * speed / 1024 * man->spoil_ticks;

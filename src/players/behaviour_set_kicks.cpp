@@ -119,7 +119,7 @@ void take_set_kick(PlayerSlot* man, int32_t kind)
             finish_mark_spoil(6.0);
         }
     } else {
-        // The kick-out's kick from the goal square (action 42) takes its line
+        // The kick-out's kick from the goal square (ACT_KICK_FROM_MARK) takes its line
         // from his mark spot: the meter's kick point is put there, so that
         // the kick goes where he aimed it, as far as his strength sends it.
         man->mark_spot_x = man->target_x;
@@ -191,7 +191,7 @@ void play_on_check(PlayerSlot* man)
         finish_mark_spoil(6.0);
 }
 
-void set_ball_action(PlayerSlot* k, uint16_t kind)
+void set_ball_action(PlayerSlot* k, ManAction kind)
 {
     k->set_action = kind;
     k->run_up_action = kind;

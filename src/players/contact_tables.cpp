@@ -99,7 +99,7 @@ void fill_row(ContactRow& r, uint32_t a, int32_t byte, int32_t mirrored, int32_t
 int64_t fixed_of(int16_t whole, uint16_t frac) { return static_cast<int64_t>(whole) * 65536 + frac; }
 
 struct JumpAction {
-    int32_t action;
+    ManAction action;
     uint32_t contact; // animation whose joint meets the ball
     int32_t joint, frame;
     uint32_t first;   // run-up
@@ -107,20 +107,27 @@ struct JumpAction {
     int32_t reach;
 };
 const JumpAction kJumps[] = {
-    {57, 229, JOINT_BALL, 0, 227, 1.55, 9},  {58, 233, JOINT_BALL, 0, 231, 3.1, 12},
-    {59, 221, JOINT_BALL, 0, 219, 1.55, 12}, {60, 225, JOINT_BALL, 0, 223, 3.1, 12},
-    {62, 243, 11, 5, 242, 1.55, 18},         {63, 344, 14, 5, 343, 1.55, 18},
-    {64, 347, 14, 5, 346, 1.55, 18},         {65, 350, 14, 5, 350, 1.55, 18},
-    {66, 353, 14, 5, 353, 1.55, 18},         {67, 332, 11, 4, 331, 3.1, 18},
-    {68, 335, 14, 4, 334, 3.1, 18},          {69, 338, 11, 4, 337, 3.1, 18},
-    {70, 341, 11, 4, 340, 3.1, 18},          {71, 262, JOINT_BALL, 0, 260, 3.1, 15},
+    {ACT_CHEST_MARK_STANDING, 229, JOINT_BALL, 0, 227, 1.55, 9},
+    {ACT_CHEST_MARK_RUNNING, 233, JOINT_BALL, 0, 231, 3.1, 12},
+    {ACT_MARK_UP, 221, JOINT_BALL, 0, 219, 1.55, 12},
+    {ACT_REACH_MARK_RUNNING, 225, JOINT_BALL, 0, 223, 3.1, 12},
+    {ACT_SPOIL_STANDING, 243, 11, 5, 242, 1.55, 18},
+    {ACT_SPOIL_STANDING_FORWARDS, 344, 14, 5, 343, 1.55, 18},
+    {ACT_SPOIL_STANDING_OVERHEAD, 347, 14, 5, 346, 1.55, 18},
+    {ACT_SPOIL_STANDING_LEFT, 350, 14, 5, 350, 1.55, 18},
+    {ACT_SPOIL_STANDING_RIGHT, 353, 14, 5, 353, 1.55, 18},
+    {ACT_SPOIL_RUNNING_FORWARDS, 332, 11, 4, 331, 3.1, 18},
+    {ACT_SPOIL_RUNNING_OVERHEAD, 335, 14, 4, 334, 3.1, 18},
+    {ACT_SPOIL_RUNNING_LEFT, 338, 11, 4, 337, 3.1, 18},
+    {ACT_SPOIL_RUNNING_RIGHT, 341, 11, 4, 340, 3.1, 18},
+    {ACT_LEAP_ON_BACK, 262, JOINT_BALL, 0, 260, 3.1, 15},
 };
 
 const JumpAction* jump_action(int32_t action)
 {
     for (const JumpAction& j : kJumps)
         if (j.action == action) return &j;
-    return nullptr; // 61 has no row: a failure
+    return nullptr; // ACT_EMPTY_LEAP has no row: a failure
 }
 
 // The ball's predicted position at tick i, whole units {x, height, y}.
@@ -348,7 +355,7 @@ void spoil_ball(PlayerSlot* man)
         at->effort = 100;
         update_motion_limits(at);
         at->man_flags |= 0x0880;
-        at->action = 23;
+        at->action = ACT_RECEIVE_HANDBALL;
     }
     b.gravity = GRAVITY;
     b.heading = static_cast<uint16_t>(vector_angle(b.vx, b.vy));

@@ -39,7 +39,7 @@ void get_animation_displacement(int32_t out[3], uint32_t animation, int32_t fram
 int32_t find_sorted_index(int32_t h);
 int32_t find_sorted_index_b(int32_t h);
 
-// Can the man meet the ball with jump action 57..71; with commit, his plan.
+// Can the man meet the ball with a leap (FIRST_LEAP_ACTION .. LAST_LEAP_ACTION); with commit, his plan.
 int32_t test_ball_action(PlayerSlot* man, int32_t action, PlayerSlot* target, int32_t commit);
 // The ball sent toward the spoiler's plan target.
 void spoil_ball(PlayerSlot* man);

@@ -145,7 +145,7 @@ void act_fight(PlayerSlot* a)
     // With the fight over he leaves it: a fighter kept on his fight action
     // stood where the fight had left him, and the restart waited on him.
     if (!p0 || !p1 || p0->fight_opponent != p1 || p1->fight_opponent != p0 || !a->fight_opponent) {
-        a->action = 0;
+        a->action = ACT_STAND;
         return;
     }
     PlayerSlot* o = a->fight_opponent;
@@ -154,7 +154,7 @@ void act_fight(PlayerSlot* a)
         if (a->queued_blow) {
             play(a, a->queued_blow, a->queued_blow == ANIM_LOW_KICK ? 8 : 0, true);
             a->man_flags2 &= static_cast<uint16_t>(~MAN2_AT_SPOT);
-            a->action = 0;
+            a->action = ACT_STAND;
             a->queued_blow = 0;
             clear_man_motion(a);
         } else if (is_standing_anim(a)) {
@@ -264,7 +264,7 @@ void act_rack_off(PlayerSlot* a)
     MatchGlobals& m = match_globals;
     PlayerSlot* o = a->fight_opponent;
     if (!o || (o->fight_opponent && o->fight_opponent != a)) {
-        a->action = 0;
+        a->action = ACT_STAND;
         end_fight_for(a);
         return;
     }
@@ -324,7 +324,7 @@ void act_rack_off(PlayerSlot* a)
             a->team->pairings[a->number][o->number] = static_cast<uint8_t>(a->team->pairings[a->number][o->number] / 2);
         const int32_t frames_left = animation_length(ANIM_ARGUE_HUH) / 50000 - (o->primary_position >> 16);
         if (o->primary_animation == ANIM_ARGUE_HUH && frames_left <= 8) {
-            a->action = o->action = 0;
+            a->action = o->action = ACT_STAND;
             a->fight_opponent = o->fight_opponent = nullptr;
             if (m.rack_off_count > 0) --m.rack_off_count;
             m.restart_countdown = 0;

@@ -16,6 +16,7 @@
 #include "match/kick_outs.h"
 #include "match/man_behaviours.h"
 #include "match/match_records.h"
+#include "match/officials.h"
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
 #include "players/fights.h"
@@ -299,7 +300,7 @@ void anim_event_chest_catch(PlayerSlot* man)
     hands[0] += man->x, hands[1] += man->z, hands[2] += man->y;
     const int32_t dx = whole(ball_state.x) - hands[0], dy = whole(ball_state.y) - hands[2];
     if (vector_length(dx, dy) <= 64 && std::abs(whole(ball_state.z) - hands[1]) <= 64) {
-        man->action = 0;
+        man->action = ACT_STAND;
         give_ball_to(man);
     }
 }
@@ -327,12 +328,12 @@ uint32_t jump_contact_animation(int32_t action, int32_t* joint, int32_t* frame)
 {
     *joint = JOINT_BALL, *frame = 0;
     switch (action) {
-    case 57: return 229;
-    case 58: return 233;
-    case 59: return 221;
-    case 60: return 225;
-    case 62: *joint = JOINT_LEFT_HAND, *frame = 5; return 243;
-    case 71: return 262;
+    case ACT_CHEST_MARK_STANDING: return 229;
+    case ACT_CHEST_MARK_RUNNING: return 233;
+    case ACT_MARK_UP: return 221;
+    case ACT_REACH_MARK_RUNNING: return 225;
+    case ACT_SPOIL_STANDING: *joint = JOINT_LEFT_HAND, *frame = 5; return 243;
+    case ACT_LEAP_ON_BACK: return 262;
     default: return 0;
     }
 }
@@ -387,7 +388,7 @@ void anim_event_take_off(PlayerSlot* man)
                 const int32_t vy = static_cast<int32_t>((by - (static_cast<int64_t>(man->y + c[2]) << 16)) / t);
                 if (std::abs(vx - v[0]) < 12 * 65536 && std::abs(vy - v[1]) < 12 * 65536) v[0] = vx, v[1] = vy;
             }
-            if (man->plan_action == 71) {
+            if (man->plan_action == ACT_LEAP_ON_BACK) {
                 PlayerSlot* leapt = man->plan_target_man;
                 const bool steady = leapt && !(leapt->man_flags & 0x0100) &&
                                     vector_length(leapt->x - man->x, leapt->y - man->y) <= 256 &&
@@ -461,7 +462,7 @@ void anim_event_injury(PlayerSlot* man)
 {
     MatchGlobals& g = match_globals;
     give_ball_to(nullptr);
-    man->action = 26;
+    man->action = ACT_INJURED;
     bool key = false;
     if (TeamRecord* t = man->team) {
         for (uint8_t k : t->key_men) key = key || k == man->number;
@@ -536,8 +537,8 @@ void anim_event_umpire_signal_done(PlayerSlot* man)
     anim_event_speed_from_root(man);
     if (is_umpire(man)) {
         man->arrived = 1;
-        man->action = 0;
-        man->official_job = 0;
+        man->action = UMP_IDLE;
+        man->official_job = JOB_NONE;
         man->job_step = 0;
     }
 }
@@ -646,10 +647,10 @@ void anim_event_bounce_follow(PlayerSlot* man)
 {
     anim_event_speed_from_root(man);
     const int32_t code = match_globals.bounce_follow_code;
-    if (code == 22 || code == 49) {
+    if (code == ACT_HANDBALL || code == ACT_KICK) {
         // The disposal pressed while he bounced goes ahead now, chosen as
         // the button would have chosen it (event 1 has cleared his busy bit).
-        if (code == 49)
+        if (code == ACT_KICK)
             kick_or_pass(man);
         else
             handball_to_man(man);

@@ -123,7 +123,7 @@ void start_kick(PlayerSlot* a)
     // Measured for every kick: the animation choice needs it too.
     const int32_t distance = vector_length(a->target_x - a->x, a->target_y - a->y);
     int32_t anim;
-    if (a->action == 43) {
+    if (a->action == ACT_SET_SHOT) {
         const bool played_on =
             m.match_state == MARK_KICK_PENDING &&
             int_abs(angle_diff(vector_angle(m.ball_spot_x - a->x, m.ball_spot_y - a->y),
@@ -135,7 +135,7 @@ void start_kick(PlayerSlot* a)
             PlayerSlot* b = m.controlled_man_b;
             if (b && b->secondary_animation) {
                 set_man_animation(b, ANIM_FINISH_MARK_SPOIL, 0, 6.0);
-                b->action = 0;
+                b->action = ACT_STAND;
             }
         } else {
             m.set_shot = 1;
@@ -164,7 +164,7 @@ void start_kick(PlayerSlot* a)
     }
     play_man_animation(a, anim, 0, 1.0);
     a->man_flags |= MAN_BUSY | MAN_KICKING;
-    a->action = 0;
+    a->action = ACT_STAND;
 }
 
 namespace {
@@ -259,7 +259,7 @@ void start_handball(PlayerSlot* a)
 {
     MatchGlobals& m = match_globals;
     if (a->man_flags & 0x0604) {
-        a->action = 0;
+        a->action = ACT_STAND;
         return;
     }
     remember_disposal(a);
@@ -287,7 +287,7 @@ void start_handball(PlayerSlot* a)
     }
 
     a->man_flags &= static_cast<uint16_t>(~0x1000);
-    a->action = 0;
+    a->action = ACT_STAND;
     const int32_t base = holds_ball(a) ? ANIM_STAND_WITHBALL : ANIM_STAND;
     if (is_walking_backwards(a))
         play_man_animation(a, ANIM_STAND, 0, 1.0);
@@ -414,7 +414,7 @@ void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kin
         t->man_flags &= static_cast<uint16_t>(~MAN_OUT_OF_PLAY);
         t->path_speed = 0;
         set_man_speed_fixed(t, 0);
-        t->action = 0;
+        t->action = ACT_STAND;
         if (held) t->man_flags2 |= MAN2_HELD_TACKLED;
         if (a->team) ++a->team->tackles;
         count_man(a, MAN_STAT_TACKLES);
@@ -456,7 +456,7 @@ void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kin
         t->turning = 0;
     }
     set_busy(a);
-    a->action = 0;
+    a->action = ACT_STAND;
     t->man_flags &= static_cast<uint16_t>(~MAN_OUT_OF_PLAY);
     if (game_random() & 8)
         presentation::play_effect(static_cast<MatchEffectId>(EFFECT_TACKLE1 + (game_random() & 7)), 0, 105);

@@ -315,7 +315,8 @@ void update_man_locomotion(PlayerSlot* man)
     const bool had_contest_bit = (man->man_flags & MAN_IN_BOTH_GRIDS) != 0;
     update_stamina(man);
     turning_step(man);
-    if (man->turning || man->action == 9) return;
+    // The same number holds a man watching the ball and an umpire walking backwards.
+    if (man->turning || man->action == ACT_WATCH_BALL) return;
     if (!had_contest_bit) {
         update_man_speed(man);
         if (match_globals.pending_cut_state != -1 && !match_globals.closing_transition_running) close_in_during_cut(man);

@@ -117,7 +117,10 @@ bool is_jumpspoil_contact(const PlayerSlot* man)
     return (man->man_flags & MAN_CONTEST_A) && is_jumpspoil_part(man->primary_animation);
 }
 
-bool is_action_57_71(const PlayerSlot* man) { return man->action >= 57 && man->action <= 71; }
+bool is_action_57_71(const PlayerSlot* man)
+{
+    return man->action >= FIRST_LEAP_ACTION && man->action <= LAST_LEAP_ACTION;
+}
 
 int32_t strike_frame(int32_t animation)
 {

@@ -13,6 +13,7 @@
 #include "match/ball_contacts.h"
 #include "match/match_flow.h"
 #include "match/match_setup.h"
+#include "match/officials.h"
 
 #include <algorithm>
 #include <bit>
@@ -152,7 +153,7 @@ void stop_at_target(PlayerSlot* man)
 
 void end_run_action(PlayerSlot* man)
 {
-    if (man->action != ACT_LEAD && man->action != ACT_SHORT_OPTION) man->action = 0;
+    if (man->action != ACT_LEAD && man->action != ACT_SHORT_OPTION) man->action = ACT_STAND;
 }
 
 // A blocked man standing close to his target waits for the man who ran
@@ -169,7 +170,7 @@ void arrive_at_target(PlayerSlot* man)
     stop_at_target(man);
     if (holds_ball(man))
         man->wanted_facing = man->side == 1 ? 192 : 64;
-    else if (man != match_globals.ball_contact_man && man->official_job == 0)
+    else if (man != match_globals.ball_contact_man && man->official_job == JOB_NONE)
         man->wanted_facing = man->angle_to_ball;
 }
 
@@ -231,7 +232,9 @@ int32_t cap_by_ball_distance(PlayerSlot* man, int32_t p)
     if (!is_umpire(man)) {
         if (man->melee) return p;
         const uint8_t mode = man->team ? man->team->team_mode : 0;
-        if (mode != 4 && mode != 7 && mode != 8 && mode != 11 && (man->action == 2 || man->action == 4)) return p;
+        if (mode != 4 && mode != 7 && mode != 8 && mode != 11 &&
+            (man->action == ACT_CHASE_MAN || man->action == ACT_GO_FOR_BALL))
+            return p;
     }
     const int32_t d = man->target_distance;
     if (d >= FULL_EFFORT_DISTANCE) return p;
@@ -419,11 +422,11 @@ int32_t effort_by_action(PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
     const uint16_t a = man->action;
-    if (a < 2 || a > 87) return 90;
+    if (a < ACT_CHASE_MAN || a > ACT_MEET_BALL) return 90;
     switch (a) {
-    case 2:
-    case 4:
-    case 5: {
+    case ACT_CHASE_MAN:
+    case ACT_GO_FOR_BALL:
+    case ACT_GO_TO_LANDING: {
         const uint8_t mode = man->team ? man->team->team_mode : 0;
         const bool computer = man->team && man->team->human_count == 0;
         if ((mode == 0 || mode == 6 || mode == 12 || mode == 13) && computer && man->speed_burst == 0 &&
@@ -431,12 +434,12 @@ int32_t effort_by_action(PlayerSlot* man)
             man->speed_burst = static_cast<uint16_t>(skill_value(man, 50 + static_cast<int32_t>(game_random() & 31), 12));
         return 90;
     }
-    case 6:
-    case 7:
+    case ACT_RUN_TO_SPOT:
+    case ACT_RUN_TO_SPOT_B:
         if (m.match_state == PLAY_ON) return 80;
         if (kick_out_kicked_state(m.match_state)) return m.ball_holder ? 100 : 80;
         return 100;
-    case 48: {
+    case ACT_TAKE_PLACE: {
         const TeamRecord* team = man->team;
         const uint8_t mode = team ? team->set_play_mode : 0;
         if (mode == 1) {
@@ -452,7 +455,7 @@ int32_t effort_by_action(PlayerSlot* man)
         }
         return 70;
     }
-    case 53:
+    case ACT_WALK_OFF:
         return 25;
     case ACT_RUCK: {
         const int32_t k = find_sorted_index_b(1536);
@@ -535,7 +538,7 @@ void update_man_speed(PlayerSlot* man)
                     landed = true;
                     man->man_flags2 &= static_cast<uint16_t>(~0x7001);
                     man->man_flags &= static_cast<uint16_t>(~MAN_CONTEST_A);
-                    man->action = 0;
+                    man->action = ACT_STAND;
                     man->target_x = man->x;
                     man->target_y = man->y;
                     man->z = 0;

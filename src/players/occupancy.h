@@ -71,13 +71,15 @@ enum QuotaEntry {
 constexpr int quota_of_action(int action)
 {
     switch (action) {
-    case 4: return QUOTA_GO_FOR_BALL;
-    case 19: return QUOTA_SMOTHER;
-    case 46: case 47: return QUOTA_LEAD_BUMP; // and only while a man shepherds
-    case 55: return QUOTA_LEADS;
-    case 56: return QUOTA_SHORT_OPTIONS;
-    case 57: case 58: case 59: case 60: case 61: case 62:
-    case 67: case 68: case 69: case 70: case 71: return QUOTA_CONTACT;
+    case ACT_GO_FOR_BALL: return QUOTA_GO_FOR_BALL;
+    case ACT_SMOTHER: return QUOTA_SMOTHER;
+    case ACT_FOLLOW_KICKER: case ACT_BUMP: return QUOTA_LEAD_BUMP; // and only while a man shepherds
+    case ACT_LEAD: return QUOTA_LEADS;
+    case ACT_SHORT_OPTION: return QUOTA_SHORT_OPTIONS;
+    case ACT_CHEST_MARK_STANDING: case ACT_CHEST_MARK_RUNNING: case ACT_MARK_UP: case ACT_REACH_MARK_RUNNING:
+    case ACT_EMPTY_LEAP: case ACT_SPOIL_STANDING: case ACT_SPOIL_RUNNING_FORWARDS: case ACT_SPOIL_RUNNING_OVERHEAD:
+    case ACT_SPOIL_RUNNING_LEFT: case ACT_SPOIL_RUNNING_RIGHT: case ACT_LEAP_ON_BACK:
+        return QUOTA_CONTACT;
     default: return -1;
     }
 }

@@ -143,7 +143,7 @@ int32_t group_direction(int32_t code, int32_t* dx, int32_t* dy)
 
 int32_t is_kicking_now(const PlayerSlot* man)
 {
-    if (man->action == 49 || G().bounce_follow_code == 49)
+    if (man->action == ACT_KICK || G().bounce_follow_code == ACT_KICK)
         return 1;
     return in_list(static_cast<int32_t>(man->primary_animation), {ANIM_STATIC_KICK, ANIM_RUNNING_KICK, ANIM_OVERHEAD_KICK, ANIM_RUNNING_KICK_LEFT, ANIM_RUNNING_KICK_RIGHT});
 }
@@ -231,7 +231,7 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
     if (is_kicking_now(man) && group && !(group->buttons & 1))
         man->kick_lock = 0;
     const int32_t state = g.match_state;
-    if (!holder_in_group && !kicker_in_group && man->action != 23 && group_b_code(group) == 1) {
+    if (!holder_in_group && !kicker_in_group && man->action != ACT_RECEIVE_HANDBALL && group_b_code(group) == 1) {
         if (!state_in(state, {FIGHT, CENTRE_BOUNCE_READY, COIN_TOSS_WAIT, THROW_IN_READY, BOUNCE_SIREN, BALL_UP_READY})) {
             resolve_contest(man);
             const bool waits = state_in(state, {PRE_MATCH, CAPTAINS_MEET, COIN_TOSS, AFTER_TOSS}) ||
@@ -262,7 +262,7 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
     switch (row) {
     case 0:
         if (!g.ball_holder) {
-            row = man->action == 23 ? 8 : 3;
+            row = man->action == ACT_RECEIVE_HANDBALL ? 8 : 3;
         } else if (holder_in_group) {
             if (g.kick_gauge_running && man == g.last_kicker) {
                 if (g.kick_gauge == 100.0f) {
@@ -397,11 +397,11 @@ void pick_man_proposal(PlayerSlot* man)
         man->action_arg = p.argument;
         man->target_x = p.x;
         man->target_y = p.y;
-        man->action = 0;
+        man->action = ACT_STAND;
         return;
     }
     if (best < 0) {
-        man->action = 0;
+        man->action = ACT_STAND;
         return;
     }
     const ActionProposal& p = man->proposals[best];
@@ -415,7 +415,7 @@ void pick_man_proposal(PlayerSlot* man)
 void react_to_controlled_player(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    if ((man->action >= 57 && man->action <= 71) || (man->man_flags & 0x0100) || (man->man_flags & MAN_BUSY))
+    if (is_action_57_71(man) || (man->man_flags & 0x0100) || (man->man_flags & MAN_BUSY))
         return;
     if (!check_ball_touch(man)) {
         man->man_flags &= static_cast<uint16_t>(~FLAG_IN_CONTEST);

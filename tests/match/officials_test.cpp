@@ -395,16 +395,17 @@ TEST_F(Officials, SignalsHoldTheUmpire)
     EXPECT_EQ(f.signal_countdown, 0);
     // A busy umpire walks only when forced, and then once a state.
     match_globals.match_state = MARK;
-    EXPECT_EQ(official_walk_to(&f, 0, 2, 0, 5000, 0, 64), 0);
+    EXPECT_EQ(official_walk_to(&f, 0, UMP_RUN, 0, 5000, 0, 64), 0);
     EXPECT_EQ(f.target_x, f.x);
-    EXPECT_EQ(official_walk_to(&f, 0x800, 2, 0, 5000, 0, 64), 0);
+    EXPECT_EQ(official_walk_to(&f, 0x800, UMP_RUN, 0, 5000, 0, 64), 0);
     EXPECT_EQ(f.target_x, 5000);
     f.man_flags |= MAN_BUSY;
     f.target_x = 0;
-    official_walk_to(&f, 0x800, 2, 0, 5000, 0, 64);
+    official_walk_to(&f, 0x800, UMP_RUN, 0, 5000, 0, 64);
     EXPECT_EQ(f.target_x, 0);
     f.man_flags = 0;
-    EXPECT_EQ(official_walk_to(&f, 0, 2, 0, static_cast<int16_t>(f.x + 43), static_cast<int16_t>(f.y - 43), 64), 1);
+    EXPECT_EQ(official_walk_to(&f, 0, UMP_RUN, 0, static_cast<int16_t>(f.x + 43), static_cast<int16_t>(f.y - 43), 64),
+              1);
     EXPECT_EQ(f.arrived, 1u); // already there
 }
 

@@ -61,7 +61,7 @@ void savearea(Box& b)
                     s.base + s.rowtable[row] + s.columntable[x0], static_cast<size_t>(bytes));
 }
 
-// Steps 1 to 3 of every box: the work window, the saved area and the black
+// Opening a box: the work window, the screen under it saved and a black
 // fill; false when no work window could be had.
 bool openbox(Box& b)
 {
