@@ -1,8 +1,10 @@
 // Whole matches headless on the kit's data, with nothing helping the men:
 // they run, bump and stop by themselves.
 #include "match/headless_match.h"
+#include "players/anim_names.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -66,6 +68,45 @@ TEST_F(WholeMatch, EveryStartReachesTheCaptainsMeeting)
         EXPECT_TRUE(play_until(CAPTAINS_MEET, 8000))
             << "variant " << int(c.variant) << ", clubs " << int(c.home) << " and " << int(c.away)
             << ": still in state " << int(match_globals.match_state);
+    }
+}
+
+// The captains walk out of their lines to the centre and shake hands there,
+// wherever their club's selection stands them in the line-up. The demo's
+// clubs name man 7 (the back row) and no vice-captain on the ground: he met
+// two team-mates standing shoulder to shoulder in front of him, stopped there
+// as if arrived, and as the other captain did the same in his mirrored line,
+// the two shook hands from their lines and the toss was tossed between
+// empty grass.
+TEST_F(WholeMatch, TheCaptainsMeetInTheCentreFromAnyPlaceInTheLineUp)
+{
+    struct Case {
+        uint8_t variant;
+        uint8_t captain; // both teams' captain
+        int vice;        // both teams' vice-captain, -1 none on the ground
+    } cases[] = {
+        {0, 7, -1}, {1, 7, -1}, {2, 7, -1}, {0, 9, 16}, {0, 5, -1}, {0, 14, 1}, {0, 21, -1}, {0, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "variant " << int(c.variant) << ", captain " << int(c.captain) << ", vice "
+                                        << c.vice);
+        MatchRunSettings s;
+        s.kick_off_variant = c.variant;
+        start(s);
+        for (TeamRecord& t : team_records) {
+            t.captain = &t.slots[c.captain];
+            t.vice_captain = c.vice < 0 ? nullptr : &t.slots[c.vice];
+        }
+        ASSERT_TRUE(play_until(CAPTAINS_MEET, 8000));
+        const PlayerSlot& a = *team_records[0].captain;
+        const PlayerSlot& b = *team_records[1].captain;
+        for (int i = 0; i < 3000 && a.primary_animation != ANIM_HANDSHAKE && match_globals.match_state == CAPTAINS_MEET;
+             ++i)
+            headless_match_tick();
+        ASSERT_EQ(a.primary_animation, ANIM_HANDSHAKE) << "still in state " << int(match_globals.match_state);
+        for (const PlayerSlot* man : {&a, &b})
+            EXPECT_LT(std::hypot(man->x, man->y), 600.0) << "captain at " << man->x << ", " << man->y;
+        EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y), 600.0) << "hand in hand";
     }
 }
 
