@@ -5,6 +5,7 @@
 #include "display/match_scene.h"
 #include "display/match_sound.h"
 #include "display/replay.h"
+#include "frontend/database_files.h"
 #include "frontend/pages.h"
 #include "gl3d/menu_objects.h"
 #include "model/anim_table.h"
@@ -16,6 +17,7 @@
 #include "host/instance.h"
 #include "host/paths.h"
 #include "host/process.h"
+#include "host/settings_store.h"
 #include "host/window.h"
 #include "match/game_maths.h"
 #include "match/game_tick.h"
@@ -33,6 +35,7 @@
 #include "platform/memory.h"
 #include "screen/screen_flip.h"
 #include "platform/mouse.h"
+#include "gl3d/d3d.h"
 #include "gl3d/display_device.h"
 #include "gl3d/gl.h"
 #include "gl3d/hw_camera.h"
@@ -44,6 +47,7 @@
 #include "matchscreen/sw_match_frame.h"
 #include "swrender/sw_resources.h"
 #include "screen/screen.h"
+#include "platform/settings.h"
 #include "platform/settings_targets.h"
 #include "platform/sound.h"
 #include "platform/tick_timer.h"
@@ -53,6 +57,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 uint8_t cursor_shown = 1;
 
@@ -301,6 +306,23 @@ void reset_startup_flags()
     app_suspended = 0;
 }
 
+int remove_unfinished_saves()
+{
+    // The files the game saves in the user folder, each through a temporary
+    // file beside it. Anything else there, or below it, is the user's own.
+    const std::vector<std::string> own_saves = {
+        SETTINGS_STORE_FILE, SETTINGS_STORE_BAD_FILE, SETTINGS_FILE, DEVCONFIG_FILE,
+        DELTA_DB_FILE,       NAME_DB_FILE,            SLIDE_DB_FILE,
+    };
+    // Under the lock no other copy writes here: such a temporary file is
+    // one a killed run never finished.
+    const int removed = host_remove_stale_saves(host_user_dir(), own_saves);
+    if (removed > 0)
+        std::fprintf(stderr, "Removed %d unfinished save%s that an earlier run left in %s.\n", removed,
+                     removed == 1 ? "" : "s", host_user_dir().c_str());
+    return removed;
+}
+
 int win_main(int argc, char** argv)
 {
     // Moved away from its data, the game would end on the first file it
@@ -321,11 +343,7 @@ int win_main(int argc, char** argv)
         host_message_box(window_title, (std::string(no_lock_message) + why + "\n").c_str(), HOST_MB_OK, true);
         host_exit(1);
     }
-    // Under the lock no other copy writes here: a save's temporary file left
-    // in the user folder is one a killed run never finished.
-    if (const int removed = host_remove_stale_saves(host_user_dir()); removed > 0)
-        std::fprintf(stderr, "Removed %d unfinished save%s that an earlier run left in %s.\n", removed,
-                     removed == 1 ? "" : "s", host_user_dir().c_str());
+    remove_unfinished_saves();
     if (!init_com()) fatal_error(FATAL_SILENT);
     record_program(argc, argv);
     app_record.instance = nullptr;

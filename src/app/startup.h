@@ -15,6 +15,10 @@ extern const char* const no_lock_message; // followed by the lock file and why
 // ends with 0, or 1 for a second copy, a fatal error or a quit message).
 [[noreturn]] int win_main(int argc, char** argv);
 
+// Removes the temporary files of the game's own saves that a killed run left
+// in the user folder, saying how many went; the lock must be held.
+int remove_unfinished_saves();
+
 int32_t app_setup(AppRecord* app);
 int32_t game_init(AppRecord* app);
 int32_t run_front_end();

@@ -105,6 +105,18 @@ uint32_t image_bytes(const uint8_t* image, uint32_t size)
                                        : 0;
 }
 
+// A phrase's file is there and holds its sound; when it does not, it is said
+// once, and the phrase is not heard.
+bool phrase_file_usable(const std::string& path)
+{
+    const char* const lost = "this commentary phrase is not heard";
+    if (!data_file_there(path.c_str(), lost)) return false;
+    const std::string fault = sample_image_file_fault(path.c_str());
+    if (fault.empty()) return true;
+    report_unusable_data_file(path.c_str(), fault, lost);
+    return false;
+}
+
 // A sample file made a sound: the slot and its data's length in bytes. The
 // sound itself is read from the file when it is played.
 int32_t load_phrase_file(const char* path, uint32_t* length)
@@ -128,7 +140,7 @@ void load_into_slot(int32_t group, int32_t slot, int32_t sample)
     std::memcpy(base, name, PHRASE_NAME_SIZE - 1);
     base[PHRASE_NAME_SIZE - 1] = 0;
     const std::string path = sfx_path(base, ".LKA");
-    if (!data_file_there(path.c_str(), "this commentary phrase is not heard")) return;
+    if (!phrase_file_usable(path)) return;
     PhraseSlot& s = gs.slots[slot];
     if (s.sound >= 0) free_sample(s.sound);
     s = PhraseSlot{};
@@ -223,6 +235,27 @@ void load_group(int32_t group, bool* ground_opening_loaded)
     for (int32_t i = 0; i < n; ++i) load_into_slot(group, i, draws[i]);
 }
 
+// What is wrong with a club's names file of size bytes: a record cut short
+// is a file cut short, and a sound larger than a sample can be is spoilt.
+// Empty when every record is whole.
+std::string side_names_fault(const uint8_t* data, uint32_t size)
+{
+    uint32_t at = 0;
+    for (int32_t record = 0; at < size; ++record) {
+        const std::string which = "record " + std::to_string(record) + " at offset " + std::to_string(at);
+        if (size - at < 8)
+            return "the file ends " + std::to_string(size - at) + " bytes into " + which + "'s 8-byte header";
+        const uint32_t length = image_bytes(data + at, size - at);
+        if (length > size - at - 8)
+            return which + " has " + std::to_string(length) + " bytes of sound, more than the " +
+                   std::to_string(size - at - 8) + " left in the file";
+        if (const std::string fault = sample_image_fault(data + at, length + 8); length > 0 && !fault.empty())
+            return which + ": " + fault;
+        at += 8 + length;
+    }
+    return {};
+}
+
 // One side's spoken names from its club's TEAMnn.DAT.
 void load_side_names(int32_t team, int32_t base)
 {
@@ -232,9 +265,22 @@ void load_side_names(int32_t team, int32_t base)
     char file[32];
     std::snprintf(file, sizeof file, "TEAM%02d", club + 1);
     const std::string path = sfx_path(file, ".DAT");
-    if (!data_file_there(path.c_str(), "the commentary does not say this club's players' names")) return;
-    uint32_t size = 0;
+    const char* const lost = "the commentary does not say this club's players' names";
+    if (!data_file_there(path.c_str(), lost)) return;
+    uint32_t size = get_filelength(path.c_str());
+    if (size == 0) {
+        report_unusable_data_file(path.c_str(), "the file is empty", lost);
+        return;
+    }
     uint8_t* data = load_file(path.c_str(), &size);
+    // Every record is checked before any is taken: a file cut short or
+    // spoilt is said once and no name of the club is spoken, as when it is
+    // missing.
+    if (const std::string fault = side_names_fault(data, size); !fault.empty()) {
+        free_mem(data);
+        report_unusable_data_file(path.c_str(), fault, lost);
+        return;
+    }
     // Which line-up position wears each number.
     int32_t wearer[42];
     for (int32_t& w : wearer) w = -1;
@@ -248,21 +294,7 @@ void load_side_names(int32_t team, int32_t base)
     int32_t next_man = 0; // takes of men so far, in threes
     uint32_t at = 0;
     for (int32_t record = 0; at < size; ++record) {
-        // A record cut short is a file cut short: refused, not half read.
-        const std::string which = "record " + std::to_string(record) + " at offset " + std::to_string(at);
-        if (size - at < 8) {
-            free_mem(data);
-            refuse_data_file("load_side_names", path.c_str(),
-                             "the file ends " + std::to_string(size - at) + " bytes into " + which +
-                                 "'s 8-byte header");
-        }
         const uint32_t length = image_bytes(data + at, size - at);
-        if (length > size - at - 8) {
-            free_mem(data);
-            refuse_data_file("load_side_names", path.c_str(),
-                             which + " has " + std::to_string(length) + " bytes of sound, more than the " +
-                                 std::to_string(size - at - 8) + " left in the file");
-        }
         int32_t entry = -1;
         if (record < 126) {
             const int32_t number = record / 3, take = record % 3;
@@ -567,7 +599,7 @@ int32_t load_commentary()
         char base[16];
         std::snprintf(base, sizeof base, "P_01_%02d", z + 1);
         const std::string path = sfx_path(base, ".LKA");
-        if (!data_file_there(path.c_str(), "this commentary phrase is not heard")) continue;
+        if (!phrase_file_usable(path)) continue;
         NameEntry& e = ball_zone_phrases[z];
         if (e.sound >= 0) free_sample(e.sound);
         e.sound = load_phrase_file(path.c_str(), &e.length);
@@ -898,7 +930,7 @@ bool refresh_phrase_group(int32_t group)
     std::memcpy(base, g.names[found], PHRASE_NAME_SIZE - 1);
     base[PHRASE_NAME_SIZE - 1] = 0;
     const std::string path = sfx_path(base, ".LKA");
-    if (!data_file_there(path.c_str(), "this commentary phrase is not heard")) return false;
+    if (!phrase_file_usable(path)) return false;
     // Without room for the file the group stays as it was.
     if (!can_allocate(get_filelength(path.c_str()) + SAMPLE_IMAGE_HEADER)) return false;
     release_group(group);

@@ -316,16 +316,20 @@ int32_t bitmap_to_surface(const char* path, uint8_t** pixels, int32_t* width, in
 {
     *pixels = nullptr;
     *width = *height = 0;
-    if (!data_file_there(path, "this bar is not drawn")) return 0;
+    // A missing bar, or a file that cannot be one, is left undrawn, and said once.
+    const char* const lost = "this bar is not drawn";
+    if (!data_file_there(path, lost)) return 0;
+    if (get_filelength(path) == 0) {
+        report_unusable_data_file(path, "the file is empty", lost);
+        return 0;
+    }
     uint32_t size = 0;
     uint8_t* data = load_file(path, &size);
     const int32_t ok = bitmap_from_memory(data, size, pixels, width, height);
-    const bool bitmap = size >= 2 && data[0] == 'B' && data[1] == 'M';
     free_mem(data);
-    // A missing bar, or a file that is no bitmap at all, is left undrawn; a
-    // bitmap that cannot be a bar is refused.
-    if (!ok && bitmap)
-        refuse_data_file("bitmap_to_surface", path, "not an uncompressed 8-bit bitmap of at most 4096 x 4096 whose rows the file holds");
+    if (!ok)
+        report_unusable_data_file(
+            path, "not an uncompressed 8-bit bitmap of at most 4096 x 4096 whose rows the file holds", lost);
     return ok;
 }
 

@@ -141,15 +141,13 @@ ModelContainer* figure_model(int record)
 
 ModelContainer* load_model_container(const char* file)
 {
-    // Held until the file is read: a file that cannot be loaded at all ends
-    // the game from inside the read.
+    // A missing model, or one that is there but does not hold a model, is
+    // drawn as nothing, and said once.
+    const char* const lost = "what it models is not drawn";
+    if (!file || !data_file_there(file, lost)) return nullptr;
     auto c = std::make_unique<ModelContainer>();
     if (!load_tca_file(c.get(), file)) {
-        c.reset();
-        // A missing model is drawn as nothing, and said once; one that is
-        // there but does not hold a model is refused.
-        if (file && file_exists(file)) refuse_data_file("load_model", file, tca_error());
-        if (file) report_missing_data_file(file, "what it models is not drawn");
+        report_unusable_data_file(file, tca_error(), lost);
         return nullptr;
     }
     return c.release();

@@ -88,7 +88,14 @@ int32_t load_match_effects()
         char path[64];
         std::snprintf(path, sizeof path, "KOB99_SFX\\%s.LKA", e.file);
         e.sound = -1;
-        if (!data_file_there(path, "this sound effect is not heard")) continue;
+        // A missing effect, or one whose file does not hold its sound, is
+        // not heard, and said once.
+        const char* const lost = "this sound effect is not heard";
+        if (!data_file_there(path, lost)) continue;
+        if (const std::string fault = sample_image_file_fault(path); !fault.empty()) {
+            report_unusable_data_file(path, fault, lost);
+            continue;
+        }
         e.sound = load_sample_image_file("load_match_effects", path, -1, EFFECT_TAG, nullptr);
     }
     match_sound.scheduled.delay = -1;
@@ -142,7 +149,13 @@ int32_t start_crowd_loops()
     if (!sound_on() || !active_sound_levels.crowd) return 0;
     if (c.sound >= 0) free_sample(c.sound);
     const char* const crowd = "KOB99_SFX\\CROWD.WAV";
-    c.sound = data_file_there(crowd, "the crowd is not heard") ? load_sample(crowd, -1, EFFECT_TAG) : -1;
+    const char* const lost = "the crowd is not heard";
+    c.sound = -1;
+    if (data_file_there(crowd, lost)) {
+        const std::string fault = wave_file_fault(crowd);
+        if (fault.empty()) c.sound = load_sample(crowd, -1, EFFECT_TAG);
+        else report_unusable_data_file(crowd, fault, lost);
+    }
     c.target = 0;
     c.frequency = 0;
     c.mode = CROWD_RUNNING;

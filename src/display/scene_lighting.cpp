@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 LightSource* lights;
 int32_t light_count;
@@ -140,8 +141,10 @@ void load_pitch_lighting_map(const char* file)
         return;
     }
     uint32_t w = 0, h = 0;
-    uint32_t* pixels = load_image_file(file, &w, &h);
-    if (!pixels) report_missing_data_file(image_file_read_for(file).c_str(), unlit);
+    std::string fault;
+    uint32_t* pixels = load_image_file(file, &w, &h, &fault);
+    if (!pixels && !fault.empty()) report_unusable_data_file(image_file_read_for(file).c_str(), fault, unlit);
+    else if (!pixels) report_missing_data_file(image_file_read_for(file).c_str(), unlit);
     // Without pixels, or too small to average, there is no map.
     if (!pixels || w < 2 || h < 2) {
         std::free(pixels);

@@ -112,7 +112,12 @@ void load_delta_db()
         // Only a missing file is made anew; one that cannot be read is left be.
         if (errno != ENOENT) return;
         const uint8_t zeros[DELTA_DB_BYTES] = {};
-        host_replace_file(path, zeros, sizeof zeros);
+        // A full disk or a folder that cannot be written: said, with the
+        // system's reason, as the game goes on without the file.
+        if (!host_replace_file(path, zeros, sizeof zeros))
+            report_refused_file("load_delta_db", path,
+                                std::string("it cannot be made: ") + std::strerror(errno) +
+                                    "; the league editor's changes to names cannot be kept");
         return;
     }
     uint16_t masks[LEAGUE_TEAMS];

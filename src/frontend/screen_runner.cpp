@@ -298,8 +298,11 @@ const uint8_t* next_screen_picture() { return g_next_picture; }
 uint32_t* load_display_picture(const char* path)
 {
     uint32_t w = 0, h = 0;
-    uint32_t* pixels = load_image_file(path, &w, &h);
-    // The screen cannot be shown without it: the end names the file.
+    std::string fault;
+    uint32_t* pixels = load_image_file(path, &w, &h, &fault);
+    // The screen cannot be shown without it: the end names the file, and
+    // what is wrong with one that is there.
+    if (!pixels && !fault.empty()) refuse_data_file("load_display_picture", image_file_read_for(path).c_str(), fault);
     if (!pixels) refuse_missing_data_file("load_display_picture", image_file_read_for(path).c_str());
     const uint32_t dw = static_cast<uint32_t>(layer_screen_width()), dh = static_cast<uint32_t>(layer_screen_height());
     if (w == dw && h == dh) return pixels;

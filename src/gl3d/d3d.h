@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The device choice's file in the user directory.
+constexpr const char* DEVCONFIG_FILE = "devconfig.dat";
+
 struct gl_device;
 struct HostWindow;
 

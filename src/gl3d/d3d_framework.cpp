@@ -58,9 +58,7 @@ const ErrorText k_error_texts[] = {
     {0x8876017C, "There was insufficient video memory to use the\nhardware device."},
 };
 
-const char* const k_config_name = "devconfig.dat";
-
-std::string config_path() { return host_user_file(k_config_name); }
+std::string config_path() { return host_user_file(DEVCONFIG_FILE); }
 
 // The file opens for reading and closes without error. One that is there
 // but cannot be read (a FIFO in its place, say, which is never waited on)

@@ -244,14 +244,21 @@ void draw_pages(LK_FONT_HW* font)
 
 } // namespace
 
-bool read_hw_font_metrics(const char* name, HwFontMetrics* out)
+bool read_hw_font_metrics(const char* name, HwFontMetrics* out, std::string* fault)
 {
     *out = HwFontMetrics{};
+    if (fault) fault->clear();
     if (!name) return false;
-    // Only a missing file gives no metrics; one there that cannot be read
-    // is refused.
-    std::FILE* f = open_data_file_if_there("create_hw_font", name);
-    if (!f) return false;
+    // A file there that cannot be used: the caller's to tell when it asks,
+    // else the end of the game.
+    auto unusable = [&](const std::string& why) {
+        if (!fault) refuse_data_file("create_hw_font", name, why);
+        *fault = why;
+        return false;
+    };
+    std::string why;
+    std::FILE* f = open_data_file_if_there(name, &why);
+    if (!f) return why.empty() ? false : unusable(why);
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
@@ -265,21 +272,24 @@ bool read_hw_font_metrics(const char* name, HwFontMetrics* out)
     const uint64_t room = size > static_cast<long>(HW_FONT_HEADER_BYTES) ? (uint64_t(size) - HW_FONT_HEADER_BYTES) / HW_GLYPH_BYTES : 0;
     // A font that is there but does not fit its header is refused, not drawn
     // as whatever its bytes happen to say. Glyphs are characters of one byte.
-    std::string fault;
-    if (byte_io_error()) fault = "the file is shorter than its header (" + std::to_string(HW_FONT_HEADER_BYTES) + " bytes)";
+    std::string problem;
+    if (byte_io_error())
+        problem = "the file is shorter than its header (" + std::to_string(HW_FONT_HEADER_BYTES) + " bytes)";
     else if (m.glyph_count == 0 || m.page_count == 0)
-        fault = "the header counts " + std::to_string(m.glyph_count) + " glyphs on " + std::to_string(m.page_count) +
-                " pages: the font draws nothing";
+        problem = "the header counts " + std::to_string(m.glyph_count) + " glyphs on " + std::to_string(m.page_count) +
+                  " pages: the font draws nothing";
     else if (m.glyph_count > room)
-        fault = "the header counts " + std::to_string(m.glyph_count) + " glyphs, the file holds " + std::to_string(room);
+        problem =
+            "the header counts " + std::to_string(m.glyph_count) + " glyphs, the file holds " + std::to_string(room);
     else if (m.page_count > HW_FONT_MAX_PAGES)
-        fault = "the header counts " + std::to_string(m.page_count) + " glyph pages, more than " + std::to_string(HW_FONT_MAX_PAGES);
+        problem = "the header counts " + std::to_string(m.page_count) + " glyph pages, more than " +
+                  std::to_string(HW_FONT_MAX_PAGES);
     else if (m.first > 255 || m.first + m.glyph_count > 256)
-        fault = "its glyphs from character " + std::to_string(m.first) + " on (" + std::to_string(m.glyph_count) +
-                ") go past character 255";
-    if (!fault.empty()) {
+        problem = "its glyphs from character " + std::to_string(m.first) + " on (" + std::to_string(m.glyph_count) +
+                  ") go past character 255";
+    if (!problem.empty()) {
         std::fclose(f);
-        refuse_data_file("create_hw_font", name, fault);
+        return unusable(problem);
     }
     m.glyphs.resize(m.glyph_count);
     for (HwGlyph& g : m.glyphs) {
@@ -290,7 +300,7 @@ bool read_hw_font_metrics(const char* name, HwFontMetrics* out)
         g.usable = g.page < m.page_count;
     }
     std::fclose(f);
-    if (byte_io_error()) refuse_data_file("create_hw_font", name, "the glyph records could not be read");
+    if (byte_io_error()) return unusable("the glyph records could not be read");
     *out = std::move(m);
     return true;
 }
@@ -308,11 +318,17 @@ int32_t create_hw_font(const char* name, const uint32_t* page_capacity)
     const Slot* twin = nullptr;
     for (const Slot& s : g_slots)
         if (s.font && s.name == name) twin = &s;
-    // A missing metrics file gives a font without glyphs; a damaged one ends
-    // the game before anything is made.
+    // A missing metrics file, or one that cannot be used, gives a font
+    // without glyphs: said once, naming it.
     HwFontMetrics metrics;
-    if (twin) metrics = twin->font->metrics;
-    else if (!read_hw_font_metrics(name, &metrics)) report_missing_data_file(name, "no text in this font is drawn");
+    std::string fault;
+    const char* const lost = "no text in this font is drawn";
+    if (twin) {
+        metrics = twin->font->metrics;
+    } else if (!read_hw_font_metrics(name, &metrics, &fault)) {
+        if (fault.empty()) report_missing_data_file(name, lost);
+        else report_unusable_data_file(name, fault, lost);
+    }
     void* memory = alloc_mem(sizeof(LK_FONT_HW), "LK_FONT_HW new");
     auto* font = new (memory) LK_FONT_HW;
     font->metrics = std::move(metrics);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,10 +28,11 @@ struct HwFontMetrics {
     std::vector<HwGlyph> glyphs;
 };
 
-// Reads a metrics file; false (and empty metrics) when it cannot be opened.
-// One that is there but does not hold what its header says ends the game
-// (fatal 202, naming the file and the fault).
-bool read_hw_font_metrics(const char* name, HwFontMetrics* out);
+// Reads a metrics file; false (and empty metrics) when it is not there. One
+// that is there but cannot be used (it does not hold what its header says,
+// it is no regular file) gives false with the reason in fault; without
+// fault it ends the game (fatal 202, naming the file and the fault).
+bool read_hw_font_metrics(const char* name, HwFontMetrics* out, std::string* fault = nullptr);
 
 // The slot, or -1 when all 15 hold fonts. page_capacity gives each page's
 // glyph room (null: 500 each).

@@ -99,8 +99,13 @@ int32_t load_texture_set(const char* name, uint8_t* animation_data, uint32_t cap
     std::vector<uint8_t> own = read_companion(with_end(name, "DWH"), animation_data, capacity, &size);
     const uint8_t* companion = animation_data ? animation_data : own.data();
     std::vector<hw_sprite_frame> frames;
-    // A missing header gives no frames, and none of the set is drawn.
-    if (!read_sprite_frames(name, &frames)) report_missing_data_file(name, "none of its sprites is drawn");
+    // A missing header, or one that cannot be used, gives no frames, and
+    // none of the set is drawn.
+    std::string fault;
+    if (!read_sprite_frames(name, &frames, &fault)) {
+        if (fault.empty()) report_missing_data_file(name, "none of its sprites is drawn");
+        else report_unusable_data_file(name, fault, "none of its sprites is drawn");
+    }
     // The companion begins with a record offset for every frame; one that
     // lacks them or names no record is refused before anything is made.
     const uint32_t count = static_cast<uint32_t>(frames.size());
@@ -216,14 +221,21 @@ int32_t load_bank(const char* name, uint8_t* animation_data, uint32_t capacity)
 
 } // namespace
 
-bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out)
+bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out, std::string* fault)
 {
     out->clear();
+    if (fault) fault->clear();
     if (!name) return false;
-    // Only a file that is not there gives no frames; one that is there and
-    // cannot be read is refused.
-    std::FILE* f = open_data_file_if_there("read_sprite_frames", name);
-    if (!f) return false;
+    // A file there that cannot be used: the caller's to tell when it asks,
+    // else the end of the game.
+    auto unusable = [&](const std::string& why) {
+        if (!fault) refuse_data_file("read_sprite_frames", name, why);
+        *fault = why;
+        return false;
+    };
+    std::string why;
+    std::FILE* f = open_data_file_if_there(name, &why);
+    if (!f) return why.empty() ? false : unusable(why);
     std::fseek(f, 0, SEEK_END);
     long size = std::ftell(f);
     std::fseek(f, 0, SEEK_SET);
@@ -233,11 +245,10 @@ bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out)
     const uint64_t room = uint64_t(size > 4 ? size - 4 : 0) / SPRITE_FRAME_BYTES;
     if (byte_io_error() || count > room || count == 0) {
         std::fclose(f);
-        refuse_data_file("read_sprite_frames", name,
-                         byte_io_error() ? "the file is shorter than its frame count"
-                         : count == 0    ? std::string("the header counts no frames")
-                                         : "the header counts " + std::to_string(count) + " frames, the file holds " +
-                                               std::to_string(room));
+        return unusable(byte_io_error() ? "the file is shorter than its frame count"
+                        : count == 0    ? std::string("the header counts no frames")
+                                        : "the header counts " + std::to_string(count) + " frames, the file holds " +
+                                              std::to_string(room));
     }
     std::vector<hw_sprite_frame> frames(count);
     for (hw_sprite_frame& fr : frames) {
@@ -248,7 +259,7 @@ bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out)
         fr.x_offset = static_cast<int16_t>(read_word_le(f)), fr.y_offset = static_cast<int16_t>(read_word_le(f));
     }
     std::fclose(f);
-    if (byte_io_error()) refuse_data_file("read_sprite_frames", name, "the frame records could not be read");
+    if (byte_io_error()) return unusable("the frame records could not be read");
     *out = std::move(frames);
     return true;
 }

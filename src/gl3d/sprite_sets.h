@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int32_t SPRITE_SET_SLOTS = 10;
@@ -23,10 +24,11 @@ struct hw_sprite_frame {
 constexpr uint8_t SPRITE_FLIP_V = 1;
 constexpr uint8_t SPRITE_FLIP_U = 4;
 
-// Reads the header's frame records; false when it cannot be opened. One
-// that is there but does not hold what its count says ends the game (fatal
-// 202, naming the file).
-bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out);
+// Reads the header's frame records; false when it is not there. One that is
+// there but cannot be used (it does not hold what its count says, it is no
+// regular file) gives false with the reason in fault; without fault it ends
+// the game (fatal 202, naming the file).
+bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out, std::string* fault = nullptr);
 
 // Loads the set and reads its companion file (the header name with its last
 // three characters "DWH", or "DWD" for the bank) whole into the caller's

@@ -103,14 +103,17 @@ template <class Make> int32_t find_or_make(const char* name, Make make)
 
 int32_t find_or_load_texture(const char* name)
 {
-    // The picture is read before an entry is taken, so that a damaged one
-    // ends the game with nothing half made.
     uint32_t w = 0, h = 0;
     const bool fresh = name && find_entry(name) < 0;
-    uint32_t* pixels = fresh ? load_image_file(name, &w, &h) : nullptr;
-    // A missing picture leaves its entry untextured: said once, naming it.
-    if (fresh && !pixels)
-        report_missing_data_file(image_file_read_for(name).c_str(), "what shows it is drawn without it");
+    std::string fault;
+    uint32_t* pixels = fresh ? load_image_file(name, &w, &h, &fault) : nullptr;
+    // A missing picture, or one that cannot be used, leaves its entry
+    // untextured: said once, naming it.
+    const char* const lost = "what shows it is drawn without it";
+    if (fresh && !pixels && !fault.empty())
+        report_unusable_data_file(image_file_read_for(name).c_str(), fault, lost);
+    else if (fresh && !pixels)
+        report_missing_data_file(image_file_read_for(name).c_str(), lost);
     int32_t id = find_or_make(name, [&] {
         if (!pixels) return false;
         TextureImage image{0, w, h, w * 4, 1, 32, pixels};
@@ -190,16 +193,25 @@ std::string image_file_read_for(const char* name)
     return (dot == std::string::npos ? file : file.substr(0, dot)) + ".lkz";
 }
 
-uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height)
+uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height, std::string* fault)
 {
+    if (fault) fault->clear();
     if (!name) return nullptr;
+    // A file there that cannot be used: the caller's to tell when it asks,
+    // else the end of the game.
+    auto unusable = [&](const std::string& file, const std::string& why) -> uint32_t* {
+        if (!fault) refuse_data_file("load_image_file", file.c_str(), why);
+        *fault = why;
+        return nullptr;
+    };
+    std::string why;
     if (g_lkz_mode) {
         const std::string lkz = image_file_read_for(name);
-        std::FILE* f = open_data_file_if_there("load_image_file", lkz.c_str());
-        if (!f) return nullptr;
+        std::FILE* f = open_data_file_if_there(lkz.c_str(), &why);
+        if (!f) return why.empty() ? nullptr : unusable(lkz, why);
         uint32_t w = 0, h = 0;
         uint8_t* bytes = load_lkz_image(f, &w, &h); // closes the file
-        if (!bytes) refuse_data_file("load_image_file", lkz.c_str(), "not a packed picture, or cut short");
+        if (!bytes) return unusable(lkz, "not a packed picture, or cut short");
         // Little-endian words: blue, green, red, alpha.
         uint32_t* pixels = reinterpret_cast<uint32_t*>(bytes);
         for (uint64_t i = 0; i < uint64_t(w) * h; ++i) {
@@ -210,15 +222,14 @@ uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height)
         if (height) *height = h;
         return pixels;
     }
-    std::FILE* f = open_data_file_if_there("load_image_file", name);
-    if (!f) return nullptr;
+    std::FILE* f = open_data_file_if_there(name, &why);
+    if (!f) return why.empty() ? nullptr : unusable(name, why);
     // A missing picture leaves its texture out; one that is there but cannot
     // be read is refused, not drawn as blank quads.
     TgaImage image;
-    std::string fault;
-    bool ok = image.read(f, &fault);
+    bool ok = image.read(f, &why);
     std::fclose(f);
-    if (!ok) refuse_data_file("load_image_file", name, fault);
+    if (!ok) return unusable(name, why);
     size_t bytes = image.pixels.size() * sizeof(uint32_t);
     uint32_t* pixels = static_cast<uint32_t*>(std::malloc(bytes ? bytes : 4));
     if (!pixels) return nullptr;

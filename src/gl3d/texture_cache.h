@@ -26,10 +26,12 @@ int32_t release_texture_range(int32_t first, int32_t last, int32_t mode);
 void bind_texture(int32_t id);
 uint32_t get_texture_use_count(int32_t id);
 // width x height pixels 0xAARRGGBB, rows from the top (std::free), or null
-// when the file is missing. A file that is there but is not a whole picture,
-// or is no regular file, ends the game (fatal 202, naming the file and the
-// fault). find_or_load_texture says once which picture was missing.
-uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height);
+// when the file is missing. A file that is there but cannot be used (not a
+// whole picture, no regular file, far too large) gives null with the reason
+// in fault; without fault it ends the game (fatal 202, naming the file and
+// the fault). find_or_load_texture says once which picture was missing or
+// could not be used, and goes on without it.
+uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height, std::string* fault = nullptr);
 // The file load_image_file reads for a picture's name: the name itself, or
 // in the packed mode its ".lkz" twin.
 std::string image_file_read_for(const char* name);

@@ -184,12 +184,17 @@ void host_sound_close()
     g_open = false;
 }
 
+bool host_sound_buffer_possible(const HostSoundFormat& format, uint32_t bytes)
+{
+    const uint32_t block = format.channels * format.bits / 8u;
+    return format_playable(format) && bytes >= 4 && bytes >= block && bytes <= 0x0FFFFFFF;
+}
+
 HostSoundBuffer* host_sound_create_buffer(const HostSoundFormat& format, uint32_t bytes)
 {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    if (!g_open || !format_playable(format)) return nullptr;
+    if (!g_open || !host_sound_buffer_possible(format, bytes)) return nullptr;
     const uint32_t block = format.channels * format.bits / 8u;
-    if (bytes < 4 || bytes < block || bytes > 0x0FFFFFFF) return nullptr;
     auto data = std::make_shared<SoundData>();
     data->bytes.assign(bytes, 0);
     data->format = format;

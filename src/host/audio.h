@@ -48,6 +48,9 @@ void host_sound_close();
 // or size cannot be played. Static, streaming and ordinary buffers are all
 // alike here.
 HostSoundBuffer* host_sound_create_buffer(const HostSoundFormat& format, uint32_t bytes);
+// Whether a buffer of the format and that many bytes can be made, device
+// or none: what a file's sound must be to be played at all.
+bool host_sound_buffer_possible(const HostSoundFormat& format, uint32_t bytes);
 // A second buffer over the same sound, with its own position and controls.
 HostSoundBuffer* host_sound_duplicate(HostSoundBuffer* original);
 int host_sound_release(HostSoundBuffer* buffer);

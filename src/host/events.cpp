@@ -5,15 +5,16 @@
 #include "host/process.h"
 
 #include "host/clock.h"
+#include "host/file_util.h"
 #include "host/keymap.h"
 #include "host/window.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -361,11 +362,29 @@ void host_clear_messages() { g_queue.clear(); }
 
 bool host_load_event_script(const std::string& path, std::string* error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        if (error) *error = "cannot open " + path;
+    // Opened as the game's other files are: a FIFO, a device or a folder in
+    // its place is refused at once, and no more than a script's worth read.
+    std::string why;
+    std::FILE* f = host_open_for_reading(path, &why);
+    if (!f) {
+        if (error) *error = "cannot open " + path + ": " + why;
         return false;
     }
+    std::string text(EVENT_SCRIPT_LIMIT + 1, '\0');
+    const size_t got = std::fread(text.data(), 1, text.size(), f);
+    const bool failed = std::ferror(f) != 0;
+    const int read_error = errno;
+    std::fclose(f);
+    if (failed || got > EVENT_SCRIPT_LIMIT) {
+        if (error)
+            *error = "cannot read " + path + ": " +
+                     (failed ? std::string(std::strerror(read_error))
+                             : "it is larger than any event script (over " + std::to_string(EVENT_SCRIPT_LIMIT) +
+                                   " bytes)");
+        return false;
+    }
+    text.resize(got);
+    std::istringstream in(text);
     std::vector<ScriptedEvent> events;
     std::string line;
     int line_no = 0;

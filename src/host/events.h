@@ -20,6 +20,7 @@
 //   3500 screenshot shot.png   (the next picture shown, written as a PNG)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -109,6 +110,9 @@ int host_default_message(const HostMessage& message);
 // the next pump. false with a message on a bad file. The pump loads the file
 // KOB99_EVENT_SCRIPT names by itself on its first call; a bad one ends the
 // program there with its message and exit code 1.
+// A script is a few lines; a file larger than this is no script and is not
+// read, nor is anything that is not a regular file (a FIFO, a device, a folder).
+constexpr size_t EVENT_SCRIPT_LIMIT = 1024 * 1024;
 bool host_load_event_script(const std::string& path, std::string* error);
 // True while scripted events are still to come.
 bool host_event_script_pending();

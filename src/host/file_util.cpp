@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -49,13 +51,16 @@ bool sync_folder(const std::string& folder)
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return ok;
 }
 
 // The process that wrote a save's temporary file named name ("x.cfg.<hex>-
-// <pid>-<hex>.tmp"), or 0 when name is no such file.
-long stale_save_process(const std::string& name)
+// <pid>-<hex>.tmp"), with the saved file's name ("x.cfg") in saved; 0 when
+// name is no such file.
+long stale_save_process(const std::string& name, std::string* saved)
 {
     const size_t end_length = std::strlen(TEMPORARY_END);
     if (name.size() <= end_length || name.compare(name.size() - end_length, end_length, TEMPORARY_END) != 0)
@@ -77,7 +82,20 @@ long stale_save_process(const std::string& name)
     if (!all(dot + 1, first, ::isxdigit) || !all(first + 1, second, ::isdigit) ||
         !all(second + 1, body.size(), ::isxdigit) || second - first > 10)
         return 0;
+    *saved = body.substr(0, dot);
     return std::strtol(body.c_str() + first + 1, nullptr, 10);
+}
+
+// One of names, without regard to case: the game finds its files so.
+bool one_of(const std::string& name, const std::vector<std::string>& names)
+{
+    for (const std::string& n : names)
+        if (n.size() == name.size() &&
+            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return true;
+    return false;
 }
 
 // A save's writer still at work: this process, or another one alive.
@@ -97,6 +115,13 @@ const char* kind_of(mode_t mode)
 }
 
 } // namespace
+
+std::string host_not_regular_reason(unsigned mode)
+{
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) return std::strerror(EISDIR);
+    return std::string("it is ") + kind_of(mode) + ", not a regular file";
+}
 
 bool host_save_begin(HostSave* save, const std::string& path)
 {
@@ -127,6 +152,7 @@ bool host_save_write(HostSave* save, const void* data, size_t size)
     while (size > 0) {
         const ssize_t n = ::write(save->fd, p, size);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC; // nothing written and no reason given: the disk took no more
         if (n <= 0) return false;
         p += n;
         size -= static_cast<size_t>(n);
@@ -137,12 +163,20 @@ bool host_save_write(HostSave* save, const void* data, size_t size)
 bool host_save_finish(HostSave* save, bool ok)
 {
     if (save->fd < 0) return false;
-    ok = ok && ::fsync(save->fd) == 0;
-    ok = ::close(save->fd) == 0 && ok;
+    // The first step that failed gives the reason (a failed write's, when
+    // ok came in false): the clean-up after it must not replace it.
+    int error = ok ? 0 : errno;
+    auto step = [&](bool done) {
+        if (!done && ok) error = errno;
+        ok = ok && done;
+    };
+    if (ok) step(::fsync(save->fd) == 0);
+    step(::close(save->fd) == 0);
     save->fd = -1;
-    ok = ok && std::rename(save->temp.c_str(), save->path.c_str()) == 0;
+    if (ok) step(std::rename(save->temp.c_str(), save->path.c_str()) == 0);
     if (!ok) {
         ::unlink(save->temp.c_str());
+        errno = error;
         return false;
     }
     return sync_folder(folder_of(save->path));
@@ -171,12 +205,9 @@ std::FILE* host_open_for_reading(const std::string& path, std::string* why)
     if (::fstat(fd, &info) != 0) {
         error = errno;
         if (why) *why = std::strerror(error);
-    } else if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
-        if (why) *why = std::strerror(error);
     } else if (!S_ISREG(info.st_mode)) {
-        error = EINVAL;
-        if (why) *why = std::string("it is ") + kind_of(info.st_mode) + ", not a regular file";
+        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        if (why) *why = host_not_regular_reason(info.st_mode);
     } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         error = errno;
         if (why) *why = std::strerror(error);
@@ -193,18 +224,21 @@ std::FILE* host_open_for_reading(const std::string& path, std::string* why)
     return f;
 }
 
-int host_remove_stale_saves(const std::string& folder)
+int host_remove_stale_saves(const std::string& folder, const std::vector<std::string>& saved_names)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     int removed = 0;
-    // Links are neither followed nor removed: only what a save makes itself.
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    // This folder alone, and only the temporaries of the files named: a
+    // file of another program's, however like ours its name, is not ours
+    // to remove. Links are neither followed nor removed.
+    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code kind;
         if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
-        const long pid = stale_save_process(it->path().filename().string());
-        if (pid <= 0 || writer_runs(pid)) continue;
+        std::string saved;
+        const long pid = stale_save_process(it->path().filename().string(), &saved);
+        if (pid <= 0 || !one_of(saved, saved_names) || writer_runs(pid)) continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;

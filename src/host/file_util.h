@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // A save being written: its own temporary file in the target's folder, made
 // afresh (never an existing file, never through a link) with a name no other
@@ -24,10 +25,12 @@ bool host_save_write(HostSave* save, const void* data, size_t size);
 // the folder's new entry on the disk: a reader sees the old file or the new
 // one, whole, and a crash after a true return keeps the new one. Without ok,
 // or on any failure, the temporary file goes and path is left as it was.
+// Each of the three sets errno to the reason when it returns false (without
+// ok, host_save_finish keeps the errno of the write that failed).
 bool host_save_finish(HostSave* save, bool ok);
 
 // Writes the bytes as a save of path (above): a failed or short write never
-// destroys the file that was there.
+// destroys the file that was there. False with errno the reason.
 bool host_replace_file(const std::string& path, const void* data, size_t size);
 
 // Opens path for reading ("rb") without ever waiting on it: anything but a
@@ -37,13 +40,19 @@ bool host_replace_file(const std::string& path, const void* data, size_t size);
 // system's) and why, when given, says it in words.
 std::FILE* host_open_for_reading(const std::string& path, std::string* why = nullptr);
 
+// Why a file of this kind (a stat's st_mode) is refused where only a regular
+// file will do ("it is a FIFO, not a regular file"); empty for a regular file.
+std::string host_not_regular_reason(unsigned mode);
+
 // Whether an open's errno says nothing is there (no such file, or a folder
 // on the way that is not one), as against something there that was refused
 // or could not be read.
 inline bool host_not_there(int error) { return error == ENOENT || error == ENOTDIR; }
 
 // Removes what saves interrupted by a crash or a kill left behind in folder
-// and the folders below it: their temporary files, which no running copy
-// writes any more (one whose process still runs is kept). Only safe where the
-// single-copy lock guards the folder. Returns how many went.
-int host_remove_stale_saves(const std::string& folder);
+// itself (not the folders below it): the temporary files of the files named
+// in saved_names (matched without regard to case) that no running copy
+// writes any more (one whose process still runs is kept). A temporary file
+// of any other name stays, however like a save's it looks. Only safe where
+// the single-copy lock guards the folder. Returns how many went.
+int host_remove_stale_saves(const std::string& folder, const std::vector<std::string>& saved_names);

@@ -107,6 +107,7 @@
 //   host_sound_set_primary_format  accepts only the output's own format
 //   host_sound_close       releases every buffer left and closes the output
 //   host_sound_create_buffer  a buffer of PCM in the format; null when it cannot be played
+//   host_sound_buffer_possible  whether such a buffer could be made of the format and size at all
 //   host_sound_duplicate   a second buffer over the same sound with its own controls
 //   host_sound_release     frees a buffer
 //   host_sound_lock        one or two pieces of the ring from an offset; one lock at a time
@@ -150,7 +151,8 @@
 //   host_save_begin, host_save_write, host_save_finish   the same save written in pieces
 //   host_open_for_reading  a file opened to be read, never waiting: a FIFO, a device or a folder refused
 //   host_not_there         an open's errno says nothing is there (ENOENT, ENOTDIR), not a refusal
-//   host_remove_stale_saves  the temporary files of saves a crash interrupted, removed under the lock
+//   host_not_regular_reason  why a FIFO, a device or a folder is refused where a regular file must be
+//   host_remove_stale_saves  the temporary files of the game's own saves a crash interrupted, in one folder
 //
 // host/instance.h
 //   host_claim_single_instance  claimed, held by another running copy, or no lock can be made
@@ -164,6 +166,7 @@
 //   host_settings_get_string, host_settings_set_string   a text value; likewise
 //   host_settings_begin_changes, host_settings_end_changes   a run of changes written once
 //   host_settings_file_fault     why the file there could not be read (not a file, too large); empty when it was
+//   host_settings_line_faults    the file's lines that could not be read, each with its number and what is wrong
 //   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over
 //   host_settings_file           the file's path
 //

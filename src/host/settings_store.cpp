@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -38,9 +39,18 @@ using Key = std::map<std::string, Value, NoCase>;
 std::map<std::string, Key, NoCase> g_keys;
 bool g_loaded = false;
 std::string g_fault; // why the file there was not read; empty when it was, or when there is none
+std::vector<HostSettingsLineFault> g_line_faults; // the lines of the file that could not be read
 bool g_writable = true;
 bool g_holding = false; // changes wait for host_settings_end_changes
 bool g_changed = false; // and some came
+
+// A store made read-only (the tests' stand-in for a folder that cannot be
+// written) refuses a change as such a folder would.
+bool read_only()
+{
+    errno = EROFS;
+    return false;
+}
 
 std::string normalise(const char* key)
 {
@@ -80,38 +90,94 @@ bool read_file(std::string* text)
     return true;
 }
 
+// Spaces and tabs off both ends: a person may put them round a name, "="
+// or a value.
+std::string trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A value as a person writes it: decimal whatever its leading zeros ("010"
+// is ten), a whole number of 32 bits. False with what is wrong otherwise.
+bool read_number(const std::string& text, uint32_t* number, std::string* wrong)
+{
+    if (text.empty()) {
+        *wrong = "there is no value after \"=\"";
+        return false;
+    }
+    uint64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            *wrong = "\"" + text + "\" is not a whole number";
+            return false;
+        }
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+        if (n > 0xFFFFFFFFull) {
+            *wrong = text + " is larger than 4294967295";
+            return false;
+        }
+    }
+    *number = static_cast<uint32_t>(n);
+    return true;
+}
+
+// A line that could not be read, kept to be named; the lines round it are
+// read as they are.
+void note_line_fault(int line, const std::string& key, const std::string& name, const std::string& what)
+{
+    g_line_faults.push_back(HostSettingsLineFault{line, key, name, what});
+}
+
 void load()
 {
     if (g_loaded) return;
     g_loaded = true;
     g_keys.clear();
     g_fault.clear();
+    g_line_faults.clear();
     std::string text;
     if (!read_file(&text)) return;
     std::istringstream in(text);
-    std::string line, current;
+    std::string raw, current;
     bool in_key = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    int line_number = 0;
+    while (std::getline(in, raw)) {
+        ++line_number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const std::string line = trimmed(raw);
         if (line.empty() || line[0] == '#') continue;
         if (line.front() == '[' && line.back() == ']') {
-            current = normalise(line.substr(1, line.size() - 2).c_str());
+            current = normalise(trimmed(line.substr(1, line.size() - 2)).c_str());
             g_keys[current];
             in_key = true;
             continue;
         }
-        size_t eq = line.find('=');
-        if (!in_key || eq == std::string::npos) continue; // not ours: skip it
-        std::string name = line.substr(0, eq), rest = line.substr(eq + 1);
+        const size_t eq = line.find('=');
+        // Without "=" the name is the first word, so that the setting it
+        // meant is the one it costs.
+        const std::string name = trimmed(line.substr(0, eq == std::string::npos ? line.find_first_of(" \t") : eq));
+        if (!in_key) {
+            note_line_fault(line_number, "", name, "it stands before any [section]");
+            continue;
+        }
+        if (eq == std::string::npos) {
+            note_line_fault(line_number, current, name, "there is no \"=\" between a name and its value");
+            continue;
+        }
+        if (name.empty()) {
+            note_line_fault(line_number, current, name, "there is no name before \"=\"");
+            continue;
+        }
+        const std::string rest = trimmed(line.substr(eq + 1));
         Value v;
         if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') {
             v.is_text = true;
             v.text = rest.substr(1, rest.size() - 2);
-        } else {
-            char* end = nullptr;
-            unsigned long long n = std::strtoull(rest.c_str(), &end, 0);
-            if (end == rest.c_str() || *end != '\0' || n > 0xFFFFFFFFull) continue;
-            v.number = static_cast<uint32_t>(n);
+        } else if (std::string wrong; !read_number(rest, &v.number, &wrong)) {
+            note_line_fault(line_number, current, name, wrong);
+            continue;
         }
         g_keys[current][name] = v;
     }
@@ -119,7 +185,7 @@ void load()
 
 bool save()
 {
-    if (!g_writable) return false;
+    if (!g_writable) return read_only();
     if (g_holding) {
         g_changed = true;
         return true;
@@ -150,7 +216,7 @@ bool create_parents(const std::string& key)
 
 } // namespace
 
-std::string host_settings_file() { return host_user_file("settings.cfg"); }
+std::string host_settings_file() { return host_user_file(SETTINGS_STORE_FILE); }
 
 bool host_settings_key_exists(const char* key)
 {
@@ -161,7 +227,7 @@ bool host_settings_key_exists(const char* key)
 bool host_settings_create_key(const char* key)
 {
     load();
-    if (!g_writable) return false;
+    if (!g_writable) return read_only();
     if (create_parents(normalise(key))) return save();
     return true;
 }
@@ -169,7 +235,7 @@ bool host_settings_create_key(const char* key)
 bool host_settings_delete_key(const char* key)
 {
     load();
-    if (!g_writable) return false;
+    if (!g_writable) return read_only();
     std::string k = normalise(key);
     bool found = false;
     for (auto it = g_keys.begin(); it != g_keys.end();) {
@@ -201,7 +267,7 @@ bool host_settings_get_u32(const char* key, const char* name, uint32_t* value)
 bool host_settings_set_u32(const char* key, const char* name, uint32_t value)
 {
     load();
-    if (!g_writable) return false;
+    if (!g_writable) return read_only();
     std::string k = normalise(key);
     create_parents(k);
     Value v;
@@ -224,7 +290,7 @@ bool host_settings_get_string(const char* key, const char* name, std::string* va
 bool host_settings_set_string(const char* key, const char* name, const std::string& value)
 {
     load();
-    if (!g_writable) return false;
+    if (!g_writable) return read_only();
     if (value.find_first_of("\"\n\r") != std::string::npos) return false;
     std::string k = normalise(key);
     create_parents(k);
@@ -264,9 +330,15 @@ const std::string& host_settings_file_fault()
     return g_fault;
 }
 
+const std::vector<HostSettingsLineFault>& host_settings_line_faults()
+{
+    load();
+    return g_line_faults;
+}
+
 bool host_settings_keep_bad_copy()
 {
-    const std::string file = host_settings_file(), bad = file + ".bad";
+    const std::string file = host_settings_file(), bad = host_user_file(SETTINGS_STORE_BAD_FILE);
     std::FILE* f = host_open_for_reading(file);
     if (f) {
         std::string bytes(SETTINGS_FILE_LIMIT + 1, '\0');

@@ -3,11 +3,19 @@
 // named 32-bit values or texts. It lives in one small text file in the user
 // directory ("settings.cfg"), saved whole after every change, or once for a
 // run of changes (host_settings_begin_changes .. host_settings_end_changes).
+// A person may edit the file: its numbers are read as decimal, and spaces
+// round "=" and the value are allowed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// The file's name in the user directory, and the name a file that could not
+// be used is kept under.
+constexpr const char* SETTINGS_STORE_FILE = "settings.cfg";
+constexpr const char* SETTINGS_STORE_BAD_FILE = "settings.cfg.bad";
 
 bool host_settings_key_exists(const char* key);
 // Creates the key (and its parents) if needed; false when the store cannot be written.
@@ -31,6 +39,17 @@ constexpr size_t SETTINGS_FILE_LIMIT = 64 * 1024;
 // SETTINGS_FILE_LIMIT, a read error); empty when it was read or there is none.
 // The store then starts empty.
 const std::string& host_settings_file_fault();
+// A line of the file that could not be read (a value that is no whole
+// number, no "=" in it): its number from 1, the key it stands under and the
+// name it would set (either empty when there is none), and what is wrong.
+// The lines round it are read as they are.
+struct HostSettingsLineFault {
+    int line;
+    std::string key;
+    std::string name;
+    std::string what;
+};
+const std::vector<HostSettingsLineFault>& host_settings_line_faults();
 // Keeps the file as it is now beside itself, as "settings.cfg.bad" (replacing
 // an older copy), before a file that could not be read is written over: a
 // copy, or the file itself moved aside when it is too large to copy or no

@@ -71,8 +71,11 @@ void step_match_clock()
                     ++m.stopped_time;
                 ++m.period_clock;
             } else {
-                // Counting down the two close by two a tick: stop at the
-                // clock rather than step past it.
+                // Counting down, the two close by two a tick. Grown while it
+                // differs from the clock, the owed time stepped over it on an
+                // odd gap and grew on past it for the rest of the period,
+                // owing time that had not been played; it stops at the clock
+                // instead, at most a tick beyond it.
                 if (m.time_off && m.stopped_time < m.period_clock)
                     ++m.stopped_time;
                 m.period_clock = m.period_clock > 0 ? m.period_clock - 1 : 0;

@@ -591,15 +591,21 @@ void aim_kick_out_at(int16_t x, int16_t y)
 }
 
 // A person's kick-out starts from its plan's aim, as the aiming panel shows
-// it: the meter's aim angle and distance, no further than his longest kick
-// (the panel's maximum, the meter's top), and his aim point there, from
-// which the stick moves it on. The aim is the meter's, kept in the match's
+// it: the meter's aim angle and distance, and his aim point there, from
+// which the stick moves it on. A receiver's spot is aimed at no further than
+// his longest kick (the panel's maximum, the meter's top); the plans kicked
+// up the ground aim their fixed distance whatever his reach, his strength
+// on the meter sending the ball. The aim is the meter's, kept in the match's
 // records as the set kicks' aim is, so that a match without a display kicks
 // the same way (the kick panel draws the meter, not this aim).
-void aim_person_kick_out(PlayerSlot* kicker, uint8_t angle, int32_t distance)
+enum class AimReach { HIS_LONGEST_KICK, AS_GIVEN };
+
+void aim_person_kick_out(PlayerSlot* kicker, uint8_t angle, int32_t distance, AimReach reach)
 {
     MatchGlobals& m = M();
-    distance = std::clamp(distance, 0, kick_range(kicker));
+    distance = std::max(distance, 0);
+    if (reach == AimReach::HIS_LONGEST_KICK)
+        distance = std::min(distance, kick_range(kicker));
     m.meter_aim_angle = angle;
     m.aim_distance = distance;
     m.meter_ideal = distance;
@@ -654,7 +660,7 @@ void kick_out_setup_tick()
                 set_ball_action(kicker, plan == 0 ? 43 : 42);
             } else {
                 give_ball_action(ACT_SET_SHOT, 0);
-                aim_person_kick_out(kicker, kicking->side == 2 ? 64 : 192, 8960);
+                aim_person_kick_out(kicker, kicking->side == 2 ? 64 : 192, 8960, AimReach::AS_GIVEN);
             }
         } else if (kicker && plan == 2) {
             // The kick goes to the spot of the plan's receiver, who runs to
@@ -670,7 +676,7 @@ void kick_out_setup_tick()
                 aim_kick_out_at(clamp16(kicker->x + fixed_sin(angle, distance)), clamp16(kicker->y + fixed_cos(angle, distance)));
             } else {
                 give_ball_action(ACT_SET_SHOT, 0);
-                aim_person_kick_out(kicker, angle, distance);
+                aim_person_kick_out(kicker, angle, distance, AimReach::HIS_LONGEST_KICK);
             }
         } else if (kicker && !m.kick_out_human) {
             set_ball_action(kicker, 42);

@@ -20,13 +20,16 @@ bool queued_to_go_off(const PlayerSlot* man)
     return false;
 }
 
-// Whether a free team-mate of `man` already has `opponent` as his spot.
-bool claimed_by_teammate(const PlayerSlot* man, const PlayerSlot* opponent)
+// Whether a free man of `man`'s team already has `opponent` as his spot:
+// `man` himself among them, or only his team-mates.
+enum class Claims { HIS_TOO, TEAM_MATES_ONLY };
+
+bool claimed(const PlayerSlot* man, const PlayerSlot* opponent, Claims whose)
 {
     const TeamRecord* team = man->team;
     for (int i = 0; i < men_in_use(); ++i) {
         const PlayerSlot& mate = team->slots[i];
-        if (&mate != man && !is_busy(&mate) && mate.spot == opponent)
+        if ((&mate != man || whose == Claims::HIS_TOO) && !is_busy(&mate) && mate.spot == opponent)
             return true;
     }
     return false;
@@ -128,7 +131,8 @@ PlayerSlot* nearest_free_opponent_by_formation(const PlayerSlot* man)
     int32_t best_distance = 0;
     for (int i = 0; i < GROUND_MEN; ++i) {
         PlayerSlot* opponent = &other->slots[i];
-        if (is_busy(opponent) || claimed_by_teammate(man, opponent))
+        // The man he has himself is taken too: he is given another.
+        if (is_busy(opponent) || claimed(man, opponent, Claims::HIS_TOO))
             continue;
         const FormationSpot& theirs = default_spot(opponent);
         const int32_t d = vector_length(theirs.x - own.x, theirs.y - own.y);
@@ -155,7 +159,8 @@ PlayerSlot* nearest_free_opponent_by_spots(const PlayerSlot* man)
     int32_t best_distance = 0;
     for (int i = 0; i < GROUND_MEN; ++i) {
         PlayerSlot* opponent = &other->slots[i];
-        if (is_busy(opponent) || claimed_by_teammate(man, opponent) || opponent->number == other->key_man_e)
+        if (is_busy(opponent) || claimed(man, opponent, Claims::TEAM_MATES_ONLY) ||
+            opponent->number == other->key_man_e)
             continue;
         const FormationSpot& theirs = other->formation_spots->spot[opponent->number % TEAM_SLOTS];
         const int32_t d = approx_vector_length(sign * theirs.x - sign * own.x, sign * theirs.y - sign * own.y);

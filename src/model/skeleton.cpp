@@ -33,13 +33,6 @@ const double kModelToFine = 655.36;               // model units to 1/256 ground
 const double kRadiansTo16k = 0.5 * 5215.189175235227; // 8192 / pi
 const double kTwoPi = 6.283185307179586;
 
-[[noreturn]] void model_failure(int code, const char* path, const char* what)
-{
-    char text[400];
-    std::snprintf(text, sizeof text, "player model %s: %s", path, what);
-    fatal_error_sub(code, 0, text, 0);
-}
-
 // Pivot normalised and scaled by 10; a pivot of no length gives no lead, so
 // the hand stays a number.
 void hand_lead(const TcaMesh& m, float out[3])
@@ -398,8 +391,10 @@ void load_player_model()
     ModelContainer* model = static_cast<ModelContainer*>(alloc_mem(sizeof(ModelContainer), "player model"));
     if (!load_tca_file(model, path)) {
         free_mem(model);
-        // A model that is there but unreadable is not a missing one.
-        model_failure(file_exists(path) ? FATAL_CANT_LOAD_FILE : FATAL_FILE_NOT_FOUND, path, tca_error());
+        // A model that is there but unreadable is not a missing one; either
+        // is named with where it was looked for and why.
+        if (!file_exists(path)) refuse_unopened_data_file("load_player_model", path);
+        refuse_data_file("load_player_model", path, tca_error());
     }
     SkeletonContext& ctx = player_model.default_skeleton;
     bind_attach_points(model, ctx.mesh_of_joint);
@@ -408,7 +403,7 @@ void load_player_model()
             char what[80];
             std::snprintf(what, sizeof what, "no mesh carries %s", attach_point_names[j]);
             free_tca_model(model);
-            model_failure(FATAL_CANT_LOAD_FILE, path, what);
+            refuse_data_file("load_player_model", path, what);
         }
     player_model.model = model;
     ctx.height_factor = 1.0f;

@@ -375,6 +375,11 @@ int load_tca_file(ModelContainer* c, const char* path)
         std::snprintf(g_error, sizeof g_error, "cannot open %s", path);
         return 0;
     }
+    // An empty file holds no model (and tracked memory gives no empty buffer).
+    if (get_filelength(path) == 0) {
+        std::snprintf(g_error, sizeof g_error, "the file is empty");
+        return 0;
+    }
     uint32_t size = 0;
     uint8_t* data = load_file(path, &size);
     bool ok = read_tca(c, data, size);

@@ -5,6 +5,8 @@
 #include "platform/fatal_error.h"
 #include "platform/memory.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -46,14 +48,34 @@ std::string naming(const char* caller, const char* name)
 // The file named, opened for reading: the data directory's copy, else the
 // CD's; null with errno and why set when neither can be. Only a regular
 // file is opened: a FIFO or a device in a data file's place would hold the
-// game up for good.
+// game up for good. One larger than any data file can be is refused too
+// (EFBIG), before anything reads it whole.
 std::FILE* open_data_file(const char* name, std::string* why = nullptr)
 {
     std::FILE* f = host_open_for_reading(host_data_file(name), why);
     // Not found where the CD would be: the data directory's own copy
     // tells the real reason (one that cannot be read, say).
     if (!f && without_cd_prefix(name) != name) f = host_open_for_reading(data_file_on_disk(name), why);
+    struct stat info{};
+    if (f && ::fstat(::fileno(f), &info) == 0 && static_cast<uint64_t>(info.st_size) > DATA_FILE_LIMIT) {
+        std::fclose(f);
+        if (why)
+            *why = "it holds " + std::to_string(info.st_size) +
+                   " bytes, far more than any file of the game's data (at most " + std::to_string(DATA_FILE_LIMIT) +
+                   "); it is not read";
+        errno = EFBIG;
+        return nullptr;
+    }
     return f;
+}
+
+// The key a data file is reported under: one file however the game spells
+// it ("x.LKF", "x.lkf", the CD's name or the data directory's).
+std::string report_key(const char* name)
+{
+    std::string key = without_cd_prefix(name);
+    for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
 }
 
 // Opens a game file for reading and takes its size; a missing file is fatal
@@ -70,10 +92,7 @@ std::FILE* open_for_reading(const char* name, const char* caller, uint32_t* size
         std::fclose(f);
         cannot_read(caller, name, err, std::strerror(err));
     }
-    if (static_cast<unsigned long>(length) > 0xFFFFFFFFul) {
-        std::fclose(f);
-        fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, naming("load_file", name).c_str(), 0);
-    }
+    // open_data_file took no file larger than DATA_FILE_LIMIT: the size fits.
     *size = static_cast<uint32_t>(length);
     return f;
 }
@@ -110,7 +129,8 @@ uint8_t* load_file(const char* name, uint32_t* size_out)
         std::fclose(f);
         fatal_error_sub(FATAL_ZERO_ALLOCATION, 0, (naming("load_file", name) + "\nthe file is empty").c_str(), 0);
     }
-    uint8_t* buffer = static_cast<uint8_t*>(alloc_mem(size, name));
+    // The tag names the file and where it lies, for an allocation that fails.
+    uint8_t* buffer = static_cast<uint8_t*>(alloc_mem(size, naming("load_file", name).c_str()));
     if (size != 0) read_all(f, name, buffer, size);
     if (size_out) *size_out = size;
     return buffer;
@@ -151,6 +171,17 @@ void refuse_missing_data_file(const char* caller, const char* name)
     cannot_read(caller, name, ENOENT, std::strerror(ENOENT));
 }
 
+void refuse_unopened_data_file(const char* caller, const char* name)
+{
+    std::string why;
+    if (std::FILE* f = open_data_file(name, &why)) {
+        // There after all (put back since it was asked for): still not read.
+        std::fclose(f);
+        cannot_read(caller, name, EIO, "it could not be opened when it was read");
+    }
+    cannot_read(caller, name, errno, why);
+}
+
 void refuse_data_file_quietly(const char* caller, const char* name, const std::string& reason)
 {
     const std::string text = naming(caller, name) + "\n" + reason;
@@ -164,9 +195,7 @@ void report_missing_data_file(const char* name, const std::string& what_is_lost)
     if (!name) return;
     // The game spells one file more than one way ("x.LKF", "x.lkf"): they
     // are one file here, where names are matched without regard to case.
-    std::string key = without_cd_prefix(name);
-    for (char& c : key) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!g_reported_missing.insert(key).second) return;
+    if (!g_reported_missing.insert(report_key(name)).second) return;
     // Asked of the name, not by opening it: a FIFO there is never waited on.
     const std::string path = data_file_on_disk(name);
     std::error_code ec;
@@ -176,20 +205,39 @@ void report_missing_data_file(const char* name, const std::string& what_is_lost)
     std::fflush(stderr);
 }
 
+void report_unusable_data_file(const char* name, const std::string& fault, const std::string& what_is_lost)
+{
+    if (!name || !g_reported_missing.insert(report_key(name)).second) return;
+    std::fprintf(stderr, "%s (%s) cannot be used: %s; %s.\n", without_cd_prefix(name), data_file_on_disk(name).c_str(),
+                 fault.c_str(), what_is_lost.c_str());
+    std::fflush(stderr);
+}
+
 void reset_missing_data_files() { g_reported_missing.clear(); }
 
-std::FILE* open_data_file_if_there(const char* caller, const char* name)
+std::FILE* open_data_file_if_there(const char* name, std::string* fault)
 {
+    fault->clear();
     std::string why;
     std::FILE* f = open_data_file(name, &why);
-    if (!f && !host_not_there(errno)) refuse_data_file(caller, name, why);
+    if (!f && !host_not_there(errno)) *fault = why;
     return f;
 }
 
 bool data_file_there(const char* name, const std::string& what_is_lost)
 {
-    if (file_exists(name)) return true;
-    report_missing_data_file(name, what_is_lost);
+    std::string why;
+    std::FILE* f = open_data_file(name, &why);
+    if (f) {
+        std::fclose(f);
+        return true;
+    }
+    // Missing, or something other than a file in its place: said as such.
+    // One there that cannot be read, or far too large, is said with why.
+    if (host_not_there(errno) || errno == EINVAL || errno == EISDIR)
+        report_missing_data_file(name, what_is_lost);
+    else
+        report_unusable_data_file(name, why, what_is_lost);
     return false;
 }
 

@@ -7,11 +7,16 @@
 #include <cstdio>
 #include <string>
 
+// The largest data file the game reads: the kit's largest is some 3 MB, and
+// one past this is far larger than any kind of file the game reads can be.
+// It is refused by name (EFBIG, with its size), never read whole.
+constexpr uint64_t DATA_FILE_LIMIT = 64u << 20;
+
 // The whole file in a tracked buffer (free it with free_mem); the size goes to
 // size_out when given. A missing file is fatal error 196; a file that cannot
-// be read, an empty one, a short read or anything but a regular file (a FIFO,
-// say, refused without waiting on it) 202. The error names the path on disk
-// and the reason.
+// be read, an empty one, a short read, one larger than DATA_FILE_LIMIT or
+// anything but a regular file (a FIFO, say, refused without waiting on it)
+// 202. The error names the path on disk and the reason.
 uint8_t* load_file(const char* name, uint32_t* size_out = nullptr);
 uint32_t get_filelength(const char* name);
 // Reads the whole file into the caller's buffer of capacity bytes. A missing
@@ -32,15 +37,22 @@ std::string data_file_on_disk(const char* name);
 // 196, naming the caller, the game's name and the path on disk, as load_file
 // does.
 [[noreturn]] void refuse_missing_data_file(const char* caller, const char* name);
+// Ends the game over a data file a reader must have and could not open:
+// fatal 196 when nothing is there, else 202 (a FIFO, no permission, far too
+// large), with the caller, the game's name, the path on disk and the
+// system's reason.
+[[noreturn]] void refuse_unopened_data_file(const char* caller, const char* name);
 // The same for a reader whose bad file ends the game without a box (fatal
 // 0): the message goes to the standard error only.
 [[noreturn]] void refuse_data_file_quietly(const char* caller, const char* name, const std::string& reason);
-// The data file named, opened for reading; null when it is not there. One
-// that is there but is no regular file (a FIFO, never waited on) or cannot
-// be opened ends the game as refuse_data_file does, naming the caller.
-std::FILE* open_data_file_if_there(const char* caller, const char* name);
-// Whether the data file named is there; when not, it is reported as
-// report_missing_data_file does, with what_is_lost.
+// The data file named, opened for reading; null when it is not there (fault
+// empty), or when it is there but cannot be used: no regular file (a FIFO,
+// never waited on), larger than DATA_FILE_LIMIT or not to be opened, fault
+// then saying why.
+std::FILE* open_data_file_if_there(const char* name, std::string* fault);
+// Whether the data file named is there to be read; when not, it is reported
+// as report_missing_data_file does, with what_is_lost (or, when it is there
+// but cannot be opened or is far too large, as report_unusable_data_file does).
 bool data_file_there(const char* name, const std::string& what_is_lost);
 // Says once a run on the standard error that a data file the game can do
 // without is missing, and what is not drawn (or heard) for it: "NAME (path
@@ -48,6 +60,11 @@ bool data_file_there(const char* name, const std::string& what_is_lost);
 // something else, a folder or a FIFO, is there). A name already reported is
 // not again.
 void report_missing_data_file(const char* name, const std::string& what_is_lost);
+// The same for a data file the game can do without that is there but cannot
+// be used (damaged, cut short, of another kind, far too large): "NAME (path
+// on disk) cannot be used: fault; what_is_lost.", once a run, and the game
+// goes on without it as if it were missing.
+void report_unusable_data_file(const char* name, const std::string& fault, const std::string& what_is_lost);
 // Forgets which files were reported (tests).
 void reset_missing_data_files();
 // Says on the standard error that a file was not used, and why, where a bad

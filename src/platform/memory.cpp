@@ -4,7 +4,10 @@
 #include "platform/message_pump.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <new>
 
 namespace {
@@ -77,14 +80,23 @@ uint32_t alloc_bytes = 0;
 
 namespace {
 
-void* tracked_alloc(uint32_t size, void* (*take)(size_t))
+// Ends the game over an allocation, naming what it was for: the tag is all
+// a player has to tell which file or buffer could not be had.
+[[noreturn]] void allocation_failed(int32_t code, uint32_t size, const char* tag)
 {
-    if (size == 0) fatal_error(FATAL_ZERO_ALLOCATION);
+    std::string text = tag ? tag : "";
+    if (code == FATAL_NO_MEMORY) text += "\n" + std::to_string(size) + " bytes: " + std::strerror(ENOMEM);
+    fatal_error_sub(code, size, text.c_str(), 0);
+}
+
+void* tracked_alloc(uint32_t size, void* (*take)(size_t), const char* tag)
+{
+    if (size == 0) allocation_failed(FATAL_ZERO_ALLOCATION, size, tag);
     AllocEntry& slot = g_current_block->entries[alloc_count % ALLOC_TABLE_BLOCK_ENTRIES];
     slot.size = size;
     void* p = take(size);
     if (!p) p = take(size);
-    if (!p) fatal_error(FATAL_NO_MEMORY);
+    if (!p) allocation_failed(FATAL_NO_MEMORY, size, tag);
     slot.pointer = p;
     alloc_bytes += size;
     alloc_count += 1;
@@ -100,9 +112,9 @@ void* tracked_alloc(uint32_t size, void* (*take)(size_t))
 
 } // namespace
 
-void* alloc_mem(uint32_t size, const char*) { return tracked_alloc(size, system_alloc); }
+void* alloc_mem(uint32_t size, const char* tag) { return tracked_alloc(size, system_alloc, tag); }
 
-void* alloc_zeroed_mem(uint32_t size, const char*) { return tracked_alloc(size, system_alloc_zeroed); }
+void* alloc_zeroed_mem(uint32_t size, const char* tag) { return tracked_alloc(size, system_alloc_zeroed, tag); }
 
 void free_mem(void* p)
 {

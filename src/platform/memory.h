@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+// The name tag says what the buffer is for; it is not kept, but a request
+// that fails (no memory, or a zero size) names it in the error.
 void* alloc_mem(uint32_t size, const char* name_tag);
 // The same, the buffer zeroed (a large one holds no memory until written).
 void* alloc_zeroed_mem(uint32_t size, const char* name_tag);

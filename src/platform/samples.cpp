@@ -355,14 +355,51 @@ int32_t install_sample_file(const char* file_name, uint32_t offset, uint32_t ima
     return slot;
 }
 
+namespace {
+
+// A sample image file's size and header, and what is wrong with them
+// (empty when the image fits its file).
+std::string read_image_header(const char* file_name, uint8_t header[SAMPLE_IMAGE_HEADER], uint32_t* size)
+{
+    *size = get_filelength(file_name);
+    if (*size >= SAMPLE_IMAGE_HEADER && !read_file_part(file_name, 0, header, SAMPLE_IMAGE_HEADER))
+        return "its header cannot be read";
+    return sample_image_fault(header, *size);
+}
+
+} // namespace
+
+std::string sample_image_file_fault(const char* file_name)
+{
+    uint8_t header[SAMPLE_IMAGE_HEADER] = {};
+    uint32_t size = 0;
+    return read_image_header(file_name, header, &size);
+}
+
+std::string wave_file_fault(const char* file_name)
+{
+    WaveFormat format{};
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    const uint32_t result = wave_load_file(file_name, &format, &data, &size);
+    if (data) free_mem(data);
+    if (result != WAVE_OK) return wave_result_text(result);
+    if (format.format_tag != WAVE_FORMAT_PCM)
+        return "its sound is not PCM (format " + std::to_string(format.format_tag) + ")";
+    if (!host_sound_buffer_possible(
+            HostSoundFormat{format.channels, format.bits_per_sample, format.samples_per_sec}, size))
+        return "its " + std::to_string(size) + " bytes of " + std::to_string(format.channels) + "-channel " +
+               std::to_string(format.bits_per_sample) + "-bit sound at " + std::to_string(format.samples_per_sec) +
+               " Hz cannot be played";
+    return {};
+}
+
 int32_t load_sample_image_file(const char* caller, const char* file_name, int32_t slot, uint32_t tag,
                                uint32_t* sound_bytes)
 {
-    const uint32_t size = get_filelength(file_name);
     uint8_t header[SAMPLE_IMAGE_HEADER] = {};
-    if (size >= SAMPLE_IMAGE_HEADER && !read_file_part(file_name, 0, header, SAMPLE_IMAGE_HEADER))
-        refuse_data_file(caller, file_name, "its header cannot be read");
-    const std::string fault = sample_image_fault(header, size);
+    uint32_t size = 0;
+    const std::string fault = read_image_header(file_name, header, &size);
     if (!fault.empty()) refuse_data_file(caller, file_name, fault);
     if (sound_bytes) *sound_bytes = get_u32(header);
     return install_sample_file(file_name, 0, size, slot, tag);

@@ -7,6 +7,8 @@
 #include "platform/files.h"
 #include "platform/settings_targets.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -311,8 +313,46 @@ void report_unread_store(const std::string& what)
                  kept ? "The file is kept as settings.cfg.bad." : "The file could not be kept.");
 }
 
-// Reads every value into the byte copy. A value outside its range is not
-// taken (the copy keeps the default there).
+bool same_name(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A line of the file was meant for the value but could not be read.
+bool line_unreadable(const std::string& key, const char* name)
+{
+    for (const HostSettingsLineFault& f : host_settings_line_faults())
+        if (same_name(f.key, key) && same_name(f.name, name)) return true;
+    return false;
+}
+
+// The lines that could not be read, each with its number and what is
+// wrong, and what became of them: a value read from none of its lines takes
+// its default; any other line is passed over. A file of nothing but such
+// lines is named by its first few.
+std::string unreadable_lines(const std::vector<std::string>& defaulted)
+{
+    constexpr size_t NAMED_LINES = 8;
+    const std::vector<HostSettingsLineFault>& faults = host_settings_line_faults();
+    std::string text;
+    for (size_t i = 0; i < faults.size() && i < NAMED_LINES; ++i) {
+        const HostSettingsLineFault& f = faults[i];
+        const std::string full = f.key + "\\" + f.name;
+        const bool takes_default =
+            std::find_if(defaulted.begin(), defaulted.end(), [&](const std::string& d) { return same_name(d, full); }) !=
+            defaulted.end();
+        text += (i ? "; line " : "line ") + std::to_string(f.line) + (f.name.empty() ? "" : " (" + f.name + ")") +
+                ": " + f.what + (takes_default ? ", so " + f.name + " takes its default" : ", so the line is passed over");
+    }
+    if (faults.size() > NAMED_LINES) text += "; and " + std::to_string(faults.size() - NAMED_LINES) + " more such lines";
+    return text;
+}
+
+// Reads every value into the byte copy. A value outside its range, or one
+// whose line could not be read, is not taken (the copy keeps the default
+// there); one with no line at all leaves every value at its default.
 StoreRead read_store(uint8_t* copy)
 {
     if (const std::string& fault = host_settings_file_fault(); !fault.empty()) {
@@ -323,12 +363,18 @@ StoreRead read_store(uint8_t* copy)
         report_unread_store(std::string("no section [") + SETTINGS_KEY + "]; every setting takes its default");
         return STORE_MISSING;
     }
-    std::vector<std::string> bad;
+    std::vector<std::string> bad, defaulted;
     for (const SettingsSubkey& s : subkeys) {
         std::string key = subkey_path(s);
         for (size_t i = 0; i < s.count; ++i) {
             uint32_t value = 0;
             if (!host_settings_get_u32(key.c_str(), s.values[i].name, &value)) {
+                // A line that was there but could not be read costs its own
+                // setting alone; the others keep what the file says.
+                if (line_unreadable(key, s.values[i].name)) {
+                    defaulted.push_back(key + "\\" + s.values[i].name);
+                    continue;
+                }
                 report_unread_store("no number for " + key + "\\" + s.values[i].name +
                                     " (missing or not a number); every setting takes its default");
                 return STORE_MISSING;
@@ -339,9 +385,11 @@ StoreRead read_store(uint8_t* copy)
                 bad.push_back(key + "\\" + s.values[i].name + "=" + std::to_string(value));
         }
     }
-    if (bad.empty()) return STORE_WHOLE;
-    report_unread_store(out_of_range(bad));
-    return STORE_BAD_VALUE;
+    if (bad.empty() && host_settings_line_faults().empty()) return STORE_WHOLE;
+    std::string said = host_settings_line_faults().empty() ? "" : unreadable_lines(defaulted);
+    if (!bad.empty()) said += (said.empty() ? "" : "; ") + out_of_range(bad);
+    report_unread_store(said);
+    return defaulted.empty() && bad.empty() ? STORE_WHOLE : STORE_BAD_VALUE;
 }
 
 bool set_store_values(const uint8_t* copy)
@@ -414,6 +462,11 @@ bool load_settings(settings_record& record)
     return read == STORE_WHOLE;
 }
 
+namespace {
+// Why the last save could not write the store, and then "KOB.DAT".
+std::string g_store_unwritten, g_file_unwritten;
+}
+
 bool save_settings(const settings_record& record)
 {
     uint8_t copy[SETTINGS_BYTES];
@@ -424,7 +477,10 @@ bool save_settings(const settings_record& record)
         std::remove(host_user_file(SETTINGS_FILE).c_str());
         return true;
     }
-    return save_settings_file(record);
+    g_store_unwritten = std::strerror(errno);
+    if (save_settings_file(record)) return true;
+    g_file_unwritten = std::strerror(errno);
+    return false;
 }
 
 void report_unsaved_settings()
@@ -432,8 +488,9 @@ void report_unsaved_settings()
     static bool said = false;
     if (said) return;
     said = true;
-    std::fprintf(stderr, "The settings could not be saved: neither %s nor %s can be written.\n",
-                 host_settings_file().c_str(), host_user_file(SETTINGS_FILE).c_str());
+    std::fprintf(stderr, "The settings could not be saved: neither %s (%s) nor %s (%s) can be written.\n",
+                 host_settings_file().c_str(), g_store_unwritten.c_str(), host_user_file(SETTINGS_FILE).c_str(),
+                 g_file_unwritten.c_str());
 }
 
 bool save_settings_file(const settings_record& record)

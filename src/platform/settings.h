@@ -82,7 +82,7 @@ bool load_settings(settings_record& record);
 bool save_settings(const settings_record& record);
 bool save_settings_file(const settings_record& record);
 // Says on the standard error, once a run, that the settings could not be
-// saved, naming the store's file and "KOB.DAT".
+// saved, naming the store's file and "KOB.DAT", each with the system's reason.
 void report_unsaved_settings();
 // Reads "KOB.DAT" when it exists and is a whole record; false otherwise.
 bool load_settings_file(settings_record& record);

@@ -80,6 +80,12 @@ int32_t install_sample_file(const char* file_name, uint32_t offset, uint32_t ima
 // does. A file whose image install_sample would refuse ends the game naming
 // the file and the caller, with or without a sound device; sound_bytes, when
 // given, gets the image's byte count.
+// What is wrong with a data file that load_sample_image_file would refuse,
+// and with a WAV file whose sound load_sample could not play, for a reader
+// that can do without the sound to name the file with and go on; empty when
+// the file is fit.
+std::string sample_image_file_fault(const char* file_name);
+std::string wave_file_fault(const char* file_name);
 int32_t load_sample_image_file(const char* caller, const char* file_name, int32_t slot, uint32_t tag,
                                uint32_t* sound_bytes);
 // The first bytes of an ADPCM slot's sound decoded into out (2 * bytes

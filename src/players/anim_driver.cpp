@@ -9,6 +9,7 @@
 #include "match/ball_contacts.h"
 #include "match/match_flow.h"
 #include "match/kick_outs.h"
+#include "players/movement.h"
 #include "match/match_records.h"
 #include "players/behaviour_handlers.h"
 #include "players/actions.h"
@@ -380,6 +381,8 @@ void apply_root_motion(PlayerSlot* man, int32_t d)
     }
     const uint32_t x = static_cast<uint32_t>(m.x) << 8;
     const uint32_t y = static_cast<uint32_t>(m.y) << 8;
+    if (catching_leap_stops_at_edge(man, static_cast<int16_t>(x >> 16), static_cast<int16_t>(y >> 16)))
+        return;
     man->x = static_cast<int16_t>(x >> 16);
     man->x_frac = static_cast<uint16_t>(x);
     man->y = static_cast<int16_t>(y >> 16);

@@ -18,6 +18,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/actions.h"
 #include "players/locomotion.h"
+#include "players/movement.h"
 #include "players/man_queries.h"
 #include "players/phase_cut.h"
 #include "match/man_behaviours.h"
@@ -345,6 +346,7 @@ void spoil_ball(PlayerSlot* man)
                                  static_cast<int64_t>(GRAVITY) * ticks * ticks / 2 + GRAVITY / 2) / ticks);
     if (at) {
         at->effort = 100;
+        update_motion_limits(at);
         at->man_flags |= 0x0880;
         at->action = 23;
     }

@@ -351,8 +351,7 @@ void act_tackle(PlayerSlot* a)
     a->move_heading = static_cast<uint16_t>(ang);
     a->target_x = t->x;
     a->target_y = t->y;
-    // Keeps closing on where the man is now, not where he was.
-    set_target_offset(a);
+    // His offset is the one his last run left: it is not taken afresh here.
     if (a->move_dx || a->move_dy) set_headings(a, vector_angle(a->move_dx, a->move_dy));
 }
 
@@ -419,9 +418,6 @@ void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kin
         if (held) t->man_flags2 |= MAN2_HELD_TACKLED;
         if (a->team) ++a->team->tackles;
         count_man(a, MAN_STAT_TACKLES);
-        // The man brought down holds it against the tackler: the more when he
-        // had no ball to be tackled for.
-        raise_grudge(t, a, kind == TACKLE_NO_BALL ? GRUDGE_LATE_HIT : GRUDGE_TACKLE);
     }
     switch (kind) {
     case TACKLE_NO_BALL:

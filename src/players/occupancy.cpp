@@ -117,7 +117,7 @@ int32_t scan_pattern_around_holder(const int8_t* pattern)
     const PlayerSlot* holder = match_globals.ball_holder;
     if (!holder)
         return 0;
-    const int g = grid_of_side(holder->side);
+    const int g = opponents_grid(holder);
     const int flip = holder->side == 2 ? 1 : -1;
     int32_t sum = 0;
     for (const int8_t* p = pattern; !(p[0] == 127 && p[1] == 127); p += 3) {
@@ -239,6 +239,9 @@ PlayerSlot* find_nearest_man(const PlayerSlot* man)
             return nullptr;
         const uint8_t a = angle_of(dx, dy);
         // Both tests wrap round the turn, so a man facing 250 sees one at 5.
+        // Taken as plain differences of the bytes, a man straight ahead was
+        // not in front when the angles lay either side of 0: the men running
+        // the one way along the ground never found the man ahead of them.
         if (byte_abs_diff(other->facing, a) < 33 && byte_abs_diff(man->angle_to_ball, a) < 64 &&
             d < man->ball_distance)
             return other;
@@ -307,6 +310,9 @@ void find_clear_spot_ahead(PlayerSlot* man, int32_t* x, int32_t* y)
                 nearest = d;
         }
         // The clearest step: the one whose nearest opponent is farthest.
+        // Taking the step whose nearest opponent was nearest (a step with
+        // none measured counting as the farthest of all) aimed the kick
+        // across his path at the opponent there, the spot least clear.
         if (nearest > best) {
             best = nearest;
             best_step = k;

@@ -44,15 +44,17 @@ enum ConfidenceKind : int32_t { CONFIDENCE_SHAKEN = 2, CONFIDENCE_LIFTED = 3 };
 void adjust_confidence(PlayerSlot* man, int32_t kind);
 // The contacts that raise a grudge: 5 a bump that floors the holder, 6 a
 // deep mark taken over him, 7 a hit after the ball has gone (a man without
-// it tackled or floored by a bump, a rack-off's shove), 8 a tackle of the
-// holder or an opponent running into him in open play.
+// it floored by a bump, a rack-off's shove), 8 an opponent running into him
+// in open play. A tackle raises none: it sets a pair value, of a tackler
+// against a man he tackled without the ball, and at times of a holder
+// tackled loose against his tackler.
 // Their sizes: a raise is the man's confidence (about 40 to 65) times 0.8
 // for 5 and 7, 0.1 for 8. At the default fights level of 25 a man racks off
 // at a grudge of 124 and answers a rack-off at 120, so no one contact starts
-// a fight: it takes direct opponents who run into and tackle each other
-// again and again within a half (grudges are halved at each break and
-// forgotten at three-quarter time), with a late hit or the shove on top.
-// That is a fight about one match in three at 20-minute quarters; at level
+// a fight: it takes direct opponents who run into each other again and
+// again within a half (grudges are halved at each break and forgotten at
+// three-quarter time), with a late hit or the shove on top. At 20-minute
+// quarters that is a squaring-up in most matches and blows in few; at level
 // 100 a man racks off at 31 and fights come several a match.
 enum GrudgeKind : int32_t { GRUDGE_BUMP = 5, GRUDGE_DEEP_MARK = 6, GRUDGE_LATE_HIT = 7, GRUDGE_TACKLE = 8 };
 void raise_grudge(PlayerSlot* man, PlayerSlot* other, int32_t kind);

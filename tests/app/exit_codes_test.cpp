@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,7 +73,7 @@ TEST(ExitCodes, QuittingThroughTheMessageBoxEndsWithZero)
 }
 
 // Neither the store's file nor the fallback can be written (a directory
-// stands in each place): quitting says so once, naming both.
+// stands in each place): quitting says so once, naming both with the reason.
 TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
 {
     const std::string dir = test_dir("unsaved");
@@ -81,8 +82,8 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
     ChildRun run = run_program(dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
                                std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
     EXPECT_EQ(run.code, 0) << run.output;
-    const std::string said = "The settings could not be saved: neither " + dir + "/settings.cfg nor " + dir +
-                             "/KOB.DAT can be written.\n";
+    const std::string said = "The settings could not be saved: neither " + dir + "/settings.cfg (Is a directory) nor " +
+                             dir + "/KOB.DAT (Is a directory) can be written.\n";
     const size_t at = run.output.find(said);
     EXPECT_NE(at, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(said, at + 1), std::string::npos) << "once: " << run.output;
@@ -137,16 +138,34 @@ TEST(ExitCodes, ASecondCopyIsRefusedWithItsMessageAndOne)
     }
 }
 
+// Something that is no file of its own stands where the lock goes: a folder,
+// or a FIFO, which would open and lock as a file does. Either is refused by
+// name, with the reason, before the game starts.
 TEST(ExitCodes, AUserDirectoryThatCannotBeLockedIsRefusedByNameWithOne)
 {
-    // Something that is no file stands where the lock goes.
-    const std::string dir = test_dir("no-lock");
-    fs::create_directories(dir + "/kob99.lock");
-    ChildRun run = run_program(dir, "300 key Escape\n", "/nm");
-    EXPECT_EQ(run.code, 1) << run.output;
-    EXPECT_EQ(run.output.rfind(std::string("[KOB 99] ") + no_lock_message + dir + "/kob99.lock: ", 0), 0u)
-        << run.output;
-    EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it did not run";
+    const struct {
+        const char* what;
+        bool fifo;
+        const char* said;
+    } cases[] = {
+        {"folder", false, "Is a directory"},
+        {"fifo", true, "it is a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = test_dir("no-lock") + "-" + c.what;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo((dir + "/kob99.lock").c_str(), 0600), 0);
+        else
+            fs::create_directories(dir + "/kob99.lock");
+        ChildRun run = run_program(dir, "300 key Escape\n", "/nm", HEADLESS, "events.txt", 60);
+        EXPECT_EQ(run.code, 1) << run.output;
+        EXPECT_EQ(run.output.rfind(std::string("[KOB 99] ") + no_lock_message + dir + "/kob99.lock: " + c.said, 0), 0u)
+            << run.output;
+        EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it did not run";
+    }
 }
 
 
@@ -179,19 +198,22 @@ TEST(ExitCodes, NoDisplayEndsWithOneAndSaysWhy)
 
 TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
 {
+    const std::string dir = test_dir("bad-script");
+    fs::create_directories(dir + "/folder");
     const struct {
         const char* what;
-        const char* script; // empty: no file at all
-        const char* said;
+        const char* script; // empty: none written
+        const char* name;
+        std::string said;
     } cases[] = {
-        {"a missing file", "", "KOB99_EVENT_SCRIPT: "},
-        {"an unknown key", "300 key NoSuchKey\n", "NoSuchKey"},
-        {"a bad time", "soon key Escape\n", "KOB99_EVENT_SCRIPT: "},
+        {"a missing file", "", "absent.txt", "KOB99_EVENT_SCRIPT: "},
+        {"a folder", "", "folder", "KOB99_EVENT_SCRIPT: cannot open " + dir + "/folder: Is a directory\n"},
+        {"an unknown key", "300 key NoSuchKey\n", "events.txt", "NoSuchKey"},
+        {"a bad time", "soon key Escape\n", "events.txt", "KOB99_EVENT_SCRIPT: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ChildRun run = run_program(test_dir("bad-script"), c.script, "/nm", HEADLESS,
-                                   *c.script ? "events.txt" : "absent.txt");
+        ChildRun run = run_program(dir, c.script, "/nm", HEADLESS, c.name, 60);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     }

@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -344,3 +345,40 @@ TEST(StartUp, AQuitMessageEndsWithOneAndNoShutDown)
     movies_on = 1;
 }
 
+
+// The start sweeps away the temporary files of the game's own saves that a
+// killed run left in the user folder, and nothing else: a file of the
+// user's, named as a save's temporary file is, stays wherever it lies.
+TEST(StartUp, TheSweepTakesOnlyTheGamesOwnUnfinishedSaves)
+{
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string gone = "1a2b3c-" + std::to_string(child) + "-0.tmp";
+
+    const std::string saved = host_user_dir();
+    const std::filesystem::path dir = own_user_dir("sweep");
+    std::filesystem::remove_all(dir);
+    host_set_user_dir(dir.string());
+    const std::vector<std::filesystem::path> ours = {dir / ("settings.cfg." + gone), dir / ("KOB.DAT." + gone),
+                                                     dir / ("devconfig.dat." + gone), dir / ("DELTADB.DAT." + gone),
+                                                     dir / ("namesdb.dat." + gone)};
+    const std::vector<std::filesystem::path> users = {dir / "Documents" / "thesis" / ("chapter3.odt." + gone),
+                                                      dir / ("chapter3.odt." + gone),
+                                                      dir / "saves" / ("settings.cfg." + gone)};
+    for (const auto& list : {ours, users})
+        for (const std::filesystem::path& f : list) {
+            std::filesystem::create_directories(f.parent_path());
+            std::ofstream(f) << "x";
+        }
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(remove_unfinished_saves(), 5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Removed 5 unfinished saves that an earlier run left in " + dir.string() + ".\n");
+    for (const std::filesystem::path& f : ours) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+    for (const std::filesystem::path& f : users) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    host_set_user_dir(saved);
+    std::filesystem::remove_all(dir);
+}

@@ -13,6 +13,7 @@
 #include "display/match_scene.h"
 #include "display/match_sound.h"
 #include "platform/app_state.h"
+#include "platform/files.h"
 
 #include <cstring>
 #include <numeric>
@@ -214,9 +215,10 @@ TEST_F(CommentaryTest, NamesFileGivesEachWornNumberThreeEntriesAndTheClubTen)
     }
 }
 
-// A names file or a phrase whose records do not fit the file is refused,
-// naming the file and the record, rather than read in part.
-TEST_F(CommentaryTest, NamesAndPhrasesThatDoNotFitTheirFileAreRefused)
+// A names file or a phrase whose records do not fit the file is named, with
+// the record and what is wrong, and is not heard at all rather than read in
+// part; the commentary goes on as when the file is missing.
+TEST_F(CommentaryTest, NamesAndPhrasesThatDoNotFitTheirFileAreNamedAndNotHeard)
 {
     const std::vector<uint8_t> first = kit_adpcm_sample(tone(400, 700));
     const std::string at = std::to_string(first.size());
@@ -229,16 +231,27 @@ TEST_F(CommentaryTest, NamesAndPhrasesThatDoNotFitTheirFileAreRefused)
         {"a record claiming far more than the file holds",
          {0xFF, 0xFF, 0xFF, 0x0F, 0x22, 0x56, 0x06, 0, 1, 2, 3},
          "record 1 at offset " + at + " has 268435455 bytes of sound, more than the 3 left in the file"},
-        {"a record header cut short", {0x10, 0, 0}, "the file ends 3 bytes into record 1 at offset " + at},
+        {"a record header cut short", {0x10, 0, 0},
+         "the file ends 3 bytes into record 1 at offset " + at + "'s 8-byte header"},
     };
     char name[32];
     std::snprintf(name, sizeof name, "KOB99_SFX/TEAM%02d.DAT", CLUB_A + 1);
+    const std::string names_file =
+        "KOB99_SFX\\" + fs::path(name).filename().string() + " (" + (dir / name).string() + ")";
     for (const Case& c : cases) {
         std::vector<uint8_t> file = first;
         file.insert(file.end(), c.rest.begin(), c.rest.end());
         write_file(name, file);
         SCOPED_TRACE(c.what);
-        expect_fatal(202, ".DAT)\n" + c.says, [] { load_commentary(); });
+        reset_missing_data_files();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load_commentary(), 1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(names_file + " cannot be used: " + c.says +
+                            "; the commentary does not say this club's players' names.\n"),
+                  std::string::npos)
+            << said;
+        for (int32_t i = 0; i < MEN; ++i) EXPECT_EQ(line_up_names[0][i], -1) << "no name of the club is said";
         free_commentary();
         reset_commentary();
     }
@@ -248,10 +261,17 @@ TEST_F(CommentaryTest, NamesAndPhrasesThatDoNotFitTheirFileAreRefused)
     cut.resize(cut.size() - 1);
     for (int32_t i = 0; i < phrase_group(58).count; ++i)
         write_file("KOB99_SFX/" + base_name(58, i) + ".LKA", cut);
-    expect_fatal(202,
-                 ".LKA)\nthe sample's " + std::to_string(cut.size() - 7) + " bytes of sound run past the " +
-                     std::to_string(cut.size() - 8) + " it holds",
-                 [] { load_commentary(); });
+    reset_missing_data_files();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_commentary(), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(".LKA) cannot be used: the sample's " + std::to_string(cut.size() - 7) +
+                        " bytes of sound run past the " + std::to_string(cut.size() - 8) +
+                        " it holds; this commentary phrase is not heard.\n"),
+              std::string::npos)
+        << said;
+    for (const PhraseSlot& slot : group_slots[58].slots) EXPECT_EQ(slot.sound, -1);
+    reset_missing_data_files();
 }
 
 TEST_F(CommentaryTest, WaitingEventsFollowPriorityAndTheRepeatRule)

@@ -5,6 +5,7 @@
 #include "display/hud_draw.h"
 #include "display/replay_screen.h"
 #include "gl3d/picture_files.h"
+#include "platform/files.h"
 #include "screen/screen_flip.h"
 #include "screen/surface.h"
 #include "match/man_behaviours.h"
@@ -418,16 +419,21 @@ TEST_F(Hud, OnlyEightBitBitmapsAreRead)
     lowest[22] = lowest[23] = lowest[24] = 0, lowest[25] = 0x80;
     EXPECT_EQ(bitmap_from_memory(lowest.data(), static_cast<uint32_t>(lowest.size()), &pixels, &w, &h), 0);
 
-    // From a file: a missing bar is no bar, a damaged one ends the game.
+    // From a file: a missing bar is no bar, nor is a damaged one, or a file
+    // that is no bitmap at all; each is named once, and the game goes on.
     PictureFiles files;
+    reset_missing_data_files();
     EXPECT_EQ(bitmap_to_surface("bar.bmp", &pixels, &w, &h), 0);
-    files.write("bar.bmp", {'n', 'o', 't', ' ', 'B', 'M'});
-    EXPECT_EQ(bitmap_to_surface("bar.bmp", &pixels, &w, &h), 0) << "no bitmap at all is no bar";
-    files.write("bar.bmp", cut);
-    Ending e = run_trapped([&] { bitmap_to_surface("bar.bmp", &pixels, &w, &h); });
-    EXPECT_TRUE(e.ended && e.code == 1);
-    EXPECT_NE(e.box_text.find("bitmap_to_surface: bar.bmp (" + files.path("bar.bmp") + ")\nnot an uncompressed 8-bit bitmap"),
-              std::string::npos) << e.box_text;
+    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{'n', 'o', 't', ' ', 'B', 'M'}, cut}) {
+        files.write("bar.bmp", bytes);
+        reset_missing_data_files();
+        Ending e = run_trapped([&] { EXPECT_EQ(bitmap_to_surface("bar.bmp", &pixels, &w, &h), 0); });
+        EXPECT_FALSE(e.ended);
+        EXPECT_EQ(e.box_text, "bar.bmp (" + files.path("bar.bmp") +
+                                  ") cannot be used: not an uncompressed 8-bit bitmap of at most 4096 x 4096 whose rows "
+                                  "the file holds; this bar is not drawn.\n");
+    }
+    reset_missing_data_files();
 }
 
 } // namespace

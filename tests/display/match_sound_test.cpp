@@ -2,6 +2,7 @@
 #include "platform/sound_fixtures.h"
 
 #include "display/match_sound.h"
+#include "platform/files.h"
 #include "match/match_records.h"
 
 #include <numeric>
@@ -48,17 +49,24 @@ protected:
     }
 };
 
-// An effect whose sample does not fit its file is refused, naming the file.
-TEST_F(MatchSoundTest, AnEffectCutShortIsRefusedNamingItsFile)
+// An effect whose sample does not fit its file is named with the fault and
+// not heard; the others are.
+TEST_F(MatchSoundTest, AnEffectCutShortIsNamedAndNotHeard)
 {
     std::vector<uint8_t> cut = level_image(3000);
     cut.resize(cut.size() - 2);
     write_file(std::string("KOB99_SFX/") + match_effects[5].file + ".LKA", cut);
-    expect_fatal(202,
-                 std::string("load_match_effects: KOB99_SFX\\") + match_effects[5].file + ".LKA (" +
-                     (dir / "KOB99_SFX" / (std::string(match_effects[5].file) + ".LKA")).string() +
-                     ")\nthe sample's 4000 bytes of sound run past the 3998 it holds",
-                 [] { load_match_effects(); });
+    reset_missing_data_files();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_match_effects(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("KOB99_SFX\\") + match_effects[5].file + ".LKA (" +
+                  (dir / "KOB99_SFX" / (std::string(match_effects[5].file) + ".LKA")).string() +
+                  ") cannot be used: the sample's 4000 bytes of sound run past the 3998 it holds; this sound effect is "
+                  "not heard.\n");
+    EXPECT_EQ(match_effects[5].sound, -1);
+    EXPECT_GE(match_effects[4].sound, 0);
+    reset_missing_data_files();
 }
 
 TEST_F(MatchSoundTest, EffectsSwitchedOffLoadNothing)

@@ -101,9 +101,9 @@ protected:
 };
 
 // A missing model is drawn as nothing, and the standard error says so once;
-// one that is there but cut short (a figure model at half its length, say)
-// ends the game naming the file and where its reading stopped.
-TEST_F(ModelInstances, AModelCutShortIsRefusedAMissingOneIsNot)
+// so is one that is there but cut short (a figure model at half its length,
+// say), named with where its reading stopped.
+TEST_F(ModelInstances, AModelCutShortOrMissingIsNamedAndDrawnAsNothing)
 {
     reset_missing_data_files();
     testing::internal::CaptureStderr();
@@ -117,10 +117,14 @@ TEST_F(ModelInstances, AModelCutShortIsRefusedAMissingOneIsNot)
     std::vector<uint8_t> bytes = write_tca(f);
     bytes.resize(bytes.size() / 2);
     files->write("half.tca", bytes);
-    Ending e = run_trapped([] { load_model_container("half.tca"); });
-    EXPECT_TRUE(e.ended && e.code == 1);
-    EXPECT_NE(e.box_text.find("load_model: half.tca (" + files->path("half.tca") + ")\n"), std::string::npos) << e.box_text;
+    ModelContainer* half = nullptr;
+    Ending e = run_trapped([&] { half = load_model_container("half.tca"); });
+    EXPECT_FALSE(e.ended);
+    EXPECT_EQ(half, nullptr);
+    EXPECT_EQ(e.box_text.rfind("half.tca (" + files->path("half.tca") + ") cannot be used: ", 0), 0u) << e.box_text;
     EXPECT_NE(e.box_text.find("run past the end"), std::string::npos) << e.box_text;
+    EXPECT_NE(e.box_text.find("; what it models is not drawn.\n"), std::string::npos) << e.box_text;
+    reset_missing_data_files();
 }
 
 TEST_F(ModelInstances, TexturesAreSharedByTheirFullPathAndKitsTakeTheirOwn)

@@ -1,4 +1,4 @@
-#include "platform/held_fifo.h"
+#include "support/held_fifo.h"
 #include "league_edits.h"
 
 #include "frontend/competition.h"
@@ -10,6 +10,13 @@
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <algorithm>
 #include <cstring>
@@ -95,6 +102,51 @@ TEST_F(DatabaseFiles, AMissingDeltaFileIsCreatedAsZerosAndTheMasksKept)
     load_delta_db();
     EXPECT_EQ(read(delta()), Bytes(32, 0));
     EXPECT_EQ(team_name_change_buffer[4], 0x0102);
+}
+
+// What f writes on the standard error, taken through a pipe: a limit on the
+// size of files holds for the test framework's capture file, not for a pipe.
+template <class F> std::string said_through_a_pipe(F f)
+{
+    int ends[2];
+    if (::pipe(ends) != 0) return "no pipe";
+    std::fflush(stderr);
+    const int kept = ::dup(2);
+    ::dup2(ends[1], 2);
+    ::close(ends[1]);
+    f();
+    std::fflush(stderr);
+    ::dup2(kept, 2);
+    ::close(kept);
+    std::string said;
+    char bytes[4096];
+    for (ssize_t n; (n = ::read(ends[0], bytes, sizeof bytes)) > 0;) said.append(bytes, static_cast<size_t>(n));
+    ::close(ends[0]);
+    return said;
+}
+
+// A first start on a full disk: the masks file cannot be made, and the
+// standard error says so with the system's reason; the game goes on. The
+// process's file size limit stands in for the full disk.
+TEST_F(DatabaseFiles, AMasksFileThatCannotBeMadeIsNamedWithTheReason)
+{
+    struct sigaction ignore{}, kept{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &kept), 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    const std::string said = said_through_a_pipe([&] {
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return;
+        load_delta_db();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+    });
+    ::sigaction(SIGXFSZ, &kept, nullptr);
+    EXPECT_EQ(said, "load_delta_db: " + delta().string() + "\nit cannot be made: " + std::strerror(EFBIG) +
+                        "; the league editor's changes to names cannot be kept\n");
+    EXPECT_FALSE(fs::exists(delta()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0) << "no temporary file stays";
 }
 
 // A FIFO in the masks file's place is named and left as it is, never waited

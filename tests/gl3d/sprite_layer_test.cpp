@@ -4,7 +4,8 @@
 #include "picture_files.h"
 
 #include "../platform/exit_trap.h"
-#include "../platform/held_fifo.h"
+#include "support/held_fifo.h"
+#include "platform/files.h"
 #include "gl3d/hw_camera.h"
 #include "gl3d/hw_fonts.h"
 #include "gl3d/render_state.h"
@@ -198,10 +199,10 @@ TEST_F(SpriteLayerTest, FontSlotsMetricsAndHostileFiles)
     EXPECT_EQ(current_hw_font(), 14);
 }
 
-// A metrics file that is there but does not fit its header ends the game
-// with the file's name and the fault, as a missing data file does; the font
-// is not made.
-TEST_F(SpriteLayerTest, DamagedFontMetricsAreRefused)
+// A metrics file that is there but does not fit its header is named once
+// with its fault, and the font is made without glyphs, as for a missing
+// file: no text in it is drawn, and the game goes on.
+TEST_F(SpriteLayerTest, DamagedFontMetricsAreNamedAndTheFontDrawsNothing)
 {
     write_font("good.fnt");
     const std::vector<uint8_t> good = files.read("good.fnt");
@@ -226,13 +227,20 @@ TEST_F(SpriteLayerTest, DamagedFontMetricsAreRefused)
     };
     for (const auto& c : cases) {
         files.write("bad.fnt", c.bytes);
-        const int32_t before = hw_font_count();
-        Ending e = run_trapped([] { create_hw_font("bad.fnt"); });
-        EXPECT_TRUE(e.ended && e.code == 1) << c.what;
-        EXPECT_NE(e.box_text.find("create_hw_font: bad.fnt ("), std::string::npos) << c.what << ": " << e.box_text;
+        reset_missing_data_files();
+        int32_t slot = -1;
+        Ending e = run_trapped([&] { slot = create_hw_font("bad.fnt"); });
+        EXPECT_FALSE(e.ended) << c.what;
+        EXPECT_EQ(e.box_text.rfind("bad.fnt (" + files.path("bad.fnt") + ") cannot be used: ", 0), 0u)
+            << c.what << ": " << e.box_text;
         EXPECT_NE(e.box_text.find(c.reason), std::string::npos) << c.what << ": " << e.box_text;
-        EXPECT_EQ(hw_font_count(), before) << c.what;
+        EXPECT_NE(e.box_text.find("; no text in this font is drawn.\n"), std::string::npos)
+            << c.what << ": " << e.box_text;
+        ASSERT_GE(slot, 0) << c.what;
+        EXPECT_EQ(hw_font_metrics(slot)->glyph_count, 0u) << c.what;
+        free_hw_font(slot);
     }
+    reset_missing_data_files();
 }
 
 TEST_F(SpriteLayerTest, ClipWindowsCutGlyphQuads)
@@ -433,11 +441,13 @@ TEST_F(SpriteLayerTest, SoftwareBanksCountTheirSpritesWithinTheBank)
     set_sprite_set_mode(1);
 }
 
-// A frame header cut inside its records, with no frames or no file at all (a
-// FIFO), a companion without a whole frame's offset for every frame or whose
+// A companion without a whole frame's offset for every frame or whose
 // offsets leave a frame record unnamed, or a software bank with bytes that
-// are not a whole sprite, ends the game naming the file; nothing is made.
-TEST_F(SpriteLayerTest, DamagedSpriteSetsAreRefused)
+// are not a whole sprite, ends the game naming the file; nothing is made. A
+// frame header cut inside its records, with no frames or no file at all (a
+// FIFO) is one the game does without: named once with its fault, and none
+// of its sprites is drawn.
+TEST_F(SpriteLayerTest, DamagedSpriteSetsAreRefusedOrDoneWithout)
 {
     write_set(files);
     std::vector<uint8_t> header = files.read("set.sph");
@@ -466,10 +476,13 @@ TEST_F(SpriteLayerTest, DamagedSpriteSetsAreRefused)
         int32_t software;
         const char* says;
         const char* why = "";
+        bool ends = true;
     } cases[] = {
-        {"set.sph", 0, "read_sprite_frames: set.sph ("},
+        {"set.sph", 0, "set.sph (",
+         ") cannot be used: the header counts 3 frames, the file holds 2; none of its sprites is drawn.\n", false},
         {"bank.sph", 1, "load_sprite_set: bank.spR ("},
-        {"zero.sph", 0, "read_sprite_frames: zero.sph (", "the header counts no frames"},
+        {"zero.sph", 0, "zero.sph (", ") cannot be used: the header counts no frames; none of its sprites is drawn.\n",
+         false},
         {"short.sph", 0, "load_sprite_set: short.DWH (", "the file holds 4 bytes, too few for the offsets of 2 frames"},
         {"odd.sph", 0, "load_sprite_set: odd.DWH (", "frame 1's offset 7 is not that of one of the 2 frame records"},
         {"past.sph", 0, "load_sprite_set: past.DWH (", "frame 1's offset 50 is not"},
@@ -478,17 +491,26 @@ TEST_F(SpriteLayerTest, DamagedSpriteSetsAreRefused)
          "no frame's offset names frame record 1, while 3 of the 3 offsets name record 0"},
         {"twice.sph", 0, "load_sprite_set: twice.DWH (",
          "no frame's offset names frame record 2, while 2 of the 3 offsets name record 1"},
-        {"pipe.sph", 0, "read_sprite_frames: pipe.sph (", "it is a FIFO, not a regular file"},
+        {"pipe.sph", 0, "pipe.sph (", ") cannot be used: it is a FIFO, not a regular file; none of its sprites is drawn.\n",
+         false},
     };
     for (const auto& c : cases) {
         set_sprite_set_mode(c.software ? 0 : 1);
         std::vector<uint8_t> buffer(64);
-        Ending e = run_trapped([&] { load_sprite_set(c.file, buffer.data(), 64); });
-        EXPECT_TRUE(e.ended && e.code == 1) << c.file;
+        reset_missing_data_files();
+        int32_t slot = -1;
+        Ending e = run_trapped([&] { slot = load_sprite_set(c.file, buffer.data(), 64); });
+        EXPECT_EQ(e.ended && e.code == 1, c.ends) << c.file;
         EXPECT_NE(e.box_text.find(c.says), std::string::npos) << e.box_text;
         EXPECT_NE(e.box_text.find(c.why), std::string::npos) << e.box_text;
+        if (!c.ends) {
+            ASSERT_GE(slot, 0) << c.file;
+            EXPECT_EQ(sprite_set_frame_count(slot), 0u) << c.file;
+            free_sprite_set(slot);
+        }
         EXPECT_EQ(texture_cache_count(), 0) << c.file;
     }
+    reset_missing_data_files();
     set_sprite_set_mode(1);
 }
 

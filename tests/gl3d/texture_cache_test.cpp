@@ -9,6 +9,7 @@
 #include "gl3d/texture_manager.h"
 #include "lib/image_write.h"
 #include "lib/lzss_write.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -295,19 +296,29 @@ TEST_F(TextureTest, TheTgaObjectRefusesHostileFiles)
         std::fclose(f);
         EXPECT_NE(fault.find(c.says), std::string::npos) << c.what << ": " << fault;
         EXPECT_TRUE(image.pixels.empty()) << c.what;
-        for (bool through_cache : {false, true}) {
-            const int32_t before = texture_cache_count();
-            Ending e = run_trapped([&] {
-                uint32_t w, h;
-                if (through_cache) find_or_load_texture("x.tga");
-                else load_image_file("x.tga", &w, &h);
-            });
-            EXPECT_TRUE(e.ended && e.code == 1) << c.what;
-            EXPECT_NE(e.box_text.find("load_image_file: x.tga (" + files.path("x.tga") + ")\n" + c.says), std::string::npos)
-                << c.what << ": " << e.box_text;
-            EXPECT_EQ(texture_cache_count(), before) << c.what;
-        }
+        // Asked for alone, without room for a fault, the picture ends the game.
+        const int32_t before = texture_cache_count();
+        Ending e = run_trapped([&] {
+            uint32_t w, h;
+            load_image_file("x.tga", &w, &h);
+        });
+        EXPECT_TRUE(e.ended && e.code == 1) << c.what;
+        EXPECT_NE(e.box_text.find("load_image_file: x.tga (" + files.path("x.tga") + ")\n" + c.says), std::string::npos)
+            << c.what << ": " << e.box_text;
+        EXPECT_EQ(texture_cache_count(), before) << c.what;
+        // As a texture it is one the game does without: named, and left untextured.
+        reset_missing_data_files();
+        int32_t id = -1;
+        e = run_trapped([&] { id = find_or_load_texture("x.tga"); });
+        EXPECT_FALSE(e.ended) << c.what;
+        EXPECT_EQ(e.box_text.rfind("x.tga (" + files.path("x.tga") + ") cannot be used: ", 0), 0u)
+            << c.what << ": " << e.box_text;
+        EXPECT_NE(e.box_text.find(c.says), std::string::npos) << c.what << ": " << e.box_text;
+        EXPECT_NE(e.box_text.find("; what shows it is drawn without it.\n"), std::string::npos) << e.box_text;
+        EXPECT_TRUE(release_texture(id, 1)) << c.what;
+        EXPECT_EQ(texture_cache_count(), before) << c.what;
     }
+    reset_missing_data_files();
     uint32_t w, h;
     EXPECT_EQ(load_image_file("missing.tga", &w, &h), nullptr) << "a missing picture is no picture";
 }

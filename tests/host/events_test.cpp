@@ -3,9 +3,13 @@
 #include "host/host_sdl.h"
 
 #include "host/clock.h"
+#include "support/held_fifo.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -261,6 +265,40 @@ TEST_F(WindowMessages, ABadScriptIsRefusedWithItsLine)
     std::string error;
     EXPECT_FALSE(host_load_event_script(path + ".missing", &error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+// A script that is no regular file is refused by name at once, as the
+// game's other files are: a FIFO is not waited on, a folder is not taken
+// for an empty script, and neither a device nor a huge file is read on.
+TEST_F(WindowMessages, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
+{
+    const std::filesystem::path dir = testing::TempDir() + "kob_scripts_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder");
+    HeldFifo fifo(dir / "fifo");
+    ASSERT_TRUE(fifo.made());
+    std::filesystem::create_symlink("/dev/zero", dir / "zeros");
+    {
+        std::ofstream big(dir / "big");
+        const std::string line = "# a comment that pads the script out past any script's size\n";
+        for (size_t written = 0; written <= EVENT_SCRIPT_LIMIT; written += line.size()) big << line;
+    }
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"fifo", ": it is a FIFO, not a regular file"},
+        {"folder", ": Is a directory"},
+        {"zeros", ": it is a character device, not a regular file"},
+        {"big", ": it is larger than any event script (over 1048576 bytes)"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (dir / c.name).string();
+        std::string error;
+        EXPECT_FALSE(host_load_event_script(path, &error)) << c.name;
+        EXPECT_NE(error.find(path + c.error), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // A script with pad lines plugs in a game pad of its own, whose stick and

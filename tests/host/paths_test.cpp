@@ -127,38 +127,48 @@ TEST_F(HostFiles, TwoWritersOfOneFileNeverTearItNorFail)
 }
 
 // A save interrupted by a kill leaves its temporary file behind; a start,
-// under the lock, removes such files, in sub-folders too, and nothing else.
-TEST_F(HostFiles, StaleSavesAreRemovedAndNothingElse)
+// under the lock, removes such files of the files it was told are its own,
+// in the folder it was given, and nothing else: not another program's file
+// named the same way, nor anything in the folders below.
+TEST_F(HostFiles, StaleSavesOfTheNamedFilesAreRemovedAndNothingElse)
 {
-    // A child starts a save in each folder and is killed before it ends it.
+    // A child starts a save of each file and is killed before it ends it.
+    const fs::path ours[] = {root / "settings.cfg", root / "kob.dat"};
+    const fs::path others[] = {root / "notes.odt", root / "saves" / "settings.cfg",
+                               root / "Documents" / "thesis" / "chapter3.odt"};
     fs::create_directories(root / "saves");
+    fs::create_directories(root / "Documents" / "thesis");
     const pid_t child = ::fork();
     if (child == 0) {
-        HostSave a, b;
-        const bool begun = host_save_begin(&a, (root / "settings.cfg").string()) &&
-                           host_save_begin(&b, (root / "saves" / "cup.game").string()) &&
-                           host_save_write(&a, "half", 4);
+        bool begun = true;
+        for (const fs::path& f : ours) {
+            HostSave save;
+            begun = begun && host_save_begin(&save, f.string()) && host_save_write(&save, "half", 4);
+        }
+        for (const fs::path& f : others) {
+            HostSave save;
+            begun = begun && host_save_begin(&save, f.string());
+        }
         ::_exit(begun ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(left_beside(root / "settings.cfg") + left_beside(root / "saves" / "cup.game"), 2);
 
-    // What stays: this process's own save under way, and files that are not
-    // a save's, however like one they look.
+    // What stays besides: this process's own save under way, and files that
+    // are not a save's, however like one they look.
     HostSave mine;
     ASSERT_TRUE(host_save_begin(&mine, (root / "devconfig.dat").string()));
     const std::string gone = std::to_string(child);
-    const fs::path kept[] = {root / "settings.bak", root / "notes.tmp", root / ("x.cfg.9z-" + gone + "-0.tmp"),
-                             root / (".9f-" + gone + "-0.tmp"), root / ("x.cfg.9f-" + gone + "-.tmp")};
+    const fs::path kept[] = {root / "settings.bak", root / "notes.tmp", root / ("KOB.DAT.9z-" + gone + "-0.tmp"),
+                             root / (".9f-" + gone + "-0.tmp"), root / ("KOB.DAT.9f-" + gone + "-.tmp")};
     for (const fs::path& f : kept) std::ofstream(f) << "x";
-    const fs::path link = root / ("link.9f-" + gone + "-0.tmp");
+    const fs::path link = root / ("KOB.DAT.9f-" + gone + "-1.tmp");
     fs::create_symlink(root / "notes.tmp", link);
 
-    EXPECT_EQ(host_remove_stale_saves(root.string()), 2);
-    EXPECT_EQ(left_beside(root / "settings.cfg"), 0);
-    EXPECT_EQ(left_beside(root / "saves" / "cup.game"), 0);
+    EXPECT_EQ(host_remove_stale_saves(root.string(), {"settings.cfg", "KOB.DAT", "devconfig.dat"}), 2);
+    for (const fs::path& f : ours) EXPECT_EQ(left_beside(f), 0) << f;
+    for (const fs::path& f : others) EXPECT_EQ(left_beside(f), 1) << "not the game's own: " << f;
     EXPECT_EQ(left_beside(root / "devconfig.dat"), 1) << "a save under way is no stale one";
     for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_TRUE(fs::is_symlink(link));

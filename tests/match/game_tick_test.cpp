@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // An odd gap: the owed time stops at the clock, never past it.
                       ClockCase{"OwedNeverPassesTheClock", QUARTER_1, 1, 1, 51, 50, 50, 51, true},
                       ClockCase{"OwedAtTheClockStops", QUARTER_1, 1, 1, 50, 50, 49, 50, true},
+                      // Past it by that odd tick, it grows no further.
+                      ClockCase{"OwedPastTheClockStops", QUARTER_1, 1, 1, 50, 51, 49, 51, true},
                       ClockCase{"TimeOnCountsUp", QUARTER_1 | TIME_ON, 1, 0, 10, 40, 11, 40, true},
                       ClockCase{"TimeOnStoppageHolds", QUARTER_1 | TIME_ON, 1, 1, 10, 40, 11, 41, true},
                       ClockCase{"SuddenDeathCountsDown", QUARTER_1 | SUDDEN_DEATH | TIME_ON, 0, 0, 5, 0, 4, 0, true},

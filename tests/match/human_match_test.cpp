@@ -854,7 +854,7 @@ TEST_P(HumanKickOutAim, HisKickOutStartsFromThePlansAimAndGoesAlongIt)
     const int32_t to_x = c.receivers_spot ? side * -12800 - x : side * 8960;
     const int32_t to_y = c.receivers_spot ? side * -5632 - y : 0;
     const auto angle = static_cast<uint8_t>(vector_angle(to_x, to_y));
-    const int32_t distance = std::min(vector_length(to_x, to_y), longest);
+    const int32_t distance = c.receivers_spot ? std::min(vector_length(to_x, to_y), longest) : 8960;
     if (c.receivers_spot) {
         const PlayerSlot* receiver = kick_out_role_man(&home, 2, 0);
         ASSERT_NE(receiver, nullptr);

@@ -6,6 +6,7 @@
 #include "match/set_play_director.h"
 #include "platform/controllers.h"
 #include "platform/input.h"
+#include "players/movement.h"
 #include "two_teams.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +296,50 @@ TEST_F(Watches, PlayHasStopped)
     match_globals.period_end_pending = 1;
     match_globals.match_state = MARK;
     EXPECT_EQ(play_has_stopped(), 0);
+}
+
+// A computer's kicker out of range of goal, with nobody standing near his
+// mark, plays on into the ground: not in his marking leap, not where it set
+// him down past the end of the ground, not as its landing carries him
+// toward the edge, and not as he goes back over the edge for his kick: play
+// going on there, the ball in his hands, was a behind nobody kicked. The
+// marks are those of matches where it came.
+TEST_F(Watches, AnUncontestedKickerPlaysOnIntoTheGround)
+{
+    constexpr uint8_t IN = 192, OUT = 64; // toward -x, +x
+    struct Case {
+        const char* where;
+        int team; // 1: side 2, at the goal at +x it attacks; 0: side 1, at the goal it defends
+        int16_t mark_x, mark_y, x, y;
+        uint8_t facing;
+        uint16_t flags, flags2;
+        bool plays_on;
+    } cases[] = {
+        {"on his mark", 1, 24149, 2374, 24149, 2374, IN, 0, 0, true},
+        {"in his leap", 1, 24149, 2374, 24149, 2374, IN, MAN_BUSY, MAN2_IN_AIR, false},
+        {"landing toward the edge", 1, 21000, 7000, 21100, 7000, OUT, MAN_BUSY, 0, false},
+        {"landing into the ground", 1, 21000, 7000, 20900, 7000, IN, MAN_BUSY, 0, true},
+        {"set down past the end", 1, 24149, 2374, 24373, 2370, IN, 0, 0, false},
+        {"set down past the boundary", 1, 20000, 9500, 20000, 9800, IN, 0, 0, false},
+        {"going back over his goal line", 0, 23424, -1658, 24420, -1767, OUT, 0, 0, false},
+        {"turned in at his goal line", 0, 23424, -1658, 24420, -1767, IN, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        MatchGlobals& g = match_globals;
+        PlayerSlot* kicker = &team_records[c.team].slots[0];
+        g.match_state = MARK;
+        g.mark_x = c.mark_x;
+        g.mark_y = c.mark_y;
+        g.controlled_man_a = kicker;
+        kicker->x = c.x;
+        kicker->y = c.y;
+        kicker->facing = c.facing;
+        kicker->man_flags = c.flags;
+        kicker->man_flags2 = c.flags2;
+        EXPECT_EQ(play_on_test(), c.plays_on ? 1 : 0) << c.where;
+        EXPECT_EQ(g.match_state, c.plays_on ? PLAY_ON : MARK) << c.where;
+    }
 }
 
 TEST_F(Watches, FocusChangeStepsOffTheMarkFromTheMirroredFrame)

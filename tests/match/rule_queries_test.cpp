@@ -167,6 +167,19 @@ TEST_F(NearestOpponent, ByTheDefaultSpotsSkippingBusyAndClaimedMen)
     EXPECT_EQ(nearest_free_opponent_by_formation(&forward), &second.slots[14]);
 }
 
+// By the default spots any free man of his team who has the opponent already
+// takes him, the man asking too, who is given another; by the current spots
+// only his team-mates' claims count.
+TEST_F(NearestOpponent, HisOwnClaimCountsByTheDefaultSpotsOnly)
+{
+    PlayerSlot& forward = first.slots[0];
+    forward.spot = &second.slots[12];
+    EXPECT_EQ(nearest_free_opponent_by_formation(&forward), &second.slots[14]);
+    EXPECT_EQ(nearest_free_opponent_by_spots(&forward), &second.slots[12]);
+    forward.busy_flag = 1; // a busy man's claim counts for nobody
+    EXPECT_EQ(nearest_free_opponent_by_formation(&forward), &second.slots[12]);
+}
+
 TEST_F(NearestOpponent, ByTheCurrentSpotsSkippingTheKickOutMan)
 {
     PlayerSlot& forward = first.slots[0];

@@ -495,34 +495,42 @@ TEST_F(Skeleton, SecondHierarchyHasNoBallJoint)
 
 class PlayerModel : public DataDirTest {};
 
-TEST_F(PlayerModel, MissingModelOrMeshIsAFatalError)
+// The game cannot go on without the player model: a missing, empty or
+// damaged one ends it, naming the file, where it was looked for and why.
+TEST_F(PlayerModel, MissingModelOrMeshIsAFatalErrorNamingTheFileAndWhy)
 {
     struct Case {
         const char* what;
         bool write;
         const char* rhand_node; // the node name of the right hand's mesh
         char magic;             // the file's first byte
-        const char* says;       // in the error box
-        bool halved = false;    // the file cut to half its length
+        const char* heading;    // the error box's first line
+        const char* says;       // after the file's name and path
+        size_t keep = 0;        // the file cut to its first keep bytes (0: whole)
     };
     const Case cases[] = {
-        {"no model file", false, "RHAND", 'T', "file not found"},
-        {"not a model", true, "RHAND", 'X', "Can't load file"},
-        {"no mesh for RHAND", true, "RHUMP", 'T', "no mesh carries RHAND"},
-        {"cut to half its length", true, "RHAND", 'T', "run", true},
+        {"no model file", false, "RHAND", 'T', "file not found", "No such file or directory"},
+        {"an empty file", true, "RHAND", 'T', "Can't load file", "the file is empty", 1},
+        {"not a model", true, "RHAND", 'X', "Can't load file", "not a TCA file"},
+        {"no mesh for RHAND", true, "RHUMP", 'T', "Can't load file", "no mesh carries RHAND"},
+        {"cut to half its length", true, "RHAND", 'T', "Can't load file", "meshes run past the end", 2},
     };
+    const std::string named = "load_player_model: 3d display\\pgfs\\midplayer_shorthair.pgf (" + dir +
+                              "/3d display/pgfs/midplayer_shorthair.pgf)\n";
     for (const Case& c : cases) {
         TcaFileData f = skeleton_model(simple_pivots());
         f.meshes[14].node_name = c.rhand_node;
         std::vector<uint8_t> bytes = write_tca(f);
         bytes[0] = static_cast<uint8_t>(c.magic);
-        if (c.halved) bytes.resize(bytes.size() / 2);
+        if (c.keep == 1) bytes.clear();
+        if (c.keep == 2) bytes.resize(bytes.size() / 2);
         std::filesystem::remove(dir + "/3d display/pgfs/midplayer_shorthair.pgf");
         if (c.write) put("3d display/pgfs/midplayer_shorthair.pgf", bytes);
         testing::internal::CaptureStderr();
         EXPECT_THROW(load_player_model(), GameExit) << c.what;
         std::string box = testing::internal::GetCapturedStderr();
-        EXPECT_NE(box.find(c.says), std::string::npos) << c.what << ": " << box;
+        EXPECT_NE(box.find(c.heading), std::string::npos) << c.what << ": " << box;
+        EXPECT_NE(box.find(named + c.says), std::string::npos) << c.what << ": " << box;
     }
     std::memset(&player_model, 0, sizeof player_model);
 }

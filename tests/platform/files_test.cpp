@@ -1,5 +1,5 @@
 #include "game_files_fixture.h"
-#include "held_fifo.h"
+#include "support/held_fifo.h"
 
 #include "platform/cd_audio.h"
 #include "platform/files.h"
@@ -43,6 +43,36 @@ TEST_F(Files, MissingOrEmptyFilesEndTheGame)
     std::string empty = fatal_message([] { load_file("empty.dat"); });
     EXPECT_NE(empty.find("zero byte memory allocation"), std::string::npos) << "tracked memory gives no empty buffer";
     EXPECT_NE(empty.find(data("empty.dat").string() + ")\nthe file is empty"), std::string::npos) << empty;
+}
+
+// A file the game reads whole that it cannot have ends the game naming the
+// file, where it lies and why: one far larger than any data file can be is
+// not read at all, and one memory cannot hold says so beside its name.
+TEST_F(Files, AFileTooLargeToTakeIsNamedWithTheReason)
+{
+    write(data("big.dat"), std::vector<uint8_t>{1, 2, 3, 4, 5, 6});
+    const std::string named = "load_file: big.dat (" + data("big.dat").string() + ")\n";
+    const struct {
+        const char* what;
+        uint64_t size;
+        uint32_t largest_block; // the most memory gives at once (0: no limit)
+        const char* heading;
+        std::string says;
+    } cases[] = {
+        {"far larger than any data file", DATA_FILE_LIMIT + 1, 0, "Can't load file",
+         "it holds " + std::to_string(DATA_FILE_LIMIT + 1) +
+             " bytes, far more than any file of the game's data (at most " + std::to_string(DATA_FILE_LIMIT) +
+             "); it is not read"},
+        {"more than memory holds", 6, 4, "insufficient free memory", "6 bytes: Cannot allocate memory"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::resize_file(data("big.dat"), c.size);
+        alloc_limit_block_size(c.largest_block);
+        const std::string said = fatal_message([] { load_file("big.dat"); });
+        alloc_limit_block_size(0);
+        EXPECT_EQ(said.rfind(std::string("[Error] ") + c.heading + "\n", 0), 0u) << c.what << ": " << said;
+        EXPECT_NE(said.find(named + c.says), std::string::npos) << c.what << ": " << said;
+    }
 }
 
 TEST_F(Files, AFileThatCannotBeReadSaysWhy)

@@ -1,5 +1,5 @@
 #include "game_files_fixture.h"
-#include "held_fifo.h"
+#include "support/held_fifo.h"
 #include "host/host_test_hooks.h"
 
 #include <sys/inotify.h>
@@ -11,6 +11,7 @@
 #include "host/settings_store.h"
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -253,7 +254,8 @@ TEST_F(Settings, AFileThatCannotBeReadIsReportedAndKeptBeforeItIsWrittenOver)
         bool every_default;
     } cases[] = {
         {"a missing line", "crowd_volume=127\n", "", "Sound\\crowd_volume (missing or not a number)", true},
-        {"a value that is no number", "sfx_volume=127", "sfx_volume=loud", "Sound\\sfx_volume", true},
+        {"a value that is no number", "sfx_volume=127", "sfx_volume=loud",
+         "(sfx_volume): \"loud\" is not a whole number, so sfx_volume takes its default", false},
         {"a renamed section", "KOB 99 dldemo]", "KOB 99 demo]", "no section [SOFTWARE", true},
         {"a value out of range", "sfx_volume=127", "sfx_volume=900", "Sound\\sfx_volume=900 is out of range", false},
     };
@@ -289,6 +291,60 @@ TEST_F(Settings, AFileThatCannotBeReadIsReportedAndKeptBeforeItIsWrittenOver)
     EXPECT_FALSE(load_settings(r));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(std::filesystem::exists(host_settings_file() + ".bad"));
+}
+
+// The line of text that holds from in the saved file, counted from 1.
+int line_of(const std::string& text, const std::string& from)
+{
+    const size_t at = text.find(from);
+    return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+// A person edits settings.cfg by hand: numbers are decimal whatever their
+// leading zeros, spaces may stand round "=" and the value, and a line that
+// still cannot be read is named with its line and costs only its own
+// setting; every other keeps what the file says.
+TEST_F(Settings, ALineWrittenByHandIsReadAsAPersonMeansIt)
+{
+    const struct {
+        const char* line;
+        uint32_t quarter_length;
+        const char* said; // after "line N (quarter_length): ", or "" when the line is read
+    } cases[] = {
+        {"quarter_length=010", 10, ""},
+        {"quarter_length=09", 9, ""},
+        {"quarter_length = 6", 6, ""},
+        {"\t quarter_length\t=  7 \t", 7, ""},
+        {"quarter_length=0x10", 4, "\"0x10\" is not a whole number"},
+        {"quarter_length=-1", 4, "\"-1\" is not a whole number"},
+        {"quarter_length = ", 4, "there is no value after \"=\""},
+        {"quarter_length=4294967296", 4, "4294967296 is larger than 4294967295"},
+        {"quarter_length 6", 4, "there is no \"=\" between a name and its value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(save_settings(changed()));
+        const std::string text = spoilt_store("quarter_length=20", c.line);
+        write(host_settings_file(), text);
+        host_settings_reload();
+        testing::internal::CaptureStderr();
+        settings_record r{};
+        const bool whole = load_settings(r);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.quarter_length, c.quarter_length);
+        settings_record others = r;
+        others.quarter_length = changed().quarter_length;
+        EXPECT_TRUE(same(others, changed())) << "every other setting keeps what the file says";
+        if (*c.said == '\0') {
+            EXPECT_TRUE(whole);
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_FALSE(whole);
+        EXPECT_EQ(said, host_settings_file() + ": line " + std::to_string(line_of(text, c.line)) +
+                            " (quarter_length): " + c.said +
+                            ", so quarter_length takes its default. The file is kept as settings.cfg.bad.\n");
+    }
 }
 
 TEST_F(Settings, AnUnwritableStoreFallsBackToKobDatWhichTheNextRunReads)
@@ -334,12 +390,21 @@ TEST_F(Settings, SavingWritesTheStoreOnce)
     EXPECT_TRUE(same(r, changed()));
 }
 
-TEST_F(Settings, SaveReportsAFailureToWriteEither)
+// Neither the store nor "KOB.DAT" can be written (a folder in the place of
+// each: nothing can be renamed over one): the save says so, and the player is
+// told why for each file, once a run.
+TEST_F(Settings, SaveReportsAFailureToWriteEitherWithItsReason)
 {
-    host_settings_set_writable(false);
-    std::filesystem::create_directories(user("KOB.DAT")); // nothing can be renamed over a directory
+    std::filesystem::create_directories(user("settings.cfg"));
+    std::filesystem::create_directories(user("KOB.DAT"));
     EXPECT_FALSE(save_settings(changed()));
     EXPECT_FALSE(save_settings_file(changed()));
+    testing::internal::CaptureStderr();
+    report_unsaved_settings();
+    report_unsaved_settings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The settings could not be saved: neither " + user("settings.cfg").string() + " (Is a directory) nor " +
+                  user("KOB.DAT").string() + " (Is a directory) can be written.\n");
 }
 
 TEST_F(Settings, KobDatIsCheckedBeforeUse)

@@ -6,6 +6,7 @@
 #include "match/ball.h"
 #include "match/ball_contacts.h"
 #include "match/match_flow.h"
+#include "match/ground.h"
 #include "match/match_records.h"
 
 #include <algorithm>
@@ -345,6 +346,28 @@ TEST_F(Driver, RootMotionCarriesTheManAlongHisFacing)
     set_man_animation(man, 281, 0, 1.0);
     ticks(2);
     EXPECT_EQ(man->x, x);
+}
+
+// The landing of a leap that caught the ball carries its catcher to the edge
+// of the ground and no further (a paid mark carried over the line with him
+// was a behind nobody kicked); without the ball the landing carries him on.
+TEST_F(Driver, ALeapsLandingCarriesTheBallNoFurtherThanTheEdgeOfTheGround)
+{
+    for (const bool holds : {true, false}) {
+        SCOPED_TRACE(holds ? "with the ball" : "without it");
+        SetUp();
+        PafFileData landing = still_animation(8, 1);
+        for (size_t k = 0; k < landing.tracks[0].pos.size(); ++k) landing.tracks[0].pos[k].z = 10.0f * k;
+        install(ANIM_PART4_RUNNING_JUMPCATCH_TO_CHEST, landing, follow(-1), std::vector<uint8_t>(8, 0));
+        man->x = 24260, man->y = 2374, man->facing = 64; // 57 short of the edge, along +x
+        play_man_animation(man, ANIM_PART4_RUNNING_JUMPCATCH_TO_CHEST, 0, 1.0);
+        man->primary_rate_factor = 65536.0 / 21141;
+        match_globals.ball_holder = holds ? man : nullptr;
+        ticks(5); // 25.6 a tick
+        EXPECT_EQ(in_field(man->x, man->y) != 0, holds) << man->x;
+        EXPECT_GE(man->x, 24260 + 25) << "carried on toward it";
+        EXPECT_EQ(man->y, 2374);
+    }
 }
 
 // An idle's root stays put: the man keeps his whole units on either side of

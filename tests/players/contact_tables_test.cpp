@@ -250,6 +250,31 @@ TEST_F(Contact, SpoilSendsTheBallToThePlanTarget)
     EXPECT_NEAR(b.z >> 16, 0, 40);
 }
 
+// The man the spoil sends the ball to runs for it from the same tick: his
+// effort raised and his speed and motion set for it then, not a tick later.
+TEST_F(Contact, TheSpoilsTargetManSetsOffAtOnce)
+{
+    match_globals.match_state = PLAY_ON;
+    PlayerSlot& mate = team_records[0].slots[7];
+    mate.team = &team_records[0];
+    mate.side = 2;
+    mate.x = 1000, mate.y = 1000;
+    mate.top_speed = 30;
+    mate.effort = 10;
+    mate.facing = 64;
+    mate.wanted_facing = 64;
+    mate.move_dx = 3000, mate.move_dy = 0; // his run, along his facing
+    mate.path_speed = 0;
+    mate.velocity_x = mate.velocity_y = 0;
+    man->plan_target_man = &mate;
+    ball_state.x = 0, ball_state.y = 0, ball_state.z = 600 << 16;
+    spoil_ball(man);
+    EXPECT_EQ(mate.effort, 100);
+    EXPECT_GT(mate.path_speed, 10) << "the speed of his new effort";
+    EXPECT_GT(mate.velocity_x, 0) << "on his way";
+    EXPECT_EQ(mate.velocity_y, 0);
+}
+
 TEST_F(Contact, KickOutSlackOnlyInTheKickOutStates)
 {
     man->top_speed = 30;

@@ -249,17 +249,19 @@ TEST_F(KicksTest, TackleOutcomes)
     }
 }
 
-// The man brought down holds it against the tackler: a tackle of the
-// holder a little, a man tackled without the ball a great deal.
-TEST_F(KicksTest, ATackleRaisesTheTackledMansGrudge)
+// A tackle leaves the grudges as the tackle's rules have them: the tackler of
+// a man without the ball has his pair value set to 7 against him, and the man
+// brought down, with or without the ball, holds nothing against the tackler
+// for it (his grudges come from being floored by a bump or run into).
+TEST_F(KicksTest, ATackleLeavesOnlyTheTacklersPairValue)
 {
     static league_player tough{};
     set_player_i16(&tough, 34, 300); // he keeps the ball
     set_player_i16(&tough, 2 * 28, 100); // temperament
     struct Case {
         bool holder;
-        int32_t confidence, grudge; // 50 + 2 then 10 per cent; 50 + 6 then 80 per cent
-    } cases[] = {{true, 52, 5}, {false, 56, 44}};
+        uint8_t tacklers; // his pair value against the tackled man
+    } cases[] = {{true, 0}, {false, 7}};
     for (const Case& c : cases) {
         SetUp();
         PlayerSlot* a = man(0, 4);
@@ -271,8 +273,10 @@ TEST_F(KicksTest, ATackleRaisesTheTackledMansGrudge)
         a->target_man = t;
         match_globals.ball_holder = c.holder ? t : nullptr;
         decide_tackle_outcome(a, 101);
-        EXPECT_EQ(t->confidence, c.confidence) << c.holder;
-        EXPECT_EQ(grudge(t, a), c.grudge) << c.holder;
+        EXPECT_NE(t->man_flags & MAN_BUSY, 0) << "brought down";
+        EXPECT_EQ(t->confidence, 50) << c.holder;
+        EXPECT_EQ(grudge(t, a), 0) << c.holder;
+        EXPECT_EQ(grudge(a, t), c.tacklers) << c.holder;
     }
 }
 
@@ -294,12 +298,18 @@ TEST_F(KicksTest, TackledKickerKeepsKickingDeflected)
     EXPECT_EQ(a->primary_animation, static_cast<uint32_t>(ANIM_TACKLE_NO_CALLBACK));
 }
 
+// Out of reach, or turned too far from him, the tackler closes on the man:
+// he heads at him, unless the offset his last run left him with is not yet
+// spent, which his headings then follow; that offset is not taken afresh.
 TEST_F(KicksTest, TackleOutOfReachKeepsClosing)
 {
     struct Case {
         int distance, facing;
+        int16_t offset_x; // left from his last run, toward -x
         bool tackles;
-    } cases[] = {{384, 0, true}, {385, 0, false}, {200, 120, false}, {200, 119, true}};
+        int16_t heading;
+    } cases[] = {{384, 0, 0, true, 0},     {385, 0, 0, false, 0},     {200, 120, 0, false, 0},
+                 {200, 119, 0, true, 0},   {385, 0, -3000, false, 192}, {200, 120, -3000, false, 192}};
     for (const Case& c : cases) {
         SetUp();
         PlayerSlot* a = man(0, 4);
@@ -308,13 +318,18 @@ TEST_F(KicksTest, TackleOutOfReachKeepsClosing)
         place(t, 0, c.distance, 0);
         a->target_man = t;
         a->target_x = -3000; // stale
+        a->move_dx = c.offset_x;
+        a->move_dy = 0;
         a->action = 3;
         act_tackle(a);
         EXPECT_EQ(t->primary_animation == ANIM_TACKLED_STAND_NO_BALL, c.tackles) << c.distance << " " << c.facing;
         if (!c.tackles) {
-            EXPECT_EQ(a->target_y, c.distance);
-            EXPECT_EQ(a->move_dy, c.distance) << "the offset to where he is now";
-            EXPECT_EQ(a->wanted_facing, 0);
+            EXPECT_EQ(a->target_x, 0);
+            EXPECT_EQ(a->target_y, c.distance) << "his target, where the man is";
+            EXPECT_EQ(a->move_dx, c.offset_x) << "the offset as it was";
+            EXPECT_EQ(a->move_dy, 0);
+            EXPECT_EQ(a->wanted_facing, c.heading) << c.distance << " " << c.facing << " " << c.offset_x;
+            EXPECT_EQ(a->move_heading, c.heading);
         }
     }
 }

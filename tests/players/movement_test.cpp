@@ -1,6 +1,8 @@
 #include "men_fixture.h"
 
 #include "league/league_data.h"
+#include "match/ground.h"
+#include "match/match_flow.h"
 #include "players/actions.h"
 #include "players/locomotion.h"
 #include "players/movement.h"
@@ -235,6 +237,47 @@ TEST_F(MovementTest, ACarriedManStopsAtTheEdgeOfTheWorld)
         EXPECT_EQ(m->x, c.edge_x);
         EXPECT_EQ(m->y, c.edge_y);
     }
+}
+
+// A man who caught the ball in a leap, carried on by it and its landing,
+// pulls up at the edge of the ground, a paid mark or not: past it, play
+// going on left him holding the ball over the line, a behind nobody kicked.
+// A man carried by anything else, or by a leap without the ball, goes on.
+TEST_F(MovementTest, ACatchingLeapCarriesTheBallNoFurtherThanTheEdgeOfTheGround)
+{
+    struct Case {
+        const char* who;
+        uint32_t animation;
+        bool holds;
+        bool pulls_up;
+    } cases[] = {
+        {"landing with the ball", ANIM_PART4_RUNNING_JUMPCATCH_TO_CHEST, true, true},
+        {"leaping onto a back with it", ANIM_PART3_SPECCY_2B, true, true},
+        {"landing without it", ANIM_PART4_RUNNING_JUMPCATCH_TO_CHEST, false, false},
+        {"kicking it", ANIM_STATIC_KICK, true, false},
+    };
+    for (const uint8_t state : {MARK, PLAY_ON})
+        for (const Case& c : cases) {
+            SetUp();
+            PlayerSlot* m = man(1, 3);
+            place(m, 24149, 2374, 64);
+            m->primary_animation = c.animation;
+            m->man_flags = MAN_BUSY;
+            set_man_step_fixed(m, 11 * 65536, 0);
+            set_man_speed_fixed(m, 13 * 65536);
+            match_globals.match_state = state;
+            match_globals.ball_holder = c.holds ? m : nullptr;
+            for (int tick = 0; tick < 20; ++tick)
+                update_man_speed(m);
+            EXPECT_EQ(in_field(m->x, m->y) != 0, c.pulls_up) << c.who << " at " << m->x;
+            if (c.pulls_up) {
+                EXPECT_GT(m->x, 24149 + 11 * 10) << c.who << ": up to the edge";
+                EXPECT_EQ(man_step_x_fixed(m), 0) << c.who;
+                EXPECT_EQ(m->speed, 0) << c.who;
+            } else {
+                EXPECT_EQ(m->x, 24149 + 11 * 20) << c.who;
+            }
+        }
 }
 
 TEST_F(MovementTest, FatigueGrowsWhenRunningAndFallsWhenSlow)

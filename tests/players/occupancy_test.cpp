@@ -56,6 +56,30 @@ TEST_F(OccupancyTest, PatternScanCountsOpponentsAndFlagsCellsOffTheGrid)
     EXPECT_EQ(scan_grid_pattern(m, neighbour_pattern, 0) & SCAN_CROWDED, 0);
 }
 
+// The pressure on the holder is that of his opponents round him, toward the
+// goal he attacks; he and his team-mates are none of it.
+TEST_F(OccupancyTest, HolderPressureIsHisOpponentsRoundHim)
+{
+    for (int team : {0, 1}) {
+        clear_occupancy_grids();
+        PlayerSlot* holder = man(team, 0);
+        match_globals.ball_holder = holder;
+        holder->grid_col = 60;
+        holder->grid_row = 30;
+        const int ahead = holder->side == 2 ? 1 : -1;
+        const int own = grid_of_side(holder->side), theirs = grid_of_side(holder->side == 2 ? 1 : 2);
+        occupancy_grid[own][30][60] = 2;         // he and a team-mate
+        occupancy_grid[own][30][60 + ahead] = 3; // team-mates ahead
+        occupancy_grid[theirs][30][60 + ahead] = 1; // shift 1 in the surround
+        occupancy_grid[theirs][30][60 - ahead] = 1; // behind him: shift 0, not in front
+        occupancy_grid[theirs][32][60] = 2;         // two cells across: shift 0, not in front
+        EXPECT_EQ(scan_pattern_around_holder(holder_surround_pattern), 2 + 1 + 2) << "side " << int(holder->side);
+        EXPECT_EQ(scan_pattern_around_holder(holder_front_pattern), 1) << "side " << int(holder->side);
+    }
+    match_globals.ball_holder = nullptr;
+    EXPECT_EQ(scan_pattern_around_holder(holder_surround_pattern), 0);
+}
+
 TEST_F(OccupancyTest, CellQueriesOffTheGrid)
 {
     clear_occupancy_grids();
@@ -159,11 +183,11 @@ TEST_F(OccupancyTest, ClearSpotAheadMovesAwayFromTheOpponent)
     PlayerSlot* opp = man(0, 0);
     match_globals.active_men[0] = opp;
     match_globals.active_men_count = 1;
-    place(opp, 0, -1200); // on the right-hand end of the sweep
+    place(opp, 5000, -1200); // on the right-hand end of the sweep
     int32_t x = 5000, y = 0;
     find_clear_spot_ahead(me, &x, &y);
     EXPECT_EQ(x, 5000);
-    EXPECT_GT(y, 1000); // the far left end, away from him
+    EXPECT_GT(y, 1000); // the far left end, away from him, not onto him
     // Nobody near: every step is equally clear and the first wins.
     place(opp, 0, -20000);
     x = 5000;

@@ -6,6 +6,7 @@
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "match/two_teams.h"
+#include "players/movement.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ public:
         m.awarded_side = 1;
         m.controlled_man_a = kicker();
         m.ball_holder = kicker();
+        m.kick_out_started = 1;
         enter(KICK_OUT_SETUP);
         enter(KICK_OUT_FORMING_PLAN_3);
         enter(KICK_OUT_KICKED_PLAN_3);
@@ -72,6 +74,7 @@ public:
     void taken_by(PlayerSlot* man)
     {
         match_globals.ball_holder = man;
+        match_globals.kick_out_started = 0;
         ball_state.flight_flags = 0;
         tick();
     }
@@ -168,6 +171,26 @@ INSTANTIATE_TEST_SUITE_P(
                         s.enter(PLAY_ON);
                     },
                     END_INTO_PLAY, 0, true},
+        KickOutCase{"BouncedThenTaken",
+                    [](Script& s) {
+                        s.kick();
+                        ball_state.bounce_count = 1;
+                        s.enter(PLAY_ON);
+                        s.taken_by(s.opponent());
+                    },
+                    END_INTO_PLAY, 0, true},
+        // Bounced in the field and on out of it with nobody having taken
+        // it: the rules' free kick to the other side ends it, after its
+        // states were left for open play.
+        KickOutCase{"BouncedOnOutUntaken",
+                    [](Script& s) {
+                        s.kick();
+                        ball_state.bounce_count = 1;
+                        s.enter(PLAY_ON);
+                        s.tick();
+                        s.free_kick(FREE_KICK_BOUNCED_OUT, 2);
+                    },
+                    END_FREE_KICK, FREE_KICK_BOUNCED_OUT, true},
         KickOutCase{"OutOnTheFull", [](Script& s) {
                         s.kick();
                         s.free_kick(FREE_KICK_OUT_ON_THE_FULL, 2);
@@ -212,7 +235,89 @@ TEST(KickOutGate, AKickOutTheSirenCameToIsNotCounted)
     EXPECT_NE(said.find("3 of 4 kick-outs"), std::string::npos) << said;
 }
 
-// A soak adds its matches: the kinds, the first seed of each, the cut-short.
+// A mark's taker who plays on and is carried over the goal line with the ball
+// he marked scores a behind nobody kicked: counted, and the gate fails on it.
+// Kicked, or let go to another man first, it is a behind like any other.
+TEST(CarriedBehinds, AMarksTakerCarryingItThroughUnkicked)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Script&, PlayerSlot* taker)> before_the_behind;
+        int carried;
+    } cases[] = {
+        {"held", [](Script&, PlayerSlot*) {}, 1},
+        {"kicked",
+         [](Script& s, PlayerSlot* taker) {
+             match_globals.ball_holder = nullptr;
+             match_globals.last_kicker = taker;
+             ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+             s.tick();
+         },
+         0},
+        {"handed on", [](Script& s, PlayerSlot*) { s.taken_by(s.kicker()); }, 0},
+        // Over the line in his kick's last stride, the ball not yet off his
+        // boot: a kick, as good as.
+        {"kicking", [](Script&, PlayerSlot* taker) { taker->man_flags = MAN_KICKING; }, 0},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        MatchGlobals& m = match_globals;
+        PlayerSlot* taker = s.team_mate();
+        s.enter(PLAY_ON);
+        m.controlled_man_a = taker;
+        m.ball_holder = taker;
+        s.enter(MARK);
+        s.tick();
+        s.enter(PLAY_ON);
+        s.tick();
+        c.before_the_behind(s, taker);
+        s.enter(BEHIND);
+        s.finish();
+        EXPECT_EQ(s.stats.set_plays[ROW_MARK][END_PLAYED_ON], 1) << c.name;
+        EXPECT_EQ(s.stats.carried_behinds, c.carried) << c.name;
+        std::string said;
+        EXPECT_EQ(kick_out_gate(s.stats, 0, &said), c.carried == 0) << c.name << ": " << said;
+        if (c.carried) {
+            EXPECT_NE(said.find("carried on from a mark or free kick with no kick: 1, the first in seed 7"),
+                      std::string::npos) << said;
+        }
+    }
+}
+
+// Kicked out of the ground, on the full or bounced on with nobody taking it,
+// a kick-out was kicked all the same: it counts toward the gate's share of
+// kick-outs kicked. One too slow to be kicked does not: two in ten take the
+// share under 90%.
+TEST(KickOutGate, OneKickedOutOfTheGroundWasKicked)
+{
+    for (const FreeKickKind last_kind : {FREE_KICK_OUT_ON_THE_FULL, FREE_KICK_BOUNCED_OUT, FREE_KICK_TOO_SLOW}) {
+        Script s;
+        for (int i = 0; i < 8; ++i) {
+            s.kick_out_formed();
+            s.kick();
+            s.taken_by(s.team_mate());
+            s.enter(PLAY_ON);
+        }
+        for (int i = 0; i < 2; ++i) {
+            s.kick_out_formed();
+            if (last_kind != FREE_KICK_TOO_SLOW)
+                s.kick();
+            if (last_kind == FREE_KICK_BOUNCED_OUT) {
+                ball_state.bounce_count = 1;
+                s.enter(PLAY_ON);
+                ball_state.bounce_count = 0;
+            }
+            s.free_kick(last_kind, 2);
+        }
+        s.finish();
+        std::string said;
+        EXPECT_EQ(kick_out_gate(s.stats, 90, &said), last_kind != FREE_KICK_TOO_SLOW)
+            << "kind " << int(last_kind) << ": " << said;
+    }
+}
+
+// A soak adds its matches: the kinds, the first seed of each, the cut-short,
+// the plans' ends and the carried behinds.
 TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
 {
     MatchStats total, a, b;
@@ -223,8 +328,15 @@ TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
     b.kick_out_free_kicks[0][FREE_KICK_TOO_SLOW] = 1;
     b.kick_out_free_kick_seed[0][FREE_KICK_TOO_SLOW] = 12;
     b.kick_outs_cut_short[0] = 1;
+    b.carried_behinds = 2;
+    b.carried_behind_seed = 12;
+    a.kick_out_plans[6][END_FREE_KICK] = 1;
+    b.kick_out_plans[6][END_FREE_KICK] = 1;
     total.add(a);
     total.add(b);
+    EXPECT_EQ(total.carried_behinds, 2);
+    EXPECT_EQ(total.carried_behind_seed, 12u) << "the first match with one, not the first match";
+    EXPECT_EQ(total.kick_out_plans[6][END_FREE_KICK], 2);
     EXPECT_EQ(total.kick_out_free_kicks[0][FREE_KICK_OUT_ON_THE_FULL], 3);
     EXPECT_EQ(total.kick_out_free_kick_seed[0][FREE_KICK_OUT_ON_THE_FULL], 11u);
     EXPECT_EQ(total.kick_out_free_kicks[0][FREE_KICK_TOO_SLOW], 1);

@@ -5,6 +5,7 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
+#include "players/movement.h"
 
 #include <cstring>
 
@@ -50,6 +51,7 @@ constexpr int32_t GOAL_LINE_X = 24448;
 struct OpenPlay {
     bool open = false;
     int row = 0;
+    int plan = -1; // a kick-out's, once formed
     PlayerSlot* kicker = nullptr;
     bool kicker_held = false;
     bool kicked = false;
@@ -66,6 +68,9 @@ struct Watch {
     bool behind_post = false;
     bool behind_kicked = false;
     bool shot_open = false; // a kick at goal is in the air
+    // The taker of a mark or free kick who played on, while he still has
+    // the ball he took it with.
+    const PlayerSlot* carrier = nullptr;
     int32_t stoppage_from = -1; // the tick play stopped, -1 in open play
     int32_t fight_from = -1;    // the tick a fight began, -1 without one
 } watch;
@@ -171,6 +176,8 @@ void close_play(int end)
     if (!watch.play.open)
         return;
     ++watch.out->set_plays[watch.play.row][end];
+    if (watch.play.row == ROW_KICK_OUT && watch.play.plan >= 0 && watch.play.plan < KICK_OUT_PLANS)
+        ++watch.out->kick_out_plans[watch.play.plan][end];
     watch.play = OpenPlay{};
 }
 
@@ -277,11 +284,22 @@ void on_state_change()
     follow_stoppage(prev, n);
     check_kick();
     const bool kicked = watch.play.kicked;
+    const PlayerSlot* carrier = watch.carrier;
+    watch.carrier = nullptr;
+    if (watch.play.open && kick_out_row(watch.play.row) && n >= KICK_OUT_FORMING_FIRST && n <= KICK_OUT_FORMING_PLAN_7)
+        for (const TeamRecord& t : team_records)
+            if (t.side == m.awarded_side)
+                watch.play.plan = t.setup_choice;
     // A fight holds the restart it broke into; going back is no new one.
     if (prev == FIGHT || prev == FIGHT_PENDING || n == FIGHT || n == FIGHT_PENDING)
         return;
     if (n == GOAL || n == GOAL_B || n == BEHIND) {
         close_play(kicked ? END_SCORED : END_OTHER);
+        // Carried on by a taker who has not begun a kick (one carried over
+        // the line in his kick's last stride has kicked it, all but).
+        if (n == BEHIND && carrier && m.ball_holder == carrier && !(carrier->man_flags & MAN_KICKING) &&
+            !(ball_state.flight_flags & FLIGHT_KICKED) && !watch.out->carried_behinds++)
+            watch.out->carried_behind_seed = watch.seed;
         if (n == BEHIND) {
             watch.behind_pending = true;
             watch.behind_post = (ball_state.flight_flags & FLIGHT_POST) != 0;
@@ -319,6 +337,9 @@ void on_state_change()
     case PLAY_ON:
         if (!watch.play.open || kicked)
             break; // a kicked ball stays the set play's until someone takes it or it scores
+        if (kick_row(watch.play.row) && !kick_out_row(watch.play.row) && watch.play.kicker_held &&
+            m.ball_holder == watch.play.kicker)
+            watch.carrier = watch.play.kicker;
         close_play(kick_row(watch.play.row) ? END_PLAYED_ON : END_INTO_PLAY);
         break;
     case BREAK:
@@ -382,6 +403,12 @@ void MatchStats::add(const MatchStats& m)
         }
         kick_outs_cut_short[who] += m.kick_outs_cut_short[who];
     }
+    for (int p = 0; p < KICK_OUT_PLANS; ++p)
+        for (int e = 0; e < SET_PLAY_ENDS; ++e)
+            kick_out_plans[p][e] += m.kick_out_plans[p][e];
+    if (!carried_behinds)
+        carried_behind_seed = m.carried_behind_seed;
+    carried_behinds += m.carried_behinds;
     for (int r = 0; r < RESULTS; ++r)
         results[r] += m.results[r];
     for (int t = 0; t < 2; ++t)
@@ -420,11 +447,14 @@ void stats_after_tick(int32_t ticks_run)
     OpenPlay& p = watch.play;
     // A set kick is in play once a man takes the ball or it bounces in the
     // field; before that it may still score or go out on the full. A
-    // kick-out is in play once its states are left for open play: taken or
-    // bounced in them, it may still end in a free kick.
+    // kick-out is in play once its states are left for open play and a man
+    // has taken it: taken or bounced in them, it may still end in a free
+    // kick, and bounced on out of the ground untaken, in one after them.
     if (p.open && p.kicked && (match_globals.ball_holder || ball_state.bounce_count) &&
-        !(kick_out_row(p.row) && kick_out_state(match_globals.match_state)))
+        !(kick_out_row(p.row) && (kick_out_state(match_globals.match_state) || match_globals.kick_out_started)))
         close_play(END_INTO_PLAY);
+    if (watch.carrier && match_globals.ball_holder != watch.carrier)
+        watch.carrier = nullptr;
     // A shot that falls short may still bounce through: it has missed once
     // somebody takes it.
     if (watch.shot_open && match_globals.ball_holder)
@@ -488,6 +518,18 @@ void print_kick_out_ends(std::FILE* f, const MatchStats& s, bool per_match)
             std::fprintf(f, ")");
         std::fprintf(f, "; before the kick the period ended %d\n", s.kick_outs_cut_short[who]);
     }
+    if (!s.count(ROW_KICK_OUT))
+        return;
+    std::fprintf(f, "  kick-out by plan, into play of formed:");
+    for (int p = 0; p < KICK_OUT_PLANS; ++p) {
+        int32_t n = 0;
+        for (int e = 0; e < SET_PLAY_ENDS; ++e)
+            n += s.kick_out_plans[p][e];
+        if (n)
+            std::fprintf(f, " %d: %d of %d (free kick %d);", p, s.kick_out_plans[p][END_INTO_PLAY], n,
+                         s.kick_out_plans[p][END_FREE_KICK]);
+    }
+    std::fprintf(f, "\n");
 }
 
 } // namespace
@@ -518,6 +560,7 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
     std::fprintf(f, "  goals %d (kicked), behinds %d:", s.goals, behinds);
     for (int k = 0; k < BEHIND_KINDS; ++k)
         std::fprintf(f, "%s %s %d", k ? "," : "", behind_names[k], s.behinds[k]);
+    std::fprintf(f, " (carried on from a mark or free kick %d)", s.carried_behinds);
     if (s.goals + behinds)
         std::fprintf(f, "; goals %d%% of scores", (200 * s.goals + s.goals + behinds) / (2 * (s.goals + behinds)));
     int32_t shots = 0;
@@ -617,19 +660,32 @@ bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int3
             holds = false;
         }
     // A kick-out the period's end came to before its kick was not the
-    // kicker's to kick.
+    // kicker's to kick. One kicked out of the ground, on the full or bounced
+    // on with nobody taking it, was kicked: the rules give the other side
+    // its free kick.
     const int32_t n = s.count(ROW_KICK_OUT) - s.kick_outs_cut_short[0];
-    const int32_t kicked = s.set_plays[ROW_KICK_OUT][END_INTO_PLAY];
+    const int32_t kicked = s.set_plays[ROW_KICK_OUT][END_INTO_PLAY] +
+                           s.kick_out_free_kicks[0][FREE_KICK_OUT_ON_THE_FULL] +
+                           s.kick_out_free_kicks[0][FREE_KICK_BOUNCED_OUT];
     if (n > 0 && kicked * 100 < min_kick_outs_percent * n) {
-        std::fprintf(f, "GATE: %d of %d kick-outs kicked into play (at least %d%%)\n", kicked, n, min_kick_outs_percent);
+        std::fprintf(f, "GATE: %d of %d kick-outs kicked into play or out of the ground (at least %d%%)\n", kicked, n,
+                     min_kick_outs_percent);
         holds = false;
     }
-    // Kicked, a kick-out is in play unless it goes out on the full.
+    // Kicked, a kick-out is in play unless it goes out: on the full, or
+    // bounced on out of the ground with nobody having taken it.
     for (int k = FREE_KICK_KIND_FIRST; k <= FREE_KICK_KIND_LAST; ++k)
-        if (k != FREE_KICK_OUT_ON_THE_FULL && s.kick_out_free_kicks[0][k]) {
+        if (k != FREE_KICK_OUT_ON_THE_FULL && k != FREE_KICK_BOUNCED_OUT && s.kick_out_free_kicks[0][k]) {
             std::fprintf(f, "GATE: kick-outs ending in a free kick %s after the kick: %d, the first in seed %u\n",
                          free_kick_reason(k), s.kick_out_free_kicks[0][k], s.kick_out_free_kick_seed[0][k]);
             holds = false;
         }
+    // A behind is kicked, rushed or touched: never carried on by the taker
+    // of a mark or free kick who has not kicked it.
+    if (s.carried_behinds) {
+        std::fprintf(f, "GATE: behinds carried on from a mark or free kick with no kick: %d, the first in seed %u\n",
+                     s.carried_behinds, s.carried_behind_seed);
+        holds = false;
+    }
     return holds;
 }

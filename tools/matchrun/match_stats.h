@@ -44,6 +44,11 @@ constexpr int STATE_COUNT = LAST_MATCH_STATE + 1;
 
 // Counts by kind of free kick are indexed by the kind itself.
 constexpr int FREE_KICK_KINDS = FREE_KICK_KIND_LAST + 1;
+// Out deliberately is also the kind a kick-out that bounces on out of the
+// ground before anybody takes it gives the other side.
+constexpr FreeKickKind FREE_KICK_BOUNCED_OUT = FREE_KICK_OUT_DELIBERATELY;
+
+constexpr int KICK_OUT_PLANS = 8;
 
 // Spells counted by the second, the last bin holding all longer ones.
 constexpr int SPELL_BINS = 601;
@@ -77,6 +82,14 @@ struct MatchStats {
     int32_t kick_out_free_kicks[2][FREE_KICK_KINDS] = {};
     uint32_t kick_out_free_kick_seed[2][FREE_KICK_KINDS] = {};
     int32_t kick_outs_cut_short[2] = {};
+    // The computer's kick-outs by the plan they were formed in (0 to 7), by
+    // how each ended; one set up but never formed has no plan.
+    int32_t kick_out_plans[KICK_OUT_PLANS][SET_PLAY_ENDS] = {};
+    // Behinds carried through by the taker of a mark or free kick who played
+    // on and never let the ball go: a score with no kick, which the gate
+    // fails; the first match one came in.
+    int32_t carried_behinds = 0;
+    uint32_t carried_behind_seed = 0;
     int32_t results[RESULTS] = {};
     int32_t points[2] = {}; // home, away
 
@@ -97,12 +110,14 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match);
 // Its last lines: the stoppages, the fights and the results.
 void print_flow(std::FILE* f, const MatchStats& s, bool per_match);
 // The gate: every restart state left within `max_spell_ticks`, at least
-// `min_kick_outs_percent` of the computer's kick-outs kicked into play (of
-// those the period's end did not come to before the kick), and none of them
-// ending in a free kick after the kick but for one out on the full (a
-// person's kick-out ends as he plays it: a kick to himself and on, a kick out
-// on the full; only its spells are gated). Prints each failure; true when it
-// holds.
+// `min_kick_outs_percent` of the computer's kick-outs kicked (of those the
+// period's end did not come to before the kick): into play, or out of the
+// ground on the full or bounced on with nobody taking it, none of them
+// ending in a free kick after the kick but for one out on the full or
+// bounced out before anybody took it (a person's kick-out ends as he plays
+// it: a kick to himself and on, a kick out on the full; only its spells are
+// gated), and no behind carried on by a mark's or free kick's taker who
+// played on without a kick. Prints each failure; true when it holds.
 // With `max_stoppage_ticks`, also every whole stoppage ended within it.
 bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent,
                 int32_t max_stoppage_ticks);
