@@ -2,6 +2,8 @@
 // they run, bump and stop by themselves.
 #include "match/headless_match.h"
 #include "players/anim_names.h"
+#include "players/man_display.h"
+#include "model/skeleton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +110,43 @@ TEST_F(WholeMatch, TheCaptainsMeetInTheCentreFromAnyPlaceInTheLineUp)
             EXPECT_LT(std::hypot(man->x, man->y), 600.0) << "captain at " << man->x << ", " << man->y;
         EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y), 600.0) << "hand in hand";
     }
+}
+
+// Having read the coin, the field umpire holds an arm out over the winner's
+// captain, not the loser's, whichever team wins: his toss row for the home
+// team's win and its mirror for the away team's.
+TEST_F(WholeMatch, TheUmpirePointsOutTheTossWinner)
+{
+    bool won[2] = {};
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        MatchRunSettings s;
+        s.seed = seed;
+        start(s);
+        ASSERT_TRUE(play_until(COIN_TOSS_WAIT, 8000));
+        const PlayerSlot& umpire = official_slots[0];
+        const auto frame = [&] { return static_cast<int32_t>(umpire.primary_position >> 16); };
+        const auto tossing = [&] { return umpire.primary_animation == 165 || umpire.primary_animation == ANIM_DATA_TEST; };
+        for (int i = 0; i < 2000 && !(tossing() && frame() >= 200) && match_globals.match_state == COIN_TOSS_WAIT; ++i)
+            headless_match_tick();
+        ASSERT_TRUE(tossing()) << "state " << int(match_globals.match_state);
+        const int8_t w = match_globals.toss_winner;
+        ASSERT_TRUE(w == 0 || w == 1);
+        won[w] = true;
+        int32_t hand[3];
+        get_joint_position(hand, &umpire, umpire.primary_animation, 0, frame(), umpire.facing, JOINT_RIGHT_HAND);
+        const PlayerSlot& winner = *team_records[w].captain;
+        const PlayerSlot& loser = *team_records[w ^ 1].captain;
+        // How far the hand reaches out toward a man, from the umpire.
+        const auto toward = [&](const PlayerSlot& man) {
+            const double dx = man.x - umpire.x, dy = man.y - umpire.y;
+            return (hand[0] * dx + hand[2] * dy) / std::hypot(dx, dy);
+        };
+        EXPECT_GT(toward(winner), toward(loser) + 100)
+            << "hand out " << hand[0] << ", " << hand[2] << " from the umpire at " << umpire.x << ", " << umpire.y
+            << "; winner at " << winner.x << ", " << winner.y << ", loser at " << loser.x << ", " << loser.y;
+    }
+    EXPECT_TRUE(won[0] && won[1]) << "both winners seen";
 }
 
 // A whole short match twice in one process: nothing left over from the
