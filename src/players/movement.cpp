@@ -336,7 +336,11 @@ void avoid_man_in_way(PlayerSlot* man)
             // never arrive and his set play never start.
             // He keeps facing the way he was going: turned to the ball, each
             // new run to his place would turn him round again on the spot.
-            if (best <= BODY_CONTACT && wedged_by_second_man(man, nearest)) {
+            // Not a captain walking out to meet the other: the rest stand
+            // still in their lines, so he gets round them one at a time, and
+            // stopped there he counted as arrived and the two shook hands
+            // from their lines.
+            if (best <= BODY_CONTACT && m.match_state != CAPTAINS_MEET && wedged_by_second_man(man, nearest)) {
                 stop_at_target(man);
                 end_run_action(man);
                 return;

@@ -383,6 +383,77 @@ TEST_F(HardwareMatch, TheUmpireAndTheCaptainsAreSeenCloseWhileTheCoinIsTossed)
     }
 }
 
+namespace {
+
+// The pixels a frame changed from another: their box and how many.
+struct Box {
+    int left = W, right = -1, top = H, bottom = -1, pixels = 0;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+Box changed_box(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    Box box;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (a[size_t(y) * W + x] != b[size_t(y) * W + x]) {
+                box.left = std::min(box.left, x), box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+                ++box.pixels;
+            }
+    return box;
+}
+
+// Where the match's panels stand on the 640 x 480 screen: the score panel
+// and the clock under it at the top left, the message banner and the
+// bottom panels along the foot.
+bool clear_of_the_panels(const Box& b) { return (b.left >= 140 || b.top >= 80) && b.bottom < 405; }
+bool on_the_screen(const Box& b) { return b.left >= 4 && b.right < W - 4 && b.top >= 4 && b.bottom < H - 4; }
+
+} // namespace
+
+// The toss winner's pointer, as a person choosing his end sees it. From the
+// toss's close camera it points at one end, then across the ground on its
+// way, then at the other, swinging about the centre: wholly on the screen
+// and clear of the panels, and long enough to read. The kit's first pointer
+// filled the top half of the screen and covered the score panel. From the
+// other views that frame the centre it is small, but on the screen and clear
+// of the panels too (the close chase's camera does not frame the centre at
+// the toss: it is below its foot).
+TEST_F(HardwareMatch, TheTossWinnersPointerSwingsOverTheCentreBetweenThePanels)
+{
+    match_globals.match_state = COIN_TOSS;
+    for (CameraView view : {VIEW_MATCH, VIEW_WIDE_CHASE, VIEW_SIDELINE, VIEW_DIAGONAL, VIEW_TOWARD_NEGATIVE_GOAL,
+                            VIEW_TOWARD_POSITIVE_GOAL}) {
+        SCOPED_TRACE(testing::Message() << "view " << view);
+        match_hooks.camera.set_camera_view(view);
+        setup_all_camera_presets(0, 0, 0);
+        for (int t = 0; t < 400; ++t) match_hooks.camera.update_match_camera();
+        frame();
+        const std::vector<uint32_t> bare = screen;
+        Box at[3];
+        const int32_t values[3] = {0, 35, 70}; // one end, across, the other end
+        for (int i = 0; i < 3; ++i) {
+            place_pointer_arrow(values[i]);
+            frame();
+            at[i] = changed_box(bare, screen);
+            SCOPED_TRACE(testing::Message() << "value " << values[i] << ": x " << at[i].left << ".." << at[i].right
+                                            << ", y " << at[i].top << ".." << at[i].bottom);
+            ASSERT_GT(at[i].pixels, 0);
+            EXPECT_TRUE(on_the_screen(at[i]));
+            EXPECT_TRUE(clear_of_the_panels(at[i]));
+        }
+        if (view != VIEW_MATCH)
+            continue;
+        for (int end : {0, 2}) {
+            EXPECT_GE(at[end].width(), 120) << "a pointer a person reads";
+            EXPECT_GT(at[end].width(), 2 * at[end].height()) << "along the ground's length";
+            EXPECT_NEAR((at[end].left + at[end].right) / 2, W / 2, 12) << "about the centre";
+        }
+        EXPECT_GT(at[1].height(), at[1].width()) << "across the ground";
+    }
+}
+
 // The coin toss lends the coin a texture slot: reloading it twice leaves the
 // markers' texture alive, and giving it back takes only the coin's slot.
 TEST_F(HardwareMatch, TheCoinsTextureSlotIsGivenBackAloneAndTheMarkersKeepTheirs)

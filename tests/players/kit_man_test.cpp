@@ -5,8 +5,10 @@
 #include "league/league_data.h"
 #include "match/man_behaviours.h"
 #include "match/match_setup.h"
+#include "match/officials.h"
 #include "players/behaviour_handlers.h"
 #include "players/actions.h"
+#include "players/anim_names.h"
 #include "players/fights.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
@@ -95,6 +97,58 @@ TEST_F(KitMan, AFighterHasABlowThatReachesHisMan)
         man->fight_opponent = o;
         EXPECT_TRUE(choose_fight_blow(man, o)) << gap;
     }
+}
+
+// The toss is watched from the centre for twelve seconds: the umpire throws
+// the coin up as the captains' gaze begins, bends over it where it lands and
+// then holds an arm out to the winner: to his right for the home team, to his
+// left in the mirrored row; the captains look up after it and lean in to see it.
+TEST_F(KitMan, TheCoinTossShowsTheCoinGoUpComeDownAndTheWinner)
+{
+    struct Joint {
+        int32_t across, height, ahead;
+    };
+    const auto at = [&](uint32_t animation, int32_t frame, int32_t joint) {
+        int32_t p[3];
+        get_joint_position(p, man, animation, 0, frame, 0, joint); // facing 0: ahead is the third value
+        return Joint{p[0], p[1], p[2]};
+    };
+    const uint32_t toss = static_cast<uint32_t>(animation_row("FIELD_JUDGE_COIN_TOSS"));
+    uint8_t script[256];
+    const int32_t frames = animation_script(static_cast<int>(toss), script);
+    int32_t flick = -1, landed = -1;
+    for (int32_t f = 0; f < frames; ++f) {
+        if (script[f] == 43) flick = f;  // the captains' gaze
+        if (script[f] == 42) landed = f; // the coin has landed
+    }
+    ASSERT_GT(flick, 0);
+    ASSERT_GT(landed, flick);
+    const Joint head = at(toss, 0, JOINT_HEAD);
+    const Joint thrown = at(toss, flick, JOINT_RIGHT_HAND);
+    EXPECT_GT(thrown.height, head.height + 100) << "the coin thrown up from an arm above his head";
+    const Joint reading = at(toss, landed + 26, JOINT_HEAD);
+    EXPECT_LT(reading.height, head.height - 30) << "bent over the coin";
+    EXPECT_GT(reading.ahead, head.ahead + 50);
+    // Well after the reading, some seconds before the toss is done: the arm out.
+    const int32_t verdict = (landed + frames) / 2 + 20;
+    struct Case {
+        uint32_t animation;
+        int32_t pointing, hanging, side;
+    } cases[] = {{toss, JOINT_RIGHT_HAND, JOINT_LEFT_HAND, 1},
+                 {ANIM_DATA_TEST, JOINT_RIGHT_HAND, JOINT_LEFT_HAND, -1}}; // the mirror keeps the joints' names
+    for (const Case& c : cases) {
+        const Joint out = at(c.animation, verdict, c.pointing), down = at(c.animation, verdict, c.hanging);
+        EXPECT_GT(out.across * c.side, 150) << c.animation << ": the arm out to the winner's side";
+        EXPECT_GT(out.height, head.height - 60) << c.animation << ": at his shoulder's height";
+        EXPECT_LT(down.height, head.height - 120) << c.animation << ": the other arm down";
+        const Joint end = at(c.animation, frames, c.pointing), start = at(c.animation, 0, c.pointing);
+        EXPECT_EQ(end.height, start.height) << c.animation << ": standing again when the toss is done";
+    }
+    const Joint stood = at(ANIM_COIN_GAZE, 0, JOINT_HEAD);
+    const Joint up = at(ANIM_COIN_GAZE, 14, JOINT_HEAD), in = at(ANIM_COIN_GAZE, landed - flick + 5, JOINT_HEAD);
+    EXPECT_LT(up.ahead, stood.ahead - 10) << "a captain leans back to look up";
+    EXPECT_GT(in.ahead, stood.ahead + 30) << "and leans in over the coin once it lands";
+    EXPECT_LT(in.height, stood.height - 8);
 }
 
 TEST_F(KitMan, StandsInPlace)

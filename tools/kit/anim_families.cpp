@@ -564,6 +564,80 @@ Pose bounce(const Motion& m, const MotionContext&, float f)
     return p;
 }
 
+// The pose at frame f of a run of keyed poses, eased from one key to the next;
+// a key held over a span names its first and last frame.
+struct PoseKey {
+    float from, to;
+    Pose pose;
+};
+Pose through_keys(const PoseKey* keys, int n, float f)
+{
+    for (int i = 0; i < n; ++i) {
+        if (f > keys[i].to) continue;
+        if (i == 0 || f >= keys[i].from) return keys[i].pose;
+        const PoseKey& last = keys[i - 1];
+        return blend(last.pose, keys[i].pose, smooth((f - last.to) / (keys[i].from - last.to)));
+    }
+    return keys[n - 1].pose;
+}
+
+// The toss as the rules time it: the coin goes up as the captains look up
+// (their gaze event), comes down where the umpire bends to read it (the
+// landing event), and he then holds his right arm out toward the winner, the
+// home team's captain as the men stand at the toss (the mirrored row, the away
+// team's win, points the other way), a while before the toss is done. Without it the umpire stood still for twelve seconds.
+Pose coin_toss(const MotionContext& c, float f)
+{
+    const float flick = 79, landed = 114; // the row's gaze and landing events
+    const float done = static_cast<float>(c.frames);
+    const Pose base = stand(true);
+    Pose ready = base; // the coin on his thumb at chest height, his eyes on it
+    ready.rx[R_SHOULDER] = -0.9f, ready.rz[R_SHOULDER] = 0.15f, ready.rx[R_ELBOW] = -1.5f, ready.rx[HEAD] = 0.3f;
+    Pose cock = ready;
+    cock.rx[R_SHOULDER] = -0.5f, cock.rx[R_ELBOW] = -1.9f, cock.squat = 0.15f;
+    Pose flicked = base; // arm thrown up after the coin, head back to follow it
+    flicked.rx[R_SHOULDER] = -2.7f, flicked.rz[R_SHOULDER] = 0.1f, flicked.rx[R_ELBOW] = -0.15f;
+    flicked.rx[HEAD] = -0.6f, flicked.rx[TORSO] = -0.06f;
+    Pose high = base; // the coin at the top of its flight
+    high.rx[R_SHOULDER] = -1.1f, high.rx[R_ELBOW] = -0.6f, high.rx[HEAD] = -0.75f, high.rx[TORSO] = -0.08f;
+    Pose down = base; // it lands at his feet
+    down.rx[HEAD] = 0.55f, down.rx[TORSO] = 0.3f;
+    Pose read = base; // bent over it
+    read.rx[TORSO] = 0.75f, read.squat = 0.35f, read.rx[HEAD] = 0.3f;
+    read.rx[L_SHOULDER] = read.rx[R_SHOULDER] = -0.6f, read.rx[L_ELBOW] = read.rx[R_ELBOW] = -0.3f;
+    Pose point = base; // the right arm held out level toward the winner
+    point.rz[R_SHOULDER] = 1.5f, point.rx[R_SHOULDER] = -0.25f, point.rx[R_ELBOW] = -0.05f, point.ry[HEAD] = 0.4f;
+    const PoseKey keys[] = {{0, 0, base},
+                            {30, flick - 14, ready},
+                            {flick - 6, flick - 6, cock},
+                            {flick, flick + 2, flicked},
+                            {flick + 17, flick + 19, high},
+                            {landed, landed + 4, down},
+                            {landed + 22, landed + 40, read},
+                            {landed + 60, landed + 62, base},
+                            {landed + 76, done - 22, point},
+                            {done, done, base}};
+    Pose p = through_keys(keys, static_cast<int>(sizeof keys / sizeof keys[0]), f);
+    p.rz[TORSO] += 0.02f * std::sin(2 * kPi * f / (done > 1 ? done : 1));
+    return p;
+}
+
+// The captains' gaze, from the coin's flick: heads back as it rises, following
+// it down to the ground, and leaning in to see it where it lies.
+Pose coin_gaze(const MotionContext& c, float f)
+{
+    const float end = static_cast<float>(c.frames);
+    const Pose base = stand();
+    Pose up = base;
+    up.rx[HEAD] = -0.75f, up.rx[TORSO] = -0.12f;
+    up.rx[L_SHOULDER] = up.rx[R_SHOULDER] = -0.2f;
+    Pose look = base;
+    look.rx[HEAD] = 0.5f, look.rx[TORSO] = 0.4f, look.squat = 0.2f;
+    look.rx[L_SHOULDER] = look.rx[R_SHOULDER] = -0.45f, look.rx[L_ELBOW] = look.rx[R_ELBOW] = -0.4f;
+    const PoseKey keys[] = {{0, 0, base}, {10, 18, up}, {35, end - 18, look}, {end, end, base}};
+    return through_keys(keys, static_cast<int>(sizeof keys / sizeof keys[0]), f);
+}
+
 } // namespace
 
 Pose motion_pose(const Motion& m, const MotionContext& c, float f)
@@ -593,6 +667,8 @@ Pose motion_pose(const Motion& m, const MotionContext& c, float f)
     case FAM_CELEBRATE: return celebrate(m, c, f);
     case FAM_GESTURE: return gesture(m, c, f);
     case FAM_BOUNCE: return bounce(m, c, f);
+    case FAM_COIN_TOSS: return coin_toss(c, f);
+    case FAM_COIN_GAZE: return coin_gaze(c, f);
     }
     return stand();
 }

@@ -189,7 +189,7 @@ const Motion kMotions[] = {
     {"L_getup4b.paf",                                FAM_GETUP,     -1,    0,     0,   0,  0},
     {"L_getup1a_old.paf",                            FAM_GETUP,     1,     0,     0,   0,  0},
     // Umpires' signals (a, b: left arm out and forward; c, d: the right's, degrees).
-    {"L_ump_ct.paf",                                 FAM_SIGNAL,    10,    0,     20,  100, UMPIRE},
+    {"L_ump_ct.paf",                                 FAM_COIN_TOSS, 0,     0,     0,   0,  UMPIRE},
     {"L_ballup1_5.paf",                              FAM_SIGNAL,    0,     0,     0,   0,  UMPIRE | WITH_BALL},
     {"L_bump_ti.paf",                                FAM_SIGNAL,    0,     0,     0,   0,  UMPIRE | WITH_BALL},
     {"L_fump_ht.paf",                                FAM_SIGNAL,    10,    0,     30,  150, UMPIRE},
@@ -265,7 +265,7 @@ const Motion kMotions[] = {
     {"L_mceleb3.paf",                                FAM_CELEBRATE, kWalk, 0,     0,   0,  0},
     {"L_mceleb4.paf",                                FAM_CELEBRATE, 0,     0,     360, 0,  0},
     {"L_mceleb5.paf",                                FAM_CELEBRATE, kWalk, 3,     0,   0,  0},
-    {"L_ptoss.paf",                                  FAM_CELEBRATE, 0,     6,     0,   0,  0},
+    {"L_ptoss.paf",                                  FAM_COIN_GAZE, 0,     0,     0,   0,  0},
     // Arguing and racking off: arms and head only (b: style).
     {"L_argue1.paf",                                 FAM_GESTURE,   0,     0,     0,   0,  0},
     {"L_argue2.paf",                                 FAM_GESTURE,   0,     1,     0,   0,  0},

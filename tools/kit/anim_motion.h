@@ -62,6 +62,8 @@ enum Family {
     FAM_CELEBRATE, // arms up, clap, punch the air (a: travel a frame, b: style)
     FAM_GESTURE,   // argue and rack off: arms only (b: style)
     FAM_BOUNCE,    // run and bounce the ball (a: travel a frame)
+    FAM_COIN_TOSS, // the field umpire tosses the coin, reads it and points out the winner
+    FAM_COIN_GAZE, // a captain watches the coin go up and come down
 };
 
 enum MotionFlags : uint8_t {

@@ -398,6 +398,32 @@ TcaFileData flat_model(const char* texture, float radius, float inner, float u0,
     return f;
 }
 
+// The toss winner's end pointer, drawn at a tenth of its size 400 units over
+// the centre and turned about y from one end of the ground to the other: an
+// arrow along +z, centred on its pivot so that it swings about the centre.
+// From the toss's close camera the pivot shows some 90 pixels below the top
+// of the screen, in the middle: its length keeps the far half, pointing
+// across the ground, on the screen, and shows it some 190 pixels long,
+// clear of the score panel, when it points at an end.
+constexpr float POINTER_LENGTH = 3600;
+
+TcaFileData pointer_model(const char* texture, float length)
+{
+    TcaFileData f = one_file();
+    TcaMeshData m;
+    m.name = m.node_name = "pointer";
+    m.texture = texture;
+    const float half = length / 2, neck = half - 0.4f * length; // the head is the front 40%
+    const float shaft = 0.09f * length, head = 0.24f * length;   // half-widths
+    const float pts[7][2] = {{-shaft, -half}, {shaft, -half}, {shaft, neck}, {head, neck},
+                             {0, half},       {-head, neck},  {-shaft, neck}};
+    for (const auto& q : pts) add_vertex(m, q[0], 0, q[1], 0.5f + q[0] / length, 0.5f + q[1] / length);
+    add_quad(m, 0, 6, 2, 1);
+    m.facets.push_back({3, 4, 5, 3}); // turned as add_quad turns the shaft: both face up
+    f.meshes.push_back(m);
+    return f;
+}
+
 TcaFileData ball_model(const char* texture)
 {
     TcaFileData f = one_file();
@@ -570,7 +596,7 @@ bool build_scene(const KitContext& ctx, std::string& error)
     if (!model(kTcas + "arrow1.tca", flat_model("MARKERS.TGA", 30, 0, 0, 0, 0.25f, 1.6f)) ||
         !model(kTcas + "arrow2.tca", flat_model("MARKERS.TGA", 30, 0, 0.25f, 0, 0.25f, 1.6f)) ||
         !model(kTcas + "boundry.tca", ring_piece(RING_CELLS[0])) || !model(kTcas + "boundry2.tca", ring_piece(RING_CELLS[1])) ||
-        !model(kTcas + "arrow_o.tca", flat_model("POINTER.TGA", 6000, 0, 0, 0, 1, 1.6f)) ||
+        !model(kTcas + "arrow_o.tca", pointer_model("POINTER.TGA", POINTER_LENGTH)) ||
         !model(kTcas + "coin.tca", coin_model("COIN.TGA")) ||
         !model(kTcas + "REDBALLHIGH.tca", ball_model("BALL_RED.TGA")) ||
         !model(kTcas + "YELLOWBALLHIGH.tca", ball_model("BALL_YELLOW.TGA")))
