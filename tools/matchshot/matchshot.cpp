@@ -85,6 +85,19 @@ void choose_camera_view(CameraView view)
                              static_cast<int32_t>((b.y >> 16) * 0.390625));
 }
 
+// Plays the match on to the tick asked for, drawing nothing. A banner goes
+// down by the frames drawn, so it is stepped as a frame every three ticks
+// would step it: the toss's banner is gone by open play, not left over it.
+void play_to(int32_t ticks)
+{
+    for (int32_t t = 0; t < ticks && !headless_match_over(); ++t) {
+        headless_match_tick();
+        if (t % 3 != 2) continue;
+        match_globals.ticks_last_frame = 3;
+        presentation::update_message_banner();
+    }
+}
+
 int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings& s, int32_t view)
 {
     if (!host_init()) return 1;
@@ -99,7 +112,7 @@ int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings
     back_surface = surface_new(PICTURE_WIDTH, PICTURE_HEIGHT, 8, 0, 0, 0, 0);
     install_match_hooks();
     headless_match_setup(s);
-    for (int32_t t = 0; t < ticks && !headless_match_over(); ++t) headless_match_tick();
+    play_to(ticks);
     if (view >= 0) {
         // A camera view of its own: the camera settles over a few frames.
         choose_camera_view(static_cast<CameraView>(view));
@@ -210,7 +223,7 @@ int main(int argc, char** argv)
     load_small_models();
     if (replay) new_replay_node(1u << 20);
     headless_match_setup(s);
-    for (int32_t t = 0; t < ticks && !headless_match_over(); ++t) headless_match_tick();
+    play_to(ticks);
     HostRenderDevice* device = gl_render_device();
     std::vector<uint32_t> pixels(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT);
     if (replay) return replay_shot(prefix, device, pixels);
