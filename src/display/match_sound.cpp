@@ -152,9 +152,9 @@ int32_t start_crowd_loops()
     const char* const lost = "the crowd is not heard";
     c.sound = -1;
     if (data_file_there(crowd, lost)) {
-        const std::string fault = wave_file_fault(crowd);
-        if (fault.empty()) c.sound = load_sample(crowd, -1, EFFECT_TAG);
-        else report_unusable_data_file(crowd, fault, lost);
+        std::string fault;
+        c.sound = load_sample_if_fit(crowd, -1, EFFECT_TAG, &fault);
+        if (!fault.empty()) report_unusable_data_file(crowd, fault, lost);
     }
     c.target = 0;
     c.frequency = 0;

@@ -108,7 +108,7 @@ void game_tick(uint32_t tick_number)
     // Restart waits count whole ticks, also while the clock is stopped.
     if (m.restart_countdown > 0)
         --m.restart_countdown;
-    update_text_banner(0);
+    update_text_banner(false);
     update_ball(&ball_state, 1);
     note_ball_path_bounds();
     check_score();
@@ -229,7 +229,7 @@ void tick_keys_and_speed()
     // Ctrl+S shows the score banner.
     if (held(KEYCODE_S) && ctrl_held()) {
         key_state[KEYCODE_S] = key_state[KEYCODE_LCTRL] = key_state[KEYCODE_RCTRL] = 0;
-        update_text_banner(1);
+        update_text_banner(true);
     }
     // Leaving the match: a fade, then the frame loop ends.
     if (match_quit_requested()) {

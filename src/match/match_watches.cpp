@@ -308,7 +308,7 @@ int32_t encroaches(const PlayerSlot* man)
     return std::abs(angle_diff(to_kicker, kept)) < 32;
 }
 
-void update_text_banner(int32_t force)
+void update_text_banner(bool force)
 {
     if ((force || g.score_banner_wanted == 1) && g.banner_blocked == 0)
         show_score_banner();

@@ -16,7 +16,7 @@ void set_kick_time_limit();
 int32_t play_on_test();
 int32_t play_has_stopped();
 int32_t encroaches(const PlayerSlot* man);
-void update_text_banner(int32_t force);
+void update_text_banner(bool force); // force: shown whether or not the rules asked for it
 void set_team_clock_mark_15s();
 void set_team_clock_mark_20s();
 int32_t match_quit_requested();

@@ -251,35 +251,71 @@ int32_t first_free_sample_slot()
     fatal_error(FATAL_SAMPLE_SLOTS_FULL);
 }
 
-int32_t load_sample(const char* file_name, int32_t slot, uint32_t tag)
+namespace {
+
+// A WAV file's sound in a buffer of its own, read once; null with what is
+// wrong in fault, and in result the wave reader's code (WAVE_OK when the
+// file read but its sound cannot be played here).
+HostSoundBuffer* wave_buffer(const char* file_name, std::string* fault, uint32_t* result)
 {
-    if (!sound_available) return -1;
-    slot = take_slot(slot, "load_sample");
     WaveFormat format{};
     uint8_t* data = nullptr;
     uint32_t size = 0;
-    uint32_t result = wave_load_file(file_name, &format, &data, &size);
-    if (result != WAVE_OK) {
-        const std::string text = std::string("load_sample: ") + file_name + " (" + data_file_on_disk(file_name) + ")\n" +
-                                 wave_result_text(result);
-        fatal_error_sub(FATAL_CANT_LOAD_WAV, result, text.c_str(), 0);
-    }
+    *result = wave_load_file(file_name, &format, &data, &size);
     HostSoundBuffer* b = nullptr;
-    if (format.format_tag == WAVE_FORMAT_PCM)
+    if (*result != WAVE_OK) {
+        *fault = wave_result_text(*result);
+    } else if (format.format_tag != WAVE_FORMAT_PCM) {
+        *fault = "its sound is not PCM (format " + std::to_string(format.format_tag) + ")";
+    } else {
         b = host_sound_create_buffer(HostSoundFormat{format.channels, format.bits_per_sample, format.samples_per_sec},
                                      size);
-    if (!b) {
-        if (data) free_mem(data);
-        fatal_error_sub(FATAL_SOUND_BUFFER, 0, "load_sample", 0);
+        if (!b)
+            *fault = "its " + std::to_string(size) + " bytes of " + std::to_string(format.channels) + "-channel " +
+                     std::to_string(format.bits_per_sample) + "-bit sound at " +
+                     std::to_string(format.samples_per_sec) + " Hz cannot be played";
     }
-    fill_buffer(b, data, size, "load_sample");
-    free_mem(data);
+    if (b) fill_buffer(b, data, size, "load_sample");
+    if (data) free_mem(data);
+    return b;
+}
+
+int32_t keep_wave(int32_t slot, HostSoundBuffer* b, uint32_t tag)
+{
     SampleSlot& s = sample_slots[slot];
     s.voice[0] = b;
     s.tag = tag;
     s.adpcm_data = nullptr;
     s.decoded_entry = -1;
     return slot;
+}
+
+} // namespace
+
+int32_t load_sample(const char* file_name, int32_t slot, uint32_t tag)
+{
+    if (!sound_available) return -1;
+    slot = take_slot(slot, "load_sample");
+    std::string fault;
+    uint32_t result = WAVE_OK;
+    HostSoundBuffer* b = wave_buffer(file_name, &fault, &result);
+    if (!b && result != WAVE_OK) {
+        const std::string text =
+            std::string("load_sample: ") + file_name + " (" + data_file_on_disk(file_name) + ")\n" + fault;
+        fatal_error_sub(FATAL_CANT_LOAD_WAV, result, text.c_str(), 0);
+    }
+    if (!b) fatal_error_sub(FATAL_SOUND_BUFFER, 0, "load_sample", 0);
+    return keep_wave(slot, b, tag);
+}
+
+int32_t load_sample_if_fit(const char* file_name, int32_t slot, uint32_t tag, std::string* fault)
+{
+    fault->clear();
+    if (!sound_available) return -1;
+    slot = take_slot(slot, "load_sample");
+    uint32_t result = WAVE_OK;
+    HostSoundBuffer* b = wave_buffer(file_name, fault, &result);
+    return b ? keep_wave(slot, b, tag) : -1;
 }
 
 std::string sample_image_fault(const uint8_t* image, uint32_t image_size)
@@ -374,24 +410,6 @@ std::string sample_image_file_fault(const char* file_name)
     uint8_t header[SAMPLE_IMAGE_HEADER] = {};
     uint32_t size = 0;
     return read_image_header(file_name, header, &size);
-}
-
-std::string wave_file_fault(const char* file_name)
-{
-    WaveFormat format{};
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    const uint32_t result = wave_load_file(file_name, &format, &data, &size);
-    if (data) free_mem(data);
-    if (result != WAVE_OK) return wave_result_text(result);
-    if (format.format_tag != WAVE_FORMAT_PCM)
-        return "its sound is not PCM (format " + std::to_string(format.format_tag) + ")";
-    if (!host_sound_buffer_possible(
-            HostSoundFormat{format.channels, format.bits_per_sample, format.samples_per_sec}, size))
-        return "its " + std::to_string(size) + " bytes of " + std::to_string(format.channels) + "-channel " +
-               std::to_string(format.bits_per_sample) + "-bit sound at " + std::to_string(format.samples_per_sec) +
-               " Hz cannot be played";
-    return {};
 }
 
 int32_t load_sample_image_file(const char* caller, const char* file_name, int32_t slot, uint32_t tag,

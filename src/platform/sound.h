@@ -61,6 +61,10 @@ void nop_c(uint32_t value, uint32_t second);
 // slot -1 takes the first free one; a given slot is freed first. Both return
 // the slot, or -1 when there is no sound.
 int32_t load_sample(const char* file_name, int32_t slot, uint32_t tag);
+// The same for a sound the game can do without: a file whose sound cannot
+// be read or played gives -1 and says why in fault, where load_sample would
+// end the game (fault empty when it loaded, or when there is no sound).
+int32_t load_sample_if_fit(const char* file_name, int32_t slot, uint32_t tag, std::string* fault);
 // image_size: the bytes the caller holds of the image, which its byte count
 // must fit in.
 int32_t install_sample(const uint8_t* image, uint32_t image_size, int32_t slot, uint32_t tag);
@@ -81,11 +85,9 @@ int32_t install_sample_file(const char* file_name, uint32_t offset, uint32_t ima
 // the file and the caller, with or without a sound device; sound_bytes, when
 // given, gets the image's byte count.
 // What is wrong with a data file that load_sample_image_file would refuse,
-// and with a WAV file whose sound load_sample could not play, for a reader
-// that can do without the sound to name the file with and go on; empty when
-// the file is fit.
+// for a reader that can do without the sound to name the file with and go
+// on; empty when the file is fit.
 std::string sample_image_file_fault(const char* file_name);
-std::string wave_file_fault(const char* file_name);
 int32_t load_sample_image_file(const char* caller, const char* file_name, int32_t slot, uint32_t tag,
                                uint32_t* sound_bytes);
 // The first bytes of an ADPCM slot's sound decoded into out (2 * bytes
