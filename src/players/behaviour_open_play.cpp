@@ -154,7 +154,10 @@ void kick_or_pass(PlayerSlot* man)
             px = target->x;
             py = target->y;
         } else {
-            if (man->team->disposal_mode == 0)
+            // A person's mark waits on him, untimed, and its banner asks for
+            // Z: with nobody to kick to, Z kicks on ahead of him as the
+            // unrated disposals do, rather than doing nothing for ever.
+            if (man->team->disposal_mode == 0 && g.match_state != MARK)
                 return;
             px = man->x + 64 * man->velocity_x + fixed_sin(man->facing, 6400);
             py = man->y + 64 * man->velocity_y + fixed_cos(man->facing, 6400);

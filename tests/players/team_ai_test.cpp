@@ -218,6 +218,43 @@ TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
     }
 }
 
+// With nobody to kick to and his team's disposals the rated ones only, Z
+// does nothing in open play; at his mark, which waits on him untimed with
+// a banner that asks for Z, it kicks on 6400 ahead of him instead.
+TEST_F(TeamAi, AtHisMarkZWithNobodyToKickToKicksAhead)
+{
+    MatchGlobals& g = match_globals;
+    struct Case {
+        uint8_t state;
+        uint16_t want_action;
+    } cases[] = {{MARK, 49}, {PLAY_ON, 33}};
+    ASSERT_EQ(team_records[0].disposal_mode, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(match_state_name(c.state));
+        g.match_state = c.state;
+        g.mark_x = 1792;
+        g.mark_y = 0;
+        // His team-mates all stand by him, too near for a kick.
+        PlayerSlot* k = man(0, 5);
+        k->x = 1792;
+        k->y = 0;
+        k->facing = 192; // toward the goal he attacks, at -x
+        k->mark_spot_x = k->x;
+        k->mark_spot_y = k->y;
+        k->velocity_x = k->velocity_y = 0;
+        k->action = 33;
+        g.ball_holder = k;
+        kick_or_pass(k);
+        EXPECT_EQ(k->action, c.want_action);
+        if (c.want_action == 49) {
+            EXPECT_EQ(k->target_man, nullptr);
+            EXPECT_EQ(k->target_x, 1792 - 6400);
+            EXPECT_EQ(k->target_y, 0);
+            EXPECT_EQ(g.match_state, ADVANTAGE);
+        }
+    }
+}
+
 // The kicker lines up behind the mark and kicks over it: a kick along the
 // line to the mark is the set kick, one well off it after he has left his
 // stand point plays on (and the man on the mark gives up his stand).
