@@ -13,6 +13,7 @@
 #include "players/contact_tables.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
+#include "players/movement.h"
 #include "players/occupancy.h"
 
 #include <cmath>
@@ -221,7 +222,12 @@ void handball_to_man(PlayerSlot* man)
         py = best->y;
         arg = best_code;
     } else {
-        if (man->team->disposal_mode == 0)
+        // Held in a tackle, a handball is all that saves him from a free
+        // kick for holding the ball, and a tackled man's handball reaches
+        // only team-mates within 3 m, so mostly none is rated: his press
+        // did nothing and the free kick came. It goes ahead of him as the
+        // unrated handballs do.
+        if (man->team->disposal_mode == 0 && !(man->man_flags2 & MAN2_HELD_TACKLED))
             return;
         px = man->x + 16 * man->velocity_x + fixed_sin(heading, 640);
         py = man->y + 16 * man->velocity_y + fixed_cos(heading, 640);

@@ -255,6 +255,39 @@ TEST_F(TeamAi, AtHisMarkZWithNobodyToKickToKicksAhead)
     }
 }
 
+// X with nobody near enough to rate a handball: nothing while he runs free
+// with the ball; held in a tackle, where only a handball saves him from a
+// free kick for holding it, the ball goes 640 ahead of him.
+TEST_F(TeamAi, HeldInATackleXHandballsTheBallAwayWithNobodyNear)
+{
+    MatchGlobals& g = match_globals;
+    struct Case {
+        bool held;
+        uint16_t want_action;
+    } cases[] = {{true, ACT_HANDBALL}, {false, 33}};
+    ASSERT_EQ(team_records[0].disposal_mode, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held ? "held" : "free");
+        g.match_state = PLAY_ON;
+        PlayerSlot* h = man(0, 5);
+        h->x = 5000; // his team-mates all at the centre, too far for a handball
+        h->y = 0;
+        h->facing = 192;
+        h->velocity_x = h->velocity_y = 0;
+        h->man_flags = c.held ? MAN_BUSY : 0;
+        h->man_flags2 = c.held ? MAN2_HELD_TACKLED : 0;
+        h->action = 33;
+        g.ball_holder = h;
+        handball_to_man(h);
+        EXPECT_EQ(h->action, c.want_action);
+        if (c.held) {
+            EXPECT_EQ(h->target_man, nullptr);
+            EXPECT_EQ(h->target_x, 5000 - 640);
+            EXPECT_EQ(h->action_priority, 10);
+        }
+    }
+}
+
 // The kicker lines up behind the mark and kicks over it: a kick along the
 // line to the mark is the set kick, one well off it after he has left his
 // stand point plays on (and the man on the mark gives up his stand).
