@@ -11,8 +11,10 @@
 #include "match/match_records.h"
 #include "match/two_teams.h"
 #include "platform/controllers.h"
+#include "players/anim_names.h"
 #include "players/contact_planners.h"
 #include "players/contest_groups.h"
+#include "players/movement.h"
 #include "players/team_ai.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +238,28 @@ TEST_F(ScriptedPerson, HeStepsToHisKickOutPlanTheShorterWayAndTakesIt)
         EXPECT_EQ(lefts, c.lefts);
         EXPECT_EQ(rights, c.rights);
     }
+}
+
+// His man held in a tackle with the ball (he sees him wrapped up, keeping
+// it): X, once he has seen it, and the game's handler handballs it away
+// although no team-mate stands near enough to rate one.
+TEST_F(ScriptedPerson, HeldInATackleHeHandballsTheBallAway)
+{
+    PlayerSlot* m = man(0, 5);
+    m->x = 5000; // his team-mates all at the centre, too far for a handball
+    m->facing = 192;
+    drive(m);
+    g.ball_holder = m;
+    m->primary_animation = ANIM_TACKLED_STAND_KEEP_BALL;
+    m->man_flags |= MAN_BUSY;
+    m->man_flags2 |= MAN2_HELD_TACKLED;
+    m->action = ACT_STAND;
+    person_start(-1, &record, true);
+    int pressed_at = -1;
+    for (int i = 0; i < 40 && m->action != ACT_HANDBALL; ++i)
+        if (frame_and_tick().buttons == ACTION_2 && pressed_at < 0) pressed_at = i;
+    EXPECT_EQ(m->action, ACT_HANDBALL);
+    EXPECT_GE(pressed_at, 10) << "a person's moment to see it";
 }
 
 // His mark: the banner asks for Z, and his Z kicks from where he stands

@@ -7,6 +7,7 @@
 #include "match/match_flow.h"
 #include "match/match_records.h"
 #include "platform/controllers.h"
+#include "players/anim_names.h"
 #include "players/occupancy.h"
 
 #include <algorithm>
@@ -82,7 +83,9 @@ struct Person {
     uint8_t stick = 0;      // the way he steers in play
     int32_t stick_age = 0;
     const PlayerSlot* holder = nullptr; // the man who held the ball last tick
+    uint8_t state = 0;      // the match state last tick
     int32_t holding = 0;    // ticks he has held it
+    int32_t tackled = 0;    // ticks his man has been held in a tackle with it
     int32_t next_plan = 0;  // the kick-out plan he takes next
     int32_t plan = -1;      // his team's kick-out under way: its plan
     KickWatch kick_out;
@@ -223,6 +226,10 @@ void watch_the_ball()
             r.ticks_theirs_far += man && dist(man, h->x, h->y) > FAR;
         }
     }
+    // A free kick given: to his team or against it.
+    if (s == FREE_KICK && person.state != FREE_KICK && m.free_kick_kind < PERSON_FREE_KICK_KINDS)
+        ++(m.offending_side == team.side ? r.free_kicks_against : r.free_kicks_for)[m.free_kick_kind];
+    person.state = s;
     if (open_play_state(s) && person.plays) {
         for (const PlayerSlot* g : his_pad().men)
             r.group_men += g != nullptr;
@@ -438,6 +445,15 @@ uint8_t with_ball(PlayerSlot* man)
 {
     PersonRecord& r = *person.record;
     const int32_t gx = attacked_goal_x(man);
+    // Wrapped up in a tackle with the ball still his: a handball gets it away.
+    if (man->primary_animation == ANIM_TACKLED_STAND_KEEP_BALL) {
+        if (may_press() && ++person.tackled > REACT_TICKS) {
+            press(ACTION_2);
+            ++r.handballs;
+        }
+        return 0;
+    }
+    person.tackled = 0;
     // Kicking, handballing or bouncing the ball: he waits for it.
     if ((man->man_flags & MAN_BUSY) || person.holding < REACT_TICKS)
         return steer_at(man, gx, 0);
@@ -516,6 +532,10 @@ uint8_t open_play(PlayerSlot* man)
 void PersonRecord::add(const PersonRecord& r)
 {
     matches += r.matches;
+    for (int k = 0; k < PERSON_FREE_KICK_KINDS; ++k) {
+        free_kicks_for[k] += r.free_kicks_for[k];
+        free_kicks_against[k] += r.free_kicks_against[k];
+    }
     for (int e = 0; e < PERSON_KICK_ENDS; ++e) {
         for (int a = 0; a < PERSON_KICK_AIMS; ++a)
             kicks[a][e] += r.kicks[a][e];
@@ -635,6 +655,10 @@ void print_person(std::FILE* f, const char* who, const PersonRecord& r)
     for (int p = 0; p < PERSON_KICK_OUT_PLANS; ++p)
         std::fprintf(f, " %d: %d/%d/%d", p, r.kick_outs[p][KICK_OURS], r.kick_outs[p][KICK_THEIRS],
                      r.kick_outs[p][KICK_STOPPED]);
+    std::fprintf(f, "\n%s: free kicks by kind (to his team / against it):", who);
+    for (int k = FREE_KICK_KIND_FIRST; k <= FREE_KICK_KIND_LAST; ++k)
+        if (r.free_kicks_for[k] || r.free_kicks_against[k])
+            std::fprintf(f, " %d %s %d/%d;", k, free_kick_reasons[k], r.free_kicks_for[k], r.free_kicks_against[k]);
     const int32_t held = r.ticks_his + r.ticks_ours + r.ticks_theirs;
     const double open = held > 0 ? held : 1;
     std::fprintf(f, "\n%s: the ball held in open play %.0f%% by his team, %.0f%% by the other", who,

@@ -37,6 +37,7 @@ enum PersonKickEnd : int { KICK_GOAL, KICK_BEHIND, KICK_OURS, KICK_THEIRS, KICK_
 // within 16 m of the middle of the goal line), a man, or a point elsewhere.
 enum PersonKickAim : int { AIM_GOAL, AIM_MAN, AIM_SPACE, PERSON_KICK_AIMS };
 constexpr int PERSON_KICK_OUT_PLANS = 8;
+constexpr int PERSON_FREE_KICK_KINDS = 17; // by kind, 4 to 16
 
 // What his team did over the matches watched, and what he pressed.
 struct PersonRecord {
@@ -46,6 +47,9 @@ struct PersonRecord {
     // the row), by how each went.
     int32_t kicks[PERSON_KICK_AIMS][PERSON_KICK_ENDS] = {};
     int32_t kick_outs[PERSON_KICK_OUT_PLANS][PERSON_KICK_ENDS] = {};
+    // Free kicks given to his team and against it, by kind.
+    int32_t free_kicks_for[PERSON_FREE_KICK_KINDS] = {};
+    int32_t free_kicks_against[PERSON_FREE_KICK_KINDS] = {};
     // His presses with the ball: kicks at goal, kicks to a team-mate and
     // handballs; without it: tackles, leaps at a ball coming down (mark or
     // spoil) and take-overs of a team-mate.
