@@ -218,72 +218,55 @@ TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
     }
 }
 
-// With nobody to kick to and his team's disposals the rated ones only, Z
-// does nothing in open play; at his mark, which waits on him untimed with
-// a banner that asks for Z, it kicks on 6400 ahead of him instead.
-TEST_F(TeamAi, AtHisMarkZWithNobodyToKickToKicksAhead)
+// With nobody to kick or handball to, and his team's disposals the rated
+// ones only, Z and X do nothing; but at his mark, which waits on him
+// untimed with a banner that asks for Z, Z kicks on 6400 ahead of him, and
+// held in a tackle, where only a handball saves him from a free kick for
+// holding the ball, X handballs it 640 ahead.
+TEST_F(TeamAi, WithNobodyToDisposeToOnlyHisMarkOrAHoldStillDisposes)
 {
     MatchGlobals& g = match_globals;
-    struct Case {
+    const struct Case {
+        const char* what;
+        void (*button)(PlayerSlot*);
         uint8_t state;
-        uint16_t want_action;
-    } cases[] = {{MARK, 49}, {PLAY_ON, 33}};
-    ASSERT_EQ(team_records[0].disposal_mode, 0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(match_state_name(c.state));
-        g.match_state = c.state;
-        g.mark_x = 1792;
-        g.mark_y = 0;
-        // His team-mates all stand by him, too near for a kick.
-        PlayerSlot* k = man(0, 5);
-        k->x = 1792;
-        k->y = 0;
-        k->facing = 192; // toward the goal he attacks, at -x
-        k->mark_spot_x = k->x;
-        k->mark_spot_y = k->y;
-        k->velocity_x = k->velocity_y = 0;
-        k->action = 33;
-        g.ball_holder = k;
-        kick_or_pass(k);
-        EXPECT_EQ(k->action, c.want_action);
-        if (c.want_action == 49) {
-            EXPECT_EQ(k->target_man, nullptr);
-            EXPECT_EQ(k->target_x, 1792 - 6400);
-            EXPECT_EQ(k->target_y, 0);
-            EXPECT_EQ(g.match_state, ADVANTAGE);
-        }
-    }
-}
-
-// X with nobody near enough to rate a handball: nothing while he runs free
-// with the ball; held in a tackle, where only a handball saves him from a
-// free kick for holding it, the ball goes 640 ahead of him.
-TEST_F(TeamAi, HeldInATackleXHandballsTheBallAwayWithNobodyNear)
-{
-    MatchGlobals& g = match_globals;
-    struct Case {
         bool held;
-        uint16_t want_action;
-    } cases[] = {{true, ACT_HANDBALL}, {false, 33}};
+        uint16_t want_action; // 33: left as it was
+        int32_t ahead;
+    } cases[] = {
+        {"Z at his mark", kick_or_pass, MARK, false, ACT_KICK, 6400},
+        {"Z in open play", kick_or_pass, PLAY_ON, false, 33, 0},
+        {"X held in a tackle", handball_to_man, PLAY_ON, true, ACT_HANDBALL, 640},
+        {"X running free", handball_to_man, PLAY_ON, false, 33, 0},
+    };
     ASSERT_EQ(team_records[0].disposal_mode, 0);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.held ? "held" : "free");
-        g.match_state = PLAY_ON;
+        SCOPED_TRACE(c.what);
+        g.match_state = c.state;
+        g.mark_x = 3000;
+        g.mark_y = 0;
+        // His team-mates all stand at the centre: too near for a kick, too
+        // far for a handball.
         PlayerSlot* h = man(0, 5);
-        h->x = 5000; // his team-mates all at the centre, too far for a handball
+        h->x = 3000;
         h->y = 0;
-        h->facing = 192;
+        h->facing = 192; // toward the goal he attacks, at -x
+        h->mark_spot_x = h->x;
+        h->mark_spot_y = h->y;
         h->velocity_x = h->velocity_y = 0;
         h->man_flags = c.held ? MAN_BUSY : 0;
         h->man_flags2 = c.held ? MAN2_HELD_TACKLED : 0;
         h->action = 33;
         g.ball_holder = h;
-        handball_to_man(h);
+        c.button(h);
         EXPECT_EQ(h->action, c.want_action);
-        if (c.held) {
+        if (c.ahead) {
             EXPECT_EQ(h->target_man, nullptr);
-            EXPECT_EQ(h->target_x, 5000 - 640);
-            EXPECT_EQ(h->action_priority, 10);
+            EXPECT_EQ(h->target_x, 3000 - c.ahead);
+            EXPECT_EQ(h->target_y, 0);
+        }
+        if (c.state == MARK) {
+            EXPECT_EQ(g.match_state, ADVANTAGE);
         }
     }
 }

@@ -9,13 +9,11 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
-#include "match/two_teams.h"
 #include "platform/controllers.h"
 #include "players/anim_names.h"
-#include "players/contact_planners.h"
-#include "players/contest_groups.h"
 #include "players/movement.h"
 #include "players/team_ai.h"
+#include "players/team_ai_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,33 +22,21 @@
 
 namespace {
 
-class ScriptedPerson : public ::testing::Test {
+// The team AI's two teams, the first a person's on pad 0, the pad a game
+// pad as matchrun plugs in, in open play with no camera turning the stick.
+class ScriptedPerson : public TeamAi {
 protected:
     PersonRecord record;
-    controller_record& pad = controllers[0];
     MatchGlobals& g = match_globals;
 
     void SetUp() override
     {
-        set_up_two_teams(22);
-        list_active_men(18);
-        clear_match_hooks();
-        std::memset(controllers, 0, sizeof controllers);
-        reset_contest_groups();
-        reset_team_ai();
-        clear_contact_plans();
+        TeamAi::SetUp();
         set_camera_yaw_reader(nullptr);
         ball_state = BallState{};
-        g.random_state_a = g.random_state_b = 0x2468;
-        g.difficulty = 50;
         g.match_state = PLAY_ON;
-        pad.present = 1;
         pad.kind = CONTROLLER_JOYSTICK;
-        pad.side = -1; // the home team: side 1, attacking the goal at -x
         controller_total = 1;
-        team_records[0].human_count = 1;
-        for (TeamRecord& t : team_records)
-            for (PlayerSlot& m : t.slots) m.top_speed = 30;
     }
     void TearDown() override
     {
@@ -59,16 +45,9 @@ protected:
         std::memset(controllers, 0, sizeof controllers);
         controller_total = 0;
     }
-    PlayerSlot* man(int t, int n) { return &team_records[t].slots[n]; }
     // His kick is under way: the executor has started it (man_flags 0x0002,
     // the holder kicking).
     static bool kicking(const PlayerSlot* m) { return (m->man_flags & 0x0002) != 0; }
-    void drive(PlayerSlot* m)
-    {
-        pad.men[0] = m;
-        m->contest_group = &pad;
-        m->man_flags |= MAN_IN_CONTEST;
-    }
     // One frame as matchrun plays it: what he holds, read into his pad
     // with the stick turned to the camera.
     PersonPad frame()
@@ -216,12 +195,7 @@ TEST_F(ScriptedPerson, HeStepsToHisKickOutPlanTheShorterWayAndTakesIt)
         t.setup_chosen = 0;
         PlayerSlot* k = man(0, 0);
         g.match_state = KICK_OUT_SETUP;
-        g.awarded_side = k->side;
-        g.controlled_man_a = k;
-        g.ball_holder = k;
-        k->x = 23794; // in the goal square of the goal he defends, at +x
-        k->y = 0;
-        k->arrived = 1;
+        ready_to_kick_out(k);
         drive(k);
         record = PersonRecord{};
         person_start(-1, &record, true, 0, c.plan);
