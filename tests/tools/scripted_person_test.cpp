@@ -308,4 +308,31 @@ TEST_F(ScriptedPerson, HisTeamsKicksAreCountedByAimAndEnd)
     }
 }
 
+// His team's kick-out, counted by the plan taken: kicked, taken by a
+// team-mate while the kick-out's state still stands, then open play; once.
+TEST_F(ScriptedPerson, HisTeamsKickOutIsCountedOnceByItsPlan)
+{
+    TeamRecord& us = team_records[0];
+    PlayerSlot* k = man(0, 0);
+    ready_to_kick_out(k);
+    us.setup_choice = 5;
+    us.setup_chosen = 1;
+    g.match_state = KICK_OUT_FORMING_PLAN_5;
+    person_start(-1, &record, false);
+    person_decide();
+    g.match_state = KICK_OUT_KICKED_PLAN_5;
+    g.ball_holder = nullptr;
+    ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+    person_decide();
+    g.ball_holder = man(0, 7);
+    for (int i = 0; i < 3; ++i) person_decide();
+    g.match_state = PLAY_ON;
+    for (int i = 0; i < 3; ++i) person_decide();
+    for (int p = 0; p < PERSON_KICK_OUT_PLANS; ++p)
+        for (int e = 0; e < PERSON_KICK_ENDS; ++e)
+            EXPECT_EQ(record.kick_outs[p][e], p == 5 && e == KICK_OURS ? 1 : 0) << "plan " << p << " end " << e;
+    for (const auto& aim : record.kicks)
+        for (int32_t n : aim) EXPECT_EQ(n, 0) << "a kick-out is no kick in play";
+}
+
 } // namespace

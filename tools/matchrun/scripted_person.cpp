@@ -87,7 +87,7 @@ struct Person {
     int32_t holding = 0;    // ticks he has held it
     int32_t tackled = 0;    // ticks his man has been held in a tackle with it
     int32_t next_plan = 0;  // the kick-out plan he takes next
-    int32_t plan = -1;      // his team's kick-out under way: its plan
+    bool kick_out_seen = false; // his team's kick-out under way is followed
     KickWatch kick_out;
     KickWatch kick;
     bool trace = false;     // print each press
@@ -235,10 +235,13 @@ void watch_the_ball()
             r.group_men += g != nullptr;
         ++r.group_ticks;
     }
-    if (kick_out_state(s) && team.side == m.awarded_side && team.setup_chosen && person.plan < 0) {
-        person.plan = team.setup_choice < 0 ? 0 : team.setup_choice & 7;
-        person.next_plan = (person.plan + 1) % PERSON_KICK_OUT_PLANS;
-        watch_kick(&person.kick_out, r.kick_outs[person.plan], WATCH_IN_HAND);
+    if (!kick_out_state(s))
+        person.kick_out_seen = false;
+    else if (team.side == m.awarded_side && team.setup_chosen && !person.kick_out_seen && h && h == m.controlled_man_a) {
+        person.kick_out_seen = true;
+        const int32_t plan = team.setup_choice < 0 ? 0 : team.setup_choice & 7;
+        person.next_plan = (plan + 1) % PERSON_KICK_OUT_PLANS;
+        watch_kick(&person.kick_out, r.kick_outs[plan], WATCH_IN_HAND);
     }
     KickWatch& k = person.kick_out;
     if (k.phase == WATCH_IN_HAND) {
@@ -251,8 +254,6 @@ void watch_the_ball()
     } else if (k.phase == WATCH_IN_AIR) {
         follow_flight(&k);
     }
-    if (k.phase == WATCH_NONE)
-        person.plan = -1;
     const PlayerSlot* kicker = person.holder;
     if (kicker && kicker->team == &team && !h && (ball_state.flight_flags & FLIGHT_KICKED) && !kick_out_state(s))
         watch_kick(&person.kick, r.kicks[kick_aim(kicker)], WATCH_IN_AIR);
