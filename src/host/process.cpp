@@ -12,6 +12,7 @@
 #include <malloc.h>
 #endif
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,7 +63,18 @@ bool host_start_program(const std::string& path)
     if (::access(path.c_str(), X_OK) != 0) return false;
     pid_t pid = 0;
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    return posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0;
+    // The program started gets the signals as the system gives them, not
+    // as the game set them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const bool started = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    return started;
 }
 
 namespace {
@@ -123,4 +135,10 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
     return answer;
 }
 
-bool host_init() { return SDL_Init(0) == 0; }
+bool host_init()
+{
+    // Past a file-size limit a write fails with EFBIG, which every save
+    // names, rather than the signal ending the game unexplained.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return SDL_Init(0) == 0;
+}
