@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 #include <atomic>
@@ -108,6 +110,47 @@ TEST_F(HostFiles, ASavePastTheFileSizeLimitFailsWithItsReasonAndEndsNothing)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed with EFBIG";
     EXPECT_EQ(fs::file_size(target), 3u);
     EXPECT_EQ(left_beside(target), 0);
+}
+
+// A fault that ends the game (one in a driver under a memory limit, say)
+// is said on the standard error before the system's own ending goes on.
+TEST(HostProcess, AFaultThatEndsTheGameIsSaidFirst)
+{
+    const struct {
+        const char* what;
+        int signal_number;
+    } cases[] = {{"a fault of the processor's", SIGSEGV}, {"a segmentation fault sent", SIGSEGV}, {"an abort", SIGABRT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int signal_number = c.signal_number;
+        int pipe_ends[2];
+        ASSERT_EQ(::pipe(pipe_ends), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(pipe_ends[1], STDERR_FILENO);
+            std::signal(signal_number, SIG_DFL); // the system's own ending, whatever the test's sanitizer set
+            if (!host_init()) ::_exit(2);
+            if (c.what == std::string("a fault of the processor's")) {
+                void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                *static_cast<volatile int*>(page) = 1;
+            }
+            if (signal_number == SIGABRT) std::abort();
+            std::raise(signal_number);
+            ::_exit(3);
+        }
+        ::close(pipe_ends[1]);
+        std::string said;
+        char chunk[256];
+        for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(n));
+        ::close(pipe_ends[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "the system's own ending";
+        EXPECT_NE(said.find("KOB 99 ended on a fault it could not go on from: " + std::string(strsignal(signal_number)) +
+                            " (signal " + std::to_string(signal_number) + ")."),
+                  std::string::npos)
+            << said;
+    }
 }
 
 // Every save makes its own temporary file: one planted where an earlier
