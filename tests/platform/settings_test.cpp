@@ -300,6 +300,24 @@ int line_of(const std::string& text, const std::string& from)
     return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
 }
 
+// What a run takes from text as its settings file: the record, whether
+// every value was read, and what it said on the standard error.
+struct Loaded {
+    settings_record record{};
+    bool whole = false;
+    std::string said;
+};
+Loaded load_from(const std::string& text)
+{
+    std::ofstream(host_settings_file(), std::ios::binary) << text;
+    host_settings_reload();
+    testing::internal::CaptureStderr();
+    Loaded loaded;
+    loaded.whole = load_settings(loaded.record);
+    loaded.said = testing::internal::GetCapturedStderr();
+    return loaded;
+}
+
 // A person edits settings.cfg by hand: numbers are decimal whatever their
 // leading zeros, spaces may stand round "=" and the value, and a line that
 // still cannot be read is named with its line and costs only its own
@@ -325,12 +343,7 @@ TEST_F(Settings, ALineWrittenByHandIsReadAsAPersonMeansIt)
         SCOPED_TRACE(c.line);
         ASSERT_TRUE(save_settings(changed()));
         const std::string text = spoilt_store("quarter_length=20", c.line);
-        write(host_settings_file(), text);
-        host_settings_reload();
-        testing::internal::CaptureStderr();
-        settings_record r{};
-        const bool whole = load_settings(r);
-        const std::string said = testing::internal::GetCapturedStderr();
+        const auto [r, whole, said] = load_from(text);
         EXPECT_EQ(r.quarter_length, c.quarter_length);
         settings_record others = r;
         others.quarter_length = changed().quarter_length;
@@ -374,12 +387,7 @@ TEST_F(Settings, WhatAnEditorLeavesCostsNoOtherSettingAndIsShownWhole)
         std::string text = spoilt_store(c.edits[0].first, c.edits[0].second);
         for (size_t i = 1; i < c.edits.size(); ++i)
             text.replace(text.find(c.edits[i].first), c.edits[i].first.size(), c.edits[i].second);
-        write(host_settings_file(), text);
-        host_settings_reload();
-        testing::internal::CaptureStderr();
-        settings_record r{};
-        const bool whole = load_settings(r);
-        const std::string said = testing::internal::GetCapturedStderr();
+        const auto [r, whole, said] = load_from(text);
         EXPECT_EQ(r.quarter_length, c.quarter_length);
         EXPECT_EQ(r.weather_selection, c.weather_selection);
         settings_record others = r;
