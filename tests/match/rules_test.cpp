@@ -679,6 +679,54 @@ TEST_F(Rules, OnlyAMarksKickerShootsFromTheAward)
     EXPECT_TRUE(shoots()) << "after a mark he may play on with a shot";
 }
 
+// A mark paid in the ground is kicked from it: a computer marker whose leap
+// has landed him on the goal line shoots from where he stands only when his
+// kick lets the ball go in the ground. Facing out, his kick's stride carried
+// him over the line and the ball left his foot there, a behind; he goes back
+// for his kick from the mark instead.
+TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
+{
+    MatchGlobals& m = match_globals;
+    set_match_state(PLAY_ON);
+    PlayerSlot* k = nullptr;
+    for (int i = 0; i < m.active_men_count && !k; ++i)
+        if (m.active_men[i]->side == 2)
+            k = m.active_men[i];
+    ASSERT_NE(k, nullptr);
+    const struct {
+        const char* what;
+        int16_t x, y;
+        uint8_t facing;
+        bool shoots;
+    } cases[] = {
+        // Side 2 shoots at x = 24562; the ground's edge at y = 1200 is 24510.
+        {"on the line between the posts, facing out", 24490, 1200, 64, false},
+        {"four metres in, facing the goal", 23500, 1200, 64, true},
+        {"twenty metres out, facing the goal", 19442, 0, 64, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        k->x = c.x, k->y = c.y;
+        k->facing = c.facing;
+        k->wanted_facing = c.facing;
+        k->target_x = k->x, k->target_y = k->y;
+        m.awarded_side = 2;
+        m.offending_side = 1;
+        m.mark_x = k->x, m.mark_y = k->y;
+        m.shot_cooldown = 0;
+        give_ball_to(k);
+        m.match_state = MARK;
+        m.controlled_man_a = k;
+        k->proposal_count = 0;
+        hold_mark_award();
+        bool shoots = false;
+        for (int i = 0; i < k->proposal_count; ++i)
+            shoots = shoots || k->proposals[i].action == ACT_SHOOT;
+        EXPECT_EQ(shoots, c.shoots);
+        set_match_state(PLAY_ON);
+    }
+}
+
 } // namespace
 
 // The break and full time wait for the banner and the countdown, then start
