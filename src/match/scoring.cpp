@@ -178,7 +178,7 @@ void watch_score()
                 set_match_state(GOAL);
             } else {
                 const int32_t club = scorer->team && scorer->team->club ? scorer->team->club->number : 0;
-                if (presentation::find_player_name_sample(club, scorer->line_up_index) >= 0) {
+                if (find_player_name_sample(club, scorer->line_up_index) >= 0) {
                     if (game_random() & 1) {
                         say_scorer(COMMENT_GOAL, 150);
                         say_scorer(static_cast<CommentaryGroup>(COMMENT_CLUB_PLAYERS_FIRST + club), 150);
