@@ -244,6 +244,47 @@ TEST_F(Rules, ARushedBehindGoesToTheAttackers)
     EXPECT_EQ(m.controlled_man_a->side, 2) << "the defenders kick out";
 }
 
+// A behind its own defender put through with no opponent near him: one time
+// in two the commentator says the kick went astray, whichever team-mate of
+// his stands by; with an opponent within 400, never.
+TEST_F(Rules, ARushedBehindWithNoOpponentNearIsRemarkedOn)
+{
+    MatchGlobals& m = match_globals;
+    static int remarks;
+    match_hooks.commentary.commentate = [](CommentaryGroup g, int32_t, int32_t, int32_t, int32_t, int32_t) {
+        remarks += g == COMMENT_LOOSE_KICK;
+    };
+    PlayerSlot* defender = &team_of_side(2)->slots[12];
+    PlayerSlot* mate = &team_of_side(2)->slots[13];
+    PlayerSlot* opponent = &team_of_side(1)->slots[12];
+    for (TeamRecord& t : team_records)
+        for (PlayerSlot& man : t.slots)
+            man.x = 20000, man.y = t.side == 2 ? 9000 : -9000;
+    defender->x = -23000, defender->y = 3000;
+    mate->x = -23000, mate->y = 3100; // his own side's man beside him
+    const struct {
+        const char* what;
+        int16_t opponent_y;
+        bool remarked;
+    } cases[] = {{"no opponent near", -9000, true}, {"an opponent 300 away", 3300, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        opponent->x = -23000, opponent->y = c.opponent_y;
+        remarks = 0;
+        for (int i = 0; i < 16; ++i) {
+            m.match_state = BEHIND;
+            m.previous_match_state = PLAY_ON;
+            m.scorer = defender;
+            m.end_side_word = 1; // through the end side 2 defends
+            ball_state.flags = BALL_FREE;
+            ball_state.flight_flags = 0;
+            ball_state.z = 1000 << 16; // still coming down: the award waits
+            finish_behind_banner();
+        }
+        EXPECT_EQ(remarks > 0, c.remarked) << remarks << " of 16";
+    }
+}
+
 // Every man's confidence rises at a behind; a behind from a shot lifts the
 // man who took it again, by 2% of his temperament. Another kick, or a ball
 // carried through after a shot, lifts him no more than the rest.
