@@ -682,6 +682,37 @@ TEST_F(Rules, TheHoldOnANewHolderIsOpenPlaysOnly)
 
 namespace {
 
+// The first man of side 2 in the active list.
+PlayerSlot* first_man_of_side_2()
+{
+    const MatchGlobals& m = match_globals;
+    for (int i = 0; i < m.active_men_count; ++i)
+        if (m.active_men[i]->side == 2)
+            return m.active_men[i];
+    return nullptr;
+}
+
+// Side 2's man k has the ball at (x, y), where its kick is paid.
+void side_2_takes_the_ball_at(PlayerSlot* k, int16_t x, int16_t y)
+{
+    MatchGlobals& m = match_globals;
+    k->x = x, k->y = y;
+    k->target_x = k->x, k->target_y = k->y;
+    m.awarded_side = 2;
+    m.offending_side = 1;
+    m.mark_x = k->x, m.mark_y = k->y;
+    m.shot_cooldown = 0;
+    give_ball_to(k);
+}
+
+bool proposes(const PlayerSlot* man, uint16_t action)
+{
+    for (int i = 0; i < man->proposal_count; ++i)
+        if (man->proposals[i].action == action)
+            return true;
+    return false;
+}
+
 // A computer kicker within reach of goal may shoot straight from a mark
 // (he plays on), never from a free kick's award: the award would wait for
 // a set kick that never came.
@@ -689,35 +720,20 @@ TEST_F(Rules, OnlyAMarksKickerShootsFromTheAward)
 {
     MatchGlobals& m = match_globals;
     set_match_state(PLAY_ON);
-    PlayerSlot* k = nullptr;
-    for (int i = 0; i < m.active_men_count && !k; ++i)
-        if (m.active_men[i]->side == 2)
-            k = m.active_men[i];
+    PlayerSlot* k = first_man_of_side_2();
     ASSERT_NE(k, nullptr);
     ASSERT_EQ(k->team->human_count, 0);
-    k->x = 20000, k->y = 0; // side 2 shoots at x = 24562
-    k->target_x = k->x, k->target_y = k->y;
-    m.awarded_side = 2;
-    m.offending_side = 1;
-    m.mark_x = k->x, m.mark_y = k->y;
-    m.shot_cooldown = 0;
-    give_ball_to(k);
+    side_2_takes_the_ball_at(k, 20000, 0); // side 2 shoots at x = 24562
     award_free_kick(k, FREE_KICK_TOO_SLOW);
     ASSERT_EQ(m.match_state, FREE_KICK);
     ASSERT_EQ(m.controlled_man_a, k);
-    const auto shoots = [k] {
-        for (int i = 0; i < k->proposal_count; ++i)
-            if (k->proposals[i].action == ACT_SHOOT)
-                return true;
-        return false;
-    };
     k->proposal_count = 0;
     hold_free_kick_award();
-    EXPECT_FALSE(shoots()) << "a free kick is taken as a set kick";
+    EXPECT_FALSE(proposes(k, ACT_SHOOT)) << "a free kick is taken as a set kick";
     m.match_state = MARK;
     k->proposal_count = 0;
     hold_mark_award();
-    EXPECT_TRUE(shoots()) << "after a mark he may play on with a shot";
+    EXPECT_TRUE(proposes(k, ACT_SHOOT)) << "after a mark he may play on with a shot";
 }
 
 // A mark paid in the ground is kicked from it: a computer marker whose leap
@@ -729,10 +745,7 @@ TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
 {
     MatchGlobals& m = match_globals;
     set_match_state(PLAY_ON);
-    PlayerSlot* k = nullptr;
-    for (int i = 0; i < m.active_men_count && !k; ++i)
-        if (m.active_men[i]->side == 2)
-            k = m.active_men[i];
+    PlayerSlot* k = first_man_of_side_2();
     ASSERT_NE(k, nullptr);
     const struct {
         const char* what;
@@ -747,23 +760,14 @@ TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        k->x = c.x, k->y = c.y;
         k->facing = c.facing;
         k->wanted_facing = c.facing;
-        k->target_x = k->x, k->target_y = k->y;
-        m.awarded_side = 2;
-        m.offending_side = 1;
-        m.mark_x = k->x, m.mark_y = k->y;
-        m.shot_cooldown = 0;
-        give_ball_to(k);
+        side_2_takes_the_ball_at(k, c.x, c.y);
         m.match_state = MARK;
         m.controlled_man_a = k;
         k->proposal_count = 0;
         hold_mark_award();
-        bool shoots = false;
-        for (int i = 0; i < k->proposal_count; ++i)
-            shoots = shoots || k->proposals[i].action == ACT_SHOOT;
-        EXPECT_EQ(shoots, c.shoots);
+        EXPECT_EQ(proposes(k, ACT_SHOOT), c.shoots);
         set_match_state(PLAY_ON);
     }
 }
