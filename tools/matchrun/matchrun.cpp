@@ -69,7 +69,8 @@ struct Options {
 // time, no whole stoppage (a fight and the restart it broke into together)
 // longer than a minute and a half, and nine of the computer's kick-outs in
 // ten kicked into play (none ending in a free kick after the kick but for
-// one out on the full).
+// one out of the ground); and no score a mark's or free kick's taker carried
+// or kicked from outside the ground.
 constexpr int32_t GATE_MAX_SPELL_TICKS = 60 * 62;
 constexpr int32_t GATE_MAX_STOPPAGE_TICKS = 90 * 62;
 constexpr int32_t GATE_MIN_KICK_OUTS_PERCENT = 90;
@@ -87,8 +88,11 @@ void usage()
                  "                   --fights names one) and club pairs\n"
                  "  --same-club      the home club plays itself (with --vary too)\n"
                  "  --gate           with the statistics: fail on a restart state held over 60 s, a stoppage\n"
-                 "                   over 90 s, fewer than 90%% of the computer's kick-outs kicked into play, or\n"
-                 "                   one of them ending in a free kick after its kick but for one out on the full\n"
+                 "                   over 90 s, fewer than 90%% of the computer's kick-outs kicked (into play, or\n"
+                 "                   out on the full or bounced out untaken), one of them ending in a free kick\n"
+                 "                   after its kick but for those two, a behind carried over the line by a mark's\n"
+                 "                   or free kick's taker with no kick, or a score from his kick made outside\n"
+                 "                   the ground\n"
                  "  --no-hashes      leave out the digest lines\n"
                  "  --person T       a person with a game pad on the home team (or --person-side's), as in the\n"
                  "                   window game: at tick T (with --vary a tick drawn from the seed, 1 .. T) he\n"
