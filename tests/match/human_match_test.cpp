@@ -1117,8 +1117,6 @@ TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
     }
 }
 
-} // namespace
-
 // A person's kick-out to a receiver, played as it is shown: his plan, a
 // button for the man to kick to, then left to the countdown (the display
 // kicks for him when its bars are full; here the test does, as it would).
@@ -1203,6 +1201,8 @@ TEST_P(HumanKickOutReceiver, HisKickComesDownToHisReceiver)
 
 const ReceiverCase receiver_cases[] = {
     {1, ACTION_2, false}, {1, ACTION_3, false}, {1, ACTION_4, false}, {5, ACTION_2, false},
-    {5, ACTION_3, false}, {6, ACTION_2, false}, {1, ACTION_4, true},
+    {5, ACTION_3, false}, {6, ACTION_2, false}, {6, ACTION_3, false}, {5, ACTION_4, false}, {1, ACTION_4, true},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, HumanKickOutReceiver, ::testing::ValuesIn(receiver_cases));
+
+} // namespace
