@@ -329,6 +329,7 @@ void install_match_hooks()
                 .open_message_banner2 = open_message_banner2,
                 .show_message = banner_text,
                 .end_message_banner = end_message_banner,
+                .renew_message_banner = renew_message_banner,
                 .clear_message_banner = clear_message_banner,
                 .step_hud_panel_timer = step_banner_hold,
                 .set_hud_text = banner_line,

@@ -109,6 +109,15 @@ void blank_message_banner()
     }
 }
 
+void renew_message_banner(int32_t duration)
+{
+    MessageBanner& b = message_banner;
+    if (!b.kind) return;
+    b.duration = duration;
+    if (b.step == 2) b.hold = duration * HOLD_PER_SECOND;
+    else if (b.step == 3) b.step = 1; // back up from where it had slid to, then the new hold
+}
+
 int32_t message_banner_busy() { return message_banner.kind != 0; }
 
 void set_hud_text(int32_t x, int32_t y, const char* text, int32_t slot)

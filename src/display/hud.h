@@ -48,6 +48,9 @@ int32_t open_message_banner2(int32_t duration);
 void clear_message_banner();
 // The banner showing goes down now rather than after its hold.
 void end_message_banner();
+// The banner showing holds `duration` seconds from now, coming back up first
+// if it was going down; nothing when none shows.
+void renew_message_banner(int32_t duration);
 void blank_message_banner();
 void set_hud_text(int32_t x, int32_t y, const char* text, int32_t slot);
 void show_message(const char* text);

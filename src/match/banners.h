@@ -95,8 +95,15 @@ enum BannerText : uint16_t {
     TEXT_TAKE_KICK_OUT_BUTTONS = 367,
     TEXT_KICK_OUT_KICK = 368,
     TEXT_KICK_OUT_KICK_BUTTONS = 369,
-    TEXT_KICK_OUT_COUNTDOWN = 370, // a receiver's: the kick goes by itself as the bars meet
+    TEXT_KICK_OUT_COUNTDOWN = 370, // a receiver's: the kick goes by itself when the bars are full
     TEXT_KICK_OUT_COUNTDOWN_BUTTONS = 371,
+    TEXT_PICK_RECEIVER = 372,
+    TEXT_PICK_RECEIVER_BUTTONS = 373,
+    TEXT_KICK_OUT_FORMING = 374, // no key does anything while his men take their places
+    TEXT_KICK_OUT_STRENGTH = 375,
+    TEXT_KICK_OUT_STRENGTH_BUTTONS = 376,
+    TEXT_RUN_IT_OUT = 377, // the eighth plan: a kick to himself and on
+    TEXT_RUN_IT_OUT_BUTTONS = 378,
 };
 constexpr int BANNER_TEXT_SIZE = 129;
 

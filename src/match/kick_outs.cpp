@@ -50,6 +50,9 @@ bool clock_past(int32_t mark)
     return (g.flow_flags & TIME_ON) ? g.period_clock > mark : g.period_clock < mark;
 }
 
+// The mark `ticks` after the clock stood at `start`, whichever way it runs.
+int32_t mark_after(int32_t start, int32_t ticks) { return (G().flow_flags & TIME_ON) ? start + ticks : start - ticks; }
+
 int16_t goal_square_x(const PlayerSlot* m) { return static_cast<int16_t>(m->side == 2 ? -23794 : 23794); }
 
 uint8_t facing_out(const TeamRecord* t) { return t->side == 2 ? 64 : 192; }
@@ -66,11 +69,7 @@ template <typename F> void for_free_men_backwards(F f)
 
 void draw_plan(TeamRecord& team, bool kicking_plan)
 {
-    int32_t plan = static_cast<int32_t>(game_random() & 7);
-    if (plan == 7)
-        plan = 0;
-    team.setup_choice = static_cast<int8_t>(plan);
-    team.setup_chosen = 1;
+    const int32_t plan = draw_kick_out_plan(team);
     if (kicking_plan)
         choose_kickout_positions(&team, plan);
     else
@@ -90,6 +89,9 @@ void lead_to(PlayerSlot* m, const LeadSpot& s, uint16_t priority)
 {
     const int32_t sign = m->side == 1 ? -1 : 1;
     post_man_message(m, ACT_MEET_BALL, nullptr, 0, clamp16(sign * s.x), clamp16(sign * s.y), priority);
+    // At the pace his kick is timed by, not at the forming's rush.
+    if (!(ball_state.flight_flags & FLIGHT_KICKED))
+        m->effort = static_cast<uint16_t>(G().match_state == KICK_OUT_KICKED_PLAN_4 ? 80 : 55);
 }
 
 int role_of(const PlayerSlot* m, int32_t plan, int roles)
@@ -165,7 +167,25 @@ void kicked_teammate(PlayerSlot* m, int32_t state, bool lead_time)
     }
 }
 
+// A receiver on his lead meets the ball where it comes down to his hands,
+// facing it: sent to stand by the landing point instead, off the line, he
+// faced where he had run and, in no contest, never went up for it.
+bool leads_to_meet_ball(const PlayerSlot* m)
+{
+    return m->action == ACT_MEET_BALL && m->side == G().awarded_side;
+}
+
 } // namespace
+
+int32_t draw_kick_out_plan(TeamRecord& team)
+{
+    int32_t plan = static_cast<int32_t>(game_random() & 7);
+    if (plan == 7)
+        plan = 0;
+    team.setup_choice = static_cast<int8_t>(plan);
+    team.setup_chosen = 1;
+    return plan;
+}
 
 int32_t kick_out_kicker_ready()
 {
@@ -372,6 +392,8 @@ void contest_ball_landing()
         if (left[t] <= 0)
             continue;
         --left[t];
+        if (leads_to_meet_ball(m))
+            continue;
         int32_t nearest_other = 0x7FFFFFFF;
         for (int j = 0; j < g.active_men_count; ++j) {
             const PlayerSlot* o = g.landing_men[j];
@@ -417,8 +439,11 @@ void play_kick_out(int32_t state)
     PlayerSlot* k = kicker();
     const bool lead_state = state == KICK_OUT_KICKED_PLAN_1 || state == KICK_OUT_KICKED_PLAN_4 ||
                             state == KICK_OUT_KICKED_PLAN_5 || state == KICK_OUT_KICKED_PLAN_6;
-    const bool lead_time =
-        clock_past(g.kick_out_kick_time - (g.kick_out_human ? 62 : 0)) || (g.kick_out_human && (b.flight_flags & FLIGHT_KICKED));
+    // The computer's receivers lead once its option is drawn (by now), a
+    // person's a second after his countdown opens, or as soon as he kicks.
+    const bool lead_time = g.kick_out_human ? clock_past(mark_after(g.kick_clock_start, KICK_OUT_PERSON_LEAD_DELAY)) ||
+                                                  (b.flight_flags & FLIGHT_KICKED)
+                                            : clock_past(g.kick_out_kick_time);
     for_free_men_backwards([&](PlayerSlot* m) {
         loose_ball_contest(m);
         loose_ball_support_b(m);

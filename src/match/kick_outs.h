@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// A person's receivers lead this long after his countdown opens.
+constexpr int32_t KICK_OUT_PERSON_LEAD_DELAY = 62;
+
 void place_men_for_kick_out(); // KICK_OUT_SETUP
 // The forming and kicked states' handlers (KICK_OUT_FORMING_PLAN_1 .. KICK_OUT_FORMING_PLAN_7, the
 // forming states odd, the kicked even), by state - KICK_OUT_FORMING_FIRST.
@@ -17,6 +20,8 @@ void form_kick_out_pass();
 void place_opponent_for_kick_out(PlayerSlot* man);
 void fetch_ball_for_kick_out(PlayerSlot* kicker);
 void update_kick_out_overlays();
+// A computer team's plan, drawn (the eighth counts as the first) and taken.
+int32_t draw_kick_out_plan(TeamRecord& team);
 // The kick-out is ready for its plan and options: the kicker holds the ball
 // and stands still in his goal square, facing out.
 int32_t kick_out_kicker_ready();

@@ -644,9 +644,16 @@ void kick_out_setup_tick()
     const int32_t plan = kicking->setup_choice;
     if (plan >= 0 && plan <= 6) {
         TeamRecord* other = kicking->other_team;
-        // A person's plan against the computer's kick-out is chosen first
-        // and stands; the computer's follows the kicking plan.
-        const int32_t other_plan = other->human_count && other->setup_chosen ? other->setup_choice : plan;
+        // Each team stands in its own plan: a person's against the
+        // computer's kick-out is chosen first; the computer's against a
+        // kick-out is drawn once the kicking plan is taken, which is now
+        // when that was a person's, or itself a computer's on the tick
+        // before. Placed by the kicking plan instead, a computer team met
+        // every kick-out with that plan's own answer, a man on the spot the
+        // kick goes to; and went by the plan left from the kick-out before.
+        if (!other->human_count && !other->setup_chosen)
+            draw_kick_out_plan(*other);
+        const int32_t other_plan = other->setup_choice;
         choose_kickout_positions(kicking, plan);
         choose_oppose_kickout_positions(other, other_plan);
         int32_t n = 0, other_n = 0;
@@ -731,8 +738,11 @@ void kick_out_forming_tick()
         int32_t delay = 0;
         if (PlayerSlot* receiver = kickout_receiver(awarded, plan, awarded->option_choice))
             delay = kick_out_slack(receiver, point.x, point.y);
+        // The kick's clock starts now, a person's too: his receivers lead by
+        // it. Left from the last computer kick-out (or from none), it had
+        // them lead at once, or not before the ball was in the air.
+        m.kick_clock_start = m.period_clock;
         if (!m.kick_out_human) {
-            m.kick_clock_start = m.period_clock;
             m.kick_out_kick_mark = clock_mark_after(delay > 0 ? delay : 0);
             m.kick_target_x = clamp16(x);
             m.kick_target_y = clamp16(y);
@@ -740,11 +750,14 @@ void kick_out_forming_tick()
             // The receiver's countdown in place of the strength bar, which a
             // kick to his hands does not use: the bar fills over twice its
             // length, and when full the kick goes to him by itself if the
-            // player has not pressed. A receiver near his spot leaves next to
-            // no slack: the kick went before the player had seen the bar or
-            // been told that a press kicks, so it runs two seconds at least.
+            // player has not pressed. It is full when the ball, kicked then,
+            // comes down as he reaches his spot, leading a second after it
+            // opened: filled over his slack alone, it kicked when he was
+            // there long since and stood waiting, and the opponents with
+            // him. Two seconds at least, to be seen and read.
             presentation::close_hud_panels();
-            presentation::open_side_panel(delay > KICK_OUT_COUNTDOWN_LEAST ? delay : KICK_OUT_COUNTDOWN_LEAST);
+            const int32_t length = (delay + KICK_OUT_PERSON_LEAD_DELAY + 1) / 2;
+            presentation::open_side_panel(length > KICK_OUT_COUNTDOWN_LEAST ? length : KICK_OUT_COUNTDOWN_LEAST);
         }
     } else if (human(awarded)) {
         presentation::open_hud_panel();

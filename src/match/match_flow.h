@@ -184,3 +184,6 @@ void install_kickout_spots(TeamRecord* team, const struct FormationSpot* spots, 
 // Opens a banner of the kind and shows the language texts (ids ending
 // 0xFFFF) with an optional name after them; false when the banner refused.
 bool show_banner_texts(int32_t kind, const uint16_t* ids, const char* name);
+// The banner showing says the texts instead and holds `duration` seconds
+// from now; false when none shows.
+bool rewrite_banner_texts(int32_t duration, const uint16_t* ids);

@@ -201,6 +201,8 @@ enum TeamHighlight : int32_t { HIGHLIGHT_BEHIND = 1, HIGHLIGHT_GOAL = 6 };
     DO(hud, show_message, (const char* text, int32_t handle), (text, handle))                                          \
     /* The banner showing slides away now, its hold cut short. */                                                      \
     DO(hud, end_message_banner, (), ())                                                                                \
+    /* The banner showing holds duration seconds from now (back up if it was sliding away). */                         \
+    DO(hud, renew_message_banner, (int32_t duration), (duration))                                                      \
     /* Clears the banner (a scene cut). */                                                                             \
     DO(hud, clear_message_banner, (), ())                                                                              \
     /* The team highlight panel of the scoring team, with two frame counts (15 and 10) and a step (1) between          \

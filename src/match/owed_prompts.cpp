@@ -40,12 +40,29 @@ const TeamRecord& owing_team(bool (*chosen)(const TeamRecord&))
 
 bool setup_done(const TeamRecord& t) { return t.setup_chosen != 0; }
 
-// After a person's plan his kicker, ball in hand, still owes a press: the
-// plan's receiver or that he kicks it himself, then the kick (the eighth
-// plan: the run off the line). Left waiting, the kick-out only ends in a
-// free kick against him for wasting time. Not while a person on the other
-// side still chooses his plan: the prompt would hide its row.
-bool kick_out_press_owed()
+// A prompt of a person's own kick-out, in either wording.
+bool kick_out_text(uint16_t text)
+{
+    return (text >= TEXT_TAKE_KICK_OUT && text <= TEXT_RUN_IT_OUT_BUTTONS && text != TEXT_CALL_BUTTONS &&
+            text != TEXT_END_BUTTONS && text != TEXT_CHOOSE_KICK_OUT_BUTTONS && text != TEXT_TAKE_KICK_BUTTONS);
+}
+
+bool receiver_plan_state(uint8_t s)
+{
+    return s == KICK_OUT_FORMING_PLAN_1 || s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_FORMING_PLAN_4 ||
+           s == KICK_OUT_KICKED_PLAN_4 || s == KICK_OUT_FORMING_PLAN_5 || s == KICK_OUT_KICKED_PLAN_5 ||
+           s == KICK_OUT_FORMING_PLAN_6 || s == KICK_OUT_KICKED_PLAN_6;
+}
+
+// After a person's plan his kicker, ball in hand, still owes presses, each
+// asked for as it can be made: in a plan with receivers the man to kick to,
+// then the kick (which goes by itself when the countdown's bars are full);
+// in the others that he is ready, then the strength bar started and its
+// strength set; in the eighth plan the run out of the square. While his men
+// take their places no key does anything: he is told to wait. The keys' text
+// (0: nothing owed). Not while a person on the other side still chooses his
+// plan: the prompt would hide its row.
+uint16_t kick_out_prompt()
 {
     const MatchGlobals& m = match_globals;
     const TeamRecord* kicking = team_of_side(m.awarded_side);
@@ -53,16 +70,23 @@ bool kick_out_press_owed()
     // A busy kicker is kicking: the ball is still in his hands a moment.
     if (!kicking->human_count || !kicking->setup_chosen || !kicker || kicker->team != kicking ||
         m.ball_holder != kicker || (kicker->man_flags & MAN_BUSY))
-        return false;
+        return 0;
     for (const TeamRecord& t : team_records)
         if (t.human_count && !t.setup_chosen)
-            return false;
+            return 0;
     const uint8_t s = m.match_state;
     if (s == KICK_OUT_FORMING_PLAN_7)
-        return true;
-    if (s & 1)
-        return !kicking->option_chosen;
-    return m.meter_phase == 0 && kicker->action != kicker->set_action;
+        return TEXT_RUN_IT_OUT;
+    if (s & 1) {
+        if (kicking->option_chosen)
+            return TEXT_KICK_OUT_FORMING;
+        return receiver_plan_state(s) ? TEXT_PICK_RECEIVER : TEXT_TAKE_KICK_OUT;
+    }
+    if (kicker->set_action && kicker->action == kicker->set_action)
+        return 0;
+    if (receiver_plan_state(s))
+        return TEXT_KICK_OUT_COUNTDOWN;
+    return m.meter_phase == 0 ? TEXT_KICK_OUT_KICK : m.meter_phase == 1 ? TEXT_KICK_OUT_STRENGTH : 0;
 }
 
 } // namespace
@@ -74,7 +98,10 @@ uint16_t worded_for(const TeamRecord& team, uint16_t text)
     static const uint16_t pad_words[][2] = {{TEXT_CALL_KEYS, TEXT_CALL_BUTTONS},    {TEXT_END_KEYS, TEXT_END_BUTTONS},
                                             {TEXT_CHOOSE_KICK_OUT, TEXT_CHOOSE_KICK_OUT_BUTTONS}, {TEXT_TAKE_KICK, TEXT_TAKE_KICK_BUTTONS},
                                             {TEXT_TAKE_KICK_OUT, TEXT_TAKE_KICK_OUT_BUTTONS},   {TEXT_KICK_OUT_KICK, TEXT_KICK_OUT_KICK_BUTTONS},
-                                            {TEXT_KICK_OUT_COUNTDOWN, TEXT_KICK_OUT_COUNTDOWN_BUTTONS}};
+                                            {TEXT_KICK_OUT_COUNTDOWN, TEXT_KICK_OUT_COUNTDOWN_BUTTONS},
+                                            {TEXT_PICK_RECEIVER, TEXT_PICK_RECEIVER_BUTTONS},
+                                            {TEXT_KICK_OUT_STRENGTH, TEXT_KICK_OUT_STRENGTH_BUTTONS},
+                                            {TEXT_RUN_IT_OUT, TEXT_RUN_IT_OUT_BUTTONS}};
     if (plays_by_pad(team))
         for (const auto& w : pad_words)
             if (w[0] == text)
@@ -161,20 +188,11 @@ const uint16_t* owed_prompt()
             return prompt(worded_for(*c->team, TEXT_TAKE_KICK));
         break;
     default:
-        if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_FORMING_PLAN_7 && kick_out_press_owed()) {
-            // Z is no key of the plan's: at a kick-out it gives the play to the
-            // team-mate nearest the ball. The first press picks the plan's
-            // receiver (or says he kicks it himself), the second kicks; with a
-            // receiver the countdown kicks for him if he waits.
-            const TeamRecord& kicking = *team_of_side(m.awarded_side);
-            const uint8_t s = m.match_state;
-            const bool first_press = s != KICK_OUT_FORMING_PLAN_7 && (s & 1);
-            const bool countdown = s == KICK_OUT_KICKED_PLAN_1 || s == KICK_OUT_KICKED_PLAN_4 ||
-                                   s == KICK_OUT_KICKED_PLAN_5 || s == KICK_OUT_KICKED_PLAN_6;
-            return prompt(worded_for(kicking, first_press ? TEXT_TAKE_KICK_OUT
-                                              : countdown ? TEXT_KICK_OUT_COUNTDOWN
-                                                          : TEXT_KICK_OUT_KICK));
-        }
+        // Z is no key of the plan's: at a kick-out it gives the play to the
+        // team-mate nearest the ball.
+        if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_FORMING_PLAN_7)
+            if (const uint16_t text = kick_out_prompt())
+                return prompt(worded_for(*team_of_side(m.awarded_side), text));
         break;
     }
     return nullptr;
@@ -189,8 +207,15 @@ void repeat_owed_prompt()
         // him for the rest of its hold what to press (the toss's two as well:
         // they name the keys). It is ours until it has gone: the kick-out's
         // plans stay drawn under it as it leaves.
-        if (m.prompt_banner && (!ids || ids[0] != m.prompt_banner))
-            presentation::end_message_banner();
+        if (m.prompt_banner && (!ids || ids[0] != m.prompt_banner)) {
+            // One kick-out prompt gives way to the next in place: slid away
+            // and back, the countdown's came a second after its bars, half
+            // the time it had.
+            if (ids && kick_out_text(ids[0]) && kick_out_text(m.prompt_banner) && rewrite_banner_texts(3, ids))
+                m.prompt_banner = ids[0];
+            else
+                presentation::end_message_banner();
+        }
         return;
     }
     m.prompt_banner = 0;

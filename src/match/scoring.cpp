@@ -106,13 +106,12 @@ void score_flash(const TeamRecord* team, int32_t mode)
 
 } // namespace
 
-bool show_banner_texts(int32_t kind, const uint16_t* ids, const char* name)
+namespace {
+
+// The texts of the ids one after another, and the name after a blank.
+void banner_text(const uint16_t* ids, const char* name, char (&text)[160])
 {
-    const int32_t handle = presentation::open_message_banner(kind);
-    if (!handle)
-        return false;
-    match_globals.prompt_banner = 0;
-    char text[160] = "";
+    text[0] = 0;
     for (int i = 0; ids[i] != TEXT_END && i < 16; ++i) {
         const char* t = get_text(ids[i]);
         if (std::strlen(text) + std::strlen(t) + 1 < sizeof text)
@@ -122,7 +121,30 @@ bool show_banner_texts(int32_t kind, const uint16_t* ids, const char* name)
         std::strcat(text, " ");
         std::strcat(text, name);
     }
+}
+
+} // namespace
+
+bool show_banner_texts(int32_t kind, const uint16_t* ids, const char* name)
+{
+    const int32_t handle = presentation::open_message_banner(kind);
+    if (!handle)
+        return false;
+    match_globals.prompt_banner = 0;
+    char text[160];
+    banner_text(ids, name, text);
     presentation::show_message(text, handle);
+    return true;
+}
+
+bool rewrite_banner_texts(int32_t duration, const uint16_t* ids)
+{
+    if (!presentation::message_banner_busy())
+        return false;
+    char text[160];
+    banner_text(ids, nullptr, text);
+    presentation::show_message(text, 0);
+    presentation::renew_message_banner(duration);
     return true;
 }
 

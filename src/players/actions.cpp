@@ -457,6 +457,12 @@ void act_meet_ball_flight(PlayerSlot* man)
     man->path_speed = static_cast<int16_t>(std::min(s, top));
     man->target_x = clamp16(p.x - hand[0]);
     man->target_y = clamp16(p.y - hand[2]);
+    // A man who stood still as the ball went up has no way to go, which
+    // holds him where he stands: his way is to the meeting point.
+    if (!man->move_dx && !man->move_dy) {
+        man->move_dx = clamp16(man->target_x - man->x);
+        man->move_dy = clamp16(man->target_y - man->y);
+    }
     const auto d = static_cast<uint8_t>(vector_angle(p.x - man->x, p.y - man->y));
     man->wanted_facing = d;
     man->facing = d;

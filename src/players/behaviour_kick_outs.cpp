@@ -61,6 +61,11 @@ void kick_out_option(PlayerSlot* man, int32_t option)
         return;
     TeamRecord* team = man->team;
     if (!team->option_chosen) {
+        // A button past the plan's options picks its first: in plan 6 every
+        // button names option 3 of its one, which left no receiver to time
+        // the kick by, and the countdown ran out before he had run half way.
+        if (!kickout_receiver(team, team->setup_choice, option))
+            option = 0;
         team->option_choice = static_cast<uint8_t>(option);
         team->option_chosen = 1;
         const FormationSpot p = kickout_option_point(team->setup_choice, option);

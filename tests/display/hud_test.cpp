@@ -104,6 +104,27 @@ TEST_F(Hud, AnEndedBannerSlidesDownAtOnce)
     EXPECT_EQ(message_banner_busy(), 0);
 }
 
+// A banner renewed holds its new seconds from then: one holding starts its
+// hold again, one going down comes back up first; an idle one stays idle.
+TEST_F(Hud, ARenewedBannerHoldsItsSecondsFromThen)
+{
+    renew_message_banner(3);
+    EXPECT_EQ(message_banner_busy(), 0);
+    ASSERT_EQ(open_message_banner(1), 1);
+    frames_in_step(1);
+    for (int i = 0; i < 50; ++i) {
+        step_banner_hold();
+        update_message_banner();
+    }
+    renew_message_banner(3);
+    EXPECT_EQ(frames_in_step(2), 180) << "three seconds from the renewal";
+    for (int i = 0; i < 10; ++i) update_message_banner();
+    ASSERT_EQ(message_banner.step, 3);
+    renew_message_banner(2);
+    EXPECT_EQ(frames_in_step(1), 10) << "back up from where it had gone down to";
+    EXPECT_EQ(frames_in_step(2), 120);
+}
+
 TEST_F(Hud, ABannerRequestWhileOneShowsIsRefused)
 {
     ASSERT_EQ(open_message_banner(3), 1);

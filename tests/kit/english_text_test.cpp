@@ -41,7 +41,7 @@ std::vector<int> used_numbers()
         n.push_back(i);
     for (int i = 323; i <= 330; ++i)
         n.push_back(i);
-    for (int i = 332; i <= 371; ++i) // 357 on: our own prompts at a person's choices
+    for (int i = 332; i <= 378; ++i) // 357 on: our own prompts at a person's choices
         n.push_back(i);
     return n;
 }
@@ -49,7 +49,7 @@ std::vector<int> used_numbers()
 TEST(EnglishText, EveryUsedNumberHasItsText)
 {
     std::vector<std::string> texts = source_texts();
-    ASSERT_EQ(texts.size(), 372u);
+    ASSERT_EQ(texts.size(), 379u);
     for (int n : used_numbers())
         EXPECT_FALSE(texts[static_cast<size_t>(n)].empty()) << "text " << n;
     EXPECT_EQ(texts[169], " ") << "the banners' separator";
@@ -57,6 +57,16 @@ TEST(EnglishText, EveryUsedNumberHasItsText)
         EXPECT_EQ(texts[static_cast<size_t>(n)].front(), ' ') << n;
     for (int n : {323, 324, 327, 328, 329, 333, 336, 337, 343, 348, 351, 353})
         EXPECT_EQ(texts[static_cast<size_t>(n)].back(), ' ') << n;
+}
+
+// Our prompts stand alone on a banner line, whose slot holds 63 characters:
+// a longer one lost its end ("... or it goes as the bar").
+TEST(EnglishText, EveryPromptFitsItsBannerLine)
+{
+    std::vector<std::string> texts = source_texts();
+    ASSERT_GE(texts.size(), 379u);
+    for (size_t n = 357; n < texts.size(); ++n)
+        EXPECT_LE(texts[n].size(), 63u) << "text " << n << ": " << texts[n];
 }
 
 TEST(EnglishText, ClubNamesAreShortAndUnique)
@@ -123,7 +133,7 @@ TEST(EnglishText, TheDataSetHoldsTheBuiltFile)
     std::vector<std::string> texts = source_texts();
     for (uint16_t n = 0; n < texts.size(); ++n)
         ASSERT_EQ(get_text(n), texts[n]) << n;
-    EXPECT_STREQ(get_text(372), "");
+    EXPECT_STREQ(get_text(379), "");
 }
 
 TEST(WavWriter, HeaderDescribesTheSamples)

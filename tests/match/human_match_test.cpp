@@ -635,11 +635,14 @@ protected:
         MatchGlobals& m = match_globals;
         to_our_kick_out_ready();
         if (HasFatalFailure()) return;
+        walking = walking_after_ready;
         TeamRecord& home = team_records[0];
         for (int step = 0; step < 8 && home.setup_choice != plan; ++step) press(0, 8);
         press(ACTION_2);
         ASSERT_GE(m.match_state, KICK_OUT_FORMING_FIRST);
     }
+    // From the plan's choice on, the men run to their places.
+    bool walking_after_ready = false;
 };
 
 TEST_P(HumanKickOut, EachPlanIsChosenAndKicked)
@@ -687,32 +690,59 @@ TEST_P(HumanKickOut, EachPlanIsChosenAndKicked)
     }
 }
 
-// After the plan the kick-out waits for the player's presses (the plan's
-// receiver or his own kick, then the kick), and left waiting it ends in a
-// free kick against him for wasting time: he is told to press, again once
-// the men stand in the plan, and no longer once he has kicked.
-TEST_P(HumanKickOut, ThePlayerIsToldToPressForHisKick)
+// After his plan a person's kick-out asks for each press as it can be made,
+// in his pad's buttons, each prompt giving way to the next in place (its
+// banner renewed, never slid away and back): in a plan with receivers the
+// man to kick to, a wait while his men take their places, then the kick
+// (which goes by itself when the countdown's bars are full); in the others
+// that he is ready, the wait, the strength bar started and its strength set;
+// in the eighth plan the run out of the square. Nothing is asked once he
+// kicks, and the kick-out never ends in a free kick against him for time.
+TEST_P(HumanKickOut, ThePlayerIsToldWhatEachPressDoes)
 {
     const int plan = GetParam();
     MatchGlobals& m = match_globals;
+    walking_after_ready = true; // his men run to the plan's places
     ASSERT_NO_FATAL_FAILURE(to_chosen_plan(plan));
-    // The run off the line (plan 7) has one press, its kick.
-    EXPECT_EQ(owed(), plan == 7 ? 369 : 367) << "told to press once the plan is chosen (button 2, 3 or 4)";
-    press(ACTION_1);
-    if (plan != 7) {
-        for (int i = 0; i < 2000 && (m.match_state & 1) && m.match_state <= KICK_OUT_FORMING_PLAN_0; ++i) frame(0, 0);
-        ASSERT_EQ(m.match_state & 1, 0) << "the men stand in the plan";
-        // With a receiver the countdown kicks if he waits: the prompt says so.
-        const bool receivers = plan == 1 || plan == 4 || plan == 5 || plan == 6;
-        EXPECT_EQ(owed(), receivers ? 371 : 369) << "told again for the kick itself";
-        press(ACTION_1);
+    count_banners();
+    static int ended, renewed;
+    ended = renewed = 0;
+    match_hooks.hud.end_message_banner = [] {
+        ++ended;
+        banner_left = 0;
+    };
+    match_hooks.hud.renew_message_banner = [](int32_t seconds) {
+        ++renewed;
+        banner_left = 60 * seconds;
+    };
+    const bool receivers = plan == 1 || plan == 4 || plan == 5 || plan == 6;
+    const std::vector<uint16_t> expected = plan == 7  ? std::vector<uint16_t>{378}
+                                           : receivers ? std::vector<uint16_t>{373, 374, 371}
+                                                       : std::vector<uint16_t>{367, 374, 369, 376};
+    std::vector<uint16_t> asked;
+    size_t pressed = 0;
+    int ended_by_last = -1;
+    const PlayerSlot* kicker = m.controlled_man_a;
+    for (int i = 0; i < 3000 && !(ball_state.flight_flags & FLIGHT_KICKED) && m.ball_holder == kicker &&
+                    m.match_state != PLAY_ON;
+         ++i) {
+        banner_left -= banner_left > 0;
+        const uint16_t now = owed();
+        if (now && (asked.empty() || asked.back() != now))
+            asked.push_back(now);
+        if (asked.size() == expected.size() && ended_by_last < 0)
+            ended_by_last = ended;
+        // He presses once each prompt that asks for a press shows.
+        const bool press_now = now && now != 374 && m.prompt_banner == now && pressed < asked.size();
+        pressed += press_now;
+        frame(press_now ? static_cast<uint32_t>(ACTION_2) : 0u, 0);
     }
-    // Nothing more is asked of him while he kicks (his kick holds the ball
-    // a moment, and a prompt put up then stood over the flight).
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(ended_by_last, 0) << "each prompt gave way to the next in its banner";
+    EXPECT_EQ(renewed, static_cast<int>(expected.size()) - 1);
     // Until the kick is in play, marked, or taken on the full by a man who
     // has it now to play on himself.
-    int asked = 0;
-    const PlayerSlot* kicker = m.controlled_man_a;
+    int asked_after = 0;
     bool kicked = false;
     auto over = [&] {
         return m.match_state == PLAY_ON || m.match_state == FREE_KICK || m.match_state == MARK ||
@@ -722,11 +752,11 @@ TEST_P(HumanKickOut, ThePlayerIsToldToPressForHisKick)
         frame(0, 0);
         kicked = kicked || (ball_state.flight_flags & FLIGHT_KICKED);
         // The mark's own prompt, to the home man who took it, is not his.
-        asked += !over() && owed() != 0;
+        asked_after += !over() && owed() != 0;
     }
     EXPECT_TRUE(over());
     EXPECT_NE(m.match_state, FREE_KICK);
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(asked_after, 0);
 }
 
 // The chosen plan's row leaves the screen, also when the kicker has picked
@@ -751,11 +781,13 @@ TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
 
 // The plans with receivers show the player a countdown once the men stand
 // in the plan: left alone, his kick goes to the receiver as it runs out (the
-// HUD sets his restart target then, as here), the bar filling over twice
-// the receiver's slack, and for two seconds at least however little slack
-// he has (plan 6's receiver has next to none: the bar was full at once and
-// the kick went before the player saw it); with no bar he waits for a press
-// until the time limit. The other plans open none.
+// HUD sets his restart target then, as here). The bar fills over twice its
+// length, so that it is full when the ball, kicked then, comes down as the
+// receiver, leading a second after it opened, reaches his spot: his slack
+// and that second, over two; and two seconds at least. Every plan's buttons
+// pick a receiver (plan 6's all named the fourth of its one option: none,
+// and a countdown of the floor while he had five seconds to run). With no
+// bar he waits for a press until the time limit. The other plans open none.
 TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
 {
     const int plan = GetParam();
@@ -798,10 +830,8 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
             continue;
         }
         ASSERT_EQ(lengths.size(), 1u) << "opened once";
-        EXPECT_EQ(lengths[0], std::max(slacks[0], 62)) << "the receiver's slack, at least a second";
-        if (plan == 6) {
-            EXPECT_LT(slacks[0], 62) << "his spot is near: the floor is what he sees";
-        }
+        ASSERT_GE(slacks[0], 0) << "a receiver of the plan";
+        EXPECT_EQ(lengths[0], std::max((slacks[0] + KICK_OUT_PERSON_LEAD_DELAY + 1) / 2, 62));
         EXPECT_LT(2 * lengths[0], 620) << "within the time limit";
         EXPECT_EQ(m.last_kicker, kicker) << "the kick went by itself";
         EXPECT_EQ(m.match_state & 1, 0) << "from the formed plan";
@@ -1086,5 +1116,93 @@ TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
         EXPECT_EQ(m.awarded_side, home.other_team->side) << "held too long";
     }
 }
+
+// A person's kick-out to a receiver, played as it is shown: his plan, a
+// button for the man to kick to, then left to the countdown (the display
+// kicks for him when its bars are full; here the test does, as it would).
+// The computer's plan against it is its own, and its men stand in it. His
+// receivers lead a second after the countdown opens; his stick left alone,
+// they keep to their leads while the ball is up, also the one the kick put
+// in his group; and the ball comes down to his side, marked on the full by
+// his receiver or the team-mate leading to the next spot along. (Leading
+// from a stand, a receiver never moved before the kick; the countdown ran
+// out long before he could have arrived; and in the person's group an idle
+// stick held him where the kick found him.)
+struct ReceiverCase {
+    int plan;
+    uint32_t button;
+    bool in_his_group; // the kick puts the receiver in the person's group (the men nearest where it comes down)
+};
+void PrintTo(const ReceiverCase& c, std::ostream* os)
+{
+    *os << "plan " << c.plan << " button " << c.button << (c.in_his_group ? " in his group" : "");
+}
+
+class HumanKickOutReceiver : public HumanMatch, public ::testing::WithParamInterface<ReceiverCase> {};
+
+TEST_P(HumanKickOutReceiver, HisKickComesDownToHisReceiver)
+{
+    const ReceiverCase c = GetParam();
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    TeamRecord& away = team_records[1];
+    to_open_play();
+    if (HasFatalFailure()) return;
+    script_kick_through(&away.slots[3], FLIGHT_BEHIND);
+    frame(0, 0);
+    walking = true;
+    for (int i = 0; i < 4000 && !kick_out_kicker_ready(); ++i) frame(0, 0);
+    ASSERT_TRUE(kick_out_kicker_ready());
+    for (int i = 0; i < 60; ++i) frame(0, 0);
+    for (int step = 0; step < 8 && home.setup_choice != c.plan; ++step) press(0, 8);
+    press(ACTION_2);
+    ASSERT_TRUE(home.setup_chosen);
+    // The computer's plan against it is its own, drawn now, and its men
+    // stand in that plan's places.
+    ASSERT_TRUE(away.setup_chosen);
+    int32_t n = 0;
+    const FormationSpot* places = kickout_spot_list(0, away.setup_choice, &n);
+    const int32_t sign = away.side == 1 ? -1 : 1;
+    for (int i = 0; i < GROUND_MEN; ++i)
+        if (away.slots[i].stoppage_man && away.slots[i].spot_index < n) {
+            EXPECT_EQ(away.formation_spots->spot[i].x, sign * places[away.slots[i].spot_index].x) << "man " << i;
+            EXPECT_EQ(away.formation_spots->spot[i].y, sign * places[away.slots[i].spot_index].y) << "man " << i;
+        }
+    static int32_t length, opened_at;
+    length = -1;
+    match_hooks.hud.open_side_panel = [](int32_t l) {
+        length = l;
+        opened_at = match_globals.period_clock;
+    };
+    press(c.button);
+    PlayerSlot* kicker = m.controlled_man_a;
+    PlayerSlot* receiver = kickout_receiver(&home, c.plan, home.option_choice);
+    ASSERT_NE(receiver, nullptr);
+    for (int i = 0; i < 3000 && (m.match_state & 1); ++i) frame(0, 0);
+    ASSERT_GE(length, 62) << "the countdown opened";
+    int32_t led_at = -1;
+    bool kicked = false;
+    for (int i = 0; i < 3000 && !(kicked && m.ball_holder) && m.match_state != FREE_KICK; ++i) {
+        if (!kicked && std::abs(m.period_clock - opened_at) > 2 * length)
+            set_restart_target(kicker);
+        frame(0, 0);
+        if (led_at < 0 && receiver->action == ACT_MEET_BALL)
+            led_at = std::abs(m.period_clock - opened_at);
+        if (!kicked && (ball_state.flight_flags & FLIGHT_KICKED) && c.in_his_group)
+            team_contests_clear(receiver);
+        kicked = kicked || (ball_state.flight_flags & FLIGHT_KICKED);
+    }
+    EXPECT_EQ(led_at, KICK_OUT_PERSON_LEAD_DELAY + 1) << "he led a second after the countdown opened";
+    ASSERT_TRUE(kicked);
+    ASSERT_NE(m.ball_holder, nullptr) << "taken before any stoppage";
+    EXPECT_EQ(m.ball_holder->team, &home) << "by number " << int(m.ball_holder->number);
+    EXPECT_EQ(m.match_state, MARK) << "on the full";
+}
+
+const ReceiverCase receiver_cases[] = {
+    {1, ACTION_2, false}, {1, ACTION_3, false}, {1, ACTION_4, false}, {5, ACTION_2, false},
+    {5, ACTION_3, false}, {6, ACTION_2, false}, {6, ACTION_3, false}, {5, ACTION_4, false}, {1, ACTION_4, true},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, HumanKickOutReceiver, ::testing::ValuesIn(receiver_cases));
 
 } // namespace

@@ -265,6 +265,46 @@ TEST_F(ActionsTest, ReceiverMeetsThePass)
     EXPECT_EQ(r->action, 0);
 }
 
+// A lead to a spot (a kick-out's receivers): a man standing at his place
+// when told to lead runs to his spot before the kick, and one standing still
+// when the ball goes up runs to meet it. Each case stood where he was, the
+// first with no pace kept from before, the second with no way to go.
+TEST_F(ActionsTest, ALeadRunsFromAStandBeforeTheKickAndOnceTheBallIsUp)
+{
+    for (const bool ball_up : {false, true}) {
+        SCOPED_TRACE(ball_up ? "the ball in the air" : "before the kick");
+        PlayerSlot* r = man(0, ball_up ? 3 : 2);
+        place(r, 0, 0, 64);
+        r->effort = 55;
+        r->path_speed = 0;
+        r->move_dx = r->move_dy = 0; // standing at his place
+        r->arrived = 1;
+        r->action = ACT_MEET_BALL;
+        r->target_x = 4000;
+        r->target_y = 0;
+        match_globals.ball_holder = nullptr;
+        ball_state.flight_flags = ball_up ? 0x60 : 0;
+        // Kicked high from far off: down to the men's hands 3000 along, at
+        // step 150, and no lower before.
+        for (int k = 0; k < PREDICTED_STEPS; ++k) {
+            predicted_ball_path.position[k][0] = (k < 150 ? 3000 + (150 - k) * 40 : 3000) * 65536;
+            predicted_ball_path.position[k][1] = (k < 150 ? 2000 : 0) * 65536;
+            predicted_ball_path.position[k][2] = 0;
+        }
+        forget_ball_prediction();
+        for (int i = 0; i < 30; ++i) {
+            tick();
+            if (r->turning) {
+                r->facing = static_cast<uint8_t>(r->wanted_facing);
+                r->turning = 0;
+                r->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
+            }
+        }
+        EXPECT_GT(r->x, 100) << "ran toward " << r->target_x;
+        EXPECT_EQ(r->action, ACT_MEET_BALL);
+    }
+}
+
 // A receiver in a group takes his support from the group's button edges: a
 // let-go of button 2 has the group support him, a press sends him to a mate.
 TEST_F(ActionsTest, ReceiverSupportFromHisGroup)

@@ -111,6 +111,7 @@ struct KickOutCase {
     SetPlayEnd end;
     int free_kick_kind; // the kind tallied after the kick, 0 for none
     bool gate_holds;    // with no share of kick-outs asked for
+    int taker;          // who first held it once kicked (KickOutTaker), -1 for no count
 };
 
 void PrintTo(const KickOutCase& c, std::ostream* os) { *os << c.name; }
@@ -128,6 +129,13 @@ TEST_P(KickOutEnds, TheEndAndTheGate)
         EXPECT_EQ(s.stats.set_plays[ROW_KICK_OUT][e], e == c.end ? 1 : 0) << "end " << e;
     for (int k = 0; k < FREE_KICK_KINDS; ++k)
         EXPECT_EQ(s.stats.kick_out_free_kicks[0][k], c.free_kick_kind && k == c.free_kick_kind ? 1 : 0) << "kind " << k;
+    // By its plan, whichever it was formed in.
+    for (int t = 0; t < KICK_OUT_TAKERS; ++t) {
+        int32_t n = 0;
+        for (int p = 0; p < KICK_OUT_PLANS; ++p)
+            n += s.stats.kick_out_takers[0][p][t] + s.stats.kick_out_takers[1][p][t];
+        EXPECT_EQ(n, t == c.taker ? 1 : 0) << "taker " << t;
+    }
     std::string said;
     EXPECT_EQ(kick_out_gate(s.stats, 0, &said), c.gate_holds) << said;
     if (!c.gate_holds) {
@@ -148,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                         s.tick();
                         s.free_kick(FREE_KICK_TOO_SLOW, 2);
                     },
-                    END_FREE_KICK, FREE_KICK_TOO_SLOW, false},
+                    END_FREE_KICK, FREE_KICK_TOO_SLOW, false, TAKEN_BY_KICKING_SIDE},
         KickOutCase{"TakenOnTheFullThenPlayOn",
                     [](Script& s) {
                         s.kick();
@@ -156,21 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
                         s.taken_by(s.opponent());
                         s.enter(PLAY_ON);
                     },
-                    END_INTO_PLAY, 0, true},
+                    END_INTO_PLAY, 0, true, TAKEN_BY_OPPONENTS},
         KickOutCase{"MarkedFromTheKick",
                     [](Script& s) {
                         s.kick();
                         s.taken_by(s.team_mate());
                         s.enter(MARK);
                     },
-                    END_INTO_PLAY, 0, true},
+                    END_INTO_PLAY, 0, true, TAKEN_BY_KICKING_SIDE},
         KickOutCase{"BouncedIntoPlay",
                     [](Script& s) {
                         s.kick();
                         ball_state.bounce_count = 1;
                         s.enter(PLAY_ON);
                     },
-                    END_INTO_PLAY, 0, true},
+                    END_INTO_PLAY, 0, true, -1},
         KickOutCase{"BouncedThenTaken",
                     [](Script& s) {
                         s.kick();
@@ -178,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                         s.enter(PLAY_ON);
                         s.taken_by(s.opponent());
                     },
-                    END_INTO_PLAY, 0, true},
+                    END_INTO_PLAY, 0, true, TAKEN_BY_OPPONENTS},
         // Bounced in the field and on out of it with nobody having taken
         // it: the rules' free kick to the other side ends it, after its
         // states were left for open play.
@@ -190,21 +198,21 @@ INSTANTIATE_TEST_SUITE_P(
                         s.tick();
                         s.free_kick(FREE_KICK_BOUNCED_OUT, 2);
                     },
-                    END_FREE_KICK, FREE_KICK_BOUNCED_OUT, true},
+                    END_FREE_KICK, FREE_KICK_BOUNCED_OUT, true, STOPPAGE_FIRST},
         KickOutCase{"OutOnTheFull", [](Script& s) {
                         s.kick();
                         s.free_kick(FREE_KICK_OUT_ON_THE_FULL, 2);
                     },
-                    END_FREE_KICK, FREE_KICK_OUT_ON_THE_FULL, true},
+                    END_FREE_KICK, FREE_KICK_OUT_ON_THE_FULL, true, STOPPAGE_FIRST},
         // The other side encroached as it flew: the kicking side's free kick,
         // the kick-out itself in play.
         KickOutCase{"EncroachedOnInFlight", [](Script& s) {
                         s.kick();
                         s.free_kick(FREE_KICK_ENCROACHING, 1);
                     },
-                    END_INTO_PLAY, 0, true},
+                    END_INTO_PLAY, 0, true, STOPPAGE_FIRST},
         KickOutCase{"TooSlowBeforeTheKick", [](Script& s) { s.free_kick(FREE_KICK_TOO_SLOW, 2); }, END_FREE_KICK, 0,
-                    true}),
+                    true, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The siren can come a tick after a behind's kick-out is set up: a kick-out

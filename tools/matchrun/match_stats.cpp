@@ -61,6 +61,7 @@ struct OpenPlay {
     PlayerSlot* kicker = nullptr;
     bool kicker_held = false;
     bool kicked = false;
+    bool taken = false; // a kicked kick-out's first holder, or the stoppage before one, is counted
 };
 
 struct Watch {
@@ -179,6 +180,24 @@ void count_kick_out_cut_short()
 {
     if (watch.play.open && kick_out_row(watch.play.row) && !watch.play.kicked)
         ++watch.out->kick_outs_cut_short[watch.play.row - ROW_KICK_OUT];
+}
+
+// A kicked kick-out of a known plan whose first holder is still to come:
+// the man holding the ball now, or with nobody, a stoppage when play has
+// stopped.
+void count_kick_out_taker(bool stopped)
+{
+    OpenPlay& p = watch.play;
+    if (!p.open || !p.kicked || p.taken || !p.kicker || !kick_out_row(p.row) || p.plan < 0 || p.plan >= KICK_OUT_PLANS)
+        return;
+    const PlayerSlot* holder = match_globals.ball_holder;
+    if (!holder && !stopped)
+        return;
+    const int taker = !holder ? STOPPAGE_FIRST
+                      : holder->side == p.kicker->side ? TAKEN_BY_KICKING_SIDE
+                                                       : TAKEN_BY_OPPONENTS;
+    ++watch.out->kick_out_takers[p.row - ROW_KICK_OUT][p.plan][taker];
+    p.taken = true;
 }
 
 void close_play(int end)
@@ -339,6 +358,8 @@ void on_state_change()
         for (const TeamRecord& t : team_records)
             if (t.side == m.awarded_side)
                 watch.play.plan = t.setup_choice;
+    // The ball in a man's hands, or play stopped before anybody had it.
+    count_kick_out_taker(n != PLAY_ON && n != ADVANTAGE && n != SET_KICK_FLIGHT && !kick_out_state(n) && !fight_state(n));
     // A fight holds the restart it broke into; going back is no new one.
     if (prev == FIGHT || prev == FIGHT_PENDING || n == FIGHT || n == FIGHT_PENDING)
         return;
@@ -458,6 +479,10 @@ void MatchStats::add(const MatchStats& m)
     for (int p = 0; p < KICK_OUT_PLANS; ++p)
         for (int e = 0; e < SET_PLAY_ENDS; ++e)
             kick_out_plans[p][e] += m.kick_out_plans[p][e];
+    for (int who = 0; who < 2; ++who)
+        for (int p = 0; p < KICK_OUT_PLANS; ++p)
+            for (int t = 0; t < KICK_OUT_TAKERS; ++t)
+                kick_out_takers[who][p][t] += m.kick_out_takers[who][p][t];
     if (!carried_behinds)
         carried_behind_seed = m.carried_behind_seed;
     carried_behinds += m.carried_behinds;
@@ -506,6 +531,7 @@ void stats_after_tick(int32_t ticks_run)
 {
     check_kick();
     follow_still_ball();
+    count_kick_out_taker(false);
     OpenPlay& p = watch.play;
     // A set kick is in play once a man takes the ball or it bounces in the
     // field; before that it may still score or go out on the full. A
@@ -580,6 +606,19 @@ void print_kick_out_ends(std::FILE* f, const MatchStats& s, bool per_match)
         if (*sep == ',')
             std::fprintf(f, ")");
         std::fprintf(f, "; before the kick the period ended %d\n", s.kick_outs_cut_short[who]);
+    }
+    for (int who = 0; who < 2; ++who) {
+        if (!s.count(ROW_KICK_OUT + who))
+            continue;
+        std::fprintf(f, "  %s by plan, first held by the kicking side / the opponents / a stoppage first:",
+                     row_name(ROW_KICK_OUT + who));
+        for (int p = 0; p < KICK_OUT_PLANS; ++p) {
+            const int32_t(&t)[KICK_OUT_TAKERS] = s.kick_out_takers[who][p];
+            if (t[TAKEN_BY_KICKING_SIDE] + t[TAKEN_BY_OPPONENTS] + t[STOPPAGE_FIRST])
+                std::fprintf(f, " %d: %d / %d / %d;", p, t[TAKEN_BY_KICKING_SIDE], t[TAKEN_BY_OPPONENTS],
+                             t[STOPPAGE_FIRST]);
+        }
+        std::fprintf(f, "\n");
     }
     if (!s.count(ROW_KICK_OUT))
         return;

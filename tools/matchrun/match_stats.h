@@ -5,6 +5,7 @@
 // prints it per match and summed over a soak, and its gate fails on it.
 #pragma once
 
+#include "match/kick_out_positions.h"
 #include "match/match_flow.h"
 
 #include <cstdint>
@@ -48,10 +49,14 @@ constexpr int FREE_KICK_KINDS = FREE_KICK_KIND_LAST + 1;
 // ground before anybody takes it gives the other side.
 constexpr FreeKickKind FREE_KICK_BOUNCED_OUT = FREE_KICK_OUT_DELIBERATELY;
 
-constexpr int KICK_OUT_PLANS = 8;
-
 // Spells counted by the second, the last bin holding all longer ones.
 constexpr int SPELL_BINS = 601;
+
+// Who first held a kick-out's ball once it was kicked: a man of the kicking
+// side (its kicker too, gathering his own kick), one of the other side, or
+// nobody before a stoppage (a free kick, a throw-in, a ball-up, a score or
+// the period's end).
+enum KickOutTaker : int { TAKEN_BY_KICKING_SIDE, TAKEN_BY_OPPONENTS, STOPPAGE_FIRST, KICK_OUT_TAKERS };
 
 // Results by the side that played at home (team 0).
 enum Result : int { HOME_WIN, AWAY_WIN, DRAW, RESULTS };
@@ -85,6 +90,9 @@ struct MatchStats {
     // The computer's kick-outs by the plan they were formed in (0 to 7), by
     // how each ended; one set up but never formed has no plan.
     int32_t kick_out_plans[KICK_OUT_PLANS][SET_PLAY_ENDS] = {};
+    // Kicked kick-outs (the computer's, then a person's) by the plan they
+    // were formed in and who first held the ball.
+    int32_t kick_out_takers[2][KICK_OUT_PLANS][KICK_OUT_TAKERS] = {};
     // Behinds carried through by the taker of a mark or free kick who played
     // on and never let the ball go: a score with no kick, which the gate
     // fails; the first match one came in.
