@@ -518,16 +518,16 @@ TEST_F(ActionsMoreTest, BackToTheLineAndTheBallToTheCentre)
 {
     PlayerSlot* m = man(0, 2);
     place(m, 700, 3000);
-    m->man_flags2 = MAN2_SET_PLAY_WAIT;
+    m->man_flags2 = MAN2_OPTION_SPOT;
     m->action = 79;
     player_act(m);
     EXPECT_EQ(m->target_x, 700);
     EXPECT_EQ(m->target_y, 0);
-    EXPECT_NE(m->man_flags2 & MAN2_SET_PLAY_WAIT, 0);
+    EXPECT_NE(m->man_flags2 & MAN2_OPTION_SPOT, 0);
     place(m, 700, 10);
     m->action = 79;
     player_act(m);
-    EXPECT_EQ(m->man_flags2 & MAN2_SET_PLAY_WAIT, 0) << "arrived with no umpire holding the ball";
+    EXPECT_EQ(m->man_flags2 & MAN2_OPTION_SPOT, 0) << "arrived with no umpire holding the ball";
 
     place(m, 2000, 0);
     m->action = 37;

@@ -190,7 +190,7 @@ TEST_F(ManQueriesTest, AnimationPredicates)
     }
     m->primary_animation = 332;
     EXPECT_FALSE(is_jumpspoil_contact(m));
-    m->man_flags = MAN_CONTEST_A;
+    m->man_flags = MAN_AIRBORNE;
     EXPECT_TRUE(is_jumpspoil_contact(m));
 }
 

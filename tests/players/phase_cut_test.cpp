@@ -220,7 +220,7 @@ TEST_F(PhaseCutTest, BallComingAlertsTheNearestInOrder)
         match_globals.active_men[i]->ball_distance = distances[k++];
         match_globals.active_men[i]->ball_coming = 0;
     }
-    match_globals.active_men[1]->man_flags2 = MAN2_INJURED;
+    match_globals.active_men[1]->man_flags2 = MAN2_NO_CONTEST;
     flag_players_ball_coming();
     EXPECT_EQ(match_globals.active_men[0]->ball_coming, 1u);
     EXPECT_EQ(match_globals.active_men[1]->ball_coming, 0u) << "injured";
