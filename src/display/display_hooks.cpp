@@ -203,7 +203,7 @@ void setup_presets_from_ground(int32_t x, int32_t height, int32_t y)
 
 // The match's views are the presets, one for one.
 static_assert(VIEW_REPLAY_ORBIT + 1 == CAMERA_PRESETS);
-CameraView current_view() { return static_cast<CameraView>(camera_view); }
+CameraView current_view() { return camera_view; }
 
 void make_view_current(CameraView view)
 {
