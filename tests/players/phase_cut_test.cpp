@@ -53,7 +53,7 @@ TEST_F(PhaseCutTest, CentreBounceWalkFadesFastForwardsAndFadesIn)
     tick(500);
     EXPECT_EQ(match_tick_record.speed_percent, 150);
     EXPECT_EQ(match_globals.cut_closed_in, 0);
-    man(0, 2)->action = 53;
+    man(0, 2)->action = ACT_WALK_OFF;
     update_player_effort();
     EXPECT_EQ(man(0, 2)->effort, 25);
     // Dark: fast-forward with the queues off, every man at 400.
