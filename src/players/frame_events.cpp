@@ -525,7 +525,7 @@ void anim_event_pick_up_ball(PlayerSlot* man)
         const int32_t dist = vector_length(whole(ball_state.x) - hands[0], whole(ball_state.y) - hands[2]);
         if (dist < 33) {
             if (g.match_state == PLAY_ON && (game_random() & 1)) say(COMMENT_PICK_UP, man, nullptr, 2);
-            man->man_flags |= 0x0400;
+            man->man_flags |= MAN_IN_BOTH_GRIDS;
             give_ball_to(man);
         }
     }
@@ -548,7 +548,7 @@ void anim_event_ground_kick(PlayerSlot* man)
     man->man_flags &= ~MAN_OUT_OF_PLAY;
     stop_man(man);
     clear_candidate_row(ground_kick_row(man), GROUND_KICK_ENTRIES);
-    const bool in_flight = (ball_state.flight_flags & 0x20) && whole(ball_state.z) > 0;
+    const bool in_flight = (ball_state.flight_flags & FLIGHT_MOVING) && whole(ball_state.z) > 0;
     if (!nobody_holds_ball() || in_flight || !(man->man_flags & MAN_BUSY) || whole(ball_state.z) >= 33) return;
     int32_t foot[3];
     joint_at(foot, man, playing_animation(man), playing_frame(man) + 1, JOINT_LEFT_FOOT);
@@ -586,9 +586,9 @@ void anim_event_ground_kick(PlayerSlot* man)
     ball_state.vx = fixed_sin(static_cast<uint8_t>(heading), speed) << 16;
     ball_state.vy = fixed_cos(static_cast<uint8_t>(heading), speed) << 16;
     ball_state.heading = static_cast<uint16_t>(heading & 255);
-    ball_state.flight_flags = static_cast<uint16_t>((ball_state.flight_flags | 0x0020) & ~0x0002);
+    ball_state.flight_flags = static_cast<uint16_t>((ball_state.flight_flags | FLIGHT_MOVING) & ~FLIGHT_AT_REST);
     flag_players_ball_coming();
-    man->man_flags = static_cast<uint16_t>((man->man_flags & ~0x0006) | MAN_BUSY);
+    man->man_flags = static_cast<uint16_t>((man->man_flags & ~(MAN_KICKING | MAN_HANDBALLING)) | MAN_BUSY);
 }
 
 void anim_event_bump(PlayerSlot* man)
@@ -596,8 +596,8 @@ void anim_event_bump(PlayerSlot* man)
     const int32_t contact = g_event.animation == ANIM_TACKLE_LUNGE ? 12 : 18;
     const int32_t frame = g_event.frame;
     PlayerSlot* target = man->target_man;
-    const bool target_ok = target && (target->man_flags & MAN_IN_CONTEST) && !(target->man_flags & 0x0100) &&
-                           !(target->man_flags & MAN_OUT_OF_PLAY) && !(target->man_flags2 & 0x0001);
+    const bool target_ok = target && (target->man_flags & MAN_IN_CONTEST) && !(target->man_flags & MAN_AIRBORNE) &&
+                           !(target->man_flags & MAN_OUT_OF_PLAY) && !(target->man_flags2 & MAN2_IN_AIR);
     if (frame < contact) {
         if (!target_ok) return;
         const int32_t ticks = static_cast<int32_t>(std::lrint((contact - frame) * (62.0 / 30.0) + 0.5));
@@ -616,7 +616,8 @@ void anim_event_bump(PlayerSlot* man)
         return;
     }
     man->man_flags &= ~MAN_OUT_OF_PLAY;
-    if (!target && !(man->man_flags & MAN_IN_CONTEST) && !man->contest_group) man->man_flags &= ~0x0880;
+    if (!target && !(man->man_flags & MAN_IN_CONTEST) && !man->contest_group)
+        man->man_flags &= ~(MAN_OUT_OF_PLAY | MAN_BUSY);
     if (frame != contact || !target) return;
     int32_t shoulder[3];
     joint_at(shoulder, man, g_event.animation, frame + 1, 9);
