@@ -20,10 +20,7 @@ namespace fs = std::filesystem;
 namespace exit_codes_test {
 namespace {
 
-std::string program_path()
-{
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kob99").string();
-}
+std::string program_path() { return (test_build_dir() / "kob99").string(); }
 
 constexpr const char* HEADLESS = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
 

@@ -13,20 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path build_dir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
-
-fs::path work_dir()
-{
-    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path() / "tools-command-lines";
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path work_dir() { return test_work_dir("tools-command-lines"); }
 
 // matchrun's help goes to the standard output with 0; a word it does not
 // know gets the same list on the standard error, with 2.
 TEST(ToolCommandLines, MatchrunHelpIsNoError)
 {
-    const std::string matchrun = (build_dir() / "tools" / "matchrun" / "matchrun").string();
+    const std::string matchrun = (test_build_dir() / "tools" / "matchrun" / "matchrun").string();
     CommandOutput run = run_command("'" + matchrun + "' --help 2>/dev/null");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(run.output.rfind("usage: matchrun ", 0), 0u) << run.output;
