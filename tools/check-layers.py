@@ -17,7 +17,8 @@ With --objects DIR it checks the build's objects instead, against the same
 table: DIR holds a file kob_LIBRARY.txt for each library of the table, its
 object files one a line. An object that calls (or reads) a symbol defined
 only in a library its own may not use fails: a forward declaration passes
-the includes, not this.
+the includes, not this. A DIR that is not there, holds no such list, or
+lists an object that is not there fails too: nothing was checked.
 
 usage: tools/check-layers.py [ROOT] [--objects DIR] [--expect FILE]
 ROOT holds cmake/layers.txt and src/ (the repository by default). Prints one
@@ -258,6 +259,8 @@ def library_symbols(objects_dir, libraries):
     """For each library with a list in objects_dir: the symbols its objects
     define and those they use without defining."""
     defined, used = {}, {}
+    if not os.path.isdir(objects_dir):
+        sys.exit(f'{objects_dir}: no such folder of object lists')
     for library in libraries:
         listing = os.path.join(objects_dir, f'kob_{library}.txt')
         if not os.path.isfile(listing):
@@ -267,6 +270,9 @@ def library_symbols(objects_dir, libraries):
         defined[library], used[library] = set(), set()
         if not objects:
             continue
+        missing = [o for o in objects if not os.path.isfile(o)]
+        if missing:
+            sys.exit(f'{listing}: {missing[0]} is not there (build the objects first)')
         out = subprocess.run(['nm', '-A', '-P'] + objects, capture_output=True, text=True, check=True).stdout
         for line in out.splitlines():
             m = NM_LINE.match(line)
@@ -277,6 +283,9 @@ def library_symbols(objects_dir, libraries):
             elif m.group(3) in UNDEFINED:
                 used[library].add(m.group(2))
         used[library] -= defined[library]
+    # A check that read nothing has checked nothing.
+    if not defined:
+        sys.exit(f'{objects_dir} holds no list of a library\'s objects (kob_LIBRARY.txt)')
     return defined, used
 
 
@@ -315,14 +324,16 @@ def main():
     args = sys.argv[1:]
     expect = None
     objects_dir = None
-    if '--expect' in args:
-        i = args.index('--expect')
-        expect = args[i + 1]
-        del args[i:i + 2]
-    if '--objects' in args:
-        i = args.index('--objects')
-        objects_dir = args[i + 1]
-        del args[i:i + 2]
+    for option in ('--expect', '--objects'):
+        if option in args:
+            i = args.index(option)
+            if i + 1 >= len(args):
+                sys.exit(f'{option} wants a value\n{__doc__.split("usage: ")[1]}')
+            if option == '--expect':
+                expect = args[i + 1]
+            else:
+                objects_dir = args[i + 1]
+            del args[i:i + 2]
     root = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
     faults = check_links(root, objects_dir) if objects_dir else check(root)
     for fault in faults:

@@ -19,8 +19,8 @@
 #include <memory>
 
 CameraPreset camera_presets[CAMERA_PRESETS];
-int32_t camera_view = 3;
-CameraPreset* current_camera = &camera_presets[3];
+CameraView camera_view = VIEW_MATCH;
+CameraPreset* current_camera = &camera_presets[VIEW_MATCH];
 int32_t camera_resetup;
 int32_t last_camera_state;
 int32_t free_camera_side;
@@ -61,9 +61,10 @@ constexpr PresetDefault kDefaults[CAMERA_PRESETS] = {
     {0x1FA,   {0, 1200, -1300},     400, 100,  1200},
 };
 // Latched view keys in the order they are taken.
-constexpr struct { uint8_t key; int32_t view; } kViewKeys[] = {
-    {SCAN_F4, 0}, {SCAN_F3, 1}, {SCAN_F8, 2}, {SCAN_F1, 3}, {SCAN_F5, 4},
-    {SCAN_F6, 5}, {SCAN_F7, 6}, {SCAN_F9, 7}, {SCAN_F2, 8},
+constexpr struct { uint8_t key; CameraView view; } kViewKeys[] = {
+    {SCAN_F4, VIEW_WIDE_CHASE}, {SCAN_F3, VIEW_CLOSE_CHASE}, {SCAN_F8, VIEW_SIDELINE},
+    {SCAN_F1, VIEW_MATCH}, {SCAN_F5, VIEW_DIAGONAL}, {SCAN_F6, VIEW_TOWARD_NEGATIVE_GOAL},
+    {SCAN_F7, VIEW_TOWARD_POSITIVE_GOAL}, {SCAN_F9, VIEW_SITUATION}, {SCAN_F2, VIEW_FREE},
 };
 // clang-format on
 
@@ -79,7 +80,7 @@ double clamp_double(double v, double low, double high) { return v < low ? low : 
 // View 9 in a replay: the camera orbits the followed point as the mouse drags.
 void orbit_replay_camera(int32_t x, int32_t y, int32_t z)
 {
-    CameraPreset& c = camera_presets[9];
+    CameraPreset& c = camera_presets[VIEW_REPLAY_ORBIT];
     ReplayOrbit& o = replay_orbit;
     c.anchor[0] = x, c.anchor[1] = y, c.anchor[2] = z;
     if (!o.suppress_drag && camera_resetup) {
@@ -229,8 +230,8 @@ void init_camera_system()
 {
     auto_camera_active = 0;
     reset_cameras(-1);
-    place_camera(&camera_presets[3], 0, 2000, -2000);
-    set_camera_point(&camera_presets[3], 0, 0, 0);
+    place_camera(&camera_presets[VIEW_MATCH], 0, 2000, -2000);
+    set_camera_point(&camera_presets[VIEW_MATCH], 0, 0, 0);
     current_camera = &camera_presets[camera_view];
 }
 
@@ -240,21 +241,21 @@ void setup_camera_preset(int32_t n, int32_t x, int32_t y, int32_t z)
     CameraPreset& c = camera_presets[n];
     auto_camera_active = 0;
     switch (n) {
-    case 2: c.anchor[0] = x * 160 / 192, c.anchor[1] = 1500, c.anchor[2] = z; break;
-    case 3: c.anchor[0] = x, c.anchor[1] = 2000, c.anchor[2] = z - 2000; break;
-    case 4: c.anchor[0] = x - 2000, c.anchor[1] = 2000, c.anchor[2] = z - 2000; break;
-    case 8: free_camera_control(x, y, z, 1); break;
+    case VIEW_SIDELINE: c.anchor[0] = x * 160 / 192, c.anchor[1] = 1500, c.anchor[2] = z; break;
+    case VIEW_MATCH: c.anchor[0] = x, c.anchor[1] = 2000, c.anchor[2] = z - 2000; break;
+    case VIEW_DIAGONAL: c.anchor[0] = x - 2000, c.anchor[1] = 2000, c.anchor[2] = z - 2000; break;
+    case VIEW_FREE: free_camera_control(x, y, z, 1); break;
     default: c.anchor[0] = x, c.anchor[1] = y, c.anchor[2] = z; break;
     }
     c.flags &= ~0x8004u;
     for (int i = 0; i < 3; ++i) c.velocity[i] = c.acceleration[i] = 0;
     switch (n) {
-    case 0:
+    case VIEW_WIDE_CHASE:
         c.destination[0] = x, c.destination[1] = 1000, c.destination[2] = z - 2693;
         std::memcpy(c.position, c.destination, sizeof c.position);
         break;
-    case 1:
-    case 9: {
+    case VIEW_CLOSE_CHASE:
+    case VIEW_REPLAY_ORBIT: {
         camera_resetup = 1;
         const double dx = x - std::trunc(c.position[0]), dz = z - std::trunc(c.position[2]);
         const double d = std::sqrt(dx * dx + dz * dz) - 2693;
@@ -264,19 +265,19 @@ void setup_camera_preset(int32_t n, int32_t x, int32_t y, int32_t z)
         std::memcpy(c.destination, c.position, sizeof c.position);
         break;
     }
-    case 2:
+    case VIEW_SIDELINE:
         c.destination[0] = c.anchor[0];
         camera_update(&c);
         c.position[0] = std::trunc(c.destination[0]);
         c.ix = static_cast<int32_t>(c.position[0]);
         break;
-    case 3:
+    case VIEW_MATCH:
         c.destination[0] = c.anchor[0], c.destination[2] = c.anchor[2];
         c.position[0] = std::trunc(c.anchor[0]), c.position[2] = std::trunc(c.anchor[2]);
         c.ix = static_cast<int32_t>(c.position[0]), c.iz = static_cast<int32_t>(c.position[2]);
         break;
-    case 5:
-    case 6:
+    case VIEW_TOWARD_NEGATIVE_GOAL:
+    case VIEW_TOWARD_POSITIVE_GOAL:
         c.destination[0] = c.anchor[0], c.destination[2] = c.anchor[2];
         camera_update(&c);
         c.position[0] = std::trunc(c.destination[0]), c.position[2] = std::trunc(c.destination[2]);
@@ -284,7 +285,7 @@ void setup_camera_preset(int32_t n, int32_t x, int32_t y, int32_t z)
         break;
     default: break;
     }
-    if (n != 3 && n != 4) set_camera_point(&c, x, y, z);
+    if (n != VIEW_MATCH && n != VIEW_DIAGONAL) set_camera_point(&c, x, y, z);
 }
 
 void setup_all_camera_presets(int32_t x, int32_t y, int32_t z)
@@ -298,23 +299,25 @@ void compute_camera_view(int32_t x, int32_t y, int32_t z)
     const MatchGlobals& m = match_globals;
     const uint8_t state = m.match_state;
     const bool playback = in_playback();
-    const bool auto7 = auto_camera_active && auto_camera_request.camera == &p[7];
+    const bool auto7 = auto_camera_active && auto_camera_request.camera == &p[VIEW_SITUATION];
     const bool seven_free = !auto7 && !auto_camera_active;
     free_camera_control(x, y, z, 0);
     if (fast_winding())
         for (int n : {9, 0, 2, 4, 5, 6}) set_camera_point(&p[n], x, y, z);
     else
         for (int n : {1, 0, 2, 4, 5, 6}) set_camera_target(&p[n], x, y, z);
-    p[5].reference_point[0] = -9600, p[5].reference_point[1] = 0, p[5].reference_point[2] = 0;
-    p[6].reference_point[0] = 9600, p[6].reference_point[1] = 0, p[6].reference_point[2] = 0;
+    double* const toward_negative = p[VIEW_TOWARD_NEGATIVE_GOAL].reference_point;
+    double* const toward_positive = p[VIEW_TOWARD_POSITIVE_GOAL].reference_point;
+    toward_negative[0] = -9600, toward_negative[1] = 0, toward_negative[2] = 0;
+    toward_positive[0] = 9600, toward_positive[1] = 0, toward_positive[2] = 0;
     // Preset 3's anchor and zoom by the play.
     const BallState& b = ball_state;
     const bool rising = b.vz > 0;
     const PlayerSlot* controlled = m.controlled_man_a;
     auto set3 = [&](double ax, double az, double fov3, double fov7) {
-        set_anchor_xz(p[3], ax, az - 2000);
-        p[3].fov_target = fov3;
-        if (fov7 > 0 && seven_free) p[7].fov_target = fov7;
+        set_anchor_xz(p[VIEW_MATCH], ax, az - 2000);
+        p[VIEW_MATCH].fov_target = fov3;
+        if (fov7 > 0 && seven_free) p[VIEW_SITUATION].fov_target = fov7;
     };
     if ((b.flight_flags & 0x60) == 0x60 && b.prev_bounce_phase == 0 && ((b.z >> 16) > 608 || b.vz < 0) && !playback) {
         set3(b.landing_x * kCameraUnits, b.landing_y * kCameraUnits, rising ? 60 : 30, rising ? 40 : 25);
@@ -340,16 +343,16 @@ void compute_camera_view(int32_t x, int32_t y, int32_t z)
         set3(std::trunc(h->x * kCameraUnits), std::trunc(h->y * kCameraUnits), (h->man_flags & 2) ? 60 : 30, 40);
     } else {
         set3(x, z, 30, 25);
-        p[3].anchor[1] = 2000;
+        p[VIEW_MATCH].anchor[1] = 2000;
     }
-    if (!(auto_camera_active && auto_camera_request.camera == &p[1])) {
-        p[1].distance = 1200;
-        set_anchor_xz(p[1], x, z);
+    if (!(auto_camera_active && auto_camera_request.camera == &p[VIEW_CLOSE_CHASE])) {
+        p[VIEW_CLOSE_CHASE].distance = 1200;
+        set_anchor_xz(p[VIEW_CLOSE_CHASE], x, z);
     }
     if (!((state == GOAL || state == IDLE_5) && !playback)) {
-        p[0].distance = 2500;
-        set_anchor_xz(p[0], x, z);
-        look_down_from_position(p[3]);
+        p[VIEW_WIDE_CHASE].distance = 2500;
+        set_anchor_xz(p[VIEW_WIDE_CHASE], x, z);
+        look_down_from_position(p[VIEW_MATCH]);
     }
     if (playback && state != last_camera_state) {
         if (state == CENTRE_BOUNCE_SETUP)
@@ -359,20 +362,20 @@ void compute_camera_view(int32_t x, int32_t y, int32_t z)
         last_camera_state = state;
     }
     if (seven_free) {
-        set_camera_target(&p[7], x, y, z);
-        p[7].anchor[0] = 0, p[7].anchor[1] = 800, p[7].anchor[2] = -6400;
+        set_camera_target(&p[VIEW_SITUATION], x, y, z);
+        p[VIEW_SITUATION].anchor[0] = 0, p[VIEW_SITUATION].anchor[1] = 800, p[VIEW_SITUATION].anchor[2] = -6400;
     }
-    p[2].fov_target = p[2].fov_current = 50.0 - (z + 6400.0) / 12800.0 * 30.0;
-    p[2].anchor[0] = x * 160 / 192;
-    set_anchor_xz(p[4], x - 2000, z - 2000);
-    set_anchor_xz(p[5], x, z);
-    set_anchor_xz(p[6], x, z);
+    p[VIEW_SIDELINE].fov_target = p[VIEW_SIDELINE].fov_current = 50.0 - (z + 6400.0) / 12800.0 * 30.0;
+    p[VIEW_SIDELINE].anchor[0] = x * 160 / 192;
+    set_anchor_xz(p[VIEW_DIAGONAL], x - 2000, z - 2000);
+    set_anchor_xz(p[VIEW_TOWARD_NEGATIVE_GOAL], x, z);
+    set_anchor_xz(p[VIEW_TOWARD_POSITIVE_GOAL], x, z);
     if (holder_in_play()) {
-        p[2].flags &= ~0xF0u, p[3].flags &= ~0xF0u;
-        p[3].look_at[0] = p[3].anchor[0], p[3].look_at[1] = y, p[3].look_at[2] = z;
+        p[VIEW_SIDELINE].flags &= ~0xF0u, p[VIEW_MATCH].flags &= ~0xF0u;
+        p[VIEW_MATCH].look_at[0] = p[VIEW_MATCH].anchor[0], p[VIEW_MATCH].look_at[1] = y, p[VIEW_MATCH].look_at[2] = z;
     } else {
-        p[2].flags |= 0xF0u, p[3].flags |= 0xF0u;
-        look_down_from_position(p[3]);
+        p[VIEW_SIDELINE].flags |= 0xF0u, p[VIEW_MATCH].flags |= 0xF0u;
+        look_down_from_position(p[VIEW_MATCH]);
     }
 }
 
@@ -415,13 +418,13 @@ void update_match_camera()
     if (auto_camera_active) update_automatic_camera();
     if (on_replay_screen()) {
         // The replay screen watches from the orbit camera, placed afresh each tick.
-        camera_view = 9;
+        camera_view = VIEW_REPLAY_ORBIT;
         camera_resetup = 1;
         replay_orbit.suppress_drag = 0;
     }
     current_camera = auto_camera_active && auto_camera_request.camera ? auto_camera_request.camera
                                                                       : &camera_presets[camera_view];
-    if (replay && camera_view == 9) orbit_replay_camera(x, y, z);
+    if (replay && camera_view == VIEW_REPLAY_ORBIT) orbit_replay_camera(x, y, z);
     if (!replay) camera_resetup = 0;
     for (CameraPreset& c : camera_presets) camera_update(&c);
     if (current_camera != nullptr && (current_camera < camera_presets || current_camera >= camera_presets + CAMERA_PRESETS))
@@ -460,7 +463,7 @@ void camera_select_by_keys()
         if (!key_state[k.key]) continue;
         key_state[k.key] = 0;
         // F4 in view 0 is taken and does nothing.
-        const int32_t view = k.key == SCAN_F3 && replay ? 9 : k.view;
+        const CameraView view = k.key == SCAN_F3 && replay ? VIEW_REPLAY_ORBIT : k.view;
         if (view != camera_view) {
             camera_view = view;
             camera_resetup = 1;
@@ -475,8 +478,8 @@ void camera_select_by_keys()
 
 void free_camera_control(int32_t x, int32_t y, int32_t z, int32_t snap)
 {
-    CameraPreset& c = camera_presets[8];
-    if ((key_state[SCAN_LCTRL] || key_state[SCAN_RCTRL]) && camera_view == 8) {
+    CameraPreset& c = camera_presets[VIEW_FREE];
+    if ((key_state[SCAN_LCTRL] || key_state[SCAN_RCTRL]) && camera_view == VIEW_FREE) {
         if (key_state[KEY_LEFT]) key_state[KEY_LEFT] = 0, free_camera_side = free_camera_side == 0 ? 3 : free_camera_side - 1;
         if (key_state[KEY_RIGHT]) key_state[KEY_RIGHT] = 0, free_camera_side = free_camera_side == 3 ? 0 : free_camera_side + 1;
         if (key_state[KEY_UP]) key_state[KEY_UP] = 0, free_camera_height = free_camera_height < 2 ? free_camera_height + 1 : 2;
@@ -542,7 +545,7 @@ void update_automatic_camera()
 
 void choose_automatic_camera(PlayerSlot* man, int32_t duration)
 {
-    CameraPreset& c = camera_presets[7];
+    CameraPreset& c = camera_presets[VIEW_SITUATION];
     const MatchGlobals& m = match_globals;
     const double remembered = c.fov_current;
     c.fov_narrow_step = 1.0;
@@ -649,8 +652,8 @@ void set_camera_look_at(int32_t x, int32_t y, int32_t z, double fov)
 void reset_camera_presets()
 {
     for (CameraPreset& c : camera_presets) c = CameraPreset{};
-    camera_view = 3;
-    current_camera = &camera_presets[3];
+    camera_view = VIEW_MATCH;
+    current_camera = &camera_presets[VIEW_MATCH];
     camera_resetup = last_camera_state = free_camera_side = free_camera_height = 0;
     follow_kind = 0;
     follow_man = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "display/camera.h"
+#include "match/match_hooks.h"
 
 #include <cstdint>
 
@@ -11,7 +12,7 @@ struct PlayerSlot;
 
 constexpr int CAMERA_PRESETS = 10;
 extern CameraPreset camera_presets[CAMERA_PRESETS];
-extern int32_t camera_view;
+extern CameraView camera_view;
 extern CameraPreset* current_camera;
 extern int32_t camera_resetup;
 extern int32_t last_camera_state;

@@ -202,7 +202,7 @@ void setup_presets_from_ground(int32_t x, int32_t height, int32_t y)
 
 // The match's views are the presets, one for one.
 static_assert(VIEW_REPLAY_ORBIT + 1 == CAMERA_PRESETS);
-CameraView current_view() { return static_cast<CameraView>(camera_view); }
+CameraView current_view() { return camera_view; }
 
 void make_view_current(CameraView view)
 {
@@ -244,10 +244,13 @@ void panel_sprite(int32_t sprite, int32_t x, int32_t y, int32_t flags, int32_t d
 }
 void ring(TeamRecord* team, int32_t busy, int32_t first, int32_t n) { arrange_overlay_ring(team, busy, first, n); }
 
-int32_t pending_group() { return pending_commentary.group; }
-int32_t waiting_group() { return commentary.waiting_priority >= 0 ? commentary.waiting_group : -1; }
+CommentaryGroup pending_group() { return static_cast<CommentaryGroup>(pending_commentary.group); }
+CommentaryGroup waiting_group()
+{
+    return commentary.waiting_priority >= 0 ? static_cast<CommentaryGroup>(commentary.waiting_group) : COMMENT_NONE;
+}
 void drop_waiting() { commentary.waiting_priority = -1; }
-int32_t last_group() { return commentary.last_group; }
+CommentaryGroup last_group() { return static_cast<CommentaryGroup>(commentary.last_group); }
 int32_t speaks() { return commentary.loaded && !commentary.muted; }
 int32_t within_phrase() { return commentary_within_phrase() ? 1 : 0; }
 int32_t remaining_ticks()

@@ -552,8 +552,8 @@ void pop_texture_slot()
 void setup_3d_camera()
 {
     CameraGlobals& g = camera_globals;
-    if (camera_view == 3 && !auto_camera_active) g.x = g.x > 9200 ? 9200 : g.x < -9200 ? -9200 : g.x;
-    if (presentation::replay_playback_active() && camera_view == 9) {
+    if (camera_view == VIEW_MATCH && !auto_camera_active) g.x = g.x > 9200 ? 9200 : g.x < -9200 ? -9200 : g.x;
+    if (presentation::replay_playback_active() && camera_view == VIEW_REPLAY_ORBIT) {
         g.x = g.x > 10000 ? 10000 : g.x < -10000 ? -10000 : g.x;
         g.z = g.z > 6800 ? 6800 : g.z < -6800 ? -6800 : g.z;
     }

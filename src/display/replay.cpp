@@ -620,7 +620,7 @@ void set_replay_match_playback(int32_t on)
     replay_playback = ReplayPlayback{};
     replay_playback.mode = 1;
     apply_current_replay_frame();
-    camera_view = 9;
+    camera_view = VIEW_REPLAY_ORBIT;
     for (CameraPreset& c : camera_presets) place_camera_at_ball(&c);
     update_match_camera();
 }

@@ -50,7 +50,7 @@ struct SavedMatch {
     PlayerSlot* holder;
     PlayerSlot* controlled;
     PlayerSlot* official;
-    int32_t view;
+    CameraView view;
     CameraPreset cameras[CAMERA_PRESETS];
 };
 SavedMatch saved;
@@ -314,7 +314,7 @@ void open_replay_screen()
     s.frames_per_tick = frames_per_tick_figure();
     mouse_state.x = 320;
     mouse_state.y = 240;
-    if (camera_view == 1) camera_view = 9;
+    if (camera_view == VIEW_CLOSE_CHASE) camera_view = VIEW_REPLAY_ORBIT;
     apply_current_replay_frame();
     place_cameras_at_ball();
     update_match_camera();
@@ -336,7 +336,7 @@ void close_replay_screen()
     g.ball_holder = saved.holder;
     g.selected_man = saved.controlled;
     g.umpire_with_ball = saved.official;
-    if (camera_view == 9) camera_view = 1;
+    if (camera_view == VIEW_REPLAY_ORBIT) camera_view = VIEW_CLOSE_CHASE;
     replay_playback.mode = 0;
     replay_buffer.current = replay_buffer.tail;
     s.playback = 0;

@@ -154,8 +154,13 @@ int glw_create_window(int32_t x, int32_t y, int32_t width, int32_t height, uint3
 int glw_register_and_create(const char* title, uint32_t full_screen)
 {
     std::string reason;
-    if (!host_start_video(&reason)) {
-        glw_error_box("Failed to register window class\n%s\n", reason.c_str());
+    bool no_desktop = false;
+    if (!host_start_video(&reason, &no_desktop)) {
+        // No desktop to show a box on: the reason alone, in a person's words.
+        if (no_desktop)
+            std::fprintf(stderr, "%s\n", reason.c_str());
+        else
+            glw_error_box("Failed to register window class\n%s\n", reason.c_str());
         return 0;
     }
     g_window = host_create_window(title, full_screen != 0);

@@ -32,7 +32,7 @@
 //   host_message_box       a modal box; with no display the text goes to stderr and the default answer is taken
 //
 // host/window.h: the main window and its picture (the 640 x 480 picture, scaled to fit at 4:3)
-//   host_start_video       starts video; false with the reason, also when no desktop answered
+//   host_start_video       starts video; false with the reason, and whether it is that no desktop answered
 //   host_create_window     opens the main window (full screen or resizable) and posts its activate; null on failure
 //   host_window            the main window, or null
 //   host_destroy_window    closes the main window

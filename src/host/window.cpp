@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 SDL_Window* g_window = nullptr;
@@ -17,24 +19,58 @@ bool g_screen_saver_on = true;
 
 bool video_up() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
+bool named(const char* variable)
+{
+    const char* v = std::getenv(variable);
+    return v && *v;
+}
+
+// The desktops that could answer, as SDL names its drivers: an X display
+// named, a Wayland socket that is there. SDL left to probe for itself tries
+// every driver it has, and the ones that fail say so on the standard error
+// before the game can say what is wrong.
+std::string desktop_drivers()
+{
+    std::string drivers;
+    if (named("DISPLAY")) drivers = "x11";
+    bool wayland = named("WAYLAND_SOCKET");
+    if (!wayland) {
+        std::string socket = named("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+        if (socket[0] != '/' && named("XDG_RUNTIME_DIR")) socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + socket;
+        struct stat st;
+        wayland = socket[0] == '/' && ::stat(socket.c_str(), &st) == 0;
+    }
+    if (wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
 } // namespace
 
-bool host_start_video(std::string* reason)
+bool host_start_video(std::string* reason, bool* no_desktop)
 {
+    if (no_desktop) *no_desktop = false;
     if (video_up()) return true;
+    const bool asked = named("SDL_VIDEODRIVER");
+    const std::string drivers = asked ? std::string() : desktop_drivers();
+    const auto none = [&] {
+        *reason = "No display was found: the game needs a desktop session (X11 or Wayland). "
+                  "To run it without one, set SDL_VIDEODRIVER=offscreen.";
+        if (no_desktop) *no_desktop = true;
+        return false;
+    };
+    if (!asked && drivers.empty()) return none();
+    if (!asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (!asked) return none();
         *reason = SDL_GetError();
         return false;
     }
     // SDL falls back to drivers that show nothing when no desktop answers; a
     // run nobody asked to be invisible would never be seen to end.
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* driver = SDL_GetCurrentVideoDriver();
-    if ((!asked || !*asked) && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    if (!asked && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        *reason = "No display was found: the game needs a desktop session (X11 or Wayland). "
-                  "To run it without one, set SDL_VIDEODRIVER=offscreen.";
-        return false;
+        return none();
     }
     return true;
 }

@@ -15,9 +15,11 @@ struct HostRect {
 
 
 // Starts SDL's video. False, with the reason, when it cannot start, or when
-// SDL fell back to a driver that shows nothing (offscreen, dummy) without
-// SDL_VIDEODRIVER asking for it: no desktop session answered.
-bool host_start_video(std::string* reason);
+// no desktop session answered: none is named (no X display, no Wayland
+// socket), or SDL fell back to a driver that shows nothing (offscreen, dummy)
+// without SDL_VIDEODRIVER asking for it. no_desktop, when given, tells that
+// last case from the others: its reason is written for a person to read.
+bool host_start_video(std::string* reason, bool* no_desktop = nullptr);
 
 // Opens the window (asking for an OpenGL 3.3 core context) and posts the
 // activate message a new window receives. nullptr when SDL cannot open one.

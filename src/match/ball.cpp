@@ -643,10 +643,10 @@ void reset_ball_at(int16_t x, int16_t y, int32_t spin_x, int32_t spin_z)
             m.ball_coming = 0;
             if (m.action == ACT_RECEIVE_HANDBALL) {
                 m.action = ACT_STAND;
-                m.man_flags &= static_cast<uint16_t>(~0x0800u);
+                m.man_flags &= static_cast<uint16_t>(~MAN_OUT_OF_PLAY);
             }
-            m.man_flags &= static_cast<uint16_t>(~0x0004u);
-            m.man_flags2 &= static_cast<uint16_t>(~(0x0040u | 0x0008u | 0x0800u));
+            m.man_flags &= static_cast<uint16_t>(~MAN_HANDBALLING);
+            m.man_flags2 &= static_cast<uint16_t>(~(MAN2_HELD_TACKLED | MAN2_TACKLED | MAN2_NO_CONTEST));
         }
 }
 } // namespace

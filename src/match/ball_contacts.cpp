@@ -57,16 +57,16 @@ int16_t scaled_256ths(int32_t v) { return static_cast<int16_t>(std::lrint(v * 2.
 void contact_man(PlayerSlot* man, bool may_spoil)
 {
     BallState& b = ball_state;
-    if (man->man_flags2 & 0x0001) {
+    if (man->man_flags2 & MAN2_IN_AIR) {
         attempt_catch(man);
         return;
     }
-    if (may_spoil && (man->man_flags2 & 0x0002)) {
+    if (may_spoil && (man->man_flags2 & MAN2_CHARGE_DOWN)) {
         if (std::abs(whole(b.x) - man->x) <= 256 && std::abs(whole(b.y) - man->y) <= 256 && whole(b.z) <= 608 + 95)
             punch_ball_back(man);
         return;
     }
-    if (!(man->man_flags & 0x0980) && !(man->man_flags2 & 0x0008))
+    if (!(man->man_flags & 0x0980) && !(man->man_flags2 & MAN2_TACKLED))
         man_ai_update(man);
 }
 
@@ -148,7 +148,7 @@ void resolve_ball_contacts()
         if (!(b.flags & BALL_FREE) || g.ball_holder)
             break;
         PlayerSlot* m = list[i];
-        if (!m || m->busy_flag || m->excluded || m->ball_coming || (m->man_flags2 & 0x0800))
+        if (!m || m->busy_flag || m->excluded || m->ball_coming || (m->man_flags2 & MAN2_NO_CONTEST))
             continue;
         if (plain_flight) {
             if (m == receiver)
@@ -552,7 +552,7 @@ int32_t nearest_opponent_distance(const PlayerSlot* man)
     const MatchGlobals& g = match_globals;
     for (int i = 0; i < g.active_men_count; ++i) {
         const PlayerSlot* m = g.landing_men[i];
-        if (m && !m->busy_flag && !m->excluded && !(m->man_flags2 & 0x0800) && m->side != man->side)
+        if (m && !m->busy_flag && !m->excluded && !(m->man_flags2 & MAN2_NO_CONTEST) && m->side != man->side)
             return g.landing_distance[i];
     }
     return 0x7fff; // nobody near: as far as a distance goes

@@ -187,7 +187,7 @@ void collect_pass_candidates()
     int nh = 0, nk = 0;
     if (in_goal_range(holder, range, holder->x, holder->y))
         g.kick_list[nk++] = {nullptr, angle_to(holder, attacked_goal_x(holder), 0), 1};
-    const int32_t r = (holder->man_flags2 & 0x0008) ? 1280 : 2560;
+    const int32_t r = (holder->man_flags2 & MAN2_TACKLED) ? 1280 : 2560;
     for (int i = 0; i < GROUND_MEN; ++i) {
         PlayerSlot* m = &holder->team->slots[i];
         if (m == holder || m->busy_flag || out_of_play(m))
@@ -406,7 +406,7 @@ void carrier_react_to_opponent(PlayerSlot* holder, int32_t d)
     MatchGlobals& g = G();
     if (g.holder_decision_countdown > 0 && !holder->contest_group)
         return;
-    const bool pressed = (holder->man_flags2 & 0x0008) != 0;
+    const bool pressed = (holder->man_flags2 & MAN2_TACKLED) != 0;
     if (!pressed && !holder->contest_group && (!g.close_opponent || d > 2560))
         return;
     PlayerSlot* best = nullptr;
@@ -420,7 +420,7 @@ void carrier_react_to_opponent(PlayerSlot* holder, int32_t d)
             best_code = code;
         }
     }
-    if (pressed && (holder->man_flags2 & 0x0040)) {
+    if (pressed && (holder->man_flags2 & MAN2_HELD_TACKLED)) {
         if (skill(holder, 22) >= 64 && (game_random() & 3) != 0)
             return;
         if (best) {

@@ -245,10 +245,10 @@ void centre_bounce_setup_tick()
 void centre_bounce_ready_tick()
 {
     MatchGlobals& m = M();
-    if ((m.flow_flags & QUARTER_1) && m.siren_pending && presentation::queued_commentary_event() == -1 &&
+    if ((m.flow_flags & QUARTER_1) && m.siren_pending && presentation::queued_commentary_event() == COMMENT_NONE &&
         presentation::pending_commentary_event() != COMMENT_FIRST_QUARTER_ENDING)
         presentation::set_pending_commentary(COMMENT_FIRST_QUARTER_ENDING, -1, -1, -1, -1, 10);
-    else if (presentation::pending_commentary_event() == COMMENT_FIRST_QUARTER_ENDING && presentation::queued_commentary_event() == -1)
+    else if (presentation::pending_commentary_event() == COMMENT_FIRST_QUARTER_ENDING && presentation::queued_commentary_event() == COMMENT_NONE)
         presentation::flush_pending_commentary();
     if (both_chosen()) {
         for (TeamRecord& team : team_records) {
@@ -403,12 +403,12 @@ void coin_toss_tick()
 void after_toss_tick()
 {
     MatchGlobals& m = M();
-    const int32_t last = presentation::last_spoken_event();
+    const CommentaryGroup last = presentation::last_spoken_event();
     if (last == COMMENT_CLUB_COMPARISON_A)
         presentation::set_pending_commentary(COMMENT_AFTER_COMPARISON_A, -1, -1, -1, -1, 501);
     else if (last == COMMENT_CLUB_COMPARISON_B)
         presentation::set_pending_commentary(COMMENT_AFTER_COMPARISON_B, -1, -1, -1, -1, 501);
-    if (presentation::queued_commentary_event() == -1)
+    if (presentation::queued_commentary_event() == COMMENT_NONE)
         presentation::flush_pending_commentary();
     const TeamRecord& toss = team_records[m.toss_winner & 1];
     if (toss.captain && (toss.captain->man_flags & MAN_BUSY))

@@ -132,14 +132,14 @@ enum CameraView : int32_t {
     DO(commentary, flush_pending_commentary, (), ())                                                                   \
     /* Forgets the stored phrase. */                                                                                   \
     DO(commentary, clear_pending_commentary, (), ())                                                                   \
-    /* The stored phrase's event (a CommentaryGroup), -1 when none: a kick's own stays over the ball's flight. */      \
-    ASK(commentary, int32_t, pending_commentary_event, (), (), -1)                                                     \
-    /* The queued event (a CommentaryGroup), -1 when none. */                                                          \
-    ASK(commentary, int32_t, queued_commentary_event, (), (), -1)                                                      \
+    /* The stored phrase's event, COMMENT_NONE when none: a kick's own stays over the ball's flight. */                \
+    ASK(commentary, CommentaryGroup, pending_commentary_event, (), (), COMMENT_NONE)                                   \
+    /* The queued event, COMMENT_NONE when none. */                                                                    \
+    ASK(commentary, CommentaryGroup, queued_commentary_event, (), (), COMMENT_NONE)                                    \
     /* Forgets the queued event. */                                                                                    \
     DO(commentary, drop_queued_commentary, (), ())                                                                     \
-    /* The event last spoken (a CommentaryGroup), -1 before the first. */                                              \
-    ASK(commentary, int32_t, last_spoken_event, (), (), -1)                                                            \
+    /* The event last spoken, COMMENT_NONE before the first. */                                                        \
+    ASK(commentary, CommentaryGroup, last_spoken_event, (), (), COMMENT_NONE)                                          \
     /* Non-zero when commentary is on. */                                                                              \
     ASK(commentary, int32_t, commentary_speaks, (), (), 0)                                                             \
     /* Exchanges two men's spoken-name entries after an interchange. */                                                \

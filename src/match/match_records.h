@@ -51,15 +51,26 @@ constexpr uint16_t CLOCK_FROZEN = 0x8000;
 constexpr uint16_t FLOW_KEPT_BY_NEW_MATCH = FLOW_KEEP_A | FLOW_KEEP_B | FLOW_KEEP_C | LEAVE;
 constexpr uint16_t FLOW_ENDS_FRAME_LOOP = LEAVE | LEAVE_OVER | MATCH_PLAYED;
 
-// man_flags bits.
+// man_flags bits (one name a bit: the rules and the movement share them).
 constexpr uint16_t MAN_IN_CONTEST = 0x0001; // also: driven by a human controller
+constexpr uint16_t MAN_KICKING = 0x0002;
+constexpr uint16_t MAN_HANDBALLING = 0x0004;
 constexpr uint16_t MAN_BUSY = 0x0080;
+constexpr uint16_t MAN_AIRBORNE = 0x0100;       // in a leap, a jump or a dive
 constexpr uint16_t MAN_IN_BOTH_GRIDS = 0x0400;
 constexpr uint16_t MAN_OUT_OF_PLAY = 0x0800;
 constexpr uint16_t MAN_BUSY_B = 0x2000;
+constexpr uint16_t MAN_HANDING_OFF = 0x4000;
+constexpr uint16_t MAN_SPEED_LOCKED = 0x8000;
 // man_flags2 bits.
-constexpr uint16_t MAN2_OPTION_SPOT = 0x0010;
-constexpr uint16_t MAN2_NO_CONTEST = 0x0800;
+constexpr uint16_t MAN2_IN_AIR = 0x0001;
+constexpr uint16_t MAN2_CHARGE_DOWN = 0x0002;
+constexpr uint16_t MAN2_AT_SPOT = 0x0004;
+constexpr uint16_t MAN2_TACKLED = 0x0008;
+constexpr uint16_t MAN2_OPTION_SPOT = 0x0010; // a centre-bounce option man, on his way to his spot or on it
+constexpr uint16_t MAN2_HELD_TACKLED = 0x0040;
+constexpr uint16_t MAN2_NEAR_TARGET = 0x0200;
+constexpr uint16_t MAN2_NO_CONTEST = 0x0800;  // hurt in a tackle: out of the ball contests
 
 // A man's action (`action`): what the proposals ask of him and the action
 // executor carries out each tick. The numbers missing here do nothing. The

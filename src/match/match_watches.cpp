@@ -164,7 +164,7 @@ void out_of_bounds_throw_in() { throw_in(false); }
 void set_kick_time_limit()
 {
     PlayerSlot* kicker = g.controlled_man_a;
-    if (!kicker || !kicker->team || (kicker->man_flags & 0x0002) || g.time_limit_off)
+    if (!kicker || !kicker->team || (kicker->man_flags & MAN_KICKING) || g.time_limit_off)
         return;
     // Only a set kick still waiting is timed. The states run the limit more
     // than once a tick: once it had given its free kick, the next run timed
@@ -231,7 +231,7 @@ int32_t play_on_test()
     if (kicker->contest_group)
         reach += 1280;
     if (!in_goal_range(kicker, reach, g.mark_x, g.mark_y) && kicker->team && kicker->team->human_count == 0 &&
-        !(kicker->man_flags2 & 0x0001)) {
+        !(kicker->man_flags2 & MAN2_IN_AIR)) {
         // Nobody stands within 1280 of the mark: the computer's kicker plays
         // on instead of going back for a kick nobody contests. The distance
         // is his nearest opponent's from the mark (the search from a point

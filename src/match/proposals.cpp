@@ -380,7 +380,7 @@ int32_t propose_chase_man(PlayerSlot* man, PlayerSlot* other)
 void propose_tackle_carrier(PlayerSlot* man)
 {
     const PlayerSlot* holder = match_globals.ball_holder;
-    if (man->turning || !holder || (holder->man_flags2 & 0x0008) || man->ball_distance >= 385 ||
+    if (man->turning || !holder || (holder->man_flags2 & MAN2_TACKLED) || man->ball_distance >= 385 ||
         (holder->man_flags & 0x0108) || holder->z != 0)
         return;
     const int32_t to_holder = vector_angle(holder->x - man->x, holder->y - man->y);

@@ -269,7 +269,7 @@ void award_pause(bool free_kick)
                 follow_direct_opponent(m, 0);
             continue;
         }
-        if (m->man_flags2 & 0x0001)
+        if (m->man_flags2 & MAN2_IN_AIR)
             continue;
         if (free_kick && !g.ball_holder && !g.umpire_with_ball && g.ball_returned) {
             post_man_message(m, ACT_GO_FOR_BALL, nullptr, 0, ball_whole_x(), ball_whole_y(), 10000);

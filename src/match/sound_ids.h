@@ -77,6 +77,7 @@ enum CommentaryGroup : int32_t {
     COMMENT_DROP_WAITING = -3, // forget the waiting event
     COMMENT_SAY_WAITING = -2,  // the waiting event, once the speaker is free
     COMMENT_NAME_ALONE = -1,   // the first man's name, nothing else
+    COMMENT_NONE = -1,         // an answer of the commentary's: no event stored, queued or said yet
     COMMENT_NO_GROUP = 0,      // every change of state offers it; never said
 
     // A kick aimed at a man, by its length and way (said as the ball lands).

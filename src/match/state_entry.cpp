@@ -326,7 +326,7 @@ void set_kick_clock_mark()
     MatchGlobals& m = match_globals;
     m.restart_countdown = 0;
     presentation::clear_pending_commentary();
-    const int32_t q = presentation::queued_commentary_event();
+    const CommentaryGroup q = presentation::queued_commentary_event();
     if (q != COMMENT_SET_KICK_KEPT && q != COMMENT_FREE_KICK_TO_TEAM)
         drop_queued();
     team_of_side(m.awarded_side)->clock_mark = clock_mark_after(930);

@@ -164,7 +164,7 @@ void play_injury(PlayerSlot* man)
 void jump_over(PlayerSlot* man)
 {
     play_man_animation(man, ANIM_JUMP_OVER, 0, 1.0);
-    man->man_flags |= MAN_BUSY | MAN_CONTEST_A;
+    man->man_flags |= MAN_BUSY | MAN_AIRBORNE;
     man->action = ACT_STAND;
     const int32_t r = profile_word(man, 16) / 8 * 65536;
     set_man_step_fixed(man, fixed_sin(man->facing, r), fixed_cos(man->facing, r));
@@ -685,7 +685,7 @@ void act_shepherd_escort(PlayerSlot* man)
     for (int i = 0; i < m.active_men_count && !e; ++i) {
         PlayerSlot* o = m.active_men[i];
         if (!o->busy_flag && !o->leaving && o->action == ACT_ESCORT && o->target_man == t &&
-            !(o->man_flags2 & MAN2_INJURED))
+            !(o->man_flags2 & MAN2_NO_CONTEST))
             e = o;
     }
     if (!e || !t) {
@@ -723,7 +723,7 @@ void act_return_to_line(PlayerSlot* man)
     run(man, 16);
     if ((man->arrived && !m.umpire_with_ball) || m.ball_holder ||
         (ball_held_value() && !(ball_state.flight_flags & 0x8000)))
-        man->man_flags2 &= static_cast<uint16_t>(~MAN2_SET_PLAY_WAIT);
+        man->man_flags2 &= static_cast<uint16_t>(~MAN2_OPTION_SPOT);
 }
 
 void act_quickstep_to_face(PlayerSlot* man)
@@ -843,7 +843,7 @@ namespace {
 bool free_for_ball(const PlayerSlot* o)
 {
     return !o->busy_flag && !o->leaving && o->action == ACT_GO_FOR_BALL && !(o->man_flags & MAN_BUSY) &&
-           !(o->man_flags2 & MAN2_INJURED);
+           !(o->man_flags2 & MAN2_NO_CONTEST);
 }
 
 bool targeted_by_bumper(const PlayerSlot* o, const PlayerSlot* man)
@@ -887,7 +887,7 @@ void pick_cpu_shepherd(PlayerSlot* man)
     for (int i = 0; i < m.active_men_count; ++i) {
         PlayerSlot* x = m.active_men[i];
         if (x->side != man->side || x->busy_flag || x->action != ACT_GO_FOR_BALL || (x->man_flags & MAN_BUSY) ||
-            (x->man_flags2 & MAN2_INJURED))
+            (x->man_flags2 & MAN2_NO_CONTEST))
             continue;
         if (x == man && o) {
             const int32_t dm = distance_to_focus(man, free_flight);

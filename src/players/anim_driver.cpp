@@ -78,7 +78,7 @@ bool choose_stand(PlayerSlot* man, uint32_t& a)
             if (a > ANIM_PLAYER_IDLE_NB_21) a = ANIM_PLAYER_IDLE_NB_1 + (game_random() & 15);
         } else {
             if (in(cur, ANIM_PLAYER_IDLE_SWAY, ANIM_PLAYER_IDLE_WB_3) && primary_mid_cycle(man)) return false;
-            if (man->man_flags2 & 0x0010)
+            if (man->man_flags2 & MAN2_OPTION_SPOT)
                 a = kTwoIdles[game_random() & 1];
             else
                 a = kNineIdles[(game_random() & 0xFFFF) % 9];
@@ -169,7 +169,7 @@ int32_t primary_rate(PlayerSlot* man)
         default: r = PRIMARY_BASE_RATE; break;
         }
     }
-    if (man->man_flags2 & 0x0001) r = man->rate_override;
+    if (man->man_flags2 & MAN2_IN_AIR) r = man->rate_override;
     return r;
 }
 

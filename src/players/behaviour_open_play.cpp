@@ -49,7 +49,7 @@ PlayerSlot* bump_target(const PlayerSlot* man, int32_t* dist)
     int32_t best_score = 0;
     for (int i = 0; i < men_in_use(); ++i) {
         PlayerSlot* o = &man->team->other_team->slots[i];
-        if (o->busy_flag || (o->man_flags & 0x500) || (o->man_flags2 & 0x01))
+        if (o->busy_flag || (o->man_flags & 0x500) || (o->man_flags2 & MAN2_IN_AIR))
             continue;
         // A man in a turn is met where his turn leaves him facing.
         const uint8_t heading = o->turning ? anim_facing_offset(o) : static_cast<uint8_t>(o->facing);
@@ -193,7 +193,7 @@ void handball_to_man(PlayerSlot* man)
     MatchGlobals& g = G();
     if (man != g.ball_holder)
         return;
-    if (busy(man) && !(man->man_flags2 & 0x40)) {
+    if (busy(man) && !(man->man_flags2 & MAN2_HELD_TACKLED)) {
         if (man->primary_animation == ANIM_BOUNCE_BALL)
             g.bounce_follow_code = ACT_HANDBALL;
         return;
@@ -238,7 +238,7 @@ void handball_to_man(PlayerSlot* man)
     man->target_y = clamp16(py);
     man->action_arg = static_cast<uint16_t>(arg);
     man->action = ACT_HANDBALL;
-    man->action_priority = (man->man_flags2 & 0x40) ? 10 : 1000;
+    man->action_priority = (man->man_flags2 & MAN2_HELD_TACKLED) ? 10 : 1000;
 }
 
 namespace {

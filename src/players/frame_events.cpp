@@ -158,8 +158,8 @@ void anim_event_none(PlayerSlot*) {}
 
 void anim_event_landed(PlayerSlot* man)
 {
-    man->man_flags2 &= ~0x0008;
-    man->man_flags &= ~0x0100;
+    man->man_flags2 &= ~MAN2_TACKLED;
+    man->man_flags &= ~MAN_AIRBORNE;
     man->man_flags |= (man->velocity_x || man->velocity_y) ? 0x0200 : 0x0400;
 }
 
@@ -186,14 +186,14 @@ void anim_event_release_ball(PlayerSlot* man)
         return;
     }
     const DisposalRecord& disp = g.disposal;
-    if (man->man_flags & 0x0004) {
+    if (man->man_flags & MAN_HANDBALLING) {
         if (!disp.target_man) {
             man->speed_burst = 0;
             man->speed_burst_b = 50;
             if (g.match_state == PLAY_ON) say(COMMENT_HANDBALL, man, nullptr, 2);
         }
         send_to_receiver(man, disp.target_man, disp.dx, disp.dy, true);
-    } else if (man->man_flags & 0x0002) {
+    } else if (man->man_flags & MAN_KICKING) {
         const bool contest = man->contest_group != nullptr;
         g.kick_time_mark = g.period_clock + 1 - (contest ? 62 : 0);
         int32_t length = attribute(man, 20) * 5120 / 255 + 7680 + (contest ? 1280 : 0);
@@ -238,7 +238,7 @@ void anim_event_release_ball(PlayerSlot* man)
     }
     if ((g.match_state == MARK || g.match_state == ADVANTAGE) && man == g.controlled_man_a) g.set_kick_taken = 1;
     give_ball_to(nullptr);
-    man->man_flags &= ~0x0006;
+    man->man_flags &= ~(MAN_KICKING | MAN_HANDBALLING);
 }
 
 void anim_event_turn_then_follow_on(PlayerSlot* man)
@@ -268,10 +268,10 @@ void anim_event_request_handover(PlayerSlot* man)
 {
     PlayerSlot* partner = man->tackle_partner;
     if (partner && partner == match_globals.ball_holder) {
-        if (!(partner->man_flags2 & 0x0040)) {
+        if (!(partner->man_flags2 & MAN2_HELD_TACKLED)) {
             match_globals.pending_decision = DECISION_BALL_UP;
             match_globals.offender = partner;
-        } else if (!(partner->man_flags & 0x0006)) {
+        } else if (!(partner->man_flags & (MAN_KICKING | MAN_HANDBALLING))) {
             match_globals.pending_decision = DECISION_HOLDING_THE_BALL;
             match_globals.offender = partner;
         }
@@ -317,7 +317,7 @@ void set_velocity16(PlayerSlot* man, const int32_t v[3])
 
 void leave_ground(PlayerSlot* man, int32_t t)
 {
-    man->man_flags |= 0x0100;
+    man->man_flags |= MAN_AIRBORNE;
     man->man_flags2 |= man->takeoff_flags;
     man->contact_ticks[0] = man->contact_ticks[1] = t;
     man->phase_mark = 0;
@@ -390,7 +390,7 @@ void anim_event_take_off(PlayerSlot* man)
             }
             if (man->plan_action == ACT_LEAP_ON_BACK) {
                 PlayerSlot* leapt = man->plan_target_man;
-                const bool steady = leapt && !(leapt->man_flags & 0x0100) &&
+                const bool steady = leapt && !(leapt->man_flags & MAN_AIRBORNE) &&
                                     vector_length(leapt->x - man->x, leapt->y - man->y) <= 256 &&
                                     std::abs(angle_diff(leapt->facing, man->plan_target_facing)) <= 32;
                 if (leapt && (!leapt->contest_group || steady)) {
@@ -525,7 +525,7 @@ void anim_event_pick_up_ball(PlayerSlot* man)
         const int32_t dist = vector_length(whole(ball_state.x) - hands[0], whole(ball_state.y) - hands[2]);
         if (dist < 33) {
             if (g.match_state == PLAY_ON && (game_random() & 1)) say(COMMENT_PICK_UP, man, nullptr, 2);
-            man->man_flags |= 0x0400;
+            man->man_flags |= MAN_IN_BOTH_GRIDS;
             give_ball_to(man);
         }
     }
@@ -548,7 +548,7 @@ void anim_event_ground_kick(PlayerSlot* man)
     man->man_flags &= ~MAN_OUT_OF_PLAY;
     stop_man(man);
     clear_candidate_row(ground_kick_row(man), GROUND_KICK_ENTRIES);
-    const bool in_flight = (ball_state.flight_flags & 0x20) && whole(ball_state.z) > 0;
+    const bool in_flight = (ball_state.flight_flags & FLIGHT_MOVING) && whole(ball_state.z) > 0;
     if (!nobody_holds_ball() || in_flight || !(man->man_flags & MAN_BUSY) || whole(ball_state.z) >= 33) return;
     int32_t foot[3];
     joint_at(foot, man, playing_animation(man), playing_frame(man) + 1, JOINT_LEFT_FOOT);
@@ -586,9 +586,9 @@ void anim_event_ground_kick(PlayerSlot* man)
     ball_state.vx = fixed_sin(static_cast<uint8_t>(heading), speed) << 16;
     ball_state.vy = fixed_cos(static_cast<uint8_t>(heading), speed) << 16;
     ball_state.heading = static_cast<uint16_t>(heading & 255);
-    ball_state.flight_flags = static_cast<uint16_t>((ball_state.flight_flags | 0x0020) & ~0x0002);
+    ball_state.flight_flags = static_cast<uint16_t>((ball_state.flight_flags | FLIGHT_MOVING) & ~FLIGHT_AT_REST);
     flag_players_ball_coming();
-    man->man_flags = static_cast<uint16_t>((man->man_flags & ~0x0006) | MAN_BUSY);
+    man->man_flags = static_cast<uint16_t>((man->man_flags & ~(MAN_KICKING | MAN_HANDBALLING)) | MAN_BUSY);
 }
 
 void anim_event_bump(PlayerSlot* man)
@@ -596,8 +596,8 @@ void anim_event_bump(PlayerSlot* man)
     const int32_t contact = g_event.animation == ANIM_TACKLE_LUNGE ? 12 : 18;
     const int32_t frame = g_event.frame;
     PlayerSlot* target = man->target_man;
-    const bool target_ok = target && (target->man_flags & MAN_IN_CONTEST) && !(target->man_flags & 0x0100) &&
-                           !(target->man_flags & MAN_OUT_OF_PLAY) && !(target->man_flags2 & 0x0001);
+    const bool target_ok = target && (target->man_flags & MAN_IN_CONTEST) && !(target->man_flags & MAN_AIRBORNE) &&
+                           !(target->man_flags & MAN_OUT_OF_PLAY) && !(target->man_flags2 & MAN2_IN_AIR);
     if (frame < contact) {
         if (!target_ok) return;
         const int32_t ticks = static_cast<int32_t>(std::lrint((contact - frame) * (62.0 / 30.0) + 0.5));
@@ -616,7 +616,8 @@ void anim_event_bump(PlayerSlot* man)
         return;
     }
     man->man_flags &= ~MAN_OUT_OF_PLAY;
-    if (!target && !(man->man_flags & MAN_IN_CONTEST) && !man->contest_group) man->man_flags &= ~0x0880;
+    if (!target && !(man->man_flags & MAN_IN_CONTEST) && !man->contest_group)
+        man->man_flags &= ~(MAN_OUT_OF_PLAY | MAN_BUSY);
     if (frame != contact || !target) return;
     int32_t shoulder[3];
     joint_at(shoulder, man, g_event.animation, frame + 1, 9);
@@ -667,7 +668,7 @@ void anim_event_step_facing(PlayerSlot* man)
         break;
     case ANIM_TACKLE_LUNGE: set_facing(man, man->facing - 64); break;
     case ANIM_STANDING_RECEIVE_BUMP_FROM_FRONT:
-        if (man->man_flags2 & 0x0800) set_facing(man, man->facing - 64);
+        if (man->man_flags2 & MAN2_NO_CONTEST) set_facing(man, man->facing - 64);
         break;
     default: break;
     }
@@ -678,7 +679,7 @@ void anim_event_tackle_check(PlayerSlot* man)
     PlayerSlot* p = man->tackle_partner;
     if (!p) return;
     if (p == match_globals.ball_holder && !(p->man_flags & 0x0400)) return;
-    p->man_flags2 &= ~0x0008;
+    p->man_flags2 &= ~MAN2_TACKLED;
     man->tackle_partner = nullptr;
 }
 

@@ -330,7 +330,7 @@ void act_tackle(PlayerSlot* a)
 {
     PlayerSlot* t = a->target_man;
     if (holds_ball(a) || a->primary_animation == ANIM_RUNNING_FORWARDS_BUMP ||
-        a->primary_animation == ANIM_TACKLE_LUNGE || (a->man_flags & 0x0580) || !t || (t->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY | MAN_CONTEST_A | 0x0400)))
+        a->primary_animation == ANIM_TACKLE_LUNGE || (a->man_flags & 0x0580) || !t || (t->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY | MAN_AIRBORNE | 0x0400)))
         return;
     const int32_t d = approx_vector_length(t->x - a->x, t->y - a->y);
     const int32_t ang = vector_angle(t->x - a->x, t->y - a->y);
@@ -431,7 +431,7 @@ void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kin
         if (!(speed_share(a) < 21 && speed_share(t) < 21)) commentate(COMMENT_BUMP, a, t);
         break;
     case TACKLE_INJURE:
-        t->man_flags2 |= MAN2_INJURED;
+        t->man_flags2 |= MAN2_NO_CONTEST;
         deflect_ball_random(t, a);
         break;
     default:

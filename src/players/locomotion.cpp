@@ -118,7 +118,7 @@ bool start_turn(PlayerSlot* man, int32_t d)
 
 void turning_step(PlayerSlot* man)
 {
-    if (man->man_flags & (MAN_CONTEST_A | MAN_OUT_OF_PLAY)) return;
+    if (man->man_flags & (MAN_AIRBORNE | MAN_OUT_OF_PLAY)) return;
     int32_t w = man->wanted_facing;
     if (!is_umpire(man)) w = avoid_obstacles(w);
     int32_t d = angle_diff(w, man->facing);

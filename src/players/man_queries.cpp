@@ -114,7 +114,7 @@ bool is_kicking(const PlayerSlot* man) { return between(man->primary_animation, 
 
 bool is_jumpspoil_contact(const PlayerSlot* man)
 {
-    return (man->man_flags & MAN_CONTEST_A) && is_jumpspoil_part(man->primary_animation);
+    return (man->man_flags & MAN_AIRBORNE) && is_jumpspoil_part(man->primary_animation);
 }
 
 bool is_action_57_71(const PlayerSlot* man)
@@ -536,7 +536,7 @@ bool decide_bump(PlayerSlot* man)
     PlayerSlot* o = backwards ? nearest_player_behind(man) : nearest_player_ahead(man, &search_side);
     if (!o) return false;
     const int32_t dx = o->x - man->x, dy = o->y - man->y;
-    if (approx_vector_length(dx, dy) > NEAR || ((man->man_flags & MAN_CONTEST_A) && is_jumpspoil_part(man->primary_animation))) {
+    if (approx_vector_length(dx, dy) > NEAR || ((man->man_flags & MAN_AIRBORNE) && is_jumpspoil_part(man->primary_animation))) {
         man->separation_side = 0;
         return false;
     }
@@ -583,7 +583,7 @@ bool decide_bump(PlayerSlot* man)
             ease_speed(man, band, a_man);
             ease_speed(o, band, a_o);
             run_into_opponent(man, o);
-            const bool both_contest = (man->man_flags & MAN_CONTEST_A) && (o->man_flags & MAN_CONTEST_A);
+            const bool both_contest = (man->man_flags & MAN_AIRBORNE) && (o->man_flags & MAN_AIRBORNE);
             if (holds_ball(man) && both_contest) {
                 push_man(o, man, to_o, 180);
             } else {

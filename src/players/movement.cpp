@@ -458,7 +458,7 @@ int32_t effort_by_action(PlayerSlot* man)
         if (mode == 2) {
             const int32_t k = find_sorted_index_b(768);
             if (k >= 0) return std::min(timed_effort(man, k), 100);
-            return team && team->set_play_man && (team->set_play_man->man_flags & MAN_CONTEST_A) ? 70 : 25;
+            return team && team->set_play_man && (team->set_play_man->man_flags & MAN_AIRBORNE) ? 70 : 25;
         }
         return 70;
     }
@@ -544,7 +544,7 @@ void update_man_speed(PlayerSlot* man)
                 if (z < 0) {
                     landed = true;
                     man->man_flags2 &= static_cast<uint16_t>(~0x7001);
-                    man->man_flags &= static_cast<uint16_t>(~MAN_CONTEST_A);
+                    man->man_flags &= static_cast<uint16_t>(~MAN_AIRBORNE);
                     man->action = ACT_STAND;
                     man->target_x = man->x;
                     man->target_y = man->y;

@@ -12,22 +12,6 @@
 
 #include <cstdint>
 
-// man_flags bits of the movement and the actions.
-constexpr uint16_t MAN_KICKING = 0x0002;
-constexpr uint16_t MAN_HANDBALLING = 0x0004;
-constexpr uint16_t MAN_CONTEST_A = 0x0100;
-constexpr uint16_t MAN_HANDING_OFF = 0x4000;
-constexpr uint16_t MAN_SPEED_LOCKED = 0x8000;
-// man_flags2 bits.
-constexpr uint16_t MAN2_IN_AIR = 0x0001;
-constexpr uint16_t MAN2_CHARGE_DOWN = 0x0002;
-constexpr uint16_t MAN2_AT_SPOT = 0x0004;
-constexpr uint16_t MAN2_TACKLED = 0x0008;
-constexpr uint16_t MAN2_SET_PLAY_WAIT = 0x0010;
-constexpr uint16_t MAN2_HELD_TACKLED = 0x0040;
-constexpr uint16_t MAN2_NEAR_TARGET = 0x0200;
-constexpr uint16_t MAN2_INJURED = 0x0800;
-
 // 16.16 speed, velocity and step.
 int32_t man_speed_fixed(const PlayerSlot* man);
 void set_man_speed_fixed(PlayerSlot* man, int32_t speed);

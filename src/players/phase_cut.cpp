@@ -145,7 +145,7 @@ void flag_players_ball_coming()
     const int32_t s = 16 * approx_vector_length(ball_state.vx >> 16, ball_state.vy >> 16);
     for (int i = 0; i < m.active_men_count; ++i) {
         PlayerSlot* man = m.active_men[i];
-        if (man->busy_flag || (man->man_flags2 & MAN2_INJURED)) continue;
+        if (man->busy_flag || (man->man_flags2 & MAN2_NO_CONTEST)) continue;
         if (man->ball_distance > s) return;
         man->ball_coming = 1;
     }

@@ -20,10 +20,7 @@ namespace fs = std::filesystem;
 namespace exit_codes_test {
 namespace {
 
-std::string program_path()
-{
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "kob99").string();
-}
+std::string program_path() { return (test_build_dir() / "kob99").string(); }
 
 constexpr const char* HEADLESS = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy";
 
@@ -156,18 +153,25 @@ TEST(ExitCodes, AUserDirectoryThatCannotBeLockedIsRefusedByNameWithOne)
 }
 
 
+// Without a desktop the person's words come first and alone: no message of
+// the libraries that looked for one, no box that cannot show. Video that
+// cannot start for another reason shows the box with SDL's reason.
 TEST(ExitCodes, NoDisplayEndsWithOneAndSaysWhy)
 {
+    const std::string no_display = "No display was found: the game needs a desktop session (X11 or Wayland). "
+                                   "To run it without one, set SDL_VIDEODRIVER=offscreen.\n";
+    const char* const nothing_named = "env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u XDG_RUNTIME_DIR "
+                                      "-u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy";
     const struct {
         const char* what;
-        const char* env;
-        const char* said;
+        std::string env;
+        std::string said; // all of it, or with alone false how it starts
+        bool alone;
     } cases[] = {
-        {"no display at all", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy",
-         "No display was found"},
-        {"a display nobody answers", "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:97 SDL_AUDIODRIVER=dummy",
-         "No display was found"},
-        {"video that cannot start", "SDL_VIDEODRIVER=no_such_driver SDL_AUDIODRIVER=dummy", "no_such_driver"},
+        {"no display at all", nothing_named, no_display, true},
+        {"a display nobody answers", std::string(nothing_named) + " DISPLAY=:97", no_display, true},
+        {"video that cannot start", "SDL_VIDEODRIVER=no_such_driver SDL_AUDIODRIVER=dummy",
+         "[Error] Failed to register window class\nno_such_driver", false},
     };
     // The intro movie opens its window first: it must find no display the
     // same way, not start a driver that shows nothing.
@@ -177,8 +181,10 @@ TEST(ExitCodes, NoDisplayEndsWithOneAndSaysWhy)
             // It ends before its first frame; a run that goes on is the fault.
             CommandOutput run = run_program(test_dir("no-display"), "300 key Escape\n", args, c.env, "events.txt", 60);
             EXPECT_EQ(run.code, 1) << run.output;
-            EXPECT_NE(run.output.find("Failed to register window class\n"), std::string::npos) << run.output;
-            EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+            if (c.alone)
+                EXPECT_EQ(run.output, c.said);
+            else
+                EXPECT_EQ(run.output.rfind(c.said, 0), 0u) << run.output;
         }
     }
 }

@@ -37,6 +37,7 @@
 #include "gl3d/menu_objects.h"
 #include "gl3d/sprite_queue.h"
 #include "gl3d/texture_cache.h"
+#include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,7 @@ uint32_t quick_clock()
 
 TEST(StartUp, TheWholeRoadInOrderEndsWithZero)
 {
+    NEEDS_A_DISPLAY();
     host_clear_messages();
     setmovieclock(quick_clock);
     setmoviedonehook(press_escape_soon); // for the front end
@@ -307,6 +309,7 @@ TEST(StartUp, TheWholeRoadInOrderEndsWithZero)
 
 TEST(StartUp, EscSkipsTheMovie)
 {
+    NEEDS_A_DISPLAY();
     press_escape_for_movie(); // the movie's
     setmoviedonehook(press_escape_soon); // the front end's
     Ending e = run_program({}, "skip-movie");
@@ -318,6 +321,7 @@ TEST(StartUp, EscSkipsTheMovie)
 
 TEST(StartUp, WithMoviesOffNoMovieIsPlayed)
 {
+    NEEDS_A_DISPLAY();
     press_escape_soon();
     moviestats = {};
     Ending e = run_program({"/nm"}, "no-movie");
@@ -328,6 +332,7 @@ TEST(StartUp, WithMoviesOffNoMovieIsPlayed)
 
 TEST(StartUp, AQuitMessageEndsWithOneAndNoShutDown)
 {
+    NEEDS_A_DISPLAY();
     host_clear_messages();
     host_post_message(HostMessage{HOST_WM_QUIT, 0, 0});
     free_player_model();

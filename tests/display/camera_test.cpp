@@ -204,10 +204,14 @@ TEST_F(Camera, PublishingRaisesTheHeightAndSetsTheProjection)
 TEST_F(Camera, FrameCameraClampsByView)
 {
     struct {
-        int32_t view, x;
+        CameraView view;
+        int32_t x;
         bool automatic;
         int32_t expected;
-    } cases[] = {{3, 9300, false, 9200}, {3, -9300, false, -9200}, {4, 9300, false, 9300}, {3, 9300, true, 9300}};
+    } cases[] = {{VIEW_MATCH, 9300, false, 9200},
+                 {VIEW_MATCH, -9300, false, -9200},
+                 {VIEW_DIAGONAL, 9300, false, 9300},
+                 {VIEW_MATCH, 9300, true, 9300}};
     for (auto k : cases) {
         camera_view = k.view;
         auto_camera_active = k.automatic;
@@ -231,26 +235,26 @@ TEST_F(Camera, FrameCameraClampsByView)
 TEST_F(Camera, ViewKeysTakeOneKeyAFrame)
 {
     init_camera_system();
-    camera_view = 0;
+    camera_view = VIEW_WIDE_CHASE;
     key_state[62] = 128; // F4 in view 0: taken, nothing changes
     key_state[66] = 128; // F8 waits
     camera_select_by_keys();
-    EXPECT_EQ(camera_view, 0);
+    EXPECT_EQ(camera_view, VIEW_WIDE_CHASE);
     EXPECT_EQ(key_state[62], 0);
     EXPECT_EQ(key_state[66], 128);
     camera_select_by_keys();
-    EXPECT_EQ(camera_view, 2);
+    EXPECT_EQ(camera_view, VIEW_SIDELINE);
     key_state[61] = 128;
     camera_select_by_keys();
-    EXPECT_EQ(camera_view, 1) << "F3 in a live match";
+    EXPECT_EQ(camera_view, VIEW_CLOSE_CHASE) << "F3 in a live match";
 }
 
 TEST_F(Camera, PlacingThePresetsPutsEachWhereItWatchesFrom)
 {
     init_camera_system();
     auto_camera_active = 1;
-    camera_presets[3].velocity[0] = 40;
-    camera_presets[3].flags |= 0x8004u;
+    camera_presets[VIEW_MATCH].velocity[0] = 40;
+    camera_presets[VIEW_MATCH].flags |= 0x8004u;
     const int32_t x = 1200, y = 300, z = -600;
     setup_all_camera_presets(x, y, z);
     const CameraPreset* p = camera_presets;
@@ -294,14 +298,14 @@ TEST_F(Camera, PresetTwoZoomsByTheBallsSide)
 {
     init_camera_system();
     compute_camera_view(0, 0, -6400);
-    EXPECT_DOUBLE_EQ(camera_presets[2].fov_target, 50.0);
+    EXPECT_DOUBLE_EQ(camera_presets[VIEW_SIDELINE].fov_target, 50.0);
     compute_camera_view(0, 0, 6400);
-    EXPECT_DOUBLE_EQ(camera_presets[2].fov_target, 20.0);
+    EXPECT_DOUBLE_EQ(camera_presets[VIEW_SIDELINE].fov_target, 20.0);
 }
 
 TEST_F(Camera, FreeCameraKeysStayInRange)
 {
-    camera_view = 8;
+    camera_view = VIEW_FREE;
     key_state[29] = 128;
     key_state[KEY_LEFT] = 128;
     free_camera_control(0, 0, 0, 1);
@@ -311,7 +315,7 @@ TEST_F(Camera, FreeCameraKeysStayInRange)
     key_state[29] = 0;
     key_state[209] = 128;
     for (int i = 0; i < 200; ++i) free_camera_control(0, 0, 0, 0);
-    EXPECT_EQ(camera_presets[8].fov_target, 90);
+    EXPECT_EQ(camera_presets[VIEW_FREE].fov_target, 90);
 }
 
 TEST_F(Camera, AutomaticCameraQueuesOneRequest)
@@ -319,9 +323,9 @@ TEST_F(Camera, AutomaticCameraQueuesOneRequest)
     init_camera_system();
     match_globals.restart_countdown = 0;
     AutoCameraRequest a{}, b{}, d{};
-    a.duration = 10, a.camera = &camera_presets[7];
-    b.duration = 20, b.camera = &camera_presets[7];
-    d.duration = 30, d.camera = &camera_presets[7];
+    a.duration = 10, a.camera = &camera_presets[VIEW_SITUATION];
+    b.duration = 20, b.camera = &camera_presets[VIEW_SITUATION];
+    d.duration = 30, d.camera = &camera_presets[VIEW_SITUATION];
     track_camera_target(&a);
     EXPECT_EQ(auto_camera_active, 1);
     EXPECT_EQ(match_globals.restart_countdown, 10);
@@ -346,7 +350,7 @@ TEST_F(Camera, RefusedCloseUpStillSetsTheZoom)
     match_globals.restart_countdown = 5;
     choose_automatic_camera(&man, 240);
     EXPECT_EQ(auto_camera_active, 0);
-    EXPECT_EQ(camera_presets[7].fov_target, 10);
+    EXPECT_EQ(camera_presets[VIEW_SITUATION].fov_target, 10);
 }
 
 // Close-ups: where the camera starts by state and by who is watched.
@@ -380,10 +384,10 @@ TEST_F(Camera, CloseUpsStartOppositeTheManAndBehindTheGoalForGoalUmpires)
         man.x = c.x, man.y = c.y;
         match_globals.match_state = c.state;
         match_globals.restart_countdown = 0;
-        const double fov_before = camera_presets[7].fov_current;
+        const double fov_before = camera_presets[VIEW_SITUATION].fov_current;
         use_3d_hardware = c.hardware;
         choose_automatic_camera(&man, 240);
-        const CameraPreset& seven = camera_presets[7];
+        const CameraPreset& seven = camera_presets[VIEW_SITUATION];
         ASSERT_EQ(auto_camera_active, 1);
         EXPECT_EQ(auto_camera_request.camera, &seven);
         EXPECT_EQ(match_globals.restart_countdown, 240);
@@ -411,7 +415,7 @@ TEST_F(Camera, CloseUpsAreRefusedForAnotherThanTheSelectedManOrAFighter)
     match_globals.selected_man = &selected;
     choose_automatic_camera(&man, 240);
     EXPECT_EQ(auto_camera_active, 0);
-    EXPECT_NE(camera_presets[7].fov_target, 10) << "refused before the zoom is set";
+    EXPECT_NE(camera_presets[VIEW_SITUATION].fov_target, 10) << "refused before the zoom is set";
     match_globals.selected_man = nullptr;
     man.man_flags = 0x40;
     for (uint8_t state : {3, 44}) {
@@ -447,8 +451,8 @@ TEST_F(Camera, SituationCamerasStartByStateAndHoldUntilReplaced)
         init_camera_system();
         match_globals.match_state = c.state;
         match_globals.restart_countdown = 0;
-        set_camera_for_situation(1000, 256, 2000, 80, 7);
-        const CameraPreset& seven = camera_presets[7];
+        set_camera_for_situation(1000, 256, 2000, 80, VIEW_SITUATION);
+        const CameraPreset& seven = camera_presets[VIEW_SITUATION];
         ASSERT_EQ(auto_camera_active, 1);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(auto_camera_request.start_position[i], c.start[i]) << i;
         EXPECT_EQ(auto_camera_request.duration, 2147483647);
@@ -460,12 +464,12 @@ TEST_F(Camera, SituationCamerasStartByStateAndHoldUntilReplaced)
         // Held while its countdown runs: another situation starts nothing.
         update_automatic_camera();
         EXPECT_EQ(auto_camera_active, 1);
-        set_camera_for_situation(0, 0, 0, 25, 7);
+        set_camera_for_situation(0, 0, 0, 25, VIEW_SITUATION);
         EXPECT_EQ(pending_auto_camera(), nullptr);
         EXPECT_DOUBLE_EQ(seven.fov_target, 80);
         // Once the rules clear the countdown the next one waits, then takes over.
         match_globals.restart_countdown = 0;
-        set_camera_for_situation(0, 0, 0, 25, 7);
+        set_camera_for_situation(0, 0, 0, 25, VIEW_SITUATION);
         ASSERT_NE(pending_auto_camera(), nullptr);
         update_automatic_camera();
         EXPECT_EQ(pending_auto_camera(), nullptr);
@@ -478,7 +482,7 @@ TEST_F(Camera, SituationCamerasStartByStateAndHoldUntilReplaced)
     match_globals.match_state = KICK_OUT_SETUP;
     match_globals.kick_out_spot_x = -100;
     match_globals.restart_countdown = 0;
-    set_camera_for_situation(0, 0, 0, 25, 7);
+    set_camera_for_situation(0, 0, 0, 25, VIEW_SITUATION);
     EXPECT_EQ(auto_camera_request.start_position[0], -9994);
     use_3d_hardware = hardware;
 }
@@ -490,16 +494,16 @@ TEST_F(Camera, SteeringActsOnlyWhileTheCountdownRunsAndNullSourcesLeaveTheirAxis
     AutoCameraRequest r{};
     r.flags = 3; // neither placed nor aimed
     r.duration = 50;
-    r.camera = &camera_presets[7];
+    r.camera = &camera_presets[VIEW_SITUATION];
     r.look_scale[0] = 1.0, r.look_source[0] = &look_x;
     r.position_scale[2] = 0.5, r.position_source[2] = &pos_z;
-    camera_presets[7].look_at[1] = 77, camera_presets[7].look_at[2] = 88;
-    camera_presets[7].anchor[0] = 11, camera_presets[7].anchor[1] = 22;
-    const double placed = camera_presets[7].position[0];
+    camera_presets[VIEW_SITUATION].look_at[1] = 77, camera_presets[VIEW_SITUATION].look_at[2] = 88;
+    camera_presets[VIEW_SITUATION].anchor[0] = 11, camera_presets[VIEW_SITUATION].anchor[1] = 22;
+    const double placed = camera_presets[VIEW_SITUATION].position[0];
     track_camera_target(&r);
-    EXPECT_DOUBLE_EQ(camera_presets[7].position[0], placed);
+    EXPECT_DOUBLE_EQ(camera_presets[VIEW_SITUATION].position[0], placed);
     update_automatic_camera();
-    const CameraPreset& seven = camera_presets[7];
+    const CameraPreset& seven = camera_presets[VIEW_SITUATION];
     EXPECT_DOUBLE_EQ(seven.look_at[0], 400);
     EXPECT_DOUBLE_EQ(seven.look_at[1], 77);
     EXPECT_DOUBLE_EQ(seven.look_at[2], 88);
@@ -538,13 +542,13 @@ TEST_F(Camera, ThrowInsWatchFromInsideTheSpotAtFifty)
     match_globals.mark_x = 8000, match_globals.mark_y = -4000;
     for (uint8_t state : {37, 38, 39, 54}) {
         match_globals.match_state = state;
-        camera_presets[7].fov_target = 33;
+        camera_presets[VIEW_SITUATION].fov_target = 33;
         compute_camera_view(100, 0, 100);
         // (8000 - 1000, -4000 + 500) in camera units, then 2000 toward the near side.
-        EXPECT_DOUBLE_EQ(camera_presets[3].anchor[0], 2734) << int(state);
-        EXPECT_DOUBLE_EQ(camera_presets[3].anchor[2], -1367 - 2000) << int(state);
-        EXPECT_DOUBLE_EQ(camera_presets[3].fov_target, 50) << int(state);
-        EXPECT_DOUBLE_EQ(camera_presets[7].fov_target, 33) << "the wing camera's zoom is left alone";
+        EXPECT_DOUBLE_EQ(camera_presets[VIEW_MATCH].anchor[0], 2734) << int(state);
+        EXPECT_DOUBLE_EQ(camera_presets[VIEW_MATCH].anchor[2], -1367 - 2000) << int(state);
+        EXPECT_DOUBLE_EQ(camera_presets[VIEW_MATCH].fov_target, 50) << int(state);
+        EXPECT_DOUBLE_EQ(camera_presets[VIEW_SITUATION].fov_target, 33) << "the wing camera's zoom is left alone";
     }
 }
 
@@ -561,7 +565,7 @@ TEST_F(Camera, FreeCameraSitsExactlyOnItsAxis)
     for (const auto& s : sides) {
         free_camera_side = s.side;
         free_camera_control(40, 100, 500, 1);
-        const CameraPreset& c = camera_presets[8];
+        const CameraPreset& c = camera_presets[VIEW_FREE];
         EXPECT_EQ(c.ix, 40 + s.dx) << s.side;
         EXPECT_EQ(c.iy, 100 + 200) << s.side;
         EXPECT_EQ(c.iz, 500 + s.dz) << s.side;
@@ -595,7 +599,7 @@ protected:
         saved_hardware = use_3d_hardware;
         use_3d_hardware = 1;
         init_camera_system();
-        camera_view = 9;
+        camera_view = VIEW_REPLAY_ORBIT;
     }
     void TearDown() override
     {
@@ -614,9 +618,9 @@ protected:
         for (int i = 1; i <= 4; ++i) {
             mouse_state.x += dx / 4, mouse_state.y += dy / 4;
             update_match_camera();
-            EXPECT_GE(camera_presets[9].position[1], 300.0) << "never below 300";
-            EXPECT_GE(camera_presets[9].fov_target, 10.0);
-            EXPECT_LE(camera_presets[9].fov_target, 86.0);
+            EXPECT_GE(camera_presets[VIEW_REPLAY_ORBIT].position[1], 300.0) << "never below 300";
+            EXPECT_GE(camera_presets[VIEW_REPLAY_ORBIT].fov_target, 10.0);
+            EXPECT_LE(camera_presets[VIEW_REPLAY_ORBIT].fov_target, 86.0);
         }
         mouse_state.buttons = 0;
         update_match_camera();
@@ -640,7 +644,7 @@ TEST_F(ReplayCamera, TheOrbitTurnsAboutTheBallAndKeepsItsHeightAndZoomInRange)
     EXPECT_EQ(replay_orbit.height, 0);
     int32_t t[3];
     rotate_point_yaw(start[0], start[1], start[2], &t[0], &t[1], &t[2], 4096);
-    const CameraPreset& c = camera_presets[9];
+    const CameraPreset& c = camera_presets[VIEW_REPLAY_ORBIT];
     EXPECT_NEAR(c.destination[0], c.anchor[0] - t[0], 1);
     EXPECT_NEAR(c.destination[2], c.anchor[2] - t[2], 1);
     EXPECT_NEAR(std::hypot(c.destination[0], c.destination[2]), radius, 2) << "the same distance round the ball";
@@ -664,12 +668,12 @@ TEST_F(ReplayCamera, TheReplayScreenWatchesFromTheOrbitCameraPlacedEachTick)
 {
     match_hooks.replay.replay_playback_active = headless_presentation.replay.replay_playback_active;
     replay_screen.in_replay = 1;
-    camera_view = 3;
+    camera_view = VIEW_MATCH;
     mouse_state.buttons = MOUSE_LEFT;
     mouse_state.x = 400;
     update_match_camera();
-    EXPECT_EQ(camera_view, 9);
-    EXPECT_EQ(current_camera, &camera_presets[9]);
+    EXPECT_EQ(camera_view, VIEW_REPLAY_ORBIT);
+    EXPECT_EQ(current_camera, &camera_presets[VIEW_REPLAY_ORBIT]);
     EXPECT_EQ(replay_orbit.turn, 0) << "placed afresh, so no drag turns it";
     replay_screen.in_replay = 0;
 }

@@ -359,7 +359,7 @@ TEST_F(Hud, TheCountdownRunsOutOnTheKicker)
         close_hud_panels();
         kicker = PlayerSlot{};
         kicker.side = 2;
-        kicker.set_action = 42;
+        kicker.set_action = ACT_KICK_FROM_MARK;
         injured = PlayerSlot{};
         g.controlled_man_a = &kicker;
         g.selected_man = &injured;
@@ -374,14 +374,14 @@ TEST_F(Hud, TheCountdownRunsOutOnTheKicker)
         run_bar_pass();
         ASSERT_EQ(bar_placement_count, 2);
         EXPECT_FLOAT_EQ(bar_placements[0].fill, 50.0f);
-        EXPECT_EQ(kicker.action, 0) << "not yet";
+        EXPECT_EQ(kicker.action, ACT_STAND) << "not yet";
         g.period_clock = 5000 + way * 81;
         run_bar_pass();
         EXPECT_FLOAT_EQ(bar_placements[1].fill, 100.0f);
-        EXPECT_EQ(kicker.action, 42) << "the kick goes";
+        EXPECT_EQ(kicker.action, ACT_KICK_FROM_MARK) << "the kick goes";
         EXPECT_EQ(kicker.target_x, 3000);
         EXPECT_EQ(kicker.target_y, -700);
-        EXPECT_EQ(injured.action, 0);
+        EXPECT_EQ(injured.action, ACT_STAND);
         EXPECT_EQ(injured.target_x, 0);
     }
     close_hud_panels();

@@ -213,9 +213,9 @@ TEST_F(ReplayPanel, LeavingRestoresTheLiveMatch)
     match_globals.ball_holder = holder;
     team_records[1].slots[2].x = 1234;
     ball_state.x = 77 << 16;
-    camera_view = 1;
+    camera_view = VIEW_CLOSE_CHASE;
     open_replay_screen();
-    EXPECT_EQ(camera_view, 9);
+    EXPECT_EQ(camera_view, VIEW_REPLAY_ORBIT);
     EXPECT_EQ(match_globals.match_state, PLAY_ON) << "the oldest frame is applied";
     EXPECT_EQ(match_globals.ball_holder, nullptr);
     key_state[KEY_ESCAPE] = 128;
@@ -226,7 +226,7 @@ TEST_F(ReplayPanel, LeavingRestoresTheLiveMatch)
     EXPECT_EQ(match_globals.ball_holder, holder);
     EXPECT_EQ(team_records[1].slots[2].x, 1234);
     EXPECT_EQ(ball_state.x, 77 << 16);
-    EXPECT_EQ(camera_view, 1);
+    EXPECT_EQ(camera_view, VIEW_CLOSE_CHASE);
     EXPECT_EQ(replay_buffer.current, replay_buffer.tail);
 }
 
@@ -255,9 +255,9 @@ TEST_F(ReplayPanel, TheCameraWatchesTheBallFromItsDistance)
         record_replay_frame(static_cast<uint32_t>(t));
     }
     init_camera_system();
-    camera_view = 1;
+    camera_view = VIEW_CLOSE_CHASE;
     open_replay_screen();
-    const CameraPreset& c = camera_presets[9];
+    const CameraPreset& c = camera_presets[VIEW_REPLAY_ORBIT];
     const auto from_ball = [&] {
         const double bx = (ball_state.x >> 16) * 0.390625, bz = (ball_state.y >> 16) * 0.390625;
         return std::hypot(c.position[0] - bx, c.position[2] - bz);

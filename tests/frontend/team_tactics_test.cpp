@@ -1,5 +1,6 @@
 #include "frontend/team_tactics.h"
 
+#include "league/league_data.h"
 #include "league/team_lineups.h"
 #include "match/match_records.h"
 #include "match/session_defaults.h"
@@ -28,21 +29,36 @@ struct Tactics : ::testing::Test {
     }
 };
 
+// Each side's block is written from its own line-up into its own words: the
+// home block's first zone line at word 377 and its first player six words
+// on, the away block's at 497, and nothing before them.
 TEST_F(Tactics, TheBlockSitsFromTheEighthWordOfEachSidesSettings)
 {
+    game_settings.away_team = (game_settings.home_team + 1) % LEAGUE_TEAMS;
+    TeamLineup& home = team_lineups[game_settings.home_team];
+    TeamLineup& away = team_lineups[game_settings.away_team];
+    home.zone_y[0] = -40, home.entries[0].player = 5;
+    away.zone_y[0] = 40, away.entries[0].player = 7;
+    user_settings.team[0].auto_offload = 1;
     store_team_tactics(0);
     store_team_tactics(1);
     uint32_t words[624];
     std::memcpy(words, &user_settings, sizeof words);
-    // Word 377 (home) and 497 (away) start with the first zone line.
-    const TacticsBlock home = read_tactics_block(0), away = read_tactics_block(1);
-    float first = 0;
-    std::memcpy(&first, &words[377], 4);
-    EXPECT_EQ(first, home.zone_lines[0]);
-    std::memcpy(&first, &words[497], 4);
-    EXPECT_EQ(first, away.zone_lines[0]);
-    EXPECT_EQ(words[377 + 6], uint32_t(home.on_field[0].player));
-    EXPECT_EQ(user_settings.team[0].auto_offload, 0u) << "the words before the block are untouched";
+    const struct {
+        int side;
+        size_t first_word;
+        float zone_line; // -((zone_y - 6) x 100 / 129)
+        uint32_t player;
+    } sides[] = {{0, 377, 46 * 100.0f / 129, 5}, {1, 497, -34 * 100.0f / 129, 7}};
+    for (const auto& s : sides) {
+        SCOPED_TRACE(s.side);
+        float zone_line = 0;
+        std::memcpy(&zone_line, &words[s.first_word], 4);
+        EXPECT_NEAR(zone_line, s.zone_line, 1e-3);
+        EXPECT_EQ(words[s.first_word + 6], s.player);
+        EXPECT_EQ(read_tactics_block(s.side).on_field[0].player, int32_t(s.player));
+    }
+    EXPECT_EQ(user_settings.team[0].auto_offload, 1u) << "the words before the block are untouched";
 }
 
 TEST_F(Tactics, PlacesAndZoneLinesBecomePercentagesOfTheDrawing)

@@ -189,7 +189,10 @@ TEST_F(ScreenPicture, EveryStrokeOfTheKitsFontsKeepsItsPixel)
     for (const char* name : fonts) {
         const int32_t font = create_hw_font(name);
         ASSERT_GE(font, 0) << name;
+        ASSERT_NE(hw_font_metrics(font), nullptr) << name;
         const HwFontMetrics& m = *hw_font_metrics(font);
+        // A font that was not read has no glyphs to look up.
+        ASSERT_TRUE(m.first <= 'i' && '|' < m.first + m.glyphs.size()) << name << ": no glyphs of i and |";
         const HwGlyph& i = m.glyphs['i' - m.first];
         const HwGlyph& bar = m.glyphs['|' - m.first];
         const int scale = i.height / 7; // the typeface has seven rows

@@ -382,13 +382,13 @@ TEST_F(BallTest, LandingPointByFlightTimeMeetsTheCatchingHeight)
 TEST_F(BallTest, PlaceBallFreesTheMenAndRestsTheBall)
 {
     PlayerSlot& m = man(1, 4);
-    m.action = 23;
+    m.action = ACT_RECEIVE_HANDBALL;
     m.man_flags = 0x0804 | 0x0001;
     m.man_flags2 = 0x0848 | 0x0100;
     m.ball_coming = 1;
     match_globals.umpire_with_ball = &official_slots[0];
     place_ball(-400, 300);
-    EXPECT_EQ(m.action, 0);
+    EXPECT_EQ(m.action, ACT_STAND);
     EXPECT_EQ(m.man_flags, 0x0001);
     EXPECT_EQ(m.man_flags2, 0x0100);
     EXPECT_EQ(m.ball_coming, 0u);
@@ -726,20 +726,20 @@ TEST_F(BallTalk, KickOffTargetIsNotedAtTheTopOfItsFlight)
 }
 
 // At the top of a kick's flight the ball's talk gives way to the stored
-// phrase: over the kick's own (event 10) it says nothing and marks no miss,
-// and over a long kick's (12) it does not say the stored one.
+// phrase: over the kick's own (COMMENT_KICK) it says nothing and marks no miss,
+// and over a loose kick's it does not say the stored one.
 TEST_F(BallTalk, TheTopOfAFlightGivesWayToTheStoredPhrase)
 {
-    static int32_t stored;
+    static CommentaryGroup stored;
     static int flushes;
     match_hooks.commentary.pending_commentary_event = [] { return stored; };
     match_hooks.commentary.flush_pending_commentary = [] { ++flushes; };
     kicked_from_10000();
     struct Case {
-        int32_t stored;
+        CommentaryGroup stored;
         int32_t missed;
         int flushes;
-    } cases[] = {{-1, 1, 1}, {10, 0, 1}, {12, 1, 0}};
+    } cases[] = {{COMMENT_NONE, 1, 1}, {COMMENT_KICK, 0, 1}, {COMMENT_LOOSE_KICK, 1, 0}};
     for (const Case& c : cases) {
         stored = c.stored;
         flushes = 0;

@@ -44,7 +44,7 @@ TEST(PlaceManAtSpot, StandsHimStillFacingTheBall)
     man.man_flags2 = MAN2_OPTION_SPOT;
     man.move_dx = man.path_dy = 77;
     man.arrived = 0;
-    man.action = 6;
+    man.action = ACT_RUN_TO_SPOT;
     man.z = 300;
     man.turning = 1;
     man.lead_reaction_delay = 40;
@@ -62,7 +62,7 @@ TEST(PlaceManAtSpot, StandsHimStillFacingTheBall)
     EXPECT_EQ(man.move_dx, 0);
     EXPECT_EQ(man.path_dy, 0);
     EXPECT_EQ(man.arrived, 1u);
-    EXPECT_EQ(man.action, 0);
+    EXPECT_EQ(man.action, ACT_STAND);
     EXPECT_EQ(man.turning, 0u);
     EXPECT_EQ(man.lead_reaction_delay, 0);
     EXPECT_EQ(man.tackle_state, 0u);

@@ -431,9 +431,9 @@ TEST(ManIsBusy, AnyBusyMarkMakesHimBusy)
         {"flag 0x80", [](PlayerSlot& m) { m.man_flags = MAN_BUSY; }, 1},
         {"flag 0x2000", [](PlayerSlot& m) { m.man_flags = MAN_BUSY_B; }, 1},
         {"out of play only", [](PlayerSlot& m) { m.man_flags = MAN_OUT_OF_PLAY; }, 0},
-        {"action 9", [](PlayerSlot& m) { m.action = 9; }, 1},
-        {"action 23", [](PlayerSlot& m) { m.action = 23; }, 1},
-        {"action 10", [](PlayerSlot& m) { m.action = 10; }, 0},
+        {"action 9", [](PlayerSlot& m) { m.action = ACT_WATCH_BALL; }, 1},
+        {"action 23", [](PlayerSlot& m) { m.action = ACT_RECEIVE_HANDBALL; }, 1},
+        {"action 10", [](PlayerSlot& m) { m.action = ACT_RUN_TO_POINT; }, 0},
         {"on the bench", [](PlayerSlot& m) { m.busy_flag = 1; }, 1},
         {"set-play hold", [](PlayerSlot& m) { m.hold_countdown = 3; }, 1},
     };
@@ -452,7 +452,7 @@ TEST(TakeProposal, MakesItTheActionAndEndsADetour)
     man.proposals[1] = {55, &target, 77, -1200, 3400, 1400};
     man.detour_active = 1;
     EXPECT_EQ(take_proposal(&man, 1), &man);
-    EXPECT_EQ(man.action, 55);
+    EXPECT_EQ(man.action, ACT_LEAD);
     EXPECT_EQ(man.target_man, &target);
     EXPECT_EQ(man.action_arg, 77);
     EXPECT_EQ(man.target_x, -1200);

@@ -350,7 +350,7 @@ void collision_avoidance_walking_every_man()
     for (int i = 0; i < checked; ++i) {
         PlayerSlot* man = m.active_men[i];
         man->avoiding = 0;
-        if (man->action == 4 || man->action == 5 || man->action == 86 || (man->man_flags & MAN_BUSY) ||
+        if (man->action == ACT_GO_FOR_BALL || man->action == ACT_GO_TO_LANDING || man->action == ACT_RACK_OFF || (man->man_flags & MAN_BUSY) ||
             man == human || (man->move_dx == 0 && man->move_dy == 0) || within_radius(man))
             continue;
         bool clash = false;

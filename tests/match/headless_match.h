@@ -46,7 +46,7 @@ protected:
             // An umpire fetching the ball goes to it and picks it up himself:
             // put on top of it, his hands would not reach it, and his pick-up
             // is no signal.
-            if (u.action == 1)
+            if (u.action == UMP_FETCH)
                 continue;
             settle(&u);
             end_signal(u, busy_ticks[i]);

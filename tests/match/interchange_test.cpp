@@ -209,7 +209,7 @@ TEST_F(Interchange, BenchReadyWithFourInterchangeMen)
     list_active_men(22);
     EXPECT_EQ(run_interchanges(), 1);
     EXPECT_EQ(team_records[0].slots[18].busy_flag, 1u);
-    EXPECT_EQ(team_records[0].slots[18].proposals[0].action, 20);
+    EXPECT_EQ(team_records[0].slots[18].proposals[0].action, ACT_MOVE_TO_POINT);
     EXPECT_EQ(team_records[0].slots[18].proposals[0].priority, 10000);
     EXPECT_EQ(team_records[1].slots[20].proposals[0].x, -768);
     // One still on the ground holds the bounce up.

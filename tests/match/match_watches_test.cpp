@@ -373,7 +373,7 @@ TEST_F(Watches, PeriodEndWalks)
     a.x = 300;
     b.x = -9000;
     place_men_for_period_end();
-    EXPECT_EQ(a.proposals[0].action, 27);
+    EXPECT_EQ(a.proposals[0].action, ACT_GO_TO_BREAK);
     EXPECT_EQ(a.proposals[0].x, 256);
     EXPECT_EQ(a.proposals[0].y, PERIOD_END_BREAK_Y);
     EXPECT_EQ(b.proposals[0].x, -256);
@@ -381,7 +381,7 @@ TEST_F(Watches, PeriodEndWalks)
     a.proposal_count = 0;
     match_globals.flow_flags = QUARTER_3;
     place_men_for_period_end();
-    EXPECT_EQ(a.proposals[0].action, 6);
+    EXPECT_EQ(a.proposals[0].action, ACT_RUN_TO_SPOT);
     EXPECT_EQ(a.ball_coming, 1u);
 }
 

@@ -55,15 +55,15 @@ TEST_F(Officials, OpenPlayPlacement)
     ump(GOAL_UMPIRE_1).ball_distance = 19000; // too far to bother
     ump(GOAL_UMPIRE_2).ball_distance = 15360;
     update_officials();
-    EXPECT_EQ(ump(FIELD_UMPIRE).action, 2);
+    EXPECT_EQ(ump(FIELD_UMPIRE).action, UMP_RUN);
     EXPECT_EQ(ump(FIELD_UMPIRE).target_x, -6000 + 2048);
     EXPECT_EQ(ump(FIELD_UMPIRE).target_y, 3000 - 2048);
     const int16_t w = boundary_half_width(-6000);
     EXPECT_EQ(ump(BOUNDARY_UMPIRE_1).target_x, -6000);
     EXPECT_EQ(ump(BOUNDARY_UMPIRE_1).target_y, w + 256);
     EXPECT_EQ(ump(BOUNDARY_UMPIRE_2).target_y, -(w + 256));
-    EXPECT_EQ(ump(GOAL_UMPIRE_1).action, 0);
-    EXPECT_EQ(ump(GOAL_UMPIRE_2).action, 2);
+    EXPECT_EQ(ump(GOAL_UMPIRE_1).action, UMP_IDLE);
+    EXPECT_EQ(ump(GOAL_UMPIRE_2).action, UMP_RUN);
     EXPECT_EQ(ump(GOAL_UMPIRE_2).target_x, 24818);
     EXPECT_EQ(ump(GOAL_UMPIRE_2).target_y, 2201);
 }
@@ -74,9 +74,9 @@ TEST_F(Officials, GoalUmpireStopsUnderAHighBall)
     ball_at(20000, 0, 3000);
     PlayerSlot& g = ump(GOAL_UMPIRE_2);
     g.ball_distance = 5000;
-    g.action = 2;
+    g.action = UMP_RUN;
     update_officials();
-    EXPECT_EQ(g.action, 0);
+    EXPECT_EQ(g.action, UMP_IDLE);
     EXPECT_EQ(g.target_x, g.x);
     EXPECT_TRUE(g.man_flags & MAN_BUSY); // the ball is on his field side: he backs off
 }
@@ -89,7 +89,7 @@ TEST_F(Officials, BusyOrEmployedUmpiresAreNotPlaced)
     ump(BOUNDARY_UMPIRE_1).official_job = JOB_SPARE_34;
     ump(BOUNDARY_UMPIRE_1).target_x = 77;
     update_officials();
-    EXPECT_EQ(ump(FIELD_UMPIRE).action, 0);
+    EXPECT_EQ(ump(FIELD_UMPIRE).action, UMP_IDLE);
     EXPECT_EQ(ump(BOUNDARY_UMPIRE_1).target_x, 77);
     EXPECT_EQ(ump(BOUNDARY_UMPIRE_2).target_x, 4000);
 }
@@ -105,7 +105,7 @@ TEST_F(Officials, SetKickPlacement)
     EXPECT_EQ(ump(FIELD_UMPIRE).target_y, 1280);
     EXPECT_EQ(ump(BOUNDARY_UMPIRE_2).target_x, 9000);
     EXPECT_EQ(ump(BOUNDARY_UMPIRE_2).target_y, -(boundary_half_width(9000) + 256));
-    EXPECT_EQ(ump(GOAL_UMPIRE_1).action, 3);
+    EXPECT_EQ(ump(GOAL_UMPIRE_1).action, UMP_STAND);
     EXPECT_EQ(ump(GOAL_UMPIRE_1).action_arg, 64);
     EXPECT_EQ(ump(GOAL_UMPIRE_2).action_arg, 192);
 }
@@ -118,7 +118,7 @@ TEST_F(Officials, StandStillStates)
     };
     for (const Case c : {Case{19, 0, 0, 0}, Case{20, 9, 0, 0}, Case{0, 0, 0, 9}, Case{60, 0, 0, 9}, Case{30, 0, 0, 9}}) {
         for (PlayerSlot& u : official_slots)
-            u.action = 9;
+            u.action = UMP_WALK_BACKWARDS;
         match_globals.match_state = c.state;
         update_officials();
         EXPECT_EQ(ump(FIELD_UMPIRE).action, c.field) << int(c.state);
@@ -145,7 +145,7 @@ TEST_F(Officials, PostingAJob)
     PlayerSlot& f = ump(FIELD_UMPIRE);
     set_official_job(&f, JOB_SIGNAL_FREE_KICK);
     EXPECT_EQ(f.official_job, JOB_SIGNAL_FREE_KICK);
-    EXPECT_EQ(f.action, 3); // already facing the mark by his handler
+    EXPECT_EQ(f.action, UMP_STAND); // already facing the mark by his handler
     f.job_step = 5;
     f.man_flags = MAN_BUSY | 0x0041;
     set_official_job(&f, JOB_SIGNAL_FREE_KICK);
@@ -160,7 +160,7 @@ TEST_F(Officials, PostingAJob)
     g.official_job = JOB_SIGNAL_MISSED;
     g.arrived = 0;
     set_official_job(&ump(BOUNDARY_UMPIRE_1), JOB_SIGNAL_OUT_OF_BOUNDS);
-    EXPECT_EQ(g.action, 5);
+    EXPECT_EQ(g.action, UMP_WALK);
     EXPECT_EQ(g.target_x, 24818);
 }
 
@@ -173,13 +173,13 @@ TEST_F(Officials, GoalSignalWaitsForTheAllClear)
     g.x = 25000;
     g.y = 700;
     run_official_jobs();
-    EXPECT_EQ(g.action, 5); // walking to the centre of his goal line
+    EXPECT_EQ(g.action, UMP_WALK); // walking to the centre of his goal line
     EXPECT_EQ(g.target_x, 24562);
     EXPECT_EQ(g.target_y, 0);
     g.arrived = 1;
     g.facing = 0;
     run_official_jobs();
-    EXPECT_EQ(g.action, 3);
+    EXPECT_EQ(g.action, UMP_STAND);
     EXPECT_EQ(g.action_arg, 192); // the field is at negative x from him
     g.facing = 192;
     run_official_jobs();
@@ -196,7 +196,7 @@ TEST_F(Officials, GoalSignalWaitsForTheAllClear)
     run_official_jobs();
     // Back to his post, walking backwards with his eyes on the field.
     EXPECT_EQ(g.official_job, JOB_BACK_TO_POST);
-    EXPECT_EQ(g.action, 9);
+    EXPECT_EQ(g.action, UMP_WALK_BACKWARDS);
     EXPECT_EQ(g.target_x, 26098);
 }
 
@@ -208,24 +208,24 @@ TEST_F(Officials, BackToThePost)
     g.facing = 0;
     match_globals.restart_countdown = 50;
     run_official_jobs();
-    EXPECT_EQ(g.action, 3); // first the turn
+    EXPECT_EQ(g.action, UMP_STAND); // first the turn
     EXPECT_EQ(g.action_arg, 64);
     EXPECT_EQ(match_globals.restart_countdown, 50);
     g.facing = 64;
     run_official_jobs();
     EXPECT_EQ(g.target_x, -26098);
-    EXPECT_EQ(g.action, 9); // the post is behind him: he backs to it
+    EXPECT_EQ(g.action, UMP_WALK_BACKWARDS); // the post is behind him: he backs to it
     EXPECT_EQ(match_globals.restart_countdown, 0);
     g.arrived = 1;
     run_official_jobs();
-    EXPECT_EQ(g.action, 3);
+    EXPECT_EQ(g.action, UMP_STAND);
     run_official_jobs();
     EXPECT_EQ(g.job_step, 3);
     // From beyond the post he walks to it forwards.
     g.job_step = 0;
     g.x = -27000;
     run_official_jobs();
-    EXPECT_EQ(g.action, 5);
+    EXPECT_EQ(g.action, UMP_WALK);
 }
 
 TEST_F(Officials, WalkBackWithTheBall)
@@ -240,7 +240,7 @@ TEST_F(Officials, WalkBackWithTheBall)
     EXPECT_EQ(f.job_step, 1);
     const bool to_plus = f.job_facing == 128;
     EXPECT_EQ(f.target_y, to_plus ? 2384 : 1616);
-    EXPECT_EQ(f.action, 6); // near: walk
+    EXPECT_EQ(f.action, UMP_WALK_NEAR); // near: walk
     f.arrived = 1;
     update_officials();
     EXPECT_EQ(f.job_step, 2);
@@ -251,21 +251,21 @@ TEST_F(Officials, WalkBackWithTheBall)
     f.wanted_facing = f.facing;
     f.action_arg = f.facing;
     update_officials();
-    EXPECT_EQ(f.action, 3);
+    EXPECT_EQ(f.action, UMP_STAND);
     EXPECT_EQ(f.wanted_facing, f.job_facing);
     EXPECT_EQ(f.action_arg, f.job_facing);
     f.facing = f.job_facing;
     update_officials();
-    EXPECT_EQ(f.action, 1); // fetches the ball
+    EXPECT_EQ(f.action, UMP_FETCH); // fetches the ball
     // The pick-up leaves him holding it on the facing he took it at, idle:
     // he turns back to the chosen facing before he walks back.
     match_globals.umpire_with_ball = &f;
-    f.action = 0;
+    f.action = UMP_IDLE;
     f.facing = static_cast<uint8_t>(f.job_facing - 20);
     f.wanted_facing = f.facing;
     update_officials();
     EXPECT_EQ(f.job_step, 2);
-    EXPECT_EQ(f.action, 3);
+    EXPECT_EQ(f.action, UMP_STAND);
     EXPECT_EQ(f.wanted_facing, f.job_facing);
     f.facing = f.job_facing;
     update_officials();
@@ -276,7 +276,7 @@ TEST_F(Officials, WalkBackWithTheBall)
     f.y = static_cast<int16_t>(to_plus ? 640 : -640);
     update_officials();
     EXPECT_EQ(f.job_step, 4);
-    EXPECT_EQ(f.action, 3);
+    EXPECT_EQ(f.action, UMP_STAND);
 }
 
 TEST_F(Officials, SmallQueries)
@@ -359,13 +359,13 @@ TEST_F(Officials, TheBallGoesToTheLineInTheUmpiresHand)
         b.arrived = 1;
         run_official_jobs();
         EXPECT_EQ(b.job_step, 0);
-        EXPECT_EQ(b.action, 1) << "he goes for the ball";
+        EXPECT_EQ(b.action, UMP_FETCH) << "he goes for the ball";
     }
     give_ball_to(&b);
     run_official_jobs();
     run_official_jobs();
     EXPECT_EQ(b.job_step, 2);
-    EXPECT_EQ(b.action, 2);
+    EXPECT_EQ(b.action, UMP_RUN);
     EXPECT_EQ(b.target_x, 3000);
     EXPECT_EQ(b.target_y, boundary_half_width(3000));
 }
@@ -461,10 +461,10 @@ TEST_F(Officials, TheFieldUmpireFetchesTheBallForABallUpHeIsReadyFor)
     match_globals.umpire_with_ball = nullptr;
     update_officials();
     EXPECT_EQ(f.official_job, JOB_CARRY_TO_BALL_UP);
-    EXPECT_EQ(f.action, 1) << "he goes for the ball";
+    EXPECT_EQ(f.action, UMP_FETCH) << "he goes for the ball";
     // Holding it, he is left to the rules.
     f.official_job = 0;
-    f.action = 0;
+    f.action = UMP_IDLE;
     match_globals.umpire_with_ball = &f;
     update_officials();
     EXPECT_EQ(f.official_job, 0);
@@ -513,12 +513,12 @@ TEST_F(Officials, StoppagePlacementByState)
                 continue;
             const uint16_t want = slot == BOUNDARY_UMPIRE_1 ? c.boundary1_action : c.boundary2_action;
             if (want == 2) {
-                EXPECT_EQ(u.action, 2) << "umpire " << slot;
+                EXPECT_EQ(u.action, UMP_RUN) << "umpire " << slot;
                 EXPECT_EQ(u.target_x, c.mark_x);
                 EXPECT_EQ(std::abs(u.target_y), boundary_half_width(c.mark_x) + 256) << "on his own line";
                 EXPECT_EQ(u.target_y > 0, slot == BOUNDARY_UMPIRE_1);
             } else if (want == 3) {
-                EXPECT_EQ(u.action, 3) << "umpire " << slot;
+                EXPECT_EQ(u.action, UMP_STAND) << "umpire " << slot;
                 EXPECT_EQ(u.target_x, u.x) << "stands where he is";
             }
         }
@@ -530,13 +530,13 @@ TEST_F(Officials, StoppageBoundaryVariantsLeaveBusyUmpiresAlone)
     match_globals.mark_x = 2000;
     match_globals.mark_y = -5000;
     ump(BOUNDARY_UMPIRE_1).man_flags |= MAN_BUSY;
-    ump(BOUNDARY_UMPIRE_1).action = 9;
+    ump(BOUNDARY_UMPIRE_1).action = UMP_WALK_BACKWARDS;
     place_boundary_umpires_for_stoppage(STOPPAGE_BOUNDARY_ONE_STANDS);
-    EXPECT_EQ(ump(BOUNDARY_UMPIRE_1).action, 9) << "busy: left alone";
-    EXPECT_EQ(ump(BOUNDARY_UMPIRE_2).action, 3) << "the mark's half stands";
+    EXPECT_EQ(ump(BOUNDARY_UMPIRE_1).action, UMP_WALK_BACKWARDS) << "busy: left alone";
+    EXPECT_EQ(ump(BOUNDARY_UMPIRE_2).action, UMP_STAND) << "the mark's half stands";
     ump(BOUNDARY_UMPIRE_1).man_flags = 0;
     place_boundary_umpires_for_stoppage(STOPPAGE_BOUNDARY_FOLLOW);
-    EXPECT_EQ(ump(BOUNDARY_UMPIRE_1).action, 2);
+    EXPECT_EQ(ump(BOUNDARY_UMPIRE_1).action, UMP_RUN);
     EXPECT_EQ(ump(BOUNDARY_UMPIRE_1).target_y, boundary_half_width(2000) + 256);
 }
 

@@ -87,7 +87,7 @@ TEST_F(Proposals, OnlyWorthlessProposalsTakeEntryZeroAfterTheDefault)
     take_best_proposals();
     EXPECT_EQ(m.proposal_count, 3);
     EXPECT_EQ(m.proposals[2].action, ACT_STAND);
-    EXPECT_EQ(m.action, 46);
+    EXPECT_EQ(m.action, ACT_FOLLOW_KICKER);
     // An empty list takes the default itself.
     PlayerSlot& e = man(1, 3);
     EXPECT_EQ(e.proposal_count, 1);
@@ -135,7 +135,7 @@ TEST_F(Proposals, TheChoiceAsksTheQuotasOfEveryActionTheyLimit)
     match_globals.shepherd_man = &man(1, 9);
     uint8_t* quotas = team_records[0].action_quotas;
     const auto post_two = [&m](ManAction action) {
-        m.action = 0;
+        m.action = ACT_STAND;
         m.proposal_count = 0;
         post_man_message(&m, action, nullptr, 0, 0, 0, 900);
         post_man_message(&m, ACT_RUN_TO_SPOT, nullptr, 0, 0, 0, 2);
@@ -188,10 +188,10 @@ TEST_F(Proposals, EmptyingZeroesTheEntriesBelowTheCount)
 TEST_F(Proposals, BusyMenTakeNothing)
 {
     PlayerSlot& m = man(0, 5);
-    m.action = 23;
+    m.action = ACT_RECEIVE_HANDBALL;
     post_man_message(&m, ACT_MOVE_TO_POINT, nullptr, 0, 0, 0, 900);
     take_best_proposals();
-    EXPECT_EQ(m.action, 23);
+    EXPECT_EQ(m.action, ACT_RECEIVE_HANDBALL);
 }
 
 TEST_F(Proposals, LooseBallGoesToTheNearestOfEachSideFirst)

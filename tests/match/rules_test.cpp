@@ -533,7 +533,7 @@ TEST_F(Rules, AComputerKickOutTakerIsGivenHisPlansBallAction)
         TeamRecord& kicking = team_records[plan & 1];
         for (TeamRecord& t : team_records) t.human_count = 0;
         PlayerSlot* k = &kicking.slots[4];
-        k->set_action = k->run_up_action = 0;
+        k->set_action = k->run_up_action = ACT_STAND;
         m.awarded_side = kicking.side;
         m.controlled_man_a = k;
         m.controlled_man_b = nullptr;

@@ -212,7 +212,7 @@ TEST_F(Director, FightKeepsOthersClear)
     EXPECT_EQ(first(near).y, 2048);
     EXPECT_EQ(watching.proposal_count, 0);
     EXPECT_TRUE(watching.man_flags & MAN_BUSY); // backs away
-    EXPECT_EQ(first(far).action, 86);
+    EXPECT_EQ(first(far).action, ACT_RACK_OFF);
     EXPECT_EQ(first(far).priority, 10000);
     EXPECT_EQ(match_globals.match_state, FIGHT);
     // Apart by 3841 the fight is over.
@@ -231,7 +231,7 @@ TEST_F(Director, FightWithAMissingFighterPostsNothingOfIt)
     near.y = man(0, 1).y;
     run(3);
     EXPECT_EQ(near.proposal_count, 0);
-    EXPECT_EQ(near.action, 0);
+    EXPECT_EQ(near.action, ACT_STAND);
     EXPECT_EQ(match_globals.match_state, FIGHT); // the rules end it
 }
 
@@ -343,7 +343,7 @@ TEST_F(Director, OpenPlayHolderAndHolds)
     EXPECT_EQ(first(tackler).action, ACT_CHASE_MAN);
     EXPECT_EQ(tackler.proposals[1].action, ACT_TACKLE);
     EXPECT_EQ(tackler.proposals[1].priority, 254 - 200 * 254 / 385);
-    EXPECT_EQ(first(option).action, 79);
+    EXPECT_EQ(first(option).action, ACT_OPTION_SPOT);
     EXPECT_EQ(first(option).argument, 33);
     EXPECT_EQ(first(chasing).action, ACT_CHASE_MAN);
     EXPECT_EQ(first(chasing).x, 55);
@@ -392,7 +392,7 @@ TEST_F(Director, SetPlaySpotsAreTheStoppageSpot)
     k.proposal_count = 0;
     propose_kick_in_spot(&k, 24562, 3000);
     ASSERT_EQ(k.proposal_count, 1);
-    EXPECT_EQ(first(k).action, 51);
+    EXPECT_EQ(first(k).action, ACT_WALK_TO_SPOT);
     EXPECT_EQ(first(k).x, 5000 - 1792);
     EXPECT_EQ(first(k).y, 3000);
     run(48);

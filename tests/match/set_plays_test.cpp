@@ -611,7 +611,7 @@ TEST_F(KickOuts, EachPlanFormsAndItsKickedStateLeadsTheReceivers)
         else
             EXPECT_NE(first_of(kicker, kick), nullptr) << c.plan;
         g.kick_out_kick_mark = 101;
-        kicker->action = 0;
+        kicker->action = ACT_STAND;
         clear_posts();
         kick_out_handlers[c.kicked - 59]();
         const ActionProposal* p = first_of(kicker, kick);
@@ -644,7 +644,7 @@ TEST_F(KickOuts, TheKickToALeadGoesToTheRestartTarget)
     // The executor's kick takes its point from the mark spot.
     g.match_state = KICK_OUT_KICKED_PLAN_6;
     set_restart_target(k);
-    k->action = 42;
+    k->action = ACT_KICK_FROM_MARK;
     player_act(k);
     EXPECT_EQ(g.disposal.target_x, 15360);
     EXPECT_EQ(g.disposal.target_y, -8960);

@@ -26,6 +26,7 @@
 #include "platform/mouse.h"
 #include "platform/tick_timer.h"
 #include "screen/screen.h"
+#include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,7 @@ class HudPicture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        NEEDS_A_DISPLAY();
         clear_input_and_screen();
         start_3d_display(0, 0, 0, 1);
         ASSERT_NE(display_3d_device(), nullptr);
@@ -80,6 +82,7 @@ protected:
     }
     void TearDown() override
     {
+        if (IsSkipped()) return;
         presentation::release_match_resources();
         free_replay_node();
         reset_replay_screen();

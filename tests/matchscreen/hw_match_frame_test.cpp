@@ -25,6 +25,7 @@
 #include "platform/input.h"
 #include "platform/settings.h"
 #include "screen/screen.h"
+#include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ class HardwareMatch : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        NEEDS_A_DISPLAY();
         clear_input_and_screen();
         build_sincos_table(); // as the match's set-up does: the free camera turns by it
         start_3d_display(0, 0, 0, 1);
@@ -64,6 +66,7 @@ protected:
     }
     void TearDown() override
     {
+        if (IsSkipped()) return;
         presentation::release_match_resources();
         free_figure_instances();
         reset_match_scene();

@@ -229,27 +229,27 @@ TEST_F(MatchScreen, NameLabelsByTheTeamsChoice)
 TEST_F(MatchScreen, KeypadTunesOnlyTheCurrentPreset)
 {
     init_camera_system();
-    camera_view = 0;
+    camera_view = VIEW_WIDE_CHASE;
     adjust_camera_by_keys(); // nothing held: the presets only move on
-    const CameraPreset before0 = camera_presets[0];
-    const CameraPreset before1 = camera_presets[1];
+    const CameraPreset before0 = camera_presets[VIEW_WIDE_CHASE];
+    const CameraPreset before1 = camera_presets[VIEW_CLOSE_CHASE];
     adjust_camera_by_keys();
-    EXPECT_EQ(camera_presets[0].distance, before0.distance);
-    EXPECT_EQ(camera_presets[0].fov_target, before0.fov_target);
+    EXPECT_EQ(camera_presets[VIEW_WIDE_CHASE].distance, before0.distance);
+    EXPECT_EQ(camera_presets[VIEW_WIDE_CHASE].fov_target, before0.fov_target);
 
     key_state[KEY_PAD_8] = 0x80;
     key_state[KEY_PAD_9] = 0x80;
     adjust_camera_by_keys();
     adjust_camera_by_keys();
-    EXPECT_EQ(camera_presets[0].distance, before0.distance + 200);
-    EXPECT_EQ(camera_presets[0].fov_target, before0.fov_target + 2);
+    EXPECT_EQ(camera_presets[VIEW_WIDE_CHASE].distance, before0.distance + 200);
+    EXPECT_EQ(camera_presets[VIEW_WIDE_CHASE].fov_target, before0.fov_target + 2);
     key_state[KEY_PAD_2] = 0x80; // opposite keys cancel
     key_state[KEY_PAD_3] = 0x80;
     adjust_camera_by_keys();
-    EXPECT_EQ(camera_presets[0].distance, before0.distance + 200);
-    EXPECT_EQ(camera_presets[0].fov_target, before0.fov_target + 2);
-    EXPECT_EQ(camera_presets[1].distance, before1.distance);
-    EXPECT_EQ(camera_presets[1].fov_target, before1.fov_target);
+    EXPECT_EQ(camera_presets[VIEW_WIDE_CHASE].distance, before0.distance + 200);
+    EXPECT_EQ(camera_presets[VIEW_WIDE_CHASE].fov_target, before0.fov_target + 2);
+    EXPECT_EQ(camera_presets[VIEW_CLOSE_CHASE].distance, before1.distance);
+    EXPECT_EQ(camera_presets[VIEW_CLOSE_CHASE].fov_target, before1.fov_target);
 }
 
 // The first menu comes up without the match's sine tables: the first match

@@ -599,8 +599,8 @@ TEST_F(SoftwareMarkers, TheSetPlaySpotIsMarkedInTheSetPlayStatesOnly)
     kicker.spot = &spot;
     kicker.contest_group = &controllers[1];
     controllers[1].present = 1, controllers[1].side = -1;
-    kicker.set_action = 42;
-    kicker.action = 6;
+    kicker.set_action = ACT_KICK_FROM_MARK;
+    kicker.action = ACT_RUN_TO_SPOT;
     m.controlled_man_a = &kicker;
     struct Case {
         uint16_t state;
@@ -611,13 +611,13 @@ TEST_F(SoftwareMarkers, TheSetPlaySpotIsMarkedInTheSetPlayStatesOnly)
         m.match_state = c.state;
         kicker.action = kicker.set_action; // at his set-play action: never marked
         const std::vector<uint8_t> unmarked = frame_drawn();
-        kicker.action = 6;
+        kicker.action = ACT_RUN_TO_SPOT;
         EXPECT_EQ(frame_drawn() != unmarked, c.marked) << "state " << c.state;
     }
     m.match_state = MARK_KICK_PENDING;
     kicker.action = kicker.set_action;
     const std::vector<uint8_t> unmarked = frame_drawn();
-    kicker.action = 6;
+    kicker.action = ACT_RUN_TO_SPOT;
     controllers[1].side = 0;
     EXPECT_EQ(frame_drawn(), unmarked) << "not under human control";
     controllers[1].side = -1;

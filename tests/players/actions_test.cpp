@@ -41,12 +41,12 @@ TEST_F(ActionsTest, AManRunsToHisTargetTurnsAndStops)
     PlayerSlot* m = man(0, 2);
     m->person = &person;
     place(m, 0, 0, 128); // facing away from the target
-    m->action = 10;
+    m->action = ACT_RUN_TO_POINT;
     m->target_x = 6000;
     m->angle_to_ball = 32;
     int ticks = 0;
     bool turned_with_animation = false;
-    while (m->action == 10 && ticks < 2000) {
+    while (m->action == ACT_RUN_TO_POINT && ticks < 2000) {
         tick();
         turned_with_animation |= m->turning != 0;
         if (m->turning) { // the turning animation turns him at once
@@ -56,7 +56,7 @@ TEST_F(ActionsTest, AManRunsToHisTargetTurnsAndStops)
         }
         ++ticks;
     }
-    EXPECT_EQ(m->action, 0) << "arrived after " << ticks;
+    EXPECT_EQ(m->action, ACT_STAND) << "arrived after " << ticks;
     EXPECT_EQ(m->arrived, 1u);
     EXPECT_NEAR(m->x, 6000, 512);
     EXPECT_TRUE(turned_with_animation);
@@ -67,12 +67,12 @@ TEST_F(ActionsTest, AManOnHoldIsLeftAlone)
 {
     PlayerSlot* m = man(0, 2);
     m->busy_flag = 1;
-    m->action = 10;
+    m->action = ACT_RUN_TO_POINT;
     m->target_x = 5000;
     m->move_dx = 0;
     m->velocity_x = 9;
     update_all_men();
-    EXPECT_EQ(m->action, 10);
+    EXPECT_EQ(m->action, ACT_RUN_TO_POINT);
     EXPECT_EQ(m->move_dx, 0) << "no movement from the executor";
     EXPECT_EQ(m->velocity_x, 0) << "the motion limits still run";
 }
@@ -82,7 +82,7 @@ TEST_F(ActionsTest, FirstToArriveIsMarked)
     PlayerSlot* a = man(0, 2);
     PlayerSlot* b = man(0, 3);
     PlayerSlot* c = man(1, 2);
-    for (PlayerSlot* p : {a, b, c}) p->action = 5;
+    for (PlayerSlot* p : {a, b, c}) p->action = ACT_GO_TO_LANDING;
     place(a, 0, 0);
     place(b, 1000, 0);
     place(c, 2000, 0);
@@ -90,11 +90,11 @@ TEST_F(ActionsTest, FirstToArriveIsMarked)
     b->target_x = 1100; // within 128, not 16
     c->target_x = 2100;
     player_act(b);
-    EXPECT_EQ(b->action, 5) << "nobody arrived first yet: 16 counts";
+    EXPECT_EQ(b->action, ACT_GO_TO_LANDING) << "nobody arrived first yet: 16 counts";
     player_act(a);
     EXPECT_EQ(match_globals.first_arrived_man, a);
     player_act(b);
-    EXPECT_EQ(b->action, 0) << "now 128 is enough";
+    EXPECT_EQ(b->action, ACT_STAND) << "now 128 is enough";
     EXPECT_EQ(match_globals.first_arrived_man, a);
 }
 
@@ -110,11 +110,11 @@ TEST_F(ActionsTest, InjuredManStaysDown)
         match_globals.injury_kind = c.kind;
         m->man_flags = 0;
         m->primary_animation = 0;
-        m->action = 10;
+        m->action = ACT_RUN_TO_POINT;
         player_act(m);
         EXPECT_EQ(m->primary_animation, c.anim) << int(c.kind);
         EXPECT_EQ(m->primary_position, 45 * 65536);
-        EXPECT_EQ(m->action, 0) << "his own action is dropped";
+        EXPECT_EQ(m->action, ACT_STAND) << "his own action is dropped";
     }
     // Busy: left alone.
     m->primary_animation = 0;
@@ -138,21 +138,21 @@ TEST_F(ActionsTest, WatchingTheBallEndsOnTime)
     m->angle_to_ball = 99;
     m->wait_ticks = 0; // a draw of 0: done at once, not in 18 minutes
     player_act(m);
-    EXPECT_EQ(m->action, 0);
+    EXPECT_EQ(m->action, ACT_STAND);
     m->action = ACT_WATCH_BALL;
     m->wait_ticks = 2;
     player_act(m);
     EXPECT_EQ(m->action, ACT_WATCH_BALL);
     EXPECT_EQ(m->wanted_facing, 99);
     player_act(m);
-    EXPECT_EQ(m->action, 0);
+    EXPECT_EQ(m->action, ACT_STAND);
 }
 
 TEST_F(ActionsTest, RunStraightOnAndTheRunRadii)
 {
     PlayerSlot* m = man(0, 2);
     place(m, 0, 0);
-    m->action = 8;
+    m->action = ACT_RUN_STRAIGHT_ON;
     m->move_heading = 64;
     player_act(m);
     EXPECT_EQ(m->target_x, 5120);
@@ -160,7 +160,7 @@ TEST_F(ActionsTest, RunStraightOnAndTheRunRadii)
     // Running into space goes the way the proposal chose (its argument), not
     // on the way he was going: a holder backing toward his own goal turns.
     place(m, 0, 0);
-    m->action = 11;
+    m->action = ACT_RUN_INTO_SPACE;
     m->action_arg = 192;
     m->move_heading = 64;
     player_act(m);
@@ -168,9 +168,9 @@ TEST_F(ActionsTest, RunStraightOnAndTheRunRadii)
     EXPECT_EQ(m->wanted_facing, 192);
     EXPECT_EQ(match_globals.last_disposal_kind, 11);
     struct Case {
-        uint16_t action;
+        ManAction action;
         int radius;
-    } cases[] = {{6, 42}, {10, 512}, {28, 16}, {53, 768}, {55, 42}};
+    } cases[] = {{ACT_RUN_TO_SPOT, 42}, {ACT_RUN_TO_POINT, 512}, {ACT_RUN_CLOSE, 16}, {ACT_WALK_OFF, 768}, {ACT_LEAD, 42}};
     for (const Case& c : cases) {
         place(m, 0, 0);
         m->action = c.action;
@@ -188,18 +188,18 @@ TEST_F(ActionsTest, RunStraightOnAndTheRunRadii)
 TEST_F(ActionsTest, KicksOnlyForTheHolder)
 {
     PlayerSlot* m = man(0, 2);
-    m->action = 17;
+    m->action = ACT_SHOOT;
     player_act(m);
-    EXPECT_EQ(m->action, 17);
+    EXPECT_EQ(m->action, ACT_SHOOT);
     EXPECT_EQ(match_globals.last_disposal_kind, 0);
     match_globals.ball_holder = m;
     m->target_x = m->x;
     m->target_y = static_cast<int16_t>(m->y + 2000);
     player_act(m);
     EXPECT_EQ(match_globals.last_disposal_kind, 17);
-    EXPECT_EQ(m->action, 0);
+    EXPECT_EQ(m->action, ACT_STAND);
     EXPECT_EQ(m->primary_animation, static_cast<uint32_t>(ANIM_STATIC_KICK));
-    m->action = 22;
+    m->action = ACT_HANDBALL;
     m->man_flags = 0;
     player_act(m);
     EXPECT_EQ(match_globals.last_disposal_kind, 22);
@@ -209,12 +209,13 @@ TEST_F(ActionsTest, KicksOnlyForTheHolder)
 TEST_F(ActionsTest, MarkContestLeaps)
 {
     struct Case {
-        uint16_t action;
+        ManAction action;
         uint32_t anim;
         uint16_t air;
         bool busy;
-    } cases[] = {{57, 227, 8193, true}, {60, 223, 16385, true}, {61, 0, 1, false}, {66, 352, 4097, true},
-                 {70, 340, 4097, true}};
+    } cases[] = {{ACT_CHEST_MARK_STANDING, 227, 8193, true}, {ACT_REACH_MARK_RUNNING, 223, 16385, true},
+                 {ACT_EMPTY_LEAP, 0, 1, false}, {ACT_SPOIL_STANDING_RIGHT, 352, 4097, true},
+                 {ACT_SPOIL_RUNNING_RIGHT, 340, 4097, true}};
     ContestGroup group{};
     for (const Case& c : cases) {
         PlayerSlot* m = man(0, 2);
@@ -234,8 +235,8 @@ TEST_F(ActionsTest, MarkContestLeaps)
         EXPECT_EQ(m->primary_animation, c.anim) << c.action;
         EXPECT_EQ(m->takeoff_flags, c.air) << c.action;
         EXPECT_EQ((m->man_flags & MAN_BUSY) != 0, c.busy) << c.action;
-        EXPECT_EQ(m->action, 0);
-        EXPECT_EQ(m->facing, c.action == 57 ? 0 : 40) << c.action;
+        EXPECT_EQ(m->action, ACT_STAND);
+        EXPECT_EQ(m->facing, c.action == ACT_CHEST_MARK_STANDING ? 0 : 40) << c.action;
     }
 }
 
@@ -262,7 +263,7 @@ TEST_F(ActionsTest, ReceiverMeetsThePass)
     // The pass is over once somebody holds the ball.
     ball_state.flags = 2;
     player_act(r);
-    EXPECT_EQ(r->action, 0);
+    EXPECT_EQ(r->action, ACT_STAND);
 }
 
 // A lead to a spot (a kick-out's receivers): a man standing at his place
@@ -337,10 +338,10 @@ TEST_F(ActionsTest, DropBallFromHandsToTheGoalLine)
     PlayerSlot* b = man(0, 5);
     place(a, 1000, 600, 64);
     give_ball_to(a);
-    b->action = 14;
+    b->action = ACT_DROP_BALL_FOR_KICK;
     player_act(b);
     EXPECT_EQ(match_globals.ball_holder, a) << "not his to drop";
-    a->action = 14;
+    a->action = ACT_DROP_BALL_FOR_KICK;
     player_act(a);
     EXPECT_EQ(match_globals.ball_holder, nullptr);
     EXPECT_TRUE(ball_state.flight_flags & FLIGHT_HANDPASSED);
@@ -353,10 +354,10 @@ TEST_F(ActionsTest, DropBallFromHandsToTheGoalLine)
 TEST_F(ActionsTest, OfficialsRunAtTheirEfforts)
 {
     struct Case {
-        uint16_t action;
+        UmpireAction action;
         uint16_t effort;
         int radius;
-    } cases[] = {{4, 25, 42}, {5, 55, 42}, {7, 100, 42}, {8, 100, 16}};
+    } cases[] = {{UMP_STROLL, 25, 42}, {UMP_WALK, 55, 42}, {UMP_CARRY, 100, 42}, {UMP_WALK_FAR, 100, 16}};
     PlayerSlot* u = &official_slots[0];
     for (const Case& c : cases) {
         place(u, 0, 0);
@@ -371,7 +372,7 @@ TEST_F(ActionsTest, OfficialsRunAtTheirEfforts)
         EXPECT_EQ(u->arrived, 1u) << c.action;
     }
     // Standing: he watches the ball unless he has a job.
-    u->action = 0;
+    u->action = UMP_IDLE;
     u->angle_to_ball = 50;
     umpire_act(u);
     EXPECT_EQ(u->wanted_facing, 50);
@@ -385,7 +386,7 @@ TEST_F(ActionsTest, StandTurnsToTheBallOrTheFight)
 {
     PlayerSlot* m = man(0, 2);
     m->angle_to_ball = 77;
-    m->action = 0;
+    m->action = ACT_STAND;
     player_act(m);
     EXPECT_EQ(m->arrived, 1u);
     EXPECT_EQ(m->wanted_facing, 77);
@@ -419,7 +420,7 @@ TEST_F(ActionsTest, WalkToSpotBacksIn)
     place(m, 0, 1000, 128);            // facing the ball spot
     m->target_x = 0;
     m->target_y = 0;
-    m->action = 51;
+    m->action = ACT_WALK_TO_SPOT;
     player_act(m);
     EXPECT_EQ(m->wanted_facing, 0) << "backs in facing away from the spot";
     EXPECT_EQ(m->primary_animation, static_cast<uint32_t>(ANIM_STANDING_TURN_180));
@@ -435,7 +436,7 @@ TEST_F(ActionsTest, WalkToSpotBacksIn)
     place(m, 0, 30, 0);
     m->target_y = 0;
     player_act(m);
-    EXPECT_EQ(m->action, 0);
+    EXPECT_EQ(m->action, ACT_STAND);
     EXPECT_EQ(m->arrived, 1u);
     EXPECT_EQ(match_globals.spot_reached, 1);
     EXPECT_EQ(m->wanted_facing, 192);
@@ -452,7 +453,7 @@ TEST_F(ActionsMoreTest, ContestMenActOnlyWhenTackled)
 {
     PlayerSlot* m = man(0, 2);
     m->man_flags = MAN_IN_CONTEST;
-    m->action = 10;
+    m->action = ACT_RUN_TO_POINT;
     m->target_x = static_cast<int16_t>(m->x + 3000);
     update_all_men();
     EXPECT_EQ(m->move_dx, 0) << "the contest step acts for him";
@@ -465,7 +466,7 @@ TEST_F(ActionsMoreTest, GoForTheBall)
 {
     PlayerSlot* m = man(0, 2);
     place(m, 0, 0);
-    m->action = 4;
+    m->action = ACT_GO_FOR_BALL;
     ball_state.flight_flags = 0x60;
     ball_state.landing_x = 3000;
     ball_state.landing_y = -400;
@@ -484,7 +485,7 @@ TEST_F(ActionsMoreTest, GoForTheBall)
     match_globals.ball_holder = m;
     m->primary_animation = ANIM_BACKSTEP;
     player_act(m);
-    EXPECT_EQ(m->action, 0);
+    EXPECT_EQ(m->action, ACT_STAND);
     EXPECT_NE(m->primary_animation, static_cast<uint32_t>(ANIM_BACKSTEP));
 }
 
@@ -509,10 +510,10 @@ TEST_F(ActionsMoreTest, SupportFollowEscortAndShepherd)
     EXPECT_EQ(a->action, ACT_TACKLE);
     EXPECT_EQ(a->target_man, c);
     // The kicker named from an earlier mark is never his own follower.
-    c->action = 46;
+    c->action = ACT_FOLLOW_KICKER;
     c->target_man = nullptr;
     act_follow_kicker(c);
-    EXPECT_EQ(c->action, 46) << "no tackle on himself";
+    EXPECT_EQ(c->action, ACT_FOLLOW_KICKER) << "no tackle on himself";
     EXPECT_EQ(c->target_man, nullptr);
     // Escorting: the stop is 43, or 85 once arrived.
     PlayerSlot* e = man(0, 4);
@@ -525,7 +526,7 @@ TEST_F(ActionsMoreTest, SupportFollowEscortAndShepherd)
     EXPECT_EQ(e->action, ACT_ESCORT);
     e->arrived = 1;
     act_escort_target(e);
-    EXPECT_EQ(e->action, 0);
+    EXPECT_EQ(e->action, ACT_STAND);
     // A man matched at an offset keeps it: he heads for the posted point,
     // not onto the man he follows, who stands there and would stop him.
     place(e, 0, 0);
@@ -538,7 +539,7 @@ TEST_F(ActionsMoreTest, SupportFollowEscortAndShepherd)
     place(e, 330, 0);
     e->arrived = 0;
     act_escort_target(e);
-    EXPECT_EQ(e->action, 0) << "within 43 of the offset point he stops";
+    EXPECT_EQ(e->action, ACT_STAND) << "within 43 of the offset point he stops";
     // A shepherd stands 341 from the escort towards the escorted man.
     PlayerSlot* s = man(0, 5);
     e->action = ACT_ESCORT;
@@ -546,38 +547,38 @@ TEST_F(ActionsMoreTest, SupportFollowEscortAndShepherd)
     place(c, 0, 2000);
     place(s, 0, -50);
     s->target_man = c;
-    s->action = 76;
+    s->action = ACT_SHEPHERD;
     player_act(s);
     EXPECT_EQ(s->target_y, 341);
-    e->action = 0;
+    e->action = ACT_STAND;
     player_act(s);
-    EXPECT_EQ(s->action, 0) << "no escort: the action ends";
+    EXPECT_EQ(s->action, ACT_STAND) << "no escort: the action ends";
 }
 
 TEST_F(ActionsMoreTest, BackToTheLineAndTheBallToTheCentre)
 {
     PlayerSlot* m = man(0, 2);
     place(m, 700, 3000);
-    m->man_flags2 = MAN2_SET_PLAY_WAIT;
-    m->action = 79;
+    m->man_flags2 = MAN2_OPTION_SPOT;
+    m->action = ACT_OPTION_SPOT;
     player_act(m);
     EXPECT_EQ(m->target_x, 700);
     EXPECT_EQ(m->target_y, 0);
-    EXPECT_NE(m->man_flags2 & MAN2_SET_PLAY_WAIT, 0);
+    EXPECT_NE(m->man_flags2 & MAN2_OPTION_SPOT, 0);
     place(m, 700, 10);
-    m->action = 79;
+    m->action = ACT_OPTION_SPOT;
     player_act(m);
-    EXPECT_EQ(m->man_flags2 & MAN2_SET_PLAY_WAIT, 0) << "arrived with no umpire holding the ball";
+    EXPECT_EQ(m->man_flags2 & MAN2_OPTION_SPOT, 0) << "arrived with no umpire holding the ball";
 
     place(m, 2000, 0);
-    m->action = 37;
+    m->action = ACT_FETCH_BALL_TO_CENTRE;
     player_act(m);
     EXPECT_NE(m->man_flags2 & MAN2_AT_SPOT, 0);
     EXPECT_EQ(m->wanted_facing, 192);
     place(m, 30, -30);
     player_act(m);
     EXPECT_EQ(m->primary_animation, static_cast<uint32_t>(ANIM_STANDING_PICKUP));
-    EXPECT_EQ(m->action, 6);
+    EXPECT_EQ(m->action, ACT_RUN_TO_SPOT);
     EXPECT_EQ(m->man_flags2 & MAN2_AT_SPOT, 0);
     EXPECT_EQ(ball_state.x, 0);
 }
@@ -605,15 +606,15 @@ TEST_F(ActionsMoreTest, SetShotTurnsToItsAimAndKicksAtIt)
         m->mark_spot_y = m->y;
         m->target_x = c.aim_x;
         m->target_y = c.aim_y;
-        m->action = 43;
+        m->action = ACT_SET_SHOT;
         match_globals.match_state = KICK_PENDING;
         player_act(m);
-        EXPECT_EQ(m->action, 43) << "turning to the aim first, " << int(c.bearing);
+        EXPECT_EQ(m->action, ACT_SET_SHOT) << "turning to the aim first, " << int(c.bearing);
         EXPECT_EQ(m->wanted_facing, c.bearing);
         EXPECT_EQ(match_globals.mark_kicker, m);
         m->facing = c.bearing;
         player_act(m);
-        EXPECT_EQ(m->action, 0);
+        EXPECT_EQ(m->action, ACT_STAND);
         EXPECT_EQ(match_globals.match_state, SET_KICK_FLIGHT);
         EXPECT_EQ(m->primary_animation, static_cast<uint32_t>(ANIM_KICKSET));
         EXPECT_EQ(match_globals.disposal.target_x, c.aim_x) << int(c.bearing);
@@ -630,7 +631,7 @@ TEST_F(ActionsMoreTest, StretcherCarriesTheMan)
     place(lead, 0, 0);
     place(second, 0, 512);
     PlayerSlot* m = man(1, 4);
-    m->action = 75;
+    m->action = ACT_CARRIED_OFF;
     player_act(m);
     EXPECT_EQ(m->x, 0);
     EXPECT_EQ(m->y, 256);
@@ -732,7 +733,7 @@ TEST_F(ActionsTest, TwoMenRunningPastEachOtherGoRoundAtOnce)
         for (; ticks < 2000 && !(there(a, c.a_to) && there(o, with_o ? c.o_to : Spot{-18000, 16000})); ++ticks) {
             for (const auto& [m, to] : {std::pair{a, c.a_to}, std::pair{o, c.o_to}}) {
                 if (there(m, to) || (m == o && !with_o)) continue;
-                m->action = 6;
+                m->action = ACT_RUN_TO_SPOT;
                 m->target_x = static_cast<int16_t>(to.x);
                 m->target_y = static_cast<int16_t>(to.y);
             }

@@ -112,12 +112,12 @@ TEST_F(UncalledHandlers, TheFightStanceStepsBackOrAsideOnlySquaredUpToHisOpponen
         {"left", 3, 500, 4, 372, true, ACT_STAND},
         {"right", 3, 500, 8, 373, true, ACT_STAND},
         {"back and left: aside", 3, 500, 6, 372, true, ACT_STAND},
-        {"ahead: he runs at him", 3, 500, 1, 0, false, 6},
-        {"ahead and right: he runs", 3, 500, 9, 0, false, 6},
+        {"ahead: he runs at him", 3, 500, 1, 0, false, ACT_RUN_TO_SPOT},
+        {"ahead and right: he runs", 3, 500, 9, 0, false, ACT_RUN_TO_SPOT},
         // Out of the stance the camera mode's back walks a standing man
         // backwards.
-        {"back, 800 apart", 3, 800, 2, 257, false, 6},
-        {"back, no fight", 1, 500, 2, 257, false, 6},
+        {"back, 800 apart", 3, 800, 2, 257, false, ACT_RUN_TO_SPOT},
+        {"back, no fight", 1, 500, 2, 257, false, ACT_RUN_TO_SPOT},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -162,23 +162,23 @@ TEST_F(Contact, JumpActionTestAndItsPlan)
     man->facing = 64;
     // A ball falling straight down just ahead of him, timed to his leap.
     int32_t passes = 0;
-    ASSERT_GE(timed_fall(59, &passes), 0);
-    EXPECT_EQ(test_ball_action(man, 61, nullptr, 1), 0) << "61 has no row";
-    EXPECT_EQ(test_ball_action(man, 40, nullptr, 1), 0);
+    ASSERT_GE(timed_fall(ACT_MARK_UP, &passes), 0);
+    EXPECT_EQ(test_ball_action(man, ACT_EMPTY_LEAP, nullptr, 1), 0) << "the empty leap has no row";
+    EXPECT_EQ(test_ball_action(man, 40, nullptr, 1), 0) << "nor an action of no leap";
     man->man_flags = MAN_BUSY;
-    EXPECT_EQ(test_ball_action(man, 59, nullptr, 1), 0) << "busy";
+    EXPECT_EQ(test_ball_action(man, ACT_MARK_UP, nullptr, 1), 0) << "busy";
     man->man_flags = 0;
-    ASSERT_EQ(test_ball_action(man, 59, nullptr, 0), 1);
+    ASSERT_EQ(test_ball_action(man, ACT_MARK_UP, nullptr, 0), 1);
     EXPECT_EQ(man->plan_active, 0u) << "no commit, no plan";
-    ASSERT_EQ(test_ball_action(man, 59, nullptr, 1), 1);
+    ASSERT_EQ(test_ball_action(man, ACT_MARK_UP, nullptr, 1), 1);
     EXPECT_EQ(man->plan_active, 1u);
-    EXPECT_EQ(man->plan_action, 59);
+    EXPECT_EQ(man->plan_action, ACT_MARK_UP);
     EXPECT_EQ(man->plan_angle, 64);
     // The same ball far out to the side is beyond his reach.
     man->plan_active = 0;
     for (int k = 0; k < PREDICTED_STEPS; ++k) predicted_ball_path.position[k][0] = 9000 << 16;
     forget_ball_prediction();
-    EXPECT_EQ(test_ball_action(man, 59, nullptr, 1), 0);
+    EXPECT_EQ(test_ball_action(man, ACT_MARK_UP, nullptr, 1), 0);
 }
 
 // A catching leap is chosen in the few ticks when the ball will come down to
@@ -190,10 +190,10 @@ TEST_F(Contact, ACatchingLeapIsTimedToTheBallAndLeavesTheGround)
 {
     man->facing = 64;
     int32_t passes = 0;
-    ASSERT_GE(timed_fall(59, &passes), 0);
+    ASSERT_GE(timed_fall(ACT_MARK_UP, &passes), 0);
     EXPECT_GE(passes, 1);
     EXPECT_LE(passes, 34) << "only a leap's few ticks of hang meet the ball, not its whole fall";
-    ASSERT_EQ(test_ball_action(man, 59, nullptr, 1), 1);
+    ASSERT_EQ(test_ball_action(man, ACT_MARK_UP, nullptr, 1), 1);
     EXPECT_GT(man->plan_vz, 0);
     EXPECT_LE(man->plan_vz, 24 * BALL_GRAVITY) << "a leap topping out at the ball, not a launch";
     EXPECT_GT(man->catch_offset[2], 256) << "his hands up, above his root";
@@ -205,10 +205,10 @@ TEST_F(Contact, ACatchingLeapIsTimedToTheBallAndLeavesTheGround)
     man->proposal_count = 0;
     loose_ball_contest(man);
     ASSERT_EQ(man->proposal_count, 1);
-    EXPECT_EQ(man->proposals[0].action, 59);
+    EXPECT_EQ(man->proposals[0].action, ACT_MARK_UP);
     EXPECT_EQ(man->proposals[0].argument, 64);
-    ASSERT_EQ(test_ball_action(man, 59, nullptr, 1), 1);
-    man->action = 59;
+    ASSERT_EQ(test_ball_action(man, ACT_MARK_UP, nullptr, 1), 1);
+    man->action = ACT_MARK_UP;
     man->action_arg = man->facing;
     player_act(man);
     EXPECT_EQ(man->takeoff_flags, 16385);
@@ -238,7 +238,7 @@ TEST_F(Contact, SpoilSendsTheBallToThePlanTarget)
     EXPECT_GT(ball_state.vx, 0);
     EXPECT_EQ(ball_state.vx, ball_state.vy);
     EXPECT_EQ(ball_state.flight_flags, 0x383C | 0x0200);
-    EXPECT_EQ(mate.action, 23);
+    EXPECT_EQ(mate.action, ACT_RECEIVE_HANDBALL);
     EXPECT_EQ(mate.effort, 100);
     // It comes down at his height: step the flight until it passes him.
     BallState b = ball_state;

@@ -163,7 +163,7 @@ TEST_F(FightsTest, FightNeedsAMatchedPair)
     a->fight_stage = FIGHT_APPROACH;
     act_fight(a);
     EXPECT_EQ(a->fight_stage, FIGHT_APPROACH);
-    EXPECT_EQ(a->action, 0) << "with the fight over he leaves it";
+    EXPECT_EQ(a->action, ACT_STAND) << "with the fight over he leaves it";
 }
 
 // The rack-off's shove and the blows with no reach of their own (the ground
@@ -202,7 +202,7 @@ TEST_F(FightsTest, TheShoveAndTheBlowsWithoutAReachLandNothing)
 // left at his last he stood by his man and the stoppage waited for ever.
 TEST_F(FightsTest, ASecondRackOffStartsAtItsFirstStep)
 {
-    a->action = 0;
+    a->action = ACT_STAND;
     a->stage = 4;
     a->proposal_count = 0;
     post_man_message(a, ACT_RACK_OFF, o, 0, 0, 0, 10000);
@@ -242,12 +242,12 @@ TEST_F(FightsTest, RackOffSteps)
     team_records[0].pairings[3][3] = 40;
     act_rack_off(a);
     EXPECT_EQ(team_records[0].pairings[3][3], 20) << "no fight: the pair value halves";
-    EXPECT_EQ(a->action, 0) << "O's protest is at its end";
+    EXPECT_EQ(a->action, ACT_STAND) << "O's protest is at its end";
     EXPECT_EQ(a->fight_opponent, nullptr);
     // Without a partner the action ends.
     a->action = ACT_RACK_OFF;
     act_rack_off(a);
-    EXPECT_EQ(a->action, 0);
+    EXPECT_EQ(a->action, ACT_STAND);
 }
 
 // A man who stood still when he was told to rack off (arrived, no motion)
@@ -353,7 +353,7 @@ TEST_F(FightsTest, AnUnansweredRackOffGoesBackToTheStoppage)
         EXPECT_EQ(m->melee, 0u) << m->number;
     EXPECT_EQ(a->fight_opponent, nullptr);
     EXPECT_EQ(o->fight_opponent, nullptr);
-    c->action = d->action = 0;
+    c->action = d->action = ACT_STAND;
     EXPECT_FALSE(man_is_busy(c));
     EXPECT_FALSE(man_is_busy(d));
 }
@@ -366,7 +366,7 @@ TEST_F(FightsTest, AfterAFightTheNextMayStart)
         set_match_state(PLAY_ON);
         match_globals.fight_pair[0] = match_globals.fight_pair[1] = nullptr;
         a->fight_opponent = o->fight_opponent = nullptr;
-        a->action = o->action = 0;
+        a->action = o->action = ACT_STAND;
         square_up(300);
         ASSERT_EQ(start_animation_by_id(a, ANIM_JAB_NOSTEP), 1) << round;
         EXPECT_EQ(match_globals.match_state, FIGHT) << round;

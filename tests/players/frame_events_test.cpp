@@ -138,7 +138,7 @@ TEST_F(Events, InjuryChoosesTheManToGoOffOnlyOnce)
     team_records[0].key_men[0] = 1;
     fire(21);
     EXPECT_EQ(match_globals.injured_man, man);
-    EXPECT_EQ(man->action, 26);
+    EXPECT_EQ(man->action, ACT_INJURED);
     EXPECT_GE(man->follow_on_primary, 285u);
     EXPECT_LE(man->follow_on_primary, 287u);
     EXPECT_EQ(team_records[0].injury_count, 1);
@@ -192,10 +192,10 @@ TEST_F(Events, OfficialsCountTheirSteps)
     EXPECT_EQ(ump.job_step, 1);
     EXPECT_EQ(ump.man_flags, 0);
     ump.official_job = JOB_SIGNAL_POST_THEN_BEHIND;
-    ump.action = 3;
+    ump.action = UMP_STAND;
     fire(26);
     EXPECT_EQ(ump.official_job, 0);
-    EXPECT_EQ(ump.action, 0);
+    EXPECT_EQ(ump.action, UMP_IDLE);
     EXPECT_EQ(ump.arrived, 1u);
     match_globals.end_side_word = 2;
     fire(45);
@@ -264,18 +264,18 @@ TEST_F(Events, ADisposalPressedWhileBouncingGoesAheadAtTheFollowFrame)
 {
     struct Case {
         void (*press)(PlayerSlot*);
-        uint16_t action;
-    } cases[] = {{kick_or_pass, 49}, {handball_to_man, 22}};
+        ManAction action;
+    } cases[] = {{kick_or_pass, ACT_KICK}, {handball_to_man, ACT_HANDBALL}};
     team_records[0].disposal_mode = 1; // into space when nobody is rated
     for (const Case& c : cases) {
         man->x = man->y = 0;
-        man->action = 0;
+        man->action = ACT_STAND;
         man->primary_animation = 193; // BOUNCE_BALL
         match_globals.ball_holder = man;
         fire(29); // the bounce locks him to his spot and clears any earlier press
         ASSERT_TRUE(man->man_flags & MAN_BUSY);
         c.press(man);
-        EXPECT_EQ(man->action, 0) << "nothing while he bounces";
+        EXPECT_EQ(man->action, ACT_STAND) << "nothing while he bounces";
         fire(30);
         EXPECT_EQ(man->action, c.action);
         EXPECT_EQ(match_globals.centre_bounce_done, 1);

@@ -64,7 +64,7 @@ TEST_F(KicksTest, KickRecordsTheDisposalAndCounts)
     place(a, 0, 0, 0);
     place(t, 0, 12000);
     a->target_man = t;
-    a->action = 17;
+    a->action = ACT_SHOOT;
     a->action_arg = 3;
     a->move_heading = 7;
     a->speed = 20;
@@ -75,7 +75,7 @@ TEST_F(KicksTest, KickRecordsTheDisposalAndCounts)
     EXPECT_EQ(match_globals.disposal.heading, 7);
     EXPECT_EQ(a->target_y, 12000) << "aimed at the man";
     EXPECT_EQ(a->man_flags & 0x82, 0x82);
-    EXPECT_EQ(a->action, 0);
+    EXPECT_EQ(a->action, ACT_STAND);
     EXPECT_EQ(team_records[0].kicks_attempted, 1);
     EXPECT_EQ(team_records[0].kicks_completed, 1) << "a kick aimed at a man is completed";
     EXPECT_EQ(a->match_stats[MAN_STAT_LONG_KICKS], 1);
@@ -84,7 +84,7 @@ TEST_F(KicksTest, KickRecordsTheDisposalAndCounts)
     place(a, 0, 0, 0);
     a->target_man = nullptr;
     a->target_y = 6000;
-    a->action = 17;
+    a->action = ACT_SHOOT;
     start_kick(a);
     EXPECT_EQ(team_records[0].kicks_attempted, 2);
     EXPECT_EQ(team_records[0].kicks_completed, 1);
@@ -95,7 +95,7 @@ TEST_F(KicksTest, KickRecordsTheDisposalAndCounts)
 // event waits (no statistics then).
 TEST_F(KicksTest, DistanceIsMeasuredEvenWhileTheKickEventWaits)
 {
-    hook_log.pending_kind = 10;
+    hook_log.pending_kind = COMMENT_KICK;
     PlayerSlot* a = man(0, 4);
     place(a, 0, 0, 0);
     a->target_x = 0;
@@ -115,7 +115,7 @@ TEST_F(KicksTest, SetShotPlaysOnWhenTheKickerWandersOffLine)
 {
     PlayerSlot* a = man(0, 4);
     place(a, 1000, 0, 0);
-    a->action = 43;
+    a->action = ACT_SET_SHOT;
     a->mark_spot_x = 0;
     a->mark_spot_y = 0;
     match_globals.match_state = MARK_KICK_PENDING;
@@ -129,7 +129,7 @@ TEST_F(KicksTest, SetShotPlaysOnWhenTheKickerWandersOffLine)
     EXPECT_EQ(a->primary_animation, static_cast<uint32_t>(ANIM_KICKSET));
     match_globals.play_on = 0;
     place(a, 100, 0, 0);
-    a->action = 43;
+    a->action = ACT_SET_SHOT;
     a->primary_animation = 0;
     start_kick(a);
     EXPECT_EQ(match_globals.play_on, 0) << "still on his mark";
@@ -162,10 +162,10 @@ TEST_F(KicksTest, HandballWithoutReceiverAimsByTheTargetCoordinates)
     EXPECT_EQ(a->primary_position, 3 * 65536);
     // A handball refused while kicking.
     a->man_flags = 0x0200;
-    a->action = 22;
+    a->action = ACT_HANDBALL;
     a->primary_animation = 0;
     start_handball(a);
-    EXPECT_EQ(a->action, 0);
+    EXPECT_EQ(a->action, ACT_STAND);
     EXPECT_EQ(a->primary_animation, 0u);
 }
 
@@ -180,7 +180,7 @@ TEST_F(KicksTest, HandballToAReceiverPicksTheClosestLead)
     a->target_man = r;
     start_handball(a);
     EXPECT_EQ(a->primary_animation, 12u) << "STATIC_HANDBALL_LEFT";
-    EXPECT_EQ(r->action, 23);
+    EXPECT_EQ(r->action, ACT_RECEIVE_HANDBALL);
     EXPECT_EQ(r->effort, 120);
     EXPECT_EQ(r->support_mode, 1);
     EXPECT_EQ(r->target_y, 300 + 7680) << "runs on ahead";
@@ -320,7 +320,7 @@ TEST_F(KicksTest, TackleOutOfReachKeepsClosing)
         a->target_x = -3000; // stale
         a->move_dx = c.offset_x;
         a->move_dy = 0;
-        a->action = 3;
+        a->action = ACT_TACKLE;
         act_tackle(a);
         EXPECT_EQ(t->primary_animation == ANIM_TACKLED_STAND_NO_BALL, c.tackles) << c.distance << " " << c.facing;
         if (!c.tackles) {

@@ -283,7 +283,7 @@ TEST_F(KitMan, AnUmpireFetchingAStillBallGathersItInOneRun)
     play_man_animation(u, 3, 0, 1.0);
     u->speed = 12;
     u->path_dx = 3; // a step left from before, which the pick-up must replace
-    u->action = 1;
+    u->action = UMP_FETCH;
     ball_state.x = 330 << 16, ball_state.y = 0, ball_state.z = 0;
     ball_state.vx = ball_state.vy = ball_state.vz = 0;
     ball_state.flags = 1;
@@ -329,7 +329,7 @@ TEST_F(KitMan, UmpiresWalkShortWaysFromAStand)
         init_officials();
         PlayerSlot* u = &official_slots[0];
         play_man_animation(u, 0, 0, 1.0);
-        u->action = 6;
+        u->action = UMP_WALK_NEAR;
         u->arrived = 0;
         u->target_x = u->x;
         u->target_y = static_cast<int16_t>(u->y - way);
@@ -353,7 +353,7 @@ TEST_F(KitMan, ARunningUmpireComesRoundToAPointBesideHim)
         play_man_animation(u, 3, 0, 1.0);
         u->speed = 25;
         u->effort = 100;
-        u->action = 6;
+        u->action = UMP_WALK_NEAR;
         u->arrived = 0;
         u->target_x = 0;
         u->target_y = static_cast<int16_t>(side);

@@ -143,7 +143,7 @@ TEST_F(LocomotionTest, TurningOnTheSpotAndWithAnimations)
         m->speed = c.speed;
         m->target_distance = c.distance;
         m->wanted_facing = static_cast<int16_t>(c.turn & 255);
-        m->action = 9; // watching: no speed step after the turn
+        m->action = ACT_WATCH_BALL; // watching: no speed step after the turn
         update_man_locomotion(m);
         if (c.anim >= 0) {
             EXPECT_EQ(m->primary_animation, static_cast<uint32_t>(c.anim)) << c.turn << " at " << c.speed;
@@ -163,7 +163,7 @@ TEST_F(LocomotionTest, TurnLimitGrowsNearTheTargetAndWithTheBall)
     m->speed = 5;
     m->wanted_facing = 50;
     m->target_distance = 256;
-    m->action = 9;
+    m->action = ACT_WATCH_BALL;
     update_man_locomotion(m);
     EXPECT_EQ(m->facing, 15) << "7 + (1280 - 256) / 128";
     m->facing = 0;
@@ -182,7 +182,7 @@ TEST_F(LocomotionTest, ATurnEndsWhenTheRestIsSmall)
     m->man_flags = MAN_BUSY;
     m->target_distance = 5000;
     m->wanted_facing = 64;
-    m->action = 9;
+    m->action = ACT_WATCH_BALL;
     update_man_locomotion(m);
     EXPECT_EQ(m->turning, 1u) << "64 to go: the quarter turn plays on";
     m->wanted_facing = 40;

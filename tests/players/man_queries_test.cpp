@@ -190,7 +190,7 @@ TEST_F(ManQueriesTest, AnimationPredicates)
     }
     m->primary_animation = 332;
     EXPECT_FALSE(is_jumpspoil_contact(m));
-    m->man_flags = MAN_CONTEST_A;
+    m->man_flags = MAN_AIRBORNE;
     EXPECT_TRUE(is_jumpspoil_contact(m));
 }
 
@@ -268,7 +268,7 @@ TEST_F(ManQueriesTest, FreeSpotOnTheCentreSquare)
     PlayerSlot* m = man(0, 5);
     run_to_free_boundary_spot(m);
     ASSERT_EQ(m->proposal_count, 1);
-    EXPECT_EQ(m->proposals[0].action, 20);
+    EXPECT_EQ(m->proposals[0].action, ACT_MOVE_TO_POINT);
     EXPECT_EQ(m->proposals[0].x, 0);
     EXPECT_EQ(m->proposals[0].y, 6144);
     EXPECT_EQ(m->proposals[0].priority, 255);
@@ -284,7 +284,7 @@ TEST_F(ManQueriesTest, FreeSpotOnTheCentreSquare)
     // Outside the square: his own spot.
     PlayerSlot* o = man(0, 6);
     run_to_free_boundary_spot(o);
-    EXPECT_EQ(o->proposals[0].action, 6);
+    EXPECT_EQ(o->proposals[0].action, ACT_RUN_TO_SPOT);
     EXPECT_EQ(o->proposals[0].x, -3000);
     // The x edge: y snapped to 384s.
     PlayerSlot* p = man(0, 7);

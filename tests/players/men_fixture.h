@@ -28,7 +28,7 @@
 
 struct HookLog {
     std::vector<std::string> calls;
-    int32_t pending_kind = -1;
+    CommentaryGroup pending_kind = COMMENT_NONE;
     int32_t pending_event[6] = {};
     uint32_t clock_ms = 0;
     uint32_t transition_end = 0;

@@ -20,12 +20,12 @@ TEST_F(MovementTest, ArrivalIsASquareOfTheRadius)
     for (const Case& c : cases) {
         PlayerSlot* m = man(0, 3);
         place(m, 1000, 1000);
-        m->action = 10;
+        m->action = ACT_RUN_TO_POINT;
         m->target_x = static_cast<int16_t>(1000 + c.dx);
         m->target_y = static_cast<int16_t>(1000 + c.dy);
         run_to_point(m, c.r);
         EXPECT_EQ(m->arrived, c.arrives ? 1u : 0u) << c.dx << "," << c.dy;
-        EXPECT_EQ(m->action, c.arrives ? 0 : 10);
+        EXPECT_EQ(m->action, c.arrives ? ACT_STAND : ACT_RUN_TO_POINT);
         if (c.arrives) {
             EXPECT_EQ(m->target_x, m->x);
             EXPECT_EQ(m->move_dx, 0);
@@ -38,10 +38,10 @@ TEST_F(MovementTest, ArrivalFacesTheBallOrTheAttackedEnd)
     PlayerSlot* m = man(0, 3);
     place(m, 0, 0, 10);
     m->angle_to_ball = 77;
-    m->action = 55;
+    m->action = ACT_LEAD;
     run_to_point(m, 42);
     EXPECT_EQ(m->wanted_facing, 77);
-    EXPECT_EQ(m->action, 55) << "leads keep their action";
+    EXPECT_EQ(m->action, ACT_LEAD) << "leads keep their action";
 
     match_globals.ball_holder = m; // side 1 attacks towards negative x
     run_to_point(m, 42);
@@ -81,7 +81,7 @@ TEST_F(MovementTest, TheEffortCapNearTheTargetAndOnTurns)
     for (const Case& c : cases) {
         PlayerSlot* m = man(0, 3);
         place(m, 0, 0, 0);
-        m->action = 10;
+        m->action = ACT_RUN_TO_POINT;
         m->effort = 100;
         m->wanted_facing = static_cast<int16_t>(c.turn);
         m->move_dx = static_cast<int16_t>(c.distance);
@@ -311,9 +311,18 @@ TEST_F(MovementTest, EffortByAction)
         bool holder_elsewhere;
         uint16_t effort;
     } cases[] = {
-        {0, PLAY_ON, false, 90},  {88, PLAY_ON, false, 90}, {5, PLAY_ON, false, 90},  {6, PLAY_ON, false, 80},  {7, KICK_OUT_KICKED_PLAN_1, true, 100},
-        {7, KICK_OUT_KICKED_PLAN_1, false, 80}, {6, CENTRE_BOUNCE_SETUP, false, 100}, {53, PLAY_ON, false, 25}, {48, PLAY_ON, false, 70}, {30, PLAY_ON, false, 90},
-        {80, PLAY_ON, false, 35}, {10, KICK_OUT_FORMING_PLAN_1, false, 400},
+        {ACT_STAND, PLAY_ON, false, 90},
+        {88, PLAY_ON, false, 90}, // no action of that number
+        {ACT_GO_TO_LANDING, PLAY_ON, false, 90},
+        {ACT_RUN_TO_SPOT, PLAY_ON, false, 80},
+        {ACT_RUN_TO_SPOT_B, KICK_OUT_KICKED_PLAN_1, true, 100},
+        {ACT_RUN_TO_SPOT_B, KICK_OUT_KICKED_PLAN_1, false, 80},
+        {ACT_RUN_TO_SPOT, CENTRE_BOUNCE_SETUP, false, 100},
+        {ACT_WALK_OFF, PLAY_ON, false, 25},
+        {ACT_TAKE_PLACE, PLAY_ON, false, 70},
+        {ACT_RUN_TO_SPOT_C, PLAY_ON, false, 90},
+        {ACT_RUCK, PLAY_ON, false, 35},
+        {ACT_RUN_TO_POINT, KICK_OUT_FORMING_PLAN_1, false, 400},
     };
     for (const Case& c : cases) {
         PlayerSlot* m = man(0, 3);
@@ -327,7 +336,7 @@ TEST_F(MovementTest, EffortByAction)
     match_globals.ball_holder = nullptr;
     match_globals.match_state = PLAY_ON;
     // Action 87 is left alone.
-    man(0, 3)->action = 87;
+    man(0, 3)->action = ACT_MEET_BALL;
     man(0, 3)->effort = 123;
     update_player_effort();
     EXPECT_EQ(man(0, 3)->effort, 123);
@@ -364,7 +373,7 @@ TEST_F(MovementTest, TimedEffortReachesTheTargetAsTheBallComesDown)
     predicted_ball_path.position[5][1] = 1000 * 65536;
     update_player_effort();
     EXPECT_EQ(m->effort, 3750) << "uncapped for the timed run";
-    m->action = 48;
+    m->action = ACT_TAKE_PLACE;
     team_records[0].set_play_mode = 2;
     predicted_ball_path.position[5][1] = 500 * 65536;
     update_player_effort();
@@ -385,7 +394,7 @@ TEST_F(MovementTest, EffortIs400WhileACutFastForwards)
     // Not while the fade runs.
     hook_log.transition_on = true;
     hook_log.transition_end = 1000;
-    man(1, 7)->action = 53;
+    man(1, 7)->action = ACT_WALK_OFF;
     update_player_effort();
     EXPECT_EQ(man(1, 7)->effort, 25);
 }
@@ -462,7 +471,7 @@ TEST_F(MovementTest, WaypointIsTheSecondLeg)
 {
     PlayerSlot* m = man(0, 3);
     place(m, 0, 0);
-    m->action = 24;
+    m->action = ACT_RUN_TO_WAYPOINT;
     m->waypoint_pending = 1;
     m->waypoint_x = 3000;
     m->waypoint_y = 0;
@@ -473,7 +482,7 @@ TEST_F(MovementTest, WaypointIsTheSecondLeg)
     place(m, 3000, 0);
     run_to_waypoint(m, 42);
     EXPECT_EQ(m->arrived, 1u);
-    EXPECT_EQ(m->action, 0);
+    EXPECT_EQ(m->action, ACT_STAND);
 }
 
 } // namespace
@@ -565,7 +574,7 @@ TEST_F(WayTest, AManWedgedAgainstAPairStopsWhereHeIs)
         r->target_x = 2000;
         r->target_y = 0;
         r->move_dx = 2000;
-        r->action = 6; // run to a spot
+        r->action = ACT_RUN_TO_SPOT; // run to a spot
         r->arrived = 0;
         r->speed = 12;
         r->detour_active = 0;
@@ -574,7 +583,7 @@ TEST_F(WayTest, AManWedgedAgainstAPairStopsWhereHeIs)
         EXPECT_EQ(r->detour_active, c.arrives ? 0u : 1u) << c.x << "," << c.y << " speed " << c.speed;
         if (c.arrives) {
             EXPECT_EQ(r->target_x, r->x);
-            EXPECT_EQ(r->action, 0);
+            EXPECT_EQ(r->action, ACT_STAND);
         }
     }
 }
@@ -634,7 +643,7 @@ TEST_F(WayTest, AManSentForTheBallGoesRoundAManInHisWay)
     place(r, 0, 0, 64);
     place(man(1, 4), 1000, 0);
     r->arrived = 1;
-    r->action = 4;
+    r->action = ACT_GO_FOR_BALL;
     r->speed = 12;
     r->detour_active = 0;
     ball_state.flags = 1;        // free

@@ -201,13 +201,13 @@ TEST_F(OccupancyTest, AnglesToBallAndPreviousActions)
     ball_state.x = 1000 << 16;
     ball_state.y = 0;
     place(man(0, 0), 0, 0);
-    man(0, 0)->action = 23;
+    man(0, 0)->action = ACT_RECEIVE_HANDBALL;
     place(&official_slots[0], 1000, -1000);
     update_angles_to_ball();
     remember_previous_actions();
     EXPECT_EQ(man(0, 0)->angle_to_ball, 64);
     EXPECT_EQ(official_slots[0].angle_to_ball, 0);
-    EXPECT_EQ(man(0, 0)->previous_action, 23);
+    EXPECT_EQ(man(0, 0)->previous_action, ACT_RECEIVE_HANDBALL);
 }
 
 // Last tick's angle is kept only while it is still the angle: the ball moved

@@ -53,7 +53,7 @@ TEST_F(PhaseCutTest, CentreBounceWalkFadesFastForwardsAndFadesIn)
     tick(500);
     EXPECT_EQ(match_tick_record.speed_percent, 150);
     EXPECT_EQ(match_globals.cut_closed_in, 0);
-    man(0, 2)->action = 53;
+    man(0, 2)->action = ACT_WALK_OFF;
     update_player_effort();
     EXPECT_EQ(man(0, 2)->effort, 25);
     // Dark: fast-forward with the queues off, every man at 400.
@@ -220,7 +220,7 @@ TEST_F(PhaseCutTest, BallComingAlertsTheNearestInOrder)
         match_globals.active_men[i]->ball_distance = distances[k++];
         match_globals.active_men[i]->ball_coming = 0;
     }
-    match_globals.active_men[1]->man_flags2 = MAN2_INJURED;
+    match_globals.active_men[1]->man_flags2 = MAN2_NO_CONTEST;
     flag_players_ball_coming();
     EXPECT_EQ(match_globals.active_men[0]->ball_coming, 1u);
     EXPECT_EQ(match_globals.active_men[1]->ball_coming, 0u) << "injured";

@@ -53,7 +53,7 @@ TEST_F(TeamAi, AGroupIsFlaggedOneTickAndDecidedFromTheNext)
     // Now decided: the stick runs him (row 3 in open play, no holder).
     press(0, 8);
     team_ai_tick();
-    EXPECT_EQ(m->action, 6);
+    EXPECT_EQ(m->action, ACT_RUN_TO_SPOT);
     EXPECT_GT(m->target_x, m->x);
 }
 
@@ -73,7 +73,7 @@ TEST_F(TeamAi, WithTheHolderInTheGroupOnlyHeIsDecided)
     team_ai_tick();
     EXPECT_EQ(pad.men[0], h) << "the holder is swapped into slot 0";
     EXPECT_EQ(a->action, 33) << "his mate gets nothing this tick";
-    EXPECT_EQ(h->action, 6);
+    EXPECT_EQ(h->action, ACT_RUN_TO_SPOT);
 }
 
 TEST_F(TeamAi, KickOutMembersTakeTheLooseBallRowOnceTheBallFlies)
@@ -92,7 +92,7 @@ TEST_F(TeamAi, KickOutMembersTakeTheLooseBallRowOnceTheBallFlies)
     // In flight: row 3, whose stick runs him.
     ball_state.flight_flags = FLIGHT_MOVING;
     decide_man_behaviour(m, 0, 0);
-    EXPECT_EQ(m->action, 6);
+    EXPECT_EQ(m->action, ACT_RUN_TO_SPOT);
 }
 
 // Every group is steered by its row, a person's or not. A group without a
@@ -126,7 +126,7 @@ TEST_F(TeamAi, AGroupWithoutADeviceLeavesItsMenToTheComputer)
             for (PlayerSlot* p : {m, mate}) {
                 p->x = static_cast<int16_t>(p == m ? 1000 : 1500);
                 p->y = 0;
-                p->action = 6;
+                p->action = ACT_RUN_TO_SPOT;
                 p->target_x = 5000;
                 p->target_y = 0;
                 p->contest_group = group;
@@ -137,7 +137,7 @@ TEST_F(TeamAi, AGroupWithoutADeviceLeavesItsMenToTheComputer)
             idle();
             decide_man_behaviour(m, c.holds, 0);
             if (person) {
-                EXPECT_EQ(m->action, 0) << "the stick let go stands him";
+                EXPECT_EQ(m->action, ACT_STAND) << "the stick let go stands him";
                 EXPECT_EQ(m->target_x, m->x);
                 EXPECT_EQ(m->contest_group, &pad);
             } else {
@@ -165,7 +165,7 @@ TEST_F(TeamAi, AHumanTakesASetKickThroughTheThreePressMeter)
     g.controlled_man_a = k;
     g.last_kicker = k;
     give_ball_action(ACT_SET_SHOT, 0);
-    ASSERT_EQ(k->set_action, 43);
+    ASSERT_EQ(k->set_action, ACT_SET_SHOT);
     press(1); // first press: the meter runs
     decide_man_behaviour(k, 0, 1);
     EXPECT_EQ(g.meter_phase, 1);
@@ -181,7 +181,7 @@ TEST_F(TeamAi, AHumanTakesASetKickThroughTheThreePressMeter)
     // The meter runs back down twice as fast and the kick goes at zero.
     for (int i = 0; i < 200 && g.meter_phase != 0; ++i) decide_man_behaviour(k, 0, 1);
     EXPECT_EQ(g.meter_phase, 0);
-    EXPECT_EQ(k->action, 43);
+    EXPECT_EQ(k->action, ACT_SET_SHOT);
     EXPECT_EQ(k->action_arg, 36);
     EXPECT_GT(k->target_x * k->target_x + k->target_y * k->target_y, 1792 * 1792 - 4096);
 }
@@ -208,10 +208,10 @@ TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
         k->facing = c.facing;
         k->mark_spot_x = 6000; // well away from where he stood
         k->mark_spot_y = 0;
-        k->action = 0;
+        k->action = ACT_STAND;
         g.ball_holder = k;
         kick_or_pass(k);
-        EXPECT_EQ(k->action, 49) << int(c.facing);
+        EXPECT_EQ(k->action, ACT_KICK) << int(c.facing);
         EXPECT_EQ(g.set_shot, c.set_shot) << int(c.facing);
         EXPECT_EQ(g.play_on, c.play_on) << int(c.facing);
         EXPECT_EQ(g.match_state, ADVANTAGE);
@@ -607,7 +607,7 @@ TEST_F(TeamAi, AftertouchBendsARisingKickWhileTheClockIsAboveTheMark)
             EXPECT_EQ(b.landing_x, again.landing_x) << "the landing point follows the bend";
             EXPECT_EQ(b.landing_y, again.landing_y);
         } else {
-            EXPECT_EQ(m->action, 6);
+            EXPECT_EQ(m->action, ACT_RUN_TO_SPOT);
         }
     }
 }

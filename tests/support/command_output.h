@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 struct CommandOutput {
@@ -23,4 +24,19 @@ inline CommandOutput run_command(const std::string& command)
     const int status = ::pclose(pipe);
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// The build tree the test program belongs to: its tools and the game stand
+// there as a person's build has them.
+inline std::filesystem::path test_build_dir()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+// A folder of the test file's own beside the test program, made when missing.
+inline std::filesystem::path test_work_dir(const char* name)
+{
+    const std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / name;
+    std::filesystem::create_directories(dir);
+    return dir;
 }

@@ -14,21 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The build tree this test program belongs to.
-fs::path build_dir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
-
-fs::path work_dir()
-{
-    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path() / "tools-data-set";
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path work_dir() { return test_work_dir("tools-data-set"); }
 
 // Runs a tool of the build from another folder, env in front of it.
 CommandOutput run_tool(const std::string& env, const char* tool, const std::string& args)
 {
     const std::string command = "cd '" + work_dir().string() + "' && " + env + " timeout 300 '" +
-                                (build_dir() / "tools" / tool / tool).string() + "' " + args + " 2>&1";
+                                (test_build_dir() / "tools" / tool / tool).string() + "' " + args + " 2>&1";
     return run_command(command);
 }
 

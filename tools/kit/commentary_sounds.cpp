@@ -6,14 +6,15 @@
 // text, the men's from the built-in league.
 #include "lib/adpcm_write.h"
 #include "lib/kit.h"
+#include "lib/phrase_lines.h"
 #include "speech.h"
 
 #include "display/commentary_groups.h"
 #include "league/league_data.h"
+#include "match/sound_ids.h"
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <sstream>
 
 namespace
@@ -23,32 +24,6 @@ namespace
 // phrase, falling after a phrase.
 const SpeechVoice commentator{"en-gb+m3", 48, 172};
 const SpeechVoice takes[3] = {{"en-gb+m3", 48, 172}, {"en-gb+m3", 56, 172}, {"en-gb+m3", 40, 165}};
-
-using Lines = std::map<std::string, std::vector<std::string>>;
-
-std::string trim(const std::string& s)
-{
-    const size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-Lines parse_lines(const std::string& text)
-{
-    Lines lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        std::vector<std::string>& texts = lines[trim(line.substr(0, colon))];
-        std::istringstream parts(line.substr(colon + 1));
-        std::string part;
-        while (std::getline(parts, part, '|'))
-            if (!trim(part).empty()) texts.push_back(trim(part));
-    }
-    return lines;
-}
 
 // Club names and nicknames from the language text source (numbers 0-15, 20-35).
 bool club_names(const KitContext& ctx, std::string names[16], std::string nicks[16], std::string& error)
@@ -129,7 +104,8 @@ bool build_commentary_sounds(const KitContext& ctx, std::string& error)
 {
     std::string source;
     if (!kit_read_source(ctx, "commentary/phrases.txt", source, error)) return false;
-    const Lines lines = parse_lines(source);
+    PhraseLines lines;
+    if (!kit_parse_phrases(source, lines, error)) return false;
     std::string names[16], nicks[16];
     if (!club_names(ctx, names, nicks, error)) return false;
     auto texts_of = [&](const std::string& key) -> const std::vector<std::string>& {
@@ -149,19 +125,20 @@ bool build_commentary_sounds(const KitContext& ctx, std::string& error)
         const std::vector<std::string>& own = texts_of(std::to_string(g));
         for (int i = 0; i < group.count; ++i) {
             std::string text;
-            if (g >= 106 && g <= 121) {
+            if (g >= COMMENT_CLUB_NAMES_FIRST && g <= COMMENT_CLUB_NAMES_LAST) {
+                const int club = g - COMMENT_CLUB_NAMES_FIRST;
                 int numbers[NAMED_PLAYERS];
-                club_named_players(g - 106, numbers);
-                text = spoken_name(wearer(g - 106, numbers[i]));
-            } else if (g >= 298 && g <= 313) {
-                const int club = g - 298;
+                club_named_players(club, numbers);
+                text = spoken_name(wearer(club, numbers[i]));
+            } else if (g >= COMMENT_CLUB_PLAYERS_FIRST && g <= COMMENT_CLUB_PLAYERS_LAST) {
+                const int club = g - COMMENT_CLUB_PLAYERS_FIRST;
                 int numbers[NAMED_PLAYERS];
                 club_named_players(club, numbers);
                 const int k = club == 0 ? i + 2 : i;
                 const auto& lines_np = texts_of("club_players");
                 text = replace_all(lines_np[static_cast<size_t>(i) % lines_np.size()], "{player}",
                                    spoken_name(wearer(club, numbers[k])));
-            } else if (g == 261 || g == 262) {
+            } else if (g == COMMENT_CLUB_COMPARISON_A || g == COMMENT_CLUB_COMPARISON_B) {
                 const int club = i % 16, set = i / 16;
                 text = own[static_cast<size_t>(set) % own.size()];
                 text = replace_all(replace_all(text, "{club}", names[club]), "{nick}", nicks[club]);

@@ -16,7 +16,8 @@
 // and --twins plays each of his matches again with the computer in his
 // place. The exit code is 0 when every match (and twin) reached
 // full time within the cap with each team's points six a goal and one a
-// behind (and the gate held), else 1 (2 for bad arguments).
+// behind (and the gate held), else 1 (2 for bad arguments; --help prints the
+// options and ends with 0).
 #include "match_stats.h"
 #include "scripted_person.h"
 
@@ -49,6 +50,7 @@ struct Options {
     bool gate = false;
     bool same_club = false;
     bool fights_given = false; // --fights keeps its level under --vary
+    bool help = false;
     int32_t trace_from = -1;
     // A person on the home team: the tick of his first press (a button in
     // the line-up, which cuts it short), -1 for none; and every how many
@@ -75,9 +77,9 @@ constexpr int32_t GATE_MAX_SPELL_TICKS = 60 * 62;
 constexpr int32_t GATE_MAX_STOPPAGE_TICKS = 90 * 62;
 constexpr int32_t GATE_MIN_KICK_OUTS_PERCENT = 90;
 
-void usage()
+void usage(std::FILE* to)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
                  "usage: matchrun [options] [seed] [quarter minutes] [tick cap]\n"
                  "  --soak N         play N matches, seeds seed .. seed + N - 1 (no digests)\n"
                  "  --states         print each change of match state, by name\n"
@@ -89,10 +91,10 @@ void usage()
                  "  --same-club      the home club plays itself (with --vary too)\n"
                  "  --gate           with the statistics: fail on a restart state held over 60 s, a stoppage\n"
                  "                   over 90 s, fewer than 90%% of the computer's kick-outs kicked (into play, or\n"
-                 "                   out on the full or bounced out untaken), one of them ending in a free kick\n"
-                 "                   after its kick but for those two, a behind carried over the line by a mark's\n"
-                 "                   or free kick's taker with no kick, or a score from his kick made outside\n"
-                 "                   the ground\n"
+                 "                   out of the ground on the full or bounced on with nobody taking it), one of\n"
+                 "                   them ending in a free kick after its kick but for those two, a behind\n"
+                 "                   carried over the goal line with no kick by the taker of a mark or free\n"
+                 "                   kick, or a score within a few ticks of his kick made outside the ground\n"
                  "  --no-hashes      leave out the digest lines\n"
                  "  --person T       a person with a game pad on the home team (or --person-side's), as in the\n"
                  "                   window game: at tick T (with --vary a tick drawn from the seed, 1 .. T) he\n"
@@ -134,8 +136,10 @@ bool parse(int argc, char** argv, Options* o)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         long v = 0;
-        if (a == "--help")
-            return false;
+        if (a == "--help") {
+            o->help = true;
+            return true;
+        }
         if (a == "--states") {
             o->states = true;
             continue;
@@ -584,8 +588,12 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!parse(argc, argv, &o)) {
-        usage();
+        usage(stderr);
         return 2;
+    }
+    if (o.help) {
+        usage(stdout);
+        return 0;
     }
     // The data set beside the program, else this build's own, else said in words.
     host_set_build_data_dir(KOB_BUILD_DATA_DIR);

@@ -16,6 +16,7 @@
 #include "movie_engine/win/grfreq.h"
 #include "movie_engine/win/mainwindow.h"
 #include "movie_engine/win/timer.h"
+#include "support/test_environment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -449,6 +450,7 @@ class SoundLibrary : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        NEEDS_A_DISPLAY();
         sndlibreset();
         {
             std::lock_guard<std::mutex> hold(g_capture.mutex);

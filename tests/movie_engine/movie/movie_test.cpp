@@ -8,6 +8,7 @@
 #include "movie_engine/win/mainwindow.h"
 #include "movie_engine/win/tempdir.h"
 #include "movie_engine/win/wind.h"
+#include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ class Movies : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        NEEDS_A_DISPLAY();
         resetmovie();
         clock_now = 0;
         setmovieclock(step_clock);

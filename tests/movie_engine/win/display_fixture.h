@@ -10,6 +10,7 @@
 #include "movie_engine/win/mainwindow.h"
 #include "movie_engine/win/timer.h"
 #include "movie_engine/win/wind.h"
+#include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,8 @@ protected:
         resetkeys();
         FakeDisplay::reset();
         saved_options_ = libsettings.displayoptions;
+        // Most of these tests open the library's window.
+        NEEDS_A_DISPLAY();
     }
     void TearDown() override
     {

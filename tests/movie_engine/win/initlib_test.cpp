@@ -10,6 +10,7 @@
 #include "movie_engine/win/mainwindow.h"
 #include "movie_engine/win/palette.h"
 #include "movie_engine/win/timer.h"
+#include "support/test_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 TEST(LibraryStart, StartsItsPartsAndStopsTheirThreadsAtExit)
 {
+    NEEDS_A_DISPLAY();
     TempDir dir;
     libsettings.displaywidth = 640;
     libsettings.displayheight = 480;

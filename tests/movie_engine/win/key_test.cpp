@@ -10,6 +10,7 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
+        if (IsSkipped()) return;
         ASSERT_NE(openmainwindow(320, 200, 0), 0u);
     }
     void press(uint8_t scan, bool down = true)
