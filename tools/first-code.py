@@ -45,6 +45,7 @@ TOP = os.path.dirname(HERE)
 FIRST_PICTURE = "first picture shown at "
 CALL_RE = re.compile(r"(c?ob|c?fn)=\((\d+)\)(?: (.*))?$")
 SECTION_NAME_RE = re.compile(r"^[A-Za-z0-9_.$]+$")
+OPEN_PLAY = "contest_centre_bounce"  # runs first at the match's first centre bounce
 
 
 def ran_functions(path, program_name):
@@ -248,6 +249,11 @@ def main():
         groups.append(sections)
     if not groups[0]:
         sys.exit("first-code: no function of %s ran" % program)
+    if not any(OPEN_PLAY in section for section in groups[1]):
+        # Under callgrind a frame takes long and runs at most a few ticks, so
+        # a loaded machine may leave the match in its line-up.
+        print("first-code: the match under callgrind did not reach its first centre bounce: the list lacks open "
+              "play's code; on a quieter machine, or with a longer --match-seconds, it would not", file=sys.stderr)
     with open(args.list, "w") as f:
         f.write("/* Written by tools/first-code.py: the code the start and the first menu\n"
                 "   run, then what a match and its pause menu add, together at the head\n"
