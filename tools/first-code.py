@@ -17,11 +17,18 @@ sections) in that order.
 
     tools/first-code.py --program build/release/kob99
 
-Run it again when the start, the menus or the match change much: a name the
-script lists that the program no longer has is passed over by the linker,
-and a function it does not list stays where it was, so an old list only
-loses some of the gain. Needs valgrind and Xvfb; the game runs some fifty
-times slower under callgrind, so a run takes about six minutes.
+Run it again when the start, the menus or the match change: a name the
+script lists that the program no longer has is passed over by the linker
+without a word, and a function it does not list stays where it was, so an
+old list quietly loses the gain. Needs valgrind and Xvfb; the game runs some
+fifty times slower under callgrind, and its match must reach open play
+there, so a run takes about ten minutes (on a loaded machine the match gets
+less far: give it longer with --match-seconds).
+
+    tools/first-code.py --check --program build/release/kob99
+
+fails, naming them, when the list names a function the program does not
+hold; the release build runs it after each link of the game.
 """
 import argparse
 import os
@@ -38,6 +45,7 @@ TOP = os.path.dirname(HERE)
 FIRST_PICTURE = "first picture shown at "
 CALL_RE = re.compile(r"(c?ob|c?fn)=\((\d+)\)(?: (.*))?$")
 SECTION_NAME_RE = re.compile(r"^[A-Za-z0-9_.$]+$")
+OPEN_PLAY = "contest_centre_bounce"  # runs first at the match's first centre bounce
 
 
 def ran_functions(path, program_name):
@@ -72,6 +80,32 @@ def symbols_by_address(program):
             at[fields[2]] = fields[0]
             names.setdefault(fields[0], []).append(fields[2])
     return {name: names[address] for name, address in at.items()}
+
+
+LISTED_RE = re.compile(r"^\s*\*\((\.text\.[^ )]+)\)\s*$")
+
+
+def listed_sections(path):
+    """The function sections a list names, in order (not the start-up's or the C library's lines)."""
+    with open(path) as f:
+        return [m.group(1) for m in map(LISTED_RE.match, f) if m]
+
+
+def check(program, path):
+    """0 when every section the list names is one the program's functions give; else 1, naming the others."""
+    held = {section for name in symbols_by_address(program) for section in section_names(name)}
+    stale = [section for section in listed_sections(path) if section not in held]
+    if not stale:
+        print("first-code: the %d functions %s names are all in %s" % (len(listed_sections(path)), path, program))
+        return 0
+    print("first-code: %s names %d function%s that %s does not hold:" %
+          (path, len(stale), "" if len(stale) == 1 else "s", program), file=sys.stderr)
+    for section in stale:
+        print("  " + section, file=sys.stderr)
+    print("Make the list again from this build: %s --program %s --list %s\n"
+          "(some ten minutes under callgrind, with valgrind and Xvfb), then build again." %
+          (os.path.abspath(__file__), program, path), file=sys.stderr)
+    return 1
 
 
 def section_names(name):
@@ -186,13 +220,18 @@ def main():
     parser.add_argument("--program", default=os.path.join(TOP, "build", "release", "kob99"))
     parser.add_argument("--menu-seconds", type=float, default=40.0,
                         help="how long the first menu stands under callgrind before its record is taken")
-    parser.add_argument("--match-seconds", type=float, default=240.0,
+    parser.add_argument("--match-seconds", type=float, default=600.0,
                         help="how long the match and its pause menu run under callgrind")
     parser.add_argument("--callgrind", nargs=2, metavar=("MENU", "MATCH"),
                         help="read these callgrind files of the two stretches instead of running the program")
-    parser.add_argument("--out", default=os.path.join(TOP, "cmake", "first-code.ld"))
+    parser.add_argument("--list", default=os.path.join(TOP, "cmake", "first-code.ld"),
+                        help="the list written (or read, with --check)")
+    parser.add_argument("--check", action="store_true",
+                        help="only check that every function the list names is in the program")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
+    if args.check:
+        return check(program, args.list)
     paths = args.callgrind or record(program, args.menu_seconds, args.match_seconds)
     aliases = symbols_by_address(program)
     groups = []
@@ -210,7 +249,12 @@ def main():
         groups.append(sections)
     if not groups[0]:
         sys.exit("first-code: no function of %s ran" % program)
-    with open(args.out, "w") as f:
+    if not any(OPEN_PLAY in section for section in groups[1]):
+        # Under callgrind a frame takes long and runs at most a few ticks, so
+        # a loaded machine may leave the match in its line-up.
+        print("first-code: the match under callgrind did not reach its first centre bounce: the list lacks open "
+              "play's code; on a quieter machine, or with a longer --match-seconds, it would not", file=sys.stderr)
+    with open(args.list, "w") as f:
         f.write("/* Written by tools/first-code.py: the code the start and the first menu\n"
                 "   run, then what a match and its pause menu add, together at the head\n"
                 "   of the program's code. */\n"
@@ -225,7 +269,7 @@ def main():
             f.write("    *(%s)\n" % section)
         f.write("  }\n}\nINSERT BEFORE .text;\n")
     print("first-code: %d sections of the menu's and %d of the match's from %s written to %s"
-          % (len(groups[0]), len(groups[1]), " and ".join(paths), args.out))
+          % (len(groups[0]), len(groups[1]), " and ".join(paths), args.list))
     return 0
 
 

@@ -5,14 +5,19 @@
   time the game reports with KOB99_DEBUG_OUTPUT set, and the processor time
   of all the game's threads at that moment (steadier than the wall time on
   a loaded machine);
-- the first menu left alone: CPU time over wall time (100% is one core) and
-  resident memory;
-- a match: resident memory while it plays, the frames it shows a second and
-  the median of each frame's own work (all but the pacer's sleep) and of
-  the drawing thread's processor time in it, as the
-  game reports them each second with KOB99_DEBUG_OUTPUT set, in its
-  640 x 480 window; and the pause menu left alone (CPU and memory), reached
-  by a script of timed keys (--frames: the match's frames alone, 30 s a run);
+- the first menu left alone: CPU time over wall time (100% is one core),
+  resident memory, and how much of the program's own code is resident
+  (the code the start and the menus run gathered at its head keeps it
+  small: cmake/first-code.ld);
+- a match, from 20 to 30 s after the first picture: the teams lining up
+  and, from about 25 s in (later on a loaded machine), the captains meeting
+  for the toss, seen close; not open play. Its resident memory at most,
+  the frames it shows a second and the median of each frame's own work
+  (all but the pacer's sleep) and of the drawing thread's processor time in
+  it, as the game reports them each second with KOB99_DEBUG_OUTPUT set, in
+  its 640 x 480 window; and the pause menu left alone (CPU and memory),
+  reached by a script of timed keys (--frames: the match's frames alone,
+  30 s a run);
 - a bare SDL2 + OpenGL 3.3 window (tools/barewindow) on the same display:
   its resident memory is the baseline the game's are given against; and the
   same window drawing one textured triangle (barewindow --draw), the least
@@ -59,7 +64,7 @@ MATCH_START_MS = 1000   # Return on the controller screen: both teams to the com
 PAUSE_FIRST_MS, PAUSE_EVERY_MS, PAUSE_TRIES = 30000, 12000, 8
 PAUSE_SHOT_A_MS, PAUSE_SHOT_B_MS = 3000, 11000
 PAUSE_MEASURE_MS = (3500, 10500)
-PLAY_FROM_MS = 20000    # the match plays from here to the first try
+PLAY_FROM_MS = 20000    # the match (its line-up and toss) measured from here to the first try
 PAUSE_PICTURE = "front_en/front_end_gfx/menu_screens/hw/demosplash.tga"
 SAMPLE_S = 0.25
 
@@ -84,6 +89,23 @@ def resident_mb(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) / 1024.0
     return 0.0
+
+
+def code_resident_mb(pid, program):
+    """(resident MB, size MB) of the program's own code: its executable mappings of its file."""
+    path = os.path.realpath(program)
+    resident = size = 0
+    ours = False
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            fields = line.split(None, 5)
+            if "-" in fields[0] and len(fields) >= 5 and ":" in fields[3]:
+                ours = "x" in fields[1] and len(fields) == 6 and fields[5].rstrip("\n") == path
+            elif ours and fields[0] == "Rss:":
+                resident += int(fields[1])
+            elif ours and fields[0] == "Size:":
+                size += int(fields[1])
+    return resident / 1024.0, size / 1024.0
 
 
 def thread_cpu_seconds(pid):
@@ -221,7 +243,8 @@ def stop_game(game, drain):
 
 
 def measure_menu(program, display, work, by_screenshot):
-    """(start-up seconds, processor seconds at the first picture, menu CPU %, menu MB) of one run."""
+    """(start-up seconds, processor seconds at the first picture, menu CPU %, menu MB, (code resident MB,
+    code MB)) of one run."""
     script = first_shot_script(os.path.join(work, "first.txt"), work) if by_screenshot else None
     game, drain, launched, first, first_cpu = start_game(program, game_env(display, work, script), work, by_screenshot)
     try:
@@ -231,7 +254,8 @@ def measure_menu(program, display, work, by_screenshot):
         before = sample(game.pid)
         time.sleep(MENU_S)
         after = sample(game.pid)
-        return first - launched, first_cpu, cpu_share([before, after], before[0], after[0]), after[2]
+        code = code_resident_mb(game.pid, program)
+        return first - launched, first_cpu, cpu_share([before, after], before[0], after[0]), after[2], code
     finally:
         stop_game(game, drain)
 
@@ -345,7 +369,7 @@ def main():
 
     display = Display(args.xvfb)
     figures = {k: [] for k in ("bare", "drawing", "drawing_startup", "startup", "startup_cpu", "menu_cpu", "menu_mb",
-                               "match_mb", "match_fps", "match_work", "pause_cpu", "pause_mb")}
+                               "menu_code", "match_mb", "match_fps", "match_work", "pause_cpu", "pause_mb")}
     try:
         for run in range(args.runs):
             if args.frames:
@@ -361,11 +385,12 @@ def main():
                 drawing, drawing_startup = measure_bare(os.path.abspath(args.bare), display, draw=True)
                 figures["drawing"].append(drawing)
                 figures["drawing_startup"].append(drawing_startup)
-                startup, startup_cpu, cpu, mb = measure_menu(program, display, work, args.by_screenshot)
+                startup, startup_cpu, cpu, mb, code = measure_menu(program, display, work, args.by_screenshot)
                 figures["startup"].append(startup)
                 figures["startup_cpu"].append(startup_cpu)
                 figures["menu_cpu"].append(cpu)
                 figures["menu_mb"].append(mb)
+                figures["menu_code"].append(code)
             if not args.no_match:
                 with tempfile.TemporaryDirectory(prefix="footprint-") as work:
                     match_mb, fps, frame_work, pause_cpu, pause_mb = measure_match(
@@ -380,10 +405,10 @@ def main():
         display.close()
 
     def frames():
-        print("a match playing, frames a second:  " + median(figures["match_fps"], "%.1f"))
+        print("line-up and toss, frames a second: " + median(figures["match_fps"], "%.1f"))
         work = [w[0] if w else None for w in figures["match_work"]]
         cpu = [w[1] if w else None for w in figures["match_work"]]
-        print("a match playing, frame work:       " + median(work, "%.2f ms") + " median")
+        print("line-up and toss, frame work:      " + median(work, "%.2f ms") + " median")
         print("  of it the drawing thread's processor time: " + median(cpu, "%.2f ms") + " median")
 
     if args.frames:
@@ -405,8 +430,10 @@ def main():
               median(above(key, drawing), "%+.1f MB") + " above the drawing one")
 
     memory("first menu", "menu_mb")
+    print("its own code resident there:        " + median([c[0] for c in figures["menu_code"]], "%.2f MB") +
+          " of its %.2f MB" % statistics.median(c[1] for c in figures["menu_code"]))
     if not args.no_match:
-        memory("a match playing", "match_mb")
+        memory("line-up and toss", "match_mb")
         frames()
         print("pause menu left alone, CPU:         " + median(figures["pause_cpu"], "%.1f%%") + " of one core")
         memory("pause menu", "pause_mb")

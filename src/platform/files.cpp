@@ -129,8 +129,11 @@ uint8_t* load_file(const char* name, uint32_t* size_out)
         std::fclose(f);
         fatal_error_sub(FATAL_ZERO_ALLOCATION, 0, (naming("load_file", name) + "\nthe file is empty").c_str(), 0);
     }
-    // The tag names the file and where it lies, for an allocation that fails.
-    uint8_t* buffer = static_cast<uint8_t*>(alloc_mem(size, naming("load_file", name).c_str()));
+    // Named only when memory refuses it: the name finds the path on disk
+    // again, work that every load paid for a tag read only on a refusal.
+    void* taken = try_alloc_mem(size);
+    if (!taken) taken = alloc_mem(size, naming("load_file", name).c_str());
+    uint8_t* buffer = static_cast<uint8_t*>(taken);
     if (size != 0) read_all(f, name, buffer, size);
     if (size_out) *size_out = size;
     return buffer;

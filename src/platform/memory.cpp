@@ -90,14 +90,14 @@ namespace {
     fatal_error_sub(code, size, tag ? tag : "", 0);
 }
 
-void* tracked_alloc(uint32_t size, void* (*take)(size_t), const char* tag)
+// A block taken and entered in the table; null when the system refuses it twice.
+void* take_tracked(uint32_t size, void* (*take)(size_t))
 {
-    if (size == 0) allocation_failed(FATAL_ZERO_ALLOCATION, size, tag);
     AllocEntry& slot = g_current_block->entries[alloc_count % ALLOC_TABLE_BLOCK_ENTRIES];
     slot.size = size;
     void* p = take(size);
     if (!p) p = take(size);
-    if (!p) allocation_failed(FATAL_NO_MEMORY, size, tag);
+    if (!p) return nullptr;
     slot.pointer = p;
     alloc_bytes += size;
     alloc_count += 1;
@@ -111,9 +111,19 @@ void* tracked_alloc(uint32_t size, void* (*take)(size_t), const char* tag)
     return p;
 }
 
+void* tracked_alloc(uint32_t size, void* (*take)(size_t), const char* tag)
+{
+    if (size == 0) allocation_failed(FATAL_ZERO_ALLOCATION, size, tag);
+    void* p = take_tracked(size, take);
+    if (!p) allocation_failed(FATAL_NO_MEMORY, size, tag);
+    return p;
+}
+
 } // namespace
 
 void* alloc_mem(uint32_t size, const char* tag) { return tracked_alloc(size, system_alloc, tag); }
+
+void* try_alloc_mem(uint32_t size) { return size ? take_tracked(size, system_alloc) : nullptr; }
 
 void* alloc_zeroed_mem(uint32_t size, const char* tag) { return tracked_alloc(size, system_alloc_zeroed, tag); }
 

@@ -10,7 +10,10 @@
 // The name tag says what the buffer is for; it is not kept, but a request
 // that fails (no memory, or a zero size) names it in the error.
 void* alloc_mem(uint32_t size, const char* name_tag);
-// The same, the buffer zeroed (a large one holds no memory until written).
+// The same, null where it cannot be had (no memory, or a zero size): for a
+// caller whose tag costs work, built only when it is refused.
+void* try_alloc_mem(uint32_t size);
+// The same as alloc_mem, the buffer zeroed (a large one holds no memory until written).
 void* alloc_zeroed_mem(uint32_t size, const char* name_tag);
 void free_mem(void* p);
 void* realloc_mem(void* p, uint32_t new_size);

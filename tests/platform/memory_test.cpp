@@ -148,6 +148,33 @@ TEST_F(TrackedMemory, AllocationIsRetriedOnceThenFatal)
     alloc_limit_block_size(0);
 }
 
+// The caller that names its buffer only on a refusal gets null where
+// alloc_mem would end the game, and nothing is left in the table.
+TEST_F(TrackedMemory, TryingGivesNullWhereAllocationWouldEndTheGame)
+{
+    const struct {
+        const char* what;
+        uint32_t size;
+        int32_t refusals;
+    } refused[] = {{"refused twice", 64, 2}, {"a zero size", 0, 0}};
+    for (const auto& c : refused) {
+        alloc_refuse_next(c.refusals);
+        EXPECT_EQ(try_alloc_mem(c.size), nullptr) << c.what;
+        EXPECT_EQ(alloc_count, start_count) << c.what;
+        EXPECT_EQ(alloc_bytes, start_bytes) << c.what;
+    }
+    alloc_limit_block_size(1000);
+    EXPECT_EQ(try_alloc_mem(2000), nullptr);
+    alloc_limit_block_size(0);
+
+    alloc_refuse_next(1);
+    void* p = try_alloc_mem(48);
+    ASSERT_NE(p, nullptr) << "one refusal is forgiven, as alloc_mem forgives it";
+    live.push_back(p);
+    EXPECT_EQ(alloc_size_of(p), 48u);
+    EXPECT_EQ(alloc_bytes, start_bytes + 48);
+}
+
 // Memory refused is said as the game's own fatal error (195), naming what
 // it was for, however it was asked for: a tracked buffer by its tag, an
 // untracked one by its caller's words, and one of the standard library's
