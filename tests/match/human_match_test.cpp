@@ -90,15 +90,11 @@ protected:
             press(ACTION_2);
         }
         for (int i = 0; i < cap && m.match_state == CENTRE_BOUNCE_READY; ++i) frame(0, 0);
-        // With every man in his place already, the siren and the bounce come
-        // in one tick: there is no option left to take.
-        if (m.match_state == BOUNCE_SIREN) {
-            press(0, 1);
-            home.overlay.diagram_growth = OVERLAY_SHOWN;
-            press(ACTION_2);
-        } else if (m.match_state != CENTRE_BOUNCE && m.match_state != BOUNCE_IN_AIR) {
+        if (m.match_state != BOUNCE_SIREN)
             return false;
-        }
+        press(0, 1);
+        home.overlay.diagram_growth = OVERLAY_SHOWN;
+        press(ACTION_2);
         for (int i = 0; i < cap && m.match_state != PLAY_ON; ++i) frame(0, 0);
         return m.match_state == PLAY_ON;
     }
@@ -584,6 +580,38 @@ TEST_F(HumanMatch, PressesThroughTheMeetingAndTheTossLeaveNobodyStranded)
         walking = false; // the kit's umpire signals end only as the fixture ends them
         EXPECT_TRUE(take_centre_bounce(620)) << "stuck in " << int(m.match_state);
     }
+}
+
+// After the set-up the bounce waits for the player's option, even with every
+// man in his place already: the siren, and then the ball, only once he has
+// chosen it.
+TEST_F(HumanMatch, TheCentreBounceWaitsForThePlayersOption)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    static int sirens;
+    sirens = 0;
+    match_hooks.sound.play_effect = [](MatchEffectId effect, int32_t, int32_t) { sirens += effect == EFFECT_SIREN; };
+    m.pre_match_skipped = 1;
+    for (int i = 0; i < 20000 && m.match_state != CENTRE_BOUNCE_READY; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    for (int i = 0; i < 600; ++i) frame(0, 0); // every man stands in his place
+    press(0, 1);
+    press(ACTION_2);
+    for (int i = 0; i < 10 && m.match_state == CENTRE_BOUNCE_READY; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, BOUNCE_SIREN);
+    ASSERT_TRUE(men_in_place_for_state(BOUNCE_SIREN));
+    for (int i = 0; i < 600; ++i) frame(0, 0);
+    EXPECT_EQ(m.match_state, BOUNCE_SIREN) << "the bounce waits for his option";
+    EXPECT_EQ(sirens, 0);
+    EXPECT_EQ(owed(), TEXT_CHOOSE_OPTION);
+    press(0, 1);
+    home.overlay.diagram_growth = OVERLAY_SHOWN;
+    press(ACTION_2);
+    EXPECT_EQ(home.option_chosen, 1);
+    EXPECT_EQ(sirens, 1);
+    for (int i = 0; i < 600 && m.match_state != PLAY_ON; ++i) frame(0, 0);
+    EXPECT_EQ(m.match_state, PLAY_ON);
 }
 
 TEST_F(HumanMatch, ThePlayerTakesTheCentreBounce)

@@ -16,6 +16,7 @@
 // behind (and the gate held), else 1 (2 for bad arguments).
 #include "match_stats.h"
 
+#include "display/hud.h"
 #include "host/paths.h"
 #include "league/league_data.h"
 #include "match/match_driver.h"
@@ -423,6 +424,19 @@ void window_transitions(bool on)
     match_hooks.screen.step_transition = [] { return int32_t{transition_ticks_left == 0}; };
 }
 
+// The window's set-play ring for a person: his options close up round the
+// one in front and its diagram grows, which his press of the option waits
+// for. (Only these two steps: the kick-out rows keep the headless answer.)
+void window_option_ring(bool on)
+{
+    match_hooks.overlay.update_team_overlay = headless_presentation.overlay.update_team_overlay;
+    if (on)
+        match_hooks.overlay.update_team_overlay = [](TeamRecord* team, OverlayPhase phase, int32_t n) {
+            if (phase == OVERLAY_CLOSE_UP || phase == OVERLAY_GROW_DIAGRAM)
+                update_team_overlay(team, phase, n);
+        };
+}
+
 // One match; true when it reached full time with sound scores. Its
 // statistics go to `stats`.
 bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
@@ -436,6 +450,7 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
             : 1 + static_cast<int32_t>(s.seed * 2654435761u % static_cast<uint32_t>(o.person_from + 1));
     plug_in_person(person);
     window_transitions(person);
+    window_option_ring(person);
     headless_match_setup(s);
     const MatchGlobals& m = match_globals;
     uint8_t last_state = m.match_state;
