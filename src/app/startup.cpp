@@ -330,6 +330,7 @@ int remove_unfinished_saves()
 
 int win_main(int argc, char** argv)
 {
+    install_memory_refusal_handler();
     // Moved away from its data, the game would end on the first file it
     // reads, naming only that file.
     if (const std::string missing = host_data_dir_problem(LANGUAGE_FILE); !missing.empty()) {

@@ -100,7 +100,9 @@ void load_overlay_texture(BarModel* bar)
     const ModelContainer* c = bar->instance.model;
     if (!c || c->mesh_count == 0) return;
     const std::string name = std::string("3d display\\textures\\") + c->meshes[0].texture;
-    if (!data_file_there(name.c_str(), "this bar is drawn without its picture")) {
+    // Asked of the file the texture is read from (the packed twin of its
+    // name), so that a damaged one is named by the read that refuses it.
+    if (!data_file_there(image_file_read_for(name.c_str()).c_str(), "this bar is drawn without its picture")) {
         bar->texture = NO_TEXTURE;
         return;
     }

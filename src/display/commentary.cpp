@@ -29,6 +29,10 @@ CommentaryEvent pending_commentary;
 namespace {
 
 constexpr uint32_t PHRASE_TAG = 0x4D4D4F43; // "COMM"
+// A club's names file: three takes of each guernsey number 0 to 41, then
+// the club's ten records.
+constexpr int32_t NUMBER_TAKE_RECORDS = 126;
+constexpr int32_t NAME_RECORDS = NUMBER_TAKE_RECORDS + 10;
 constexpr int32_t REPEAT_SILENCE = 186;
 constexpr int32_t PHRASE_TAIL = 20;
 // The gap a waiting event leaves after the phrase it waits for.
@@ -236,12 +240,16 @@ void load_group(int32_t group, bool* ground_opening_loaded)
 }
 
 // What is wrong with a club's names file of size bytes: a record cut short
-// is a file cut short, and a sound larger than a sample can be is spoilt.
-// Empty when every record is whole.
+// is a file cut short, and a sound larger than a sample can be is spoilt;
+// so is a file that ends before its club's records, even at a record's
+// end, or one of nothing but empty records (all zeros). Empty when every
+// record is whole.
 std::string side_names_fault(const uint8_t* data, uint32_t size)
 {
     uint32_t at = 0;
-    for (int32_t record = 0; at < size; ++record) {
+    int32_t records = 0;
+    bool sound = false;
+    for (int32_t record = 0; at < size; ++record, ++records) {
         const std::string which = "record " + std::to_string(record) + " at offset " + std::to_string(at);
         if (size - at < 8)
             return "the file ends " + std::to_string(size - at) + " bytes into " + which + "'s 8-byte header";
@@ -251,8 +259,13 @@ std::string side_names_fault(const uint8_t* data, uint32_t size)
                    std::to_string(size - at - 8) + " left in the file";
         if (const std::string fault = sample_image_fault(data + at, length + 8); length > 0 && !fault.empty())
             return which + ": " + fault;
+        sound = sound || length > 0;
         at += 8 + length;
     }
+    if (records < NAME_RECORDS)
+        return "the file ends after " + std::to_string(records) + " records, where a club's names file holds " +
+               std::to_string(NAME_RECORDS) + " (three takes of each number 0 to 41, then ten of the club)";
+    if (!sound) return "none of its " + std::to_string(records) + " records holds a sound";
     return {};
 }
 
@@ -296,7 +309,7 @@ void load_side_names(int32_t team, int32_t base)
     for (int32_t record = 0; at < size; ++record) {
         const uint32_t length = image_bytes(data + at, size - at);
         int32_t entry = -1;
-        if (record < 126) {
+        if (record < NUMBER_TAKE_RECORDS) {
             const int32_t number = record / 3, take = record % 3;
             const int32_t man = wearer[number];
             if (man >= 0 && next_man < n) {
@@ -304,8 +317,8 @@ void load_side_names(int32_t team, int32_t base)
                 entry = line_up_names[team][man] + take;
                 if (take == 2) ++next_man;
             }
-        } else if (record < 136) {
-            entry = base + 3 * n + (record - 126);
+        } else if (record < NAME_RECORDS) {
+            entry = base + 3 * n + (record - NUMBER_TAKE_RECORDS);
         }
         if (entry >= 0 && entry < NAME_ENTRIES && length > 0) {
             // {u32 L, u32 format, L bytes} is a sample image of L bytes.

@@ -5,12 +5,15 @@
 #include "gl3d/display_device.h"
 #include "platform/app_state.h"
 #include "platform/directory.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "screen/screen.h"
 #include "screen/screen_flip.h"
 #include "screen/surface.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 int32_t screenshot_state;
@@ -96,11 +99,15 @@ std::vector<uint8_t> build_bmp(const Surface* surface)
 int32_t write_bmp(const Surface* surface, const char* path)
 {
     const std::vector<uint8_t> file = build_bmp(surface);
-    if (file.empty()) return 0;
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return 0;
-    const bool whole = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    return std::fclose(f) == 0 && whole ? 1 : 0;
+    if (file.empty()) {
+        errno = EINVAL; // no picture to write
+        return 0;
+    }
+    // Written beside its name and renamed onto it: a shot that cannot be
+    // written whole (a full disk) leaves nothing under its number.
+    HostSave* save = begin_saving(path);
+    const bool written = save_piece(save, file.data(), file.size());
+    return finish_saving(save, written) ? 1 : 0;
 }
 
 std::string next_bmp_name(const Surface* surface, const char* prefix)
@@ -111,7 +118,11 @@ std::string next_bmp_name(const Surface* surface, const char* prefix)
         const std::string path = user_path(name);
         std::error_code ec;
         if (std::filesystem::exists(path, ec)) continue;
-        return write_bmp(surface, path.c_str()) ? path : std::string();
+        if (write_bmp(surface, path.c_str())) return path;
+        const int error = errno;
+        std::fprintf(stderr, "%s could not be written: %s; no screenshot is kept.\n", path.c_str(),
+                     std::strerror(error));
+        return {};
     }
     return {};
 }

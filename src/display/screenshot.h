@@ -16,10 +16,12 @@ constexpr uint8_t SCREENSHOT_KEY = 0x58;
 
 // The whole file for a surface (empty when it cannot be read).
 std::vector<uint8_t> build_bmp(const Surface* surface);
-// 1 when written, 0 otherwise.
+// 1 when written whole, 0 otherwise (errno saying why), when nothing is left
+// under the path.
 int32_t write_bmp(const Surface* surface, const char* path);
 // Writes under the first free "<prefix>NNN.BMP" of the user directory; the
-// path written, or empty when all 998 exist.
+// path written, or empty when all 998 exist or the shot could not be written
+// (said on the standard error with the reason).
 std::string next_bmp_name(const Surface* surface, const char* prefix);
 // The screen under the "kob_" prefix: on the 3D display the picture drawn
 // and not yet shown, else the back surface.

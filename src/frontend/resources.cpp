@@ -119,6 +119,7 @@ void load_front_end_fonts()
 void load_front_end_resources()
 {
     if (front_end_loaded) return;
+    const MemoryUse use("load_front_end_resources: the front end's fonts and pictures");
     base_palette_file = top_palette_file = nullptr;
     init_sprite_engine();
     pump_messages();
@@ -133,10 +134,19 @@ void load_front_end_resources()
     }
     sprite_scaling_buffer = static_cast<uint8_t*>(alloc_mem(SCALING_BUFFER_BYTES, "Sprite scaling buffer"));
     reset_resource_handles();
-    load_animation_set(HANDLE_COMMON, COMMON_SET);
     // The pointer and the answer buttons of every question are the common
     // set's: without its frames no question could be answered, and the
-    // game would stand at the first one for good.
+    // game would stand at the first one for good. So the set is one the
+    // game cannot go on without: a damaged one ends it with its fault, never
+    // said to be done without first.
+    if (get_sprite_set_mode() != 0) {
+        std::vector<hw_sprite_frame> frames;
+        if (std::string fault; !read_sprite_frames(COMMON_SET, &frames, &fault)) {
+            if (fault.empty()) refuse_missing_data_file("load_front_end_resources", COMMON_SET);
+            refuse_data_file("load_front_end_resources", COMMON_SET, fault);
+        }
+    }
+    load_animation_set(HANDLE_COMMON, COMMON_SET);
     if (get_sprite_set_mode() != 0 && g_frames[HANDLE_COMMON].empty())
         refuse_missing_data_file("load_front_end_resources", COMMON_SET);
     pointer_sprite.frames = reinterpret_cast<const void* const*>(animation_frames(HANDLE_COMMON));

@@ -306,7 +306,11 @@ uint32_t* load_display_picture(const char* path)
     if (!pixels) refuse_missing_data_file("load_display_picture", image_file_read_for(path).c_str());
     const uint32_t dw = static_cast<uint32_t>(layer_screen_width()), dh = static_cast<uint32_t>(layer_screen_height());
     if (w == dw && h == dh) return pixels;
-    auto* fitted = static_cast<uint32_t*>(std::malloc(size_t(dw) * dh * 4));
+    auto* fitted = static_cast<uint32_t*>(try_alloc_untracked(size_t(dw) * dh * 4));
+    if (!fitted) {
+        std::free(pixels);
+        memory_refused(uint64_t(dw) * dh * 4, ("load_display_picture: " + std::string(path) + " at the display's size").c_str());
+    }
     for (uint32_t y = 0; y < dh; ++y)
         for (uint32_t x = 0; x < dw; ++x) fitted[size_t(y) * dw + x] = pixels[size_t(y * h / dh) * w + x * w / dw];
     std::free(pixels);

@@ -4,6 +4,7 @@
 #include "gl3d/gl.h"
 
 #include "host/render_device.h"
+#include "platform/memory.h"
 
 #include <cmath>
 #include <cstring>
@@ -250,6 +251,7 @@ void gl_swap_buffers()
 {
     gl_device* d = gl_current_device;
     if (!d || !d->active || !d->device) return;
+    const MemoryUse use("gl_swap_buffers: the frame's picture");
     if (d->device->present() || d->full_screen) return;
     // A lost window picture is shown once more; a failed flip is not retried.
     d->device->present();

@@ -6,6 +6,7 @@
 #include "gl3d/texture_manager.h"
 #include "platform/files.h"
 #include "platform/lzss.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <climits>
@@ -94,6 +95,7 @@ template <class Make> int32_t find_or_make(const char* name, Make make)
     }
     int32_t index = take_entry(name);
     if (index < 0) return NO_TEXTURE;
+    const MemoryUse use(std::string("the texture ") + name);
     // Without pixels the entry stays, untextured.
     if (make()) onto_device(g_entries[index]);
     return index;
@@ -205,12 +207,17 @@ uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height, s
         return nullptr;
     };
     std::string why;
+    // Memory refused for the picture ends the game naming it, never
+    // blaming the file.
+    const std::string file = image_file_read_for(name);
+    const std::string for_picture = "load_image_file: the picture " + file + " (" + data_file_on_disk(file.c_str()) + ")";
+    const MemoryUse use(for_picture);
     if (g_lkz_mode) {
-        const std::string lkz = image_file_read_for(name);
+        const std::string& lkz = file;
         std::FILE* f = open_data_file_if_there(lkz.c_str(), &why);
         if (!f) return why.empty() ? nullptr : unusable(lkz, why);
         uint32_t w = 0, h = 0;
-        uint8_t* bytes = load_lkz_image(f, &w, &h); // closes the file
+        uint8_t* bytes = load_lkz_image(f, &w, &h, for_picture.c_str()); // closes the file
         if (!bytes) return unusable(lkz, "not a packed picture, or cut short");
         // Little-endian words: blue, green, red, alpha.
         uint32_t* pixels = reinterpret_cast<uint32_t*>(bytes);
@@ -231,8 +238,7 @@ uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height, s
     std::fclose(f);
     if (!ok) return unusable(name, why);
     size_t bytes = image.pixels.size() * sizeof(uint32_t);
-    uint32_t* pixels = static_cast<uint32_t*>(std::malloc(bytes ? bytes : 4));
-    if (!pixels) return nullptr;
+    uint32_t* pixels = static_cast<uint32_t*>(alloc_untracked(bytes ? bytes : 4, for_picture.c_str()));
     if (bytes) std::memcpy(pixels, image.pixels.data(), bytes);
     if (width) *width = image.width;
     if (height) *height = image.height;

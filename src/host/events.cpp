@@ -9,6 +9,8 @@
 #include "host/keymap.h"
 #include "host/window.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -370,20 +372,26 @@ bool host_load_event_script(const std::string& path, std::string* error)
         if (error) *error = "cannot open " + path + ": " + why;
         return false;
     }
-    std::string text(EVENT_SCRIPT_LIMIT + 1, '\0');
-    const size_t got = std::fread(text.data(), 1, text.size(), f);
+    // Read as it comes, never more than one past the limit: a script takes
+    // only its own size, and one too large is named with its size.
+    struct stat info{};
+    const uint64_t size = ::fstat(::fileno(f), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    std::string text;
+    char chunk[4096];
+    for (size_t n; text.size() <= EVENT_SCRIPT_LIMIT && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        text.append(chunk, n);
     const bool failed = std::ferror(f) != 0;
     const int read_error = errno;
     std::fclose(f);
-    if (failed || got > EVENT_SCRIPT_LIMIT) {
+    if (failed || text.size() > EVENT_SCRIPT_LIMIT) {
         if (error)
             *error = "cannot read " + path + ": " +
                      (failed ? std::string(std::strerror(read_error))
-                             : "it is larger than any event script (over " + std::to_string(EVENT_SCRIPT_LIMIT) +
-                                   " bytes)");
+                             : "it holds " + std::to_string(std::max<uint64_t>(size, text.size())) +
+                                   " bytes, more than any event script (at most " + std::to_string(EVENT_SCRIPT_LIMIT) +
+                                   ")");
         return false;
     }
-    text.resize(got);
     std::istringstream in(text);
     std::vector<ScriptedEvent> events;
     std::string line;

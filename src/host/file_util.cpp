@@ -24,17 +24,28 @@ namespace {
 // (TEMPORARY_END ends it; stale_save_process reads the number back).
 constexpr const char* TEMPORARY_END = ".tmp";
 
+// This process's random bits as its temporary names carry them: with its
+// number they tell its own saves from an earlier run's of the same number
+// (in a PID namespace every run has the same).
+const std::string& own_bits()
+{
+    static const std::string bits = [] {
+        std::random_device device;
+        char text[24];
+        std::snprintf(text, sizeof text, "%llx",
+                      static_cast<unsigned long long>((static_cast<uint64_t>(device()) << 32) ^ device()));
+        return std::string(text);
+    }();
+    return bits;
+}
+
 std::string temporary_name(const std::string& path)
 {
-    static const uint64_t seed = [] {
-        std::random_device device;
-        return (static_cast<uint64_t>(device()) << 32) ^ device();
-    }();
     static std::atomic<uint64_t> count{0};
     const uint64_t n = count.fetch_add(1, std::memory_order_relaxed);
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%llx-%ld-%llx%s", static_cast<unsigned long long>(seed),
-                  static_cast<long>(::getpid()), static_cast<unsigned long long>(n), TEMPORARY_END);
+    std::snprintf(suffix, sizeof suffix, ".%s-%ld-%llx%s", own_bits().c_str(), static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(n), TEMPORARY_END);
     return path + suffix;
 }
 
@@ -58,9 +69,9 @@ bool sync_folder(const std::string& folder)
 }
 
 // The process that wrote a save's temporary file named name ("x.cfg.<hex>-
-// <pid>-<hex>.tmp"), with the saved file's name ("x.cfg") in saved; 0 when
-// name is no such file.
-long stale_save_process(const std::string& name, std::string* saved)
+// <pid>-<hex>.tmp"), with the saved file's name ("x.cfg") in saved and its
+// random bits in bits; 0 when name is no such file.
+long stale_save_process(const std::string& name, std::string* saved, std::string* bits)
 {
     const size_t end_length = std::strlen(TEMPORARY_END);
     if (name.size() <= end_length || name.compare(name.size() - end_length, end_length, TEMPORARY_END) != 0)
@@ -83,6 +94,7 @@ long stale_save_process(const std::string& name, std::string* saved)
         !all(second + 1, body.size(), ::isxdigit) || second - first > 10)
         return 0;
     *saved = body.substr(0, dot);
+    *bits = body.substr(dot + 1, first - dot - 1);
     return std::strtol(body.c_str() + first + 1, nullptr, 10);
 }
 
@@ -99,9 +111,9 @@ bool one_of(const std::string& name, const std::vector<std::string>& names)
 }
 
 // A save's writer still at work: this process, or another one alive.
-bool writer_runs(long pid)
+bool writer_runs(long pid, const std::string& bits)
 {
-    if (pid == static_cast<long>(::getpid())) return true;
+    if (pid == static_cast<long>(::getpid())) return bits == own_bits();
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
@@ -236,9 +248,9 @@ int host_remove_stale_saves(const std::string& folder, const std::vector<std::st
          !ec && it != end; it.increment(ec)) {
         std::error_code kind;
         if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
-        std::string saved;
-        const long pid = stale_save_process(it->path().filename().string(), &saved);
-        if (pid <= 0 || !one_of(saved, saved_names) || writer_runs(pid)) continue;
+        std::string saved, bits;
+        const long pid = stale_save_process(it->path().filename().string(), &saved, &bits);
+        if (pid <= 0 || !one_of(saved, saved_names) || writer_runs(pid, bits)) continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;

@@ -169,6 +169,7 @@
 //   host_settings_line_faults    the file's lines that could not be read, each with its number and what is wrong
 //   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over
 //   host_settings_file           the file's path
+//   host_settings_shown          a name or value as a message shows it: unshown bytes as \xNN
 //
 // host/libwindow.h: the engine library's plain window of 16-bit pictures (main thread)
 //   host_libwindow_open, host_libwindow_close, host_libwindow_isopen   opens (or replaces; hidden until its first picture), closes, asks

@@ -81,16 +81,20 @@ std::string host_data_dir_problem(const char* probe)
     const std::string& dir = host_data_dir();
     std::error_code ec;
     std::string what;
+    // A folder there that cannot be reached (not to be searched, a loop of
+    // links) is said with the system's reason, never as missing.
     if (!fs::exists(dir, ec)) {
-        what = "there is no such folder";
+        what = ec ? "it cannot be reached: " + ec.message() : "there is no such folder";
     } else if (!fs::is_directory(dir, ec)) {
         what = "that is not a folder";
     } else {
-        if (fs::is_regular_file(host_resolve_path(dir, probe), ec)) return "";
+        const fs::file_status probed = fs::status(host_resolve_path(dir, probe), ec);
+        if (fs::is_regular_file(probed)) return "";
         std::string name = probe;
         for (char& c : name)
             if (c == '\\') c = '/';
-        what = "it does not hold the game's files (" + name + " is not there)";
+        what = "it does not hold the game's files (" + name +
+               (fs::status_known(probed) ? " is not there)" : " cannot be reached: " + ec.message() + ")");
     }
     const std::string said = "No game data was found in " + dir;
     if (g_data_dir_named)

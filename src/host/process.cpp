@@ -12,8 +12,11 @@
 #include <malloc.h>
 #endif
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 namespace {
 void (*g_exit_hook)(int) = nullptr;
@@ -62,7 +65,18 @@ bool host_start_program(const std::string& path)
     if (::access(path.c_str(), X_OK) != 0) return false;
     pid_t pid = 0;
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-    return posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0;
+    // The program started gets the signals as the system gives them, not
+    // as the game set them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const bool started = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    return started;
 }
 
 namespace {
@@ -123,4 +137,53 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
     return answer;
 }
 
-bool host_init() { return SDL_Init(0) == 0; }
+namespace {
+
+// The faults that end the process: each says so on the standard error,
+// then goes on to what handled it before (the system's own ending, with
+// its core and exit status, or a sanitizer's report). The words are made
+// before any fault, as a handler may only write.
+constexpr int ENDING_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+char g_ending_words[std::size(ENDING_SIGNALS)][160];
+struct sigaction g_before[std::size(ENDING_SIGNALS)];
+
+void say_ending(int signal_number, siginfo_t* info, void*)
+{
+    for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+        if (ENDING_SIGNALS[i] != signal_number) continue;
+        const ssize_t written = ::write(STDERR_FILENO, g_ending_words[i], std::strlen(g_ending_words[i]));
+        (void)written;
+        sigaction(signal_number, &g_before[i], nullptr);
+    }
+    // A faulting instruction faults again as it runs again, now to the
+    // handler before; a signal sent (an abort) is sent again.
+    if (info->si_code <= 0) std::raise(signal_number);
+}
+
+void install_ending_words()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+        std::snprintf(g_ending_words[i], sizeof g_ending_words[i],
+                      "KOB 99 ended on a fault it could not go on from: %s (signal %d). The settings were not saved.\n",
+                      strsignal(ENDING_SIGNALS[i]), ENDING_SIGNALS[i]);
+        struct sigaction action{};
+        action.sa_sigaction = say_ending;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigaction(ENDING_SIGNALS[i], &action, &g_before[i]);
+    }
+}
+
+} // namespace
+
+bool host_init()
+{
+    // Past a file-size limit a write fails with EFBIG, which every save
+    // names, rather than the signal ending the game unexplained.
+    std::signal(SIGXFSZ, SIG_IGN);
+    install_ending_words();
+    return SDL_Init(0) == 0;
+}

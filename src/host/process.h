@@ -3,7 +3,10 @@
 
 #include <string>
 
-// Starts the host's base layer (before any window or device); false when it cannot.
+// Starts the host's base layer (before any window or device); false when it
+// cannot. From then on a write past the process's file-size limit fails
+// (EFBIG) instead of ending it, and a fault that ends the process (a
+// segmentation fault, an abort) is said on the standard error first.
 bool host_init();
 
 // Every end of the program goes through here. Tests install a hook (which

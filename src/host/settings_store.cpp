@@ -110,12 +110,12 @@ bool read_number(const std::string& text, uint32_t* number, std::string* wrong)
     uint64_t n = 0;
     for (char c : text) {
         if (c < '0' || c > '9') {
-            *wrong = "\"" + text + "\" is not a whole number";
+            *wrong = "\"" + host_settings_shown(text) + "\" is not a whole number";
             return false;
         }
         n = n * 10 + static_cast<uint64_t>(c - '0');
         if (n > 0xFFFFFFFFull) {
-            *wrong = text + " is larger than 4294967295";
+            *wrong = host_settings_shown(text) + " is larger than 4294967295";
             return false;
         }
     }
@@ -124,11 +124,14 @@ bool read_number(const std::string& text, uint32_t* number, std::string* wrong)
 }
 
 // A line that could not be read, kept to be named; the lines round it are
-// read as they are.
+// read as they are. Its name and key are kept as a message shows them.
 void note_line_fault(int line, const std::string& key, const std::string& name, const std::string& what)
 {
-    g_line_faults.push_back(HostSettingsLineFault{line, key, name, what});
+    g_line_faults.push_back(HostSettingsLineFault{line, host_settings_shown(key), host_settings_shown(name), what});
 }
+
+// The mark some editors put at the head of a UTF-8 text: no part of its first line.
+constexpr const char* BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 void load()
 {
@@ -139,6 +142,7 @@ void load()
     g_line_faults.clear();
     std::string text;
     if (!read_file(&text)) return;
+    if (text.rfind(BYTE_ORDER_MARK, 0) == 0) text.erase(0, std::strlen(BYTE_ORDER_MARK));
     std::istringstream in(text);
     std::string raw, current;
     bool in_key = false;
@@ -217,6 +221,22 @@ bool create_parents(const std::string& key)
 } // namespace
 
 std::string host_settings_file() { return host_user_file(SETTINGS_STORE_FILE); }
+
+std::string host_settings_shown(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+        shown += escaped;
+    }
+    return shown;
+}
 
 bool host_settings_key_exists(const char* key)
 {

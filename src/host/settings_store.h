@@ -41,7 +41,8 @@ constexpr size_t SETTINGS_FILE_LIMIT = 64 * 1024;
 const std::string& host_settings_file_fault();
 // A line of the file that could not be read (a value that is no whole
 // number, no "=" in it): its number from 1, the key it stands under and the
-// name it would set (either empty when there is none), and what is wrong.
+// name it would set (either empty when there is none; both as
+// host_settings_shown gives them), and what is wrong.
 // The lines round it are read as they are.
 struct HostSettingsLineFault {
     int line;
@@ -56,3 +57,7 @@ const std::vector<HostSettingsLineFault>& host_settings_line_faults();
 // regular file. False when there is no file (or a folder) or it cannot be kept.
 bool host_settings_keep_bad_copy();
 std::string host_settings_file();
+// A name or value of the file as a message shows it: a byte a terminal would
+// not show (a NUL, a control, one past ASCII) as \xNN, so that nothing of
+// the message is cut or hidden.
+std::string host_settings_shown(const std::string& text);

@@ -8,6 +8,7 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "platform/controllers.h"
+#include "platform/memory.h"
 #include "players/anim_driver.h"
 #include "players/contact_tables.h"
 #include "players/man_queries.h"
@@ -226,6 +227,7 @@ void finish_init_match(int32_t mode)
 void init_match(int32_t mode)
 {
     MatchGlobals& m = match_globals;
+    const MemoryUse use("init_match: the match's set-up");
     m.init_mode = static_cast<uint8_t>(mode);
     switch (mode) {
     case INIT_NEW_MATCH:

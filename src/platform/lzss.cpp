@@ -1,4 +1,5 @@
 #include "platform/lzss.h"
+#include "platform/memory.h"
 #include "platform/text_reader.h"
 
 #include "platform/directory.h"
@@ -377,7 +378,7 @@ int32_t lzss_decode_stream(bit_file& in, std::FILE* destination)
     return decode(in, sink) == 1 ? static_cast<int32_t>(sink.written) : -1;
 }
 
-uint8_t* load_lkz_image(std::FILE* stream, uint32_t* width_out, uint32_t* height_out)
+uint8_t* load_lkz_image(std::FILE* stream, uint32_t* width_out, uint32_t* height_out, const char* what)
 {
     uint8_t header[8];
     if (std::fread(header, 1, 8, stream) != 8) {
@@ -405,10 +406,11 @@ uint8_t* load_lkz_image(std::FILE* stream, uint32_t* width_out, uint32_t* height
             return nullptr;
         }
     }
-    uint8_t* pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+    // Memory refused is no fault of the file's: it ends the game, named.
+    uint8_t* pixels = static_cast<uint8_t*>(try_alloc_untracked(static_cast<size_t>(size)));
     if (!pixels) {
         std::fclose(stream);
-        return nullptr;
+        memory_refused(size, what ? what : "load_lkz_image: a packed picture");
     }
     bit_file in = open_bit_file(stream);
     uint8_t* end = lzss_decode_to_memory(pixels, static_cast<uint32_t>(size), in);

@@ -39,7 +39,9 @@ int32_t lzss_decode_stream(bit_file& in, std::FILE* destination);
 constexpr uint64_t LKZ_MAX_IMAGE_BYTES = 256u << 20;
 // The picture in a new buffer of width x height x 4 bytes (release it with
 // std::free), or null. The stream is closed in every case.
-uint8_t* load_lkz_image(std::FILE* stream, uint32_t* width_out, uint32_t* height_out);
+// what names the picture should memory for it be refused (the end of the
+// game, fatal 195).
+uint8_t* load_lkz_image(std::FILE* stream, uint32_t* width_out, uint32_t* height_out, const char* what = nullptr);
 struct lkz_image {
     uint32_t width, height;
     const uint32_t* pixels;

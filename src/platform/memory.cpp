@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,9 +86,8 @@ namespace {
 // a player has to tell which file or buffer could not be had.
 [[noreturn]] void allocation_failed(int32_t code, uint32_t size, const char* tag)
 {
-    std::string text = tag ? tag : "";
-    if (code == FATAL_NO_MEMORY) text += "\n" + std::to_string(size) + " bytes: " + std::strerror(ENOMEM);
-    fatal_error_sub(code, size, text.c_str(), 0);
+    if (code == FATAL_NO_MEMORY) memory_refused(size, tag);
+    fatal_error_sub(code, size, tag ? tag : "", 0);
 }
 
 void* tracked_alloc(uint32_t size, void* (*take)(size_t), const char* tag)
@@ -243,3 +244,48 @@ uint32_t alloc_size_of(const void* p)
 void alloc_refuse_next(int32_t n) { g_refuse_next = n; }
 
 void alloc_limit_block_size(uint32_t largest) { g_largest_block = largest; }
+
+namespace {
+
+// The work under way on each thread, innermost last.
+thread_local std::vector<std::string> g_uses;
+
+// A request of the standard library's refused: named by the work under way,
+// as a tracked buffer is by its tag.
+void standard_request_refused()
+{
+    // A refusal while the error is made (no memory even for its text) ends
+    // the game without it rather than asking again for good.
+    std::set_new_handler(nullptr);
+    memory_refused(0, g_uses.empty() ? "the game's working memory" : g_uses.back().c_str());
+}
+
+} // namespace
+
+MemoryUse::MemoryUse(std::string what) { g_uses.push_back(std::move(what)); }
+MemoryUse::~MemoryUse() { g_uses.pop_back(); }
+
+void memory_refused(uint64_t size, const char* what)
+{
+    std::string text = what ? what : "";
+    text += "\n";
+    if (size) text += std::to_string(size) + " bytes: ";
+    text += std::strerror(ENOMEM);
+    fatal_error_sub(FATAL_NO_MEMORY, static_cast<uint32_t>(std::min<uint64_t>(size, 0xFFFFFFFFu)), text.c_str(), 0);
+}
+
+void* try_alloc_untracked(size_t size)
+{
+    if (size == 0) size = 1;
+    void* p = system_alloc(size);
+    return p ? p : system_alloc(size);
+}
+
+void* alloc_untracked(size_t size, const char* what)
+{
+    void* p = try_alloc_untracked(size);
+    if (!p) memory_refused(size, what);
+    return p;
+}
+
+void install_memory_refusal_handler() { std::set_new_handler(standard_request_refused); }

@@ -3,7 +3,9 @@
 // memory, a zero-size request and a bad free are fatal errors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The name tag says what the buffer is for; it is not kept, but a request
 // that fails (no memory, or a zero size) names it in the error.
@@ -33,6 +35,30 @@ extern uint32_t alloc_bytes; // their total size
 int32_t alloc_table_blocks();
 // The size of the tracked buffer, 0 when it is not tracked.
 uint32_t alloc_size_of(const void* p);
+
+// Memory the system refused: fatal error 195 ("insufficient free memory"),
+// naming what it was for (with its file where there is one) and the size
+// (0: not known).
+[[noreturn]] void memory_refused(uint64_t size, const char* what);
+// An untracked buffer for code that frees it with std::free; refused (after
+// one more try, as a tracked one), memory_refused naming what.
+void* alloc_untracked(size_t size, const char* what);
+// The same, null when refused, for a caller with something to let go of
+// before it calls memory_refused.
+void* try_alloc_untracked(size_t size);
+// The work under way on this thread while a scope of it lasts: memory the
+// standard library asks for and is refused is named by the innermost one.
+class MemoryUse {
+public:
+    explicit MemoryUse(std::string what);
+    ~MemoryUse();
+    MemoryUse(const MemoryUse&) = delete;
+    MemoryUse& operator=(const MemoryUse&) = delete;
+};
+// From start-up on, memory the standard library is refused (a picture's,
+// a model's buffer) ends the game through memory_refused, naming the
+// MemoryUse in force, never in an uncaught exception that says nothing.
+void install_memory_refusal_handler();
 
 // Tests: make the system allocator refuse its next n requests, and refuse
 // every block larger than largest (0: no limit).

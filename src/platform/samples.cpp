@@ -209,7 +209,10 @@ HostSoundBuffer* setter_voice(int32_t slot, int32_t voice, const char* op)
     return sample_slots[slot].voice[voice];
 }
 
-uint32_t clamp_frequency(uint32_t hertz) { return hertz < 100 ? 100 : (hertz > 100000 ? 100000 : hertz); }
+uint32_t clamp_frequency(uint32_t hertz)
+{
+    return hertz < SAMPLE_RATE_LOWEST ? SAMPLE_RATE_LOWEST : (hertz > SAMPLE_RATE_HIGHEST ? SAMPLE_RATE_HIGHEST : hertz);
+}
 
 } // namespace
 
@@ -330,6 +333,15 @@ std::string sample_image_fault(const uint8_t* image, uint32_t image_size)
                std::to_string(image_size - SAMPLE_IMAGE_HEADER) + " it holds";
     if (count > 0x0FFFFFFF / 4)
         return "the sample's " + std::to_string(count) + " bytes are more than a buffer takes";
+    // What the sound's buffer will be refused for is said now, while the
+    // game can do without the sound, not when it is first played.
+    const HostSoundFormat format = image_format(image);
+    if (format.rate < SAMPLE_RATE_LOWEST)
+        return "the sample's rate of " + std::to_string(format.rate) + " samples a second is below the " +
+               std::to_string(SAMPLE_RATE_LOWEST) + " a sound can be played at";
+    const uint32_t buffer_bytes = image[6] & SAMPLE_ADPCM ? 4 * count : count;
+    if (!host_sound_buffer_possible(format, buffer_bytes))
+        return "the sample's " + std::to_string(count) + " bytes of sound are too few to play";
     return {};
 }
 

@@ -300,6 +300,15 @@ std::string out_of_range(const std::vector<std::string>& bad)
                                           : " are out of range; they take their defaults");
 }
 
+// Values written as texts ("6" in quotes) where a number belongs, each named
+// with its text: like a line that cannot be read, each costs only its own
+// setting.
+std::string texts_for_numbers(const std::vector<std::string>& texts)
+{
+    return listed(texts) + (texts.size() == 1 ? " is a text, not a whole number; it takes its default"
+                                              : " are texts, not whole numbers; they take their defaults");
+}
+
 // Tells the player why an existing settings file, or which of its values,
 // could not be used, and keeps the file beside itself before the next save
 // writes over it.
@@ -363,7 +372,7 @@ StoreRead read_store(uint8_t* copy)
         report_unread_store(std::string("no section [") + SETTINGS_KEY + "]; every setting takes its default");
         return STORE_MISSING;
     }
-    std::vector<std::string> bad, defaulted;
+    std::vector<std::string> bad, defaulted, texts;
     for (const SettingsSubkey& s : subkeys) {
         std::string key = subkey_path(s);
         for (size_t i = 0; i < s.count; ++i) {
@@ -373,6 +382,10 @@ StoreRead read_store(uint8_t* copy)
                 // setting alone; the others keep what the file says.
                 if (line_unreadable(key, s.values[i].name)) {
                     defaulted.push_back(key + "\\" + s.values[i].name);
+                    continue;
+                }
+                if (std::string text; host_settings_get_string(key.c_str(), s.values[i].name, &text)) {
+                    texts.push_back(key + "\\" + s.values[i].name + "=\"" + host_settings_shown(text) + "\"");
                     continue;
                 }
                 report_unread_store("no number for " + key + "\\" + s.values[i].name +
@@ -385,11 +398,12 @@ StoreRead read_store(uint8_t* copy)
                 bad.push_back(key + "\\" + s.values[i].name + "=" + std::to_string(value));
         }
     }
-    if (bad.empty() && host_settings_line_faults().empty()) return STORE_WHOLE;
+    if (bad.empty() && texts.empty() && host_settings_line_faults().empty()) return STORE_WHOLE;
     std::string said = host_settings_line_faults().empty() ? "" : unreadable_lines(defaulted);
+    if (!texts.empty()) said += (said.empty() ? "" : "; ") + texts_for_numbers(texts);
     if (!bad.empty()) said += (said.empty() ? "" : "; ") + out_of_range(bad);
     report_unread_store(said);
-    return defaulted.empty() && bad.empty() ? STORE_WHOLE : STORE_BAD_VALUE;
+    return defaulted.empty() && bad.empty() && texts.empty() ? STORE_WHOLE : STORE_BAD_VALUE;
 }
 
 bool set_store_values(const uint8_t* copy)

@@ -17,6 +17,10 @@ constexpr uint8_t SAMPLE_STEREO = 1;
 constexpr uint8_t SAMPLE_16BIT = 2;
 constexpr uint8_t SAMPLE_ADPCM = 4;
 constexpr uint32_t SAMPLE_IMAGE_HEADER = 8; // u32 byte count, u16 rate, u8 flags, u8 unused
+// The rates a sound can be played at, samples a second: a frequency asked
+// for is held to them, and a sample recorded at another cannot be played.
+constexpr uint32_t SAMPLE_RATE_LOWEST = 100;
+constexpr uint32_t SAMPLE_RATE_HIGHEST = 100000;
 
 struct SampleSlot {
     HostSoundBuffer* voice[SAMPLE_VOICES]; // PCM: voice 0 is the sample's own buffer

@@ -226,20 +226,27 @@ TEST_F(CommentaryTest, NamesAndPhrasesThatDoNotFitTheirFileAreNamedAndNotHeard)
         const char* what;
         std::vector<uint8_t> rest; // after one whole record
         std::string says;
+        bool whole_first = true; // false: rest is the whole file
     };
+    std::vector<uint8_t> sixty;
+    for (int32_t r = 0; r < 60; ++r) sixty.insert(sixty.end(), first.begin(), first.end());
     const Case cases[] = {
         {"a record claiming far more than the file holds",
          {0xFF, 0xFF, 0xFF, 0x0F, 0x22, 0x56, 0x06, 0, 1, 2, 3},
          "record 1 at offset " + at + " has 268435455 bytes of sound, more than the 3 left in the file"},
         {"a record header cut short", {0x10, 0, 0},
          "the file ends 3 bytes into record 1 at offset " + at + "'s 8-byte header"},
+        {"a file cut at the end of a record", sixty,
+         "the file ends after 61 records, where a club's names file holds 136 (three takes of each number 0 to 41, "
+         "then ten of the club)"},
+        {"a file of zeros", std::vector<uint8_t>(136 * 8, 0), "none of its 136 records holds a sound", false},
     };
     char name[32];
     std::snprintf(name, sizeof name, "KOB99_SFX/TEAM%02d.DAT", CLUB_A + 1);
     const std::string names_file =
         "KOB99_SFX\\" + fs::path(name).filename().string() + " (" + (dir / name).string() + ")";
     for (const Case& c : cases) {
-        std::vector<uint8_t> file = first;
+        std::vector<uint8_t> file = c.whole_first ? first : std::vector<uint8_t>();
         file.insert(file.end(), c.rest.begin(), c.rest.end());
         write_file(name, file);
         SCOPED_TRACE(c.what);

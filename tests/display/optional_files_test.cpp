@@ -6,6 +6,7 @@
 #include "platform/exit_trap.h"
 #include "platform/sound_fixtures.h"
 
+#include "display/bar_models.h"
 #include "display/hud.h"
 #include "display/match_scene.h"
 #include "display/match_sound.h"
@@ -16,6 +17,7 @@
 #include "gl3d/texture_manager.h"
 #include "lib/font_write.h"
 #include "lib/image_write.h"
+#include "lib/lzss_write.h"
 #include "lib/tca_writer.h"
 #include "match/match_records.h"
 #include "model/tca_model.h"
@@ -65,6 +67,13 @@ std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t less)
 {
     bytes.resize(bytes.size() - less);
     return bytes;
+}
+
+// The same sample image recorded at another rate.
+std::vector<uint8_t> rate_of(std::vector<uint8_t> image, uint16_t rate)
+{
+    image[4] = static_cast<uint8_t>(rate), image[5] = static_cast<uint8_t>(rate >> 8);
+    return image;
 }
 
 // Sound, a GL context on the recording device and a data directory of the
@@ -162,6 +171,15 @@ TEST_F(OptionalFiles, AFileThatCannotBeUsedIsNamedWithItsFaultAndDoneWithout)
              free_match_effects();
              return heard;
          }},
+        {"a match effect no sound can be played at", effect, "KOB99_SFX\\" + std::string(match_effects[0].file) + ".LKA",
+         sample, rate_of(sample, 0), "the sample's rate of 0 samples a second is below the 100 a sound can be played at",
+         "this sound effect is not heard",
+         [] {
+             load_match_effects();
+             const bool heard = match_effects[0].sound >= 0;
+             free_match_effects();
+             return heard;
+         }},
         {"the crowd", "KOB99_SFX/CROWD.WAV", "KOB99_SFX\\CROWD.WAV", crowd, cut(crowd, crowd.size() - 20),
          "not a RIFF WAVE file whose chunks and format the file holds", "the crowd is not heard",
          [] {
@@ -250,6 +268,53 @@ TEST_F(OptionalFiles, AFileThatCannotBeUsedIsNamedWithItsFaultAndDoneWithout)
         }
         fs::remove(dir / k.file);
     }
+}
+
+// A bar's picture is read from the packed twin of the name its model gives
+// ("BAR.TGA" is read as "BAR.lkz"): that file is the one asked after, so the
+// bar has its picture with no TGA beside it, and a damaged one is named
+// with its fault.
+TEST_F(OptionalFiles, ABarsPictureIsAskedOfTheFileItIsReadFrom)
+{
+    TcaMeshData m;
+    m.texture = "BAR.TGA";
+    m.name = m.node_name = "bar";
+    m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    m.normals = m.vertices;
+    m.facets = {{0, 1, 2, 0}, {1, 3, 2, 0}};
+    m.uvs = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    TcaFileData f;
+    f.meshes = {m};
+    write("bar.tca", write_tca(f));
+    const std::vector<uint8_t> packed = kit_lkz_image(2, 2, std::vector<uint32_t>(4, 0xFF102030));
+    const std::string file = "3d display/textures/BAR.lkz";
+    const std::string named = "3d display\\textures\\BAR.lkz (" + (dir / file).string() + ")";
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes; // none: no file
+        bool drawn;
+        std::string said;
+    } cases[] = {
+        {"the packed picture alone", packed, true, ""},
+        {"a damaged one", cut(packed, 4), false, named + " cannot be used: not a packed picture, or cut short"},
+        {"none", {}, false, named + " is missing: this bar is drawn without its picture.\n"},
+    };
+    set_lkz_image_mode(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / file);
+        if (!c.bytes.empty()) write(file, c.bytes);
+        reset_missing_data_files();
+        BarModel bar{};
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(init_bar_model(&bar, "bar.tca", 0));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(tex_find_by_name("3d display\\textures\\BAR.TGA") != nullptr, c.drawn);
+        EXPECT_EQ(said.substr(0, c.said.size()), c.said);
+        EXPECT_EQ(said.empty(), c.said.empty()) << said;
+        free_bar_model(&bar);
+    }
+    set_lkz_image_mode(0);
 }
 
 } // namespace

@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -102,6 +107,33 @@ TEST(Screenshot, TheFirstFreeNumberIsTaken)
     EXPECT_EQ(next_bmp_name(&s, prefix), "") << "998 and 999 are never used";
     EXPECT_FALSE(std::filesystem::exists(name(998)));
     for (int n = 0; n <= 997; ++n) std::filesystem::remove(name(n));
+}
+
+// A shot that cannot be written whole (here a file-size limit; a full disk
+// alike) leaves nothing under its number, neither cut short nor empty, and
+// is said with the reason.
+TEST(Screenshot, AShotThatCannotBeWrittenWholeLeavesNothingAndIsSaid)
+{
+    Surface s = surface(64, 64, 8); // 5,174 bytes
+    const std::string path = user_path("cut_test_000.BMP");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::remove(path);
+    const auto kept_signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit kept{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+    rlimit small = kept;
+    small.rlim_cur = 1024;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string written = next_bmp_name(&s, "cut_test_");
+    ::setrlimit(RLIMIT_FSIZE, &kept);
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::signal(SIGXFSZ, kept_signal);
+    EXPECT_EQ(written, "");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        EXPECT_NE(e.path().filename().string().rfind("cut_test_", 0), 0u) << "left: " << e.path();
+    EXPECT_EQ(said, path + " could not be written: " + std::strerror(EFBIG) + "; no screenshot is kept.\n");
 }
 
 // On the 3D display (the game's) F12 asks for a screenshot; the frame after

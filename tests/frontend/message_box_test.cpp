@@ -10,6 +10,7 @@
 #include "gl3d/texture_manager.h"
 #include "host/host_test_hooks.h"
 #include "host/paths.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -271,33 +272,48 @@ TEST_F(HardwareBox, TheShadeIsDrawnUnderTheBoxNotOverIt)
 }
 
 // Without the common set's frames no question could be answered (its answer
-// buttons are the set's): the front end's start ends naming the missing file
-// instead of standing at the first question for good.
+// buttons are the set's): the front end's start ends naming the file and
+// why, missing or damaged, instead of standing at the first question for
+// good; a damaged one is not said to be done without first.
 TEST_F(HardwareBox, WithoutTheCommonSetTheFrontEndDoesNotStart)
 {
     namespace fs = std::filesystem;
-    front_end_shutdown();
-    reset_front_end_resources();
-    reset_sprite_sets();
-    const std::string kit = host_data_dir();
-    const fs::path copy = fs::path(host_user_dir()) / ("no_common_" + std::to_string(::getpid()));
-    fs::remove_all(copy);
-    fs::copy(kit, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links);
     const std::string set = "front_en\\front_end_gfx\\animation_files\\common\\common.sph";
-    fs::remove(host_resolve_path(copy.string(), set.c_str()));
-    host_set_data_dir(copy.string());
-    const Ending e = run_trapped([] { load_front_end_resources(); });
-    const std::string path = host_data_file(set.c_str());
-    host_set_data_dir(kit);
-    fs::remove_all(copy);
-    EXPECT_TRUE(e.ended && e.code == 1);
-    EXPECT_NE(e.box_text.find("load_front_end_resources: " + set + " (" + path + ")\nNo such file or directory"),
-              std::string::npos)
-        << e.box_text;
-    front_end_loaded = 1; // what the broken-off load took is given back
-    front_end_shutdown();
-    reset_front_end_resources();
-    reset_sprite_sets();
+    const struct {
+        const char* what;
+        bool there;
+        const char* said; // after the file's name and path
+    } cases[] = {
+        {"missing", false, "No such file or directory"},
+        {"empty", true, "the file is shorter than its frame count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        front_end_shutdown();
+        reset_front_end_resources();
+        reset_sprite_sets();
+        reset_missing_data_files();
+        const std::string kit = host_data_dir();
+        const fs::path copy = fs::path(host_user_dir()) / ("no_common_" + std::to_string(::getpid()));
+        fs::remove_all(copy);
+        fs::copy(kit, copy, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+        const std::string on_disk = host_resolve_path(copy.string(), set.c_str());
+        fs::remove(on_disk);
+        if (c.there) std::ofstream(on_disk, std::ios::binary).flush();
+        host_set_data_dir(copy.string());
+        const Ending e = run_trapped([] { load_front_end_resources(); });
+        const std::string path = host_data_file(set.c_str());
+        host_set_data_dir(kit);
+        fs::remove_all(copy);
+        EXPECT_TRUE(e.ended && e.code == 1);
+        EXPECT_NE(e.box_text.find("load_front_end_resources: " + set + " (" + path + ")\n" + c.said), std::string::npos)
+            << e.box_text;
+        EXPECT_EQ(e.box_text.find("none of its sprites is drawn"), std::string::npos) << e.box_text;
+        front_end_loaded = 1; // what the broken-off load took is given back
+        front_end_shutdown();
+        reset_front_end_resources();
+        reset_sprite_sets();
+    }
     load_front_end_resources(); // as the fixture's end expects
 }
 

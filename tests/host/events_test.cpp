@@ -278,19 +278,21 @@ TEST_F(WindowMessages, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
     HeldFifo fifo(dir / "fifo");
     ASSERT_TRUE(fifo.made());
     std::filesystem::create_symlink("/dev/zero", dir / "zeros");
+    size_t big_size = 0;
     {
         std::ofstream big(dir / "big");
         const std::string line = "# a comment that pads the script out past any script's size\n";
-        for (size_t written = 0; written <= EVENT_SCRIPT_LIMIT; written += line.size()) big << line;
+        for (; big_size <= 3 * EVENT_SCRIPT_LIMIT; big_size += line.size()) big << line;
     }
+    const std::string too_big = ": it holds " + std::to_string(big_size) + " bytes, more than any event script (at most 1048576)";
     const struct {
         const char* name;
-        const char* error;
+        std::string error;
     } cases[] = {
         {"fifo", ": it is a FIFO, not a regular file"},
         {"folder", ": Is a directory"},
         {"zeros", ": it is a character device, not a regular file"},
-        {"big", ": it is larger than any event script (over 1048576 bytes)"},
+        {"big", too_big},
     };
     for (const auto& c : cases) {
         const std::string path = (dir / c.name).string();

@@ -3,17 +3,23 @@
 #include "host/file_util.h"
 #include "host/instance.h"
 #include "host/paths.h"
+#include "host/process.h"
 #include "host/settings_store.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -81,6 +87,70 @@ TEST_F(HostFiles, ReplaceFileKeepsOldFileWhenWriteFails)
     EXPECT_FALSE(host_replace_file((root / "folder").string(), "new!", 4));
     EXPECT_EQ(left_beside(target), 0);
     EXPECT_EQ(left_beside(root / "folder"), 0);
+}
+
+// Under a file-size limit (a shell's ulimit -f) a save past it fails with
+// its reason, as on a full disk, and leaves the old file; the signal the
+// system sends for it ends nothing.
+TEST_F(HostFiles, ASavePastTheFileSizeLimitFailsWithItsReasonAndEndsNothing)
+{
+    const fs::path target = root / "settings.cfg";
+    ASSERT_TRUE(host_replace_file(target.string(), "old", 3));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit small{1024, 1024};
+        if (!host_init() || ::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
+        const std::string large(4096, 'x');
+        const bool saved = host_replace_file(target.string(), large.data(), large.size());
+        ::_exit(!saved && errno == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed with EFBIG";
+    EXPECT_EQ(fs::file_size(target), 3u);
+    EXPECT_EQ(left_beside(target), 0);
+}
+
+// A fault that ends the game (one in a driver under a memory limit, say)
+// is said on the standard error before the system's own ending goes on.
+TEST(HostProcess, AFaultThatEndsTheGameIsSaidFirst)
+{
+    const struct {
+        const char* what;
+        int signal_number;
+    } cases[] = {{"a fault of the processor's", SIGSEGV}, {"a segmentation fault sent", SIGSEGV}, {"an abort", SIGABRT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int signal_number = c.signal_number;
+        int pipe_ends[2];
+        ASSERT_EQ(::pipe(pipe_ends), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(pipe_ends[1], STDERR_FILENO);
+            std::signal(signal_number, SIG_DFL); // the system's own ending, whatever the test's sanitizer set
+            if (!host_init()) ::_exit(2);
+            if (c.what == std::string("a fault of the processor's")) {
+                void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                *static_cast<volatile int*>(page) = 1;
+            }
+            if (signal_number == SIGABRT) std::abort();
+            std::raise(signal_number);
+            ::_exit(3);
+        }
+        ::close(pipe_ends[1]);
+        std::string said;
+        char chunk[256];
+        for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(n));
+        ::close(pipe_ends[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "the system's own ending";
+        EXPECT_NE(said.find("KOB 99 ended on a fault it could not go on from: " + std::string(strsignal(signal_number)) +
+                            " (signal " + std::to_string(signal_number) + ")."),
+                  std::string::npos)
+            << said;
+    }
 }
 
 // Every save makes its own temporary file: one planted where an earlier
@@ -163,16 +233,47 @@ TEST_F(HostFiles, StaleSavesOfTheNamedFilesAreRemovedAndNothingElse)
     const fs::path kept[] = {root / "settings.bak", root / "notes.tmp", root / ("KOB.DAT.9z-" + gone + "-0.tmp"),
                              root / (".9f-" + gone + "-0.tmp"), root / ("KOB.DAT.9f-" + gone + "-.tmp")};
     for (const fs::path& f : kept) std::ofstream(f) << "x";
+    // An earlier run's, killed, that had this process's number (as every
+    // run has in a PID namespace): not this run's own.
+    std::ofstream(root / ("settings.cfg.9f-" + std::to_string(::getpid()) + "-0.tmp")) << "half";
     const fs::path link = root / ("KOB.DAT.9f-" + gone + "-1.tmp");
     fs::create_symlink(root / "notes.tmp", link);
 
-    EXPECT_EQ(host_remove_stale_saves(root.string(), {"settings.cfg", "KOB.DAT", "devconfig.dat"}), 2);
+    EXPECT_EQ(host_remove_stale_saves(root.string(), {"settings.cfg", "KOB.DAT", "devconfig.dat"}), 3);
     for (const fs::path& f : ours) EXPECT_EQ(left_beside(f), 0) << f;
     for (const fs::path& f : others) EXPECT_EQ(left_beside(f), 1) << "not the game's own: " << f;
     EXPECT_EQ(left_beside(root / "devconfig.dat"), 1) << "a save under way is no stale one";
     for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(host_save_finish(&mine, true));
+}
+
+// A data folder, or a file in it, that is there but cannot be reached (a
+// loop of links; a folder not to be searched gives its own reason) is said
+// with the system's reason, not as missing.
+TEST_F(HostFiles, ADataFolderThatCannotBeReachedIsSaidWithItsReason)
+{
+    const std::string loop_reason = std::system_category().message(ELOOP);
+    const fs::path loop = root / "loop";
+    fs::create_symlink("loop", loop);
+    const fs::path data = root / "data";
+    fs::create_directories(data / "front_en" / "lang");
+    fs::create_symlink("english.dat", data / "front_en" / "lang" / "english.dat");
+    const struct {
+        fs::path dir;
+        std::string said;
+    } cases[] = {
+        {loop, ": it cannot be reached: " + loop_reason + "."},
+        {data, ": it does not hold the game's files (front_en/lang/english.dat cannot be reached: " + loop_reason + ")."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        host_set_data_dir(c.dir.string());
+        const std::string problem = host_data_dir_problem("front_en\\lang\\english.dat");
+        EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+        EXPECT_EQ(problem.find("no such folder"), std::string::npos) << problem;
+    }
+    host_set_data_dir(""); // found afresh, as at the start
 }
 
 // The user folder cannot be made where a file stands: that is the reason

@@ -2,6 +2,7 @@
 
 #include "lib/lzss_write.h"
 #include "platform/lzss.h"
+#include "platform/memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -222,6 +223,22 @@ TEST(LkzImage, KitImagesLoad)
     std::FILE* back = fdopen(fd, "rb");
     EXPECT_EQ(slurp(back), kit_lkz_image(40, 30, pixels));
     std::fclose(back);
+}
+
+// Memory refused for a packed picture is no fault of the file: the game
+// ends naming the picture, where it had been told the file was no picture.
+TEST(LkzImage, MemoryRefusedForAPictureIsNamedNotBlamedOnTheFile)
+{
+    const std::vector<uint8_t> bytes = kit_lkz_image(200, 200, std::vector<uint32_t>(200 * 200, 0xFF336699));
+    alloc_refuse_next(2);
+    const Ending e = run_trapped([&] {
+        uint32_t w = 0, h = 0;
+        std::free(load_lkz_image(memory_stream(bytes), &w, &h, "load_image_file: the picture grass.lkz"));
+    });
+    alloc_refuse_next(0);
+    EXPECT_TRUE(e.ended);
+    EXPECT_EQ(e.box_text.rfind("[Error] insufficient free memory\n", 0), 0u) << e.box_text;
+    EXPECT_NE(e.box_text.find("load_image_file: the picture grass.lkz\n160000 bytes"), std::string::npos) << e.box_text;
 }
 
 TEST(LkzImage, AnImageObjectIsFilledAndKeepsACopyOfItsName)

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -142,6 +146,47 @@ TEST_F(TrackedMemory, AllocationIsRetriedOnceThenFatal)
     Ending r = run_trapped([&] { realloc_mem(p, 200); });
     EXPECT_NE(r.box_text.find("Can't realloc"), std::string::npos);
     alloc_limit_block_size(0);
+}
+
+// Memory refused is said as the game's own fatal error (195), naming what
+// it was for, however it was asked for: a tracked buffer by its tag, an
+// untracked one by its caller's words, and one of the standard library's
+// (a picture's pixels, a model's) by the work under way on its thread.
+TEST_F(TrackedMemory, MemoryRefusedIsFatalNamingWhatItWasFor)
+{
+    const struct {
+        const char* what;
+        std::function<void()> ask;
+        std::string named;
+    } cases[] = {
+        {"a tracked buffer", [] { alloc_mem(300000, "replay_buffer.replay_node"); },
+         "replay_buffer.replay_node\n300000 bytes: "},
+        {"an untracked one", [] { std::free(alloc_untracked(400000, "load_image_file: the picture a.lkz")); },
+         "load_image_file: the picture a.lkz\n400000 bytes: "},
+        {"the standard library's, in a scope",
+         [] {
+             const MemoryUse outer("loading the match");
+             const MemoryUse inner("load_image_file: the picture b.tga (/data/b.tga)");
+             std::get_new_handler()();
+         },
+         "load_image_file: the picture b.tga (/data/b.tga)\n"},
+        {"the standard library's, the scope over", [] {
+             { const MemoryUse done("load_image_file: the picture c.tga"); }
+             std::get_new_handler()();
+         },
+         "the game's working memory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install_memory_refusal_handler();
+        alloc_refuse_next(2);
+        const Ending e = run_trapped(c.ask);
+        alloc_refuse_next(0);
+        EXPECT_TRUE(e.ended && e.code == 1);
+        EXPECT_EQ(e.box_text.rfind("[Error] insufficient free memory\n", 0), 0u) << e.box_text;
+        EXPECT_NE(e.box_text.find(c.named + std::strerror(ENOMEM)), std::string::npos) << e.box_text;
+    }
+    std::set_new_handler(nullptr);
 }
 
 TEST(TrackedMemorySearch, LargestFreeBlockSearchesDownFromARefusal)

@@ -300,6 +300,24 @@ int line_of(const std::string& text, const std::string& from)
     return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
 }
 
+// What a run takes from text as its settings file: the record, whether
+// every value was read, and what it said on the standard error.
+struct Loaded {
+    settings_record record{};
+    bool whole = false;
+    std::string said;
+};
+Loaded load_from(const std::string& text)
+{
+    std::ofstream(host_settings_file(), std::ios::binary) << text;
+    host_settings_reload();
+    testing::internal::CaptureStderr();
+    Loaded loaded;
+    loaded.whole = load_settings(loaded.record);
+    loaded.said = testing::internal::GetCapturedStderr();
+    return loaded;
+}
+
 // A person edits settings.cfg by hand: numbers are decimal whatever their
 // leading zeros, spaces may stand round "=" and the value, and a line that
 // still cannot be read is named with its line and costs only its own
@@ -325,12 +343,7 @@ TEST_F(Settings, ALineWrittenByHandIsReadAsAPersonMeansIt)
         SCOPED_TRACE(c.line);
         ASSERT_TRUE(save_settings(changed()));
         const std::string text = spoilt_store("quarter_length=20", c.line);
-        write(host_settings_file(), text);
-        host_settings_reload();
-        testing::internal::CaptureStderr();
-        settings_record r{};
-        const bool whole = load_settings(r);
-        const std::string said = testing::internal::GetCapturedStderr();
+        const auto [r, whole, said] = load_from(text);
         EXPECT_EQ(r.quarter_length, c.quarter_length);
         settings_record others = r;
         others.quarter_length = changed().quarter_length;
@@ -344,6 +357,54 @@ TEST_F(Settings, ALineWrittenByHandIsReadAsAPersonMeansIt)
         EXPECT_EQ(said, host_settings_file() + ": line " + std::to_string(line_of(text, c.line)) +
                             " (quarter_length): " + c.said +
                             ", so quarter_length takes its default. The file is kept as settings.cfg.bad.\n");
+    }
+}
+
+// What an editor leaves that is no whole number: a value in quotes costs its
+// own setting alone, as any unreadable value does; a NUL or another byte a
+// terminal hides is shown as \xNN, so the message is neither cut short nor
+// blank; and the byte-order mark some editors put first is no part of line 1.
+TEST_F(Settings, WhatAnEditorLeavesCostsNoOtherSettingAndIsShownWhole)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> edits;
+        uint32_t quarter_length, weather_selection;
+        std::string said; // on the standard error after "file: ", with @Q and @W for the two lines; "" for nothing
+    } cases[] = {
+        {"a value in quotes", {{"quarter_length=20", "quarter_length=\"6\""}}, 4, 2,
+         KEY + "\\Match Settings\\quarter_length=\"6\" is a text, not a whole number; it takes its default. "},
+        {"a NUL in a value, a bad line after it",
+         {{"quarter_length=20", "quarter_length=2\0"s}, {"weather_selection=2", "weather_selection=\x01wet"}}, 4, 4,
+         "line @Q (quarter_length): \"2\\x00\" is not a whole number, so quarter_length takes its default; "
+         "line @W (weather_selection): \"\\x01wet\" is not a whole number, so weather_selection takes its default. "},
+        {"a byte-order mark", {{"# KOB 99 settings", "\xEF\xBB\xBF# KOB 99 settings"}}, 20, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(save_settings(changed()));
+        std::string text = spoilt_store(c.edits[0].first, c.edits[0].second);
+        for (size_t i = 1; i < c.edits.size(); ++i)
+            text.replace(text.find(c.edits[i].first), c.edits[i].first.size(), c.edits[i].second);
+        const auto [r, whole, said] = load_from(text);
+        EXPECT_EQ(r.quarter_length, c.quarter_length);
+        EXPECT_EQ(r.weather_selection, c.weather_selection);
+        settings_record others = r;
+        others.quarter_length = changed().quarter_length;
+        others.weather_selection = changed().weather_selection;
+        EXPECT_TRUE(same(others, changed())) << "every other setting keeps what the file says";
+        EXPECT_EQ(whole, c.said.empty());
+        if (c.said.empty()) {
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        std::string expected = c.said;
+        for (const auto& [mark, line] : {std::pair{"@Q"s, "quarter_length="s}, {"@W"s, "weather_selection="s}})
+            if (const size_t at = expected.find(mark); at != std::string::npos)
+                expected.replace(at, 2, std::to_string(line_of(text, line)));
+        expected = host_settings_file() + ": " + expected;
+        EXPECT_EQ(said.substr(0, expected.size()), expected);
     }
 }
 

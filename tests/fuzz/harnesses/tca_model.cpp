@@ -10,5 +10,5 @@ FUZZ_HARNESS(tca_model)
     const char* keywords[] = {"home", "away"};
     ModelContainer* derived = derive_tca_model(&model, keywords, 2);
     free_derived_tca_model(&derived);
-    free_tca_model(&model);
+    free_tca_arrays(&model); // the container itself is this harness's own
 }

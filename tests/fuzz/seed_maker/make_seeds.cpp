@@ -171,7 +171,7 @@ void settings_and_devices(const fs::path& work)
 {
     host_set_user_dir(work.string());
     host_settings_reload();
-    settings_record record;
+    settings_record record{}; // as the game's own record starts: the defaults fill its words, not every byte
     default_settings(record);
     save_settings(record);
     put("settings_store", "defaults", read(host_settings_file()));
