@@ -959,13 +959,6 @@ int32_t named_player_position(int32_t club, int32_t squad_number)
     return -1;
 }
 
-int32_t find_player_name_sample(int32_t team, int32_t man)
-{
-    const PlayerSlot* m = man_of(team, man);
-    if (!m || !m->person) return -1;
-    return named_player_position(club_of(team), m->person->bytes[PLAYER_GUERNSEY]);
-}
-
 void swap_name_sample_entries(int32_t team, int32_t i, int32_t j)
 {
     if (team < 0 || team > 1) return;

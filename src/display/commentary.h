@@ -96,8 +96,9 @@ bool commentary_within_phrase();
 // between phrases (295 always).
 void say_unless_speaking(CommentaryGroup group);
 bool refresh_phrase_group(int32_t group);
-int32_t find_player_name_sample(int32_t team, int32_t man);
-// The same by club and squad number.
+// A man of the club by squad number: his place among the named players its
+// "T_" group holds, 0..5, or -1 (the rules ask the league's
+// find_player_name_sample, the same answer whether or not these are loaded).
 int32_t named_player_position(int32_t club, int32_t squad_number);
 void swap_name_sample_entries(int32_t team, int32_t i, int32_t j);
 void reload_name_samples();

@@ -163,18 +163,3 @@ bool phrase_group_streamed(int32_t group)
            (group >= COMMENT_FINALS_OPENING_WEEK_2 && group <= COMMENT_FINALS_OPENING_WEEK_5) ||
            (group >= COMMENT_STREAMED_CLOSINGS_FIRST && group <= COMMENT_STREAMED_CLOSINGS_LAST);
 }
-
-void club_named_players(int32_t club, int32_t numbers[NAMED_PLAYERS])
-{
-    for (int32_t i = 0; i < NAMED_PLAYERS; ++i) numbers[i] = -1;
-    // The first six of the club's team sheet whose numbers have spoken names.
-    league_team* team = club >= 0 && club < LEAGUE_TEAMS ? builtin_league.teams[club] : nullptr;
-    if (!team) return;
-    int32_t n = 0;
-    for (int32_t p = 0; p < SQUAD_POSITIONS && n < NAMED_PLAYERS; ++p) {
-        const league_player* man = team->players[p];
-        if (!man) continue;
-        const int32_t number = man->bytes[PLAYER_GUERNSEY];
-        if (number <= 41) numbers[n++] = number;
-    }
-}

@@ -3,11 +3,12 @@
 // samples stay in memory. The data kit speaks the same names.
 #pragma once
 
+#include "league/league_data.h" // a club's named players, whose spoken names its "T_" group holds
+
 #include <cstdint>
 
 constexpr int32_t PHRASE_GROUP_COUNT = 316;
 constexpr int32_t PHRASE_NAME_SIZE = 33; // 32 characters, NUL, the name kind
-constexpr int32_t NAMED_PLAYERS = 6;     // spoken names a club has ("T_" group)
 
 struct PhraseGroup {
     int16_t count;
@@ -24,6 +25,3 @@ int32_t phrase_name_total();
 // Streamed groups: loaded on demand, one at a time.
 bool phrase_group_streamed(int32_t group);
 
-// The squad numbers of a club's six named players, in the order of its "T_"
-// group (-1 past its count); the kit writes their spoken names.
-void club_named_players(int32_t club, int32_t numbers[NAMED_PLAYERS]);

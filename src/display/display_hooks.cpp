@@ -16,7 +16,6 @@
 #include "gl3d/render_state.h"
 #include "gl3d/sprite_queue.h"
 #include "gl3d/sprite_sets.h"
-#include "league/league_data.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
@@ -257,13 +256,6 @@ int32_t remaining_ticks()
     return left > 0 ? left : 0;
 }
 void stamp_remark_time() { commentary.last_remark_time = match_globals.ticks_played; }
-// The match names a man by his place in his club's list.
-int32_t named_by_list_place(int32_t club, int32_t place)
-{
-    const league_team* team = league_team_at(club);
-    if (!team || place < 0 || place >= LEAGUE_PLAYERS || !team->players[place]) return -1;
-    return named_player_position(club, team->players[place]->bytes[PLAYER_GUERNSEY]);
-}
 
 } // namespace
 
@@ -320,7 +312,6 @@ void install_match_hooks()
                 .commentary_fill_silence = commentary_fill_silence,
                 .choose_situation_remark = choose_situation_remark,
                 .mark_remark_time = stamp_remark_time,
-                .find_player_name_sample = named_by_list_place,
             },
         .sound =
             {

@@ -173,6 +173,31 @@ league_team* league_team_at(int32_t team_number)
     return current_league->teams[team_number];
 }
 
+void club_named_players(int32_t club, int32_t numbers[NAMED_PLAYERS])
+{
+    for (int32_t i = 0; i < NAMED_PLAYERS; ++i) numbers[i] = -1;
+    const league_team* team = club >= 0 && club < LEAGUE_TEAMS ? builtin_league.teams[club] : nullptr;
+    if (!team) return;
+    int32_t n = 0;
+    for (int32_t p = 0; p < SQUAD_POSITIONS && n < NAMED_PLAYERS; ++p) {
+        const league_player* man = team->players[p];
+        if (!man) continue;
+        const int32_t number = man->bytes[PLAYER_GUERNSEY];
+        if (number <= 41) numbers[n++] = number;
+    }
+}
+
+int32_t find_player_name_sample(int32_t club, int32_t player_index)
+{
+    const league_team* team = league_team_at(club);
+    if (!team || player_index < 0 || player_index >= LEAGUE_PLAYERS || !team->players[player_index]) return -1;
+    int32_t numbers[NAMED_PLAYERS];
+    club_named_players(club, numbers);
+    for (int32_t i = 0; i < NAMED_PLAYERS; ++i)
+        if (numbers[i] >= 0 && numbers[i] == team->players[player_index]->bytes[PLAYER_GUERNSEY]) return i;
+    return -1;
+}
+
 const char* player_name(const league_player* p) { return text_at(p, PLAYER_NAME); }
 void set_player_name(league_player* p, const char* name) { set_text(p, PLAYER_NAME, PLAYER_NAME_SIZE, name); }
 

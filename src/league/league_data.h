@@ -72,6 +72,19 @@ extern const uint8_t league_squad_size[LEAGUE_TEAMS];
 // The team of the current league by number, nullptr out of range.
 league_team* league_team_at(int32_t team_number);
 
+// The men of each club the commentary has spoken names for: the first six
+// of its team sheet as built (the squad's first 24) whose numbers are 0 to
+// 41. Their squad numbers in that order, -1 past the last; the data kit
+// speaks their names.
+constexpr int32_t NAMED_PLAYERS = 6;
+void club_named_players(int32_t club, int32_t numbers[NAMED_PLAYERS]);
+// The place of the man at `player_index` of the club's list among its named
+// players, 0 to 5, or -1 when he has no spoken name. The rules ask it at a
+// goal and a spectacular mark, and draw their random numbers by the answer:
+// it is the league's, so a match plays alike with and without a display and
+// whatever the sound setting.
+int32_t find_player_name_sample(int32_t club, int32_t player_index);
+
 // Field accessors, little-endian at the byte offsets above.
 const char* player_name(const league_player* p);
 void set_player_name(league_player* p, const char* name); // cut to 31 bytes

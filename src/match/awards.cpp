@@ -259,7 +259,7 @@ void award_ball_up(PlayerSlot* man, int32_t mode)
     if (period_guard_holds())
         return;
     if (mode != 1 && mode != 2) {
-        presentation::commentate(COMMENT_BALL_UP_FREE_KICK, man ? man->team_index : -1, man ? man->number : -1, -1, -1,
+        presentation::commentate(COMMENT_BALL_UP_CALLED, man ? man->team_index : -1, man ? man->number : -1, -1, -1,
                                  6);
         if (man && man->team)
             ++man->team->ball_ups;

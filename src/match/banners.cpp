@@ -14,13 +14,14 @@ constexpr int32_t DEFAULT_KIND = 2;
 
 enum class Busy { refuse, ignore };
 
-void show(int32_t kind, Busy busy, const uint16_t* ids, const PlayerSlot* man = nullptr, const char* word = nullptr)
+// Whether the banner was shown.
+bool show(int32_t kind, Busy busy, const uint16_t* ids, const PlayerSlot* man = nullptr, const char* word = nullptr)
 {
     if (busy == Busy::refuse && presentation::message_banner_busy())
-        return;
+        return false;
     const int32_t handle = presentation::open_message_banner(kind);
     if (!handle)
-        return;
+        return false;
     match_globals.prompt_banner = 0;
     char text[BANNER_TEXT_SIZE];
     build_text_from_ids(ids, text);
@@ -29,6 +30,7 @@ void show(int32_t kind, Busy busy, const uint16_t* ids, const PlayerSlot* man = 
     if (word)
         append_word(text, word);
     presentation::show_message(text, handle);
+    return true;
 }
 
 // Rewrites the banner that shows; the flag must ask for it.
@@ -55,13 +57,13 @@ void free_kick_banner(uint16_t reason)
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
-void team_message(uint16_t first, const PlayerSlot* man)
+bool team_message(uint16_t first, const PlayerSlot* man)
 {
     match_globals.score_banner_wanted = match_globals.selected_man ? 0 : 1;
     if (presentation::message_banner_busy())
-        return;
+        return false;
     const uint16_t ids[] = {first, TEXT_GAP, TEXT_SCORE_MARK, TEXT_GAP, TEXT_KICKED_BY, TEXT_GAP, TEXT_END};
-    show(DEFAULT_KIND, Busy::refuse, ids, man);
+    return show(DEFAULT_KIND, Busy::refuse, ids, man);
 }
 
 void penalty_restart(void (*banner)(const TeamRecord*))
@@ -163,10 +165,11 @@ void banner_327_club(const TeamRecord* team)
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
+// The team's highlight goes with the banner: a banner refused (another
+// showing) changes nothing else.
 void banner_team_message_b(const PlayerSlot* man)
 {
-    team_message(TEXT_GOAL, man);
-    if (man && man->team)
+    if (team_message(TEXT_GOAL, man) && man && man->team)
         presentation::start_team_highlight(man->team_index, HIGHLIGHT_GOAL, 15, 1, 10);
 }
 
@@ -184,8 +187,7 @@ void interchange_hook()
 
 void banner_team_message_c(const PlayerSlot* man)
 {
-    team_message(TEXT_BEHIND, man);
-    if (man && man->team)
+    if (team_message(TEXT_BEHIND, man) && man && man->team)
         presentation::start_team_highlight(man->team_index, HIGHLIGHT_BEHIND, 15, 1, 10);
 }
 

@@ -162,10 +162,7 @@ enum CameraView : int32_t {
     /* Picks a deferred remark. */                                                                                     \
     DO(commentary, choose_situation_remark, (), ())                                                                    \
     /* Stamps the clock of the last remark. */                                                                         \
-    DO(commentary, mark_remark_time, (), ())                                                                           \
-    /* The man's place among his club's named players, 0..5, or -1 when he has no spoken name. */                      \
-    ASK(commentary, int32_t, find_player_name_sample, (int32_t club, int32_t player_index),                            \
-        (club, player_index), -1)
+    DO(commentary, mark_remark_time, (), ())
 
 // Crowd and match effects: asked for by events and stepped once a tick. They
 // play sound only: they write no match record and draw none of the match's

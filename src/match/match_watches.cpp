@@ -233,13 +233,17 @@ int32_t play_on_test()
     if (!in_goal_range(kicker, reach, g.mark_x, g.mark_y) && kicker->team && kicker->team->human_count == 0 &&
         !(kicker->man_flags2 & 0x0001)) {
         // Nobody stands within 1280 of the mark: the computer's kicker plays
-        // on instead of going back for a kick nobody contests. He plays on
-        // into the ground: standing in it, and facing into it up to where
-        // the landing of his marking leap may yet carry him. Played on
-        // beyond its edge, or at it facing out (carried there, going back
-        // over it for his kick, or turning to run in), he had the ball in
-        // his hands over the line, and that was a behind nobody kicked. He
-        // takes his kick instead, or plays on once he has turned in.
+        // on instead of going back for a kick nobody contests. The distance
+        // is his nearest opponent's from the mark (the search from a point
+        // for the nearest man of the other team), not his own; it is called
+        // as he lands, and the man on the mark may then run in and tackle
+        // him. He plays on into the ground: standing in it, and facing into
+        // it up to where the landing of his marking leap may yet carry him.
+        // Played on beyond its edge, or at it facing out (carried there,
+        // going back over it for his kick, or turning to run in), he had the
+        // ball in his hands over the line, and that was a behind nobody
+        // kicked. He takes his kick instead, or plays on once he has turned
+        // in.
         const int32_t ahead_x = kicker->x + fixed_sin(kicker->facing, 1536);
         const int32_t ahead_y = kicker->y + fixed_cos(kicker->facing, 1536);
         if (nearest_opponent_distance(kicker, g.mark_x, g.mark_y) > 1280 && in_field(g.mark_x, g.mark_y) &&

@@ -29,7 +29,7 @@ void catch_commentary(PlayerSlot* man, int32_t d, bool kicked)
     auto spectacular = [&] {
         presentation::play_effect(static_cast<MatchEffectId>(EFFECT_TACKLE1 + (game_random() & 7)), 0, 105);
         const int32_t club = man->team && man->team->club ? man->team->club->number : 0;
-        if (presentation::find_player_name_sample(club, man->line_up_index) >= 0)
+        if (find_player_name_sample(club, man->line_up_index) >= 0)
             presentation::commentate(COMMENT_SPECTACULAR_MARK_BY_NAMED, team, number, -1, -1, 500);
         else
             presentation::commentate(game_random() % 3 ? COMMENT_SPECTACULAR_MARK : COMMENT_SPECTACULAR_MARK_B, team, number, -1, -1, 500);

@@ -178,7 +178,7 @@ void watch_score()
                 set_match_state(GOAL);
             } else {
                 const int32_t club = scorer->team && scorer->team->club ? scorer->team->club->number : 0;
-                if (presentation::find_player_name_sample(club, scorer->line_up_index) >= 0) {
+                if (find_player_name_sample(club, scorer->line_up_index) >= 0) {
                     if (game_random() & 1) {
                         say_scorer(COMMENT_GOAL, 150);
                         say_scorer(static_cast<CommentaryGroup>(COMMENT_CLUB_PLAYERS_FIRST + club), 150);
@@ -253,7 +253,7 @@ void finish_behind_banner()
     PlayerSlot* scorer = m.scorer;
     if (scorer && scorer->side == 2 && m.end_side_word == 1) {
         const uint8_t p = m.previous_match_state;
-        PlayerSlot* near = nearest_player(scorer);
+        PlayerSlot* near = nearest_opponent(scorer);
         const bool clear =
             !near || near == scorer || approx_vector_length(near->x - scorer->x, near->y - scorer->y) >= 401;
         if (p != KICK_PENDING && p != MARK_KICK_PENDING && p != IDLE_56 && clear && (game_random() & 1))
@@ -365,6 +365,9 @@ void handle_time_up()
             presentation::commentate(COMMENT_FIRST_QUARTER_OVER, -1, -1, -1, -1, 500);
             siren_tail();
         } else {
+            // The ordinary full time of a match in this edition, its banner
+            // as every period's end: the words with a gap between them (id 0
+            // there, the first club's name, put a club in the middle).
             for (int twice = 0; twice < 2; ++twice) {
                 end_banner(TEXT_THE_MATCH);
                 say_match_over();

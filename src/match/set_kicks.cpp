@@ -1,6 +1,7 @@
 #include "match/set_kicks.h"
 
 #include "match/ball.h"
+#include "match/ball_contacts.h"
 #include "match/game_maths.h"
 #include "match/ground.h"
 #include "match/interchange.h"
@@ -13,12 +14,16 @@
 #include "match/set_play_director.h"
 #include "match/stoppages.h"
 #include "players/anim_driver.h"
+#include "players/anim_names.h"
+#include "players/contact_tables.h"
+#include "players/frame_events.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
 #include "players/movement.h"
 #include "players/occupancy.h"
 #include "players/team_ai.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -27,6 +32,8 @@ const int16_t ground_edge_correction[95] = {};
 namespace {
 
 MatchGlobals& G() { return match_globals; }
+
+constexpr int32_t GOAL_X = 24562; // the goal line side 2 attacks; side 1's is at -GOAL_X
 
 struct Point {
     int32_t x, y;
@@ -111,7 +118,7 @@ void post_lead(PlayerSlot* m, ManAction action, int32_t x, int32_t y, uint16_t p
 
 void run_up_toward_goal(PlayerSlot* k)
 {
-    const int16_t gx = k->side == 2 ? 24562 : -24562;
+    const int16_t gx = k->side == 2 ? GOAL_X : -GOAL_X;
     propose_kick_in_spot(k, gx, 0);
 }
 
@@ -208,6 +215,23 @@ void take_or_follow(bool flight)
     });
 }
 
+// Whether a kick from where he stands, turned to `heading`, lets the ball go
+// inside the ground: the standing kick's root travel to its release and the
+// ball at his foot then, and his own motion carried on to the release at the
+// driver's pace of 3.1 ticks a frame (a kick turned across his run leaves
+// him moving on).
+bool kick_lets_go_inside(PlayerSlot* m, uint8_t heading)
+{
+    const int32_t release = anim_release_frame(ANIM_STATIC_KICK);
+    const int64_t ticks = std::lround(release * 3.1);
+    int32_t foot[3], run[3];
+    get_limb_position(foot, m, ANIM_STATIC_KICK, release, heading, 0);
+    get_animation_displacement(run, ANIM_STATIC_KICK, 0, release, heading);
+    const int64_t x = m->x + foot[0] + (run[0] >> 8) + ((man_step_x_fixed(m) * ticks) >> 16);
+    const int64_t y = m->y + foot[2] + (run[2] >> 8) + ((man_step_y_fixed(m) * ticks) >> 16);
+    return in_field(clamp16(static_cast<int32_t>(x)), clamp16(static_cast<int32_t>(y)));
+}
+
 void award_pause(bool free_kick)
 {
     MatchGlobals& g = G();
@@ -263,7 +287,17 @@ void award_pause(bool free_kick)
                 carrier_react_to_opponent(m, d);
                 carrier_look_for_lead(m, nullptr, d);
             }
-            carrier_consider_shot(m);
+            // He shoots from where he stands only when his kick lets the ball
+            // go in the ground, as he faces and as he turns to the goal. His
+            // leap can land him on the goal line facing out, or carry him on
+            // towards it, and his kick's stride (or his run going on under
+            // it) then took him over it: the ball left his foot outside the
+            // ground, and the mark paid in it was a behind. There he goes
+            // back for his kick from the mark instead.
+            const int32_t goal_x = m->side == 2 ? GOAL_X : -GOAL_X;
+            const auto to_goal = static_cast<uint8_t>(vector_angle(goal_x - m->x, -m->y));
+            if (kick_lets_go_inside(m, m->facing) && kick_lets_go_inside(m, to_goal))
+                carrier_consider_shot(m);
         }
     }
 }

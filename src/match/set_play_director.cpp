@@ -653,6 +653,12 @@ void direct_fight()
                     m->arrived = 0;
                     face_point(m, m->target_x, m->target_y);
                 } else {
+                    // The step back frees him at its last frame's event, and
+                    // a stance held on his second channel (the man standing a
+                    // mark, his arms up) holds that event back: he steps out
+                    // of it. Kept, he stood busy for good, and the free kick
+                    // the fight broke into waited on him to stand the mark.
+                    stop_secondary_animation(m);
                     play_man_animation(m, ANIM_BACKSTEP, 0, 1.0);
                     m->man_flags |= MAN_BUSY;
                 }

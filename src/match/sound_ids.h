@@ -96,7 +96,7 @@ enum CommentaryGroup : int32_t {
     COMMENT_INTO_FORWARD_LINE = 29, // a possession reaches the forward half
     COMMENT_HIT_OUT = 31,          // the tap from a centre bounce
     COMMENT_KNOCK_ON = 32,
-    COMMENT_BALL_UP_FREE_KICK = 33, // a ball-up's tackle paid as a free kick
+    COMMENT_BALL_UP_CALLED = 33,   // held in a tackle: the umpire calls a ball-up over him
     COMMENT_DELIBERATELY_OUT = 34,
     COMMENT_SET_KICK_KEPT = 37,    // a queued event the set kicks' entries keep
     COMMENT_OUT_ON_THE_FULL = 39,

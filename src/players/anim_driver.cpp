@@ -62,13 +62,6 @@ bool primary_mid_cycle(const PlayerSlot* man)
     return (man->primary_position >> 16) < anim_last_frame(man->primary_animation);
 }
 
-void stop_secondary(PlayerSlot* man)
-{
-    man->secondary_animation = 0;
-    man->secondary_data = nullptr;
-    man->secondary_position = 0;
-}
-
 // Picks the idle that a STAND request plays; false when the request is
 // answered by leaving the current animation alone.
 bool choose_stand(PlayerSlot* man, uint32_t& a)
@@ -248,13 +241,20 @@ void play_man_animation(PlayerSlot* man, uint32_t a, int32_t frame, double rate_
         if (a <= 4) {
             if (holder) a += 5;
         } else if (!keeps_secondary(a)) {
-            stop_secondary(man);
+            stop_secondary_animation(man);
         }
         man->primary_rate_factor = rate_factor;
         man->primary_animation = a;
         man->primary_position = static_cast<int32_t>(static_cast<uint32_t>(frame) << 16);
     }
     refresh_primary_slot(man);
+}
+
+void stop_secondary_animation(PlayerSlot* man)
+{
+    man->secondary_animation = 0;
+    man->secondary_data = nullptr;
+    man->secondary_position = 0;
 }
 
 void set_man_animation(PlayerSlot* man, uint32_t a, int32_t frame, double rate)

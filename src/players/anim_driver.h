@@ -26,6 +26,9 @@ constexpr int32_t FRAME_ONE = 65536;         // one frame as a 16.16 position
 void play_man_animation(PlayerSlot* man, uint32_t a, int32_t frame, double rate_factor);
 // The secondary channel's counterpart; rate scales the secondary base rate.
 void set_man_animation(PlayerSlot* man, uint32_t a, int32_t frame, double rate);
+// Stops the secondary channel at once, as a primary animation that cannot
+// keep it does.
+void stop_secondary_animation(PlayerSlot* man);
 // Once a tick per man (players and umpires).
 void advance_man_animation(PlayerSlot* man);
 // One channel by at most one frame (delta 1..65536).

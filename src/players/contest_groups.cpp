@@ -78,6 +78,9 @@ void rebuild_group(PlayerSlot* m, ContestGroup* g, PlayerSlot* f, int32_t n, int
     if (f && f->contest_group && f->contest_group != g)
         return;
     if (contest_regroup_allowed(m, check)) {
+        // A man in no group (a handball's receiver joining his thrower's
+        // contest) is given a free one: rebuilt with none, his gathering had
+        // no group to go into.
         if (!g)
             g = free_group_for(m->team);
         if (!g)

@@ -114,7 +114,10 @@ void apply_pending_phase()
     if (transition_running() || m.pending_cut_state == -1) return;
     if (m.match_state != m.pending_cut_state && walk_goes_on()) {
         if (!m.closing_transition_running) return;
-        // The fade-out is over: fast-forward in the dark.
+        // The fade-out is over: fast-forward in the dark. The sprite queues go
+        // off here and on again as the picture fades in: turned on in the
+        // dark and off at the fade-in, the HUD's sprites stayed off after
+        // every cut.
         set_queues(false);
         m.closing_transition_running = 0;
         m.cut_saved_speed = match_tick_record.speed_percent;
@@ -129,7 +132,7 @@ void apply_pending_phase()
     presentation::clear_message_banner();
     start_screen_transition_b(static_cast<ScreenTransition>(m.cut_fade_in_kind));
     m.pending_cut_state = -1;
-    set_queues(true);
+    set_queues(true); // the HUD's sprites come back with the picture
     m.closing_transition_running = 0;
     // Only a cut whose fast-forward began has a speed to give back.
     if (m.cut_fast_forward) match_tick_record.speed_percent = m.cut_saved_speed;

@@ -1,10 +1,12 @@
 // The match's hook table as the display installs it.
 #include "../gl3d/clock_fixture.h"
+#include "display/commentary.h"
 #include "display/match_scene.h"
 #include "gl3d/sprite_queue.h"
 #include "display/hud.h"
 #include "display/hud_draw.h"
 #include "league/league_data.h"
+#include "match/headless_match.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "match/match_setup.h"
@@ -141,6 +143,93 @@ TEST_F(ScreenTransitions, TheMatchsTransitionsRunTheirTimeAndTheWholePictureCome
     g_now += 1000;
     EXPECT_EQ(presentation::step_transition(), 1);
     EXPECT_EQ(requested(), (std::vector<int32_t>{0, 0, 640, 480}));
+}
+
+// The game's match is matchrun's: the same seed and settings play the same
+// ticks under the display's hooks as under none (matchrun's), with the
+// commentary's named men loaded or not (sound on or off). At a goal and at a
+// spectacular mark the rules draw their random numbers by whether the man
+// has a spoken name: the display answered from the names its commentary had
+// loaded, and matchrun named no man, so a match with a named man's goal went
+// another way in the game, and another way again with the sound off.
+class GameAndMatchrun : public HeadlessMatch {
+protected:
+    // A match of one 2-minute period with a named man's goal or mark in it.
+    static constexpr uint32_t SEED = 34;
+    static constexpr int32_t CAP = 30000;
+    struct Played {
+        std::vector<uint32_t> digests; // every 256 ticks
+        int32_t siren = 0;             // the tick full time came
+        int32_t points[2] = {};
+        int named = 0; // events said of a named man
+    };
+    static inline int named = 0;
+    static inline void (*said)(CommentaryGroup, int32_t, int32_t, int32_t, int32_t, int32_t) = nullptr;
+    // The match up to the siren of full time. After it the game waits for
+    // its end banner to go before it leaves, and matchrun, with no banner,
+    // does not: the match is over, and nothing of it is played in the wait.
+    Played play(bool game, bool names_loaded)
+    {
+        MatchRunSettings s;
+        s.seed = SEED;
+        s.quarter_minutes = 2;
+        start(s);
+        if (game) {
+            install_match_hooks();
+            // No frame is drawn to step a screen transition.
+            match_hooks.screen.start_transition = headless_presentation.screen.start_transition;
+            match_hooks.screen.hw_transition_running = headless_presentation.screen.hw_transition_running;
+        }
+        for (int32_t club = 0; club < 16; ++club) {
+            int32_t numbers[NAMED_PLAYERS];
+            club_named_players(club, numbers);
+            for (int32_t i = 0; i < NAMED_PLAYERS; ++i)
+                named_players[club][i] = names_loaded ? numbers[i] : -1;
+        }
+        named = 0;
+        said = match_hooks.commentary.commentate;
+        match_hooks.commentary.commentate = [](CommentaryGroup g, int32_t ta, int32_t ma, int32_t tb, int32_t mb,
+                                               int32_t priority) {
+            named += g == COMMENT_GOAL_BY_NAMED_PLAYER || g == COMMENT_GOAL_BY_NAMED_CAPTAIN ||
+                     g == COMMENT_SPECTACULAR_MARK_BY_NAMED ||
+                     (g >= COMMENT_CLUB_PLAYERS_FIRST && g <= COMMENT_CLUB_PLAYERS_LAST);
+            if (said)
+                said(g, ta, ma, tb, mb, priority);
+        };
+        Played out;
+        const auto over = [] { return match_globals.match_state == FULL_TIME || match_globals.match_state == FULL_TIME_EXIT; };
+        for (int32_t ticks = 0; ticks < CAP && !over();) {
+            if (headless_match_over() && !headless_match_resume())
+                break;
+            headless_match_tick();
+            // A frame a tick, and the frame's step of the banner.
+            if (game)
+                update_message_banner();
+            if (++ticks % 256 == 0 && !over())
+                out.digests.push_back(headless_match_hash());
+            out.siren = ticks;
+        }
+        out.points[0] = team_records[0].points;
+        out.points[1] = team_records[1].points;
+        out.named = named;
+        return out;
+    }
+};
+
+TEST_F(GameAndMatchrun, TheSameSeedPlaysTheSameMatch)
+{
+    const Played matchrun = play(false, false);
+    ASSERT_LT(matchrun.siren, CAP) << "full time came";
+    ASSERT_GT(matchrun.named, 0) << "the match holds a named man's goal or mark";
+    for (const bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded ? "the game, sound on" : "the game, sound off");
+        const Played game = play(true, loaded);
+        EXPECT_EQ(game.digests, matchrun.digests);
+        EXPECT_EQ(game.siren, matchrun.siren);
+        EXPECT_EQ(game.points[0], matchrun.points[0]);
+        EXPECT_EQ(game.points[1], matchrun.points[1]);
+        EXPECT_EQ(game.named, matchrun.named);
+    }
 }
 
 class NameLabels : public GlFixture {

@@ -182,7 +182,11 @@ TEST_F(Banners, BusyBannerRefusesOrIsRewritten)
     match_globals.selected_man = &team_records[0].slots[2];
     match_globals.score_banner_wanted = 1;
     banner_team_message_a(&team_records[0].slots[1]);
+    // The goal's and the behind's banners refused start no team highlight.
+    banner_team_message_b(&team_records[0].slots[1]);
+    banner_team_message_c(&team_records[1].slots[1]);
     EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(highlights.empty());
     EXPECT_EQ(match_globals.score_banner_wanted, 0); // set before the refusal
     // Updates act only while one shows and when asked.
     banner_update_167(&team_records[0], 0);

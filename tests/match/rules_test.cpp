@@ -244,6 +244,47 @@ TEST_F(Rules, ARushedBehindGoesToTheAttackers)
     EXPECT_EQ(m.controlled_man_a->side, 2) << "the defenders kick out";
 }
 
+// A behind its own defender put through with no opponent near him: one time
+// in two the commentator says the kick went astray, whichever team-mate of
+// his stands by; with an opponent within 400, never.
+TEST_F(Rules, ARushedBehindWithNoOpponentNearIsRemarkedOn)
+{
+    MatchGlobals& m = match_globals;
+    static int remarks;
+    match_hooks.commentary.commentate = [](CommentaryGroup g, int32_t, int32_t, int32_t, int32_t, int32_t) {
+        remarks += g == COMMENT_LOOSE_KICK;
+    };
+    PlayerSlot* defender = &team_of_side(2)->slots[12];
+    PlayerSlot* mate = &team_of_side(2)->slots[13];
+    PlayerSlot* opponent = &team_of_side(1)->slots[12];
+    for (TeamRecord& t : team_records)
+        for (PlayerSlot& man : t.slots)
+            man.x = 20000, man.y = t.side == 2 ? 9000 : -9000;
+    defender->x = -23000, defender->y = 3000;
+    mate->x = -23000, mate->y = 3100; // his own side's man beside him
+    const struct {
+        const char* what;
+        int16_t opponent_y;
+        bool remarked;
+    } cases[] = {{"no opponent near", -9000, true}, {"an opponent 300 away", 3300, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        opponent->x = -23000, opponent->y = c.opponent_y;
+        remarks = 0;
+        for (int i = 0; i < 16; ++i) {
+            m.match_state = BEHIND;
+            m.previous_match_state = PLAY_ON;
+            m.scorer = defender;
+            m.end_side_word = 1; // through the end side 2 defends
+            ball_state.flags = BALL_FREE;
+            ball_state.flight_flags = 0;
+            ball_state.z = 1000 << 16; // still coming down: the award waits
+            finish_behind_banner();
+        }
+        EXPECT_EQ(remarks > 0, c.remarked) << remarks << " of 16";
+    }
+}
+
 // Every man's confidence rises at a behind; a behind from a shot lifts the
 // man who took it again, by 2% of his temperament. Another kick, or a ball
 // carried through after a shot, lifts him no more than the rest.
@@ -641,6 +682,37 @@ TEST_F(Rules, TheHoldOnANewHolderIsOpenPlaysOnly)
 
 namespace {
 
+// The first man of side 2 in the active list.
+PlayerSlot* first_man_of_side_2()
+{
+    const MatchGlobals& m = match_globals;
+    for (int i = 0; i < m.active_men_count; ++i)
+        if (m.active_men[i]->side == 2)
+            return m.active_men[i];
+    return nullptr;
+}
+
+// Side 2's man k has the ball at (x, y), where its kick is paid.
+void side_2_takes_the_ball_at(PlayerSlot* k, int16_t x, int16_t y)
+{
+    MatchGlobals& m = match_globals;
+    k->x = x, k->y = y;
+    k->target_x = k->x, k->target_y = k->y;
+    m.awarded_side = 2;
+    m.offending_side = 1;
+    m.mark_x = k->x, m.mark_y = k->y;
+    m.shot_cooldown = 0;
+    give_ball_to(k);
+}
+
+bool proposes(const PlayerSlot* man, uint16_t action)
+{
+    for (int i = 0; i < man->proposal_count; ++i)
+        if (man->proposals[i].action == action)
+            return true;
+    return false;
+}
+
 // A computer kicker within reach of goal may shoot straight from a mark
 // (he plays on), never from a free kick's award: the award would wait for
 // a set kick that never came.
@@ -648,35 +720,56 @@ TEST_F(Rules, OnlyAMarksKickerShootsFromTheAward)
 {
     MatchGlobals& m = match_globals;
     set_match_state(PLAY_ON);
-    PlayerSlot* k = nullptr;
-    for (int i = 0; i < m.active_men_count && !k; ++i)
-        if (m.active_men[i]->side == 2)
-            k = m.active_men[i];
+    PlayerSlot* k = first_man_of_side_2();
     ASSERT_NE(k, nullptr);
     ASSERT_EQ(k->team->human_count, 0);
-    k->x = 20000, k->y = 0; // side 2 shoots at x = 24562
-    k->target_x = k->x, k->target_y = k->y;
-    m.awarded_side = 2;
-    m.offending_side = 1;
-    m.mark_x = k->x, m.mark_y = k->y;
-    m.shot_cooldown = 0;
-    give_ball_to(k);
+    side_2_takes_the_ball_at(k, 20000, 0); // side 2 shoots at x = 24562
     award_free_kick(k, FREE_KICK_TOO_SLOW);
     ASSERT_EQ(m.match_state, FREE_KICK);
     ASSERT_EQ(m.controlled_man_a, k);
-    const auto shoots = [k] {
-        for (int i = 0; i < k->proposal_count; ++i)
-            if (k->proposals[i].action == ACT_SHOOT)
-                return true;
-        return false;
-    };
     k->proposal_count = 0;
     hold_free_kick_award();
-    EXPECT_FALSE(shoots()) << "a free kick is taken as a set kick";
+    EXPECT_FALSE(proposes(k, ACT_SHOOT)) << "a free kick is taken as a set kick";
     m.match_state = MARK;
     k->proposal_count = 0;
     hold_mark_award();
-    EXPECT_TRUE(shoots()) << "after a mark he may play on with a shot";
+    EXPECT_TRUE(proposes(k, ACT_SHOOT)) << "after a mark he may play on with a shot";
+}
+
+// A mark paid in the ground is kicked from it: a computer marker whose leap
+// has landed him on the goal line shoots from where he stands only when his
+// kick lets the ball go in the ground. Facing out, his kick's stride carried
+// him over the line and the ball left his foot there, a behind; he goes back
+// for his kick from the mark instead.
+TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
+{
+    MatchGlobals& m = match_globals;
+    set_match_state(PLAY_ON);
+    PlayerSlot* k = first_man_of_side_2();
+    ASSERT_NE(k, nullptr);
+    const struct {
+        const char* what;
+        int16_t x, y;
+        uint8_t facing;
+        bool shoots;
+    } cases[] = {
+        // Side 2 shoots at x = 24562; the ground's edge at y = 1200 is 24510.
+        {"on the line between the posts, facing out", 24490, 1200, 64, false},
+        {"four metres in, facing the goal", 23500, 1200, 64, true},
+        {"twenty metres out, facing the goal", 19442, 0, 64, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        k->facing = c.facing;
+        k->wanted_facing = c.facing;
+        side_2_takes_the_ball_at(k, c.x, c.y);
+        m.match_state = MARK;
+        m.controlled_man_a = k;
+        k->proposal_count = 0;
+        hold_mark_award();
+        EXPECT_EQ(proposes(k, ACT_SHOOT), c.shoots);
+        set_match_state(PLAY_ON);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "match/man_behaviours.h"
 #include "match/match_setup.h"
 #include "match/officials.h"
+#include "match/set_play_director.h"
 #include "players/behaviour_handlers.h"
 #include "players/actions.h"
 #include "players/anim_names.h"
@@ -495,6 +496,83 @@ TEST_F(KitMark, PlannersOverASyntheticPath)
 } // namespace
 
 namespace {
+
+// A ball lying on the grass is met only by a contact made there: the
+// pick-ups and the kick along the ground. A catch or a slap, its hands far
+// above a ball lying there, is never planned at it, wherever it lies; each
+// would have been planned at the still ball's own pace (its frames x 93 / 40)
+// and never touched it.
+TEST_F(KitMark, ABallLyingStillIsPlannedOnlyForContactsOnTheGrass)
+{
+    man->facing = 64;
+    ball_state.vx = ball_state.vy = ball_state.vz = 0;
+    const auto lie_under = [](const ContactRow& r) { // the ball on the grass beneath the row's contact point
+        const int32_t ox = r.mirrored ? -r.point[1][0] : r.point[1][0];
+        for (auto& p : predicted_ball_path.position)
+            p[0] = r.point[1][2] << 16, p[2] = -ox << 16, p[1] = 0;
+    };
+    const struct {
+        const char* what;
+        const ContactRow* rows;
+        int count;
+        void (*plan)(PlayerSlot*);
+        ContactCandidate* (*row)(const PlayerSlot*);
+        int entries;
+        bool planned;
+    } cases[] = {
+        {"catches", catch_rows, CATCH_ROWS, ball_contact_planner_b, catch_row, CATCH_ENTRIES, false},
+        {"slaps", slap_rows, SLAP_ROWS, ball_contact_planner_a, slap_row, SLAP_ENTRIES, false},
+        {"the standing pick-up", pickup_rows, 1, ball_contact_planner_c, pickup_row, PICKUP_ENTRIES, true},
+        {"the kick along the ground", &ground_kick_row_data, 1, ball_contact_planner_e, ground_kick_row,
+         GROUND_KICK_ENTRIES, true},
+    };
+    for (const auto& c : cases)
+        for (int j = 0; j < c.count; ++j) {
+            clear_contact_plans();
+            lie_under(c.rows[j]);
+            c.plan(man);
+            bool found = false;
+            for (int e = 0; e < c.entries; ++e)
+                found = found || c.row(man)[e].valid;
+            EXPECT_EQ(found, c.planned) << c.what << ", row of animation " << c.rows[j].animation;
+        }
+}
+
+// The man standing a mark holds his arms up on his second channel, whose
+// animation holds back the frame events of his first. Sent back out of a
+// fight's way by a step, he is free again once the step is over: the step's
+// last frame frees him. Kept in his stance, he stood busy for good and the
+// free kick the fight broke into waited on him.
+TEST_F(KitMan, AManSteppingBackFromAFightIsFreeAfterHisStep)
+{
+    MatchGlobals& m = match_globals;
+    PlayerSlot& a = team_records[0].slots[1];
+    PlayerSlot& b = team_records[1].slots[1];
+    a.team = man->team, a.side = 2, a.x = -200;
+    b.team = &team_records[1], b.side = 1, b.x = 200;
+    a.fight_opponent = &b, b.fight_opponent = &a;
+    a.melee = b.melee = 1;
+    m.fight_pair[0] = &a, m.fight_pair[1] = &b;
+    m.active_men[0] = man, m.active_men[1] = &a, m.active_men[2] = &b;
+    m.active_men_count = 3;
+    m.match_state = FIGHT;
+    for (const bool stance : {false, true}) {
+        SCOPED_TRACE(stance ? "standing the mark" : "standing");
+        man->x = 0, man->y = 1200; // 1200 from the fight, facing it
+        man->facing = 128;
+        man->action = ACT_STAND;
+        man->man_flags = 0;
+        play_man_animation(man, ANIM_STAND, 0, 1.0);
+        if (stance)
+            set_man_animation(man, ANIM_HOLD_MARK_SPOIL, 0, 1.0);
+        setup_play_situation();
+        ASSERT_EQ(man->primary_animation, static_cast<uint32_t>(ANIM_BACKSTEP));
+        ASSERT_TRUE(man->man_flags & MAN_BUSY);
+        ticks(62);
+        EXPECT_FALSE(man->man_flags & MAN_BUSY);
+        EXPECT_NE(man->primary_animation, static_cast<uint32_t>(ANIM_BACKSTEP));
+    }
+}
 
 // A tick empties only the rows the planners wrote since the last emptying:
 // after plans for two men in three tables, nothing is left in any table.

@@ -218,6 +218,59 @@ TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
     }
 }
 
+// With nobody to kick or handball to, and his team's disposals the rated
+// ones only, Z and X do nothing; but at his mark, which waits on him
+// untimed with a banner that asks for Z, Z kicks on 6400 ahead of him, and
+// held in a tackle, where only a handball saves him from a free kick for
+// holding the ball, X handballs it 640 ahead.
+TEST_F(TeamAi, WithNobodyToDisposeToOnlyHisMarkOrAHoldStillDisposes)
+{
+    MatchGlobals& g = match_globals;
+    const struct Case {
+        const char* what;
+        void (*button)(PlayerSlot*);
+        uint8_t state;
+        bool held;
+        uint16_t want_action; // 33: left as it was
+        int32_t ahead;
+    } cases[] = {
+        {"Z at his mark", kick_or_pass, MARK, false, ACT_KICK, 6400},
+        {"Z in open play", kick_or_pass, PLAY_ON, false, 33, 0},
+        {"X held in a tackle", handball_to_man, PLAY_ON, true, ACT_HANDBALL, 640},
+        {"X running free", handball_to_man, PLAY_ON, false, 33, 0},
+    };
+    ASSERT_EQ(team_records[0].disposal_mode, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.match_state = c.state;
+        g.mark_x = 3000;
+        g.mark_y = 0;
+        // His team-mates all stand at the centre: too near for a kick, too
+        // far for a handball.
+        PlayerSlot* h = man(0, 5);
+        h->x = 3000;
+        h->y = 0;
+        h->facing = 192; // toward the goal he attacks, at -x
+        h->mark_spot_x = h->x;
+        h->mark_spot_y = h->y;
+        h->velocity_x = h->velocity_y = 0;
+        h->man_flags = c.held ? MAN_BUSY : 0;
+        h->man_flags2 = c.held ? MAN2_HELD_TACKLED : 0;
+        h->action = 33;
+        g.ball_holder = h;
+        c.button(h);
+        EXPECT_EQ(h->action, c.want_action);
+        if (c.ahead) {
+            EXPECT_EQ(h->target_man, nullptr);
+            EXPECT_EQ(h->target_x, 3000 - c.ahead);
+            EXPECT_EQ(h->target_y, 0);
+        }
+        if (c.state == MARK) {
+            EXPECT_EQ(g.match_state, ADVANTAGE);
+        }
+    }
+}
+
 // The kicker lines up behind the mark and kicks over it: a kick along the
 // line to the mark is the set kick, one well off it after he has left his
 // stand point plays on (and the man on the mark gives up his stand).

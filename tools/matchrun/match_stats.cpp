@@ -1,6 +1,7 @@
 #include "match_stats.h"
 
 #include "match/ball.h"
+#include "match/ground.h"
 #include "match/man_behaviours.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
@@ -46,6 +47,11 @@ const char* const shot_names[SHOT_ENDS] = {"goals", "behinds", "post", "missed"}
 // The goal line and the posts' half-width.
 constexpr int32_t GOAL_LINE_X = 24448;
 
+// A score this soon after a kick made outside the ground came of that kick:
+// the ball is over the line as it leaves the foot, and the score follows the
+// next tick.
+constexpr int32_t SCORE_AFTER_OUTSIDE_KICK_TICKS = 10;
+
 // The set play under way: what it is, who takes its kick, and whether he has
 // held the ball and kicked it.
 struct OpenPlay {
@@ -71,6 +77,10 @@ struct Watch {
     // The taker of a mark or free kick who played on, while he still has
     // the ball he took it with.
     const PlayerSlot* carrier = nullptr;
+    // The tick a mark's or free kick's taker kicked from outside the
+    // ground, -1 before any.
+    int32_t outside_kick_at = -1;
+    int32_t still_from = -1;    // the tick the ball came to lie still in open play, -1 while it does not
     int32_t stoppage_from = -1; // the tick play stopped, -1 in open play
     int32_t fight_from = -1;    // the tick a fight began, -1 without one
 } watch;
@@ -236,6 +246,45 @@ void on_effect(MatchEffectId effect, int32_t, int32_t)
     const bool shot = (b.launch_x > 0 && b.landing_x >= GOAL_LINE_X) || (b.launch_x < 0 && b.landing_x <= -GOAL_LINE_X);
     close_shot(SHOT_MISSED);
     watch.shot_open = shot;
+    // The taker of a mark or free kick kicking it, as the set kick or after
+    // playing on, with the ball leaving his foot outside the ground.
+    const OpenPlay& p = watch.play;
+    const PlayerSlot* kicker = match_globals.last_kicker;
+    const bool taker = kicker && (kicker == watch.carrier ||
+                                  (p.open && kick_row(p.row) && !kick_out_row(p.row) && kicker == p.kicker));
+    if (taker && !in_field(b.launch_x, b.launch_y))
+        watch.outside_kick_at = watch.now;
+}
+
+void end_still_ball(int32_t at)
+{
+    if (watch.still_from < 0)
+        return;
+    const int32_t ticks = at - watch.still_from;
+    if (ticks > watch.out->longest_still_ball) {
+        watch.out->longest_still_ball = ticks;
+        watch.out->longest_still_ball_seed = watch.seed;
+    }
+    watch.still_from = -1;
+}
+
+// Open play, and the ball lying still on the grass in it with nobody
+// holding it.
+void follow_still_ball()
+{
+    const MatchGlobals& m = match_globals;
+    if (!open_play_state(m.match_state)) {
+        end_still_ball(watch.now);
+        return;
+    }
+    ++watch.out->open_play_ticks;
+    if (m.ball_holder || m.umpire_with_ball || !(ball_state.flight_flags & FLIGHT_AT_REST)) {
+        end_still_ball(watch.now);
+        return;
+    }
+    ++watch.out->still_ball_ticks;
+    if (watch.still_from < 0)
+        watch.still_from = watch.now;
 }
 
 void end_spell(int32_t at)
@@ -295,6 +344,9 @@ void on_state_change()
         return;
     if (n == GOAL || n == GOAL_B || n == BEHIND) {
         close_play(kicked ? END_SCORED : END_OTHER);
+        if (watch.outside_kick_at >= 0 && watch.now - watch.outside_kick_at <= SCORE_AFTER_OUTSIDE_KICK_TICKS &&
+            !watch.out->scores_kicked_from_outside++)
+            watch.out->scored_from_outside_seed = watch.seed;
         // Carried on by a taker who has not begun a kick (one carried over
         // the line in his kick's last stride has kicked it, all but).
         if (n == BEHIND && carrier && m.ball_holder == carrier && !(carrier->man_flags & MAN_KICKING) &&
@@ -409,6 +461,15 @@ void MatchStats::add(const MatchStats& m)
     if (!carried_behinds)
         carried_behind_seed = m.carried_behind_seed;
     carried_behinds += m.carried_behinds;
+    if (!scores_kicked_from_outside)
+        scored_from_outside_seed = m.scored_from_outside_seed;
+    scores_kicked_from_outside += m.scores_kicked_from_outside;
+    open_play_ticks += m.open_play_ticks;
+    still_ball_ticks += m.still_ball_ticks;
+    if (m.longest_still_ball > longest_still_ball) {
+        longest_still_ball = m.longest_still_ball;
+        longest_still_ball_seed = m.longest_still_ball_seed;
+    }
     for (int r = 0; r < RESULTS; ++r)
         results[r] += m.results[r];
     for (int t = 0; t < 2; ++t)
@@ -444,6 +505,7 @@ void stats_start(MatchStats* out, uint32_t seed)
 void stats_after_tick(int32_t ticks_run)
 {
     check_kick();
+    follow_still_ball();
     OpenPlay& p = watch.play;
     // A set kick is in play once a man takes the ball or it bounces in the
     // field; before that it may still score or go out on the full. A
@@ -472,6 +534,7 @@ void stats_finish(int32_t ticks_run)
     count_kick_out_cut_short();
     close_play(watch.play.kicked ? END_INTO_PLAY : END_OTHER);
     close_shot(SHOT_MISSED);
+    end_still_ball(watch.now);
     end_spell(watch.now);
     end_stoppage(watch.now);
     end_fight(watch.now);
@@ -571,6 +634,16 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
         std::fprintf(f, "%s %s %d", k ? "," : "", shot_names[k], s.shots[k]);
     if (shots)
         std::fprintf(f, "; goals %d%% of kicks at goal", (200 * s.shots[SHOT_GOAL] + shots) / (2 * shots));
+    std::fprintf(f, "\n  scores from a kick by a mark's or free kick's taker made outside the ground %d",
+                 s.scores_kicked_from_outside);
+    if (!per_match && s.scores_kicked_from_outside)
+        std::fprintf(f, ", the first in seed %u", s.scored_from_outside_seed);
+    std::fprintf(f, "\n  open play %.1f s, the ball lying still with nobody holding it %.1f%% of it, longest %.1f s",
+                 static_cast<double>(s.open_play_ticks) / TICKS_A_SECOND,
+                 s.open_play_ticks ? 100.0 * static_cast<double>(s.still_ball_ticks) / static_cast<double>(s.open_play_ticks) : 0.0,
+                 static_cast<double>(s.longest_still_ball) / TICKS_A_SECOND);
+    if (!per_match && s.longest_still_ball)
+        std::fprintf(f, " in seed %u", s.longest_still_ball_seed);
     std::fprintf(f, "\n  %-22s %7s %12s%s\n", "state", "entered", "longest (s)", per_match ? "" : "  in seed");
     for (int st = 1; st < STATE_COUNT; ++st) {
         if (!s.entries[st] && !s.longest[st])
@@ -685,6 +758,12 @@ bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int3
     if (s.carried_behinds) {
         std::fprintf(f, "GATE: behinds carried on from a mark or free kick with no kick: %d, the first in seed %u\n",
                      s.carried_behinds, s.carried_behind_seed);
+        holds = false;
+    }
+    // A mark or free kick paid in the ground is kicked from it.
+    if (s.scores_kicked_from_outside) {
+        std::fprintf(f, "GATE: scores from a mark's or free kick's taker kicking outside the ground: %d, the first in seed %u\n",
+                     s.scores_kicked_from_outside, s.scored_from_outside_seed);
         holds = false;
     }
     return holds;

@@ -90,6 +90,18 @@ struct MatchStats {
     // fails; the first match one came in.
     int32_t carried_behinds = 0;
     uint32_t carried_behind_seed = 0;
+    // Scores that came within a few ticks of a kick by the taker of a mark
+    // or free kick whose ball left his foot outside the ground (the set kick,
+    // or his kick after playing on): a score the gate fails; the first match
+    // one came in.
+    int32_t scores_kicked_from_outside = 0;
+    uint32_t scored_from_outside_seed = 0;
+    // Open play, and the part of it the ball lay still on the grass with
+    // nobody holding it; the longest such spell and the match it came in.
+    int64_t open_play_ticks = 0;
+    int64_t still_ball_ticks = 0;
+    int32_t longest_still_ball = 0; // ticks
+    uint32_t longest_still_ball_seed = 0;
     int32_t results[RESULTS] = {};
     int32_t points[2] = {}; // home, away
 
@@ -116,8 +128,9 @@ void print_flow(std::FILE* f, const MatchStats& s, bool per_match);
 // ending in a free kick after the kick but for one out on the full or
 // bounced out before anybody took it (a person's kick-out ends as he plays
 // it: a kick to himself and on, a kick out on the full; only its spells are
-// gated), and no behind carried on by a mark's or free kick's taker who
-// played on without a kick. Prints each failure; true when it holds.
+// gated), no behind carried on by a mark's or free kick's taker who
+// played on without a kick, and no score from such a taker's kick made
+// outside the ground. Prints each failure; true when it holds.
 // With `max_stoppage_ticks`, also every whole stoppage ended within it.
 bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent,
                 int32_t max_stoppage_ticks);

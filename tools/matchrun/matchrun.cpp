@@ -11,10 +11,14 @@
 // each ended, the goals and behinds with how each came and the longest spell
 // in each match state (summed over the matches of a soak); --vary draws the
 // match settings from each seed; --gate fails a run whose restarts hang or
-// whose kick-outs (the computer's) are not kicked into play. The exit code is 0 when every match reached
+// whose kick-outs (the computer's) are not kicked into play; --person-plays
+// puts a person who plays as the README teaches on a side (scripted_person.h)
+// and --twins plays each of his matches again with the computer in his
+// place. The exit code is 0 when every match (and twin) reached
 // full time within the cap with each team's points six a goal and one a
 // behind (and the gate held), else 1 (2 for bad arguments).
 #include "match_stats.h"
+#include "scripted_person.h"
 
 #include "display/hud.h"
 #include "host/paths.h"
@@ -52,13 +56,22 @@ struct Options {
     // ticks he presses the next key of his round after it.
     int32_t person_from = -1;
     int32_t press_every = 37;
+    // A person who plays as the README teaches, on the side (-1 home, 1
+    // away) his pad is put on; and each of his matches played again by the
+    // computer alone, its twin.
+    bool person_plays = false;
+    bool person_takes_over = true;
+    int32_t person_side = -1;
+    bool twins = false;
+    bool is_twin = false; // this run is a person's match played by the computer alone
 };
 
 // The gate's limits: no restart state held longer than a minute of match
 // time, no whole stoppage (a fight and the restart it broke into together)
 // longer than a minute and a half, and nine of the computer's kick-outs in
 // ten kicked into play (none ending in a free kick after the kick but for
-// one out on the full).
+// one out of the ground); and no score a mark's or free kick's taker carried
+// or kicked from outside the ground.
 constexpr int32_t GATE_MAX_SPELL_TICKS = 60 * 62;
 constexpr int32_t GATE_MAX_STOPPAGE_TICKS = 90 * 62;
 constexpr int32_t GATE_MIN_KICK_OUTS_PERCENT = 90;
@@ -76,13 +89,27 @@ void usage()
                  "                   --fights names one) and club pairs\n"
                  "  --same-club      the home club plays itself (with --vary too)\n"
                  "  --gate           with the statistics: fail on a restart state held over 60 s, a stoppage\n"
-                 "                   over 90 s, fewer than 90%% of the computer's kick-outs kicked into play, or\n"
-                 "                   one of them ending in a free kick after its kick but for one out on the full\n"
+                 "                   over 90 s, fewer than 90%% of the computer's kick-outs kicked (into play, or\n"
+                 "                   out on the full or bounced out untaken), one of them ending in a free kick\n"
+                 "                   after its kick but for those two, a behind carried over the line by a mark's\n"
+                 "                   or free kick's taker with no kick, or a score from his kick made outside\n"
+                 "                   the ground\n"
                  "  --no-hashes      leave out the digest lines\n"
-                 "  --person T       a person with a game pad on the home team, as in the window game: at tick T\n"
-                 "                   (with --vary a tick drawn from the seed, 1 .. T) he presses a button, which in\n"
-                 "                   the line-up cuts it short, then a round of the stick's ways and the buttons\n"
+                 "  --person T       a person with a game pad on the home team (or --person-side's), as in the\n"
+                 "                   window game: at tick T (with --vary a tick drawn from the seed, 1 .. T) he\n"
+                 "                   presses a button, which in the line-up cuts it short, then a round of the\n"
+                 "                   stick's ways and the buttons\n"
                  "  --press-every N  the ticks between his presses (37, about 0.6 s)\n"
+                 "  --person-plays   a person with a game pad who plays as the README teaches: he runs at the ball,\n"
+                 "                   with it toward the goal, kicks at goal in range and else to a free team-mate\n"
+                 "                   ahead, tackles, marks, answers each set play's banner and takes the kick-out\n"
+                 "                   plans in turn; prints what he did (each press when MATCHRUN_TRACE_PERSON\n"
+                 "                   is set)\n"
+                 "  --person-side S  home or away: the side the person's pad is on (home)\n"
+                 "  --person-keeps-his-man  the playing person never takes over a team-mate (C): he steers the man\n"
+                 "                   the game gives him\n"
+                 "  --twins          with --person-plays, each match again with the computer on both sides (the\n"
+                 "                   same seed and settings), the person's team's points beside its twin's\n"
                  "  --trace T        from tick T on, print each tick's state, ball, holder and the set-kick men\n"
                  "                   (the kicker with his and the rules' play-on flags and his stand point;\n"
                  "                   each team's key men when MATCHRUN_TRACE_KEY_MEN is set,\n"
@@ -124,6 +151,23 @@ bool parse(int argc, char** argv, Options* o)
         }
         if (a == "--same-club") {
             o->same_club = true;
+            continue;
+        }
+        if (a == "--person-plays" || a == "--twins") {
+            (a == "--person-plays" ? o->person_plays : o->twins) = true;
+            continue;
+        }
+        if (a == "--person-keeps-his-man") {
+            o->person_takes_over = false;
+            continue;
+        }
+        if (a == "--person-side") {
+            if (i + 1 >= argc)
+                return false;
+            const std::string side = argv[++i];
+            if (side != "home" && side != "away")
+                return false;
+            o->person_side = side == "home" ? -1 : 1;
             continue;
         }
         if (a.rfind("--", 0) == 0) {
@@ -184,7 +228,9 @@ bool parse(int argc, char** argv, Options* o)
         default: return false;
         }
     }
-    return true;
+    // The twins and the man kept are the playing person's, and he plays
+    // alone on his pad.
+    return ((!o->twins && o->person_takes_over) || o->person_plays) && !(o->person_plays && o->person_from >= 0);
 }
 
 // The match settings of a seed under --vary. The variant, weather,
@@ -356,7 +402,7 @@ struct PadKey {
 constexpr PadKey person_round[] = {{0, 1},        {ACTION_2, 0}, {0, 4},        {ACTION_2, 0}, {ACTION_1, 0},
                                    {0, 2},        {ACTION_2, 0}, {0, 8},        {ACTION_1, 0}, {ACTION_3, 0}};
 
-void plug_in_person(bool on)
+void plug_in_person(bool on, int32_t side)
 {
     std::memset(controllers, 0, sizeof controllers);
     controller_total = on ? 1 : 0;
@@ -364,7 +410,20 @@ void plug_in_person(bool on)
         return;
     controllers[0].present = 1;
     controllers[0].kind = CONTROLLER_JOYSTICK;
-    controllers[0].side = -1;
+    controllers[0].side = side;
+}
+
+// His pad as a frame reads it: the stick's ways turned to the camera.
+void hold_pad(uint32_t buttons, uint8_t raw_dirs)
+{
+    controller_record& pad = controllers[0];
+    pad.prev_buttons = pad.buttons;
+    pad.prev_dirs = pad.dirs;
+    pad.prev_raw_dirs = pad.raw_dirs;
+    pad.buttons = buttons;
+    pad.raw_dirs = raw_dirs;
+    pad.dirs = rotate_direction_bits(raw_dirs);
+    update_controller_edges();
 }
 
 // His pad as a frame reads it before a tick: button 1 at tick `first`, then
@@ -394,13 +453,7 @@ void person_frame(int32_t first, int32_t every, int32_t tick)
             --held;
         }
     }
-    controller_record& pad = controllers[0];
-    pad.prev_buttons = pad.buttons;
-    pad.prev_dirs = pad.dirs;
-    pad.prev_raw_dirs = pad.raw_dirs;
-    pad.buttons = key.buttons;
-    pad.dirs = pad.raw_dirs = key.dirs;
-    update_controller_edges();
+    hold_pad(key.buttons, key.dirs);
 }
 
 // The window's screen transitions: a fade runs a second (62 ticks) of the
@@ -438,20 +491,27 @@ void window_option_ring(bool on)
 }
 
 // One match; true when it reached full time with sound scores. Its
-// statistics go to `stats`.
-bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
+// statistics go to `stats`, and what a playing person did to `record`.
+bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, PersonRecord* record)
 {
     stats_start(stats, s.seed);
     const bool person = o.person_from >= 0;
+    const bool plays = o.person_plays && !o.is_twin;
     // Under --vary the press comes at a tick drawn from the seed.
     const int32_t first_press =
         !person || !o.vary
             ? o.person_from
             : 1 + static_cast<int32_t>(s.seed * 2654435761u % static_cast<uint32_t>(o.person_from + 1));
-    plug_in_person(person);
-    window_transitions(person);
-    window_option_ring(person);
+    plug_in_person(person || plays, o.person_side);
+    // A person's match, and its twin, have the window game's fades.
+    const bool window = person || o.person_plays;
+    window_transitions(window);
+    window_option_ring(window);
     headless_match_setup(s);
+    // The person, or in his match's twin the watch of his team.
+    if (record)
+        person_start(o.person_side, record, plays, 0, static_cast<int32_t>(s.seed % PERSON_KICK_OUT_PLANS),
+                     o.person_takes_over);
     const MatchGlobals& m = match_globals;
     uint8_t last_state = m.match_state;
     if (o.states)
@@ -461,11 +521,15 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
     while (ticks < o.tick_cap && !headless_match_full_time()) {
         if (headless_match_over() && !headless_match_resume())
             break; // left some other way: not full time
-        if (person) {
+        if (person)
             person_frame(first_press, o.press_every, ticks);
-            if (transition_ticks_left > 0)
-                --transition_ticks_left;
+        if (record) {
+            const PersonPad pad = person_decide();
+            if (plays)
+                hold_pad(pad.buttons, pad.raw_dirs);
         }
+        if (window && transition_ticks_left > 0)
+            --transition_ticks_left;
         headless_match_tick();
         stats_after_tick(ticks);
         ++ticks;
@@ -484,7 +548,7 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
     const TeamRecord& b = team_records[1];
     const bool full_time = headless_match_full_time() != 0;
     const bool sound = points_add_up(a) && points_add_up(b);
-    std::printf("seed %u ticks %d %s score %d.%d (%d) - %d.%d (%d)%s", s.seed, ticks,
+    std::printf("%sseed %u ticks %d %s score %d.%d (%d) - %d.%d (%d)%s", o.is_twin ? "twin " : "", s.seed, ticks,
                 full_time ? "full-time" : "NOT-FULL-TIME", a.goals, a.behinds, a.points, b.goals, b.behinds, b.points,
                 sound ? "" : " POINTS-WRONG");
     if (o.vary)
@@ -507,6 +571,28 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats)
     return full_time && sound;
 }
 
+// One side's results over the matches: its points for and against, and the
+// matches it scored in, won, drew and lost.
+struct SideTally {
+    int32_t matches = 0, points_for = 0, points_against = 0, scored_in = 0, wins = 0, draws = 0, losses = 0;
+
+    void add(const TeamRecord& own, const TeamRecord& other)
+    {
+        ++matches;
+        points_for += own.points;
+        points_against += other.points;
+        scored_in += own.points > 0;
+        ++(own.points > other.points ? wins : own.points < other.points ? losses : draws);
+    }
+};
+
+void print_tally(const char* who, const SideTally& t)
+{
+    std::printf("%s: %d matches, points for %d against %d (%.2f - %.2f a match), scored in %d, won %d drawn %d lost %d\n",
+                who, t.matches, t.points_for, t.points_against, t.matches ? double(t.points_for) / t.matches : 0.0,
+                t.matches ? double(t.points_against) / t.matches : 0.0, t.scored_in, t.wins, t.draws, t.losses);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -525,8 +611,11 @@ int main(int argc, char** argv)
     // No display: the statistics and a person's transitions replace a few
     // of its entries for a match.
     match_hooks = headless_presentation;
-    int32_t failed = 0;
+    int32_t failed = 0, twins_failed = 0;
     MatchStats total;
+    PersonRecord person_total, twin_total;
+    SideTally his, twin;
+    const int his_index = o.person_side < 0 ? 0 : 1;
     for (int32_t i = 0; i < o.matches; ++i) {
         const uint32_t seed = o.settings.seed + static_cast<uint32_t>(i);
         MatchRunSettings s = o.vary ? varied_settings(o.settings, seed) : o.settings;
@@ -536,15 +625,41 @@ int main(int argc, char** argv)
         if (o.fights_given)
             s.fights_level = o.settings.fights_level;
         MatchStats one;
-        if (!play(o, s, &one))
+        if (!play(o, s, &one, o.person_plays ? &person_total : nullptr))
             ++failed;
         total.add(one);
+        if (!o.person_plays)
+            continue;
+        his.add(team_records[his_index], team_records[1 - his_index]);
+        if (o.twins) {
+            // The same match with the computer in his place: its statistics
+            // are not the run's, nor its digests.
+            Options t = o;
+            t.is_twin = true;
+            t.stats = t.states = t.hashes = false;
+            t.trace_from = -1;
+            MatchStats unused;
+            if (!play(t, s, &unused, &twin_total))
+                ++twins_failed;
+            twin.add(team_records[his_index], team_records[1 - his_index]);
+        }
     }
     if (o.matches > 1)
         std::printf("%d of %d matches reached full time\n", o.matches - failed, o.matches);
+    if (o.twins && o.matches > 1)
+        std::printf("%d of %d twins reached full time\n", o.matches - twins_failed, o.matches);
     if (o.stats && o.matches > 1)
         print_stats(stdout, total, false);
+    if (o.person_plays) {
+        const char* who = o.person_side < 0 ? "his team (home)" : "his team (away)";
+        print_person(stdout, who, person_total);
+        print_tally(who, his);
+        if (o.twins) {
+            print_person(stdout, "the computer in his place", twin_total);
+            print_tally("the computer in his place", twin);
+        }
+    }
     std::fflush(stdout);
     const bool gate_holds = !o.gate || stats_gate(stdout, total, GATE_MAX_SPELL_TICKS, GATE_MIN_KICK_OUTS_PERCENT, GATE_MAX_STOPPAGE_TICKS);
-    return failed || !gate_holds ? 1 : 0;
+    return failed || twins_failed || !gate_holds ? 1 : 0;
 }

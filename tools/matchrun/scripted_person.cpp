@@ -1,0 +1,678 @@
+#include "scripted_person.h"
+
+#include "match/ball.h"
+#include "match/banners.h"
+#include "match/game_maths.h"
+#include "match/man_behaviours.h"
+#include "match/match_flow.h"
+#include "match/match_records.h"
+#include "platform/controllers.h"
+#include "players/anim_names.h"
+#include "players/occupancy.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// A person's pace, in ticks (62 a second).
+constexpr int32_t PRESS_TICKS = 3;  // a press is held
+constexpr int32_t REST_TICKS = 9;   // then let go at least this long
+constexpr int32_t REACT_TICKS = 15; // before he acts on something new
+constexpr int32_t STEER_TICKS = 4;  // he looks again where to run
+constexpr int32_t RETRY_TICKS = 90; // a press that changed nothing is tried again
+constexpr int32_t TAKE_OVER_TICKS = 40; // between two take-overs
+
+// What he judges by eye, in ground units (256 a metre): a kick at goal from
+// 34 m and nearer, a kick to a team-mate 16 to 40 m away with no opponent
+// within 6 m of him, a tackle from 4 m, a take-over when a team-mate stands
+// 6 m nearer the ball, and a leap at a ball coming down within 6 m.
+constexpr int32_t SHOT_RANGE = 8704;
+constexpr int32_t PASS_NEAREST = 4096;
+constexpr int32_t PASS_FURTHEST = 10240;
+constexpr int32_t FREE_ROOM = 1536;
+constexpr int32_t TACKLE_REACH = 1024;
+constexpr int32_t TAKE_OVER_MARGIN = 1536;
+constexpr int32_t LEAP_REACH = 1536;
+// A kick counts as at goal when it is aimed within 16 m of the middle of
+// the goal line, at no man; the man is far from the ball beyond 20 m.
+constexpr int32_t GOAL_AIM = 4096;
+constexpr int32_t FAR = 5120;
+
+enum Scene {
+    SCENE_NONE,
+    SCENE_TOSS_CALL,      // call the toss: up or down, then X
+    SCENE_TOSS_END,       // he won it: left or right, then X
+    SCENE_UP_DOWN_CHOICE, // a set-up, option or throw-in: up or down, then a button
+    SCENE_KICK_OUT_PLAN,  // the row of plans: left or right to his plan, then X
+    SCENE_KICK_OUT_PRESS, // his kicker waits: X picks the receiver, X kicks
+    SCENE_KICK_OUT_METER, // the strength bar of his kick-out fills: X sets it
+    SCENE_MARK_KICK,      // his mark: Z
+    SCENE_METER_KICK,     // his free kick's meter: Z starts it, Z sets the strength
+    SCENE_CONTEST,        // a bounce, ball-up or throw-in in the air: run at the ball
+    SCENE_OPEN_PLAY,
+};
+// By name, for the trace of his presses.
+const char* const scene_names[] = {"none",           "toss-call", "toss-end",   "up-down-choice",
+                                   "kick-out-plan",  "kick-out-press", "kick-out-meter", "mark-kick",
+                                   "meter-kick",     "contest",   "open-play"};
+
+// A kick followed to its end: a kick-out still in its kicker's hands, then
+// any kick on its way.
+enum Watch { WATCH_NONE, WATCH_IN_HAND, WATCH_IN_AIR };
+struct KickWatch {
+    Watch phase = WATCH_NONE;
+    int32_t* ends = nullptr; // the record's row it is counted in
+    int16_t goals = 0, behinds = 0;
+};
+
+struct Person {
+    int32_t side = -1;
+    PersonRecord* record = nullptr;
+    bool plays = false;
+    bool takes_over = true;
+    int32_t pad = 0;
+    PersonPad held;         // the press under way
+    int32_t held_ticks = 0; // ticks left to hold it
+    int32_t rest = 0;       // ticks until he may press again
+    Scene scene = SCENE_NONE;
+    int32_t seen = 0;       // ticks he has watched this scene
+    int32_t presses = 0;    // presses made in it
+    int32_t last_press = 0; // when in it he last pressed
+    int32_t last_take_over = -TAKE_OVER_TICKS;
+    uint8_t stick = 0;      // the way he steers in play
+    int32_t stick_age = 0;
+    const PlayerSlot* holder = nullptr; // the man who held the ball last tick
+    uint8_t state = 0;      // the match state last tick
+    int32_t holding = 0;    // ticks he has held it
+    int32_t tackled = 0;    // ticks his man has been held in a tackle with it
+    int32_t next_plan = 0;  // the kick-out plan he takes next
+    bool kick_out_seen = false; // his team's kick-out under way is followed
+    KickWatch kick_out;
+    KickWatch kick;
+    bool trace = false;     // print each press
+    int32_t tick = 0;
+} person;
+
+TeamRecord& his_team() { return team_records[person.side < 0 ? 0 : 1]; }
+controller_record& his_pad() { return controllers[person.pad]; }
+PlayerSlot* his_man() { return person.plays ? his_pad().men[0] : nullptr; }
+
+bool open_play_state(uint8_t s) { return s == PLAY_ON || s == ADVANTAGE || s == GOAL_B; }
+bool kick_out_state(uint8_t s) { return s >= KICK_OUT_SETUP && s <= KICK_OUT_FORMING_PLAN_7; }
+
+int32_t dist(const PlayerSlot* a, int32_t x, int32_t y) { return vector_length(x - a->x, y - a->y); }
+
+// A man on the ground for his side: not on the bench, not off it.
+bool playing(const PlayerSlot& m) { return !m.busy_flag && m.number < GROUND_MEN && !(m.man_flags2 & 0x800); }
+
+// The nearest man of the other team to a point.
+int32_t nearest_opponent(const TeamRecord& team, int32_t x, int32_t y)
+{
+    int32_t best = 0x7FFFFFFF;
+    for (const PlayerSlot& o : team.other_team->slots)
+        if (playing(o))
+            best = std::min(best, vector_length(o.x - x, o.y - y));
+    return best;
+}
+
+// The ball as he follows it: where a kicked ball will come down (the
+// intercept circle), else where it is.
+void ball_target(int32_t* x, int32_t* y)
+{
+    if ((ball_state.flight_flags & FLIGHT_MOVING) && (ball_state.flight_flags & FLIGHT_KICKED)) {
+        *x = ball_state.landing_x;
+        *y = ball_state.landing_y;
+    } else {
+        *x = ball_whole_x();
+        *y = ball_whole_y();
+    }
+}
+
+// How far the other man stands nearer the goal the man attacks.
+int32_t ahead_of(const PlayerSlot* man, const PlayerSlot& other)
+{
+    return man->side == 2 ? other.x - man->x : man->x - other.x;
+}
+
+bool in_his_range(const PlayerSlot* man) { return in_goal_range(man, SHOT_RANGE, man->x, man->y) != 0; }
+
+// A free team-mate ahead within a kick: the one nearest the goal he attacks.
+const PlayerSlot* free_team_mate_ahead(const PlayerSlot* man)
+{
+    const PlayerSlot* best = nullptr;
+    for (const PlayerSlot& t : man->team->slots) {
+        if (&t == man || !playing(t) || ahead_of(man, t) < 1024)
+            continue;
+        const int32_t d = dist(man, t.x, t.y);
+        if (d < PASS_NEAREST || d > PASS_FURTHEST || nearest_opponent(*man->team, t.x, t.y) < FREE_ROOM)
+            continue;
+        if (!best || ahead_of(man, t) > ahead_of(man, *best))
+            best = &t;
+    }
+    return best;
+}
+
+// A team-mate of the man, free to take over, who stands TAKE_OVER_MARGIN
+// nearer the point.
+bool team_mate_nearer(const PlayerSlot* man, int32_t x, int32_t y)
+{
+    const int32_t mine = dist(man, x, y);
+    for (const PlayerSlot& t : man->team->slots)
+        if (&t != man && playing(t) && !(t.man_flags & MAN_BUSY) && dist(&t, x, y) + TAKE_OVER_MARGIN < mine)
+            return true;
+    return false;
+}
+
+// --- What his team's kicks came to ---
+
+void watch_kick(KickWatch* w, int32_t* ends, Watch phase)
+{
+    const TeamRecord& team = his_team();
+    *w = KickWatch{phase, ends, team.goals, team.behinds};
+}
+
+// A kick on its way: through for a score, taken by a man, or a stoppage
+// first (the goal and behind states wait for their score).
+void follow_flight(KickWatch* w)
+{
+    const MatchGlobals& m = match_globals;
+    const TeamRecord& team = his_team();
+    const uint8_t s = m.match_state;
+    int end = -1;
+    if (team.goals > w->goals)
+        end = KICK_GOAL;
+    else if (team.behinds > w->behinds)
+        end = KICK_BEHIND;
+    else if (m.ball_holder)
+        end = m.ball_holder->team == &team ? KICK_OURS : KICK_THEIRS;
+    else if (!open_play_state(s) && !kick_out_state(s) && s != SET_KICK_FLIGHT && s != GOAL && s != BEHIND)
+        end = KICK_STOPPED;
+    if (end >= 0) {
+        ++w->ends[end];
+        *w = KickWatch{};
+    }
+}
+
+// What a kick just made was aimed at: the man it was kicked to, else the
+// goal when the kicker's point lies near the middle of the goal line, else
+// space.
+PersonKickAim kick_aim(const PlayerSlot* kicker)
+{
+    if (kicker->target_man)
+        return AIM_MAN;
+    const int32_t gx = attacked_goal_x(kicker);
+    return vector_length(kicker->target_x - gx, kicker->target_y) <= GOAL_AIM ? AIM_GOAL : AIM_SPACE;
+}
+
+// Each tick: who holds the ball, his team's kicks as they leave the foot,
+// and its kick-outs from the plan taken; a kick-out's kick to its kicker
+// himself ends with the ball in his hands in open play.
+void watch_the_ball()
+{
+    const MatchGlobals& m = match_globals;
+    PersonRecord& r = *person.record;
+    TeamRecord& team = his_team();
+    const uint8_t s = m.match_state;
+    const PlayerSlot* h = m.ball_holder;
+    const PlayerSlot* man = his_man();
+    if (open_play_state(s) && h) {
+        if (h == man)
+            ++r.ticks_his;
+        else if (h->team == &team)
+            ++r.ticks_ours;
+        else {
+            ++r.ticks_theirs;
+            r.ticks_theirs_far += man && dist(man, h->x, h->y) > FAR;
+        }
+    }
+    // A free kick given: to his team or against it.
+    if (s == FREE_KICK && person.state != FREE_KICK && m.free_kick_kind < PERSON_FREE_KICK_KINDS)
+        ++(m.offending_side == team.side ? r.free_kicks_against : r.free_kicks_for)[m.free_kick_kind];
+    person.state = s;
+    if (open_play_state(s) && person.plays) {
+        for (const PlayerSlot* g : his_pad().men)
+            r.group_men += g != nullptr;
+        ++r.group_ticks;
+    }
+    if (!kick_out_state(s))
+        person.kick_out_seen = false;
+    else if (team.side == m.awarded_side && team.setup_chosen && !person.kick_out_seen && h && h == m.controlled_man_a) {
+        person.kick_out_seen = true;
+        const int32_t plan = team.setup_choice < 0 ? 0 : team.setup_choice & 7;
+        person.next_plan = (plan + 1) % PERSON_KICK_OUT_PLANS;
+        watch_kick(&person.kick_out, r.kick_outs[plan], WATCH_IN_HAND);
+    }
+    KickWatch& k = person.kick_out;
+    if (k.phase == WATCH_IN_HAND) {
+        if (!h)
+            k.phase = WATCH_IN_AIR;
+        else if (open_play_state(s))
+            follow_flight(&k);
+        else if (!kick_out_state(s))
+            k = KickWatch{}; // the period ended before the kick
+    } else if (k.phase == WATCH_IN_AIR) {
+        follow_flight(&k);
+    }
+    const PlayerSlot* kicker = person.holder;
+    if (kicker && kicker->team == &team && !h && (ball_state.flight_flags & FLIGHT_KICKED) && !kick_out_state(s))
+        watch_kick(&person.kick, r.kicks[kick_aim(kicker)], WATCH_IN_AIR);
+    else if (person.kick.phase == WATCH_IN_AIR)
+        follow_flight(&person.kick);
+    if (h != person.holder) {
+        person.holder = h;
+        person.holding = 0;
+    } else {
+        ++person.holding;
+    }
+}
+
+// --- His presses ---
+
+// A button or a tap of the stick, held PRESS_TICKS, then let go.
+bool may_press() { return person.held_ticks == 0 && person.rest == 0; }
+
+void press(uint32_t buttons, uint8_t raw_dirs = 0)
+{
+    if (person.trace) {
+        const MatchGlobals& m = match_globals;
+        const PlayerSlot* man = his_man();
+        const PlayerSlot* h = m.ball_holder;
+        std::printf("person t%d %s state %u presses buttons %x stick %x; his man %d at (%d, %d), ball (%d, %d, %d) "
+                    "holder %s\n",
+                    person.tick, scene_names[person.scene], m.match_state, buttons, raw_dirs, man ? man->number : -1,
+                    man ? man->x : 0, man ? man->y : 0, ball_whole_x(), ball_whole_y(), ball_state.z >> 16,
+                    !h ? "none" : h == man ? "his man" : h->team == &his_team() ? "his team" : "the other team");
+    }
+    person.held.buttons = buttons;
+    person.held.raw_dirs = raw_dirs;
+    person.held_ticks = PRESS_TICKS;
+    ++person.presses;
+    person.last_press = person.seen;
+}
+
+// He has watched the scene `ticks`, and as long since his last press in it.
+bool waited(int32_t ticks) { return person.seen >= ticks && person.seen - person.last_press >= ticks; }
+
+// The scene on the screen: the banner that asks him for a press, the
+// overlays he chooses on, the strength bar, and where the ball and his man
+// are.
+Scene scene_now(const PlayerSlot* man)
+{
+    const MatchGlobals& m = match_globals;
+    const TeamRecord& team = his_team();
+    const uint16_t* prompt = owed_prompt();
+    const uint8_t s = m.match_state;
+    switch (prompt ? prompt[0] : 0) {
+    case TEXT_CALL_THE_TOSS: return SCENE_TOSS_CALL;
+    case TEXT_YOU_WON_THE_TOSS: return SCENE_TOSS_END;
+    case TEXT_CHOOSE_SETUP:
+    case TEXT_CHOOSE_OPTION:
+    case TEXT_CHOOSE_THROW_IN: return SCENE_UP_DOWN_CHOICE;
+    case TEXT_CHOOSE_KICK_OUT:
+    case TEXT_CHOOSE_KICK_OUT_BUTTONS: return SCENE_KICK_OUT_PLAN;
+    case TEXT_TAKE_KICK_OUT:
+    case TEXT_TAKE_KICK_OUT_BUTTONS:
+    case TEXT_KICK_OUT_KICK:
+    case TEXT_KICK_OUT_KICK_BUTTONS:
+    case TEXT_KICK_OUT_COUNTDOWN:
+    case TEXT_KICK_OUT_COUNTDOWN_BUTTONS: return SCENE_KICK_OUT_PRESS;
+    // At a mark Z kicks from where he stands; at a free kick it starts the meter.
+    case TEXT_TAKE_KICK:
+    case TEXT_TAKE_KICK_BUTTONS: return s == MARK ? SCENE_MARK_KICK : SCENE_METER_KICK;
+    default: break;
+    }
+    // Won the toss with no banner to say so (the umpire points at his
+    // captain, the arrow stands over the centre): he swings it all the same.
+    if (s == COIN_TOSS && m.toss_winner == (person.side < 0 ? 0 : 1) && !team.overlay.toss_done)
+        return SCENE_TOSS_END;
+    // The bar of his set kick fills.
+    if (m.controlled_man_a && m.controlled_man_a->team == &team && m.ball_holder == m.controlled_man_a &&
+        m.meter_phase != 0)
+        return kick_out_state(s) ? SCENE_KICK_OUT_METER : SCENE_METER_KICK;
+    if (s == BOUNCE_IN_AIR || s == BALL_UP_IN_AIR || s == THROW_IN_IN_AIR)
+        return SCENE_CONTEST;
+    if (open_play_state(s) && man)
+        return SCENE_OPEN_PLAY;
+    return SCENE_NONE;
+}
+
+// The stick as he steers in play: toward a point, looked at again every few ticks.
+uint8_t steer_at(const PlayerSlot* man, int32_t x, int32_t y)
+{
+    if (person.stick_age-- > 0)
+        return person.stick;
+    person.stick_age = STEER_TICKS;
+    person.stick = stick_toward(x - man->x, y - man->y);
+    return person.stick;
+}
+
+// A choice: a tap of the stick, then a button once the tap has shown; again
+// while the banner still asks.
+void choose(uint8_t tap, uint32_t button)
+{
+    if (!may_press() || !waited(REACT_TICKS))
+        return;
+    if (person.presses % 2 == 0 || waited(RETRY_TICKS))
+        press(0, tap);
+    else
+        press(button);
+}
+
+// The plans stand in a row across the screen, the frame on the one a press
+// takes: he steps the shorter way to the plan he takes next and takes it;
+// for the other team's kick-out he takes the plan framed.
+void kick_out_plan()
+{
+    const TeamRecord& team = his_team();
+    if (!may_press() || !waited(REACT_TICKS))
+        return;
+    if (team.side != match_globals.awarded_side) {
+        if (person.presses == 0 || waited(RETRY_TICKS))
+            press(ACTION_2);
+        return;
+    }
+    const int32_t at = team.setup_choice < 0 ? 0 : team.setup_choice & 7;
+    const int32_t right = (person.next_plan - at + PERSON_KICK_OUT_PLANS) % PERSON_KICK_OUT_PLANS;
+    if (right == 0)
+        press(ACTION_2);
+    else
+        press(0, right <= PERSON_KICK_OUT_PLANS / 2 ? 8 : 4);
+}
+
+// His kick-out's presses, as its banners ask: X picks the receiver or says
+// he kicks, X kicks.
+void kick_out_press()
+{
+    if (may_press() && (person.presses == 0 ? waited(REACT_TICKS) : waited(RETRY_TICKS / 3)))
+        press(ACTION_2);
+}
+
+// The kick-out's strength bar: he stops it near the top, for a long kick.
+void kick_out_meter()
+{
+    const MatchGlobals& m = match_globals;
+    if (may_press() && m.meter_phase == 1 && m.meter_value * 100 >= m.meter_max * 80)
+        press(ACTION_2);
+}
+
+// His mark: the banner asks for Z, which kicks from where he stands: at
+// goal when he is in range and faces it, else to the team-mate ahead the
+// game picks. When two presses have changed nothing he plays on toward the
+// goal.
+uint8_t mark_kick(PlayerSlot* man)
+{
+    if (person.presses >= 2 && waited(RETRY_TICKS))
+        return steer_at(man, attacked_goal_x(man), 0);
+    if (may_press() && (person.presses == 0 ? waited(REACT_TICKS) : waited(RETRY_TICKS))) {
+        press(ACTION_1);
+        ++(in_his_range(man) ? person.record->shots : person.record->passes);
+    }
+    return 0;
+}
+
+// His free kick's meter: Z starts it (out of range he first picks the
+// team-mate ahead with X), then Z as the bar reaches the length of the
+// kick: to the man he picked, else just past the posts.
+void meter_kick(const PlayerSlot* man)
+{
+    const MatchGlobals& m = match_globals;
+    if (!may_press())
+        return;
+    if (m.meter_phase == 0) {
+        if (!waited(REACT_TICKS))
+            return;
+        if (!in_his_range(man) && !m.disposal_target && person.presses == 0) {
+            press(ACTION_2);
+        } else {
+            press(ACTION_1);
+            ++(m.disposal_target ? person.record->passes : person.record->shots);
+        }
+        return;
+    }
+    if (m.meter_phase != 1)
+        return;
+    const int32_t want = m.disposal_target ? m.meter_ideal : dist(man, attacked_goal_x(man), 0) + 512 - 1792;
+    // The press is seen a tick later, and the bar does not wait.
+    const int32_t step = m.difficulty > 50 ? m.difficulty : 50;
+    if (m.meter_value + 2 * step >= std::min(want, m.meter_max))
+        press(ACTION_1);
+}
+
+// With the ball: at goal when in range, else to a free team-mate ahead
+// when pressed or after a second, else on toward the goal; hemmed in, a
+// handball.
+uint8_t with_ball(PlayerSlot* man)
+{
+    PersonRecord& r = *person.record;
+    const int32_t gx = attacked_goal_x(man);
+    // Wrapped up in a tackle with the ball still his: a handball gets it away.
+    if (man->primary_animation == ANIM_TACKLED_STAND_KEEP_BALL) {
+        if (may_press() && ++person.tackled > REACT_TICKS) {
+            press(ACTION_2);
+            ++r.handballs;
+        }
+        return 0;
+    }
+    person.tackled = 0;
+    // Kicking, handballing or bouncing the ball: he waits for it.
+    if ((man->man_flags & MAN_BUSY) || person.holding < REACT_TICKS)
+        return steer_at(man, gx, 0);
+    if (in_his_range(man)) {
+        // The stick toward the goal, then Z: the game shoots when his stick
+        // points at the goal.
+        person.stick = stick_toward(gx - man->x, -man->y);
+        if (may_press() && his_pad().dirs == rotate_direction_bits(person.stick)) {
+            press(ACTION_1, person.stick);
+            ++r.shots;
+        }
+        return person.stick;
+    }
+    const int32_t pressed_by = nearest_opponent(*man->team, man->x, man->y);
+    if (const PlayerSlot* t = free_team_mate_ahead(man); t && (pressed_by < 2560 || person.holding > 62)) {
+        // He turns his man to the team-mate before he kicks.
+        person.stick = stick_toward(t->x - man->x, t->y - man->y);
+        const int32_t off = std::abs(angle_diff(vector_angle(t->x - man->x, t->y - man->y) & 0xFF, man->facing));
+        if (may_press() && off <= 32) {
+            press(ACTION_1, person.stick);
+            ++r.passes;
+        }
+        return person.stick;
+    }
+    if (pressed_by < 768 && may_press() && person.holding > 30) {
+        press(ACTION_2, person.stick);
+        ++r.handballs;
+    }
+    return steer_at(man, gx, 0);
+}
+
+// Without the ball: a lead ahead of a team-mate who has it; else at the
+// ball (or where the man who has it is going), tackling him within reach,
+// leaping at a ball coming down on him, and taking over a team-mate who
+// stands nearer it.
+uint8_t open_play(PlayerSlot* man)
+{
+    const MatchGlobals& m = match_globals;
+    PersonRecord& r = *person.record;
+    const PlayerSlot* h = m.ball_holder;
+    if (h == man)
+        return with_ball(man);
+    const int32_t gx = attacked_goal_x(man);
+    if (h && h->team == man->team) {
+        const int32_t lead_x = std::clamp(h->x + (gx > 0 ? 5120 : -5120), -21000, 21000);
+        return dist(man, lead_x, h->y / 2) <= 512 ? 0 : steer_at(man, lead_x, h->y / 2);
+    }
+    int32_t bx, by;
+    if (h) {
+        bx = h->x + 12 * h->velocity_x;
+        by = h->y + 12 * h->velocity_y;
+    } else {
+        ball_target(&bx, &by);
+    }
+    if (may_press() && !(man->man_flags & MAN_BUSY)) {
+        const int32_t to_ball = vector_length(ball_whole_x() - man->x, ball_whole_y() - man->y);
+        if (h && octagonal_distance(h->x - man->x, h->y - man->y) <= TACKLE_REACH) {
+            press(ACTION_2, person.stick);
+            ++r.tackles;
+        } else if (!h && (ball_state.flight_flags & FLIGHT_MOVING) && (ball_state.z >> 16) > 607 && ball_state.vz < 0 &&
+                   to_ball < LEAP_REACH) {
+            press(ACTION_2, person.stick);
+            ++r.leaps;
+        } else if (person.takes_over && person.tick - person.last_take_over > TAKE_OVER_TICKS && to_ball > TACKLE_REACH &&
+                   team_mate_nearer(man, bx, by)) {
+            press(ACTION_3, person.stick);
+            person.last_take_over = person.tick;
+            ++r.take_overs;
+        }
+    }
+    return steer_at(man, bx, by);
+}
+
+} // namespace
+
+void PersonRecord::add(const PersonRecord& r)
+{
+    matches += r.matches;
+    for (int k = 0; k < PERSON_FREE_KICK_KINDS; ++k) {
+        free_kicks_for[k] += r.free_kicks_for[k];
+        free_kicks_against[k] += r.free_kicks_against[k];
+    }
+    for (int e = 0; e < PERSON_KICK_ENDS; ++e) {
+        for (int a = 0; a < PERSON_KICK_AIMS; ++a)
+            kicks[a][e] += r.kicks[a][e];
+        for (int p = 0; p < PERSON_KICK_OUT_PLANS; ++p)
+            kick_outs[p][e] += r.kick_outs[p][e];
+    }
+    shots += r.shots;
+    passes += r.passes;
+    handballs += r.handballs;
+    tackles += r.tackles;
+    leaps += r.leaps;
+    take_overs += r.take_overs;
+    ticks_his += r.ticks_his;
+    ticks_ours += r.ticks_ours;
+    ticks_theirs += r.ticks_theirs;
+    ticks_theirs_far += r.ticks_theirs_far;
+    group_men += r.group_men;
+    group_ticks += r.group_ticks;
+}
+
+void person_start(int32_t side, PersonRecord* record, bool plays, int32_t pad, int32_t first_plan, bool takes_over)
+{
+    person = Person{};
+    person.side = side;
+    person.record = record;
+    person.plays = plays;
+    person.takes_over = takes_over;
+    person.pad = pad;
+    person.next_plan = first_plan & 7;
+    person.trace = plays && std::getenv("MATCHRUN_TRACE_PERSON") != nullptr;
+    ++record->matches;
+}
+
+uint8_t stick_toward(int32_t dx, int32_t dy)
+{
+    if (!dx && !dy)
+        return 0;
+    // The ground's eight ways, by compass (0 along +y, 64 along +x), as the
+    // match reads a stick already turned to the camera.
+    static const uint8_t ways[8] = {1, 9, 8, 10, 2, 6, 4, 5};
+    const uint8_t want = ways[((vector_angle(dx, dy) + 16) & 0xFF) >> 5];
+    // He pushes the way on the screen that the camera turns into it.
+    for (uint8_t raw : ways)
+        if (rotate_direction_bits(raw) == want)
+            return raw;
+    return want;
+}
+
+PersonPad person_decide()
+{
+    PersonPad pad;
+    if (!person.record)
+        return pad;
+    ++person.tick;
+    watch_the_ball();
+    if (!person.plays)
+        return pad;
+    PlayerSlot* man = his_man();
+    const Scene now = scene_now(man);
+    if (now != person.scene) {
+        person.scene = now;
+        person.seen = 0;
+        person.presses = 0;
+        person.last_press = 0;
+        person.stick_age = 0;
+    }
+    ++person.seen;
+    uint8_t stick = 0;
+    switch (now) {
+    case SCENE_TOSS_CALL: choose(1, ACTION_2); break;
+    case SCENE_TOSS_END: choose(8, ACTION_2); break;
+    case SCENE_UP_DOWN_CHOICE: choose(1, ACTION_2); break;
+    case SCENE_KICK_OUT_PLAN: kick_out_plan(); break;
+    case SCENE_KICK_OUT_PRESS: kick_out_press(); break;
+    case SCENE_KICK_OUT_METER: kick_out_meter(); break;
+    case SCENE_MARK_KICK: stick = man ? mark_kick(man) : 0; break;
+    case SCENE_METER_KICK:
+        if (man)
+            meter_kick(man);
+        break;
+    case SCENE_CONTEST:
+        if (man) {
+            int32_t bx, by;
+            ball_target(&bx, &by);
+            stick = steer_at(man, bx, by);
+        }
+        break;
+    case SCENE_OPEN_PLAY: stick = open_play(man); break;
+    case SCENE_NONE: break;
+    }
+    if (person.held_ticks > 0) {
+        pad = person.held;
+        if (--person.held_ticks == 0)
+            person.rest = REST_TICKS;
+        // A button pressed in play keeps the stick where it was.
+        if (!pad.raw_dirs && pad.buttons)
+            pad.raw_dirs = stick;
+        return pad;
+    }
+    if (person.rest > 0)
+        --person.rest;
+    pad.raw_dirs = stick;
+    return pad;
+}
+
+void print_person(std::FILE* f, const char* who, const PersonRecord& r)
+{
+    static const char* const aims[PERSON_KICK_AIMS] = {"at goal", "to a man", "into space"};
+    std::fprintf(f, "%s: %d matches; kicks (goals, behinds, taken by his team, by the other, a stoppage first):", who,
+                 r.matches);
+    for (int a = 0; a < PERSON_KICK_AIMS; ++a) {
+        const int32_t* e = r.kicks[a];
+        std::fprintf(f, "%s %s %d, %d, %d, %d, %d", a ? ";" : "", aims[a], e[KICK_GOAL], e[KICK_BEHIND], e[KICK_OURS],
+                     e[KICK_THEIRS], e[KICK_STOPPED]);
+    }
+    std::fprintf(f, "\n%s: kick-outs by plan (taken by his team / by the other / a stoppage first):", who);
+    for (int p = 0; p < PERSON_KICK_OUT_PLANS; ++p)
+        std::fprintf(f, " %d: %d/%d/%d", p, r.kick_outs[p][KICK_OURS], r.kick_outs[p][KICK_THEIRS],
+                     r.kick_outs[p][KICK_STOPPED]);
+    std::fprintf(f, "\n%s: free kicks by kind (to his team / against it):", who);
+    for (int k = FREE_KICK_KIND_FIRST; k <= FREE_KICK_KIND_LAST; ++k)
+        if (r.free_kicks_for[k] || r.free_kicks_against[k])
+            std::fprintf(f, " %d %s %d/%d;", k, free_kick_reasons[k], r.free_kicks_for[k], r.free_kicks_against[k]);
+    const int32_t held = r.ticks_his + r.ticks_ours + r.ticks_theirs;
+    const double open = held > 0 ? held : 1;
+    std::fprintf(f, "\n%s: the ball held in open play %.0f%% by his team, %.0f%% by the other", who,
+                 100.0 * (r.ticks_his + r.ticks_ours) / open, 100.0 * r.ticks_theirs / open);
+    if (r.group_ticks) {
+        std::fprintf(f, "; %.0f%% by the man he steers; while the other team held it his man was over 20 m from it "
+                        "%.0f%% of the time; %.2f men in his group\n",
+                     100.0 * r.ticks_his / open, r.ticks_theirs ? 100.0 * r.ticks_theirs_far / r.ticks_theirs : 0.0,
+                     double(r.group_men) / r.group_ticks);
+        std::fprintf(f, "%s: presses: %d at goal, %d to a team-mate, %d handballs, %d tackles, %d leaps at the ball, %d "
+                        "take-overs\n",
+                     who, r.shots, r.passes, r.handballs, r.tackles, r.leaps, r.take_overs);
+    } else {
+        std::fprintf(f, "\n");
+    }
+}

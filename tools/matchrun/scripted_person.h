@@ -1,0 +1,85 @@
+// A person who plays as the README teaches, with a game pad: he steers the
+// man he controls toward the ball, and with it toward the goal he attacks;
+// kicks at goal when he judges himself in range and otherwise to a free
+// team-mate ahead; tackles the man with the ball, leaps at the ball coming
+// down on him and takes over the team-mate nearest the play; answers each
+// set play as its banner asks; and takes each kick-out plan in turn.
+//
+// He sees what a person sees on the screen: where the ball and the men are
+// (the ball's landing point too, which the intercept circle shows), which
+// man he controls, the banner that asks him for a press, the overlays'
+// choice and the kick's strength bar; nothing of the men's minds. He
+// presses what a person presses, at a person's pace: a press is held a few
+// ticks and let go, presses come a fifth of a second apart at most, and he
+// acts on a new sight only after a quarter of a second.
+//
+// The same watch, without the person, follows the computer in his place in
+// his match's twin: what his team's kicks came to, and who held the ball.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct PlayerSlot;
+
+// His pad in one frame: the stick's ways as the device gives them (1 up,
+// 2 down, 4 left, 8 right) and the action buttons (ACTION_1 ..).
+struct PersonPad {
+    uint8_t raw_dirs = 0;
+    uint32_t buttons = 0;
+};
+
+// How a kick went once it left the kicker's foot: through for a goal or a
+// behind, first taken by a man of his team or of the other, or a stoppage
+// before anybody took it.
+enum PersonKickEnd : int { KICK_GOAL, KICK_BEHIND, KICK_OURS, KICK_THEIRS, KICK_STOPPED, PERSON_KICK_ENDS };
+// A kick in play by what it was aimed at: the goal (no man, the point
+// within 16 m of the middle of the goal line), a man, or a point elsewhere.
+enum PersonKickAim : int { AIM_GOAL, AIM_MAN, AIM_SPACE, PERSON_KICK_AIMS };
+constexpr int PERSON_KICK_OUT_PLANS = 8;
+constexpr int PERSON_FREE_KICK_KINDS = 17; // by kind, 4 to 16
+
+// What his team did over the matches watched, and what he pressed.
+struct PersonRecord {
+    int32_t matches = 0;
+    // His team's kicks in play and at set kicks (not its kick-outs), by aim
+    // and how each went; its kick-outs by the plan he took (0 to 7 along
+    // the row), by how each went.
+    int32_t kicks[PERSON_KICK_AIMS][PERSON_KICK_ENDS] = {};
+    int32_t kick_outs[PERSON_KICK_OUT_PLANS][PERSON_KICK_ENDS] = {};
+    // Free kicks given to his team and against it, by kind.
+    int32_t free_kicks_for[PERSON_FREE_KICK_KINDS] = {};
+    int32_t free_kicks_against[PERSON_FREE_KICK_KINDS] = {};
+    // His presses with the ball: kicks at goal, kicks to a team-mate and
+    // handballs; without it: tackles, leaps at a ball coming down (mark or
+    // spoil) and take-overs of a team-mate.
+    int32_t shots = 0, passes = 0, handballs = 0, tackles = 0, leaps = 0, take_overs = 0;
+    // Ticks of open play with the ball in the hands of the man he steers,
+    // another of his team, and the other team; and of those last, the ticks
+    // his man was more than 20 m from the ball.
+    int32_t ticks_his = 0, ticks_ours = 0, ticks_theirs = 0, ticks_theirs_far = 0;
+    // The men in his group (the man he steers and the team-mates who follow
+    // his stick), summed over the ticks of open play.
+    int32_t group_men = 0, group_ticks = 0;
+
+    void add(const PersonRecord& r);
+};
+
+// Starts the watch of a match for the team on side -1 (the home team) or 1
+// (the away team), its figures added to `record`. With `plays` the person
+// plays that team on his pad, controller record `pad`; his team's first
+// kick-out takes plan `first_plan` (0 to 7), the next the plan after it.
+// Without `takes_over` he never takes over a team-mate (C): he steers the
+// man the game gives him, and the next when it gives him another.
+void person_start(int32_t side, PersonRecord* record, bool plays, int32_t pad = 0, int32_t first_plan = 0,
+                  bool takes_over = true);
+// Before each tick, as a frame reads the pad: what he holds on it (nothing
+// when he only watches).
+PersonPad person_decide();
+// The stick's ways (as the device gives them) that run his man along the
+// ground offset (dx, dy) on the screen as the camera now turns it; 0 for
+// none.
+uint8_t stick_toward(int32_t dx, int32_t dy);
+
+// His presses and what his team's kicks came to; `who` names the team.
+void print_person(std::FILE* f, const char* who, const PersonRecord& r);
