@@ -15,6 +15,7 @@
 #include "host/events.h"
 #include "host/file_util.h"
 #include "host/instance.h"
+#include "host/libwindow.h"
 #include "host/paths.h"
 #include "host/process.h"
 #include "host/settings_store.h"
@@ -158,6 +159,10 @@ void play_intro_movie()
         return;
     }
     std::fclose(f);
+    // A windowed start plays the movie in a window as well, where the
+    // game's own opens after it: full screen, it took the whole desktop
+    // before the window the player had asked for.
+    host_libwindow_windowed_start(!exclusive_mode);
     play_movie(path.c_str(), nullptr, movie_in_software, 0, 0);
 }
 

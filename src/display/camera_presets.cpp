@@ -185,6 +185,15 @@ void start_request(const AutoCameraRequest& r)
     for (int i = 0; i < 3; ++i) l[i] = static_cast<int32_t>(read_source(r.look_source[i], r.look_width) * r.look_scale[i]);
     if (!(r.flags & 1)) place_camera(r.camera, r.start_position[0], r.start_position[1], r.start_position[2]);
     if (!(r.flags & 2) && r.camera) set_camera_point(r.camera, l[0], l[1], l[2]);
+    // The picture drawn before the next tick shows the new shot whole:
+    // placing it moves the view's position at once, and with the last shot's
+    // angles a cut to a far camera (the line-up's, from behind the
+    // boundary) showed the stand for a frame.
+    if (r.camera) {
+        publish_camera_position(r.camera);
+        publish_camera_angles(r.camera);
+        set_camera_fov(r.camera);
+    }
     match_globals.restart_countdown = r.duration;
     auto_camera_active = 1;
 }

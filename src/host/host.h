@@ -172,7 +172,8 @@
 //   host_settings_shown          a name or value as a message shows it: unshown bytes as \xNN
 //
 // host/libwindow.h: the engine library's plain window of 16-bit pictures (main thread)
-//   host_libwindow_open, host_libwindow_close, host_libwindow_isopen   opens (or replaces), closes, asks
+//   host_libwindow_open, host_libwindow_close, host_libwindow_isopen   opens (or replaces; hidden until its first picture), closes, asks
+//   host_libwindow_windowed_start   a windowed start: full screen opens as a window the picture's size
 //   host_libwindow_present       shows a picture scaled to the client area
 //   host_libwindow_place         moves and sizes the client area
 //   host_libwindow_clientrect    where the client area is

@@ -70,6 +70,9 @@ void host_sound_set_capture(void (*hook)(const int16_t* frames, uint32_t count, 
 // host/libwindow.h
 // Tests: the engine library's window fails to open while set.
 void host_test_refuse_libwindow(bool refuse);
+// The engine library's window, null while none is open.
+struct HostWindow;
+HostWindow* host_test_libwindow();
 
 // host/periodic_timer.h
 // With manual sound output (host/audio.h) timers have no thread: a test runs

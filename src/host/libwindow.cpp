@@ -18,6 +18,8 @@ SDL_Texture* g_texture = nullptr;
 int g_texture_w = 0, g_texture_h = 0;
 std::deque<HostLibMessage> g_own; // what the game's message set has no word for
 bool g_refuse = false;            // tests: no window opens
+bool g_unshown = false;           // opened, its first picture still to come
+bool g_windowed_start = false;    // full screen shows as a window the size of its picture
 
 // Moves and size changes of the library's window.
 void listen(const SDL_Event& e)
@@ -56,16 +58,22 @@ bool host_libwindow_open(int32_t width, int32_t height, bool fullscreen, const c
     // the end of the process, so nothing it still holds is unmapped.
     static bool gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
     (void)gl_loaded;
-    Uint32 flags = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    // Hidden until its first picture: making the renderer may make the
+    // window again (two flashed up), and the movie's first picture takes a
+    // second to come, which an empty window stood through.
+    Uint32 flags = (fullscreen && !g_windowed_start ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) | SDL_WINDOW_HIDDEN;
     g_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!g_window) return false;
     g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    g_unshown = true;
     host_add_event_listener(listen);
     return true;
 }
 
 void host_libwindow_close() { drop(); }
+void host_libwindow_windowed_start(bool on) { g_windowed_start = on; }
 void host_test_refuse_libwindow(bool refuse) { g_refuse = refuse; }
+HostWindow* host_test_libwindow() { return as_host(g_window); }
 bool host_libwindow_isopen() { return g_window != nullptr; }
 
 void host_libwindow_present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height)
@@ -82,6 +90,11 @@ void host_libwindow_present(const uint8_t* pixels, int32_t pitch, int32_t width,
     SDL_RenderClear(g_renderer);
     SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
     SDL_RenderPresent(g_renderer);
+    if (g_unshown) {
+        g_unshown = false;
+        SDL_ShowWindow(g_window);
+        SDL_RaiseWindow(g_window);
+    }
     host_clock_frame_shown();
 }
 
@@ -116,6 +129,7 @@ void host_libwindow_screensize(int32_t* width, int32_t* height)
 void host_libwindow_show(bool show)
 {
     if (!g_window) return;
+    g_unshown = false;
     if (show) SDL_ShowWindow(g_window);
     else SDL_HideWindow(g_window);
 }

@@ -5,10 +5,15 @@
 
 #include <cstdint>
 
-// Opens (or replaces) the window with a client area of the size given;
-// false when video cannot start, by the same test as host_start_video.
+// Opens (or replaces) the window with a client area of the size given,
+// hidden until its first picture (or a call to show it); false when video
+// cannot start, by the same test as host_start_video.
 bool host_libwindow_open(int32_t width, int32_t height, bool fullscreen, const char* title);
 void host_libwindow_close();
+// A start the player asked to be windowed: the library's full screen opens
+// as a plain window the size of its picture, centred where the game's own
+// window opens after it, rather than over the whole desktop.
+void host_libwindow_windowed_start(bool on);
 bool host_libwindow_isopen();
 // Shows the picture, scaled to the client area.
 void host_libwindow_present(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height);

@@ -530,17 +530,21 @@ void free_kick_tick()
 void bounce_siren_tick()
 {
     MatchGlobals& m = M();
-    if (both_confirmed()) {
-        if (m.siren_pending) {
-            presentation::play_effect(EFFECT_SIREN, 0, 127);
-            m.siren_pending = 0;
-        }
-        if ((m.flow_flags & QUARTER_1) && m.clock_enabled == 0) {
-            presentation::set_pending_commentary((game_random() & 1) ? COMMENT_UNDER_WAY : COMMENT_FIRST_QUARTER_UNDER_WAY, -1, -1, -1, -1, 102);
-            presentation::flush_pending_commentary();
-            if (!field_umpire()->official_job)
-                set_official_job(field_umpire(), JOB_START_OF_PLAY);
-        }
+    // The bounce waits for both teams' options, as the siren and the
+    // umpire's start signal do: with the men already in place it went up
+    // before a person had chosen his, and at the first bounce before the
+    // siren, which then sounded at a later one.
+    if (!both_confirmed())
+        return;
+    if (m.siren_pending) {
+        presentation::play_effect(EFFECT_SIREN, 0, 127);
+        m.siren_pending = 0;
+    }
+    if ((m.flow_flags & QUARTER_1) && m.clock_enabled == 0) {
+        presentation::set_pending_commentary((game_random() & 1) ? COMMENT_UNDER_WAY : COMMENT_FIRST_QUARTER_UNDER_WAY, -1, -1, -1, -1, 102);
+        presentation::flush_pending_commentary();
+        if (!field_umpire()->official_job)
+            set_official_job(field_umpire(), JOB_START_OF_PLAY);
     }
     if (men_in_place_for_state(BOUNCE_SIREN) && !(field_umpire()->man_flags & MAN_BUSY) && run_interchanges() == 1)
         set_match_state(CENTRE_BOUNCE);

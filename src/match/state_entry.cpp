@@ -251,13 +251,13 @@ void after_toss_entry()
     presentation::set_pending_commentary(event, -1, -1, -1, -1, 10);
     presentation::choose_situation_remark();
     m.restart_in_progress = 1;
-    if (!presentation::message_banner_busy()) {
-        const TeamRecord& toss = team_records[m.toss_winner & 1];
-        const uint16_t club_text = static_cast<uint16_t>((toss.club ? toss.club->number : 0) + TEXT_CLUB_NICKNAMES);
-        const uint16_t ids[] = {club_text, TEXT_GAP, TEXT_WON, TEXT_GAP, TEXT_THE_TOSS, TEXT_WILL_KICK_TO, static_cast<uint16_t>(toss.side == 1 ? TEXT_NEGATIVE_END : TEXT_POSITIVE_END),
-                                TEXT_END};
-        show_banner_texts(10, ids, nullptr);
+    // A person's end prompt, its choice made, is still sliding away: the
+    // result takes its place rather than be lost behind it.
+    if (m.prompt_banner && presentation::message_banner_busy()) {
+        presentation::clear_message_banner();
+        m.prompt_banner = 0;
     }
+    coin_toss_banner();
 }
 
 void kick_out_setup_entry()
@@ -490,8 +490,11 @@ void run_entry_actions(int32_t n)
         if (presentation::use_3d_hardware())
             presentation::pop_texture_slot();
         m.restart_in_progress = 1;
-        if (team_records[0].human_count && team_records[m.toss_winner & 1].human_count && !presentation::message_banner_busy()) {
-            const uint16_t ids[] = {TEXT_YOU_WON_THE_TOSS, worded_for(team_records[m.toss_winner & 1], TEXT_END_KEYS), TEXT_END};
+        // The winner waits on the end chosen whichever side he plays: the
+        // prompt asks a person on either team, not only at home.
+        if (const TeamRecord& winner = team_records[m.toss_winner & 1];
+            winner.human_count && !m.pre_match_skipped && !presentation::message_banner_busy()) {
+            const uint16_t ids[] = {TEXT_YOU_WON_THE_TOSS, worded_for(winner, TEXT_END_KEYS), TEXT_END};
             if (show_banner_texts(3, ids, nullptr))
                 m.prompt_banner = ids[0];
         }

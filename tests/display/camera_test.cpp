@@ -487,6 +487,33 @@ TEST_F(Camera, SituationCamerasStartByStateAndHoldUntilReplaced)
     use_3d_hardware = hardware;
 }
 
+// A shot the rules start between two ticks is seen whole in the frame drawn
+// before the next: from where it is placed and aimed as it is aimed. The
+// line-up's, placed behind the boundary, looked at the stand with the last
+// shot's angles for a frame.
+TEST_F(Camera, AnAutomaticCameraIsSeenWholeFromTheFrameItStarts)
+{
+    init_camera_system();
+    match_globals.match_state = PRE_MATCH;
+    update_match_camera(); // the view's shot, high over the centre
+    const CameraGlobals before = camera_globals;
+    match_globals.gather_x = 25600, match_globals.gather_y = 500;
+    match_globals.restart_countdown = 0;
+    set_camera_for_situation(0, 256, 0, 25, 7);
+    ASSERT_EQ(auto_camera_active, 1);
+    const CameraPreset& seven = camera_presets[7];
+    EXPECT_EQ(camera_globals.x, seven.ix);
+    EXPECT_EQ(camera_globals.z, seven.iz);
+    EXPECT_EQ(camera_globals.pitch, seven.ipitch);
+    EXPECT_EQ(camera_globals.yaw, seven.iyaw);
+    EXPECT_NE(camera_globals.yaw, before.yaw) << "turned toward the centre from beside the goal";
+    EXPECT_DOUBLE_EQ(camera_globals.fov, seven.fov_out);
+    // The next tick shows the same shot.
+    update_match_camera();
+    EXPECT_EQ(camera_globals.pitch, seven.ipitch);
+    EXPECT_EQ(camera_globals.yaw, seven.iyaw);
+}
+
 TEST_F(Camera, SteeringActsOnlyWhileTheCountdownRunsAndNullSourcesLeaveTheirAxis)
 {
     init_camera_system();

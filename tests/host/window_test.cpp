@@ -4,8 +4,11 @@
 #include "host/host_sdl.h"
 
 #include "host/events.h"
+#include "host/libwindow.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 TEST(MainWindow, ThePictureKeepsItsShapeInAnyWindow)
 {
@@ -58,4 +61,36 @@ TEST(MainWindow, ScreenSaverSwitch)
     EXPECT_FALSE(host_screen_saver_enabled());
     host_set_screen_saver(true);
     EXPECT_TRUE(host_screen_saver_enabled());
+}
+
+// The engine library's window shows with its first picture, not before: made
+// again by its renderer, it flashed up twice, and stood empty until the movie
+// began. A start the player asked to be windowed keeps it a window the size
+// of the picture, where the game's own opens, even when the library asks for
+// the full screen.
+TEST(LibraryWindow, ShowsWithItsFirstPictureAndStaysAWindowOnAWindowedStart)
+{
+    const std::vector<uint8_t> picture(640 * 480 * 2, 0x5A);
+    for (const bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "windowed start" : "full-screen start");
+        host_libwindow_windowed_start(windowed);
+        ASSERT_TRUE(host_libwindow_open(640, 480, true, "movie"));
+        SDL_Window* window = as_sdl(host_test_libwindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) << "nothing to show yet";
+        host_libwindow_present(picture.data(), 640 * 2, 640, 480);
+        window = as_sdl(host_test_libwindow());
+        EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN) << "shown with its first picture";
+        EXPECT_EQ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP,
+                  !windowed);
+        if (windowed) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            EXPECT_EQ(w, 640);
+            EXPECT_EQ(h, 480);
+        }
+        host_libwindow_close();
+    }
+    host_libwindow_windowed_start(false);
+    host_clear_messages();
 }

@@ -5,6 +5,7 @@
 #include "league/league_data.h"
 #include "platform/controllers.h"
 #include "match/ball.h"
+#include "match/banners.h"
 #include "match/game_tick.h"
 #include "match/match_flow.h"
 #include "match/game_maths.h"
@@ -89,15 +90,11 @@ protected:
             press(ACTION_2);
         }
         for (int i = 0; i < cap && m.match_state == CENTRE_BOUNCE_READY; ++i) frame(0, 0);
-        // With every man in his place already, the siren and the bounce come
-        // in one tick: there is no option left to take.
-        if (m.match_state == BOUNCE_SIREN) {
-            press(0, 1);
-            home.overlay.diagram_growth = OVERLAY_SHOWN;
-            press(ACTION_2);
-        } else if (m.match_state != CENTRE_BOUNCE && m.match_state != BOUNCE_IN_AIR) {
+        if (m.match_state != BOUNCE_SIREN)
             return false;
-        }
+        press(0, 1);
+        home.overlay.diagram_growth = OVERLAY_SHOWN;
+        press(ACTION_2);
         for (int i = 0; i < cap && m.match_state != PLAY_ON; ++i) frame(0, 0);
         return m.match_state == PLAY_ON;
     }
@@ -381,6 +378,74 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
     EXPECT_EQ(ended, before + 1) << "the option's prompt went with the choice";
 }
 
+// Winning the toss, a person is asked for his end and the game waits on him,
+// whichever team he plays; once he has chosen, the result is told, its banner
+// taking the place of his prompt as that goes. Banners here hold three
+// seconds of ticks; an ended one slides away for 40 more, as the display's.
+namespace {
+std::vector<int32_t> kinds_opened;
+} // namespace
+
+TEST_F(HumanMatch, TheTossWinnerIsAskedForHisEndOnEitherSideAndToldTheResult)
+{
+    MatchGlobals& m = match_globals;
+    for (const int8_t side : {int8_t{-1}, int8_t{1}}) {
+        SCOPED_TRACE(side < 0 ? "home" : "away");
+        TeamRecord& his = team_records[side < 0 ? 0 : 1];
+        bool won = false;
+        for (uint32_t seed = 1; seed <= 16 && !won; ++seed) {
+            MatchRunSettings s;
+            s.seed = seed;
+            start(s);
+            pad.side = side;
+            headless_match_setup(s);
+            ASSERT_GT(his.human_count, 0);
+            ASSERT_EQ(his.other_team->human_count, 0);
+            for (int i = 0; i < 50 && m.match_state != CAPTAINS_MEET; ++i) frame(0, 0);
+            if (side < 0) {
+                for (int i = 0; i < 400; ++i) frame(0, 0);
+                his.overlay.stop_frame = 5;
+                his.overlay.coin_frame = 5; // heads called
+                press(ACTION_2);
+            }
+            for (int i = 0; i < 6000 && m.match_state != COIN_TOSS; ++i) frame(0, 0);
+            ASSERT_EQ(m.match_state, COIN_TOSS);
+            won = m.toss_winner == his.team_number;
+        }
+        ASSERT_TRUE(won) << "no seed gave him the toss";
+        count_banners();
+        kinds_opened.clear();
+        match_hooks.hud.open_message_banner = [](int32_t kind) {
+            if (banner_left > 0)
+                return 0;
+            banner_left = 180;
+            kinds_opened.push_back(kind);
+            return ++banners_opened;
+        };
+        match_hooks.hud.end_message_banner = [] { banner_left = std::min(banner_left, 40); };
+        match_hooks.hud.clear_message_banner = [] { banner_left = 0; };
+        auto run = [&](int ticks, uint32_t buttons = 0, uint8_t dirs = 0) {
+            for (int i = 0; i < ticks; ++i) {
+                banner_left -= banner_left > 0;
+                frame(i == 0 ? buttons : 0, i == 0 ? dirs : 0);
+            }
+        };
+        run(600);
+        ASSERT_EQ(m.match_state, COIN_TOSS) << "the toss waits on the winner";
+        EXPECT_EQ(owed(), TEXT_YOU_WON_THE_TOSS);
+        EXPECT_EQ(m.prompt_banner, TEXT_YOU_WON_THE_TOSS) << "the prompt shows";
+        EXPECT_GE(banners_opened, 3) << "and comes back while he waits";
+        run(2, 0, 8); // right: the end at positive x
+        ASSERT_GT(banner_left, 40) << "the prompt still holds as he chooses";
+        kinds_opened.clear();
+        run(2, ACTION_2);
+        EXPECT_EQ(his.side, 2) << "the end he chose";
+        EXPECT_EQ(m.match_state, AFTER_TOSS);
+        EXPECT_EQ(kinds_opened, std::vector<int32_t>{10}) << "the result is told at once";
+        EXPECT_EQ(m.prompt_banner, 0);
+    }
+}
+
 // Having skipped the pre-match the home player never called: the toss is
 // drawn for him, so over a run of seeds he wins some and loses some.
 TEST_F(HumanMatch, AHomePlayerWhoSkippedThePreMatchCanStillWinTheToss)
@@ -515,6 +580,38 @@ TEST_F(HumanMatch, PressesThroughTheMeetingAndTheTossLeaveNobodyStranded)
         walking = false; // the kit's umpire signals end only as the fixture ends them
         EXPECT_TRUE(take_centre_bounce(620)) << "stuck in " << int(m.match_state);
     }
+}
+
+// After the set-up the bounce waits for the player's option, even with every
+// man in his place already: the siren, and then the ball, only once he has
+// chosen it.
+TEST_F(HumanMatch, TheCentreBounceWaitsForThePlayersOption)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    static int sirens;
+    sirens = 0;
+    match_hooks.sound.play_effect = [](MatchEffectId effect, int32_t, int32_t) { sirens += effect == EFFECT_SIREN; };
+    m.pre_match_skipped = 1;
+    for (int i = 0; i < 20000 && m.match_state != CENTRE_BOUNCE_READY; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    for (int i = 0; i < 600; ++i) frame(0, 0); // every man stands in his place
+    press(0, 1);
+    press(ACTION_2);
+    for (int i = 0; i < 10 && m.match_state == CENTRE_BOUNCE_READY; ++i) frame(0, 0);
+    ASSERT_EQ(m.match_state, BOUNCE_SIREN);
+    ASSERT_TRUE(men_in_place_for_state(BOUNCE_SIREN));
+    for (int i = 0; i < 600; ++i) frame(0, 0);
+    EXPECT_EQ(m.match_state, BOUNCE_SIREN) << "the bounce waits for his option";
+    EXPECT_EQ(sirens, 0);
+    EXPECT_EQ(owed(), TEXT_CHOOSE_OPTION);
+    press(0, 1);
+    home.overlay.diagram_growth = OVERLAY_SHOWN;
+    press(ACTION_2);
+    EXPECT_EQ(home.option_chosen, 1);
+    EXPECT_EQ(sirens, 1);
+    for (int i = 0; i < 600 && m.match_state != PLAY_ON; ++i) frame(0, 0);
+    EXPECT_EQ(m.match_state, PLAY_ON);
 }
 
 TEST_F(HumanMatch, ThePlayerTakesTheCentreBounce)

@@ -100,8 +100,8 @@ TEST_F(KitMan, AFighterHasABlowThatReachesHisMan)
     }
 }
 
-// The toss is watched from the centre for twelve seconds: the umpire throws
-// the coin up as the captains' gaze begins, bends over it where it lands and
+// The toss is watched from the centre for twelve seconds: the umpire shows
+// the coin to each captain, throws it up as the captains' gaze begins, bends over it where it lands and
 // then holds an arm out to the winner: to his right for the home team, to his
 // left in the mirrored row; the captains look up after it and lean in to see it.
 TEST_F(KitMan, TheCoinTossShowsTheCoinGoUpComeDownAndTheWinner)
@@ -125,6 +125,16 @@ TEST_F(KitMan, TheCoinTossShowsTheCoinGoUpComeDownAndTheWinner)
     ASSERT_GT(flick, 0);
     ASSERT_GT(landed, flick);
     const Joint head = at(toss, 0, JOINT_HEAD);
+    // The four seconds before the throw he shows the coin to each captain in
+    // turn, then readies it: no second of them passes with his hand still.
+    const Joint to_home = at(toss, 15, JOINT_RIGHT_HAND), to_away = at(toss, 33, JOINT_RIGHT_HAND);
+    EXPECT_GT(to_home.across - to_away.across, 150) << "held out to his right, then to his left";
+    EXPECT_GT(std::min(to_home.height, to_away.height), head.height - 150) << "at his chest";
+    for (int32_t f = 0; f + 20 <= flick - 14; f += 20) {
+        const Joint a = at(toss, f, JOINT_RIGHT_HAND), b = at(toss, f + 20, JOINT_RIGHT_HAND);
+        EXPECT_GT(std::abs(a.across - b.across) + std::abs(a.height - b.height) + std::abs(a.ahead - b.ahead), 60)
+            << "frames " << f << " to " << f + 20;
+    }
     const Joint thrown = at(toss, flick, JOINT_RIGHT_HAND);
     EXPECT_GT(thrown.height, head.height + 100) << "the coin thrown up from an arm above his head";
     const Joint reading = at(toss, landed + 26, JOINT_HEAD);

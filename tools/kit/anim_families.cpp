@@ -586,6 +586,8 @@ Pose through_keys(const PoseKey* keys, int n, float f)
 // landing event), and he then holds his right arm out toward the winner, the
 // home team's captain as the men stand at the toss (the mirrored row, the away
 // team's win, points the other way), a while before the toss is done. Without it the umpire stood still for twelve seconds.
+// The four seconds before the throw he shows the coin to each captain in
+// turn, then readies it: held still that long, he seemed to wait on nothing.
 Pose coin_toss(const MotionContext& c, float f)
 {
     const float flick = 79, landed = 114; // the row's gaze and landing events
@@ -593,6 +595,11 @@ Pose coin_toss(const MotionContext& c, float f)
     const Pose base = stand(true);
     Pose ready = base; // the coin on his thumb at chest height, his eyes on it
     ready.rx[R_SHOULDER] = -0.9f, ready.rz[R_SHOULDER] = 0.15f, ready.rx[R_ELBOW] = -1.5f, ready.rx[HEAD] = 0.3f;
+    Pose shown = base; // the coin held out at chest height toward a captain
+    shown.rx[R_SHOULDER] = -1.2f, shown.rz[R_SHOULDER] = 0.1f, shown.rx[R_ELBOW] = -0.5f, shown.rx[HEAD] = 0.15f;
+    Pose to_home = shown, to_away = shown; // the home captain stands to his right
+    to_home.ry[TORSO] = 0.6f, to_home.ry[HEAD] = 0.35f;
+    to_away.ry[TORSO] = -0.6f, to_away.ry[HEAD] = -0.35f, to_away.rz[R_SHOULDER] = -0.3f;
     Pose cock = ready;
     cock.rx[R_SHOULDER] = -0.5f, cock.rx[R_ELBOW] = -1.9f, cock.squat = 0.15f;
     Pose flicked = base; // arm thrown up after the coin, head back to follow it
@@ -608,7 +615,9 @@ Pose coin_toss(const MotionContext& c, float f)
     Pose point = base; // the right arm held out level toward the winner
     point.rz[R_SHOULDER] = 1.5f, point.rx[R_SHOULDER] = -0.25f, point.rx[R_ELBOW] = -0.05f, point.ry[HEAD] = 0.4f;
     const PoseKey keys[] = {{0, 0, base},
-                            {30, flick - 14, ready},
+                            {12, 18, to_home},
+                            {30, 36, to_away},
+                            {48, flick - 14, ready},
                             {flick - 6, flick - 6, cock},
                             {flick, flick + 2, flicked},
                             {flick + 17, flick + 19, high},

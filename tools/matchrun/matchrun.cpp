@@ -21,6 +21,7 @@
 #include "match_stats.h"
 #include "scripted_person.h"
 
+#include "display/hud.h"
 #include "host/paths.h"
 #include "league/league_data.h"
 #include "match/match_driver.h"
@@ -480,6 +481,19 @@ void window_transitions(bool on)
     match_hooks.screen.step_transition = [] { return int32_t{transition_ticks_left == 0}; };
 }
 
+// The window's set-play ring for a person: his options close up round the
+// one in front and its diagram grows, which his press of the option waits
+// for. (Only these two steps: the kick-out rows keep the headless answer.)
+void window_option_ring(bool on)
+{
+    match_hooks.overlay.update_team_overlay = headless_presentation.overlay.update_team_overlay;
+    if (on)
+        match_hooks.overlay.update_team_overlay = [](TeamRecord* team, OverlayPhase phase, int32_t n) {
+            if (phase == OVERLAY_CLOSE_UP || phase == OVERLAY_GROW_DIAGRAM)
+                update_team_overlay(team, phase, n);
+        };
+}
+
 // One match; true when it reached full time with sound scores. Its
 // statistics go to `stats`, and what a playing person did to `record`.
 bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, PersonRecord* record)
@@ -496,6 +510,7 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
     // A person's match, and its twin, have the window game's fades.
     const bool window = person || o.person_plays;
     window_transitions(window);
+    window_option_ring(window);
     headless_match_setup(s);
     // The person, or in his match's twin the watch of his team.
     if (record)
