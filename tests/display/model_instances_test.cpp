@@ -50,6 +50,9 @@ protected:
         reset_texture_slots();
         set_lkz_image_mode(0);
         use_3d_hardware = 1;
+        // A table a match loaded goes as a whole, so that the next match to
+        // want one loads it again rather than run on these rows' leftovers.
+        free_animations();
         std::memset(animation_table, 0, sizeof animation_table);
     }
     void TearDown() override

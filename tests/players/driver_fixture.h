@@ -31,6 +31,9 @@ protected:
     void SetUp() override
     {
         DataDirTest::SetUp();
+        // A table a match loaded goes as a whole, so that the next match to
+        // want one loads it again rather than run on these rows' leftovers.
+        free_animations();
         std::memset(animation_table, 0, sizeof animation_table);
         put("3d display/pgfs/midplayer_shorthair.pgf", write_tca(skeleton_model(simple_pivots())));
         load_player_model();
