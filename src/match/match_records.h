@@ -67,7 +67,7 @@ constexpr uint16_t MAN_SPEED_LOCKED = 0x8000;
 // man_flags2 bits.
 constexpr uint16_t MAN2_IN_AIR = 0x0001;
 constexpr uint16_t MAN2_CHARGE_DOWN = 0x0002;
-constexpr uint16_t MAN2_AT_SPOT = 0x0004;
+constexpr uint16_t MAN2_AT_SPOT = 0x0004;      // also: the contest mark
 constexpr uint16_t MAN2_TACKLED = 0x0008;
 constexpr uint16_t MAN2_OPTION_SPOT = 0x0010; // a centre-bounce option man, on his way to his spot or on it
 constexpr uint16_t MAN2_HELD_TACKLED = 0x0040;

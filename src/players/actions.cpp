@@ -814,7 +814,9 @@ bool try_cpu_bump(PlayerSlot* man, PlayerSlot* c)
     MatchGlobals& m = match_globals;
     if (m.match_state != PLAY_ON && m.match_state != FOLLOW_FIRST_MAN) return false;
     if (!computer_team(man) || m.bump_delay > 0 || !c) return false;
-    if ((c->man_flags & 0x0502) || (c->man_flags2 & (MAN2_IN_AIR | MAN2_TACKLED)) || c->z != 0) return false;
+    if ((c->man_flags & (MAN_IN_BOTH_GRIDS | MAN_AIRBORNE | MAN_KICKING)) || (c->man_flags2 & (MAN2_IN_AIR | MAN2_TACKLED)) ||
+        c->z != 0)
+        return false;
     if ((c->man_flags & MAN_HANDBALLING) && c->speed != 0) return false;
     const uint32_t anim = (game_random() & 1) ? ANIM_RUNNING_FORWARDS_BUMP : ANIM_TACKLE_LUNGE;
     const uint8_t cf = facing_now(c), af = facing_now(man);
@@ -833,7 +835,7 @@ bool try_cpu_bump(PlayerSlot* man, PlayerSlot* c)
     man->wanted_facing = static_cast<int16_t>(dir);
     man->target_man = c;
     play_man_animation(man, anim, 0, 1.0);
-    man->man_flags |= 0x0880;
+    man->man_flags |= MAN_OUT_OF_PLAY | MAN_BUSY;
     m.bump_delay = (100 - m.difficulty) * 6;
     return true;
 }
@@ -944,7 +946,8 @@ void act_bounce_attempt(PlayerSlot* man)
         man->action = ACT_STAND;
         return;
     }
-    if (!(man->man_flags & 0x0780) && !(man->man_flags2 & MAN2_TACKLED)) {
+    if (!(man->man_flags & (MAN_IN_BOTH_GRIDS | MAN_LANDED_MOVING | MAN_AIRBORNE | MAN_BUSY)) &&
+        !(man->man_flags2 & MAN2_TACKLED)) {
         play_man_animation(man, ANIM_RUNNING_CHEST_CATCH, 0, 1.0);
         set_busy(man);
         man->action = ACT_STAND;

@@ -49,7 +49,7 @@ PlayerSlot* bump_target(const PlayerSlot* man, int32_t* dist)
     int32_t best_score = 0;
     for (int i = 0; i < men_in_use(); ++i) {
         PlayerSlot* o = &man->team->other_team->slots[i];
-        if (o->busy_flag || (o->man_flags & 0x500) || (o->man_flags2 & MAN2_IN_AIR))
+        if (o->busy_flag || (o->man_flags & (MAN_IN_BOTH_GRIDS | MAN_AIRBORNE)) || (o->man_flags2 & MAN2_IN_AIR))
             continue;
         // A man in a turn is met where his turn leaves him facing.
         const uint8_t heading = o->turning ? anim_facing_offset(o) : static_cast<uint8_t>(o->facing);
@@ -90,7 +90,7 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
         man->path_dy = static_cast<int16_t>(fixed_cos(man->facing, 18));
         man->target_man = nullptr;
         play_man_animation(man, anim, 0, 1.0);
-        man->man_flags |= 0x0880;
+        man->man_flags |= MAN_OUT_OF_PLAY | MAN_BUSY;
         man->wanted_facing = man->facing;
         return true;
     }
@@ -103,7 +103,7 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
     man->path_dy = static_cast<int16_t>(fixed_cos(a, length >> 16));
     man->target_man = best;
     play_man_animation(man, anim, 0, 1.0);
-    man->man_flags |= 0x0880;
+    man->man_flags |= MAN_OUT_OF_PLAY | MAN_BUSY;
     man->facing = a;
     man->wanted_facing = a;
     return true;
@@ -379,7 +379,7 @@ void smother_kick(PlayerSlot* man)
 {
     const MatchGlobals& g = G();
     PlayerSlot* h = g.ball_holder;
-    if (!h || !is_group_leader(man) || (man->man_flags & 0x180))
+    if (!h || !is_group_leader(man) || (man->man_flags & (MAN_AIRBORNE | MAN_BUSY)))
         return;
     const uint8_t hw = static_cast<uint8_t>(h->wanted_facing);
     if (std::abs(angle_diff(angle_between(h, man->x, man->y), hw)) > 32)

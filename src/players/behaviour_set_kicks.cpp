@@ -168,7 +168,7 @@ void mark_stand(PlayerSlot* man)
 
 void check_play_on(PlayerSlot* man)
 {
-    if (man == G().controlled_man_a && !(man->man_flags & 0x880))
+    if (man == G().controlled_man_a && !(man->man_flags & (MAN_OUT_OF_PLAY | MAN_BUSY)))
         play_on_check(man);
 }
 

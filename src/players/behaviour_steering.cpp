@@ -17,7 +17,7 @@ using namespace behaviour_common;
 void steer_controlled_man(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    if (left_to_the_computer(man) || (man->man_flags & (0x2000 | MAN_BUSY)))
+    if (left_to_the_computer(man) || (man->man_flags & (MAN_BUSY_B | MAN_BUSY)))
         return;
     if (camera_mode == 1) {
         steer_in_camera_mode(man);
@@ -88,7 +88,7 @@ void steer_in_camera_mode(PlayerSlot* man)
 void steer_fight_stance(PlayerSlot* man)
 {
     const MatchGlobals& g = G();
-    if (man->man_flags & (0x2000 | MAN_BUSY))
+    if (man->man_flags & (MAN_BUSY_B | MAN_BUSY))
         return;
     const PlayerSlot* o = man->fight_opponent;
     const int32_t code = stick_code(man);
