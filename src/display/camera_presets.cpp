@@ -340,7 +340,7 @@ void compute_camera_view(int32_t x, int32_t y, int32_t z)
         set3(std::trunc(b.landing_x * kCameraUnits), std::trunc(b.landing_y * kCameraUnits), 30, 30);
     } else if (holder_in_play()) {
         const PlayerSlot* h = m.ball_holder;
-        set3(std::trunc(h->x * kCameraUnits), std::trunc(h->y * kCameraUnits), (h->man_flags & 2) ? 60 : 30, 40);
+        set3(std::trunc(h->x * kCameraUnits), std::trunc(h->y * kCameraUnits), (h->man_flags & MAN_KICKING) ? 60 : 30, 40);
     } else {
         set3(x, z, 30, 25);
         p[VIEW_MATCH].anchor[1] = 2000;

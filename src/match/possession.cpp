@@ -187,7 +187,7 @@ void give_ball_to(PlayerSlot* man)
     b.y = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(man->y)) << 16);
     b.z = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(man->z)) << 16);
     // A human team's man in no contest takes over its strongest leader's.
-    if (!man->contest_group && !(man->man_flags2 & 4) && man->team && man->team->human_count)
+    if (!man->contest_group && !(man->man_flags2 & MAN2_AT_SPOT) && man->team && man->team->human_count)
         for (int c = 0; c < CONTROLLER_RECORDS; ++c) {
             PlayerSlot* leader = controllers[c].men[0];
             if (!leader || leader->team != man->team ||
@@ -209,7 +209,7 @@ void give_ball_to(PlayerSlot* man)
         other->ball_coming = 0;
         if (other->action == ACT_RECEIVE_HANDBALL)
             other->action = ACT_STAND;
-        other->man_flags = static_cast<uint16_t>(other->man_flags & ~(2 | 4));
+        other->man_flags = static_cast<uint16_t>(other->man_flags & ~(MAN_KICKING | MAN_HANDBALLING));
     }
     man->hold_countdown = 20;
 }

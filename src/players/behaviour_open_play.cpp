@@ -35,7 +35,7 @@ void set_up_mark_fields(PlayerSlot* man)
 {
     man->air_timer = person_skill(man, 25) << 16;
     man->mark_spot_heading = man->facing;
-    man->takeoff_flags = 0x200;
+    man->takeoff_flags = MAN2_NEAR_TARGET;
 }
 
 // The bump's search: among the other team's men, each taken where he will

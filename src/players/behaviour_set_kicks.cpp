@@ -158,7 +158,7 @@ void mark_stand(PlayerSlot* man)
         return;
     if (man->arrived) {
         man->mark_spot_heading = man->facing;
-        man->takeoff_flags = 0x200;
+        man->takeoff_flags = MAN2_NEAR_TARGET;
         man->air_timer = person_skill(man, 25) << 15;
         man->action = ACT_MARK_UP;
     } else {

@@ -433,10 +433,10 @@ void react_to_controlled_player(PlayerSlot* man)
             return;
         }
         PlayerSlot* k = g.controlled_man_a;
-        if (!man->contest_group && k && (k->man_flags & 8) && !man->secondary_data && !is_sidestepping(man) &&
+        if (!man->contest_group && k && (k->man_flags & MAN_KICK_FLAG) && !man->secondary_data && !is_sidestepping(man) &&
             man == g.controlled_man_b && man->arrived) {
             man->mark_spot_heading = man->facing;
-            man->takeoff_flags = 0x200;
+            man->takeoff_flags = MAN2_NEAR_TARGET;
             man->air_timer = person_skill(man, 25) << 15;
             man->action = ACT_MARK_UP;
             man->previous_action = ACT_MARK_UP;
