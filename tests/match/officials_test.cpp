@@ -147,14 +147,14 @@ TEST_F(Officials, PostingAJob)
     EXPECT_EQ(f.official_job, JOB_SIGNAL_FREE_KICK);
     EXPECT_EQ(f.action, UMP_STAND); // already facing the mark by his handler
     f.job_step = 5;
-    f.man_flags = MAN_BUSY | 0x0041;
+    f.man_flags = MAN_BUSY | 0x0040 | MAN_IN_CONTEST;
     set_official_job(&f, JOB_SIGNAL_FREE_KICK);
     EXPECT_EQ(f.job_step, 5); // the same job changes nothing
     f.x = 500; // turned away from the mark: no signal yet
     f.facing = 0;
     set_official_job(&f, JOB_SIGNAL_TIME_ON_OFF);
     EXPECT_EQ(f.job_step, 0);
-    EXPECT_EQ(f.man_flags, 0x0041);
+    EXPECT_EQ(f.man_flags, 0x0040 | MAN_IN_CONTEST);
     // Posting runs every umpire's job: a goal job starts at once.
     PlayerSlot& g = ump(GOAL_UMPIRE_2);
     g.official_job = JOB_SIGNAL_MISSED;

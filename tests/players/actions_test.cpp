@@ -213,9 +213,11 @@ TEST_F(ActionsTest, MarkContestLeaps)
         uint32_t anim;
         uint16_t air;
         bool busy;
-    } cases[] = {{ACT_CHEST_MARK_STANDING, 227, 8193, true}, {ACT_REACH_MARK_RUNNING, 223, 16385, true},
-                 {ACT_EMPTY_LEAP, 0, 1, false}, {ACT_SPOIL_STANDING_RIGHT, 352, 4097, true},
-                 {ACT_SPOIL_RUNNING_RIGHT, 340, 4097, true}};
+    } cases[] = {{ACT_CHEST_MARK_STANDING, 227, MAN2_HAND_CATCH | MAN2_IN_AIR, true},
+                 {ACT_REACH_MARK_RUNNING, 223, MAN2_CHEST_CATCH | MAN2_IN_AIR, true},
+                 {ACT_EMPTY_LEAP, 0, MAN2_IN_AIR, false},
+                 {ACT_SPOIL_STANDING_RIGHT, 352, MAN2_JUMP_SPOIL | MAN2_IN_AIR, true},
+                 {ACT_SPOIL_RUNNING_RIGHT, 340, MAN2_JUMP_SPOIL | MAN2_IN_AIR, true}};
     ContestGroup group{};
     for (const Case& c : cases) {
         PlayerSlot* m = man(0, 2);
@@ -671,7 +673,7 @@ TEST_F(ActionsMoreTest, ComputerBumpsTheCarrierOnlyWhenTheMeetingFits)
         EXPECT_EQ(try_cpu_bump(a, c), k.bumps) << k.cy << " state " << int(k.state);
         if (k.bumps) {
             EXPECT_EQ(a->target_man, c);
-            EXPECT_EQ(a->man_flags & 0x0880, 0x0880);
+            EXPECT_EQ(a->man_flags & (MAN_OUT_OF_PLAY | MAN_BUSY), MAN_OUT_OF_PLAY | MAN_BUSY);
             EXPECT_EQ(match_globals.bump_delay, (100 - match_globals.difficulty) * 6);
         }
     }
