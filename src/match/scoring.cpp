@@ -88,7 +88,7 @@ void start_time_on()
     team_records[1].clock_mark = -team_records[1].clock_mark;
     m.clock_display_mode = 3;
     m.period_clock = 0;
-    m.flow_flags = static_cast<uint16_t>((m.flow_flags & 0x6FFF) + TIME_ON);
+    m.flow_flags = static_cast<uint16_t>((m.flow_flags & ~(CLOCK_FROZEN | TIME_ON)) + TIME_ON);
     if (m.flow_flags & QUARTER_1)
         m.ticks_played = 0;
 }
