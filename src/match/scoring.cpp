@@ -52,7 +52,7 @@ void say_scorer(CommentaryGroup event, int32_t priority)
 bool ball_is_down()
 {
     const BallState& b = ball_state;
-    return (b.flags & 2) || (b.flight_flags & 2) || (b.z >> 16) <= 256;
+    return (b.flags & BALL_HELD) || (b.flight_flags & FLIGHT_AT_REST) || (b.z >> 16) <= 256;
 }
 
 namespace {
@@ -339,8 +339,8 @@ void handle_behind()
     m.controlled_man_b = best;
     m.cycle_counter = (m.cycle_counter + 1) & 3;
     const BallState& b = ball_state;
-    if ((b.z >> 16) < 512 && static_cast<uint8_t>(b.tumble_phase) < 50 && (b.flight_flags & 2 || b.flags & 2 ||
-                                                                           !(b.flight_flags & 32))) {
+    if ((b.z >> 16) < 512 && static_cast<uint8_t>(b.tumble_phase) < 50 &&
+        (b.flight_flags & FLIGHT_AT_REST || b.flags & BALL_HELD || !(b.flight_flags & FLIGHT_MOVING))) {
         const PlayerSlot* taker = m.controlled_man_a;
         const int32_t bx = ball_whole_x(), by = ball_whole_y();
         bool fetch = false;

@@ -56,7 +56,7 @@ bool near_both(const PlayerSlot* man, int32_t x, int32_t y, int32_t r)
 
 // The ball is held by a man: the ball's held value.
 bool ball_held_value() { return ball_state.flags == 2; }
-bool ball_kicked_in_air() { return (ball_state.flight_flags & 0x60) == 0x60; }
+bool ball_kicked_in_air() { return (ball_state.flight_flags & FLIGHT_KICKED_AND_MOVING) == FLIGHT_KICKED_AND_MOVING; }
 
 void close_hud_panels() { presentation::close_hud_panels(); }
 
@@ -357,7 +357,7 @@ void act_go_for_ball(PlayerSlot* man)
         man->target_y = static_cast<int16_t>(by);
     }
     if (!is_umpire(man) && m.match_state == PLAY_ON && !m.bump_rule) {
-        if ((ball_state.flight_flags & 0x2) || (ball_kicked_in_air() && ball_held_value())) pick_cpu_shepherd(man);
+        if ((ball_state.flight_flags & FLIGHT_AT_REST) || (ball_kicked_in_air() && ball_held_value())) pick_cpu_shepherd(man);
     }
     // He is on his way again: a man left marked as arrived would not go
     // round a man standing in his path, and body contact alone would hold
@@ -390,7 +390,7 @@ void act_receive_handball(PlayerSlot* man)
         anim = ANIM_STANDING_FINGER_CATCH;
         man->wanted_facing = man->angle_to_ball;
     }
-    const bool passed = (!m.ball_holder && (ball_state.flight_flags & 0x80)) ||
+    const bool passed = (!m.ball_holder && (ball_state.flight_flags & FLIGHT_HANDPASSED)) ||
                         (m.ball_holder && m.ball_holder == m.handballer);
     if (passed) {
         int32_t hand[3];
@@ -413,7 +413,7 @@ void act_receive_handball(PlayerSlot* man)
     }
     man->man_flags2 &= static_cast<uint16_t>(~MAN2_TACKLED);
     man->arrived = 0;
-    if ((ball_state.flags & 0x0C) || ball_held_value() || (ball_state.flight_flags & 0x2)) {
+    if ((ball_state.flags & 0x0C) || ball_held_value() || (ball_state.flight_flags & FLIGHT_AT_REST)) {
         man->action = ACT_STAND;
         m.receiver = nullptr;
     }
@@ -722,7 +722,7 @@ void act_return_to_line(PlayerSlot* man)
     set_heading_to_target(man);
     run(man, 16);
     if ((man->arrived && !m.umpire_with_ball) || m.ball_holder ||
-        (ball_held_value() && !(ball_state.flight_flags & 0x8000)))
+        (ball_held_value() && !(ball_state.flight_flags & FLIGHT_DEAD_BOUNCE)))
         man->man_flags2 &= static_cast<uint16_t>(~MAN2_OPTION_SPOT);
 }
 

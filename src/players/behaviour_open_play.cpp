@@ -25,7 +25,8 @@ namespace {
 
 bool high_ball_in_flight(const PlayerSlot* man)
 {
-    return (ball_state.flight_flags & FLIGHT_MOVING) && (ball_state.flight_flags & 0x8440) &&
+    return (ball_state.flight_flags & FLIGHT_MOVING) &&
+           (ball_state.flight_flags & (FLIGHT_DEAD_BOUNCE | FLIGHT_THROWN | FLIGHT_KICKED)) &&
            vector_length(ball_whole_x() - man->x, ball_whole_y() - man->y) <= 3840 && (ball_state.z >> 16) > 607;
 }
 

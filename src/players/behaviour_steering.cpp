@@ -156,7 +156,7 @@ void steer_loose_ball_man(PlayerSlot* man)
     BallState& b = ball_state;
     // Aftertouch: the clock still above the mark the kick's release left,
     // which a contest kick sets 62 ticks back (the clock runs down).
-    if (g.period_clock > g.kick_time_mark && (b.flight_flags & 0x60) && b.vz > 0 && b.bounce_count == 0) {
+    if (g.period_clock > g.kick_time_mark && (b.flight_flags & (FLIGHT_MOVING | FLIGHT_KICKED)) && b.vz > 0 && b.bounce_count == 0) {
         const int32_t k = static_cast<int32_t>(std::lround(g.aftertouch_strength * 327.68));
         if (std::abs(b.vy) < std::abs(b.vx)) {
             if (code & 1) b.vy += k;

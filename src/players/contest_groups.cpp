@@ -26,7 +26,7 @@ PlayerSlot* const* candidate_order(int* count)
 {
     const MatchGlobals& g = match_globals;
     *count = g.active_men_count;
-    if ((ball_state.flight_flags & 0x60) == 0x60)
+    if ((ball_state.flight_flags & FLIGHT_KICKED_AND_MOVING) == FLIGHT_KICKED_AND_MOVING)
         return g.landing_men;
     return g.active_men;
 }

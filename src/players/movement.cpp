@@ -103,7 +103,8 @@ uint8_t profile_stamina(const PlayerSlot* man) { return man->person ? player_u8(
 
 bool ball_in_free_flight()
 {
-    return (ball_state.flight_flags & 0x60) == 0x60 && match_globals.ball_holder == nullptr;
+    return (ball_state.flight_flags & FLIGHT_KICKED_AND_MOVING) == FLIGHT_KICKED_AND_MOVING &&
+           match_globals.ball_holder == nullptr;
 }
 
 namespace {
@@ -452,7 +453,7 @@ int32_t effort_by_action(PlayerSlot* man)
         if (mode == 1) {
             if (team && man == team->set_play_man) return 70;
             const bool high_or_falling =
-                (ball_state.flight_flags & 0x20) && ((ball_state.z >> 16) > 1024 || ball_state.vz < 0);
+                (ball_state.flight_flags & FLIGHT_MOVING) && ((ball_state.z >> 16) > 1024 || ball_state.vz < 0);
             return high_or_falling ? 90 : 10;
         }
         if (mode == 2) {
