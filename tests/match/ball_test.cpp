@@ -92,7 +92,7 @@ TEST_F(BallTest, LaunchesComeDownAtTheirTargetAtEveryElevation)
             ball().flight_flags |= FLIGHT_MOVING;
             EXPECT_EQ(ball().landing_x, c.dx);
             EXPECT_EQ(ball().landing_y, c.dy);
-            EXPECT_EQ(ball().flight_flags & 0xffdf, FLIGHT_KICKED);
+            EXPECT_EQ(ball().flight_flags & ~FLIGHT_MOVING, FLIGHT_KICKED);
             EXPECT_EQ(match_globals.last_kicker, &kicker);
             EXPECT_EQ(kicker.ball_coming, 1u);
             ASSERT_GT(steps_to_first_bounce(ball()), 0);

@@ -332,7 +332,7 @@ TEST_F(Officials, BoundaryThrowIn)
     set_official_job(&b, JOB_THROW_BALL_IN);
     EXPECT_EQ(b.job_step, 1);
     run_official_jobs();
-    EXPECT_EQ(ball_state.flight_flags & 0x0400, 0x0400);
+    EXPECT_EQ(ball_state.flight_flags & FLIGHT_THROWN, FLIGHT_THROWN);
     EXPECT_EQ(ball_state.landing_y, 16000 - 2240);
     run_official_jobs();
     EXPECT_TRUE(b.man_flags & MAN_BUSY);

@@ -644,7 +644,7 @@ TEST_F(SoftwareMarkers, AControlledManWhoCouldReachTheLooseBallGetsAReachMarker)
     for (int tick = 0; tick < 6000 && !reacher; ++tick) {
         headless_match_run(1);
         const BallState& b = ball_state;
-        if (!(b.flags & 1) || !(b.flight_flags & 0x20) || b.z <= 0 || match_globals.ball_holder ||
+        if (!(b.flags & BALL_FREE) || !(b.flight_flags & FLIGHT_MOVING) || b.z <= 0 || match_globals.ball_holder ||
             match_globals.umpire_with_ball)
             continue;
         for (TeamRecord& t : team_records)

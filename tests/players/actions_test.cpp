@@ -249,7 +249,7 @@ TEST_F(ActionsTest, ReceiverMeetsThePass)
     r->action = ACT_RECEIVE_HANDBALL;
     r->path_speed = 10;
     r->top_speed = 20;
-    ball_state.flight_flags = 0x80;
+    ball_state.flight_flags = FLIGHT_HANDPASSED;
     // The ball is below his hand (at height 0 here) at once, still at the
     // passer's hands, and again at step 10.
     predicted_ball_path.position[0][1] = -65536;
@@ -469,7 +469,7 @@ TEST_F(ActionsMoreTest, GoForTheBall)
     PlayerSlot* m = man(0, 2);
     place(m, 0, 0);
     m->action = ACT_GO_FOR_BALL;
-    ball_state.flight_flags = 0x60;
+    ball_state.flight_flags = FLIGHT_KICKED_AND_MOVING;
     ball_state.landing_x = 3000;
     ball_state.landing_y = -400;
     player_act(m);
@@ -477,7 +477,7 @@ TEST_F(ActionsMoreTest, GoForTheBall)
     EXPECT_EQ(m->target_y, -400);
     EXPECT_EQ(m->move_heading, vector_angle(3000, -400));
     // A ball on the ground: straight at it.
-    ball_state.flight_flags = 2;
+    ball_state.flight_flags = FLIGHT_AT_REST;
     ball_state.x = 500 << 16;
     ball_state.y = 600 << 16;
     player_act(m);
