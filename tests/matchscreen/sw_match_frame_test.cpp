@@ -659,11 +659,11 @@ TEST_F(SoftwareMarkers, AControlledManWhoCouldReachTheLooseBallGetsAReachMarker)
     presentation::update_match_camera();
     const std::vector<uint8_t> loose = frame_drawn();
     const uint16_t flight = ball_state.flight_flags;
-    ball_state.flight_flags = static_cast<uint16_t>(flight & ~0x20);
+    ball_state.flight_flags = static_cast<uint16_t>(flight & ~FLIGHT_MOVING);
     const std::vector<uint8_t> not_loose = frame_drawn();
     ball_state.flight_flags = flight;
     EXPECT_NE(loose, not_loose) << "the reach marker is drawn";
-    ball_state.flight_flags = static_cast<uint16_t>(flight & ~0x20);
+    ball_state.flight_flags = static_cast<uint16_t>(flight & ~FLIGHT_MOVING);
     EXPECT_EQ(frame_drawn(), not_loose);
     ball_state.flight_flags = flight;
 }

@@ -286,7 +286,7 @@ TEST_F(ActionsTest, ALeadRunsFromAStandBeforeTheKickAndOnceTheBallIsUp)
         r->target_x = 4000;
         r->target_y = 0;
         match_globals.ball_holder = nullptr;
-        ball_state.flight_flags = ball_up ? 0x60 : 0;
+        ball_state.flight_flags = ball_up ? FLIGHT_KICKED_AND_MOVING : 0;
         // Kicked high from far off: down to the men's hands 3000 along, at
         // step 150, and no lower before.
         for (int k = 0; k < PREDICTED_STEPS; ++k) {
