@@ -5,6 +5,7 @@
 #include "display/replay_screen.h"
 #include "gl3d/angle_maths.h"
 #include "gl3d/hw_camera.h"
+#include "match/ball.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "platform/app_state.h"
@@ -328,7 +329,8 @@ void compute_camera_view(int32_t x, int32_t y, int32_t z)
         p[VIEW_MATCH].fov_target = fov3;
         if (fov7 > 0 && seven_free) p[VIEW_SITUATION].fov_target = fov7;
     };
-    if ((b.flight_flags & 0x60) == 0x60 && b.prev_bounce_phase == 0 && ((b.z >> 16) > 608 || b.vz < 0) && !playback) {
+    if ((b.flight_flags & FLIGHT_KICKED_AND_MOVING) == FLIGHT_KICKED_AND_MOVING && b.prev_bounce_phase == 0 &&
+        ((b.z >> 16) > 608 || b.vz < 0) && !playback) {
         set3(b.landing_x * kCameraUnits, b.landing_y * kCameraUnits, rising ? 60 : 30, rising ? 40 : 25);
     } else if (state == MARK || state == SET_KICK_FLIGHT) {
         set3(x, z, 60, 40);
@@ -349,7 +351,7 @@ void compute_camera_view(int32_t x, int32_t y, int32_t z)
         set3(std::trunc(b.landing_x * kCameraUnits), std::trunc(b.landing_y * kCameraUnits), 30, 30);
     } else if (holder_in_play()) {
         const PlayerSlot* h = m.ball_holder;
-        set3(std::trunc(h->x * kCameraUnits), std::trunc(h->y * kCameraUnits), (h->man_flags & 2) ? 60 : 30, 40);
+        set3(std::trunc(h->x * kCameraUnits), std::trunc(h->y * kCameraUnits), (h->man_flags & MAN_KICKING) ? 60 : 30, 40);
     } else {
         set3(x, z, 30, 25);
         p[VIEW_MATCH].anchor[1] = 2000;

@@ -12,6 +12,7 @@
 #include "gl3d/hw_camera.h"
 #include "gl3d/render_state.h"
 #include "league/league_data.h"
+#include "match/ball.h"
 #include "match/held_ball.h"
 #include "match/man_models.h"
 #include "platform/app_state.h"
@@ -349,7 +350,7 @@ void choose_men_markers()
             if (mk.highlight_count < MAX_HIGHLIGHTS) ++mk.highlight_count;
         }
     }
-    const bool in_flight = (ball_state.flags & 1) && (ball_state.flight_flags & 0x20) && ball_state.z > 0;
+    const bool in_flight = (ball_state.flags & BALL_FREE) && (ball_state.flight_flags & FLIGHT_MOVING) && ball_state.z > 0;
     if (!in_flight) return;
     for (const controller_record& c : controllers) {
         PlayerSlot* man = c.present && c.side ? c.men[0] : nullptr;

@@ -446,7 +446,7 @@ void attract_match_page()
         first = false;
         match_player(0);
         presentation::fade_palette_out();
-    } while (!(match_globals.flow_flags & 0x4000));
+    } while (!(match_globals.flow_flags & LEAVE));
     load_front_end_resources();
     front_end_state.page = first_page;
 }

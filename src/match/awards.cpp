@@ -164,7 +164,7 @@ void award_free_kick(PlayerSlot* man, FreeKickKind kind)
     if (kicker->team)
         ++kicker->team->free_kicks;
     ++kicker->free_kicks_won;
-    kicker->man_flags = static_cast<uint16_t>(kicker->man_flags & ~(2 | 4));
+    kicker->man_flags = static_cast<uint16_t>(kicker->man_flags & ~(MAN_KICKING | MAN_HANDBALLING));
     // The offending side's nearest man stands the mark.
     PlayerSlot* on_mark = find_man_near_point(m.offending_side, m.mark_x, m.mark_y);
     step_off_mark(m.controlled_man_b, on_mark);
@@ -246,7 +246,7 @@ void award_mark()
     holder->arrived = 0;
     if (on_mark)
         on_mark->arrived = 0;
-    holder->man_flags = static_cast<uint16_t>(holder->man_flags & ~(2 | 4));
+    holder->man_flags = static_cast<uint16_t>(holder->man_flags & ~(MAN_KICKING | MAN_HANDBALLING));
     update_contest_groups();
     m.mark_clock_start = m.period_clock;
     m.mark_decision_mark = clock_mark_after(186);

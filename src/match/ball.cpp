@@ -176,7 +176,7 @@ constexpr BounceRule bounce_rules[8] = {bounce_rule_a, bounce_rule_b, bounce_rul
 void clear_coming_and_flag4(PlayerSlot* m)
 {
     m->ball_coming = 0;
-    m->man_flags &= static_cast<uint16_t>(~0x0004u);
+    m->man_flags &= static_cast<uint16_t>(~MAN_HANDBALLING);
 }
 
 } // namespace

@@ -22,6 +22,7 @@ constexpr uint16_t FLIGHT_HANDPASSED = 0x0080;
 constexpr uint16_t FLIGHT_THROWN = 0x0400;
 constexpr uint16_t FLIGHT_BEHIND_POST = 0x0800;
 constexpr uint16_t FLIGHT_DEAD_BOUNCE = 0x8000;
+constexpr uint16_t FLIGHT_KICKED_AND_MOVING = FLIGHT_MOVING | FLIGHT_KICKED;
 constexpr uint16_t FLIGHT_SCORE_MARKS = FLIGHT_POST | FLIGHT_GOAL | FLIGHT_BEHIND | FLIGHT_BEHIND_POST;
 // A launch keeps these of the old flight.
 constexpr uint16_t FLIGHT_KEPT_BY_LAUNCH = 0x3020;

@@ -32,8 +32,6 @@ CatchStats catch_stats;
 
 namespace {
 
-constexpr uint16_t CATCH_CHEST = 0x4000;
-constexpr uint16_t CATCH_HANDS = 0x2000;
 // The field umpire's throw-down starts here: match values nothing sets.
 constexpr int32_t launch_spot[3] = {0, 0, 0};
 
@@ -66,7 +64,7 @@ void contact_man(PlayerSlot* man, bool may_spoil)
             punch_ball_back(man);
         return;
     }
-    if (!(man->man_flags & 0x0980) && !(man->man_flags2 & MAN2_TACKLED))
+    if (!(man->man_flags & (MAN_OUT_OF_PLAY | MAN_AIRBORNE | MAN_BUSY)) && !(man->man_flags2 & MAN2_TACKLED))
         man_ai_update(man);
 }
 
@@ -178,11 +176,11 @@ void resolve_ball_contacts()
             continue;
         if (static_cast<int16_t>(b.flight_flags) >= 128 && m != receiver && b.bounce_count == 0)
             continue;
-        if (m->ball_coming || (m->man_flags & 0x0080) || m == g.pending_pickup_man || g.ball_holder || !m->person)
+        if (m->ball_coming || (m->man_flags & MAN_BUSY) || m == g.pending_pickup_man || g.ball_holder || !m->person)
             continue;
         const int32_t h = player_i32(m->person, PLAYER_HEIGHT);
         if (whole(b.z) < h - h / 6 && std::abs(whole(b.x) - m->x) <= 128 && std::abs(whole(b.y) - m->y) <= 128 &&
-            !(m->man_flags & 0x0800) && !is_picking_up(m)) {
+            !(m->man_flags & MAN_OUT_OF_PLAY) && !is_picking_up(m)) {
             give_ball_to(m);
             return;
         }
@@ -204,7 +202,7 @@ void attempt_catch(PlayerSlot* man)
         threshold = static_cast<int32_t>(game_random() & 255) + 50 - g.difficulty;
     else
         threshold = static_cast<int32_t>(game_random() & 255) - 80;
-    const uint16_t kind = (man->man_flags2 & CATCH_CHEST) ? CATCH_CHEST : (man->man_flags2 & CATCH_HANDS);
+    const uint16_t kind = (man->man_flags2 & MAN2_CHEST_CATCH) ? MAN2_CHEST_CATCH : (man->man_flags2 & MAN2_HAND_CATCH);
     if (!kind || std::abs(dx) >= 64 || std::abs(dy) >= 64 || std::abs(dz) >= 64)
         return;
     int32_t rating = 0; // a club beyond the table has no safe hands
@@ -219,7 +217,7 @@ void attempt_catch(PlayerSlot* man)
         return;
     }
     ++catch_stats.clean[s];
-    if (kind == CATCH_CHEST) {
+    if (kind == MAN2_CHEST_CATCH) {
         play_man_animation(man, man->follow_on_catch, 0, 1.0);
         give_ball_to(man);
     } else {
@@ -238,7 +236,7 @@ void spill_ball(PlayerSlot* man, uint16_t kind)
     const auto r3 = static_cast<int32_t>(game_random() & 7);
     const int32_t vx = whole(b.vx), vy = whole(b.vy), vz = whole(b.vz);
     int32_t nx, ny;
-    if (kind == CATCH_HANDS) { // off the hands and back
+    if (kind == MAN2_HAND_CATCH) { // off the hands and back
         nx = 3 - vx / 4 - r1;
         ny = 3 - vy / 4 - r2;
     } else {
@@ -518,7 +516,7 @@ void punch_ball_back(PlayerSlot* man)
     reverse_ball();
     flag_players_ball_coming();
     presentation::play_effect(EFFECT_SLAP, 0, 105);
-    man->man_flags2 &= static_cast<uint16_t>(~0x0002u);
+    man->man_flags2 &= static_cast<uint16_t>(~MAN2_CHARGE_DOWN);
     presentation::commentate(COMMENT_KNOCK_ON, man->team_index, man->number, -1, -1, 6);
 }
 

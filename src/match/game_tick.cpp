@@ -166,7 +166,7 @@ void update_match_statistics()
         m.ball_holder->possession_time += d;
         if (m.ball_holder->team)
             m.ball_holder->team->possession_ticks += d;
-    } else if ((ball_state.flight_flags & 0x80) && m.last_ball_holder && m.last_ball_holder->team) {
+    } else if ((ball_state.flight_flags & FLIGHT_HANDPASSED) && m.last_ball_holder && m.last_ball_holder->team) {
         m.last_ball_holder->team->possession_ticks += d;
     }
     // Within 384 of the centre line counts for nobody.

@@ -146,7 +146,7 @@ int32_t interchange_may_go(const TeamRecord* team, const InterchangeEntry* entry
     if (!going)
         return 1; // the pair stays pending by the look-up that follows
     if (going == g.ball_holder || going == g.controlled_man_a || going == g.controlled_man_b || going->block_word ||
-        (going->man_flags & 0x0d81))
+        (going->man_flags & (MAN_OUT_OF_PLAY | MAN_IN_BOTH_GRIDS | MAN_AIRBORNE | MAN_BUSY | MAN_IN_CONTEST)))
         return 0;
     if (g.match_state != PLAY_ON && is_key_man(team, going->number))
         return 0;

@@ -758,7 +758,7 @@ bool support_gate(const PlayerSlot* man)
         return false;
     if (man == g.pass_receiver && (ball_state.flight_flags & (FLIGHT_KICKED | FLIGHT_HANDPASSED)))
         return false;
-    return (man->man_flags & 0x0980) == 0;
+    return (man->man_flags & (MAN_OUT_OF_PLAY | MAN_AIRBORNE | MAN_BUSY)) == 0;
 }
 
 // The planners write a row's entries one after another from its first and
@@ -837,7 +837,7 @@ void start_contact_slot(PlayerSlot* man, const ContactCandidate& c)
     set_man_step_fixed(man, c.vx, c.vy);
     man->speed = static_cast<int16_t>(vector_length(c.vx >> 16, c.vy >> 16));
     play_man_animation(man, c.animation, 0, c.ticks > 0 ? c.time_ratio : 1.0);
-    man->man_flags |= 0x0880;
+    man->man_flags |= MAN_OUT_OF_PLAY | MAN_BUSY;
 }
 
 int32_t has_support_slot_a(const PlayerSlot* man)
@@ -888,7 +888,7 @@ void loose_ball_support_b(PlayerSlot* man)
         if (o->side == man->side) {
             if (theirs < mine)
                 return;
-        } else if (o->action == ACT_GO_FOR_BALL && !(o->man_flags & 0x0400) &&
+        } else if (o->action == ACT_GO_FOR_BALL && !(o->man_flags & MAN_IN_BOTH_GRIDS) &&
                    vector_length(o->x - man->x, o->y - man->y) <= 512) {
             opponent_going = true;
         }
@@ -930,7 +930,7 @@ void loose_ball_support_d(PlayerSlot* man)
 
 void nearest_option_action1(PlayerSlot* man)
 {
-    if (man->action != UMP_FETCH || (man->man_flags & (0x0800 | 0x0080)))
+    if (man->action != UMP_FETCH || (man->man_flags & (MAN_OUT_OF_PLAY | MAN_BUSY)))
         return;
     if (const ContactCandidate* c = best_by_times(pickup_row(man), PICKUP_ENTRIES))
         start_contact_slot(man, *c);
@@ -940,8 +940,8 @@ void propose_smother(PlayerSlot* man)
 {
     const MatchGlobals& g = G();
     PlayerSlot* holder = g.ball_holder;
-    if (!holder || holder == man || !(holder->man_flags & 0x0002) || man->ball_distance > 3840 ||
-        (man->man_flags & 0x0180) || holder->primary_animation != ANIM_STATIC_KICK)
+    if (!holder || holder == man || !(holder->man_flags & MAN_KICKING) || man->ball_distance > 3840 ||
+        (man->man_flags & (MAN_AIRBORNE | MAN_BUSY)) || holder->primary_animation != ANIM_STATIC_KICK)
         return;
     const uint8_t hw = static_cast<uint8_t>(holder->wanted_facing);
     if (adiff(angle_to(holder, man->x, man->y), hw) > 64)
@@ -978,8 +978,8 @@ void start_standing_jump_spoil(PlayerSlot* man)
     man->catch_offset[0] = static_cast<int16_t>(hand[0]);
     man->catch_offset[1] = static_cast<int16_t>(hand[1]);
     man->catch_offset[2] = static_cast<int16_t>(hand[2]);
-    man->man_flags2 |= 0x1001;
-    man->man_flags = static_cast<uint16_t>((man->man_flags | 0x0180) & ~0x0800);
+    man->man_flags2 |= MAN2_JUMP_SPOIL | MAN2_IN_AIR;
+    man->man_flags = static_cast<uint16_t>((man->man_flags | MAN_AIRBORNE | MAN_BUSY) & ~MAN_OUT_OF_PLAY);
     // The ticks he is in the air, stepped as the men's gravity steps him, and
     // the rate that plays the animation's frames over them.
     const int64_t v = static_cast<int64_t>(std::min(up, 32767)) << 16;

@@ -470,7 +470,7 @@ void mark_tick()
         set_match_state(PLAY_ON);
         return;
     }
-    if (kicker && kicker->arrived && !(kicker->man_flags & 0x06)) {
+    if (kicker && kicker->arrived && !(kicker->man_flags & (MAN_KICKING | MAN_HANDBALLING))) {
         const bool human_holder = m.ball_holder && human(m.ball_holder->team);
         if (!(human_holder && !m.play_on_prompt)) {
             m.restart_pending = 0;

@@ -55,9 +55,11 @@ constexpr uint16_t FLOW_ENDS_FRAME_LOOP = LEAVE | LEAVE_OVER | MATCH_PLAYED;
 constexpr uint16_t MAN_IN_CONTEST = 0x0001; // also: driven by a human controller
 constexpr uint16_t MAN_KICKING = 0x0002;
 constexpr uint16_t MAN_HANDBALLING = 0x0004;
+constexpr uint16_t MAN_KICK_FLAG = 0x0008;      // set by the kick animations at the swing
 constexpr uint16_t MAN_BUSY = 0x0080;
 constexpr uint16_t MAN_AIRBORNE = 0x0100;       // in a leap, a jump or a dive
-constexpr uint16_t MAN_IN_BOTH_GRIDS = 0x0400;
+constexpr uint16_t MAN_LANDED_MOVING = 0x0200;
+constexpr uint16_t MAN_IN_BOTH_GRIDS = 0x0400;  // also: landed standing, the ball gathered
 constexpr uint16_t MAN_OUT_OF_PLAY = 0x0800;
 constexpr uint16_t MAN_BUSY_B = 0x2000;
 constexpr uint16_t MAN_HANDING_OFF = 0x4000;
@@ -65,12 +67,16 @@ constexpr uint16_t MAN_SPEED_LOCKED = 0x8000;
 // man_flags2 bits.
 constexpr uint16_t MAN2_IN_AIR = 0x0001;
 constexpr uint16_t MAN2_CHARGE_DOWN = 0x0002;
-constexpr uint16_t MAN2_AT_SPOT = 0x0004;
+constexpr uint16_t MAN2_AT_SPOT = 0x0004;      // also: the contest mark
 constexpr uint16_t MAN2_TACKLED = 0x0008;
 constexpr uint16_t MAN2_OPTION_SPOT = 0x0010; // a centre-bounce option man, on his way to his spot or on it
 constexpr uint16_t MAN2_HELD_TACKLED = 0x0040;
 constexpr uint16_t MAN2_NEAR_TARGET = 0x0200;
+constexpr uint16_t MAN2_TACKLED_STANDING = 0x0400; // tackled and kept on his feet
 constexpr uint16_t MAN2_NO_CONTEST = 0x0800;  // hurt in a tackle: out of the ball contests
+constexpr uint16_t MAN2_JUMP_SPOIL = 0x1000;  // the jump is a spoil (from takeoff_flags)
+constexpr uint16_t MAN2_HAND_CATCH = 0x2000;
+constexpr uint16_t MAN2_CHEST_CATCH = 0x4000; // only these two catch
 
 // A man's action (`action`): what the proposals ask of him and the action
 // executor carries out each tick. The numbers missing here do nothing. The
@@ -277,7 +283,7 @@ struct PlayerSlot {
     uint32_t follow_on_primary, follow_on_secondary;
     // Animation channels (with the fields below: the ManAnimationState block).
     PafAnimation* secondary_data;  // null while the secondary channel is idle
-    int32_t rate_override;         // primary rate while man_flags2 0x0001 is set
+    int32_t rate_override;         // primary rate while man_flags2 has MAN2_IN_AIR
     int32_t secondary_rate;
     double primary_rate_factor;
     uint8_t animation_flags;       // ANIM_MIRRORED, ANIM_HOLD (MIRRORED, HOLD)

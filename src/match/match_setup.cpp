@@ -767,7 +767,7 @@ void reset_ball(int32_t x, int32_t y, int32_t z)
     b.gravity = 42824;
     b.bounce_count = 0;
     b.flags = 1;
-    b.flight_flags = 2;
+    b.flight_flags = FLIGHT_AT_REST;
     b.last_touch = 255;
     b.spin_rate[0] = 1024;
     b.spin_rate[1] = 0;

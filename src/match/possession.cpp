@@ -132,15 +132,15 @@ void give_ball_to(PlayerSlot* man)
         PlayerSlot* last = m.last_ball_holder;
         if (last && last->reaction_delay == 0)
             last->reaction_delay = static_cast<int32_t>((game_random() & 31) + 39);
-        b.flight_flags |= 0x20;
+        b.flight_flags |= FLIGHT_MOVING;
         b.flags = static_cast<uint16_t>((b.flags & ~2) | 1);
-        if (b.flight_flags & 64)
+        if (b.flight_flags & FLIGHT_KICKED)
             set_ball_landing_point(&b);
         // The last holder follows the ball into a contest: his own when it
         // was not kicked, else the first free man's of his side.
         if (last && last->contest_group) {
             PlayerSlot* first = last;
-            if (b.flight_flags & 64)
+            if (b.flight_flags & FLIGHT_KICKED)
                 for (int i = 0; i < m.active_men_count; ++i) {
                     PlayerSlot* o = m.active_men[i];
                     if (o->side == last->side && !busy(o) && !(o->man_flags & MAN_BUSY) && !o->contest_group) {
@@ -162,7 +162,7 @@ void give_ball_to(PlayerSlot* man)
     m.cycle_counter = (m.cycle_counter + 1) & 3;
     m.pickup_x = man->x;
     m.pickup_y = man->y;
-    const bool kicked = (b.flight_flags & 64) != 0;
+    const bool kicked = (b.flight_flags & FLIGHT_KICKED) != 0;
     const PlayerSlot* kicker = m.last_kicker;
     const bool clean = b.bounce_count == 0;
     if (clean)
@@ -187,7 +187,7 @@ void give_ball_to(PlayerSlot* man)
     b.y = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(man->y)) << 16);
     b.z = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(man->z)) << 16);
     // A human team's man in no contest takes over its strongest leader's.
-    if (!man->contest_group && !(man->man_flags2 & 4) && man->team && man->team->human_count)
+    if (!man->contest_group && !(man->man_flags2 & MAN2_AT_SPOT) && man->team && man->team->human_count)
         for (int c = 0; c < CONTROLLER_RECORDS; ++c) {
             PlayerSlot* leader = controllers[c].men[0];
             if (!leader || leader->team != man->team ||
@@ -209,7 +209,7 @@ void give_ball_to(PlayerSlot* man)
         other->ball_coming = 0;
         if (other->action == ACT_RECEIVE_HANDBALL)
             other->action = ACT_STAND;
-        other->man_flags = static_cast<uint16_t>(other->man_flags & ~(2 | 4));
+        other->man_flags = static_cast<uint16_t>(other->man_flags & ~(MAN_KICKING | MAN_HANDBALLING));
     }
     man->hold_countdown = 20;
 }

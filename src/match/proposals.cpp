@@ -381,7 +381,7 @@ void propose_tackle_carrier(PlayerSlot* man)
 {
     const PlayerSlot* holder = match_globals.ball_holder;
     if (man->turning || !holder || (holder->man_flags2 & MAN2_TACKLED) || man->ball_distance >= 385 ||
-        (holder->man_flags & 0x0108) || holder->z != 0)
+        (holder->man_flags & (MAN_AIRBORNE | MAN_KICK_FLAG)) || holder->z != 0)
         return;
     const int32_t to_holder = vector_angle(holder->x - man->x, holder->y - man->y);
     if (std::abs(angle_diff(man->facing, to_holder)) >= 41)
@@ -600,7 +600,7 @@ void set_grid_cell(GridPoint* point)
 
 int32_t man_ahead_of(const PlayerSlot* a, const PlayerSlot* b)
 {
-    if ((b->man_flags & 0x0480) || std::abs(a->y - b->y) > 4096)
+    if ((b->man_flags & (MAN_IN_BOTH_GRIDS | MAN_BUSY)) || std::abs(a->y - b->y) > 4096)
         return 0;
     if (a->side == 2)
         return a->x - b->x >= 128 && a->x < GOAL_X;

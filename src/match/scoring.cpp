@@ -52,7 +52,7 @@ void say_scorer(CommentaryGroup event, int32_t priority)
 bool ball_is_down()
 {
     const BallState& b = ball_state;
-    return (b.flags & 2) || (b.flight_flags & 2) || (b.z >> 16) <= 256;
+    return (b.flags & BALL_HELD) || (b.flight_flags & FLIGHT_AT_REST) || (b.z >> 16) <= 256;
 }
 
 namespace {
@@ -88,7 +88,7 @@ void start_time_on()
     team_records[1].clock_mark = -team_records[1].clock_mark;
     m.clock_display_mode = 3;
     m.period_clock = 0;
-    m.flow_flags = static_cast<uint16_t>((m.flow_flags & 0x6FFF) + TIME_ON);
+    m.flow_flags = static_cast<uint16_t>((m.flow_flags & ~(CLOCK_FROZEN | TIME_ON)) + TIME_ON);
     if (m.flow_flags & QUARTER_1)
         m.ticks_played = 0;
 }
@@ -339,8 +339,8 @@ void handle_behind()
     m.controlled_man_b = best;
     m.cycle_counter = (m.cycle_counter + 1) & 3;
     const BallState& b = ball_state;
-    if ((b.z >> 16) < 512 && static_cast<uint8_t>(b.tumble_phase) < 50 && (b.flight_flags & 2 || b.flags & 2 ||
-                                                                           !(b.flight_flags & 32))) {
+    if ((b.z >> 16) < 512 && static_cast<uint8_t>(b.tumble_phase) < 50 &&
+        (b.flight_flags & FLIGHT_AT_REST || b.flags & BALL_HELD || !(b.flight_flags & FLIGHT_MOVING))) {
         const PlayerSlot* taker = m.controlled_man_a;
         const int32_t bx = ball_whole_x(), by = ball_whole_y();
         bool fetch = false;

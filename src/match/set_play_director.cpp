@@ -150,7 +150,7 @@ PlayerSlot* nearest_opponent_of(const PlayerSlot* holder)
 void busy_holder_step(PlayerSlot* holder)
 {
     const bool may = !holder->contest_group || (holder->team && holder->team->contest_option);
-    if (may && (holder->man_flags2 & 0x0040) && (holder->man_flags2 & 0x0400)) {
+    if (may && (holder->man_flags2 & MAN2_HELD_TACKLED) && (holder->man_flags2 & MAN2_TACKLED_STANDING)) {
         holder->action = ACT_HANDBALL;
         holder->target_x = static_cast<int16_t>((static_cast<int32_t>(game_random() & 15) - 7) * 256);
         holder->target_y = static_cast<int16_t>((static_cast<int32_t>(game_random() & 15) - 7) * 256);
@@ -300,8 +300,8 @@ void assign_chasers(PlayerSlot* carrier, PlayerSlot* nearest)
     }
     for (int i = 1; i < g.active_men_count && remaining > 0; ++i) {
         PlayerSlot* m = g.active_men[i];
-        if (!m || m->side == carrier->side || !free_for_orders(m) || (m->man_flags & 0x0481) ||
-            last_proposal(m) == ACT_CHASE_MAN)
+        if (!m || m->side == carrier->side || !free_for_orders(m) ||
+            (m->man_flags & (MAN_IN_BOTH_GRIDS | MAN_BUSY | MAN_IN_CONTEST)) || last_proposal(m) == ACT_CHASE_MAN)
             continue;
         propose_chase_man(m, carrier);
         --remaining;
@@ -411,7 +411,7 @@ void direct_open_play()
             }
             continue;
         }
-        if (m == holder && (m->man_flags2 & 0x0008)) {
+        if (m == holder && (m->man_flags2 & MAN2_TACKLED)) {
             busy_holder_step(m);
             continue;
         }
@@ -638,7 +638,8 @@ void direct_fight()
         my = (a->y < b->y ? a->y : b->y) + std::abs(a->y - b->y) / 2;
     }
     for_each_active([&](PlayerSlot* m) {
-        if (m->busy_flag || m->excluded || m->melee || (m->man_flags & 0x0D80))
+        if (m->busy_flag || m->excluded || m->melee ||
+            (m->man_flags & (MAN_OUT_OF_PLAY | MAN_IN_BOTH_GRIDS | MAN_AIRBORNE | MAN_BUSY)))
             return;
         if (pair) {
             const auto ang = static_cast<uint8_t>(vector_angle(m->x - mx, m->y - my));

@@ -1,5 +1,6 @@
 // Entering a match state: set_match_state and each state's entry actions; the team of a side and its spot tables.
 #include "league/league_data.h"
+#include "match/ball.h"
 #include "match/banners.h"
 #include "match/formation.h"
 #include "match/game_maths.h"
@@ -163,7 +164,7 @@ void behind_entry()
     BallState& b = ball_state;
     m.time_off = 1;
     m.end_side_word = ball_whole_x() < 0 ? 1 : 2;
-    const bool kicked = (b.flight_flags & 64) != 0;
+    const bool kicked = (b.flight_flags & FLIGHT_KICKED) != 0;
     const bool in_hands = (b.flags & 2) != 0;
     if (!kicked) {
         m.scorer = m.ball_holder ? m.ball_holder : (in_hands ? m.ball_holder : m.last_ball_holder);
@@ -190,7 +191,7 @@ void behind_entry()
     scoring->behinds += 1;
     if (m.scorer && m.scorer->team == scoring)
         ++m.scorer->behinds_kicked;
-    if (b.flight_flags & (4 | 0x800)) {
+    if (b.flight_flags & (FLIGHT_POST | FLIGHT_BEHIND_POST)) {
         set_official_job(field_umpire(), JOB_ALL_CLEAR_POST);
         set_official_job(&official_slots[m.end_side_word == 1 ? GOAL_UMPIRE_1 : GOAL_UMPIRE_2],
                          JOB_SIGNAL_POST_THEN_BEHIND);

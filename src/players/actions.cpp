@@ -56,7 +56,7 @@ bool near_both(const PlayerSlot* man, int32_t x, int32_t y, int32_t r)
 
 // The ball is held by a man: the ball's held value.
 bool ball_held_value() { return ball_state.flags == 2; }
-bool ball_kicked_in_air() { return (ball_state.flight_flags & 0x60) == 0x60; }
+bool ball_kicked_in_air() { return (ball_state.flight_flags & FLIGHT_KICKED_AND_MOVING) == FLIGHT_KICKED_AND_MOVING; }
 
 void close_hud_panels() { presentation::close_hud_panels(); }
 
@@ -357,7 +357,7 @@ void act_go_for_ball(PlayerSlot* man)
         man->target_y = static_cast<int16_t>(by);
     }
     if (!is_umpire(man) && m.match_state == PLAY_ON && !m.bump_rule) {
-        if ((ball_state.flight_flags & 0x2) || (ball_kicked_in_air() && ball_held_value())) pick_cpu_shepherd(man);
+        if ((ball_state.flight_flags & FLIGHT_AT_REST) || (ball_kicked_in_air() && ball_held_value())) pick_cpu_shepherd(man);
     }
     // He is on his way again: a man left marked as arrived would not go
     // round a man standing in his path, and body contact alone would hold
@@ -390,7 +390,7 @@ void act_receive_handball(PlayerSlot* man)
         anim = ANIM_STANDING_FINGER_CATCH;
         man->wanted_facing = man->angle_to_ball;
     }
-    const bool passed = (!m.ball_holder && (ball_state.flight_flags & 0x80)) ||
+    const bool passed = (!m.ball_holder && (ball_state.flight_flags & FLIGHT_HANDPASSED)) ||
                         (m.ball_holder && m.ball_holder == m.handballer);
     if (passed) {
         int32_t hand[3];
@@ -413,7 +413,7 @@ void act_receive_handball(PlayerSlot* man)
     }
     man->man_flags2 &= static_cast<uint16_t>(~MAN2_TACKLED);
     man->arrived = 0;
-    if ((ball_state.flags & 0x0C) || ball_held_value() || (ball_state.flight_flags & 0x2)) {
+    if ((ball_state.flags & 0x0C) || ball_held_value() || (ball_state.flight_flags & FLIGHT_AT_REST)) {
         man->action = ACT_STAND;
         m.receiver = nullptr;
     }
@@ -500,24 +500,24 @@ struct MarkRow {
     ManAction action;
     int16_t animation; // -1: none
     bool at_ball;      // faces the ball; else his saved facing
-    uint16_t air_word;
+    uint16_t air_word; // man_flags2 bits the take-off sets
 };
 constexpr MarkRow mark_rows[LAST_LEAP_ACTION - FIRST_LEAP_ACTION + 1] = {
-    {ACT_CHEST_MARK_STANDING, ANIM_PART1_STANDING_JUMPCATCH_TO_CHEST, true, 8193},
-    {ACT_CHEST_MARK_RUNNING, ANIM_PART1_RUNNING_JUMPCATCH_TO_CHEST, false, 8193},
-    {ACT_MARK_UP, ANIM_PART1_STANDING_OUTSTRETCHED_JUMPCATCH, true, 16385},
-    {ACT_REACH_MARK_RUNNING, ANIM_PART1_RUNNING_OUTSTRETCHED_JUMPCATCH, false, 16385},
-    {ACT_EMPTY_LEAP, -1, false, 1},
-    {ACT_SPOIL_STANDING, ANIM_PART1_STANDING_JUMPSPOIL, true, 4097},
-    {ACT_SPOIL_STANDING_FORWARDS, ANIM_PART1_STANDING_JUMPSPOIL_FORWARDS, false, 4097},
-    {ACT_SPOIL_STANDING_OVERHEAD, ANIM_PART1_STANDING_JUMPSPOIL_OVERHEAD, false, 4097},
-    {ACT_SPOIL_STANDING_LEFT, ANIM_PART1_STANDING_JUMPSPOIL_LEFT, false, 4097},
-    {ACT_SPOIL_STANDING_RIGHT, ANIM_PART1_STANDING_JUMPSPOIL_RIGHT, false, 4097},
-    {ACT_SPOIL_RUNNING_FORWARDS, ANIM_PART1_RUNNING_JUMPSPOIL_FORWARDS, false, 4097},
-    {ACT_SPOIL_RUNNING_OVERHEAD, ANIM_PART1_RUNNING_JUMPSPOIL_OVERHEAD, false, 4097},
-    {ACT_SPOIL_RUNNING_LEFT, ANIM_PART1_RUNNING_JUMPSPOIL_LEFT, false, 4097},
-    {ACT_SPOIL_RUNNING_RIGHT, ANIM_PART1_RUNNING_JUMPSPOIL_RIGHT, false, 4097},
-    {ACT_LEAP_ON_BACK, ANIM_PART1_SPECCY_2B, false, 16385},
+    {ACT_CHEST_MARK_STANDING, ANIM_PART1_STANDING_JUMPCATCH_TO_CHEST, true, MAN2_HAND_CATCH | MAN2_IN_AIR},
+    {ACT_CHEST_MARK_RUNNING, ANIM_PART1_RUNNING_JUMPCATCH_TO_CHEST, false, MAN2_HAND_CATCH | MAN2_IN_AIR},
+    {ACT_MARK_UP, ANIM_PART1_STANDING_OUTSTRETCHED_JUMPCATCH, true, MAN2_CHEST_CATCH | MAN2_IN_AIR},
+    {ACT_REACH_MARK_RUNNING, ANIM_PART1_RUNNING_OUTSTRETCHED_JUMPCATCH, false, MAN2_CHEST_CATCH | MAN2_IN_AIR},
+    {ACT_EMPTY_LEAP, -1, false, MAN2_IN_AIR},
+    {ACT_SPOIL_STANDING, ANIM_PART1_STANDING_JUMPSPOIL, true, MAN2_JUMP_SPOIL | MAN2_IN_AIR},
+    {ACT_SPOIL_STANDING_FORWARDS, ANIM_PART1_STANDING_JUMPSPOIL_FORWARDS, false, MAN2_JUMP_SPOIL | MAN2_IN_AIR},
+    {ACT_SPOIL_STANDING_OVERHEAD, ANIM_PART1_STANDING_JUMPSPOIL_OVERHEAD, false, MAN2_JUMP_SPOIL | MAN2_IN_AIR},
+    {ACT_SPOIL_STANDING_LEFT, ANIM_PART1_STANDING_JUMPSPOIL_LEFT, false, MAN2_JUMP_SPOIL | MAN2_IN_AIR},
+    {ACT_SPOIL_STANDING_RIGHT, ANIM_PART1_STANDING_JUMPSPOIL_RIGHT, false, MAN2_JUMP_SPOIL | MAN2_IN_AIR},
+    {ACT_SPOIL_RUNNING_FORWARDS, ANIM_PART1_RUNNING_JUMPSPOIL_FORWARDS, false, MAN2_JUMP_SPOIL | MAN2_IN_AIR},
+    {ACT_SPOIL_RUNNING_OVERHEAD, ANIM_PART1_RUNNING_JUMPSPOIL_OVERHEAD, false, MAN2_JUMP_SPOIL | MAN2_IN_AIR},
+    {ACT_SPOIL_RUNNING_LEFT, ANIM_PART1_RUNNING_JUMPSPOIL_LEFT, false, MAN2_JUMP_SPOIL | MAN2_IN_AIR},
+    {ACT_SPOIL_RUNNING_RIGHT, ANIM_PART1_RUNNING_JUMPSPOIL_RIGHT, false, MAN2_JUMP_SPOIL | MAN2_IN_AIR},
+    {ACT_LEAP_ON_BACK, ANIM_PART1_SPECCY_2B, false, MAN2_CHEST_CATCH | MAN2_IN_AIR},
 };
 
 void leap_onto_partner(PlayerSlot* man)
@@ -722,7 +722,7 @@ void act_return_to_line(PlayerSlot* man)
     set_heading_to_target(man);
     run(man, 16);
     if ((man->arrived && !m.umpire_with_ball) || m.ball_holder ||
-        (ball_held_value() && !(ball_state.flight_flags & 0x8000)))
+        (ball_held_value() && !(ball_state.flight_flags & FLIGHT_DEAD_BOUNCE)))
         man->man_flags2 &= static_cast<uint16_t>(~MAN2_OPTION_SPOT);
 }
 
@@ -814,7 +814,9 @@ bool try_cpu_bump(PlayerSlot* man, PlayerSlot* c)
     MatchGlobals& m = match_globals;
     if (m.match_state != PLAY_ON && m.match_state != FOLLOW_FIRST_MAN) return false;
     if (!computer_team(man) || m.bump_delay > 0 || !c) return false;
-    if ((c->man_flags & 0x0502) || (c->man_flags2 & (MAN2_IN_AIR | MAN2_TACKLED)) || c->z != 0) return false;
+    if ((c->man_flags & (MAN_IN_BOTH_GRIDS | MAN_AIRBORNE | MAN_KICKING)) || (c->man_flags2 & (MAN2_IN_AIR | MAN2_TACKLED)) ||
+        c->z != 0)
+        return false;
     if ((c->man_flags & MAN_HANDBALLING) && c->speed != 0) return false;
     const uint32_t anim = (game_random() & 1) ? ANIM_RUNNING_FORWARDS_BUMP : ANIM_TACKLE_LUNGE;
     const uint8_t cf = facing_now(c), af = facing_now(man);
@@ -833,7 +835,7 @@ bool try_cpu_bump(PlayerSlot* man, PlayerSlot* c)
     man->wanted_facing = static_cast<int16_t>(dir);
     man->target_man = c;
     play_man_animation(man, anim, 0, 1.0);
-    man->man_flags |= 0x0880;
+    man->man_flags |= MAN_OUT_OF_PLAY | MAN_BUSY;
     m.bump_delay = (100 - m.difficulty) * 6;
     return true;
 }
@@ -944,7 +946,8 @@ void act_bounce_attempt(PlayerSlot* man)
         man->action = ACT_STAND;
         return;
     }
-    if (!(man->man_flags & 0x0780) && !(man->man_flags2 & MAN2_TACKLED)) {
+    if (!(man->man_flags & (MAN_IN_BOTH_GRIDS | MAN_LANDED_MOVING | MAN_AIRBORNE | MAN_BUSY)) &&
+        !(man->man_flags2 & MAN2_TACKLED)) {
         play_man_animation(man, ANIM_RUNNING_CHEST_CATCH, 0, 1.0);
         set_busy(man);
         man->action = ACT_STAND;

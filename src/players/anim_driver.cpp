@@ -121,7 +121,7 @@ void start_secondary(PlayerSlot* man, uint32_t a, int32_t rate)
 bool root_moves(const PlayerSlot* man)
 {
     const PafAnimation* d = anim_data(man->primary_animation);
-    return d && d->root_motion == 1 && (man->man_flags & 0x0900) == 0 &&
+    return d && d->root_motion == 1 && (man->man_flags & (MAN_OUT_OF_PLAY | MAN_AIRBORNE)) == 0 &&
            !in(man->secondary_animation, ANIM_DO_TACKLE, ANIM_DO_FAIL_TACKLE);
 }
 

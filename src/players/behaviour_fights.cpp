@@ -13,19 +13,19 @@ using namespace behaviour_common;
 void fight_move_a(PlayerSlot* man)
 {
     const PlayerSlot* o = man->fight_opponent;
-    start_animation_by_id(man, o && (o->man_flags & 0x400) ? ANIM_DIRTY_GROUND_KICK
+    start_animation_by_id(man, o && (o->man_flags & MAN_IN_BOTH_GRIDS) ? ANIM_DIRTY_GROUND_KICK
                                                            : ((game_random() & 1) ? ANIM_JAB_NOSTEP : ANIM_JAB_WITHSTEP));
 }
 void fight_move_b(PlayerSlot* man)
 {
     const PlayerSlot* o = man->fight_opponent;
-    start_animation_by_id(man, o && (o->man_flags & 0x400) ? ANIM_DIRTY_BIG_GROUND_KICK
+    start_animation_by_id(man, o && (o->man_flags & MAN_IN_BOTH_GRIDS) ? ANIM_DIRTY_BIG_GROUND_KICK
                                                            : ((game_random() & 1) ? ANIM_HOOK_NOSTEP : ANIM_HOOK_WITHSTEP));
 }
 void fight_move_c(PlayerSlot* man)
 {
     const PlayerSlot* o = man->fight_opponent;
-    start_animation_by_id(man, o && (o->man_flags & 0x400) ? ANIM_BODY_STAMP : ANIM_UPPERCUT);
+    start_animation_by_id(man, o && (o->man_flags & MAN_IN_BOTH_GRIDS) ? ANIM_BODY_STAMP : ANIM_UPPERCUT);
 }
 void fight_move_d(PlayerSlot* man) { start_animation_by_id(man, (game_random() & 1) ? ANIM_LOW_KICK : ANIM_LOW_KNEE); }
 void fight_move_e(PlayerSlot* man)
@@ -62,7 +62,9 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
     if (o->contest_group && contest_regroup_allowed(o, 1))
         contest_restart_with(o);
     const int32_t d = vector_length(o->x - man->x, o->y - man->y);
-    if (!((d < 768 || s == FIGHT_PENDING) && o->speed < 19 && (s == FIGHT || s == FIGHT_PENDING || !(o->man_flags & 0xD88))))
+    if (!((d < 768 || s == FIGHT_PENDING) && o->speed < 19 &&
+          (s == FIGHT || s == FIGHT_PENDING ||
+           !(o->man_flags & (MAN_OUT_OF_PLAY | MAN_IN_BOTH_GRIDS | MAN_BUSY | MAN_KICK_FLAG)))))
         return 0;
     if (g.ball_holder == o)
         give_ball_to(nullptr);

@@ -25,7 +25,8 @@ namespace {
 
 bool high_ball_in_flight(const PlayerSlot* man)
 {
-    return (ball_state.flight_flags & FLIGHT_MOVING) && (ball_state.flight_flags & 0x8440) &&
+    return (ball_state.flight_flags & FLIGHT_MOVING) &&
+           (ball_state.flight_flags & (FLIGHT_DEAD_BOUNCE | FLIGHT_THROWN | FLIGHT_KICKED)) &&
            vector_length(ball_whole_x() - man->x, ball_whole_y() - man->y) <= 3840 && (ball_state.z >> 16) > 607;
 }
 
@@ -35,7 +36,7 @@ void set_up_mark_fields(PlayerSlot* man)
 {
     man->air_timer = person_skill(man, 25) << 16;
     man->mark_spot_heading = man->facing;
-    man->takeoff_flags = 0x200;
+    man->takeoff_flags = MAN2_NEAR_TARGET;
 }
 
 // The bump's search: among the other team's men, each taken where he will
@@ -49,7 +50,7 @@ PlayerSlot* bump_target(const PlayerSlot* man, int32_t* dist)
     int32_t best_score = 0;
     for (int i = 0; i < men_in_use(); ++i) {
         PlayerSlot* o = &man->team->other_team->slots[i];
-        if (o->busy_flag || (o->man_flags & 0x500) || (o->man_flags2 & MAN2_IN_AIR))
+        if (o->busy_flag || (o->man_flags & (MAN_IN_BOTH_GRIDS | MAN_AIRBORNE)) || (o->man_flags2 & MAN2_IN_AIR))
             continue;
         // A man in a turn is met where his turn leaves him facing.
         const uint8_t heading = o->turning ? anim_facing_offset(o) : static_cast<uint8_t>(o->facing);
@@ -90,7 +91,7 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
         man->path_dy = static_cast<int16_t>(fixed_cos(man->facing, 18));
         man->target_man = nullptr;
         play_man_animation(man, anim, 0, 1.0);
-        man->man_flags |= 0x0880;
+        man->man_flags |= MAN_OUT_OF_PLAY | MAN_BUSY;
         man->wanted_facing = man->facing;
         return true;
     }
@@ -103,7 +104,7 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
     man->path_dy = static_cast<int16_t>(fixed_cos(a, length >> 16));
     man->target_man = best;
     play_man_animation(man, anim, 0, 1.0);
-    man->man_flags |= 0x0880;
+    man->man_flags |= MAN_OUT_OF_PLAY | MAN_BUSY;
     man->facing = a;
     man->wanted_facing = a;
     return true;
@@ -379,7 +380,7 @@ void smother_kick(PlayerSlot* man)
 {
     const MatchGlobals& g = G();
     PlayerSlot* h = g.ball_holder;
-    if (!h || !is_group_leader(man) || (man->man_flags & 0x180))
+    if (!h || !is_group_leader(man) || (man->man_flags & (MAN_AIRBORNE | MAN_BUSY)))
         return;
     const uint8_t hw = static_cast<uint8_t>(h->wanted_facing);
     if (std::abs(angle_diff(angle_between(h, man->x, man->y), hw)) > 32)

@@ -158,7 +158,7 @@ void mark_stand(PlayerSlot* man)
         return;
     if (man->arrived) {
         man->mark_spot_heading = man->facing;
-        man->takeoff_flags = 0x200;
+        man->takeoff_flags = MAN2_NEAR_TARGET;
         man->air_timer = person_skill(man, 25) << 15;
         man->action = ACT_MARK_UP;
     } else {
@@ -168,7 +168,7 @@ void mark_stand(PlayerSlot* man)
 
 void check_play_on(PlayerSlot* man)
 {
-    if (man == G().controlled_man_a && !(man->man_flags & 0x880))
+    if (man == G().controlled_man_a && !(man->man_flags & (MAN_OUT_OF_PLAY | MAN_BUSY)))
         play_on_check(man);
 }
 

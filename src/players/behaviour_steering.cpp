@@ -17,7 +17,7 @@ using namespace behaviour_common;
 void steer_controlled_man(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    if (left_to_the_computer(man) || (man->man_flags & (0x2000 | MAN_BUSY)))
+    if (left_to_the_computer(man) || (man->man_flags & (MAN_BUSY_B | MAN_BUSY)))
         return;
     if (camera_mode == 1) {
         steer_in_camera_mode(man);
@@ -88,7 +88,7 @@ void steer_in_camera_mode(PlayerSlot* man)
 void steer_fight_stance(PlayerSlot* man)
 {
     const MatchGlobals& g = G();
-    if (man->man_flags & (0x2000 | MAN_BUSY))
+    if (man->man_flags & (MAN_BUSY_B | MAN_BUSY))
         return;
     const PlayerSlot* o = man->fight_opponent;
     const int32_t code = stick_code(man);
@@ -156,7 +156,7 @@ void steer_loose_ball_man(PlayerSlot* man)
     BallState& b = ball_state;
     // Aftertouch: the clock still above the mark the kick's release left,
     // which a contest kick sets 62 ticks back (the clock runs down).
-    if (g.period_clock > g.kick_time_mark && (b.flight_flags & 0x60) && b.vz > 0 && b.bounce_count == 0) {
+    if (g.period_clock > g.kick_time_mark && (b.flight_flags & (FLIGHT_MOVING | FLIGHT_KICKED)) && b.vz > 0 && b.bounce_count == 0) {
         const int32_t k = static_cast<int32_t>(std::lround(g.aftertouch_strength * 327.68));
         if (std::abs(b.vy) < std::abs(b.vx)) {
             if (code & 1) b.vy += k;

@@ -354,7 +354,7 @@ void spoil_ball(PlayerSlot* man)
     if (at) {
         at->effort = 100;
         update_motion_limits(at);
-        at->man_flags |= 0x0880;
+        at->man_flags |= MAN_OUT_OF_PLAY | MAN_BUSY;
         at->action = ACT_RECEIVE_HANDBALL;
     }
     b.gravity = GRAVITY;
@@ -475,7 +475,9 @@ int32_t evaluate_lead_targets(PlayerSlot* man)
         for (int m = 0; m < match_globals.active_men_count && m < MAX_ACTIVE_MEN && count < 306; ++m) {
             PlayerSlot* mate = match_globals.active_men[m];
             if (!mate || mate == man || mate->side != man->side || mate->busy_flag) continue;
-            if ((mate->man_flags & 0x0D90) || (mate->man_flags2 & 0x080B)) continue;
+            if ((mate->man_flags & (MAN_OUT_OF_PLAY | MAN_IN_BOTH_GRIDS | MAN_AIRBORNE | MAN_BUSY | 0x0010)) ||
+                (mate->man_flags2 & (MAN2_NO_CONTEST | MAN2_TACKLED | MAN2_CHARGE_DOWN | MAN2_IN_AIR)))
+                continue;
             const int32_t d = vector_length(mate->x - man->x, mate->y - man->y);
             if (d < 1536 || d > 5120) continue;
             const int32_t ticks = t + lead_time(18, vector_length(land_x - man->x, land_y - man->y));

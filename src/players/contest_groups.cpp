@@ -26,7 +26,7 @@ PlayerSlot* const* candidate_order(int* count)
 {
     const MatchGlobals& g = match_globals;
     *count = g.active_men_count;
-    if ((ball_state.flight_flags & 0x60) == 0x60)
+    if ((ball_state.flight_flags & FLIGHT_KICKED_AND_MOVING) == FLIGHT_KICKED_AND_MOVING)
         return g.landing_men;
     return g.active_men;
 }
@@ -277,8 +277,8 @@ void contest_upkeep(PlayerSlot* man)
     team_contests_clear(man);
 }
 
-void set_contest_flag(PlayerSlot* man) { man->man_flags2 |= 0x04; }
-void clear_contest_flag(PlayerSlot* man) { man->man_flags2 &= static_cast<uint16_t>(~0x04); }
+void set_contest_flag(PlayerSlot* man) { man->man_flags2 |= MAN2_AT_SPOT; }
+void clear_contest_flag(PlayerSlot* man) { man->man_flags2 &= static_cast<uint16_t>(~MAN2_AT_SPOT); }
 
 void set_contest_flag_all()
 {
@@ -416,7 +416,7 @@ PlayerSlot* chaser_search(PlayerSlot* runner, const PlayerSlot* excluded)
     for (int k = 0; k < n; ++k) {
         PlayerSlot* c = g.men_by_x[runner->side == 1 ? k : n - 1 - k];
         if (!c || c == excluded || man_is_busy(c) || c->excluded || (c->man_flags2 & MAN2_NO_CONTEST) ||
-            c->team == runner->team || (c->man_flags2 & 0x04))
+            c->team == runner->team || (c->man_flags2 & MAN2_AT_SPOT))
             continue;
         int32_t dx = runner->side == 1 ? c->x - runner->x : runner->x - c->x;
         int32_t dy = runner->side == 1 ? c->y - runner->y : runner->y - c->y;

@@ -148,8 +148,9 @@ void anim_event_speed_from_root(PlayerSlot* man)
         man->velocity_x = static_cast<int16_t>(fixed_sin(man->facing, man->speed));
         man->velocity_y = static_cast<int16_t>(fixed_cos(man->facing, man->speed));
     }
-    man->man_flags &= 0x8077;
-    man->man_flags2 &= 0xFBB5;
+    man->man_flags &= ~(MAN_HANDING_OFF | MAN_BUSY_B | 0x1000 | MAN_OUT_OF_PLAY | MAN_IN_BOTH_GRIDS | MAN_LANDED_MOVING |
+                        MAN_AIRBORNE | MAN_BUSY | MAN_KICK_FLAG);
+    man->man_flags2 &= ~(MAN2_TACKLED_STANDING | MAN2_HELD_TACKLED | MAN2_TACKLED | MAN2_CHARGE_DOWN);
     man->decision_mark = 1;
     man->phase_mark = 2;
 }
@@ -160,7 +161,7 @@ void anim_event_landed(PlayerSlot* man)
 {
     man->man_flags2 &= ~MAN2_TACKLED;
     man->man_flags &= ~MAN_AIRBORNE;
-    man->man_flags |= (man->velocity_x || man->velocity_y) ? 0x0200 : 0x0400;
+    man->man_flags |= (man->velocity_x || man->velocity_y) ? MAN_LANDED_MOVING : MAN_IN_BOTH_GRIDS;
 }
 
 void anim_event_release_ball(PlayerSlot* man)
@@ -279,7 +280,7 @@ void anim_event_request_handover(PlayerSlot* man)
     man->tackle_partner = nullptr;
 }
 
-void anim_event_set_kick_flag(PlayerSlot* man) { man->man_flags |= 0x0008; }
+void anim_event_set_kick_flag(PlayerSlot* man) { man->man_flags |= MAN_KICK_FLAG; }
 
 void anim_event_chest_catch(PlayerSlot* man)
 {
@@ -351,7 +352,7 @@ int32_t ticks_to_fall_to(int32_t h)
 void anim_event_take_off(PlayerSlot* man)
 {
     const uint32_t first = g_event.animation;
-    const bool spoil = (man->takeoff_flags & 0x1000) != 0;
+    const bool spoil = (man->takeoff_flags & MAN2_JUMP_SPOIL) != 0;
     if (man->plan_active && spoil) {
         const int32_t d = angle_diff(man->plan_angle, man->facing);
         const int32_t ad = std::abs(d);
@@ -489,7 +490,7 @@ void anim_event_clear_busy_count(PlayerSlot* man)
     ++man->job_step;
 }
 
-void anim_event_mark_tackled(PlayerSlot* man) { man->man_flags2 |= 0x0400; }
+void anim_event_mark_tackled(PlayerSlot* man) { man->man_flags2 |= MAN2_TACKLED_STANDING; }
 
 void anim_event_descent_rate(PlayerSlot* man)
 {
@@ -678,7 +679,7 @@ void anim_event_tackle_check(PlayerSlot* man)
 {
     PlayerSlot* p = man->tackle_partner;
     if (!p) return;
-    if (p == match_globals.ball_holder && !(p->man_flags & 0x0400)) return;
+    if (p == match_globals.ball_holder && !(p->man_flags & MAN_IN_BOTH_GRIDS)) return;
     p->man_flags2 &= ~MAN2_TACKLED;
     man->tackle_partner = nullptr;
 }
@@ -750,7 +751,7 @@ void anim_event_punch_contact(PlayerSlot* man)
     }
 }
 
-void anim_event_recover(PlayerSlot* man) { man->man_flags2 &= ~0x0004; }
+void anim_event_recover(PlayerSlot* man) { man->man_flags2 &= ~MAN2_AT_SPOT; }
 
 void anim_event_face_opponent(PlayerSlot* man)
 {
@@ -776,7 +777,7 @@ void anim_event_drop_ball(PlayerSlot* man)
 
 void anim_event_coin_landed(PlayerSlot* man)
 {
-    match_globals.flow_flags |= 0x0200;
+    match_globals.flow_flags |= FLOW_KEEP_B;
     man->arrived = 0;
     const int8_t winner = match_globals.toss_winner;
     say(COMMENT_TOSS_WON, winner >= 0 && winner < 2 ? team_records[winner].captain : nullptr, nullptr, 2);
@@ -814,7 +815,7 @@ void anim_event_all_clear(PlayerSlot* man)
 
 void anim_event_toss_reset(PlayerSlot*)
 {
-    match_globals.flow_flags = static_cast<uint16_t>((match_globals.flow_flags | 0x0100) & ~0x0200);
+    match_globals.flow_flags = static_cast<uint16_t>((match_globals.flow_flags | FLOW_KEEP_A) & ~FLOW_KEEP_B);
     for (TeamRecord& t : team_records)
         if (t.captain) t.captain->arrived = 0;
 }
@@ -832,7 +833,7 @@ void anim_event_injury_end(PlayerSlot* man)
     if (!man->excluded) return;
     set_facing(man, man->facing + 64);
     man->action_arg = man->facing;
-    man->man_flags |= 0x0400;
+    man->man_flags |= MAN_IN_BOTH_GRIDS;
     if (man->team) ++man->team->interchanges_used;
     man->follow_on_primary = ANIM_GETUP_FACEUP;
     say(COMMENT_INJURED_REPLACED, man, nullptr, 250);

@@ -258,7 +258,7 @@ int32_t handball_release_ticks(int32_t animation) { return release_ticks(animati
 void start_handball(PlayerSlot* a)
 {
     MatchGlobals& m = match_globals;
-    if (a->man_flags & 0x0604) {
+    if (a->man_flags & (MAN_IN_BOTH_GRIDS | MAN_LANDED_MOVING | MAN_HANDBALLING)) {
         a->action = ACT_STAND;
         return;
     }
@@ -330,7 +330,8 @@ void act_tackle(PlayerSlot* a)
 {
     PlayerSlot* t = a->target_man;
     if (holds_ball(a) || a->primary_animation == ANIM_RUNNING_FORWARDS_BUMP ||
-        a->primary_animation == ANIM_TACKLE_LUNGE || (a->man_flags & 0x0580) || !t || (t->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY | MAN_AIRBORNE | 0x0400)))
+        a->primary_animation == ANIM_TACKLE_LUNGE || (a->man_flags & (MAN_IN_BOTH_GRIDS | MAN_AIRBORNE | MAN_BUSY)) || !t ||
+        (t->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY | MAN_AIRBORNE | MAN_IN_BOTH_GRIDS)))
         return;
     const int32_t d = approx_vector_length(t->x - a->x, t->y - a->y);
     const int32_t ang = vector_angle(t->x - a->x, t->y - a->y);

@@ -103,7 +103,8 @@ uint8_t profile_stamina(const PlayerSlot* man) { return man->person ? player_u8(
 
 bool ball_in_free_flight()
 {
-    return (ball_state.flight_flags & 0x60) == 0x60 && match_globals.ball_holder == nullptr;
+    return (ball_state.flight_flags & FLIGHT_KICKED_AND_MOVING) == FLIGHT_KICKED_AND_MOVING &&
+           match_globals.ball_holder == nullptr;
 }
 
 namespace {
@@ -452,7 +453,7 @@ int32_t effort_by_action(PlayerSlot* man)
         if (mode == 1) {
             if (team && man == team->set_play_man) return 70;
             const bool high_or_falling =
-                (ball_state.flight_flags & 0x20) && ((ball_state.z >> 16) > 1024 || ball_state.vz < 0);
+                (ball_state.flight_flags & FLIGHT_MOVING) && ((ball_state.z >> 16) > 1024 || ball_state.vz < 0);
             return high_or_falling ? 90 : 10;
         }
         if (mode == 2) {
@@ -532,7 +533,8 @@ void update_man_speed(PlayerSlot* man)
     if (anim == ANIM_SIDESTEP_LEFT || anim == ANIM_SIDESTEP_RIGHT || anim == ANIM_BOUNCE_BALL) return;
     const MatchGlobals& m = match_globals;
 
-    if ((man->man_flags & 0x0F80) || (man->man_flags2 & MAN2_IN_AIR)) {
+    if ((man->man_flags & (MAN_OUT_OF_PLAY | MAN_IN_BOTH_GRIDS | MAN_LANDED_MOVING | MAN_AIRBORNE | MAN_BUSY)) ||
+        (man->man_flags2 & MAN2_IN_AIR)) {
         bool landed = false;
         if ((man->man_flags2 & MAN2_IN_AIR) || (man->man_flags & MAN_OUT_OF_PLAY)) {
             if (man->air_timer > 0) --man->air_timer;
@@ -543,7 +545,8 @@ void update_man_speed(PlayerSlot* man)
                 int32_t z = fixed_of(man->z, man->z_frac) + vz - 21412;
                 if (z < 0) {
                     landed = true;
-                    man->man_flags2 &= static_cast<uint16_t>(~0x7001);
+                    man->man_flags2 &=
+                        static_cast<uint16_t>(~(MAN2_CHEST_CATCH | MAN2_HAND_CATCH | MAN2_JUMP_SPOIL | MAN2_IN_AIR));
                     man->man_flags &= static_cast<uint16_t>(~MAN_AIRBORNE);
                     man->action = ACT_STAND;
                     man->target_x = man->x;

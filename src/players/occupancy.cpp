@@ -229,7 +229,7 @@ PlayerSlot* find_nearest_man(const PlayerSlot* man)
     for (uint64_t nearby = men_maybe_within(man->x, man->y, 768); nearby; nearby &= nearby - 1) {
         const int i = std::countr_zero(nearby);
         PlayerSlot* other = g.active_men[i];
-        if (!other || other == man || (other->man_flags & 0x900))
+        if (!other || other == man || (other->man_flags & (MAN_OUT_OF_PLAY | MAN_AIRBORNE)))
             continue;
         const int32_t dx = other->x - man->x, dy = other->y - man->y;
         const int32_t d = octagonal_distance(dx, dy);

@@ -249,7 +249,7 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
     if (!man->contest_group)
         return 0;
     man->man_flags |= FLAG_IN_CONTEST;
-    if (state == PLAY_ON && man->man_flags < 0x80) {
+    if (state == PLAY_ON && man->man_flags < MAN_BUSY) {
         if (man->loose_ball_choice == 1)
             loose_ball_support_a(man);
         else
@@ -415,7 +415,7 @@ void pick_man_proposal(PlayerSlot* man)
 void react_to_controlled_player(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    if (is_action_57_71(man) || (man->man_flags & 0x0100) || (man->man_flags & MAN_BUSY))
+    if (is_action_57_71(man) || (man->man_flags & MAN_AIRBORNE) || (man->man_flags & MAN_BUSY))
         return;
     if (!check_ball_touch(man)) {
         man->man_flags &= static_cast<uint16_t>(~FLAG_IN_CONTEST);
@@ -433,10 +433,10 @@ void react_to_controlled_player(PlayerSlot* man)
             return;
         }
         PlayerSlot* k = g.controlled_man_a;
-        if (!man->contest_group && k && (k->man_flags & 8) && !man->secondary_data && !is_sidestepping(man) &&
+        if (!man->contest_group && k && (k->man_flags & MAN_KICK_FLAG) && !man->secondary_data && !is_sidestepping(man) &&
             man == g.controlled_man_b && man->arrived) {
             man->mark_spot_heading = man->facing;
-            man->takeoff_flags = 0x200;
+            man->takeoff_flags = MAN2_NEAR_TARGET;
             man->air_timer = person_skill(man, 25) << 15;
             man->action = ACT_MARK_UP;
             man->previous_action = ACT_MARK_UP;

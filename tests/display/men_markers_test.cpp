@@ -31,7 +31,7 @@ protected:
         fall_ahead(late);
         man->plan_active = 0;
         ball_state.flags = 1;
-        ball_state.flight_flags = 0x20;
+        ball_state.flight_flags = FLIGHT_MOVING;
         ball_state.z = std::max(0, 4000 - 15 * late) << 16;
     }
     void TearDown() override

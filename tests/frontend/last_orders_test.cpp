@@ -142,7 +142,7 @@ TEST_F(LastOrders, ExitAsksTheGameTypesQuestion)
     last_orders_page();
     EXPECT_EQ(asked, (std::vector<std::string>{"Exit Match?", "Exit Match?"}));
     EXPECT_EQ(front_end_state.result, 3);
-    EXPECT_TRUE(match_globals.flow_flags & 0x80);
+    EXPECT_TRUE(match_globals.flow_flags & MATCH_PLAYED);
 }
 
 } // namespace

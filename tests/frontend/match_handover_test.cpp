@@ -141,7 +141,8 @@ TEST_F(HandOver, BreaksAndQuitsGoToTheSplashWhereEscPlaysOnInTheReturnedMode)
         EXPECT_EQ(standin_last_mode, exit) << "resumed in the mode the match left";
         EXPECT_EQ(front_end_state.done, 1);
         EXPECT_EQ(front_end_state.result, 3);
-        EXPECT_EQ(match_globals.flow_flags & 0xC0, 0xC0) << "Exit Demo leaves the match finished and quit";
+        EXPECT_EQ(match_globals.flow_flags & (MATCH_PLAYED | LEAVE_OVER), MATCH_PLAYED | LEAVE_OVER)
+            << "Exit Demo leaves the match finished and quit";
         EXPECT_EQ(front_end_state.in_match, 0);
         front_end_state.done = 0;
         front_end_state.result = 1;

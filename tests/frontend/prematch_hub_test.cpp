@@ -88,7 +88,7 @@ TEST_F(PrematchHub, LeavingAsksAndYesAbandonsTheCompetition)
     prematch_hub_page();
     EXPECT_EQ(asked.size(), 2u) << "No stayed on the hub, Yes left it";
     EXPECT_EQ(front_end_state.result, 3);
-    EXPECT_TRUE(match_globals.flow_flags & 0x80);
+    EXPECT_TRUE(match_globals.flow_flags & MATCH_PLAYED);
     EXPECT_EQ(front_end_state.page, welcome_page);
 }
 
@@ -127,7 +127,7 @@ TEST_F(PrematchHub, TheLoopRunsTheHubUntilTheRoundStarts)
     front_end_state.page = some_page;
     run_prematch_screen_loop();
     EXPECT_EQ(front_end_state.page, welcome_page);
-    EXPECT_TRUE(match_globals.flow_flags & 0x80);
+    EXPECT_TRUE(match_globals.flow_flags & MATCH_PLAYED);
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_F(BallTest, LaunchesComeDownAtTheirTargetAtEveryElevation)
             ball().flight_flags |= FLIGHT_MOVING;
             EXPECT_EQ(ball().landing_x, c.dx);
             EXPECT_EQ(ball().landing_y, c.dy);
-            EXPECT_EQ(ball().flight_flags & 0xffdf, FLIGHT_KICKED);
+            EXPECT_EQ(ball().flight_flags & ~FLIGHT_MOVING, FLIGHT_KICKED);
             EXPECT_EQ(match_globals.last_kicker, &kicker);
             EXPECT_EQ(kicker.ball_coming, 1u);
             ASSERT_GT(steps_to_first_bounce(ball()), 0);
@@ -383,13 +383,13 @@ TEST_F(BallTest, PlaceBallFreesTheMenAndRestsTheBall)
 {
     PlayerSlot& m = man(1, 4);
     m.action = ACT_RECEIVE_HANDBALL;
-    m.man_flags = 0x0804 | 0x0001;
-    m.man_flags2 = 0x0848 | 0x0100;
+    m.man_flags = (MAN_OUT_OF_PLAY | MAN_HANDBALLING) | MAN_IN_CONTEST;
+    m.man_flags2 = (MAN2_NO_CONTEST | MAN2_HELD_TACKLED | MAN2_TACKLED) | 0x0100;
     m.ball_coming = 1;
     match_globals.umpire_with_ball = &official_slots[0];
     place_ball(-400, 300);
     EXPECT_EQ(m.action, ACT_STAND);
-    EXPECT_EQ(m.man_flags, 0x0001);
+    EXPECT_EQ(m.man_flags, MAN_IN_CONTEST);
     EXPECT_EQ(m.man_flags2, 0x0100);
     EXPECT_EQ(m.ball_coming, 0u);
     EXPECT_EQ(match_globals.umpire_with_ball, nullptr);
@@ -506,7 +506,7 @@ TEST_F(BallTest, CatchInAContestAlwaysHoldsWithinReach)
     take_club(team_records[0], 8); // the worst hands of the league
     m.x = 1000;
     m.y = 1000;
-    m.man_flags2 = 0x0001 | 0x2000;
+    m.man_flags2 = MAN2_IN_AIR | MAN2_HAND_CATCH;
     std::memset(controllers, 0, sizeof controllers);
     controllers[0].men[0] = &m;
     m.contest_group = &controllers[0];
@@ -678,7 +678,7 @@ TEST_F(BallTalk, SpoilPunchesTheBallBack)
     PlayerSlot& m = man(1, 2);
     m.x = 1000;
     m.y = 1000;
-    m.man_flags2 = 0x0002;
+    m.man_flags2 = MAN2_CHARGE_DOWN;
     match_globals.active_men[0] = &m;
     set_moving(1200, 800, 700, 10, -4, -3);
     resolve_ball_contacts();
@@ -693,7 +693,7 @@ TEST_F(BallTalk, SpoilPunchesTheBallBack)
     EXPECT_EQ(said[0].event, 32);
     EXPECT_EQ(said[0].man_a, 2);
     // Too high or too far: no spoil.
-    m.man_flags2 = 0x0002;
+    m.man_flags2 = MAN2_CHARGE_DOWN;
     set_moving(1200, 800, 704, 10, -4, -3);
     resolve_ball_contacts();
     EXPECT_EQ(ball().vx, 10 * 65536);

@@ -168,7 +168,7 @@ TEST_F(Interchange, HolderControlledOrBlockedMenWait)
     EXPECT_TRUE(waits([] { match_globals.controlled_man_b = &team_records[0].slots[5]; },
                       [] { match_globals.controlled_man_b = nullptr; }));
     EXPECT_TRUE(waits([] { team_records[0].slots[5].block_word = 1; }, [] { team_records[0].slots[5].block_word = 0; }));
-    EXPECT_TRUE(waits([] { team_records[0].slots[5].man_flags = 0x0400; },
+    EXPECT_TRUE(waits([] { team_records[0].slots[5].man_flags = MAN_IN_BOTH_GRIDS; },
                       [] { team_records[0].slots[5].man_flags = 0; }));
     EXPECT_TRUE(waits(
         [] {

@@ -147,14 +147,14 @@ TEST_F(Officials, PostingAJob)
     EXPECT_EQ(f.official_job, JOB_SIGNAL_FREE_KICK);
     EXPECT_EQ(f.action, UMP_STAND); // already facing the mark by his handler
     f.job_step = 5;
-    f.man_flags = MAN_BUSY | 0x0041;
+    f.man_flags = MAN_BUSY | 0x0040 | MAN_IN_CONTEST;
     set_official_job(&f, JOB_SIGNAL_FREE_KICK);
     EXPECT_EQ(f.job_step, 5); // the same job changes nothing
     f.x = 500; // turned away from the mark: no signal yet
     f.facing = 0;
     set_official_job(&f, JOB_SIGNAL_TIME_ON_OFF);
     EXPECT_EQ(f.job_step, 0);
-    EXPECT_EQ(f.man_flags, 0x0041);
+    EXPECT_EQ(f.man_flags, 0x0040 | MAN_IN_CONTEST);
     // Posting runs every umpire's job: a goal job starts at once.
     PlayerSlot& g = ump(GOAL_UMPIRE_2);
     g.official_job = JOB_SIGNAL_MISSED;
@@ -332,7 +332,7 @@ TEST_F(Officials, BoundaryThrowIn)
     set_official_job(&b, JOB_THROW_BALL_IN);
     EXPECT_EQ(b.job_step, 1);
     run_official_jobs();
-    EXPECT_EQ(ball_state.flight_flags & 0x0400, 0x0400);
+    EXPECT_EQ(ball_state.flight_flags & FLIGHT_THROWN, FLIGHT_THROWN);
     EXPECT_EQ(ball_state.landing_y, 16000 - 2240);
     run_official_jobs();
     EXPECT_TRUE(b.man_flags & MAN_BUSY);

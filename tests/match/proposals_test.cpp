@@ -397,7 +397,7 @@ TEST_F(Proposals, HelpersOfTheFamily)
     EXPECT_TRUE(man_ahead_of(&a, &b));
     b.x = 873;
     EXPECT_FALSE(man_ahead_of(&a, &b));
-    b.man_flags = 0x0080;
+    b.man_flags = MAN_BUSY;
     b.x = 0;
     EXPECT_FALSE(man_ahead_of(&a, &b));
     for (int i = 0; i < 22; ++i)

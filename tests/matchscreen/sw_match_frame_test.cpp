@@ -644,7 +644,7 @@ TEST_F(SoftwareMarkers, AControlledManWhoCouldReachTheLooseBallGetsAReachMarker)
     for (int tick = 0; tick < 6000 && !reacher; ++tick) {
         headless_match_run(1);
         const BallState& b = ball_state;
-        if (!(b.flags & 1) || !(b.flight_flags & 0x20) || b.z <= 0 || match_globals.ball_holder ||
+        if (!(b.flags & BALL_FREE) || !(b.flight_flags & FLIGHT_MOVING) || b.z <= 0 || match_globals.ball_holder ||
             match_globals.umpire_with_ball)
             continue;
         for (TeamRecord& t : team_records)
@@ -659,11 +659,11 @@ TEST_F(SoftwareMarkers, AControlledManWhoCouldReachTheLooseBallGetsAReachMarker)
     presentation::update_match_camera();
     const std::vector<uint8_t> loose = frame_drawn();
     const uint16_t flight = ball_state.flight_flags;
-    ball_state.flight_flags = static_cast<uint16_t>(flight & ~0x20);
+    ball_state.flight_flags = static_cast<uint16_t>(flight & ~FLIGHT_MOVING);
     const std::vector<uint8_t> not_loose = frame_drawn();
     ball_state.flight_flags = flight;
     EXPECT_NE(loose, not_loose) << "the reach marker is drawn";
-    ball_state.flight_flags = static_cast<uint16_t>(flight & ~0x20);
+    ball_state.flight_flags = static_cast<uint16_t>(flight & ~FLIGHT_MOVING);
     EXPECT_EQ(frame_drawn(), not_loose);
     ball_state.flight_flags = flight;
 }

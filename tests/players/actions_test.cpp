@@ -213,9 +213,11 @@ TEST_F(ActionsTest, MarkContestLeaps)
         uint32_t anim;
         uint16_t air;
         bool busy;
-    } cases[] = {{ACT_CHEST_MARK_STANDING, 227, 8193, true}, {ACT_REACH_MARK_RUNNING, 223, 16385, true},
-                 {ACT_EMPTY_LEAP, 0, 1, false}, {ACT_SPOIL_STANDING_RIGHT, 352, 4097, true},
-                 {ACT_SPOIL_RUNNING_RIGHT, 340, 4097, true}};
+    } cases[] = {{ACT_CHEST_MARK_STANDING, 227, MAN2_HAND_CATCH | MAN2_IN_AIR, true},
+                 {ACT_REACH_MARK_RUNNING, 223, MAN2_CHEST_CATCH | MAN2_IN_AIR, true},
+                 {ACT_EMPTY_LEAP, 0, MAN2_IN_AIR, false},
+                 {ACT_SPOIL_STANDING_RIGHT, 352, MAN2_JUMP_SPOIL | MAN2_IN_AIR, true},
+                 {ACT_SPOIL_RUNNING_RIGHT, 340, MAN2_JUMP_SPOIL | MAN2_IN_AIR, true}};
     ContestGroup group{};
     for (const Case& c : cases) {
         PlayerSlot* m = man(0, 2);
@@ -247,7 +249,7 @@ TEST_F(ActionsTest, ReceiverMeetsThePass)
     r->action = ACT_RECEIVE_HANDBALL;
     r->path_speed = 10;
     r->top_speed = 20;
-    ball_state.flight_flags = 0x80;
+    ball_state.flight_flags = FLIGHT_HANDPASSED;
     // The ball is below his hand (at height 0 here) at once, still at the
     // passer's hands, and again at step 10.
     predicted_ball_path.position[0][1] = -65536;
@@ -284,7 +286,7 @@ TEST_F(ActionsTest, ALeadRunsFromAStandBeforeTheKickAndOnceTheBallIsUp)
         r->target_x = 4000;
         r->target_y = 0;
         match_globals.ball_holder = nullptr;
-        ball_state.flight_flags = ball_up ? 0x60 : 0;
+        ball_state.flight_flags = ball_up ? FLIGHT_KICKED_AND_MOVING : 0;
         // Kicked high from far off: down to the men's hands 3000 along, at
         // step 150, and no lower before.
         for (int k = 0; k < PREDICTED_STEPS; ++k) {
@@ -467,7 +469,7 @@ TEST_F(ActionsMoreTest, GoForTheBall)
     PlayerSlot* m = man(0, 2);
     place(m, 0, 0);
     m->action = ACT_GO_FOR_BALL;
-    ball_state.flight_flags = 0x60;
+    ball_state.flight_flags = FLIGHT_KICKED_AND_MOVING;
     ball_state.landing_x = 3000;
     ball_state.landing_y = -400;
     player_act(m);
@@ -475,7 +477,7 @@ TEST_F(ActionsMoreTest, GoForTheBall)
     EXPECT_EQ(m->target_y, -400);
     EXPECT_EQ(m->move_heading, vector_angle(3000, -400));
     // A ball on the ground: straight at it.
-    ball_state.flight_flags = 2;
+    ball_state.flight_flags = FLIGHT_AT_REST;
     ball_state.x = 500 << 16;
     ball_state.y = 600 << 16;
     player_act(m);
@@ -671,7 +673,7 @@ TEST_F(ActionsMoreTest, ComputerBumpsTheCarrierOnlyWhenTheMeetingFits)
         EXPECT_EQ(try_cpu_bump(a, c), k.bumps) << k.cy << " state " << int(k.state);
         if (k.bumps) {
             EXPECT_EQ(a->target_man, c);
-            EXPECT_EQ(a->man_flags & 0x0880, 0x0880);
+            EXPECT_EQ(a->man_flags & (MAN_OUT_OF_PLAY | MAN_BUSY), MAN_OUT_OF_PLAY | MAN_BUSY);
             EXPECT_EQ(match_globals.bump_delay, (100 - match_globals.difficulty) * 6);
         }
     }

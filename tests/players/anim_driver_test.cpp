@@ -60,7 +60,7 @@ TEST_F(Driver, RateOverrideFlagAndTheEasedBounce)
     EXPECT_EQ(man->primary_position, man->rate_override);
     still(100, 40);
     play_man_animation(man, 100, 0, 1.0);
-    man->man_flags2 |= 0x0001;
+    man->man_flags2 |= MAN2_IN_AIR;
     man->rate_override = 1000;
     ticks(1);
     EXPECT_EQ(man->primary_position, 1000);
@@ -114,7 +114,7 @@ TEST_F(Driver, StandLeavesARunningIdleAloneAndPicksAnIdleOtherwise)
     EXPECT_EQ(man->model.primary.time, 12345u) << "no pose refresh";
     // At its last frame the request picks again.
     man->primary_position = 19 << 16;
-    man->man_flags2 |= 0x0010;
+    man->man_flags2 |= MAN2_OPTION_SPOT;
     play_man_animation(man, 0, 0, 1.0);
     EXPECT_TRUE(man->primary_animation == 210 || man->primary_animation == 211) << man->primary_animation;
     // Before the match the idles come from 195..215.
@@ -304,22 +304,23 @@ TEST_F(Driver, AOneFrameRowFiresItsOnlyFrame)
 {
     install(96, still_animation(1, 0), follow(0), {2});
     still(0, 10);
-    man->man_flags = 0x0100;
-    man->man_flags2 = 0x0008;
+    man->man_flags = MAN_AIRBORNE;
+    man->man_flags2 = MAN2_TACKLED;
     play_man_animation(man, 96, 0, 1.0);
     man->primary_rate_factor = 65536.0 / 21141;
     ticks(1);
-    EXPECT_EQ(man->man_flags & 0x0700, 0x0400) << "landed standing";
-    EXPECT_EQ(man->man_flags2 & 0x0008, 0);
+    EXPECT_EQ(man->man_flags & (MAN_IN_BOTH_GRIDS | MAN_LANDED_MOVING | MAN_AIRBORNE), MAN_IN_BOTH_GRIDS)
+        << "landed standing";
+    EXPECT_EQ(man->man_flags2 & MAN2_TACKLED, 0);
     // Event 1 there: no speed (no earlier frame), but the marks.
     install(10, still_animation(1, 0), follow(0), {1});
-    man->man_flags = MAN_BUSY | 0x0008;
+    man->man_flags = MAN_BUSY | MAN_KICK_FLAG;
     man->speed = 12;
     play_man_animation(man, 10, 0, 1.0);
     man->primary_rate_factor = 65536.0 / 21141;
     ticks(1);
     EXPECT_EQ(man->speed, 12);
-    EXPECT_EQ(man->man_flags & MAN_BUSY, 0) << "0x8077 keeps nothing of busy";
+    EXPECT_EQ(man->man_flags & MAN_BUSY, 0) << "an action's end clears busy";
     EXPECT_EQ(man->decision_mark, 1);
     EXPECT_EQ(man->phase_mark, 2);
 }
@@ -337,7 +338,7 @@ TEST_F(Driver, RootMotionCarriesTheManAlongHisFacing)
     EXPECT_EQ(man->y, -500);
     EXPECT_NEAR(man->x + man->x_frac / 65536.0, 1000 + 2 * 10 * 2.56, 0.01);
     // Airborne men and tackled men keep their place.
-    man->man_flags |= 0x0100;
+    man->man_flags |= MAN_AIRBORNE;
     const int16_t x = man->x;
     ticks(2);
     EXPECT_EQ(man->x, x);

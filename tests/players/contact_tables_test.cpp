@@ -211,7 +211,7 @@ TEST_F(Contact, ACatchingLeapIsTimedToTheBallAndLeavesTheGround)
     man->action = ACT_MARK_UP;
     man->action_arg = man->facing;
     player_act(man);
-    EXPECT_EQ(man->takeoff_flags, 16385);
+    EXPECT_EQ(man->takeoff_flags, MAN2_CHEST_CATCH | MAN2_IN_AIR);
     EXPECT_EQ(man->facing, 64);
     int32_t frame = -1;
     for (int32_t f = 0; animation_table[219].events && animation_table[219].events[f] != 50; ++f)
@@ -221,7 +221,8 @@ TEST_F(Contact, ACatchingLeapIsTimedToTheBallAndLeavesTheGround)
     ball_state.z = 700 << 16;
     ball_state.vz = -15 << 16;
     fire_frame_event(man, 219, frame);
-    EXPECT_EQ(man->man_flags2 & 0x4001, 0x4001) << "in the air, a chest catch";
+    EXPECT_EQ(man->man_flags2 & (MAN2_CHEST_CATCH | MAN2_IN_AIR), MAN2_CHEST_CATCH | MAN2_IN_AIR)
+        << "in the air, a chest catch";
     auto fixed = [](int16_t whole, uint16_t frac) { return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16 | frac); };
     EXPECT_EQ(man_step_x_fixed(man), fixed(man->velocity_x, man->velocity_x_frac));
     EXPECT_EQ(man_step_y_fixed(man), fixed(man->velocity_y, man->velocity_y_frac));

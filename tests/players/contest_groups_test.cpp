@@ -136,11 +136,11 @@ TEST_F(ContestGroupsTest, LeaderByLandingDistanceWhileTheBallMoves)
 TEST_F(ContestGroupsTest, RestartKeepsTheMansFlagsAndClearEmptiesTheGroup)
 {
     put(0, man(0, 0), man(0, 1));
-    man(0, 0)->man_flags = 0x0400;
+    man(0, 0)->man_flags = MAN_IN_BOTH_GRIDS;
     contest_restart_with(man(0, 0));
     EXPECT_EQ(group(0).men[0], man(0, 0));
     EXPECT_EQ(group(0).men[1], nullptr);
-    EXPECT_EQ(man(0, 0)->man_flags, 0x0400);
+    EXPECT_EQ(man(0, 0)->man_flags, MAN_IN_BOTH_GRIDS);
     EXPECT_EQ(man(0, 1)->contest_group, nullptr);
     contest_clear(&group(0));
     EXPECT_EQ(group(0).men[0], nullptr);
@@ -179,7 +179,7 @@ TEST_F(ContestGroupsTest, ChaserNeedsARunnerWithVelocity)
     EXPECT_EQ(find_chaser(runner), chaser);
     EXPECT_GT(chase_time[0], 0);
     // A marked man is skipped.
-    chaser->man_flags2 |= 0x04;
+    chaser->man_flags2 |= MAN2_AT_SPOT;
     EXPECT_EQ(find_chaser(runner), nullptr);
     EXPECT_EQ(chase_time[0], 2147483647);
 }

@@ -27,11 +27,11 @@ TEST_F(Events, FlagEvents)
         uint16_t flags_before, flags_after;
         uint16_t flags2_before, flags2_after;
     } cases[] = {
-        {15, 0, 0x0008, 0, 0},           // kick flag
-        {18, 0x0081, 0x0001, 0, 0},      // clear busy
-        {23, 0, 0, 0, 0x0400},           // tackled while marking
-        {39, 0, 0, 0x0005, 0x0001},      // recover
-        {2, 0x0100, 0x0400, 0x0008, 0},  // landed, standing
+        {15, 0, MAN_KICK_FLAG, 0, 0},                           // kick flag
+        {18, MAN_BUSY | MAN_IN_CONTEST, MAN_IN_CONTEST, 0, 0},  // clear busy
+        {23, 0, 0, 0, MAN2_TACKLED_STANDING},                   // tackled while marking
+        {39, 0, 0, MAN2_AT_SPOT | MAN2_IN_AIR, MAN2_IN_AIR},    // recover
+        {2, MAN_AIRBORNE, MAN_IN_BOTH_GRIDS, MAN2_TACKLED, 0},  // landed, standing
     };
     for (const Case& c : cases) {
         man->man_flags = c.flags_before;
@@ -41,9 +41,9 @@ TEST_F(Events, FlagEvents)
         EXPECT_EQ(man->man_flags2, c.flags2_after) << int(c.event);
     }
     man->velocity_x = 3;
-    man->man_flags = 0x0100;
+    man->man_flags = MAN_AIRBORNE;
     fire(2);
-    EXPECT_EQ(man->man_flags, 0x0200) << "landed moving";
+    EXPECT_EQ(man->man_flags, MAN_LANDED_MOVING) << "landed moving";
 }
 
 // A script ends at its end byte: a frame at it or past it fires nothing,
@@ -55,7 +55,7 @@ TEST_F(Events, FramesAtOrPastTheScriptsEndFireNothing)
     for (const auto& [frame, fires] : {std::pair{1, true}, {2, false}, {3, false}, {4, false}}) {
         man->man_flags = 0;
         fire_frame_event(man, 101, frame);
-        EXPECT_EQ(man->man_flags, fires ? 0x0008 : 0) << "frame " << frame;
+        EXPECT_EQ(man->man_flags, fires ? MAN_KICK_FLAG : 0) << "frame " << frame;
     }
 }
 
@@ -116,20 +116,20 @@ TEST_F(Events, HandoverAndTackleChecks)
     EXPECT_EQ(match_globals.pending_decision, DECISION_BALL_UP) << "ball up";
     EXPECT_EQ(match_globals.offender, &holder);
     EXPECT_EQ(man->tackle_partner, nullptr);
-    holder.man_flags2 = 0x0040;
+    holder.man_flags2 = MAN2_HELD_TACKLED;
     man->tackle_partner = &holder;
     match_globals.pending_decision = DECISION_NONE;
     fire(14);
     EXPECT_EQ(match_globals.pending_decision, DECISION_HOLDING_THE_BALL) << "holding the ball";
     // The partner still holds the ball ungathered: the tackle holds on.
     man->tackle_partner = &holder;
-    holder.man_flags2 = 0x0008;
+    holder.man_flags2 = MAN2_TACKLED;
     fire(33);
     EXPECT_EQ(man->tackle_partner, &holder);
-    holder.man_flags = 0x0400;
+    holder.man_flags = MAN_IN_BOTH_GRIDS;
     fire(33);
     EXPECT_EQ(man->tackle_partner, nullptr);
-    EXPECT_EQ(holder.man_flags2 & 0x0008, 0);
+    EXPECT_EQ(holder.man_flags2 & MAN2_TACKLED, 0);
 }
 
 TEST_F(Events, InjuryChoosesTheManToGoOffOnlyOnce)
@@ -163,7 +163,7 @@ TEST_F(Events, InjuryEndOnlyForAnExcludedMan)
     EXPECT_EQ(man->facing, 74);
     EXPECT_EQ(man->follow_on_primary, 150u);
     EXPECT_EQ(team_records[0].interchanges_used, 1);
-    EXPECT_TRUE(man->man_flags & 0x0400);
+    EXPECT_TRUE(man->man_flags & MAN_IN_BOTH_GRIDS);
 }
 
 TEST_F(Events, DescentRateSpreadsTheLastFrameOverTheFall)
@@ -217,13 +217,13 @@ TEST_F(Events, CoinTossAndCaptains)
     EXPECT_TRUE(team_records[0].captain->man_flags & MAN_BUSY);
     man->arrived = 1;
     fire(42);
-    EXPECT_TRUE(match_globals.flow_flags & 0x0200);
+    EXPECT_TRUE(match_globals.flow_flags & FLOW_KEEP_B);
     EXPECT_EQ(man->arrived, 0u);
     ASSERT_FALSE(heard_commentary.empty());
     EXPECT_EQ(heard_commentary.back(), 94);
     team_records[0].captain->arrived = 1;
     fire(46);
-    EXPECT_EQ(match_globals.flow_flags & 0x0300, 0x0100);
+    EXPECT_EQ(match_globals.flow_flags & (FLOW_KEEP_A | FLOW_KEEP_B), FLOW_KEEP_A);
     EXPECT_EQ(team_records[0].captain->arrived, 0u);
 }
 

@@ -122,7 +122,7 @@ TEST_F(JumpSpoil, ThePartStartsTheSlapHisStrideMeetsBest)
     ASSERT_NE(best, nullptr);
     choose_jump_spoil_part(man);
     EXPECT_EQ(man->primary_animation, best->animation);
-    EXPECT_EQ(man->man_flags & 0x0880, 0x0880);
+    EXPECT_EQ(man->man_flags & (MAN_OUT_OF_PLAY | MAN_BUSY), MAN_OUT_OF_PLAY | MAN_BUSY);
     EXPECT_NEAR(man->facing, 64, 2) << "turned to the ball ahead";
     EXPECT_GT(man->velocity_x * 65536 + man->velocity_x_frac, 0) << "carried on toward it";
 

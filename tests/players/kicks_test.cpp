@@ -74,7 +74,7 @@ TEST_F(KicksTest, KickRecordsTheDisposalAndCounts)
     EXPECT_EQ(match_globals.disposal.target_man, t);
     EXPECT_EQ(match_globals.disposal.heading, 7);
     EXPECT_EQ(a->target_y, 12000) << "aimed at the man";
-    EXPECT_EQ(a->man_flags & 0x82, 0x82);
+    EXPECT_EQ(a->man_flags & (MAN_BUSY | MAN_KICKING), MAN_BUSY | MAN_KICKING);
     EXPECT_EQ(a->action, ACT_STAND);
     EXPECT_EQ(team_records[0].kicks_attempted, 1);
     EXPECT_EQ(team_records[0].kicks_completed, 1) << "a kick aimed at a man is completed";
@@ -147,7 +147,7 @@ TEST_F(KicksTest, HandballWithoutReceiverAimsByTheTargetCoordinates)
     EXPECT_EQ(hook_log.pending_event[0], 22);
     EXPECT_EQ(hook_log.pending_event[3], -1);
     EXPECT_EQ(a->primary_animation, 13u) << "STATIC_HANDBALL_RIGHT";
-    EXPECT_EQ(a->man_flags & 0x84, 0x84);
+    EXPECT_EQ(a->man_flags & (MAN_BUSY | MAN_HANDBALLING), MAN_BUSY | MAN_HANDBALLING);
     EXPECT_EQ(match_globals.handballer, a);
     EXPECT_EQ(match_globals.receiver, nullptr);
     // Running: the forward handball starts at frame 3.
@@ -161,7 +161,7 @@ TEST_F(KicksTest, HandballWithoutReceiverAimsByTheTargetCoordinates)
     EXPECT_EQ(a->primary_animation, static_cast<uint32_t>(ANIM_RUN_HANDBALL_FORWARD));
     EXPECT_EQ(a->primary_position, 3 * 65536);
     // A handball refused while kicking.
-    a->man_flags = 0x0200;
+    a->man_flags = MAN_LANDED_MOVING;
     a->action = ACT_HANDBALL;
     a->primary_animation = 0;
     start_handball(a);

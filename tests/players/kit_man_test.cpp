@@ -196,7 +196,7 @@ TEST_F(KitMan, WalksAndRunsAlongHisFacing)
 TEST_F(KitMan, KickReleasesTheBallAtItsReleaseFrame)
 {
     hold_ball();
-    man->man_flags = MAN_BUSY | 0x0002;
+    man->man_flags = MAN_BUSY | MAN_KICKING;
     match_globals.disposal.target_x = 8000;
     match_globals.disposal.target_y = 0;
     match_globals.disposal.argument = 32;
@@ -209,7 +209,7 @@ TEST_F(KitMan, KickReleasesTheBallAtItsReleaseFrame)
     EXPECT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
     EXPECT_GT(ball_state.vx, 0);
     EXPECT_GT(ball_state.vz, 0);
-    EXPECT_EQ(man->man_flags & 0x0006, 0);
+    EXPECT_EQ(man->man_flags & (MAN_KICKING | MAN_HANDBALLING), 0);
     ASSERT_FALSE(heard_effects.empty());
     EXPECT_EQ(heard_effects.back().effect, 10);
 }
@@ -217,7 +217,7 @@ TEST_F(KitMan, KickReleasesTheBallAtItsReleaseFrame)
 TEST_F(KitMan, HandballReleasedAtItsReleaseFrameLaunchesTheBall)
 {
     hold_ball();
-    man->man_flags = MAN_BUSY | 0x0004;
+    man->man_flags = MAN_BUSY | MAN_HANDBALLING;
     match_globals.disposal.dx = 0;
     match_globals.disposal.dy = 1200;
     play_man_animation(man, 11, 0, 1.0);
@@ -234,7 +234,7 @@ TEST_F(KitMan, HandballReleasedAtItsReleaseFrameLaunchesTheBall)
 
 TEST_F(KitMan, AHandballByAManWithoutTheBallDoesNothing)
 {
-    man->man_flags = MAN_BUSY | 0x0004;
+    man->man_flags = MAN_BUSY | MAN_HANDBALLING;
     play_man_animation(man, 11, 0, 1.0);
     ticks_past(14);
     EXPECT_EQ(ball_state.vx | ball_state.vy | ball_state.vz, 0);
@@ -275,7 +275,7 @@ TEST_F(KitMan, PicksUpTheBallAtItsContactFrame)
     EXPECT_EQ(match_globals.ball_holder, nullptr);
     ticks_past(contact - 1);
     EXPECT_EQ(match_globals.ball_holder, man);
-    EXPECT_TRUE(man->man_flags & 0x0400);
+    EXPECT_TRUE(man->man_flags & MAN_IN_BOTH_GRIDS);
     EXPECT_EQ(match_globals.pending_pickup_man, nullptr);
 }
 
@@ -305,7 +305,7 @@ TEST_F(KitMan, AnUmpireFetchingAStillBallGathersItInOneRun)
     }
     ball_contact_planner_d(u);
     nearest_option_action1(u);
-    ASSERT_EQ(u->man_flags & 0x0880, 0x0880) << "no pick-up was started";
+    ASSERT_EQ(u->man_flags & (MAN_OUT_OF_PLAY | MAN_BUSY), MAN_OUT_OF_PLAY | MAN_BUSY) << "no pick-up was started";
     const ContactCandidate* c = nullptr;
     for (int e = 0; e < PICKUP_ENTRIES; ++e)
         if (pickup_row(u)[e].valid && pickup_row(u)[e].animation == u->primary_animation) c = &pickup_row(u)[e];
@@ -380,7 +380,7 @@ TEST_F(KitMan, MarksAJumpingCatch)
     play_man_animation(man, 227, 0, 1.0);
     ticks_past(animation_data(227) ? anim_last_frame(227) : 0);
     EXPECT_EQ(man->primary_animation, 228u);
-    EXPECT_TRUE(man->man_flags & 0x0100) << "airborne";
+    EXPECT_TRUE(man->man_flags & MAN_AIRBORNE) << "airborne";
     EXPECT_EQ(man->velocity_z, 6);
     EXPECT_GT(man->rate_override, 0);
 }
@@ -398,10 +398,10 @@ TEST_F(KitMan, AStandingJumpSpoilRisesByHisJumpAndLastsItsAnimation)
         EXPECT_EQ(man->primary_animation, 243u);
         EXPECT_EQ(man->velocity_z, jump);
         EXPECT_EQ(man->velocity_z_frac, 0);
-        EXPECT_EQ(man->man_flags2 & 0x1001, 0x1001);
+        EXPECT_EQ(man->man_flags2 & (MAN2_JUMP_SPOIL | MAN2_IN_AIR), MAN2_JUMP_SPOIL | MAN2_IN_AIR);
         // In the air until he lands; the rate runs the frames over that time.
         int air = 0;
-        while ((man->man_flags2 & 0x1000) && air < 500) {
+        while ((man->man_flags2 & MAN2_JUMP_SPOIL) && air < 500) {
             update_man_speed(man);
             ++air;
         }

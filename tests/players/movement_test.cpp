@@ -647,7 +647,7 @@ TEST_F(WayTest, AManSentForTheBallGoesRoundAManInHisWay)
     r->speed = 12;
     r->detour_active = 0;
     ball_state.flags = 1;        // free
-    ball_state.flight_flags = 2; // at rest
+    ball_state.flight_flags = FLIGHT_AT_REST;
     ball_state.x = 2000 * 65536;
     ball_state.y = ball_state.z = 0;
     ball_state.vx = ball_state.vy = ball_state.vz = 0;

@@ -45,9 +45,9 @@ protected:
         std::memset(controllers, 0, sizeof controllers);
         controller_total = 0;
     }
-    // His kick is under way: the executor has started it (man_flags 0x0002,
+    // His kick is under way: the executor has started it (MAN_KICKING,
     // the holder kicking).
-    static bool kicking(const PlayerSlot* m) { return (m->man_flags & 0x0002) != 0; }
+    static bool kicking(const PlayerSlot* m) { return (m->man_flags & MAN_KICKING) != 0; }
     // One frame as matchrun plays it: what he holds, read into his pad
     // with the stick turned to the camera.
     PersonPad frame()
