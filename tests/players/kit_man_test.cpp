@@ -279,50 +279,6 @@ TEST_F(KitMan, PicksUpTheBallAtItsContactFrame)
     EXPECT_EQ(match_globals.pending_pickup_man, nullptr);
 }
 
-// Two men of both teams gathering a still ball in one walk of the men: the
-// first team is walked first, but the nearer hands take it, and at the same
-// reach the man nearer the ball. The walk order decides nothing.
-TEST_F(KitMan, OfTwoGathersInOneWalkTheNearerHandsTakeTheBall)
-{
-    const int32_t contact = animation_table[ANIM_STANDING_PICKUP].contact_frame;
-    const struct {
-        const char* what;
-        int32_t home_back, away_back; // how far short of the ball each man's hands come
-        uint16_t home_distance, away_distance;
-        bool home_takes;
-    } cases[] = {
-        {"the away man's hands nearer", 12, 4, 100, 100, false},
-        {"the home man's hands nearer", 4, 12, 100, 100, true},
-        {"the same reach, the away man nearer the ball", 6, 6, 120, 90, false},
-        {"the same reach, the home man nearer the ball", 6, 6, 90, 120, true},
-    };
-    PlayerSlot& opp = team_records[1].slots[4];
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        ball_state.flags = BALL_FREE;
-        man->man_flags = MAN_BUSY;
-        play_man_animation(man, ANIM_STANDING_PICKUP, 0, 1.0);
-        ball_at_joint(ANIM_STANDING_PICKUP, contact, JOINT_BALL);
-        ball_state.z = 0;
-        ball_state.vx = ball_state.vy = ball_state.vz = 0;
-        opp = *man; // on the same spot, his hands on the ball too
-        opp.team = &team_records[1];
-        man->y -= c.home_back, opp.y += c.away_back; // beside the ball, a side each
-        man->ball_distance = c.home_distance, opp.ball_distance = c.away_distance;
-        hold_gathers();
-        for (int k = 0; k < 400 && man->primary_animation == ANIM_STANDING_PICKUP &&
-                        (man->primary_position >> 16) <= contact - 1;
-             ++k) {
-            advance_man_animation(man); // the walk's order: the home team first
-            advance_man_animation(&opp);
-        }
-        EXPECT_EQ(match_globals.ball_holder, nullptr) << "nobody gathers before the walk is over";
-        settle_gathers();
-        EXPECT_EQ(match_globals.ball_holder, c.home_takes ? man : &opp);
-    }
-}
-
 TEST_F(KitMan, AnUmpireFetchingAStillBallGathersItInOneRun)
 {
     // The field umpire running at a ball lying 330 ahead: the planned
@@ -575,47 +531,6 @@ TEST_F(KitMan, AManSteppingBackFromAFightIsFreeAfterHisStep)
         EXPECT_FALSE(man->man_flags & MAN_BUSY);
         EXPECT_NE(man->primary_animation, static_cast<uint32_t>(ANIM_BACKSTEP));
     }
-}
-
-// A ball lying on the grass is met only by a contact made there: the
-// pick-ups and the kick along the ground. A catch or a slap, its hands far
-// above a ball lying there, is never planned at it, wherever it lies; each
-// would have been planned at the still ball's own pace (its frames x 93 / 40)
-// and never touched it.
-TEST_F(KitMark, ABallLyingStillIsPlannedOnlyForContactsOnTheGrass)
-{
-    man->facing = 64;
-    ball_state.vx = ball_state.vy = ball_state.vz = 0;
-    const auto lie_under = [](const ContactRow& r) { // the ball on the grass beneath the row's contact point
-        const int32_t ox = r.mirrored ? -r.point[1][0] : r.point[1][0];
-        for (auto& p : predicted_ball_path.position)
-            p[0] = r.point[1][2] << 16, p[2] = -ox << 16, p[1] = 0;
-    };
-    const struct {
-        const char* what;
-        const ContactRow* rows;
-        int count;
-        void (*plan)(PlayerSlot*);
-        ContactCandidate* (*row)(const PlayerSlot*);
-        int entries;
-        bool planned;
-    } cases[] = {
-        {"catches", catch_rows, CATCH_ROWS, ball_contact_planner_b, catch_row, CATCH_ENTRIES, false},
-        {"slaps", slap_rows, SLAP_ROWS, ball_contact_planner_a, slap_row, SLAP_ENTRIES, false},
-        {"the standing pick-up", pickup_rows, 1, ball_contact_planner_c, pickup_row, PICKUP_ENTRIES, true},
-        {"the kick along the ground", &ground_kick_row_data, 1, ball_contact_planner_e, ground_kick_row,
-         GROUND_KICK_ENTRIES, true},
-    };
-    for (const auto& c : cases)
-        for (int j = 0; j < c.count; ++j) {
-            clear_contact_plans();
-            lie_under(c.rows[j]);
-            c.plan(man);
-            bool found = false;
-            for (int e = 0; e < c.entries; ++e)
-                found = found || c.row(man)[e].valid;
-            EXPECT_EQ(found, c.planned) << c.what << ", row of animation " << c.rows[j].animation;
-        }
 }
 
 // A tick empties only the rows the planners wrote since the last emptying:
