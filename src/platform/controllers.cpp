@@ -77,17 +77,6 @@ void keyboard_bits(uint8_t* dirs, uint8_t* actions)
     }
 }
 
-// This frame's record into the controller, kept and turned to the camera.
-void take_frame_record(controller_record& c, const input_record& r)
-{
-    c.prev_dirs = c.dirs;
-    c.prev_raw_dirs = c.raw_dirs;
-    c.raw_dirs = r.dirs;
-    c.dirs = rotate_direction_bits(r.dirs);
-    c.prev_buttons = c.buttons;
-    c.buttons = r.actions;
-}
-
 // The slot this frame's next record goes in: from the recording in playback
 // (a failed read leaves the slot as the last frame left it), else live.
 input_record* frame_slot() { return &input_frame.records[input_frame.count]; }
@@ -177,6 +166,17 @@ bool menu_repeat_due(int32_t n, int direction, uint32_t now)
 bool is_controller(int32_t n) { return n >= 0 && n < CONTROLLER_RECORDS; }
 
 } // namespace
+
+// This frame's record into the controller, kept and turned to the camera.
+void take_frame_record(controller_record& c, const input_record& r)
+{
+    c.prev_dirs = c.dirs;
+    c.prev_raw_dirs = c.raw_dirs;
+    c.raw_dirs = r.dirs;
+    c.dirs = rotate_direction_bits(r.dirs);
+    c.prev_buttons = c.buttons;
+    c.buttons = r.actions;
+}
 
 bool direction_valid(uint8_t bits) { return direction_table[bits & 15].valid != 0; }
 

@@ -101,6 +101,9 @@ void update_input_frame();
 void read_key_player();
 void count_held_buttons();
 void update_controller_edges();
+// A frame's record read into a controller: the last frame's state kept, the
+// stick's ways turned to the camera.
+void take_frame_record(controller_record& c, const input_record& r);
 uint8_t rotate_direction_bits(uint8_t bits);
 bool direction_valid(uint8_t bits);
 

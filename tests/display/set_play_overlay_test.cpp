@@ -419,12 +419,7 @@ protected:
     // rules wait for are put where they were going unless `walk`.
     void frame(uint32_t buttons = 0, uint8_t dirs = 0, bool walk = false)
     {
-        pad.prev_buttons = pad.buttons;
-        pad.prev_dirs = pad.dirs;
-        pad.prev_raw_dirs = pad.raw_dirs;
-        pad.buttons = buttons;
-        pad.raw_dirs = dirs;
-        pad.dirs = rotate_direction_bits(dirs);
+        take_frame_record(pad, input_record{static_cast<uint8_t>(buttons), dirs, 0});
         update_controller_edges();
         if (walk)
             headless_match_tick();

@@ -53,12 +53,7 @@ protected:
     PersonPad frame()
     {
         const PersonPad p = person_decide();
-        pad.prev_buttons = pad.buttons;
-        pad.prev_dirs = pad.dirs;
-        pad.prev_raw_dirs = pad.raw_dirs;
-        pad.buttons = p.buttons;
-        pad.raw_dirs = p.raw_dirs;
-        pad.dirs = rotate_direction_bits(p.raw_dirs);
+        take_frame_record(pad, input_record{static_cast<uint8_t>(p.buttons), p.raw_dirs, 0});
         update_controller_edges();
         return p;
     }

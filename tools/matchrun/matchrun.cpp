@@ -420,13 +420,7 @@ void plug_in_person(bool on, int32_t side)
 // His pad as a frame reads it: the stick's ways turned to the camera.
 void hold_pad(uint32_t buttons, uint8_t raw_dirs)
 {
-    controller_record& pad = controllers[0];
-    pad.prev_buttons = pad.buttons;
-    pad.prev_dirs = pad.dirs;
-    pad.prev_raw_dirs = pad.raw_dirs;
-    pad.buttons = buttons;
-    pad.raw_dirs = raw_dirs;
-    pad.dirs = rotate_direction_bits(raw_dirs);
+    take_frame_record(controllers[0], input_record{static_cast<uint8_t>(buttons), raw_dirs, 0});
     update_controller_edges();
 }
 
