@@ -101,9 +101,10 @@ TEST_F(KitMan, AFighterHasABlowThatReachesHisMan)
 }
 
 // The toss is watched from the centre for twelve seconds: the umpire shows
-// the coin to each captain, throws it up as the captains' gaze begins, bends over it where it lands and
-// then holds an arm out to the winner: to his right for the home team, to his
-// left in the mirrored row; the captains look up after it and lean in to see it.
+// the coin to each captain, throws it up as the captains' gaze begins, bends
+// over it where it lands and then holds an arm out to the winner: to his right
+// for the home team, to his left in the mirrored row; the captains look up
+// after it and lean in to see it.
 TEST_F(KitMan, TheCoinTossShowsTheCoinGoUpComeDownAndTheWinner)
 {
     struct Joint {
