@@ -21,16 +21,23 @@ void put_le32(std::vector<uint8_t>& b, size_t at, uint32_t v)
     for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
 }
 
+// A mesh's material of the texture "mesh/NAME", loaded.
+mesh_material load_mesh_texture(const char* name)
+{
+    x_mesh mesh;
+    std::strcpy(mesh.directory, "mesh");
+    mesh_material mat{};
+    std::strcpy(mat.texture_name, name);
+    EXPECT_EQ(load_bmp_texture(&mesh, &mat), 0);
+    return mat;
+}
+
 } // namespace
 
 TEST_F(SwTest, TextureSideAndRatios)
 {
     put("mesh/wide.bmp", bmp8(100, 40));
-    x_mesh mesh;
-    std::strcpy(mesh.directory, "mesh");
-    mesh_material mat{};
-    std::strcpy(mat.texture_name, "wide.bmp");
-    EXPECT_EQ(load_bmp_texture(&mesh, &mat), 0);
+    const mesh_material mat = load_mesh_texture("wide.bmp");
     SwTexture* t = sw_device_texture(mat.texture_handle);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->side, 128);
@@ -84,11 +91,7 @@ TEST_F(SwTest, TextureRowsAreFoundByTheirPaddedStride)
                 for (uint32_t k = w; k < stride; ++k) bytes[offset + r * stride + k] = PAD;
             put("mesh/rows.bmp", bytes);
             d3d_meshes_on = device;
-            x_mesh mesh;
-            std::strcpy(mesh.directory, "mesh");
-            mesh_material mat{};
-            std::strcpy(mat.texture_name, "rows.bmp");
-            load_bmp_texture(&mesh, &mat);
+            const mesh_material mat = load_mesh_texture("rows.bmp");
             const uint8_t* texels = nullptr;
             size_t pitch = w;
             if (device) {
@@ -118,11 +121,7 @@ TEST_F(SwTest, PicturesOfFewerBitsAreTakenByteForByte)
         std::vector<uint8_t> bytes = bmp8(8, 2, 1);
         bytes[28] = uint8_t(bits), bytes[29] = 0;
         put("mesh/few.bmp", bytes);
-        x_mesh mesh;
-        std::strcpy(mesh.directory, "mesh");
-        mesh_material mat{};
-        std::strcpy(mat.texture_name, "few.bmp");
-        EXPECT_EQ(load_bmp_texture(&mesh, &mat), 0);
+        const mesh_material mat = load_mesh_texture("few.bmp");
         SwTexture* t = sw_device_texture(mat.texture_handle);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->side, 8);
