@@ -31,6 +31,7 @@ TeamChoice& tc = team_choice;
 constexpr int ENTRIES = 41, OK_ENTRY = 2, LARGE = 3, MASCOT = 4, CONTROL = 20, NAME = 30, VERB = 31;
 
 bool valid_place(int32_t p) { return p >= 0 && p < FINAL8_PLACES; }
+int16_t place_x(int32_t p) { return static_cast<int16_t>(75 + 70 * (p % 8)); }
 
 // The first club, from club 0, whose name is the one given (a finalist's
 // own name finds at worst its own club).
@@ -40,7 +41,6 @@ int32_t league_team_named(const char* name)
         if (std::strcmp(get_text(static_cast<uint16_t>(t)), name) == 0) return t;
     return 0;
 }
-int16_t place_x(int32_t p) { return static_cast<int16_t>(75 + 70 * (p % 8)); }
 
 void ok_click(icon_state_record*, menu_icon*, menu_screen*) { commit_final8(); }
 void mascot_press(icon_state_record*, menu_icon* icon, menu_screen*);
