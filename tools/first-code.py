@@ -28,7 +28,13 @@ less far: give it longer with --match-seconds).
     tools/first-code.py --check --program build/release/kob99
 
 fails, naming them, when the list names a function the program does not
-hold; the release build runs it after each link of the game.
+hold. The release build runs it after each link of the game with
+--warn-only, which says the same as a warning and lets the build go on: a
+stale list costs the start some resident memory, never the game's play.
+With --any-build the check reads a program of another build (the test
+suite's, unoptimised): a name counts as held when that program holds the
+function the optimiser would copy it from, so that it finds the functions
+renamed or removed, though not those an optimised build now inlines.
 """
 import argparse
 import os
@@ -82,29 +88,78 @@ def symbols_by_address(program):
     return {name: names[address] for name, address in at.items()}
 
 
-LISTED_RE = re.compile(r"^\s*\*\((\.text\.[^ )]+)\)\s*$")
+COMMENT_RE = re.compile(r"/\*.*?\*/", re.S)
+# An input section description: the patterns between the parentheses of
+# "*(...)", "file:*(...)", "KEEP(*(...))" and the like, one or many.
+PATTERNS_RE = re.compile(r"\(([^()]*)\)")
+# The compiler's own sections, which no one function gives.
+COMPILER_SECTIONS = {".text", ".text.startup", ".text.unlikely", ".text.hot", ".text.exit"}
+# The names the optimiser gives its copies of a function: each ends in one
+# or more of these, after the function's own name.
+COPY_SUFFIX_RE = re.compile(r"(\.(constprop|isra|part|lto_priv|localalias|cold)(\.\d+)?)+$")
+# Functions the compiler makes of no source function of that name: the
+# static constructors and destructors (the link-time optimiser merges a
+# program's into "_sub_I_65535_0.0").
+COMPILER_FUNCTION_RE = re.compile(r"^(_GLOBAL_)?_sub_[ID]_")
 
 
 def listed_sections(path):
-    """The function sections a list names, in order (not the start-up's or the C library's lines)."""
+    """The function sections a list names, in order: every pattern of every
+    input section description, however many share a line, but for wildcard
+    patterns and the compiler's own sections."""
     with open(path) as f:
-        return [m.group(1) for m in map(LISTED_RE.match, f) if m]
+        text = COMMENT_RE.sub(" ", f.read())
+    sections = []
+    for patterns in PATTERNS_RE.findall(text):
+        for pattern in patterns.split():
+            if pattern.startswith(".text.") and not any(c in pattern for c in "*?[") \
+                    and pattern not in COMPILER_SECTIONS:
+                sections.append(pattern)
+    return sections
 
 
-def check(program, path):
-    """0 when every section the list names is one the program's functions give; else 1, naming the others."""
-    held = {section for name in symbols_by_address(program) for section in section_names(name)}
-    stale = [section for section in listed_sections(path) if section not in held]
+def function_of(section):
+    """The function a section holds, without the optimiser's copy suffixes."""
+    for prefix in (".text.unlikely.", ".text."):
+        if section.startswith(prefix):
+            return COPY_SUFFIX_RE.sub("", section[len(prefix):])
+    return section
+
+
+def check(program, path, warn_only=False, any_build=False):
+    """0 when every section the list names is one the program's functions
+    give (with any_build, when the program holds each function the sections
+    come from); else 1, naming the others, or 0 with the same as a warning
+    when warn_only."""
+    names = symbols_by_address(program)
+    listed = listed_sections(path)
+    if any_build:
+        held = {COPY_SUFFIX_RE.sub("", name) for name in names}
+        stale = [section for section in listed
+                 if function_of(section) not in held and not COMPILER_FUNCTION_RE.match(function_of(section))]
+    else:
+        held = {section for name in names for section in section_names(name)}
+        stale = [section for section in listed if section not in held]
     if not stale:
-        print("first-code: the %d functions %s names are all in %s" % (len(listed_sections(path)), path, program))
+        print("first-code: the %d functions %s names are all in %s" % (len(listed), path, program))
         return 0
-    print("first-code: %s names %d function%s that %s does not hold:" %
-          (path, len(stale), "" if len(stale) == 1 else "s", program), file=sys.stderr)
+    print("first-code: %s%s names %d function%s that %s does not hold:" %
+          ("warning: " if warn_only else "", path, len(stale), "" if len(stale) == 1 else "s", program),
+          file=sys.stderr)
     for section in stale:
         print("  " + section, file=sys.stderr)
-    print("Make the list again from this build: %s --program %s --list %s\n"
-          "(some ten minutes under callgrind, with valgrind and Xvfb), then build again." %
-          (os.path.abspath(__file__), program, path), file=sys.stderr)
+    if any_build:
+        print("A function the list names was renamed or removed. Make the list again from the release build:\n"
+              "%s --program build/release/kob99 (some ten minutes under callgrind, with valgrind and Xvfb),\n"
+              "and commit it with the change." % os.path.abspath(__file__), file=sys.stderr)
+    else:
+        print("Make the list again from this build: %s --program %s --list %s\n"
+              "(some ten minutes under callgrind, with valgrind and Xvfb), and commit it with the change." %
+              (os.path.abspath(__file__), program, path), file=sys.stderr)
+    if warn_only:
+        print("The game is built and plays as before; until then its start keeps more of its code resident.",
+              file=sys.stderr)
+        return 0
     return 1
 
 
@@ -228,10 +283,15 @@ def main():
                         help="the list written (or read, with --check)")
     parser.add_argument("--check", action="store_true",
                         help="only check that every function the list names is in the program")
+    parser.add_argument("--warn-only", action="store_true",
+                        help="with --check, report a stale list as a warning and succeed")
+    parser.add_argument("--any-build", action="store_true",
+                        help="with --check, read a program of another build (the tests'): a name counts when "
+                             "the program holds the function the optimiser copies it from")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     if args.check:
-        return check(program, args.list)
+        return check(program, args.list, args.warn_only, args.any_build)
     paths = args.callgrind or record(program, args.menu_seconds, args.match_seconds)
     aliases = symbols_by_address(program)
     groups = []

@@ -548,10 +548,9 @@ void update_automatic_camera()
         return;
     }
     current_camera = &camera_presets[camera_view];
-    void (*finish)() = r.on_finish;
+    if (r.on_finish) r.on_finish();
     auto_camera_active = 0;
     r = AutoCameraRequest{};
-    if (finish) finish();
 }
 
 void choose_automatic_camera(PlayerSlot* man, int32_t duration)
@@ -561,7 +560,7 @@ void choose_automatic_camera(PlayerSlot* man, int32_t duration)
     const double remembered = c.fov_current;
     c.fov_narrow_step = 1.0;
     if (m.selected_man && m.selected_man != man) return;
-    if ((man->man_flags & 0x40) && (m.match_state == FIGHT_PENDING || m.match_state == FIGHT)) return;
+    if ((man->man_flags & MAN_NO_FIGHT_CLOSE_UP) && (m.match_state == FIGHT_PENDING || m.match_state == FIGHT)) return;
     look_values[0] = man->x, look_values[1] = 180, look_values[2] = man->y;
     const int32_t z = man->y <= 0 ? 6400 : -6400;
     const bool goal_umpire = man == &official_slots[3] || man == &official_slots[4];
@@ -621,7 +620,8 @@ void set_camera_for_situation(int32_t x, int32_t y, int32_t z, int32_t fov, int3
         if (m.match_state != PRE_MATCH) c.fov_narrow_step = 0.1;
         break;
     case KICK_OUT_SETUP:
-        staging[0] = static_cast<int32_t>((m.kick_out_spot_x > 0 ? 25586 : -25586) * kCameraUnits);
+        // Behind the goal the ball is kicked out from: side 1 defends the plus end.
+        staging[0] = static_cast<int32_t>((m.awarded_side == 1 ? 25586 : -25586) * kCameraUnits);
         staging[1] = 600, staging[2] = 0;
         break;
     default: break;

@@ -33,6 +33,15 @@ constexpr int ENTRIES = 41, OK_ENTRY = 2, LARGE = 3, MASCOT = 4, CONTROL = 20, N
 bool valid_place(int32_t p) { return p >= 0 && p < FINAL8_PLACES; }
 int16_t place_x(int32_t p) { return static_cast<int16_t>(75 + 70 * (p % 8)); }
 
+// The first club, from club 0, whose name is the one given (a finalist's
+// own name finds at worst its own club).
+int32_t league_team_named(const char* name)
+{
+    for (int32_t t = 0; t < TEAM_MASCOTS; ++t)
+        if (std::strcmp(get_text(static_cast<uint16_t>(t)), name) == 0) return t;
+    return 0;
+}
+
 void ok_click(icon_state_record*, menu_icon*, menu_screen*) { commit_final8(); }
 void mascot_press(icon_state_record*, menu_icon* icon, menu_screen*);
 
@@ -92,24 +101,15 @@ void end_drag()
     f8.drag_place = -1;
 }
 
-// A press with the mouse is the pointer's step's; Enter or a pad button picks the place, and a second one on another place
-// exchanges the two.
+// A press with the mouse is the pointer's step's (it may drag); Enter on a
+// focused mascot presses it where it stands.
 void mascot_press(icon_state_record*, menu_icon* icon, menu_screen*)
 {
-    if (!icon) return;
-    if (icon_input.left_pressed) return;
-    const int32_t place = icon->code;
-    final8_press(place);
-    if (f8.picked < 0 || f8.picked == place) {
-        f8.picked = f8.picked == place ? -1 : place;
-        return;
-    }
-    exchange_final8_places(f8.picked, place);
-    f8.picked = -1;
+    if (icon && !icon_input.left_pressed) final8_press(icon->code);
 }
 
-// After the screen the shared mascots follow the sliders' rules: pointing
-// shows the club on the panel, a click flips who plays it.
+// After the screen the shared set's icons follow the sliders' rules:
+// pointing shows the club on the panel, a click flips who plays it.
 void slider_point(icon_state_record*, menu_icon* icon, menu_screen*)
 {
     if (icon) set_panel_team_from_slider(icon->user_index);
@@ -170,7 +170,7 @@ void final8_open(menu_screen* screen)
     hold_every_badge(&g_badges);
     input_reset();
     g_open = screen;
-    f8.drag_place = f8.picked = -1;
+    f8.drag_place = -1;
     f8.drag_icon = nullptr;
     f8.right_latch = 0;
     f8.name[0] = 0;
@@ -203,10 +203,11 @@ void final8_close(menu_screen*)
 {
     let_go_every_badge(&g_badges);
     end_drag();
-    for (menu_icon& m : team_mascot_templates) {
-        m.states[ICON_NORMAL].handler = nullptr;
-        m.states[ICON_FOCUSED].handler = slider_point;
-        m.states[ICON_CLICKED].handler = slider_click;
+    for (int32_t k = 0; k < FINAL8_SLIDER_ICONS; ++k) {
+        menu_icon* m = team_screen_shared_icon(k);
+        m->states[ICON_NORMAL].handler = nullptr;
+        m->states[ICON_FOCUSED].handler = slider_point;
+        m->states[ICON_CLICKED].handler = slider_click;
     }
     free_team_panel();
     for (menu_icon*& m : shown_team_mascots) m = nullptr;
@@ -289,9 +290,8 @@ void commit_final8()
     clear_competition_teams();
     if (game_settings.game_type == GAME_FINAL_8) {
         CompetitionState& c = competition_state;
-        // The places carry their club numbers, so no club is looked up by name.
         for (int32_t p = 0; p < FINAL8_FINALISTS; ++p) {
-            const int32_t team = f8.teams[p];
+            const int32_t team = league_team_named(get_text(static_cast<uint16_t>(f8.teams[p])));
             c.kinds[team] = std::strcmp(f8.control_names[p], "CPU") == 0 ? KIND_COMPUTER : KIND_HUMAN;
             if (c.order_count < 16) c.order[c.order_count] = static_cast<uint8_t>(team);
             ++c.order_count;
@@ -305,6 +305,6 @@ void reset_final8_screen()
     g_badges = {};
     end_drag();
     f8 = Final8ScreenState{};
-    f8.drag_place = f8.picked = -1;
+    f8.drag_place = -1;
     g_open = nullptr;
 }

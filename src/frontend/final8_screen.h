@@ -1,8 +1,9 @@
 // "Final 8 - Team Selection": the eight finalists in ranking order on the
 // top row, the other eight clubs below. Mascots are dragged between places
-// with the mouse, or picked with Enter and exchanged with a second Enter;
-// each finalist is played by a person ("YOU PLAY") or the computer ("CPU
-// PLAYS"). OK writes the finalists into the first finals week.
+// with the mouse (Enter on one presses it where it stands); each finalist
+// is played by a person ("YOU PLAY") or the computer ("CPU PLAYS"). OK
+// writes the finalists into the first finals week, each club found by its
+// name.
 #pragma once
 
 #include "frontend/screen_runner.h"
@@ -10,6 +11,9 @@
 #include <cstdint>
 
 constexpr int FINAL8_PLACES = 16, FINAL8_FINALISTS = 8;
+// At close this many icons of the team screens' shared set, from the first
+// mascot on, take the sliders' handlers.
+constexpr int FINAL8_SLIDER_ICONS = 42;
 
 struct Final8ScreenState {
     int32_t teams[FINAL8_PLACES]; // the club at each place, finalists first
@@ -17,7 +21,6 @@ struct Final8ScreenState {
     int32_t drag_place;          // the place being dragged, -1 none
     int32_t grab_dx, grab_dy;
     menu_icon* drag_icon;
-    int32_t picked;              // a place picked by Enter, -1 none
     uint8_t right_latch;
     char name[40];               // the last pressed club
 };

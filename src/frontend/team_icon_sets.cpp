@@ -135,6 +135,13 @@ void register_lineup_callbacks()
     }
 }
 
+menu_icon* team_screen_shared_icon(int32_t k)
+{
+    if (k < 0 || k >= TEAM_SCREEN_SHARED_ICONS) return nullptr;
+    menu_icon* sets[3] = {team_mascot_templates, team_control_templates, team_verb_templates};
+    return &sets[k / TEAM_MASCOTS][k % TEAM_MASCOTS];
+}
+
 void set_place_control(int32_t place, uint8_t computer, menu_icon* control, menu_icon* verb, int32_t x)
 {
     if (place < 0 || place >= TEAM_MASCOTS) return;

@@ -15,6 +15,9 @@ constexpr uint8_t FONT_COMPUTER_PLACE = 7, FONT_PERSON_PLACE = 8;
 extern menu_icon team_mascot_templates[TEAM_MASCOTS];
 extern menu_icon team_control_templates[TEAM_MASCOTS];
 extern menu_icon team_verb_templates[TEAM_MASCOTS];
+// The shared set in its order: the mascots, the control texts, the verbs.
+constexpr int TEAM_SCREEN_SHARED_ICONS = 3 * TEAM_MASCOTS;
+menu_icon* team_screen_shared_icon(int32_t k); // null outside the set
 // The texts the control and verb icons show, by place.
 extern char team_control_texts[TEAM_MASCOTS][4];
 extern char team_verb_texts[TEAM_MASCOTS][6];

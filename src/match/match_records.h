@@ -56,6 +56,7 @@ constexpr uint16_t MAN_IN_CONTEST = 0x0001; // also: driven by a human controlle
 constexpr uint16_t MAN_KICKING = 0x0002;
 constexpr uint16_t MAN_HANDBALLING = 0x0004;
 constexpr uint16_t MAN_KICK_FLAG = 0x0008;      // set by the kick animations at the swing
+constexpr uint16_t MAN_NO_FIGHT_CLOSE_UP = 0x0040; // in a fight no close-up shows him (no rule sets it)
 constexpr uint16_t MAN_BUSY = 0x0080;
 constexpr uint16_t MAN_AIRBORNE = 0x0100;       // in a leap, a jump or a dive
 constexpr uint16_t MAN_LANDED_MOVING = 0x0200;

@@ -270,6 +270,30 @@ void draw_sw_ground_markers(uint8_t* screen)
     if (m.ball_holder) ground_marker(screen, MARKER_TEXTURE_HOLDER, m.ball_holder->x, m.ball_holder->y, 45);
 }
 
+int32_t lay_view_arrows(uint8_t* texture, int32_t turn)
+{
+    const MatchGlobals& m = match_globals;
+    int32_t goal_direction = -1;
+    std::memset(texture, 0, SW_SMALL_TEXTURE);
+    auto lay = [&](const auto* list, uint8_t* const* pictures) {
+        uint8_t done = 0;
+        for (int i = 0; i < 19 && (list[i].man || list[i].goal); ++i) {
+            const int32_t dir = ((((list[i].angle + 16) >> 5) & 7) + turn) & 7;
+            if (list[i].goal) {
+                goal_direction = dir;
+                continue;
+            }
+            if ((done & (1 << dir)) || !pictures[dir]) continue;
+            done |= static_cast<uint8_t>(1 << dir);
+            for (uint32_t t = 0; t < SW_SMALL_TEXTURE; ++t)
+                if (pictures[dir][t]) texture[t] = pictures[dir][t];
+        }
+    };
+    lay(m.handball_list, pass_frames);
+    lay(m.kick_list, kick_frames);
+    return goal_direction;
+}
+
 void draw_sw_view_markers(uint8_t* screen)
 {
     const MatchGlobals& m = match_globals;
@@ -278,21 +302,14 @@ void draw_sw_view_markers(uint8_t* screen)
     if (!under_human_control(holder)) return;
     // In view 8 the arrows turn with the view.
     const int32_t turn = presentation::camera_view() == 8 ? 2 * (camera_globals.yaw >> 11) : 0;
-    std::memset(arrow_work_texture, 0, SW_SMALL_TEXTURE);
-    auto lay = [&](const auto* list, uint8_t* const* pictures) {
-        uint8_t done = 0;
-        for (int i = 0; i < 19 && (list[i].man || list[i].goal); ++i) {
-            const int32_t dir = ((((list[i].angle + 16) >> 5) & 7) + turn) & 7;
-            if ((done & (1 << dir)) || !pictures[dir]) continue;
-            done |= static_cast<uint8_t>(1 << dir);
-            for (uint32_t t = 0; t < SW_SMALL_TEXTURE; ++t)
-                if (pictures[dir][t]) arrow_work_texture[t] = pictures[dir][t];
-        }
-    };
-    lay(m.handball_list, pass_frames);
-    lay(m.kick_list, kick_frames);
-    draw_sw_ground_marker(round_away(holder->x * UNIT), 0, round_away(holder->y * UNIT), 90, screen, arrow_work_texture,
-                          MARKER_SIDE, MARKER_SIDE, &arrow_alpha_table[0][0]);
+    const int32_t goal = lay_view_arrows(arrow_work_texture, turn);
+    const int32_t x = round_away(holder->x * UNIT), z = round_away(holder->y * UNIT);
+    draw_sw_ground_marker(x, 0, z, 90, screen, arrow_work_texture, MARKER_SIDE, MARKER_SIDE, &arrow_alpha_table[0][0]);
+    // The shot at goal is an arrow of its own, whole over whatever the
+    // passes laid in its direction.
+    if (goal >= 0 && kick_frames[goal])
+        draw_sw_ground_marker(x, 0, z, 90, screen, kick_frames[goal], MARKER_SIDE, MARKER_SIDE,
+                              &arrow_alpha_table[0][0]);
 }
 
 void draw_sw_radar()

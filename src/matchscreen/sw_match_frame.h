@@ -34,6 +34,14 @@ void draw_sw_ground_markers(uint8_t* screen);
 // Each human team's throw-in ring round its zone, as the 3D path's pieces
 // go round it.
 void draw_sw_throw_in_rings(uint8_t* screen);
+// The ball holder's arrows in a 64 x 64 texture: the picture of each
+// direction of the handball list once, then the kick list's laid over them,
+// the directions turned by `turn` eighths. The kick list's goal entry is
+// left out, to be drawn as an arrow of its own: its direction is returned,
+// -1 without one.
+int32_t lay_view_arrows(uint8_t* texture, int32_t turn);
+// Under the holder a player steers, in views 3 and 8: the arrows, and the
+// shot at goal drawn apart from them.
 void draw_sw_view_markers(uint8_t* screen);
 void draw_sw_radar();
 void draw_sw_kick_flash(float level);

@@ -1,5 +1,7 @@
-// Mesh textures: 8-bit BMP files beside the mesh, made square (a power of
-// two a side) with the picture's top row first and each row reversed.
+// Mesh textures: BMP files beside the mesh, made square (a power of two a
+// side) with the picture's top row first and each row reversed. Pictures of
+// up to 8 bits a pixel are taken, their pixel bytes one a pixel: only an
+// 8-bit picture gives a true texture, a 1- or 4-bit one its bytes spread.
 #include "swrender/x_mesh.h"
 
 #include "platform/fatal_error.h"
@@ -23,7 +25,12 @@ uint32_t le(const uint8_t* p, int n)
 }
 
 // Destination row r takes the picture's top row r (stored bottom-up), its
-// pixels in reverse order.
+// pixels in reverse order. Each stored row starts at a multiple of 4
+// bytes: rows are found by that stride. Counted as w x h bytes taken
+// backwards from the end of w x h (and, for the device's copy, a running
+// offset rounded up to 4 at each row), a picture whose width is no multiple
+// of 4 came out sheared, a row's pad bytes in it and each row shifted
+// further, and its last row read from before the first pixel.
 void copy_rows(const uint8_t* pixels, int32_t w, int32_t h, int32_t stride, uint8_t* dest, int32_t dest_pitch)
 {
     for (int32_t r = 0; r < h; ++r) {
@@ -64,9 +71,7 @@ int32_t load_bmp_texture(x_mesh* mesh, mesh_material* material)
     }
     if (bits > 8) refuse("colour_bit_depth > 8 (" + std::to_string(bits) + " bits a pixel)");
     if (le(file, 2) != BITMAP_FILE_TYPE) refuse("bitmap_file_header.bfType != BITMAP_FILE_TYPE");
-    // Only one byte a pixel makes a texture; top-down pictures are refused.
-    if (bits != 8)
-        refuse("a bitmap of " + std::to_string(bits) + " bits a pixel: only 8-bit pictures make a texture");
+    // Top-down pictures are refused.
     const std::string dims = std::to_string(w) + " x " + std::to_string(h);
     if (w <= 0 || h <= 0 || w > 4096 || h > 4096)
         refuse("a picture of " + dims + ": a texture is 1 to 4096 pixels a side, stored bottom row first");

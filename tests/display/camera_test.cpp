@@ -417,7 +417,7 @@ TEST_F(Camera, CloseUpsAreRefusedForAnotherThanTheSelectedManOrAFighter)
     EXPECT_EQ(auto_camera_active, 0);
     EXPECT_NE(camera_presets[VIEW_SITUATION].fov_target, 10) << "refused before the zoom is set";
     match_globals.selected_man = nullptr;
-    man.man_flags = 0x40;
+    man.man_flags = MAN_NO_FIGHT_CLOSE_UP;
     for (uint8_t state : {3, 44}) {
         match_globals.match_state = state;
         choose_automatic_camera(&man, 240);
@@ -445,7 +445,7 @@ TEST_F(Camera, SituationCamerasStartByStateAndHoldUntilReplaced)
     const uint32_t hardware = use_3d_hardware;
     use_3d_hardware = 0;
     match_globals.gather_x = 2000, match_globals.gather_y = -1000;
-    match_globals.kick_out_spot_x = 100;
+    match_globals.awarded_side = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.state));
         init_camera_system();
@@ -477,14 +477,49 @@ TEST_F(Camera, SituationCamerasStartByStateAndHoldUntilReplaced)
         EXPECT_EQ(match_globals.restart_countdown, 2147483647);
         reset_camera_presets();
     }
-    // The far end by the kicking-out side.
+    // The end by the side that kicks out, whatever spot the last kick-out
+    // left: side 2 kicks out at the minus end.
     init_camera_system();
     match_globals.match_state = KICK_OUT_SETUP;
-    match_globals.kick_out_spot_x = -100;
+    match_globals.awarded_side = 2;
+    match_globals.kick_out_spot_x = 5000;
     match_globals.restart_countdown = 0;
     set_camera_for_situation(0, 0, 0, 25, VIEW_SITUATION);
     EXPECT_EQ(auto_camera_request.start_position[0], -9994);
     use_3d_hardware = hardware;
+}
+
+// A camera handing the picture back calls its finish while it still runs,
+// the view's preset already current again.
+struct FinishSeen {
+    int32_t active = -1;
+    const CameraPreset* current = nullptr;
+    int32_t duration = -1;
+};
+FinishSeen g_finish_seen;
+void note_finish()
+{
+    g_finish_seen = {auto_camera_active, current_camera, auto_camera_request.duration};
+}
+
+TEST_F(Camera, FinishIsCalledAsThePictureReturnsBeforeTheRequestIsCleared)
+{
+    init_camera_system();
+    match_globals.restart_countdown = 0;
+    g_finish_seen = {};
+    AutoCameraRequest r{};
+    r.duration = 5, r.camera = &camera_presets[VIEW_SITUATION], r.on_finish = note_finish;
+    track_camera_target(&r);
+    match_globals.restart_countdown = 3;
+    update_automatic_camera();
+    EXPECT_EQ(g_finish_seen.active, -1) << "not while the countdown runs";
+    match_globals.restart_countdown = 0;
+    update_automatic_camera();
+    EXPECT_EQ(g_finish_seen.active, 1);
+    EXPECT_EQ(g_finish_seen.current, &camera_presets[camera_view]);
+    EXPECT_EQ(g_finish_seen.duration, 5);
+    EXPECT_EQ(auto_camera_active, 0);
+    EXPECT_EQ(auto_camera_request.on_finish, nullptr);
 }
 
 // A shot the rules start between two ticks is seen whole in the frame drawn

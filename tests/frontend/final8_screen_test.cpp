@@ -7,9 +7,16 @@
 #include "frontend/team_panels.h"
 #include "frontend/team_selection.h"
 #include "league/game_settings.h"
+#include "host/host_test_hooks.h"
+#include "lib/language_write.h"
 #include "platform/language.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,9 +88,17 @@ TEST_F(Final8Screen, OpensWithTheFirstClubPlayedByAPerson)
         EXPECT_EQ(active_icon_table.focus_icon, entry(2));
         front_end_state.result = 2;
     });
-    // Afterwards the shared mascots follow the sliders' rules.
-    EXPECT_NE(team_mascot_templates[5].states[ICON_CLICKED].handler, nullptr);
-    EXPECT_EQ(team_mascot_templates[5].states[ICON_NORMAL].handler, nullptr);
+    // Afterwards 42 icons of the shared set, from the first mascot on,
+    // follow the sliders' rules: the mascots, the control texts and the
+    // first ten verbs.
+    for (int k = 0; k < TEAM_SCREEN_SHARED_ICONS; ++k) {
+        const menu_icon* icon = team_screen_shared_icon(k);
+        EXPECT_EQ(icon->states[ICON_CLICKED].handler != nullptr, k < 42) << k;
+        EXPECT_EQ(icon->states[ICON_FOCUSED].handler != nullptr, k < 42) << k;
+        EXPECT_EQ(icon->states[ICON_NORMAL].handler, nullptr) << k;
+    }
+    EXPECT_EQ(team_screen_shared_icon(16), &team_control_templates[0]);
+    EXPECT_EQ(team_screen_shared_icon(41), &team_verb_templates[9]);
 }
 
 TEST_F(Final8Screen, TheMouseClicksFlipsAndDragsBetweenPlaces)
@@ -115,14 +130,24 @@ TEST_F(Final8Screen, TheMouseClicksFlipsAndDragsBetweenPlaces)
     });
 }
 
-TEST_F(Final8Screen, EnterExchangesTwoPlacesAndOkWritesTheFirstWeek)
+// Enter on a mascot is a press where it stands: a finalist's control flips
+// and the club is shown, and no two places change.
+TEST_F(Final8Screen, EnterPressesAMascotWhereItStandsAndOkWritesTheFirstWeek)
 {
     run([&](int f) {
         if (f == 1) set_focus_icon(mascot(3));
-        if (f == 3) key_state[KEY_ENTER] = 0x80; // place 3 picked, its control flipped
-        if (f == 5) set_focus_icon(mascot(14));
-        if (f == 7) key_state[KEY_ENTER] = 0x80; // exchanged with place 14
+        if (f == 3) key_state[KEY_ENTER] = 0x80;
+        if (f == 5) {
+            EXPECT_EQ(control(3), "YOU");
+            set_focus_icon(mascot(14));
+        }
+        if (f == 7) key_state[KEY_ENTER] = 0x80;
         if (f == 9) {
+            for (int p = 0; p < 16; ++p) EXPECT_EQ(final8_state.teams[p], p) << "no exchange by keys";
+            EXPECT_EQ(entry(3)->user_index, 14) << "the second press shows its club";
+            EXPECT_EQ(control(3), "YOU");
+            // The mouse exchanges them; the press flips place 3 back first.
+            drag(3, mascot(14)->x + 3, mascot(14)->y + 3);
             EXPECT_EQ(final8_state.teams[3], 14);
             EXPECT_EQ(final8_state.teams[14], 3);
             EXPECT_EQ(control(3), "CPU") << "place 14's control came up";
@@ -155,6 +180,43 @@ TEST_F(Final8Screen, EnterExchangesTwoPlacesAndOkWritesTheFirstWeek)
     EXPECT_EQ(competition_state.kinds[3], KIND_OUT);
     EXPECT_EQ(std::string(final8_state.control_names[6]), "Human");
     EXPECT_EQ(std::string(final8_state.control_names[3]), "CPU");
+}
+
+// Each finalist's club is found by its name, the first club from club 0
+// that bears it: two clubs of one name are one finalist twice.
+TEST_F(Final8Screen, OkFindsEachFinalistsClubByItsNameFromTheFirstClub)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("final8_names_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "front_en" / "lang");
+    std::vector<std::string> texts;
+    for (int t = 0; t < 16; ++t) texts.push_back("Club " + std::to_string(t == 9 ? 2 : t));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(kit_language_file(texts, bytes, error)) << error;
+    std::ofstream(dir / "front_en" / "lang" / "english.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    host_set_data_dir(dir.string());
+    reset_language_text();
+    load_language_text();
+    select_language(0);
+
+    for (int p = 0; p < 16; ++p) final8_state.teams[p] = p, team_choice.computer[p] = 1;
+    std::swap(final8_state.teams[3], final8_state.teams[9]); // club 9 a finalist, at place 3
+    team_choice.computer[3] = 0;
+    commit_final8();
+    const int order[8] = {0, 1, 2, 2, 4, 5, 6, 7};
+    ASSERT_EQ(competition_state.order_count, 8u);
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(competition_state.order[p], order[p]) << p;
+    EXPECT_EQ(competition_state.kinds[2], KIND_HUMAN) << "place 3's control, on the club its name found";
+    EXPECT_EQ(competition_state.kinds[9], KIND_OUT);
+    EXPECT_EQ(competition_state.fixtures[0][0], 9) << "the first week's pairs are the places' own clubs";
+
+    host_set_data_dir("");
+    std::filesystem::remove_all(dir);
+    reset_language_text();
+    load_language_text();
+    select_language(0);
 }
 
 } // namespace

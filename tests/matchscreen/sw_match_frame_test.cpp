@@ -526,6 +526,62 @@ TEST(SoftwareFrameSurface, ClearZeroesEachRowUpToTheWidth)
     surface_delete(s);
 }
 
+// The holder's arrows, from pictures that each mark one byte: the pass
+// picture of direction d byte d, the kick picture byte 8 + d. The goal
+// entry of the kick list stays out of the laid texture and comes back as
+// the direction of its own arrow, even where a pass shares it.
+TEST(SoftwareViewArrows, TheShotAtGoalIsLeftOutOfTheLaidArrowsAndDrawnApart)
+{
+    static uint8_t pictures[16][SW_SMALL_TEXTURE];
+    uint8_t* saved_kick[SW_KICK_FRAMES];
+    uint8_t* saved_pass[SW_KICK_FRAMES];
+    std::copy(std::begin(kick_frames), std::end(kick_frames), saved_kick);
+    std::copy(std::begin(pass_frames), std::end(pass_frames), saved_pass);
+    for (int d = 0; d < SW_KICK_FRAMES; ++d) {
+        std::memset(pictures[d], 0, SW_SMALL_TEXTURE);
+        std::memset(pictures[8 + d], 0, SW_SMALL_TEXTURE);
+        pictures[d][d] = static_cast<uint8_t>(10 + d);
+        pictures[8 + d][8 + d] = static_cast<uint8_t>(20 + d);
+        pass_frames[d] = pictures[d];
+        kick_frames[d] = pictures[8 + d];
+    }
+    MatchGlobals& m = match_globals;
+    const MatchGlobals saved = m;
+    PlayerSlot mate{};
+    using Entry = MatchGlobals::DisposalEntry;
+    struct Case {
+        const char* what;
+        std::vector<Entry> handballs, kicks;
+        int32_t turn;
+        int32_t goal;              // the direction returned
+        std::vector<int> laid;     // the marked bytes of the laid texture
+    } cases[] = {
+        {"a pass, a shot and a kick", {{&mate, 0, 0}}, {{nullptr, 64, 1}, {&mate, 128, 0}}, 0, 2, {0, 12}},
+        {"no shot", {{&mate, 0, 0}}, {{&mate, 128, 0}}, 0, -1, {0, 12}},
+        {"a kick the shot's way", {}, {{nullptr, 64, 1}, {&mate, 70, 0}}, 0, 2, {10}},
+        {"turned with the free view", {{&mate, 0, 0}}, {{nullptr, 64, 1}}, 1, 3, {1}},
+        {"the shot alone", {}, {{nullptr, 250, 1}}, 0, 0, {}},
+    };
+    std::vector<uint8_t> texture(SW_SMALL_TEXTURE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::fill(std::begin(m.handball_list), std::end(m.handball_list), Entry{});
+        std::fill(std::begin(m.kick_list), std::end(m.kick_list), Entry{});
+        std::copy(c.handballs.begin(), c.handballs.end(), m.handball_list);
+        std::copy(c.kicks.begin(), c.kicks.end(), m.kick_list);
+        std::fill(texture.begin(), texture.end(), 0xEE);
+        EXPECT_EQ(lay_view_arrows(texture.data(), c.turn), c.goal);
+        for (int b = 0; b < 16; ++b) {
+            const bool laid = std::find(c.laid.begin(), c.laid.end(), b) != c.laid.end();
+            EXPECT_EQ(texture[static_cast<size_t>(b)] != 0, laid) << "byte " << b;
+        }
+        EXPECT_EQ(std::count(texture.begin() + 16, texture.end(), 0), std::ptrdiff_t(SW_SMALL_TEXTURE - 16));
+    }
+    m = saved;
+    std::copy(std::begin(saved_kick), std::end(saved_kick), kick_frames);
+    std::copy(std::begin(saved_pass), std::end(saved_pass), pass_frames);
+}
+
 namespace {
 
 // A whole software frame from the match camera; two frames of one match

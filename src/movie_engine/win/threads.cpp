@@ -138,6 +138,12 @@ void removethread(ThreadRecord* record)
         exitthread();
         return;
     }
+    // The thread is not ended where it stands but waited for: every caller
+    // has told it to stop (its event set, its quit flag raised) and it
+    // leaves at its next wait. Ended from outside (pthread_cancel, a signal)
+    // it could die holding a LibLock or an event's mutex, and the next
+    // entercritical or setevent would wait for ever; the memory it held
+    // would be lost with it.
     auto* thread = static_cast<std::thread*>(record->handle);
     if (!thread) return;
     record->handle = nullptr;

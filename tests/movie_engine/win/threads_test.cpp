@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,6 +58,44 @@ TEST_F(Threads, ExitThreadEndsOnlyThatThread)
     ASSERT_NE(createparamthread(leave_early, 0, 0, 0, &record), nullptr);
     removethread(&record);
     EXPECT_FALSE(g_seen.after_exit.load());
+}
+
+// A thread is removed once it has left by itself, never ended where it
+// stands: one removed while it waits inside a lock has given the lock back
+// and freed what it took by the time removethread returns.
+struct LockHolder {
+    LibLock lock;
+    LibEvent* wake;
+    std::atomic<bool> inside{false}, left{false};
+};
+
+void hold_the_lock_until_woken(uintptr_t parameter)
+{
+    auto* h = reinterpret_cast<LockHolder*>(parameter);
+    entercritical(h->lock);
+    std::vector<uint8_t> taken(1 << 16); // lost, were the thread killed here
+    h->inside.store(true);
+    waitevent(h->wake);
+    h->left.store(taken.size() == (1 << 16));
+    leavecritical(h->lock);
+}
+
+TEST_F(Threads, ARemovedThreadHasLeftItsLockFree)
+{
+    LockHolder h;
+    h.lock = createcritical();
+    h.wake = createevent();
+    ThreadRecord record{};
+    ASSERT_NE(createparamthread2(hold_the_lock_until_woken, reinterpret_cast<uintptr_t>(&h), 0, 1, 0, &record),
+              nullptr);
+    while (!h.inside.load()) sleepthread(1);
+    setevent(h.wake); // as every caller tells its thread to stop first
+    removethread(&record);
+    EXPECT_TRUE(h.left.load()) << "removethread returned before the thread had left";
+    ASSERT_EQ(trycritical(h.lock, 0), 1) << "the removed thread's lock is still held";
+    leavecritical(h.lock);
+    closeevent(h.wake);
+    deletecritical(h.lock);
 }
 
 TEST_F(Threads, MainThreadCannotBeRemovedAndLevelsStayInRange)

@@ -1,5 +1,5 @@
-/* A code list for the check's own test: two functions the game holds and
-   one it does not. */
+/* A code list for the check's own tests: three functions the game holds and
+   two it does not, one of them on a line with a function it holds. */
 SECTIONS
 {
   .text.first :
@@ -10,6 +10,7 @@ SECTIONS
     *(.text._Z21no_such_function_herev)
     /* a match and its pause menu */
     *(.text._Z14front_end_mainv)
+    *(.text._Z13run_front_endv .text._Z22nor_this_one_anymore_v)
   }
 }
 INSERT BEFORE .text;
