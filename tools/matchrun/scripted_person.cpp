@@ -7,6 +7,7 @@
 #include "match/match_flow.h"
 #include "match/match_records.h"
 #include "platform/controllers.h"
+#include "platform/input.h"
 #include "players/anim_names.h"
 #include "players/occupancy.h"
 
@@ -103,8 +104,9 @@ bool kick_out_state(uint8_t s) { return s >= KICK_OUT_SETUP && s <= KICK_OUT_FOR
 
 int32_t dist(const PlayerSlot* a, int32_t x, int32_t y) { return vector_length(x - a->x, y - a->y); }
 
-// A man on the ground for his side: not on the bench, not off it.
-bool playing(const PlayerSlot& m) { return !m.busy_flag && m.number < GROUND_MEN && !(m.man_flags2 & 0x800); }
+// A man on the ground for his side: not on the bench, not off it, and not
+// lying hurt out of the contests.
+bool playing(const PlayerSlot& m) { return !m.busy_flag && m.number < GROUND_MEN && !(m.man_flags2 & MAN2_NO_CONTEST); }
 
 // The nearest man of the other team to a point.
 int32_t nearest_opponent(const TeamRecord& team, int32_t x, int32_t y)
@@ -377,7 +379,7 @@ void kick_out_plan()
     if (right == 0)
         press(ACTION_2);
     else
-        press(0, right <= PERSON_KICK_OUT_PLANS / 2 ? 8 : 4);
+        press(0, right <= PERSON_KICK_OUT_PLANS / 2 ? DIR_RIGHT : DIR_LEFT);
 }
 
 // His kick-out's presses, as its banners ask: X picks the receiver or says
@@ -576,7 +578,8 @@ uint8_t stick_toward(int32_t dx, int32_t dy)
         return 0;
     // The ground's eight ways, by compass (0 along +y, 64 along +x), as the
     // match reads a stick already turned to the camera.
-    static const uint8_t ways[8] = {1, 9, 8, 10, 2, 6, 4, 5};
+    static const uint8_t ways[8] = {DIR_UP,   DIR_UP | DIR_RIGHT,   DIR_RIGHT, DIR_DOWN | DIR_RIGHT,
+                                    DIR_DOWN, DIR_DOWN | DIR_LEFT, DIR_LEFT,  DIR_UP | DIR_LEFT};
     const uint8_t want = ways[((vector_angle(dx, dy) + 16) & 0xFF) >> 5];
     // He pushes the way on the screen that the camera turns into it.
     for (uint8_t raw : ways)
@@ -606,9 +609,9 @@ PersonPad person_decide()
     ++person.seen;
     uint8_t stick = 0;
     switch (now) {
-    case SCENE_TOSS_CALL: choose(1, ACTION_2); break;
-    case SCENE_TOSS_END: choose(8, ACTION_2); break;
-    case SCENE_UP_DOWN_CHOICE: choose(1, ACTION_2); break;
+    case SCENE_TOSS_CALL: choose(DIR_UP, ACTION_2); break;
+    case SCENE_TOSS_END: choose(DIR_RIGHT, ACTION_2); break;
+    case SCENE_UP_DOWN_CHOICE: choose(DIR_UP, ACTION_2); break;
     case SCENE_KICK_OUT_PLAN: kick_out_plan(); break;
     case SCENE_KICK_OUT_PRESS: kick_out_press(); break;
     case SCENE_KICK_OUT_METER: kick_out_meter(); break;
