@@ -28,7 +28,9 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
+#include "match/match_watches.h"
 #include "platform/controllers.h"
+#include "players/behaviour_handlers.h"
 #include "platform/language.h"
 
 #include <algorithm>
@@ -104,9 +106,9 @@ void usage(std::FILE* to)
                  "  --press-every N  the ticks between his presses (37, about 0.6 s)\n"
                  "  --person-plays   a person with a game pad who plays as the README teaches: he runs at the ball,\n"
                  "                   with it toward the goal, kicks at goal in range and else to a free team-mate\n"
-                 "                   ahead, tackles, marks, answers each set play's banner and takes the kick-out\n"
-                 "                   plans in turn; prints what he did (each press when MATCHRUN_TRACE_PERSON\n"
-                 "                   is set)\n"
+                 "                   ahead, tackles, marks, answers every prompt a banner shows him and takes the\n"
+                 "                   kick-out plans in turn; prints what he did (each press when\n"
+                 "                   MATCHRUN_TRACE_PERSON is set)\n"
                  "  --person-side S  home or away: the side the person's pad is on (home)\n"
                  "  --person-keeps-his-man  the playing person never takes over a team-mate (C): he steers the man\n"
                  "                   the game gives him\n"
@@ -488,6 +490,38 @@ void window_option_ring(bool on)
         };
 }
 
+// The window's kick bars for a playing person, as the HUD keeps them each
+// frame: his set kick's strength bar and his kick-out's countdown to a
+// receiver, opened and closed by the rules; while one runs the set kick's
+// time limit waits on it, and a full countdown kicks to the receiver.
+void window_bars(bool on)
+{
+    close_hud_panels();
+    auto& hud = match_hooks.hud;
+    hud.open_hud_panel = on ? open_hud_panel : headless_presentation.hud.open_hud_panel;
+    hud.open_side_panel = on ? open_side_panel : headless_presentation.hud.open_side_panel;
+    hud.close_hud_panels = on ? close_hud_panels : headless_presentation.hud.close_hud_panels;
+    hud.kick_panel_open = on ? [] { return power_bar.open; } : headless_presentation.hud.kick_panel_open;
+    hud.second_panel_open = on ? [] { return countdown_bar.open; } : headless_presentation.hud.second_panel_open;
+}
+
+void step_window_bars()
+{
+    const MatchGlobals& m = match_globals;
+    if (power_bar.open) {
+        if (m.meter_phase != 0)
+            set_team_clock_mark_15s();
+        return;
+    }
+    if (!countdown_bar.open)
+        return;
+    set_team_clock_mark_20s();
+    const int32_t run = m.flow_flags & TIME_ON ? m.period_clock - countdown_bar.start_clock
+                                               : countdown_bar.start_clock - m.period_clock;
+    if (countdown_bar.length != 0 && run > 2 * countdown_bar.length && m.controlled_man_a)
+        set_restart_target(m.controlled_man_a);
+}
+
 // One match; true when it reached full time with sound scores. Its
 // statistics go to `stats`, and what a playing person did to `record`.
 bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, PersonRecord* record)
@@ -505,6 +539,7 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
     const bool window = person || o.person_plays;
     window_transitions(window);
     window_option_ring(window);
+    window_bars(plays);
     headless_match_setup(s);
     // The person, or in his match's twin the watch of his team.
     if (record)
@@ -529,6 +564,8 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
         if (window && transition_ticks_left > 0)
             --transition_ticks_left;
         headless_match_tick();
+        if (plays)
+            step_window_bars();
         stats_after_tick(ticks);
         ++ticks;
         if (o.hashes && ticks % 256 == 0)

@@ -1,5 +1,6 @@
 #include "scripted_person.h"
 
+#include "display/hud.h"
 #include "match/ball.h"
 #include "match/banners.h"
 #include "match/game_maths.h"
@@ -9,9 +10,11 @@
 #include "platform/controllers.h"
 #include "platform/input.h"
 #include "players/anim_names.h"
+#include "players/behaviour_handlers.h"
 #include "players/occupancy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -23,6 +26,7 @@ constexpr int32_t REACT_TICKS = 15; // before he acts on something new
 constexpr int32_t STEER_TICKS = 4;  // he looks again where to run
 constexpr int32_t RETRY_TICKS = 90; // a press that changed nothing is tried again
 constexpr int32_t TAKE_OVER_TICKS = 40; // between two take-overs
+constexpr int32_t BARS_FULL_TICKS = 62; // the countdown's bars full so long and no kick: he kicks
 
 // What he judges by eye, in ground units (256 a metre): a kick at goal from
 // 34 m and nearer, a kick to a team-mate 16 to 40 m away with no opponent
@@ -39,24 +43,77 @@ constexpr int32_t LEAP_REACH = 1536;
 // the goal line, at no man; the man is far from the ball beyond 20 m.
 constexpr int32_t GOAL_AIM = 4096;
 constexpr int32_t FAR = 5120;
+// His kick-out he kicks long, at four fifths of the strength bar.
+constexpr int32_t KICK_OUT_BAR_PERCENT = 80;
 
+// What the screen asks of him, or shows him to act on.
 enum Scene {
     SCENE_NONE,
-    SCENE_TOSS_CALL,      // call the toss: up or down, then X
-    SCENE_TOSS_END,       // he won it: left or right, then X
-    SCENE_UP_DOWN_CHOICE, // a set-up, option or throw-in: up or down, then a button
+    // The prompts, as their banners ask.
+    SCENE_CALL_TOSS,      // up or down, then X
+    SCENE_CHOOSE_END,     // left or right, then X (also when the umpire points at his captain with no banner)
+    SCENE_CHOOSE_UP,      // a set-up, option or throw-in: up or down, then a button
     SCENE_KICK_OUT_PLAN,  // the row of plans: left or right to his plan, then X
-    SCENE_KICK_OUT_PRESS, // his kicker waits: X picks the receiver, X kicks
-    SCENE_KICK_OUT_METER, // the strength bar of his kick-out fills: X sets it
-    SCENE_MARK_KICK,      // his mark: Z
+    SCENE_READY_KICK_OUT, // X: he will kick it
+    SCENE_PICK_RECEIVER,  // the button whose arrow stands over the receiver he picks
+    SCENE_MEN_FORMING,    // nothing: his men take their places
+    SCENE_COUNTDOWN,      // the bars fill and kick for him
+    SCENE_START_BAR,      // X starts the strength bar
+    SCENE_SET_STRENGTH,   // X stops it, four fifths full
+    SCENE_RUN_IT_OUT,     // X, then he plays on
+    SCENE_SET_KICK,       // Z: at a mark the kick (at a free kick its meter: below)
+    // No prompt: what he sees.
     SCENE_METER_KICK,     // his free kick's meter: Z starts it, Z sets the strength
     SCENE_CONTEST,        // a bounce, ball-up or throw-in in the air: run at the ball
     SCENE_OPEN_PLAY,
 };
 // By name, for the trace of his presses.
-const char* const scene_names[] = {"none",           "toss-call", "toss-end",   "up-down-choice",
-                                   "kick-out-plan",  "kick-out-press", "kick-out-meter", "mark-kick",
-                                   "meter-kick",     "contest",   "open-play"};
+const char* const scene_names[] = {"none",         "call-toss",    "choose-end",   "choose-up",   "kick-out-plan",
+                                   "ready-kick-out", "pick-receiver", "men-forming", "countdown",   "start-bar",
+                                   "set-strength", "run-it-out",   "set-kick",     "meter-kick",  "contest",
+                                   "open-play"};
+
+// His answer to each prompt a banner can show him, by its texts (the
+// keys' half of the toss's prompts too): a new prompt is a new row.
+const struct PromptAnswer {
+    uint16_t text;
+    Scene answer;
+} prompt_answers[] = {
+    {TEXT_CALL_THE_TOSS, SCENE_CALL_TOSS},
+    {TEXT_CALL_KEYS, SCENE_CALL_TOSS},
+    {TEXT_CALL_BUTTONS, SCENE_CALL_TOSS},
+    {TEXT_YOU_WON_THE_TOSS, SCENE_CHOOSE_END},
+    {TEXT_END_KEYS, SCENE_CHOOSE_END},
+    {TEXT_END_BUTTONS, SCENE_CHOOSE_END},
+    {TEXT_CHOOSE_SETUP, SCENE_CHOOSE_UP},
+    {TEXT_CHOOSE_OPTION, SCENE_CHOOSE_UP},
+    {TEXT_CHOOSE_THROW_IN, SCENE_CHOOSE_UP},
+    {TEXT_CHOOSE_KICK_OUT, SCENE_KICK_OUT_PLAN},
+    {TEXT_CHOOSE_KICK_OUT_BUTTONS, SCENE_KICK_OUT_PLAN},
+    {TEXT_TAKE_KICK, SCENE_SET_KICK},
+    {TEXT_TAKE_KICK_BUTTONS, SCENE_SET_KICK},
+    {TEXT_TAKE_KICK_OUT, SCENE_READY_KICK_OUT},
+    {TEXT_TAKE_KICK_OUT_BUTTONS, SCENE_READY_KICK_OUT},
+    {TEXT_KICK_OUT_KICK, SCENE_START_BAR},
+    {TEXT_KICK_OUT_KICK_BUTTONS, SCENE_START_BAR},
+    {TEXT_KICK_OUT_COUNTDOWN, SCENE_COUNTDOWN},
+    {TEXT_KICK_OUT_COUNTDOWN_BUTTONS, SCENE_COUNTDOWN},
+    {TEXT_PICK_RECEIVER, SCENE_PICK_RECEIVER},
+    {TEXT_PICK_RECEIVER_BUTTONS, SCENE_PICK_RECEIVER},
+    {TEXT_KICK_OUT_FORMING, SCENE_MEN_FORMING},
+    {TEXT_KICK_OUT_STRENGTH, SCENE_SET_STRENGTH},
+    {TEXT_KICK_OUT_STRENGTH_BUTTONS, SCENE_SET_STRENGTH},
+    {TEXT_RUN_IT_OUT, SCENE_RUN_IT_OUT},
+    {TEXT_RUN_IT_OUT_BUTTONS, SCENE_RUN_IT_OUT},
+};
+
+Scene answer_to(uint16_t text)
+{
+    for (const PromptAnswer& p : prompt_answers)
+        if (p.text == text)
+            return p.answer;
+    return SCENE_NONE;
+}
 
 // A kick followed to its end: a kick-out still in its kicker's hands, then
 // any kick on its way.
@@ -83,8 +140,11 @@ struct Person {
     int32_t last_take_over = -TAKE_OVER_TICKS;
     uint8_t stick = 0;      // the way he steers in play
     int32_t stick_age = 0;
+    int32_t bar_before = 0;      // the strength bar's fill last frame, in 1/1000
+    int32_t bars_full = 0;       // ticks the countdown's bars have stood full
     const PlayerSlot* holder = nullptr; // the man who held the ball last tick
     uint8_t state = 0;      // the match state last tick
+    int32_t prompted = 0;   // ticks since a prompt last asked him for a press
     int32_t holding = 0;    // ticks he has held it
     int32_t tackled = 0;    // ticks his man has been held in a tackle with it
     int32_t next_plan = 0;  // the kick-out plan he takes next
@@ -166,6 +226,13 @@ bool team_mate_nearer(const PlayerSlot* man, int32_t x, int32_t y)
     return false;
 }
 
+// The strength bar's fill, in 1/1000.
+int32_t bar_fill()
+{
+    const MatchGlobals& m = match_globals;
+    return m.meter_max > 0 ? static_cast<int32_t>(std::clamp(m.meter_value, 0, m.meter_max) * 1000LL / m.meter_max) : 0;
+}
+
 // --- What his team's kicks came to ---
 
 void watch_kick(KickWatch* w, int32_t* ends, Watch phase)
@@ -207,6 +274,23 @@ PersonKickAim kick_aim(const PlayerSlot* kicker)
     return vector_length(kicker->target_x - gx, kicker->target_y) <= GOAL_AIM ? AIM_GOAL : AIM_SPACE;
 }
 
+// A free kick given: to his team or against it; one against it for a slow
+// set kick, also by whether a prompt had asked him for a press in the two
+// seconds before it and whether the kicker was his man.
+void count_free_kick()
+{
+    const MatchGlobals& m = match_globals;
+    PersonRecord& r = *person.record;
+    if (m.free_kick_kind >= PERSON_FREE_KICK_KINDS)
+        return;
+    const bool against = m.offending_side == his_team().side;
+    ++(against ? r.free_kicks_against : r.free_kicks_for)[m.free_kick_kind];
+    if (against && m.free_kick_kind == FREE_KICK_TOO_SLOW && person.plays) {
+        r.too_slow_unprompted += person.prompted > 2 * 62;
+        r.too_slow_not_his_man += m.offender != his_man();
+    }
+}
+
 // Each tick: who holds the ball, his team's kicks as they leave the foot,
 // and its kick-outs from the plan taken; a kick-out's kick to its kicker
 // himself ends with the ball in his hands in open play.
@@ -228,9 +312,8 @@ void watch_the_ball()
             r.ticks_theirs_far += man && dist(man, h->x, h->y) > FAR;
         }
     }
-    // A free kick given: to his team or against it.
-    if (s == FREE_KICK && person.state != FREE_KICK && m.free_kick_kind < PERSON_FREE_KICK_KINDS)
-        ++(m.offending_side == team.side ? r.free_kicks_against : r.free_kicks_for)[m.free_kick_kind];
+    if (s == FREE_KICK && person.state != FREE_KICK)
+        count_free_kick();
     person.state = s;
     if (open_play_state(s) && person.plays) {
         for (const PlayerSlot* g : his_pad().men)
@@ -296,6 +379,14 @@ void press(uint32_t buttons, uint8_t raw_dirs = 0)
 // He has watched the scene `ticks`, and as long since his last press in it.
 bool waited(int32_t ticks) { return person.seen >= ticks && person.seen - person.last_press >= ticks; }
 
+// A press asked for once: after a person's moment, and again while the
+// banner still asks.
+void answer_with(uint32_t button)
+{
+    if (may_press() && (person.presses == 0 ? waited(REACT_TICKS) : waited(RETRY_TICKS / 3)))
+        press(button);
+}
+
 // The scene on the screen: the banner that asks him for a press, the
 // overlays he chooses on, the strength bar, and where the ball and his man
 // are.
@@ -303,35 +394,25 @@ Scene scene_now(const PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
     const TeamRecord& team = his_team();
-    const uint16_t* prompt = owed_prompt();
     const uint8_t s = m.match_state;
-    switch (prompt ? prompt[0] : 0) {
-    case TEXT_CALL_THE_TOSS: return SCENE_TOSS_CALL;
-    case TEXT_YOU_WON_THE_TOSS: return SCENE_TOSS_END;
-    case TEXT_CHOOSE_SETUP:
-    case TEXT_CHOOSE_OPTION:
-    case TEXT_CHOOSE_THROW_IN: return SCENE_UP_DOWN_CHOICE;
-    case TEXT_CHOOSE_KICK_OUT:
-    case TEXT_CHOOSE_KICK_OUT_BUTTONS: return SCENE_KICK_OUT_PLAN;
-    case TEXT_TAKE_KICK_OUT:
-    case TEXT_TAKE_KICK_OUT_BUTTONS:
-    case TEXT_KICK_OUT_KICK:
-    case TEXT_KICK_OUT_KICK_BUTTONS:
-    case TEXT_KICK_OUT_COUNTDOWN:
-    case TEXT_KICK_OUT_COUNTDOWN_BUTTONS: return SCENE_KICK_OUT_PRESS;
-    // At a mark Z kicks from where he stands; at a free kick it starts the meter.
-    case TEXT_TAKE_KICK:
-    case TEXT_TAKE_KICK_BUTTONS: return s == MARK ? SCENE_MARK_KICK : SCENE_METER_KICK;
-    default: break;
+    if (const uint16_t* prompt = owed_prompt()) {
+        Scene answer = SCENE_NONE;
+        for (const uint16_t* id = prompt; *id != TEXT_END && answer == SCENE_NONE; ++id)
+            answer = answer_to(*id);
+        // At a mark Z kicks from where he stands; at a free kick it starts the meter.
+        if (answer == SCENE_SET_KICK && s != MARK)
+            return SCENE_METER_KICK;
+        if (answer != SCENE_NONE)
+            return answer;
     }
     // Won the toss with no banner to say so (the umpire points at his
     // captain, the arrow stands over the centre): he swings it all the same.
     if (s == COIN_TOSS && m.toss_winner == (person.side < 0 ? 0 : 1) && !team.overlay.toss_done)
-        return SCENE_TOSS_END;
+        return SCENE_CHOOSE_END;
     // The bar of his set kick fills.
     if (m.controlled_man_a && m.controlled_man_a->team == &team && m.ball_holder == m.controlled_man_a &&
         m.meter_phase != 0)
-        return kick_out_state(s) ? SCENE_KICK_OUT_METER : SCENE_METER_KICK;
+        return kick_out_state(s) ? SCENE_SET_STRENGTH : SCENE_METER_KICK;
     if (s == BOUNCE_IN_AIR || s == BALL_UP_IN_AIR || s == THROW_IN_IN_AIR)
         return SCENE_CONTEST;
     if (open_play_state(s) && man)
@@ -382,26 +463,61 @@ void kick_out_plan()
         press(0, right <= PERSON_KICK_OUT_PLANS / 2 ? DIR_RIGHT : DIR_LEFT);
 }
 
-// His kick-out's presses, as its banners ask: X picks the receiver or says
-// he kicks, X kicks.
-void kick_out_press()
+// The plan's receivers, each under the arrow of the button that picks him
+// (X, C, V): he picks the one with the most room from the opponents.
+void pick_receiver()
 {
-    if (may_press() && (person.presses == 0 ? waited(REACT_TICKS) : waited(RETRY_TICKS / 3)))
-        press(ACTION_2);
+    if (!may_press() || !(person.presses == 0 ? waited(REACT_TICKS) : waited(RETRY_TICKS / 3)))
+        return;
+    TeamRecord& team = his_team();
+    uint32_t button = ACTION_2;
+    int32_t room = -1;
+    for (int32_t b = 1; b <= 3; ++b) {
+        const PlayerSlot* r = kick_out_button_receiver(&team, b);
+        if (!r)
+            continue;
+        const int32_t free = nearest_opponent(team, r->x, r->y);
+        if (free > room) {
+            room = free;
+            button = ACTION_1 << b;
+        }
+    }
+    press(button);
 }
 
-// The kick-out's strength bar: he stops it near the top, for a long kick.
-void kick_out_meter()
+// The countdown's bars fill, and kick to his receiver when full: he waits
+// for them. Full a second with nothing gone, or with no bars shown at all,
+// he kicks himself.
+void await_countdown()
 {
     const MatchGlobals& m = match_globals;
-    if (may_press() && m.meter_phase == 1 && m.meter_value * 100 >= m.meter_max * 80)
-        press(ACTION_2);
+    bool full = !countdown_bar.open;
+    if (countdown_bar.open && countdown_bar.length > 0) {
+        const int32_t run = m.flow_flags & TIME_ON ? m.period_clock - countdown_bar.start_clock
+                                                   : countdown_bar.start_clock - m.period_clock;
+        full = run > 2 * countdown_bar.length;
+    }
+    person.bars_full = full ? person.bars_full + 1 : 0;
+    if (person.bars_full > BARS_FULL_TICKS)
+        answer_with(ACTION_2);
+}
+
+// A strength bar he stops at `want` thousandths: the press is seen a frame
+// later and the bar does not wait, so he presses as far ahead as it moved
+// in the last two frames.
+void stop_bar_at(int32_t want, uint32_t button)
+{
+    const int32_t fill = bar_fill();
+    const int32_t step = std::max(0, fill - person.bar_before);
+    person.bar_before = fill;
+    if (may_press() && match_globals.meter_phase == 1 && fill + 2 * step >= std::min(want, 1000))
+        press(button);
 }
 
 // His mark: the banner asks for Z, which kicks from where he stands: at
 // goal when he is in range and faces it, else to the team-mate ahead the
-// game picks. When two presses have changed nothing he plays on toward the
-// goal.
+// game picks. When two presses have changed nothing (nobody to kick to) he
+// plays on toward the goal.
 uint8_t mark_kick(PlayerSlot* man)
 {
     if (person.presses >= 2 && waited(RETRY_TICKS))
@@ -532,6 +648,8 @@ uint8_t open_play(PlayerSlot* man)
 
 } // namespace
 
+bool person_answers(uint16_t text) { return answer_to(text) != SCENE_NONE; }
+
 void PersonRecord::add(const PersonRecord& r)
 {
     matches += r.matches;
@@ -539,6 +657,8 @@ void PersonRecord::add(const PersonRecord& r)
         free_kicks_for[k] += r.free_kicks_for[k];
         free_kicks_against[k] += r.free_kicks_against[k];
     }
+    too_slow_unprompted += r.too_slow_unprompted;
+    too_slow_not_his_man += r.too_slow_not_his_man;
     for (int e = 0; e < PERSON_KICK_ENDS; ++e) {
         for (int a = 0; a < PERSON_KICK_AIMS; ++a)
             kicks[a][e] += r.kicks[a][e];
@@ -599,23 +719,31 @@ PersonPad person_decide()
         return pad;
     PlayerSlot* man = his_man();
     const Scene now = scene_now(man);
+    person.prompted = owed_prompt() && now != SCENE_MEN_FORMING ? 0 : person.prompted + 1;
     if (now != person.scene) {
         person.scene = now;
         person.seen = 0;
         person.presses = 0;
         person.last_press = 0;
         person.stick_age = 0;
+        person.bars_full = 0;
+        person.bar_before = 0;
     }
     ++person.seen;
     uint8_t stick = 0;
     switch (now) {
-    case SCENE_TOSS_CALL: choose(DIR_UP, ACTION_2); break;
-    case SCENE_TOSS_END: choose(DIR_RIGHT, ACTION_2); break;
-    case SCENE_UP_DOWN_CHOICE: choose(DIR_UP, ACTION_2); break;
+    case SCENE_CALL_TOSS: choose(DIR_UP, ACTION_2); break;
+    case SCENE_CHOOSE_END: choose(DIR_RIGHT, ACTION_2); break;
+    case SCENE_CHOOSE_UP: choose(DIR_UP, ACTION_2); break;
     case SCENE_KICK_OUT_PLAN: kick_out_plan(); break;
-    case SCENE_KICK_OUT_PRESS: kick_out_press(); break;
-    case SCENE_KICK_OUT_METER: kick_out_meter(); break;
-    case SCENE_MARK_KICK: stick = man ? mark_kick(man) : 0; break;
+    case SCENE_READY_KICK_OUT:
+    case SCENE_START_BAR:
+    case SCENE_RUN_IT_OUT: answer_with(ACTION_2); break;
+    case SCENE_PICK_RECEIVER: pick_receiver(); break;
+    case SCENE_MEN_FORMING: break;
+    case SCENE_COUNTDOWN: await_countdown(); break;
+    case SCENE_SET_STRENGTH: stop_bar_at(KICK_OUT_BAR_PERCENT * 10, ACTION_2); break;
+    case SCENE_SET_KICK: stick = man ? mark_kick(man) : 0; break;
     case SCENE_METER_KICK:
         if (man)
             meter_kick(man);
@@ -675,6 +803,9 @@ void print_person(std::FILE* f, const char* who, const PersonRecord& r)
         std::fprintf(f, "%s: presses: %d at goal, %d to a team-mate, %d handballs, %d tackles, %d leaps at the ball, %d "
                         "take-overs\n",
                      who, r.shots, r.passes, r.handballs, r.tackles, r.leaps, r.take_overs);
+        std::fprintf(f, "%s: too slow free kicks against his team %d: %d with no prompt asking him for a press in the "
+                        "2 s before, %d with the slow kicker not his man\n",
+                     who, r.free_kicks_against[FREE_KICK_TOO_SLOW], r.too_slow_unprompted, r.too_slow_not_his_man);
     } else {
         std::fprintf(f, "\n");
     }

@@ -8,10 +8,11 @@
 // He sees what a person sees on the screen: where the ball and the men are
 // (the ball's landing point too, which the intercept circle shows), which
 // man he controls, the banner that asks him for a press, the overlays'
-// choice and the kick's strength bar; nothing of the men's minds. He
-// presses what a person presses, at a person's pace: a press is held a few
-// ticks and let go, presses come a fifth of a second apart at most, and he
-// acts on a new sight only after a quarter of a second.
+// choice, the arrows over a kick-out's receivers and the kick's strength
+// bar; nothing of the men's minds. He presses what a person presses, at a
+// person's pace: a press is held a few ticks and let go, presses come a
+// fifth of a second apart at most, and he acts on a new sight only after a
+// quarter of a second.
 //
 // The same watch, without the person, follows the computer in his place in
 // his match's twin: what his team's kicks came to, and who held the ball.
@@ -50,6 +51,10 @@ struct PersonRecord {
     // Free kicks given to his team and against it, by kind.
     int32_t free_kicks_for[PERSON_FREE_KICK_KINDS] = {};
     int32_t free_kicks_against[PERSON_FREE_KICK_KINDS] = {};
+    // Of those against it for a slow set kick: with no prompt asking him
+    // for a press in the two seconds before, and with the slow kicker a man
+    // other than his.
+    int32_t too_slow_unprompted = 0, too_slow_not_his_man = 0;
     // His presses with the ball: kicks at goal, kicks to a team-mate and
     // handballs; without it: tackles, leaps at a ball coming down (mark or
     // spoil) and take-overs of a team-mate.
@@ -76,6 +81,9 @@ void person_start(int32_t side, PersonRecord* record, bool plays, int32_t pad = 
 // Before each tick, as a frame reads the pad: what he holds on it (nothing
 // when he only watches).
 PersonPad person_decide();
+// Whether he has an answer to a prompt's text (a banner text asking for a
+// press, or its keys' half).
+bool person_answers(uint16_t text);
 // The stick's ways (as the device gives them) that run his man along the
 // ground offset (dx, dy) on the screen as the camera now turns it; 0 for
 // none.
