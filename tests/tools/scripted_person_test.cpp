@@ -5,6 +5,8 @@
 #include "matchrun/scripted_person.h"
 
 #include "display/hud.h"
+#include "gl3d/angle_maths.h"
+#include "gl3d/camera_globals.h"
 #include "lib/kit.h"
 #include "lib/language_write.h"
 #include "match/ball.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,6 +47,9 @@ protected:
         g.match_state = PLAY_ON;
         pad.kind = CONTROLLER_JOYSTICK;
         controller_total = 1;
+        if (!sincos_table_built())
+            build_sincos_table();
+        camera_over(0, 0);
     }
     void TearDown() override
     {
@@ -51,6 +57,28 @@ protected:
         clear_match_hooks();
         std::memset(controllers, 0, sizeof controllers);
         controller_total = 0;
+        camera_globals = INITIAL_CAMERA_GLOBALS;
+    }
+    // The match view as it stands over a ball still at (x, y): 20 m up and
+    // 20 m back across the ground, looking down at 45 degrees through a
+    // lens of 30: it shows some 10 m either way along the ground.
+    static void camera_over(int32_t x, int32_t y)
+    {
+        const double fov = 30.0;
+        camera_globals = CameraGlobals{static_cast<int32_t>(x * 0.390625), 2000,
+                                       static_cast<int32_t>(y * 0.390625) - 2000, 2048, 0, fov,
+                                       240.0 / std::tan(fov / 2 * 3.14159265358979 / 180)};
+    }
+    // Every man of both teams far off, out of the camera's sight, standing.
+    void clear_the_ground()
+    {
+        for (int t = 0; t < 2; ++t)
+            for (int i = 0; i < GROUND_MEN; ++i) {
+                PlayerSlot* m = man(t, i);
+                m->x = static_cast<int16_t>(t ? 20000 : -20000);
+                m->y = static_cast<int16_t>(12000 + 200 * i);
+                m->man_flags = 0;
+            }
     }
     // His kick is under way: the executor has started it (MAN_KICKING,
     // the holder kicking).
@@ -358,6 +386,72 @@ TEST(ScriptedPersonPrompts, EveryPromptTextHasHisAnswer)
         EXPECT_TRUE(person_answers(n)) << "text " << n << " \"" << texts[n] << "\" has no answer of his";
     for (uint16_t n : {TEXT_TOOK_TOO_LONG, TEXT_KICK_OUT_TO, TEXT_INJURY_TO, TEXT_INTERCHANGE, TEXT_WILL_KICK_TO})
         EXPECT_FALSE(person_answers(n)) << "text " << n << " asks for no press";
+}
+
+// He takes over (C) a team-mate nearer the ball only when he sees him: the
+// match camera over the ball shows some 10 m either way; a team-mate as
+// near it but off the screen he cannot know of.
+TEST_F(ScriptedPerson, HeTakesOverOnlyATeamMateHeSees)
+{
+    const struct {
+        const char* what;
+        int16_t x, y;
+        bool takes_over;
+    } cases[] = {
+        {"beside the ball, on the screen", 1500, 500, true},
+        {"as near it along the ground, off the screen", 5500, 500, false},
+        {"nearer it but behind the camera", 0, -6000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_the_ground();
+        PlayerSlot* m = man(0, 5);
+        m->x = 0;
+        m->y = -9000; // 35 m off, below the picture: his man he knows
+        PlayerSlot* mate = man(0, 6);
+        mate->x = c.x;
+        mate->y = c.y;
+        drive(m);
+        g.ball_holder = nullptr;
+        ball_state.x = ball_state.y = 0; // lying still under the camera
+        record = PersonRecord{};
+        person_start(-1, &record, true);
+        bool c_pressed = false;
+        for (int i = 0; i < 60; ++i)
+            c_pressed |= (frame().buttons & ACTION_3) != 0;
+        EXPECT_EQ(c_pressed, c.takes_over);
+    }
+}
+
+// A ball in flight he follows to where it will come down, judged from its
+// flight between two frames (the shadow under it shows where it is over the
+// ground): not to where it is, and not to the game's own landing point,
+// which nothing on the screen shows.
+TEST_F(ScriptedPerson, HeRunsToWhereTheBallHeSeesWillComeDown)
+{
+    clear_the_ground();
+    PlayerSlot* m = man(0, 5);
+    m->x = 9000;
+    m->y = 0;
+    drive(m);
+    g.ball_holder = nullptr;
+    // Rising along +x at 20 m/s and 15 m/s up, from 3 m: it comes down to
+    // a man's hands some 60 m on, past him.
+    const int32_t vx = 84 * 65536, vz = 63 * 65536;
+    ball_state.flags = BALL_FREE;
+    ball_state.flight_flags = FLIGHT_MOVING;
+    ball_state.x = 0;
+    ball_state.z = 768 * 65536;
+    ball_state.landing_x = -9000; // the game's, which he must not read
+    person_start(-1, &record, true);
+    uint8_t stick = 0;
+    for (int i = 0; i < 8; ++i) {
+        camera_over(ball_state.x >> 16, 0);
+        stick = frame().raw_dirs;
+        ball_state.x += vx;
+        ball_state.z += vz - i * BALL_GRAVITY;
+    }
+    EXPECT_EQ(rotate_direction_bits(stick), DIR_RIGHT) << "on past his place, toward where it comes down";
 }
 
 // A match as matchrun plays it with the person on the home team: every

@@ -21,7 +21,9 @@
 #include "match_stats.h"
 #include "scripted_person.h"
 
+#include "display/camera_presets.h"
 #include "display/hud.h"
+#include "gl3d/angle_maths.h"
 #include "host/paths.h"
 #include "league/league_data.h"
 #include "match/match_driver.h"
@@ -104,10 +106,11 @@ void usage(std::FILE* to)
                  "                   presses a button, which in the line-up cuts it short, then a round of the\n"
                  "                   stick's ways and the buttons\n"
                  "  --press-every N  the ticks between his presses (37, about 0.6 s)\n"
-                 "  --person-plays   a person with a game pad who plays as the README teaches: he runs at the ball,\n"
-                 "                   with it toward the goal, kicks at goal in range and else to a free team-mate\n"
-                 "                   ahead, tackles, marks, answers every prompt a banner shows him and takes the\n"
-                 "                   kick-out plans in turn; prints what he did (each press when\n"
+                 "  --person-plays   a person with a game pad who plays as the README teaches, seeing what the\n"
+                 "                   window game's camera shows: he runs at the ball, with it toward the goal,\n"
+                 "                   kicks at goal in range and else to a free team-mate he sees ahead or on up\n"
+                 "                   the ground, tackles, marks, answers every prompt a banner shows him and takes\n"
+                 "                   the kick-out plans in turn; prints what he did (each press when\n"
                  "                   MATCHRUN_TRACE_PERSON is set)\n"
                  "  --person-side S  home or away: the side the person's pad is on (home)\n"
                  "  --person-keeps-his-man  the playing person never takes over a team-mate (C): he steers the man\n"
@@ -490,6 +493,24 @@ void window_option_ring(bool on)
         };
 }
 
+// The window's camera for a playing person: the match view, which follows
+// the ball, stepped once a tick as a frame steps it, and his stick's ways
+// turned by its heading as the game turns them. He sees what it shows.
+// (Only the view itself: the rules' own cameras at stoppages are the
+// display's, and the match waits on none of them here.)
+void window_camera(bool on)
+{
+    set_camera_yaw_reader(nullptr);
+    if (!on)
+        return;
+    if (!sincos_table_built())
+        build_sincos_table();
+    camera_view = VIEW_MATCH;
+    init_camera_system();
+    update_match_camera();
+    set_camera_yaw_reader([] { return camera_globals.yaw; });
+}
+
 // The window's kick bars for a playing person, as the HUD keeps them each
 // frame: his set kick's strength bar and his kick-out's countdown to a
 // receiver, opened and closed by the rules; while one runs the set kick's
@@ -541,6 +562,7 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
     window_option_ring(window);
     window_bars(plays);
     headless_match_setup(s);
+    window_camera(plays);
     // The person, or in his match's twin the watch of his team.
     if (record)
         person_start(o.person_side, record, plays, 0, static_cast<int32_t>(s.seed % PERSON_KICK_OUT_PLANS),
@@ -564,8 +586,10 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
         if (window && transition_ticks_left > 0)
             --transition_ticks_left;
         headless_match_tick();
-        if (plays)
+        if (plays) {
             step_window_bars();
+            update_match_camera();
+        }
         stats_after_tick(ticks);
         ++ticks;
         if (o.hashes && ticks % 256 == 0)

@@ -1,6 +1,8 @@
 #include "scripted_person.h"
 
 #include "display/hud.h"
+#include "gl3d/angle_maths.h"
+#include "gl3d/camera_globals.h"
 #include "match/ball.h"
 #include "match/banners.h"
 #include "match/game_maths.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -27,24 +30,46 @@ constexpr int32_t STEER_TICKS = 4;  // he looks again where to run
 constexpr int32_t RETRY_TICKS = 90; // a press that changed nothing is tried again
 constexpr int32_t TAKE_OVER_TICKS = 40; // between two take-overs
 constexpr int32_t BARS_FULL_TICKS = 62; // the countdown's bars full so long and no kick: he kicks
+constexpr int32_t KICK_ON_TICKS = 93;   // with the ball, nobody free in sight: he kicks it on
 
 // What he judges by eye, in ground units (256 a metre): a kick at goal from
-// 34 m and nearer, a kick to a team-mate 16 to 40 m away with no opponent
-// within 6 m of him, a tackle from 4 m, a take-over when a team-mate stands
-// 6 m nearer the ball, and a leap at a ball coming down within 6 m.
+// 34 m and nearer and no wider than the goal's line at 45 degrees, a kick
+// to a team-mate 16 to 40 m away with no opponent within 6 m of him, a
+// tackle from 4 m, a take-over when a team-mate stands 6 m nearer the ball,
+// and a leap at a ball coming down within 6 m.
 constexpr int32_t SHOT_RANGE = 8704;
+constexpr int32_t SHOT_STRAIGHT = 1792; // in front of the posts: any angle
 constexpr int32_t PASS_NEAREST = 4096;
 constexpr int32_t PASS_FURTHEST = 10240;
 constexpr int32_t FREE_ROOM = 1536;
 constexpr int32_t TACKLE_REACH = 1024;
 constexpr int32_t TAKE_OVER_MARGIN = 1536;
 constexpr int32_t LEAP_REACH = 1536;
+constexpr int32_t LEAP_HEIGHT = 607; // the ball above a man's reach
+// The height at which he judges a ball in the air comes to a man's hands;
+// a man's height, for whether he shows on the screen.
+constexpr int32_t HANDS_HEIGHT = 512;
+constexpr int32_t MAN_HEIGHT = 480;
+// A strength bar filled to the end kicks, he has learned, about 35 m: the
+// bar shows how full it is, never the metres. He stops it 5 m past the goal
+// line for a shot, at the team-mate his kick lines up at, at half the bar
+// when he cannot make that man out; his kick-out he kicks long, at four
+// fifths of the bar.
+constexpr int32_t FULL_BAR_GUESS = 8960;
+constexpr int32_t SET_KICK_SPARE = 1280;
+constexpr int32_t SET_KICK_RUN_UP = 1792; // the set kick goes its strength and this
+constexpr int32_t RUN_UP_SEEN = 1024;     // his man stands back from the mark to run up
+constexpr int32_t KICK_OUT_BAR_PERCENT = 80;
+constexpr int32_t SHORT_KICK_BAR_PERCENT = 50; // aimed short at a man he cannot make out
 // A kick counts as at goal when it is aimed within 16 m of the middle of
 // the goal line, at no man; the man is far from the ball beyond 20 m.
 constexpr int32_t GOAL_AIM = 4096;
 constexpr int32_t FAR = 5120;
-// His kick-out he kicks long, at four fifths of the strength bar.
-constexpr int32_t KICK_OUT_BAR_PERCENT = 80;
+
+// The screen's picture, in pixels.
+constexpr int32_t SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
+// Ground units to the camera's.
+constexpr double CAMERA_UNITS = 0.390625;
 
 // What the screen asks of him, or shows him to act on.
 enum Scene {
@@ -72,6 +97,7 @@ const char* const scene_names[] = {"none",         "call-toss",    "choose-end",
                                    "ready-kick-out", "pick-receiver", "men-forming", "countdown",   "start-bar",
                                    "set-strength", "run-it-out",   "set-kick",     "meter-kick",  "contest",
                                    "open-play"};
+static_assert(std::size(scene_names) == SCENE_OPEN_PLAY + 1);
 
 // His answer to each prompt a banner can show him, by its texts (the
 // keys' half of the toss's prompts too): a new prompt is a new row.
@@ -124,6 +150,12 @@ struct KickWatch {
     int16_t goals = 0, behinds = 0;
 };
 
+// The ball as he last saw it, over its shadow: its place and height.
+struct BallSight {
+    bool seen = false;
+    int32_t x = 0, y = 0, z = 0;
+};
+
 struct Person {
     int32_t side = -1;
     PersonRecord* record = nullptr;
@@ -140,8 +172,10 @@ struct Person {
     int32_t last_take_over = -TAKE_OVER_TICKS;
     uint8_t stick = 0;      // the way he steers in play
     int32_t stick_age = 0;
+    BallSight ball, ball_before; // this frame's and the last
     int32_t bar_before = 0;      // the strength bar's fill last frame, in 1/1000
     int32_t bars_full = 0;       // ticks the countdown's bars have stood full
+    bool aimed_short = false;    // his free kick aimed at a team-mate (X)
     const PlayerSlot* holder = nullptr; // the man who held the ball last tick
     uint8_t state = 0;      // the match state last tick
     int32_t prompted = 0;   // ticks since a prompt last asked him for a press
@@ -168,27 +202,63 @@ int32_t dist(const PlayerSlot* a, int32_t x, int32_t y) { return vector_length(x
 // lying hurt out of the contests.
 bool playing(const PlayerSlot& m) { return !m.busy_flag && m.number < GROUND_MEN && !(m.man_flags2 & MAN2_NO_CONTEST); }
 
-// The nearest man of the other team to a point.
+// --- What he sees ---
+
+// A point of the ground at a height, in the match camera's picture.
+bool on_screen(int32_t x, int32_t y, int32_t height)
+{
+    int32_t sx = 0, sy = 0;
+    const auto units = [](int32_t v) { return static_cast<int32_t>(v * CAMERA_UNITS); };
+    if (project_world_point(units(x), units(height), units(y), &sx, &sy) <= 0)
+        return false;
+    return sx >= 0 && sx < SCREEN_WIDTH && sy >= 0 && sy < SCREEN_HEIGHT;
+}
+
+// A man he sees: on the screen, by his feet or his head. His own man he
+// always knows: the game marks him, and he has been steering him.
+bool sees(const PlayerSlot& m)
+{
+    return &m == his_man() || on_screen(m.x, m.y, 0) || on_screen(m.x, m.y, MAN_HEIGHT);
+}
+
+// The nearest man of the other team he sees to a point.
 int32_t nearest_opponent(const TeamRecord& team, int32_t x, int32_t y)
 {
     int32_t best = 0x7FFFFFFF;
     for (const PlayerSlot& o : team.other_team->slots)
-        if (playing(o))
+        if (playing(o) && sees(o))
             best = std::min(best, vector_length(o.x - x, o.y - y));
     return best;
 }
 
-// The ball as he follows it: where a kicked ball will come down (the
-// intercept circle), else where it is.
+// The ball as he sees it this frame, kept beside the last frame's.
+void look_at_ball()
+{
+    person.ball_before = person.ball;
+    person.ball = BallSight{true, ball_whole_x(), ball_whole_y(), ball_state.z >> 16};
+}
+
+// Where the ball goes as he judges it: a ball in the air (it stands off its
+// shadow) where it comes down to a man's hands, by its flight between the
+// last two frames and the fall he knows from watching the ball; else where
+// it is.
 void ball_target(int32_t* x, int32_t* y)
 {
-    if ((ball_state.flight_flags & FLIGHT_MOVING) && (ball_state.flight_flags & FLIGHT_KICKED)) {
-        *x = ball_state.landing_x;
-        *y = ball_state.landing_y;
-    } else {
-        *x = ball_whole_x();
-        *y = ball_whole_y();
-    }
+    const BallSight& b = person.ball;
+    const BallSight& a = person.ball_before;
+    *x = b.x;
+    *y = b.y;
+    const bool flying = (ball_state.flight_flags & FLIGHT_MOVING) && !match_globals.ball_holder;
+    if (!flying || !a.seen || b.z <= 0)
+        return;
+    const double g = static_cast<double>(BALL_GRAVITY) / 65536.0;
+    const double vz = b.z - a.z;
+    const double above = b.z - HANDS_HEIGHT;
+    if (above <= 0 && vz <= 0)
+        return;
+    const double t = (vz + std::sqrt(std::max(0.0, vz * vz + 2 * g * above))) / g;
+    *x = std::clamp(static_cast<int32_t>(b.x + (b.x - a.x) * t), -32768, 32767);
+    *y = std::clamp(static_cast<int32_t>(b.y + (b.y - a.y) * t), -32768, 32767);
 }
 
 // How far the other man stands nearer the goal the man attacks.
@@ -197,16 +267,25 @@ int32_t ahead_of(const PlayerSlot* man, const PlayerSlot& other)
     return man->side == 2 ? other.x - man->x : man->x - other.x;
 }
 
-bool in_his_range(const PlayerSlot* man) { return in_goal_range(man, SHOT_RANGE, man->x, man->y) != 0; }
+// In range of the goal as he judges it: near enough, and in front of the
+// posts or no wider of them than their line at 45 degrees.
+bool in_his_range(const PlayerSlot* man)
+{
+    const int32_t gx = attacked_goal_x(man);
+    if (vector_length(gx - man->x, man->y) > SHOT_RANGE)
+        return false;
+    return std::abs(man->y) <= std::max(SHOT_STRAIGHT, std::abs(gx - man->x));
+}
 
-// A free team-mate ahead within a kick: the one nearest the goal he attacks.
-const PlayerSlot* free_team_mate_ahead(const PlayerSlot* man)
+// A free team-mate ahead within a kick, as he sees them: the one nearest
+// the goal he attacks.
+const PlayerSlot* free_team_mate_ahead(const PlayerSlot* man, int32_t from_x, int32_t from_y)
 {
     const PlayerSlot* best = nullptr;
     for (const PlayerSlot& t : man->team->slots) {
-        if (&t == man || !playing(t) || ahead_of(man, t) < 1024)
+        if (&t == man || !playing(t) || !sees(t) || ahead_of(man, t) < 1024)
             continue;
-        const int32_t d = dist(man, t.x, t.y);
+        const int32_t d = vector_length(t.x - from_x, t.y - from_y);
         if (d < PASS_NEAREST || d > PASS_FURTHEST || nearest_opponent(*man->team, t.x, t.y) < FREE_ROOM)
             continue;
         if (!best || ahead_of(man, t) > ahead_of(man, *best))
@@ -215,13 +294,13 @@ const PlayerSlot* free_team_mate_ahead(const PlayerSlot* man)
     return best;
 }
 
-// A team-mate of the man, free to take over, who stands TAKE_OVER_MARGIN
-// nearer the point.
+// A team-mate of the man he sees, free to take over, who stands
+// TAKE_OVER_MARGIN nearer the point.
 bool team_mate_nearer(const PlayerSlot* man, int32_t x, int32_t y)
 {
     const int32_t mine = dist(man, x, y);
     for (const PlayerSlot& t : man->team->slots)
-        if (&t != man && playing(t) && !(t.man_flags & MAN_BUSY) && dist(&t, x, y) + TAKE_OVER_MARGIN < mine)
+        if (&t != man && playing(t) && sees(t) && !(t.man_flags & MAN_BUSY) && dist(&t, x, y) + TAKE_OVER_MARGIN < mine)
             return true;
     return false;
 }
@@ -464,7 +543,8 @@ void kick_out_plan()
 }
 
 // The plan's receivers, each under the arrow of the button that picks him
-// (X, C, V): he picks the one with the most room from the opponents.
+// (X, C, V): he picks the one he sees with the most room from the
+// opponents he sees, or X's when he sees none of them.
 void pick_receiver()
 {
     if (!may_press() || !(person.presses == 0 ? waited(REACT_TICKS) : waited(RETRY_TICKS / 3)))
@@ -474,7 +554,7 @@ void pick_receiver()
     int32_t room = -1;
     for (int32_t b = 1; b <= 3; ++b) {
         const PlayerSlot* r = kick_out_button_receiver(&team, b);
-        if (!r)
+        if (!r || !sees(*r))
             continue;
         const int32_t free = nearest_opponent(team, r->x, r->y);
         if (free > room) {
@@ -529,32 +609,58 @@ uint8_t mark_kick(PlayerSlot* man)
     return 0;
 }
 
-// His free kick's meter: Z starts it (out of range he first picks the
-// team-mate ahead with X), then Z as the bar reaches the length of the
-// kick: to the man he picked, else just past the posts.
+// The team-mate his man lines up his free kick at, as he sees it: his man
+// walks back from the mark to run up along the kick's line, and the man in
+// view ahead of the mark nearest that line is the one.
+const PlayerSlot* lined_up_team_mate(const PlayerSlot* man)
+{
+    const MatchGlobals& m = match_globals;
+    if (vector_length(m.mark_x - man->x, m.mark_y - man->y) < RUN_UP_SEEN)
+        return nullptr;
+    const int32_t line = vector_angle(m.mark_x - man->x, m.mark_y - man->y) & 0xFF;
+    const PlayerSlot* best = nullptr;
+    int32_t off_best = 17;
+    for (const PlayerSlot& t : man->team->slots) {
+        if (&t == man || !playing(t) || !sees(t) || ahead_of(man, t) < 0)
+            continue;
+        const int32_t off = std::abs(angle_diff(vector_angle(t.x - m.mark_x, t.y - m.mark_y) & 0xFF, line));
+        if (off < off_best) {
+            off_best = off;
+            best = &t;
+        }
+    }
+    return best;
+}
+
+// His free kick's meter: Z starts it (out of range, with a free team-mate
+// in view ahead, he first aims short with X), then Z as the bar reaches the
+// length of the kick: just past the posts, or to the team-mate his man
+// lines up at (half the bar when he cannot make him out).
 void meter_kick(const PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
-    if (!may_press())
-        return;
     if (m.meter_phase == 0) {
-        if (!waited(REACT_TICKS))
+        person.bar_before = 0;
+        if (!may_press() || !waited(REACT_TICKS))
             return;
-        if (!in_his_range(man) && !m.disposal_target && person.presses == 0) {
+        if (person.presses == 0 && !in_his_range(man) && free_team_mate_ahead(man, m.mark_x, m.mark_y)) {
+            person.aimed_short = true;
             press(ACTION_2);
-        } else {
+        } else if (person.presses == (person.aimed_short ? 1 : 0) || waited(RETRY_TICKS / 3)) {
             press(ACTION_1);
-            ++(m.disposal_target ? person.record->passes : person.record->shots);
+            ++(person.aimed_short ? person.record->passes : person.record->shots);
         }
         return;
     }
-    if (m.meter_phase != 1)
-        return;
-    const int32_t want = m.disposal_target ? m.meter_ideal : dist(man, attacked_goal_x(man), 0) + 512 - 1792;
-    // The press is seen a tick later, and the bar does not wait.
-    const int32_t step = m.difficulty > 50 ? m.difficulty : 50;
-    if (m.meter_value + 2 * step >= std::min(want, m.meter_max))
-        press(ACTION_1);
+    if (!person.aimed_short) {
+        const int32_t length = dist(man, attacked_goal_x(man), 0) + SET_KICK_SPARE - SET_KICK_RUN_UP;
+        stop_bar_at(static_cast<int32_t>(std::max(0, length) * 1000LL / FULL_BAR_GUESS), ACTION_1);
+    } else if (const PlayerSlot* t = lined_up_team_mate(man)) {
+        const int32_t length = dist(man, t->x, t->y) - SET_KICK_RUN_UP;
+        stop_bar_at(static_cast<int32_t>(std::max(0, length) * 1000LL / FULL_BAR_GUESS), ACTION_1);
+    } else {
+        stop_bar_at(SHORT_KICK_BAR_PERCENT * 10, ACTION_1);
+    }
 }
 
 // With the ball: at goal when in range, else to a free team-mate ahead
@@ -587,7 +693,8 @@ uint8_t with_ball(PlayerSlot* man)
         return person.stick;
     }
     const int32_t pressed_by = nearest_opponent(*man->team, man->x, man->y);
-    if (const PlayerSlot* t = free_team_mate_ahead(man); t && (pressed_by < 2560 || person.holding > 62)) {
+    if (const PlayerSlot* t = free_team_mate_ahead(man, man->x, man->y);
+        t && (pressed_by < 2560 || person.holding > 62)) {
         // He turns his man to the team-mate before he kicks.
         person.stick = stick_toward(t->x - man->x, t->y - man->y);
         const int32_t off = std::abs(angle_diff(vector_angle(t->x - man->x, t->y - man->y) & 0xFF, man->facing));
@@ -600,14 +707,21 @@ uint8_t with_ball(PlayerSlot* man)
     if (pressed_by < 768 && may_press() && person.holding > 30) {
         press(ACTION_2, person.stick);
         ++r.handballs;
+    } else if ((pressed_by < 2560 || person.holding > KICK_ON_TICKS) && may_press()) {
+        // Nobody free that he sees: he kicks it on up the ground, to the
+        // team-mate the game picks.
+        person.stick = stick_toward(gx - man->x, -man->y);
+        press(ACTION_1, person.stick);
+        ++r.passes;
+        return person.stick;
     }
     return steer_at(man, gx, 0);
 }
 
 // Without the ball: a lead ahead of a team-mate who has it; else at the
 // ball (or where the man who has it is going), tackling him within reach,
-// leaping at a ball coming down on him, and taking over a team-mate who
-// stands nearer it.
+// leaping at a ball coming down on him, and taking over a team-mate he sees
+// nearer it.
 uint8_t open_play(PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
@@ -627,13 +741,17 @@ uint8_t open_play(PlayerSlot* man)
     } else {
         ball_target(&bx, &by);
     }
-    if (may_press() && !(man->man_flags & MAN_BUSY)) {
-        const int32_t to_ball = vector_length(ball_whole_x() - man->x, ball_whole_y() - man->y);
-        if (h && octagonal_distance(h->x - man->x, h->y - man->y) <= TACKLE_REACH) {
+    // A busy man (in a tackle's lunge, a leap, getting up) does nothing of
+    // his: he may only take over another.
+    if (may_press()) {
+        const bool free = !(man->man_flags & MAN_BUSY);
+        const BallSight& b = person.ball;
+        const int32_t to_ball = vector_length(b.x - man->x, b.y - man->y);
+        const bool coming_down = person.ball_before.seen && b.z > LEAP_HEIGHT && b.z < person.ball_before.z;
+        if (free && h && octagonal_distance(h->x - man->x, h->y - man->y) <= TACKLE_REACH) {
             press(ACTION_2, person.stick);
             ++r.tackles;
-        } else if (!h && (ball_state.flight_flags & FLIGHT_MOVING) && (ball_state.z >> 16) > 607 && ball_state.vz < 0 &&
-                   to_ball < LEAP_REACH) {
+        } else if (free && !h && coming_down && to_ball < LEAP_REACH) {
             press(ACTION_2, person.stick);
             ++r.leaps;
         } else if (person.takes_over && person.tick - person.last_take_over > TAKE_OVER_TICKS && to_ball > TACKLE_REACH &&
@@ -717,6 +835,7 @@ PersonPad person_decide()
     watch_the_ball();
     if (!person.plays)
         return pad;
+    look_at_ball();
     PlayerSlot* man = his_man();
     const Scene now = scene_now(man);
     person.prompted = owed_prompt() && now != SCENE_MEN_FORMING ? 0 : person.prompted + 1;
@@ -728,6 +847,7 @@ PersonPad person_decide()
         person.stick_age = 0;
         person.bars_full = 0;
         person.bar_before = 0;
+        person.aimed_short = false;
     }
     ++person.seen;
     uint8_t stick = 0;

@@ -5,14 +5,16 @@
 // down on him and takes over the team-mate nearest the play; answers each
 // set play as its banner asks; and takes each kick-out plan in turn.
 //
-// He sees what a person sees on the screen: where the ball and the men are
-// (the ball's landing point too, which the intercept circle shows), which
-// man he controls, the banner that asks him for a press, the overlays'
-// choice, the arrows over a kick-out's receivers and the kick's strength
-// bar; nothing of the men's minds. He presses what a person presses, at a
-// person's pace: a press is held a few ticks and let go, presses come a
-// fifth of a second apart at most, and he acts on a new sight only after a
-// quarter of a second.
+// He sees what a person sees on the screen: the men in the match camera's
+// picture (matchrun steps the camera for him) and the man he controls, the
+// ball and its shadow (where it will come down he judges from its flight),
+// the banner that asks him for a press, the overlays' choice, the arrows
+// over a kick-out's receivers and the strength bar as it fills; nothing of
+// the men's minds, of the men off the screen or of the game's own
+// judgements (its range of a shot, the strength a kick wants). He presses
+// what a person presses, at a person's pace: a press is held a few ticks
+// and let go, presses come a fifth of a second apart at most, and he acts
+// on a new sight only after a quarter of a second.
 //
 // The same watch, without the person, follows the computer in his place in
 // his match's twin: what his team's kicks came to, and who held the ball.
