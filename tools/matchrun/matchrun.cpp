@@ -32,8 +32,8 @@
 #include "match/match_records.h"
 #include "match/match_watches.h"
 #include "platform/controllers.h"
-#include "players/behaviour_handlers.h"
 #include "platform/language.h"
+#include "players/behaviour_handlers.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,10 @@
 // A person who plays as the README teaches, with a game pad: he steers the
-// man he controls toward the ball, and with it toward the goal he attacks;
-// kicks at goal when he judges himself in range and otherwise to a free
-// team-mate ahead; tackles the man with the ball, leaps at the ball coming
-// down on him and takes over the team-mate nearest the play; answers each
-// set play as its banner asks; and takes each kick-out plan in turn.
+// man he controls toward the ball (or where it will come down), and with it
+// toward the goal he attacks; kicks at goal when he judges himself in range,
+// to a free team-mate he sees ahead, and else on up the ground; tackles the
+// man with the ball, leaps at the ball coming down on him and takes over a
+// team-mate he sees nearer the ball; answers every prompt a banner shows
+// him; and takes each kick-out plan in turn.
 //
 // He sees what a person sees on the screen: the men in the match camera's
 // picture (matchrun steps the camera for him) and the man he controls, the
