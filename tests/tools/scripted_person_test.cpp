@@ -4,12 +4,19 @@
 // handlers; and the watch of what his team's kicks came to.
 #include "matchrun/scripted_person.h"
 
+#include "display/hud.h"
+#include "gl3d/angle_maths.h"
+#include "gl3d/camera_globals.h"
+#include "lib/kit.h"
+#include "lib/language_write.h"
 #include "match/ball.h"
 #include "match/banners.h"
+#include "match/headless_match.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "platform/controllers.h"
+#include "platform/input.h"
 #include "players/anim_names.h"
 #include "players/movement.h"
 #include "players/team_ai.h"
@@ -17,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,6 +47,9 @@ protected:
         g.match_state = PLAY_ON;
         pad.kind = CONTROLLER_JOYSTICK;
         controller_total = 1;
+        if (!sincos_table_built())
+            build_sincos_table();
+        camera_over(0, 0);
     }
     void TearDown() override
     {
@@ -44,6 +57,28 @@ protected:
         clear_match_hooks();
         std::memset(controllers, 0, sizeof controllers);
         controller_total = 0;
+        camera_globals = INITIAL_CAMERA_GLOBALS;
+    }
+    // The match view as it stands over a ball still at (x, y): 20 m up and
+    // 20 m back across the ground, looking down at 45 degrees through a
+    // lens of 30: it shows some 10 m either way along the ground.
+    static void camera_over(int32_t x, int32_t y)
+    {
+        const double fov = 30.0;
+        camera_globals = CameraGlobals{static_cast<int32_t>(x * 0.390625), 2000,
+                                       static_cast<int32_t>(y * 0.390625) - 2000, 2048, 0, fov,
+                                       240.0 / std::tan(fov / 2 * 3.14159265358979 / 180)};
+    }
+    // Every man of both teams far off, out of the camera's sight, standing.
+    void clear_the_ground()
+    {
+        for (int t = 0; t < 2; ++t)
+            for (int i = 0; i < GROUND_MEN; ++i) {
+                PlayerSlot* m = man(t, i);
+                m->x = static_cast<int16_t>(t ? 20000 : -20000);
+                m->y = static_cast<int16_t>(12000 + 200 * i);
+                m->man_flags = 0;
+            }
     }
     // His kick is under way: the executor has started it (MAN_KICKING,
     // the holder kicking).
@@ -329,5 +364,170 @@ TEST_F(ScriptedPerson, HisTeamsKickOutIsCountedOnceByItsPlan)
     for (const auto& aim : record.kicks)
         for (int32_t n : aim) EXPECT_EQ(n, 0) << "a kick-out is no kick in play";
 }
+
+// Every prompt a person's banner can show has his answer: the game's own
+// (the toss's call and its end, with their keys) and every text of ours
+// from 357 on, as the kit's language file holds them; a text that asks
+// for nothing (an event's banner) has none.
+TEST(ScriptedPersonPrompts, EveryPromptTextHasHisAnswer)
+{
+    const char* sources = std::getenv("KOB99_KIT_SOURCES");
+    ASSERT_NE(sources, nullptr);
+    std::string text, error;
+    ASSERT_TRUE(kit_read_source(KitContext{sources, ""}, "texts/english.txt", text, error)) << error;
+    std::vector<std::string> texts;
+    ASSERT_TRUE(kit_parse_texts(text, texts, error)) << error;
+    ASSERT_GT(texts.size(), size_t{TEXT_CHOOSE_SETUP});
+    std::vector<uint16_t> prompts = {TEXT_CALL_THE_TOSS, TEXT_CALL_KEYS, TEXT_YOU_WON_THE_TOSS, TEXT_END_KEYS};
+    for (size_t n = TEXT_CHOOSE_SETUP; n < texts.size(); ++n)
+        if (!texts[n].empty())
+            prompts.push_back(static_cast<uint16_t>(n));
+    for (uint16_t n : prompts)
+        EXPECT_TRUE(person_answers(n)) << "text " << n << " \"" << texts[n] << "\" has no answer of his";
+    for (uint16_t n : {TEXT_TOOK_TOO_LONG, TEXT_KICK_OUT_TO, TEXT_INJURY_TO, TEXT_INTERCHANGE, TEXT_WILL_KICK_TO})
+        EXPECT_FALSE(person_answers(n)) << "text " << n << " asks for no press";
+}
+
+// He takes over (C) a team-mate nearer the ball only when he sees him: the
+// match camera over the ball shows some 10 m either way; a team-mate as
+// near it but off the screen he cannot know of.
+TEST_F(ScriptedPerson, HeTakesOverOnlyATeamMateHeSees)
+{
+    const struct {
+        const char* what;
+        int16_t x, y;
+        bool takes_over;
+    } cases[] = {
+        {"beside the ball, on the screen", 1500, 500, true},
+        {"as near it along the ground, off the screen", 5500, 500, false},
+        {"nearer it but behind the camera", 0, -6000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_the_ground();
+        PlayerSlot* m = man(0, 5);
+        m->x = 0;
+        m->y = -9000; // 35 m off, below the picture: his man he knows
+        PlayerSlot* mate = man(0, 6);
+        mate->x = c.x;
+        mate->y = c.y;
+        drive(m);
+        g.ball_holder = nullptr;
+        ball_state.x = ball_state.y = 0; // lying still under the camera
+        record = PersonRecord{};
+        person_start(-1, &record, true);
+        bool c_pressed = false;
+        for (int i = 0; i < 60; ++i)
+            c_pressed |= (frame().buttons & ACTION_3) != 0;
+        EXPECT_EQ(c_pressed, c.takes_over);
+    }
+}
+
+// A ball in flight he follows to where it will come down, judged from its
+// flight between two frames (the shadow under it shows where it is over the
+// ground): not to where it is, and not to the game's own landing point,
+// which nothing on the screen shows.
+TEST_F(ScriptedPerson, HeRunsToWhereTheBallHeSeesWillComeDown)
+{
+    clear_the_ground();
+    PlayerSlot* m = man(0, 5);
+    m->x = 9000;
+    m->y = 0;
+    drive(m);
+    g.ball_holder = nullptr;
+    // Rising along +x at 20 m/s and 15 m/s up, from 3 m: it comes down to
+    // a man's hands some 60 m on, past him.
+    const int32_t vx = 84 * 65536, vz = 63 * 65536;
+    ball_state.flags = BALL_FREE;
+    ball_state.flight_flags = FLIGHT_MOVING;
+    ball_state.x = 0;
+    ball_state.z = 768 * 65536;
+    ball_state.landing_x = -9000; // the game's, which he must not read
+    person_start(-1, &record, true);
+    uint8_t stick = 0;
+    for (int i = 0; i < 8; ++i) {
+        camera_over(ball_state.x >> 16, 0);
+        stick = frame().raw_dirs;
+        ball_state.x += vx;
+        ball_state.z += vz - i * BALL_GRAVITY;
+    }
+    EXPECT_EQ(rotate_direction_bits(stick), DIR_RIGHT) << "on past his place, toward where it comes down";
+}
+
+// A match as matchrun plays it with the person on the home team: every
+// frame his pad is read from what he holds, then the tick; the window's
+// set-play ring grows his option's diagram, which his press waits for. No
+// HUD: the countdown of a kick-out to a receiver shows no bars.
+class ScriptedPersonInAMatch : public HeadlessMatch, public ::testing::WithParamInterface<int> {
+protected:
+    controller_record& pad = controllers[0];
+    PersonRecord record;
+    void SetUp() override
+    {
+        std::memset(controllers, 0, sizeof controllers);
+        controller_total = 1;
+        pad.present = 1;
+        pad.kind = CONTROLLER_JOYSTICK;
+        clear_match_hooks();
+        std::memset(key_state, 0, sizeof key_state);
+        pad.side = -1;
+        headless_match_setup(MatchRunSettings{});
+        match_hooks.overlay.update_team_overlay = [](TeamRecord* team, OverlayPhase phase, int32_t n) {
+            if (phase == OVERLAY_CLOSE_UP || phase == OVERLAY_GROW_DIAGRAM)
+                update_team_overlay(team, phase, n);
+        };
+    }
+    void TearDown() override
+    {
+        HeadlessMatch::TearDown();
+        std::memset(controllers, 0, sizeof controllers);
+        controller_total = 0;
+    }
+    void frame()
+    {
+        const PersonPad p = person_decide();
+        take_frame_record(pad, input_record{static_cast<uint8_t>(p.buttons), p.raw_dirs, 0});
+        update_controller_edges();
+        headless_match_tick();
+    }
+};
+
+// Each kick-out plan of his, from the centre bounce on: his answers alone
+// take the bounce's set-up and option, then, after the other team's
+// behind, his plan along the row and every press its prompts ask for; the
+// kick goes (the eighth plan: he runs it out and plays on), and no free
+// kick comes for his being too slow.
+TEST_P(ScriptedPersonInAMatch, HeAnswersEveryPromptOfHisKickOut)
+{
+    const int plan = GetParam();
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    m.pre_match_skipped = 1;
+    person_start(-1, &record, true, 0, plan);
+    for (int i = 0; i < 6000 && m.match_state != PLAY_ON; ++i)
+        frame();
+    ASSERT_EQ(m.match_state, PLAY_ON) << "the bounce went up on his set-up and option";
+    script_kick_through(&home.other_team->slots[3], FLIGHT_BEHIND);
+    for (int i = 0; i < 3000 && m.match_state != KICK_OUT_SETUP; ++i)
+        frame();
+    ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+    PlayerSlot* kicker = m.controlled_man_a;
+    ASSERT_EQ(kicker->team, &home);
+    std::vector<uint16_t> asked;
+    bool kicked = false, slow = false;
+    for (int i = 0; i < 62 * 40 && !kicked && !slow; ++i) {
+        if (const uint16_t* ids = owed_prompt(); ids && (asked.empty() || asked.back() != ids[0]))
+            asked.push_back(ids[0]);
+        frame();
+        kicked = plan == 7 ? m.match_state == PLAY_ON && m.ball_holder == kicker
+                           : (ball_state.flight_flags & FLIGHT_KICKED) && m.last_kicker == kicker;
+        slow = m.match_state == FREE_KICK;
+    }
+    EXPECT_TRUE(kicked) << "prompts asked " << testing::PrintToString(asked);
+    EXPECT_FALSE(slow) << "a free kick against him, kind " << int(m.free_kick_kind);
+    EXPECT_EQ(home.setup_choice, plan);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, ScriptedPersonInAMatch, ::testing::Range(0, 8));
 
 } // namespace

@@ -21,15 +21,19 @@
 #include "match_stats.h"
 #include "scripted_person.h"
 
+#include "display/camera_presets.h"
 #include "display/hud.h"
+#include "gl3d/angle_maths.h"
 #include "host/paths.h"
 #include "league/league_data.h"
 #include "match/match_driver.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
+#include "match/match_watches.h"
 #include "platform/controllers.h"
 #include "platform/language.h"
+#include "players/behaviour_handlers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -102,11 +106,12 @@ void usage(std::FILE* to)
                  "                   presses a button, which in the line-up cuts it short, then a round of the\n"
                  "                   stick's ways and the buttons\n"
                  "  --press-every N  the ticks between his presses (37, about 0.6 s)\n"
-                 "  --person-plays   a person with a game pad who plays as the README teaches: he runs at the ball,\n"
-                 "                   with it toward the goal, kicks at goal in range and else to a free team-mate\n"
-                 "                   ahead, tackles, marks, answers each set play's banner and takes the kick-out\n"
-                 "                   plans in turn; prints what he did (each press when MATCHRUN_TRACE_PERSON\n"
-                 "                   is set)\n"
+                 "  --person-plays   a person with a game pad who plays as the README teaches, seeing what the\n"
+                 "                   window game's camera shows: he runs at the ball, with it toward the goal,\n"
+                 "                   kicks at goal in range and else to a free team-mate he sees ahead or on up\n"
+                 "                   the ground, tackles, marks, answers every prompt a banner shows him and takes\n"
+                 "                   the kick-out plans in turn; prints what he did (each press when\n"
+                 "                   MATCHRUN_TRACE_PERSON is set)\n"
                  "  --person-side S  home or away: the side the person's pad is on (home)\n"
                  "  --person-keeps-his-man  the playing person never takes over a team-mate (C): he steers the man\n"
                  "                   the game gives him\n"
@@ -488,6 +493,56 @@ void window_option_ring(bool on)
         };
 }
 
+// The window's camera for a playing person: the match view, which follows
+// the ball, stepped once a tick as a frame steps it, and his stick's ways
+// turned by its heading as the game turns them. He sees what it shows.
+// (Only the view itself: the rules' own cameras at stoppages are the
+// display's, and the match waits on none of them here.)
+void window_camera(bool on)
+{
+    set_camera_yaw_reader(nullptr);
+    if (!on)
+        return;
+    if (!sincos_table_built())
+        build_sincos_table();
+    camera_view = VIEW_MATCH;
+    init_camera_system();
+    update_match_camera();
+    set_camera_yaw_reader([] { return camera_globals.yaw; });
+}
+
+// The window's kick bars for a playing person, as the HUD keeps them each
+// frame: his set kick's strength bar and his kick-out's countdown to a
+// receiver, opened and closed by the rules; while one runs the set kick's
+// time limit waits on it, and a full countdown kicks to the receiver.
+void window_bars(bool on)
+{
+    close_hud_panels();
+    auto& hud = match_hooks.hud;
+    hud.open_hud_panel = on ? open_hud_panel : headless_presentation.hud.open_hud_panel;
+    hud.open_side_panel = on ? open_side_panel : headless_presentation.hud.open_side_panel;
+    hud.close_hud_panels = on ? close_hud_panels : headless_presentation.hud.close_hud_panels;
+    hud.kick_panel_open = on ? [] { return power_bar.open; } : headless_presentation.hud.kick_panel_open;
+    hud.second_panel_open = on ? [] { return countdown_bar.open; } : headless_presentation.hud.second_panel_open;
+}
+
+void step_window_bars()
+{
+    const MatchGlobals& m = match_globals;
+    if (power_bar.open) {
+        if (m.meter_phase != 0)
+            set_team_clock_mark_15s();
+        return;
+    }
+    if (!countdown_bar.open)
+        return;
+    set_team_clock_mark_20s();
+    const int32_t run = m.flow_flags & TIME_ON ? m.period_clock - countdown_bar.start_clock
+                                               : countdown_bar.start_clock - m.period_clock;
+    if (countdown_bar.length != 0 && run > 2 * countdown_bar.length && m.controlled_man_a)
+        set_restart_target(m.controlled_man_a);
+}
+
 // One match; true when it reached full time with sound scores. Its
 // statistics go to `stats`, and what a playing person did to `record`.
 bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, PersonRecord* record)
@@ -505,7 +560,9 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
     const bool window = person || o.person_plays;
     window_transitions(window);
     window_option_ring(window);
+    window_bars(plays);
     headless_match_setup(s);
+    window_camera(plays);
     // The person, or in his match's twin the watch of his team.
     if (record)
         person_start(o.person_side, record, plays, 0, static_cast<int32_t>(s.seed % PERSON_KICK_OUT_PLANS),
@@ -529,6 +586,10 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
         if (window && transition_ticks_left > 0)
             --transition_ticks_left;
         headless_match_tick();
+        if (plays) {
+            step_window_bars();
+            update_match_camera();
+        }
         stats_after_tick(ticks);
         ++ticks;
         if (o.hashes && ticks % 256 == 0)

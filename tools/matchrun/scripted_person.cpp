@@ -1,5 +1,8 @@
 #include "scripted_person.h"
 
+#include "display/hud.h"
+#include "gl3d/angle_maths.h"
+#include "gl3d/camera_globals.h"
 #include "match/ball.h"
 #include "match/banners.h"
 #include "match/game_maths.h"
@@ -7,11 +10,15 @@
 #include "match/match_flow.h"
 #include "match/match_records.h"
 #include "platform/controllers.h"
+#include "platform/input.h"
 #include "players/anim_names.h"
+#include "players/behaviour_handlers.h"
 #include "players/occupancy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -22,40 +29,117 @@ constexpr int32_t REACT_TICKS = 15; // before he acts on something new
 constexpr int32_t STEER_TICKS = 4;  // he looks again where to run
 constexpr int32_t RETRY_TICKS = 90; // a press that changed nothing is tried again
 constexpr int32_t TAKE_OVER_TICKS = 40; // between two take-overs
+constexpr int32_t BARS_FULL_TICKS = 62; // the countdown's bars full so long and no kick: he kicks
+constexpr int32_t KICK_ON_TICKS = 93;   // with the ball, nobody free in sight: he kicks it on
 
 // What he judges by eye, in ground units (256 a metre): a kick at goal from
-// 34 m and nearer, a kick to a team-mate 16 to 40 m away with no opponent
-// within 6 m of him, a tackle from 4 m, a take-over when a team-mate stands
-// 6 m nearer the ball, and a leap at a ball coming down within 6 m.
+// 34 m and nearer and no wider than the goal's line at 45 degrees, a kick
+// to a team-mate 16 to 40 m away with no opponent within 6 m of him, a
+// tackle from 4 m, a take-over when a team-mate stands 6 m nearer the ball,
+// and a leap at a ball coming down within 6 m.
 constexpr int32_t SHOT_RANGE = 8704;
+constexpr int32_t SHOT_STRAIGHT = 1792; // in front of the posts: any angle
 constexpr int32_t PASS_NEAREST = 4096;
 constexpr int32_t PASS_FURTHEST = 10240;
 constexpr int32_t FREE_ROOM = 1536;
 constexpr int32_t TACKLE_REACH = 1024;
 constexpr int32_t TAKE_OVER_MARGIN = 1536;
 constexpr int32_t LEAP_REACH = 1536;
+constexpr int32_t LEAP_HEIGHT = 607; // the ball above a man's reach
+// The height at which he judges a ball in the air comes to a man's hands;
+// a man's height, for whether he shows on the screen.
+constexpr int32_t HANDS_HEIGHT = 512;
+constexpr int32_t MAN_HEIGHT = 480;
+// A strength bar filled to the end kicks, he has learned, about 35 m: the
+// bar shows how full it is, never the metres. He stops it 5 m past the goal
+// line for a shot, at the team-mate his kick lines up at, at half the bar
+// when he cannot make that man out; his kick-out he kicks long, at four
+// fifths of the bar.
+constexpr int32_t FULL_BAR_GUESS = 8960;
+constexpr int32_t SET_KICK_SPARE = 1280;
+constexpr int32_t SET_KICK_RUN_UP = 1792; // the set kick goes its strength and this
+constexpr int32_t RUN_UP_SEEN = 1024;     // his man stands back from the mark to run up
+constexpr int32_t KICK_OUT_BAR_PERCENT = 80;
+constexpr int32_t SHORT_KICK_BAR_PERCENT = 50; // aimed short at a man he cannot make out
 // A kick counts as at goal when it is aimed within 16 m of the middle of
 // the goal line, at no man; the man is far from the ball beyond 20 m.
 constexpr int32_t GOAL_AIM = 4096;
 constexpr int32_t FAR = 5120;
 
+// The screen's picture, in pixels.
+constexpr int32_t SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
+// Ground units to the camera's.
+constexpr double CAMERA_UNITS = 0.390625;
+
+// What the screen asks of him, or shows him to act on.
 enum Scene {
     SCENE_NONE,
-    SCENE_TOSS_CALL,      // call the toss: up or down, then X
-    SCENE_TOSS_END,       // he won it: left or right, then X
-    SCENE_UP_DOWN_CHOICE, // a set-up, option or throw-in: up or down, then a button
+    // The prompts, as their banners ask.
+    SCENE_CALL_TOSS,      // up or down, then X
+    SCENE_CHOOSE_END,     // left or right, then X (also when the umpire points at his captain with no banner)
+    SCENE_CHOOSE_UP,      // a set-up, option or throw-in: up or down, then a button
     SCENE_KICK_OUT_PLAN,  // the row of plans: left or right to his plan, then X
-    SCENE_KICK_OUT_PRESS, // his kicker waits: X picks the receiver, X kicks
-    SCENE_KICK_OUT_METER, // the strength bar of his kick-out fills: X sets it
-    SCENE_MARK_KICK,      // his mark: Z
+    SCENE_READY_KICK_OUT, // X: he will kick it
+    SCENE_PICK_RECEIVER,  // the button whose arrow stands over the receiver he picks
+    SCENE_MEN_FORMING,    // nothing: his men take their places
+    SCENE_COUNTDOWN,      // the bars fill and kick for him
+    SCENE_START_BAR,      // X starts the strength bar
+    SCENE_SET_STRENGTH,   // X stops it, four fifths full
+    SCENE_RUN_IT_OUT,     // X, then he plays on
+    SCENE_SET_KICK,       // Z: at a mark the kick (at a free kick its meter: below)
+    // No prompt: what he sees.
     SCENE_METER_KICK,     // his free kick's meter: Z starts it, Z sets the strength
     SCENE_CONTEST,        // a bounce, ball-up or throw-in in the air: run at the ball
     SCENE_OPEN_PLAY,
 };
 // By name, for the trace of his presses.
-const char* const scene_names[] = {"none",           "toss-call", "toss-end",   "up-down-choice",
-                                   "kick-out-plan",  "kick-out-press", "kick-out-meter", "mark-kick",
-                                   "meter-kick",     "contest",   "open-play"};
+const char* const scene_names[] = {"none",         "call-toss",    "choose-end",   "choose-up",   "kick-out-plan",
+                                   "ready-kick-out", "pick-receiver", "men-forming", "countdown",   "start-bar",
+                                   "set-strength", "run-it-out",   "set-kick",     "meter-kick",  "contest",
+                                   "open-play"};
+static_assert(std::size(scene_names) == SCENE_OPEN_PLAY + 1);
+
+// His answer to each prompt a banner can show him, by its texts (the
+// keys' half of the toss's prompts too): a new prompt is a new row.
+const struct PromptAnswer {
+    uint16_t text;
+    Scene answer;
+} prompt_answers[] = {
+    {TEXT_CALL_THE_TOSS, SCENE_CALL_TOSS},
+    {TEXT_CALL_KEYS, SCENE_CALL_TOSS},
+    {TEXT_CALL_BUTTONS, SCENE_CALL_TOSS},
+    {TEXT_YOU_WON_THE_TOSS, SCENE_CHOOSE_END},
+    {TEXT_END_KEYS, SCENE_CHOOSE_END},
+    {TEXT_END_BUTTONS, SCENE_CHOOSE_END},
+    {TEXT_CHOOSE_SETUP, SCENE_CHOOSE_UP},
+    {TEXT_CHOOSE_OPTION, SCENE_CHOOSE_UP},
+    {TEXT_CHOOSE_THROW_IN, SCENE_CHOOSE_UP},
+    {TEXT_CHOOSE_KICK_OUT, SCENE_KICK_OUT_PLAN},
+    {TEXT_CHOOSE_KICK_OUT_BUTTONS, SCENE_KICK_OUT_PLAN},
+    {TEXT_TAKE_KICK, SCENE_SET_KICK},
+    {TEXT_TAKE_KICK_BUTTONS, SCENE_SET_KICK},
+    {TEXT_TAKE_KICK_OUT, SCENE_READY_KICK_OUT},
+    {TEXT_TAKE_KICK_OUT_BUTTONS, SCENE_READY_KICK_OUT},
+    {TEXT_KICK_OUT_KICK, SCENE_START_BAR},
+    {TEXT_KICK_OUT_KICK_BUTTONS, SCENE_START_BAR},
+    {TEXT_KICK_OUT_COUNTDOWN, SCENE_COUNTDOWN},
+    {TEXT_KICK_OUT_COUNTDOWN_BUTTONS, SCENE_COUNTDOWN},
+    {TEXT_PICK_RECEIVER, SCENE_PICK_RECEIVER},
+    {TEXT_PICK_RECEIVER_BUTTONS, SCENE_PICK_RECEIVER},
+    {TEXT_KICK_OUT_FORMING, SCENE_MEN_FORMING},
+    {TEXT_KICK_OUT_STRENGTH, SCENE_SET_STRENGTH},
+    {TEXT_KICK_OUT_STRENGTH_BUTTONS, SCENE_SET_STRENGTH},
+    {TEXT_RUN_IT_OUT, SCENE_RUN_IT_OUT},
+    {TEXT_RUN_IT_OUT_BUTTONS, SCENE_RUN_IT_OUT},
+};
+
+Scene answer_to(uint16_t text)
+{
+    for (const PromptAnswer& p : prompt_answers)
+        if (p.text == text)
+            return p.answer;
+    return SCENE_NONE;
+}
 
 // A kick followed to its end: a kick-out still in its kicker's hands, then
 // any kick on its way.
@@ -64,6 +148,12 @@ struct KickWatch {
     Watch phase = WATCH_NONE;
     int32_t* ends = nullptr; // the record's row it is counted in
     int16_t goals = 0, behinds = 0;
+};
+
+// The ball as he last saw it, over its shadow: its place and height.
+struct BallSight {
+    bool seen = false;
+    int32_t x = 0, y = 0, z = 0;
 };
 
 struct Person {
@@ -82,8 +172,13 @@ struct Person {
     int32_t last_take_over = -TAKE_OVER_TICKS;
     uint8_t stick = 0;      // the way he steers in play
     int32_t stick_age = 0;
+    BallSight ball, ball_before; // this frame's and the last
+    int32_t bar_before = 0;      // the strength bar's fill last frame, in 1/1000
+    int32_t bars_full = 0;       // ticks the countdown's bars have stood full
+    bool aimed_short = false;    // his free kick aimed at a team-mate (X)
     const PlayerSlot* holder = nullptr; // the man who held the ball last tick
     uint8_t state = 0;      // the match state last tick
+    int32_t prompted = 0;   // ticks since a prompt last asked him for a press
     int32_t holding = 0;    // ticks he has held it
     int32_t tackled = 0;    // ticks his man has been held in a tackle with it
     int32_t next_plan = 0;  // the kick-out plan he takes next
@@ -103,30 +198,67 @@ bool kick_out_state(uint8_t s) { return s >= KICK_OUT_SETUP && s <= KICK_OUT_FOR
 
 int32_t dist(const PlayerSlot* a, int32_t x, int32_t y) { return vector_length(x - a->x, y - a->y); }
 
-// A man on the ground for his side: not on the bench, not off it.
-bool playing(const PlayerSlot& m) { return !m.busy_flag && m.number < GROUND_MEN && !(m.man_flags2 & 0x800); }
+// A man on the ground for his side: not on the bench, not off it, and not
+// lying hurt out of the contests.
+bool playing(const PlayerSlot& m) { return !m.busy_flag && m.number < GROUND_MEN && !(m.man_flags2 & MAN2_NO_CONTEST); }
 
-// The nearest man of the other team to a point.
+// --- What he sees ---
+
+// A point of the ground at a height, in the match camera's picture.
+bool on_screen(int32_t x, int32_t y, int32_t height)
+{
+    int32_t sx = 0, sy = 0;
+    const auto units = [](int32_t v) { return static_cast<int32_t>(v * CAMERA_UNITS); };
+    if (project_world_point(units(x), units(height), units(y), &sx, &sy) <= 0)
+        return false;
+    return sx >= 0 && sx < SCREEN_WIDTH && sy >= 0 && sy < SCREEN_HEIGHT;
+}
+
+// A man he sees: on the screen, by his feet or his head. His own man he
+// always knows: the game marks him, and he has been steering him.
+bool sees(const PlayerSlot& m)
+{
+    return &m == his_man() || on_screen(m.x, m.y, 0) || on_screen(m.x, m.y, MAN_HEIGHT);
+}
+
+// The nearest man of the other team he sees to a point.
 int32_t nearest_opponent(const TeamRecord& team, int32_t x, int32_t y)
 {
     int32_t best = 0x7FFFFFFF;
     for (const PlayerSlot& o : team.other_team->slots)
-        if (playing(o))
+        if (playing(o) && sees(o))
             best = std::min(best, vector_length(o.x - x, o.y - y));
     return best;
 }
 
-// The ball as he follows it: where a kicked ball will come down (the
-// intercept circle), else where it is.
+// The ball as he sees it this frame, kept beside the last frame's.
+void look_at_ball()
+{
+    person.ball_before = person.ball;
+    person.ball = BallSight{true, ball_whole_x(), ball_whole_y(), ball_state.z >> 16};
+}
+
+// Where the ball goes as he judges it: a ball in the air (it stands off its
+// shadow) where it comes down to a man's hands, by its flight between the
+// last two frames and the fall he knows from watching the ball; else where
+// it is.
 void ball_target(int32_t* x, int32_t* y)
 {
-    if ((ball_state.flight_flags & FLIGHT_MOVING) && (ball_state.flight_flags & FLIGHT_KICKED)) {
-        *x = ball_state.landing_x;
-        *y = ball_state.landing_y;
-    } else {
-        *x = ball_whole_x();
-        *y = ball_whole_y();
-    }
+    const BallSight& b = person.ball;
+    const BallSight& a = person.ball_before;
+    *x = b.x;
+    *y = b.y;
+    const bool flying = (ball_state.flight_flags & FLIGHT_MOVING) && !match_globals.ball_holder;
+    if (!flying || !a.seen || b.z <= 0)
+        return;
+    const double g = static_cast<double>(BALL_GRAVITY) / 65536.0;
+    const double vz = b.z - a.z;
+    const double above = b.z - HANDS_HEIGHT;
+    if (above <= 0 && vz <= 0)
+        return;
+    const double t = (vz + std::sqrt(std::max(0.0, vz * vz + 2 * g * above))) / g;
+    *x = std::clamp(static_cast<int32_t>(b.x + (b.x - a.x) * t), -32768, 32767);
+    *y = std::clamp(static_cast<int32_t>(b.y + (b.y - a.y) * t), -32768, 32767);
 }
 
 // How far the other man stands nearer the goal the man attacks.
@@ -135,16 +267,25 @@ int32_t ahead_of(const PlayerSlot* man, const PlayerSlot& other)
     return man->side == 2 ? other.x - man->x : man->x - other.x;
 }
 
-bool in_his_range(const PlayerSlot* man) { return in_goal_range(man, SHOT_RANGE, man->x, man->y) != 0; }
+// In range of the goal as he judges it: near enough, and in front of the
+// posts or no wider of them than their line at 45 degrees.
+bool in_his_range(const PlayerSlot* man)
+{
+    const int32_t gx = attacked_goal_x(man);
+    if (vector_length(gx - man->x, man->y) > SHOT_RANGE)
+        return false;
+    return std::abs(man->y) <= std::max(SHOT_STRAIGHT, std::abs(gx - man->x));
+}
 
-// A free team-mate ahead within a kick: the one nearest the goal he attacks.
-const PlayerSlot* free_team_mate_ahead(const PlayerSlot* man)
+// A free team-mate ahead within a kick, as he sees them: the one nearest
+// the goal he attacks.
+const PlayerSlot* free_team_mate_ahead(const PlayerSlot* man, int32_t from_x, int32_t from_y)
 {
     const PlayerSlot* best = nullptr;
     for (const PlayerSlot& t : man->team->slots) {
-        if (&t == man || !playing(t) || ahead_of(man, t) < 1024)
+        if (&t == man || !playing(t) || !sees(t) || ahead_of(man, t) < 1024)
             continue;
-        const int32_t d = dist(man, t.x, t.y);
+        const int32_t d = vector_length(t.x - from_x, t.y - from_y);
         if (d < PASS_NEAREST || d > PASS_FURTHEST || nearest_opponent(*man->team, t.x, t.y) < FREE_ROOM)
             continue;
         if (!best || ahead_of(man, t) > ahead_of(man, *best))
@@ -153,15 +294,22 @@ const PlayerSlot* free_team_mate_ahead(const PlayerSlot* man)
     return best;
 }
 
-// A team-mate of the man, free to take over, who stands TAKE_OVER_MARGIN
-// nearer the point.
+// A team-mate of the man he sees, free to take over, who stands
+// TAKE_OVER_MARGIN nearer the point.
 bool team_mate_nearer(const PlayerSlot* man, int32_t x, int32_t y)
 {
     const int32_t mine = dist(man, x, y);
     for (const PlayerSlot& t : man->team->slots)
-        if (&t != man && playing(t) && !(t.man_flags & MAN_BUSY) && dist(&t, x, y) + TAKE_OVER_MARGIN < mine)
+        if (&t != man && playing(t) && sees(t) && !(t.man_flags & MAN_BUSY) && dist(&t, x, y) + TAKE_OVER_MARGIN < mine)
             return true;
     return false;
+}
+
+// The strength bar's fill, in 1/1000.
+int32_t bar_fill()
+{
+    const MatchGlobals& m = match_globals;
+    return m.meter_max > 0 ? static_cast<int32_t>(std::clamp(m.meter_value, 0, m.meter_max) * 1000LL / m.meter_max) : 0;
 }
 
 // --- What his team's kicks came to ---
@@ -205,6 +353,23 @@ PersonKickAim kick_aim(const PlayerSlot* kicker)
     return vector_length(kicker->target_x - gx, kicker->target_y) <= GOAL_AIM ? AIM_GOAL : AIM_SPACE;
 }
 
+// A free kick given: to his team or against it; one against it for a slow
+// set kick, also by whether a prompt had asked him for a press in the two
+// seconds before it and whether the kicker was his man.
+void count_free_kick()
+{
+    const MatchGlobals& m = match_globals;
+    PersonRecord& r = *person.record;
+    if (m.free_kick_kind >= PERSON_FREE_KICK_KINDS)
+        return;
+    const bool against = m.offending_side == his_team().side;
+    ++(against ? r.free_kicks_against : r.free_kicks_for)[m.free_kick_kind];
+    if (against && m.free_kick_kind == FREE_KICK_TOO_SLOW && person.plays) {
+        r.too_slow_unprompted += person.prompted > 2 * 62;
+        r.too_slow_not_his_man += m.offender != his_man();
+    }
+}
+
 // Each tick: who holds the ball, his team's kicks as they leave the foot,
 // and its kick-outs from the plan taken; a kick-out's kick to its kicker
 // himself ends with the ball in his hands in open play.
@@ -226,9 +391,8 @@ void watch_the_ball()
             r.ticks_theirs_far += man && dist(man, h->x, h->y) > FAR;
         }
     }
-    // A free kick given: to his team or against it.
-    if (s == FREE_KICK && person.state != FREE_KICK && m.free_kick_kind < PERSON_FREE_KICK_KINDS)
-        ++(m.offending_side == team.side ? r.free_kicks_against : r.free_kicks_for)[m.free_kick_kind];
+    if (s == FREE_KICK && person.state != FREE_KICK)
+        count_free_kick();
     person.state = s;
     if (open_play_state(s) && person.plays) {
         for (const PlayerSlot* g : his_pad().men)
@@ -294,6 +458,14 @@ void press(uint32_t buttons, uint8_t raw_dirs = 0)
 // He has watched the scene `ticks`, and as long since his last press in it.
 bool waited(int32_t ticks) { return person.seen >= ticks && person.seen - person.last_press >= ticks; }
 
+// A press asked for once: after a person's moment, and again while the
+// banner still asks.
+void answer_with(uint32_t button)
+{
+    if (may_press() && (person.presses == 0 ? waited(REACT_TICKS) : waited(RETRY_TICKS / 3)))
+        press(button);
+}
+
 // The scene on the screen: the banner that asks him for a press, the
 // overlays he chooses on, the strength bar, and where the ball and his man
 // are.
@@ -301,35 +473,25 @@ Scene scene_now(const PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
     const TeamRecord& team = his_team();
-    const uint16_t* prompt = owed_prompt();
     const uint8_t s = m.match_state;
-    switch (prompt ? prompt[0] : 0) {
-    case TEXT_CALL_THE_TOSS: return SCENE_TOSS_CALL;
-    case TEXT_YOU_WON_THE_TOSS: return SCENE_TOSS_END;
-    case TEXT_CHOOSE_SETUP:
-    case TEXT_CHOOSE_OPTION:
-    case TEXT_CHOOSE_THROW_IN: return SCENE_UP_DOWN_CHOICE;
-    case TEXT_CHOOSE_KICK_OUT:
-    case TEXT_CHOOSE_KICK_OUT_BUTTONS: return SCENE_KICK_OUT_PLAN;
-    case TEXT_TAKE_KICK_OUT:
-    case TEXT_TAKE_KICK_OUT_BUTTONS:
-    case TEXT_KICK_OUT_KICK:
-    case TEXT_KICK_OUT_KICK_BUTTONS:
-    case TEXT_KICK_OUT_COUNTDOWN:
-    case TEXT_KICK_OUT_COUNTDOWN_BUTTONS: return SCENE_KICK_OUT_PRESS;
-    // At a mark Z kicks from where he stands; at a free kick it starts the meter.
-    case TEXT_TAKE_KICK:
-    case TEXT_TAKE_KICK_BUTTONS: return s == MARK ? SCENE_MARK_KICK : SCENE_METER_KICK;
-    default: break;
+    if (const uint16_t* prompt = owed_prompt()) {
+        Scene answer = SCENE_NONE;
+        for (const uint16_t* id = prompt; *id != TEXT_END && answer == SCENE_NONE; ++id)
+            answer = answer_to(*id);
+        // At a mark Z kicks from where he stands; at a free kick it starts the meter.
+        if (answer == SCENE_SET_KICK && s != MARK)
+            return SCENE_METER_KICK;
+        if (answer != SCENE_NONE)
+            return answer;
     }
     // Won the toss with no banner to say so (the umpire points at his
     // captain, the arrow stands over the centre): he swings it all the same.
     if (s == COIN_TOSS && m.toss_winner == (person.side < 0 ? 0 : 1) && !team.overlay.toss_done)
-        return SCENE_TOSS_END;
+        return SCENE_CHOOSE_END;
     // The bar of his set kick fills.
     if (m.controlled_man_a && m.controlled_man_a->team == &team && m.ball_holder == m.controlled_man_a &&
         m.meter_phase != 0)
-        return kick_out_state(s) ? SCENE_KICK_OUT_METER : SCENE_METER_KICK;
+        return kick_out_state(s) ? SCENE_SET_STRENGTH : SCENE_METER_KICK;
     if (s == BOUNCE_IN_AIR || s == BALL_UP_IN_AIR || s == THROW_IN_IN_AIR)
         return SCENE_CONTEST;
     if (open_play_state(s) && man)
@@ -377,29 +539,65 @@ void kick_out_plan()
     if (right == 0)
         press(ACTION_2);
     else
-        press(0, right <= PERSON_KICK_OUT_PLANS / 2 ? 8 : 4);
+        press(0, right <= PERSON_KICK_OUT_PLANS / 2 ? DIR_RIGHT : DIR_LEFT);
 }
 
-// His kick-out's presses, as its banners ask: X picks the receiver or says
-// he kicks, X kicks.
-void kick_out_press()
+// The plan's receivers, each under the arrow of the button that picks him
+// (X, C, V): he picks the one he sees with the most room from the
+// opponents he sees, or X's when he sees none of them.
+void pick_receiver()
 {
-    if (may_press() && (person.presses == 0 ? waited(REACT_TICKS) : waited(RETRY_TICKS / 3)))
-        press(ACTION_2);
+    if (!may_press() || !(person.presses == 0 ? waited(REACT_TICKS) : waited(RETRY_TICKS / 3)))
+        return;
+    TeamRecord& team = his_team();
+    uint32_t button = ACTION_2;
+    int32_t room = -1;
+    for (int32_t b = 1; b <= 3; ++b) {
+        const PlayerSlot* r = kick_out_button_receiver(&team, b);
+        if (!r || !sees(*r))
+            continue;
+        const int32_t free = nearest_opponent(team, r->x, r->y);
+        if (free > room) {
+            room = free;
+            button = ACTION_1 << b;
+        }
+    }
+    press(button);
 }
 
-// The kick-out's strength bar: he stops it near the top, for a long kick.
-void kick_out_meter()
+// The countdown's bars fill, and kick to his receiver when full: he waits
+// for them. Full a second with nothing gone, or with no bars shown at all,
+// he kicks himself.
+void await_countdown()
 {
     const MatchGlobals& m = match_globals;
-    if (may_press() && m.meter_phase == 1 && m.meter_value * 100 >= m.meter_max * 80)
-        press(ACTION_2);
+    bool full = !countdown_bar.open;
+    if (countdown_bar.open && countdown_bar.length > 0) {
+        const int32_t run = m.flow_flags & TIME_ON ? m.period_clock - countdown_bar.start_clock
+                                                   : countdown_bar.start_clock - m.period_clock;
+        full = run > 2 * countdown_bar.length;
+    }
+    person.bars_full = full ? person.bars_full + 1 : 0;
+    if (person.bars_full > BARS_FULL_TICKS)
+        answer_with(ACTION_2);
+}
+
+// A strength bar he stops at `want` thousandths: the press is seen a frame
+// later and the bar does not wait, so he presses as far ahead as it moved
+// in the last two frames.
+void stop_bar_at(int32_t want, uint32_t button)
+{
+    const int32_t fill = bar_fill();
+    const int32_t step = std::max(0, fill - person.bar_before);
+    person.bar_before = fill;
+    if (may_press() && match_globals.meter_phase == 1 && fill + 2 * step >= std::min(want, 1000))
+        press(button);
 }
 
 // His mark: the banner asks for Z, which kicks from where he stands: at
 // goal when he is in range and faces it, else to the team-mate ahead the
-// game picks. When two presses have changed nothing he plays on toward the
-// goal.
+// game picks. When two presses have changed nothing (nobody to kick to) he
+// plays on toward the goal.
 uint8_t mark_kick(PlayerSlot* man)
 {
     if (person.presses >= 2 && waited(RETRY_TICKS))
@@ -411,32 +609,58 @@ uint8_t mark_kick(PlayerSlot* man)
     return 0;
 }
 
-// His free kick's meter: Z starts it (out of range he first picks the
-// team-mate ahead with X), then Z as the bar reaches the length of the
-// kick: to the man he picked, else just past the posts.
+// The team-mate his man lines up his free kick at, as he sees it: his man
+// walks back from the mark to run up along the kick's line, and the man in
+// view ahead of the mark nearest that line is the one.
+const PlayerSlot* lined_up_team_mate(const PlayerSlot* man)
+{
+    const MatchGlobals& m = match_globals;
+    if (vector_length(m.mark_x - man->x, m.mark_y - man->y) < RUN_UP_SEEN)
+        return nullptr;
+    const int32_t line = vector_angle(m.mark_x - man->x, m.mark_y - man->y) & 0xFF;
+    const PlayerSlot* best = nullptr;
+    int32_t off_best = 17;
+    for (const PlayerSlot& t : man->team->slots) {
+        if (&t == man || !playing(t) || !sees(t) || ahead_of(man, t) < 0)
+            continue;
+        const int32_t off = std::abs(angle_diff(vector_angle(t.x - m.mark_x, t.y - m.mark_y) & 0xFF, line));
+        if (off < off_best) {
+            off_best = off;
+            best = &t;
+        }
+    }
+    return best;
+}
+
+// His free kick's meter: Z starts it (out of range, with a free team-mate
+// in view ahead, he first aims short with X), then Z as the bar reaches the
+// length of the kick: just past the posts, or to the team-mate his man
+// lines up at (half the bar when he cannot make him out).
 void meter_kick(const PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
-    if (!may_press())
-        return;
     if (m.meter_phase == 0) {
-        if (!waited(REACT_TICKS))
+        person.bar_before = 0;
+        if (!may_press() || !waited(REACT_TICKS))
             return;
-        if (!in_his_range(man) && !m.disposal_target && person.presses == 0) {
+        if (person.presses == 0 && !in_his_range(man) && free_team_mate_ahead(man, m.mark_x, m.mark_y)) {
+            person.aimed_short = true;
             press(ACTION_2);
-        } else {
+        } else if (person.presses == (person.aimed_short ? 1 : 0) || waited(RETRY_TICKS / 3)) {
             press(ACTION_1);
-            ++(m.disposal_target ? person.record->passes : person.record->shots);
+            ++(person.aimed_short ? person.record->passes : person.record->shots);
         }
         return;
     }
-    if (m.meter_phase != 1)
-        return;
-    const int32_t want = m.disposal_target ? m.meter_ideal : dist(man, attacked_goal_x(man), 0) + 512 - 1792;
-    // The press is seen a tick later, and the bar does not wait.
-    const int32_t step = m.difficulty > 50 ? m.difficulty : 50;
-    if (m.meter_value + 2 * step >= std::min(want, m.meter_max))
-        press(ACTION_1);
+    if (!person.aimed_short) {
+        const int32_t length = dist(man, attacked_goal_x(man), 0) + SET_KICK_SPARE - SET_KICK_RUN_UP;
+        stop_bar_at(static_cast<int32_t>(std::max(0, length) * 1000LL / FULL_BAR_GUESS), ACTION_1);
+    } else if (const PlayerSlot* t = lined_up_team_mate(man)) {
+        const int32_t length = dist(man, t->x, t->y) - SET_KICK_RUN_UP;
+        stop_bar_at(static_cast<int32_t>(std::max(0, length) * 1000LL / FULL_BAR_GUESS), ACTION_1);
+    } else {
+        stop_bar_at(SHORT_KICK_BAR_PERCENT * 10, ACTION_1);
+    }
 }
 
 // With the ball: at goal when in range, else to a free team-mate ahead
@@ -469,7 +693,8 @@ uint8_t with_ball(PlayerSlot* man)
         return person.stick;
     }
     const int32_t pressed_by = nearest_opponent(*man->team, man->x, man->y);
-    if (const PlayerSlot* t = free_team_mate_ahead(man); t && (pressed_by < 2560 || person.holding > 62)) {
+    if (const PlayerSlot* t = free_team_mate_ahead(man, man->x, man->y);
+        t && (pressed_by < 2560 || person.holding > 62)) {
         // He turns his man to the team-mate before he kicks.
         person.stick = stick_toward(t->x - man->x, t->y - man->y);
         const int32_t off = std::abs(angle_diff(vector_angle(t->x - man->x, t->y - man->y) & 0xFF, man->facing));
@@ -482,14 +707,21 @@ uint8_t with_ball(PlayerSlot* man)
     if (pressed_by < 768 && may_press() && person.holding > 30) {
         press(ACTION_2, person.stick);
         ++r.handballs;
+    } else if ((pressed_by < 2560 || person.holding > KICK_ON_TICKS) && may_press()) {
+        // Nobody free that he sees: he kicks it on up the ground, to the
+        // team-mate the game picks.
+        person.stick = stick_toward(gx - man->x, -man->y);
+        press(ACTION_1, person.stick);
+        ++r.passes;
+        return person.stick;
     }
     return steer_at(man, gx, 0);
 }
 
 // Without the ball: a lead ahead of a team-mate who has it; else at the
 // ball (or where the man who has it is going), tackling him within reach,
-// leaping at a ball coming down on him, and taking over a team-mate who
-// stands nearer it.
+// leaping at a ball coming down on him, and taking over a team-mate he sees
+// nearer it.
 uint8_t open_play(PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
@@ -509,13 +741,17 @@ uint8_t open_play(PlayerSlot* man)
     } else {
         ball_target(&bx, &by);
     }
-    if (may_press() && !(man->man_flags & MAN_BUSY)) {
-        const int32_t to_ball = vector_length(ball_whole_x() - man->x, ball_whole_y() - man->y);
-        if (h && octagonal_distance(h->x - man->x, h->y - man->y) <= TACKLE_REACH) {
+    // A busy man (in a tackle's lunge, a leap, getting up) does nothing of
+    // his: he may only take over another.
+    if (may_press()) {
+        const bool free = !(man->man_flags & MAN_BUSY);
+        const BallSight& b = person.ball;
+        const int32_t to_ball = vector_length(b.x - man->x, b.y - man->y);
+        const bool coming_down = person.ball_before.seen && b.z > LEAP_HEIGHT && b.z < person.ball_before.z;
+        if (free && h && octagonal_distance(h->x - man->x, h->y - man->y) <= TACKLE_REACH) {
             press(ACTION_2, person.stick);
             ++r.tackles;
-        } else if (!h && (ball_state.flight_flags & FLIGHT_MOVING) && (ball_state.z >> 16) > 607 && ball_state.vz < 0 &&
-                   to_ball < LEAP_REACH) {
+        } else if (free && !h && coming_down && to_ball < LEAP_REACH) {
             press(ACTION_2, person.stick);
             ++r.leaps;
         } else if (person.takes_over && person.tick - person.last_take_over > TAKE_OVER_TICKS && to_ball > TACKLE_REACH &&
@@ -530,6 +766,8 @@ uint8_t open_play(PlayerSlot* man)
 
 } // namespace
 
+bool person_answers(uint16_t text) { return answer_to(text) != SCENE_NONE; }
+
 void PersonRecord::add(const PersonRecord& r)
 {
     matches += r.matches;
@@ -537,6 +775,8 @@ void PersonRecord::add(const PersonRecord& r)
         free_kicks_for[k] += r.free_kicks_for[k];
         free_kicks_against[k] += r.free_kicks_against[k];
     }
+    too_slow_unprompted += r.too_slow_unprompted;
+    too_slow_not_his_man += r.too_slow_not_his_man;
     for (int e = 0; e < PERSON_KICK_ENDS; ++e) {
         for (int a = 0; a < PERSON_KICK_AIMS; ++a)
             kicks[a][e] += r.kicks[a][e];
@@ -576,7 +816,8 @@ uint8_t stick_toward(int32_t dx, int32_t dy)
         return 0;
     // The ground's eight ways, by compass (0 along +y, 64 along +x), as the
     // match reads a stick already turned to the camera.
-    static const uint8_t ways[8] = {1, 9, 8, 10, 2, 6, 4, 5};
+    static const uint8_t ways[8] = {DIR_UP,   DIR_UP | DIR_RIGHT,   DIR_RIGHT, DIR_DOWN | DIR_RIGHT,
+                                    DIR_DOWN, DIR_DOWN | DIR_LEFT, DIR_LEFT,  DIR_UP | DIR_LEFT};
     const uint8_t want = ways[((vector_angle(dx, dy) + 16) & 0xFF) >> 5];
     // He pushes the way on the screen that the camera turns into it.
     for (uint8_t raw : ways)
@@ -594,25 +835,35 @@ PersonPad person_decide()
     watch_the_ball();
     if (!person.plays)
         return pad;
+    look_at_ball();
     PlayerSlot* man = his_man();
     const Scene now = scene_now(man);
+    person.prompted = owed_prompt() && now != SCENE_MEN_FORMING ? 0 : person.prompted + 1;
     if (now != person.scene) {
         person.scene = now;
         person.seen = 0;
         person.presses = 0;
         person.last_press = 0;
         person.stick_age = 0;
+        person.bars_full = 0;
+        person.bar_before = 0;
+        person.aimed_short = false;
     }
     ++person.seen;
     uint8_t stick = 0;
     switch (now) {
-    case SCENE_TOSS_CALL: choose(1, ACTION_2); break;
-    case SCENE_TOSS_END: choose(8, ACTION_2); break;
-    case SCENE_UP_DOWN_CHOICE: choose(1, ACTION_2); break;
+    case SCENE_CALL_TOSS: choose(DIR_UP, ACTION_2); break;
+    case SCENE_CHOOSE_END: choose(DIR_RIGHT, ACTION_2); break;
+    case SCENE_CHOOSE_UP: choose(DIR_UP, ACTION_2); break;
     case SCENE_KICK_OUT_PLAN: kick_out_plan(); break;
-    case SCENE_KICK_OUT_PRESS: kick_out_press(); break;
-    case SCENE_KICK_OUT_METER: kick_out_meter(); break;
-    case SCENE_MARK_KICK: stick = man ? mark_kick(man) : 0; break;
+    case SCENE_READY_KICK_OUT:
+    case SCENE_START_BAR:
+    case SCENE_RUN_IT_OUT: answer_with(ACTION_2); break;
+    case SCENE_PICK_RECEIVER: pick_receiver(); break;
+    case SCENE_MEN_FORMING: break;
+    case SCENE_COUNTDOWN: await_countdown(); break;
+    case SCENE_SET_STRENGTH: stop_bar_at(KICK_OUT_BAR_PERCENT * 10, ACTION_2); break;
+    case SCENE_SET_KICK: stick = man ? mark_kick(man) : 0; break;
     case SCENE_METER_KICK:
         if (man)
             meter_kick(man);
@@ -672,6 +923,9 @@ void print_person(std::FILE* f, const char* who, const PersonRecord& r)
         std::fprintf(f, "%s: presses: %d at goal, %d to a team-mate, %d handballs, %d tackles, %d leaps at the ball, %d "
                         "take-overs\n",
                      who, r.shots, r.passes, r.handballs, r.tackles, r.leaps, r.take_overs);
+        std::fprintf(f, "%s: too slow free kicks against his team %d: %d with no prompt asking him for a press in the "
+                        "2 s before, %d with the slow kicker not his man\n",
+                     who, r.free_kicks_against[FREE_KICK_TOO_SLOW], r.too_slow_unprompted, r.too_slow_not_his_man);
     } else {
         std::fprintf(f, "\n");
     }

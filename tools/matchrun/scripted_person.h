@@ -1,17 +1,21 @@
 // A person who plays as the README teaches, with a game pad: he steers the
-// man he controls toward the ball, and with it toward the goal he attacks;
-// kicks at goal when he judges himself in range and otherwise to a free
-// team-mate ahead; tackles the man with the ball, leaps at the ball coming
-// down on him and takes over the team-mate nearest the play; answers each
-// set play as its banner asks; and takes each kick-out plan in turn.
+// man he controls toward the ball (or where it will come down), and with it
+// toward the goal he attacks; kicks at goal when he judges himself in range,
+// to a free team-mate he sees ahead, and else on up the ground; tackles the
+// man with the ball, leaps at the ball coming down on him and takes over a
+// team-mate he sees nearer the ball; answers every prompt a banner shows
+// him; and takes each kick-out plan in turn.
 //
-// He sees what a person sees on the screen: where the ball and the men are
-// (the ball's landing point too, which the intercept circle shows), which
-// man he controls, the banner that asks him for a press, the overlays'
-// choice and the kick's strength bar; nothing of the men's minds. He
-// presses what a person presses, at a person's pace: a press is held a few
-// ticks and let go, presses come a fifth of a second apart at most, and he
-// acts on a new sight only after a quarter of a second.
+// He sees what a person sees on the screen: the men in the match camera's
+// picture (matchrun steps the camera for him) and the man he controls, the
+// ball and its shadow (where it will come down he judges from its flight),
+// the banner that asks him for a press, the overlays' choice, the arrows
+// over a kick-out's receivers and the strength bar as it fills; nothing of
+// the men's minds, of the men off the screen or of the game's own
+// judgements (its range of a shot, the strength a kick wants). He presses
+// what a person presses, at a person's pace: a press is held a few ticks
+// and let go, presses come a fifth of a second apart at most, and he acts
+// on a new sight only after a quarter of a second.
 //
 // The same watch, without the person, follows the computer in his place in
 // his match's twin: what his team's kicks came to, and who held the ball.
@@ -50,6 +54,10 @@ struct PersonRecord {
     // Free kicks given to his team and against it, by kind.
     int32_t free_kicks_for[PERSON_FREE_KICK_KINDS] = {};
     int32_t free_kicks_against[PERSON_FREE_KICK_KINDS] = {};
+    // Of those against it for a slow set kick: with no prompt asking him
+    // for a press in the two seconds before, and with the slow kicker a man
+    // other than his.
+    int32_t too_slow_unprompted = 0, too_slow_not_his_man = 0;
     // His presses with the ball: kicks at goal, kicks to a team-mate and
     // handballs; without it: tackles, leaps at a ball coming down (mark or
     // spoil) and take-overs of a team-mate.
@@ -76,6 +84,9 @@ void person_start(int32_t side, PersonRecord* record, bool plays, int32_t pad = 
 // Before each tick, as a frame reads the pad: what he holds on it (nothing
 // when he only watches).
 PersonPad person_decide();
+// Whether he has an answer to a prompt's text (a banner text asking for a
+// press, or its keys' half).
+bool person_answers(uint16_t text);
 // The stick's ways (as the device gives them) that run his man along the
 // ground offset (dx, dy) on the screen as the camera now turns it; 0 for
 // none.
