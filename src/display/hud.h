@@ -129,6 +129,12 @@ void reopen_kick_panel();
 // meter's strength and its maximum.
 void kick_panel_values(float* aim_error, float* strength, float* maximum);
 void draw_power_bar_any();
+// The kick bars' rules, kept each frame the bars are drawn (and by a headless
+// match that stands in for the window): while the strength bar runs with its
+// meter moving, or the kick-out countdown runs, the kick's time limit waits;
+// a full countdown kicks to the receiver. The countdown's fill in percent,
+// -1 while none fills.
+double keep_kick_bar_rules();
 void run_bar_pass();
 // The fighters' bars while the match is in its fight (drawn by
 // draw_power_bar_any there, over the bottom frame).

@@ -180,12 +180,32 @@ void kick_panel_values(float* aim_error, float* strength, float* maximum)
     *maximum = static_cast<float>(g.meter_max);
 }
 
+double keep_kick_bar_rules()
+{
+    const MatchGlobals& g = match_globals;
+    if (power_bar.open) {
+        if (g.meter_phase != 0) set_team_clock_mark_15s();
+        return -1;
+    }
+    if (!countdown_bar.open) return -1;
+    set_team_clock_mark_20s();
+    if (countdown_bar.length == 0) return -1;
+    // In time on the period clock counts up: the bar must still fill, or it
+    // would hold off the kick's time limit for good.
+    const int32_t run = g.flow_flags & TIME_ON ? g.period_clock - countdown_bar.start_clock
+                                               : countdown_bar.start_clock - g.period_clock;
+    const double p = run * 0.5 / countdown_bar.length * 100;
+    if (p <= 100) return p;
+    if (g.controlled_man_a) set_restart_target(g.controlled_man_a);
+    return 100;
+}
+
 void run_bar_pass()
 {
     MatchGlobals& g = match_globals;
     bar_placement_count = 0;
+    const double countdown = keep_kick_bar_rules();
     if (power_bar.open) {
-        if (g.meter_phase != 0) set_team_clock_mark_15s();
         const double maximum = g.meter_max > 0 ? g.meter_max : 1;
         const double p1 = g.meter_value / maximum * 100;
         place(0, 87.0f, -208.0f, 23, 240, static_cast<float>(p1), BAR_YELLOW);
@@ -196,21 +216,9 @@ void run_bar_pass()
             place(1, static_cast<float>(x), -208.0f, 23, 304, static_cast<float>(p2), BAR_ORANGE);
             power_marker_position = static_cast<int32_t>((320 - x) - (p2 * 3.04 + 201.0));
         }
-    } else if (countdown_bar.open) {
-        set_team_clock_mark_20s();
-        if (countdown_bar.length != 0) {
-            // In time on the period clock counts up: the bar must still fill,
-            // or it would hold off the kick's time limit for good.
-            const int32_t run = g.flow_flags & TIME_ON ? g.period_clock - countdown_bar.start_clock
-                                                       : countdown_bar.start_clock - g.period_clock;
-            double p = run * 0.5 / countdown_bar.length * 100;
-            if (p > 100) {
-                p = 100;
-                if (g.controlled_man_a) set_restart_target(g.controlled_man_a);
-            }
-            place(0, 118.0f, -209.0f, 10, 235, static_cast<float>(p), BAR_YELLOW_ENDS);
-            place(1, -116.0f, -220.0f, 10, 235, static_cast<float>(p), BAR_YELLOW_ENDS);
-        }
+    } else if (countdown >= 0) {
+        place(0, 118.0f, -209.0f, 10, 235, static_cast<float>(countdown), BAR_YELLOW_ENDS);
+        place(1, -116.0f, -220.0f, 10, 235, static_cast<float>(countdown), BAR_YELLOW_ENDS);
     }
     draw_placed_bars();
 }

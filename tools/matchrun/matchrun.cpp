@@ -30,10 +30,8 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
-#include "match/match_watches.h"
 #include "platform/controllers.h"
 #include "platform/language.h"
-#include "players/behaviour_handlers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -526,23 +524,6 @@ void window_bars(bool on)
     hud.second_panel_open = on ? [] { return countdown_bar.open; } : headless_presentation.hud.second_panel_open;
 }
 
-void step_window_bars()
-{
-    const MatchGlobals& m = match_globals;
-    if (power_bar.open) {
-        if (m.meter_phase != 0)
-            set_team_clock_mark_15s();
-        return;
-    }
-    if (!countdown_bar.open)
-        return;
-    set_team_clock_mark_20s();
-    const int32_t run = m.flow_flags & TIME_ON ? m.period_clock - countdown_bar.start_clock
-                                               : countdown_bar.start_clock - m.period_clock;
-    if (countdown_bar.length != 0 && run > 2 * countdown_bar.length && m.controlled_man_a)
-        set_restart_target(m.controlled_man_a);
-}
-
 // One match; true when it reached full time with sound scores. Its
 // statistics go to `stats`, and what a playing person did to `record`.
 bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, PersonRecord* record)
@@ -587,7 +568,7 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
             --transition_ticks_left;
         headless_match_tick();
         if (plays) {
-            step_window_bars();
+            keep_kick_bar_rules();
             update_match_camera();
         }
         stats_after_tick(ticks);
