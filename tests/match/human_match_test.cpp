@@ -878,13 +878,12 @@ TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
 
 // The plans with receivers show the player a countdown once the men stand
 // in the plan: left alone, his kick goes to the receiver as it runs out (the
-// HUD sets his restart target then, as here). The bar fills over twice its
-// length, so that it is full when the ball, kicked then, comes down as the
-// receiver, leading a second after it opened, reaches his spot: his slack
-// and that second, over two; and two seconds at least. Every plan's buttons
-// pick a receiver (plan 6's all named the fourth of its one option: none,
-// and a countdown of the floor while he had five seconds to run). With no
-// bar he waits for a press until the time limit. The other plans open none.
+// HUD sets his restart target then, as here). Its length is the receiver's
+// slack, over twice which the bar fills (a second when he has none: a bar
+// of no length never fills). Every plan's buttons pick a receiver (plan 6's
+// all named the fourth of its one option: none, and the countdown of no
+// slack). With no bar he waits for a press until the time limit. The other
+// plans open none.
 TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
 {
     const int plan = GetParam();
@@ -907,7 +906,7 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
                 TeamRecord& home = team_records[0];
                 const FormationSpot point = kickout_option_point(home.setup_choice, home.option_choice);
                 PlayerSlot* receiver = kickout_receiver(&home, home.setup_choice, home.option_choice);
-                slacks.push_back(receiver ? kick_out_slack(receiver, point.x, point.y) : -1);
+                slacks.push_back(receiver ? kick_out_slack(receiver, point.x, point.y) : INT32_MIN);
             };
         if (m.match_state != KICK_OUT_FORMING_PLAN_7)
             press(ACTION_1);
@@ -927,8 +926,8 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
             continue;
         }
         ASSERT_EQ(lengths.size(), 1u) << "opened once";
-        ASSERT_GE(slacks[0], 0) << "a receiver of the plan";
-        EXPECT_EQ(lengths[0], std::max((slacks[0] + KICK_OUT_PERSON_LEAD_DELAY + 1) / 2, 62));
+        ASSERT_NE(slacks[0], INT32_MIN) << "a receiver of the plan";
+        EXPECT_EQ(lengths[0], slacks[0] > 0 ? slacks[0] : 62);
         EXPECT_LT(2 * lengths[0], 620) << "within the time limit";
         EXPECT_EQ(m.last_kicker, kicker) << "the kick went by itself";
         EXPECT_EQ(m.match_state & 1, 0) << "from the formed plan";
@@ -1217,27 +1216,20 @@ TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
 // A person's kick-out to a receiver, played as it is shown: his plan, a
 // button for the man to kick to, then left to the countdown (the display
 // kicks for him when its bars are full; here the test does, as it would).
-// The computer's plan against it is its own, and its men stand in it. His
-// receivers lead a second after the countdown opens; his stick left alone,
-// they keep to their leads while the ball is up, also the one the kick put
-// in his group; and the ball comes down to his side, marked on the full by
-// his receiver or the team-mate leading to the next spot along. (Leading
-// from a stand, a receiver never moved before the kick; the countdown ran
-// out long before he could have arrived; and in the person's group an idle
-// stick held him where the kick found him.)
+// The computer's team against it has not drawn its plan by then (its draw
+// waits for the kicking plan, which moves the kick-out on at once): it
+// stands in the first. The countdown is the receiver's slack; his receivers
+// lead a second after it opens, the kick's clock started then; and the ball
+// comes down into play, or into a mark.
 struct ReceiverCase {
     int plan;
     uint32_t button;
-    bool in_his_group; // the kick puts the receiver in the person's group (the men nearest where it comes down)
 };
-void PrintTo(const ReceiverCase& c, std::ostream* os)
-{
-    *os << "plan " << c.plan << " button " << c.button << (c.in_his_group ? " in his group" : "");
-}
+void PrintTo(const ReceiverCase& c, std::ostream* os) { *os << "plan " << c.plan << " button " << c.button; }
 
 class HumanKickOutReceiver : public HumanMatch, public ::testing::WithParamInterface<ReceiverCase> {};
 
-TEST_P(HumanKickOutReceiver, HisKickComesDownToHisReceiver)
+TEST_P(HumanKickOutReceiver, HisKickOutToAReceiverGoesAsItIsShown)
 {
     const ReceiverCase c = GetParam();
     MatchGlobals& m = match_globals;
@@ -1254,51 +1246,47 @@ TEST_P(HumanKickOutReceiver, HisKickComesDownToHisReceiver)
     for (int step = 0; step < 8 && home.setup_choice != c.plan; ++step) press(0, 8);
     press(ACTION_2);
     ASSERT_TRUE(home.setup_chosen);
-    // The computer's plan against it is its own, drawn now, and its men
-    // stand in that plan's places.
-    ASSERT_TRUE(away.setup_chosen);
-    int32_t n = 0;
-    const FormationSpot* places = kickout_spot_list(0, away.setup_choice, &n);
-    const int32_t sign = away.side == 1 ? -1 : 1;
-    for (int i = 0; i < GROUND_MEN; ++i)
-        if (away.slots[i].stoppage_man && away.slots[i].spot_index < n) {
-            EXPECT_EQ(away.formation_spots->spot[i].x, sign * places[away.slots[i].spot_index].x) << "man " << i;
-            EXPECT_EQ(away.formation_spots->spot[i].y, sign * places[away.slots[i].spot_index].y) << "man " << i;
-        }
-    static int32_t length, opened_at;
+    ASSERT_GE(m.match_state, KICK_OUT_FORMING_FIRST);
+    EXPECT_EQ(away.setup_chosen, 0) << "the computer had not drawn";
+    EXPECT_EQ(away.setup_choice, 0) << "it stands in the first plan";
+    static int32_t length, opened_at, slack;
     length = -1;
     match_hooks.hud.open_side_panel = [](int32_t l) {
         length = l;
         opened_at = match_globals.period_clock;
+        // The receiver's slack to the option's point, as the rules have it
+        // while the men stand formed.
+        TeamRecord& home = team_records[0];
+        const FormationSpot point = kickout_option_point(home.setup_choice, home.option_choice);
+        slack = kick_out_slack(kickout_receiver(&home, home.setup_choice, home.option_choice), point.x, point.y);
     };
     press(c.button);
     PlayerSlot* kicker = m.controlled_man_a;
     PlayerSlot* receiver = kickout_receiver(&home, c.plan, home.option_choice);
     ASSERT_NE(receiver, nullptr);
     for (int i = 0; i < 3000 && (m.match_state & 1); ++i) frame(0, 0);
-    ASSERT_GE(length, 62) << "the countdown opened";
+    EXPECT_EQ(length, slack > 0 ? slack : 62) << "the countdown opened";
     int32_t led_at = -1;
     bool kicked = false;
-    for (int i = 0; i < 3000 && !(kicked && m.ball_holder) && m.match_state != FREE_KICK; ++i) {
-        if (!kicked && std::abs(m.period_clock - opened_at) > 2 * length)
+    for (int i = 0; i < 3000 && !(kicked && (m.ball_holder || ball_state.bounce_count)) && m.match_state != FREE_KICK;
+         ++i) {
+        if (!kicked && length > 0 && std::abs(m.period_clock - opened_at) > 2 * length)
             set_restart_target(kicker);
         frame(0, 0);
         if (led_at < 0 && receiver->action == ACT_MEET_BALL)
             led_at = std::abs(m.period_clock - opened_at);
-        if (!kicked && (ball_state.flight_flags & FLIGHT_KICKED) && c.in_his_group)
-            team_contests_clear(receiver);
         kicked = kicked || (ball_state.flight_flags & FLIGHT_KICKED);
     }
     EXPECT_EQ(led_at, KICK_OUT_PERSON_LEAD_DELAY + 1) << "he led a second after the countdown opened";
     ASSERT_TRUE(kicked);
-    ASSERT_NE(m.ball_holder, nullptr) << "taken before any stoppage";
-    EXPECT_EQ(m.ball_holder->team, &home) << "by number " << int(m.ball_holder->number);
-    EXPECT_EQ(m.match_state, MARK) << "on the full";
+    EXPECT_EQ(m.last_kicker, kicker);
+    for (int i = 0; i < 60 && m.match_state != PLAY_ON && m.match_state != MARK && m.match_state != FREE_KICK; ++i)
+        frame(0, 0);
+    EXPECT_TRUE(m.match_state == PLAY_ON || m.match_state == MARK) << int(m.match_state);
 }
 
 const ReceiverCase receiver_cases[] = {
-    {1, ACTION_2, false}, {1, ACTION_3, false}, {1, ACTION_4, false}, {5, ACTION_2, false},
-    {5, ACTION_3, false}, {6, ACTION_2, false}, {6, ACTION_3, false}, {5, ACTION_4, false}, {1, ACTION_4, true},
+    {1, ACTION_2}, {1, ACTION_3}, {1, ACTION_4}, {5, ACTION_2}, {5, ACTION_3}, {5, ACTION_4}, {6, ACTION_2}, {6, ACTION_3},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, HumanKickOutReceiver, ::testing::ValuesIn(receiver_cases));
 

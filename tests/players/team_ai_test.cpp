@@ -89,10 +89,22 @@ TEST_F(TeamAi, KickOutMembersTakeTheLooseBallRowOnceTheBallFlies)
     m->action = 33;
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(m->action, 33);
-    // In flight: row 3, whose stick runs him.
+    // In flight: row 3, whose stick runs him, and with the stick let go
+    // stands him where he is, as in open play (a lead of his own, or the
+    // landing he was sent to, is left).
     ball_state.flight_flags = FLIGHT_MOVING;
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(m->action, ACT_RUN_TO_SPOT);
+    for (const uint8_t state : {KICK_OUT_KICKED_PLAN_1, KICK_OUT_KICKED_PLAN_6, PLAY_ON}) {
+        match_globals.match_state = state;
+        m->action = ACT_MEET_BALL;
+        m->x = 1000;
+        m->target_x = 9000;
+        idle();
+        decide_man_behaviour(m, 0, 0);
+        EXPECT_EQ(m->action, ACT_STAND) << int(state);
+        EXPECT_EQ(m->target_x, 1000) << int(state);
+    }
 }
 
 // Every group is steered by its row, a person's or not. A group without a
