@@ -101,7 +101,8 @@ uint16_t worded_for(const TeamRecord& team, uint16_t text)
                                             {TEXT_KICK_OUT_COUNTDOWN, TEXT_KICK_OUT_COUNTDOWN_BUTTONS},
                                             {TEXT_PICK_RECEIVER, TEXT_PICK_RECEIVER_BUTTONS},
                                             {TEXT_KICK_OUT_STRENGTH, TEXT_KICK_OUT_STRENGTH_BUTTONS},
-                                            {TEXT_RUN_IT_OUT, TEXT_RUN_IT_OUT_BUTTONS}};
+                                            {TEXT_RUN_IT_OUT, TEXT_RUN_IT_OUT_BUTTONS},
+                                            {TEXT_YOUR_MARK, TEXT_YOUR_MARK_BUTTONS}};
     if (plays_by_pad(team))
         for (const auto& w : pad_words)
             if (w[0] == text)
@@ -185,7 +186,10 @@ const uint16_t* owed_prompt()
         if (const PlayerSlot* c = m.controlled_man_a; c && c->team && c->team->human_count &&
             m.ball_holder == c && m.meter_phase == 0 && !(c->set_action && c->action == c->set_action) &&
             !(c->man_flags & MAN_BUSY))
-            return prompt(worded_for(*c->team, TEXT_TAKE_KICK));
+            // At a mark Z is his kick at goal or to the team-mate it rates
+            // (with none, nothing), X his handball, and his stick plays on;
+            // at a set kick Z runs the meter.
+            return prompt(worded_for(*c->team, m.match_state == MARK ? TEXT_YOUR_MARK : TEXT_TAKE_KICK));
         break;
     default:
         // Z is no key of the plan's: at a kick-out it gives the play to the

@@ -13,7 +13,6 @@
 #include "players/contact_tables.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
-#include "players/movement.h"
 #include "players/occupancy.h"
 
 #include <cmath>
@@ -156,10 +155,7 @@ void kick_or_pass(PlayerSlot* man)
             px = target->x;
             py = target->y;
         } else {
-            // A person's mark waits on him, untimed, and its banner asks for
-            // Z: with nobody to kick to, Z kicks on ahead of him as the
-            // unrated disposals do, rather than doing nothing for ever.
-            if (man->team->disposal_mode == 0 && g.match_state != MARK)
+            if (man->team->disposal_mode == 0)
                 return;
             px = man->x + 64 * man->velocity_x + fixed_sin(man->facing, 6400);
             py = man->y + 64 * man->velocity_y + fixed_cos(man->facing, 6400);
@@ -223,12 +219,7 @@ void handball_to_man(PlayerSlot* man)
         py = best->y;
         arg = best_code;
     } else {
-        // Held in a tackle, a handball is all that saves him from a free
-        // kick for holding the ball, and a tackled man's handball reaches
-        // only team-mates within 3 m, so mostly none is rated: his press
-        // did nothing and the free kick came. It goes ahead of him as the
-        // unrated handballs do.
-        if (man->team->disposal_mode == 0 && !(man->man_flags2 & MAN2_HELD_TACKLED))
+        if (man->team->disposal_mode == 0)
             return;
         px = man->x + 16 * man->velocity_x + fixed_sin(heading, 640);
         py = man->y + 16 * man->velocity_y + fixed_cos(heading, 640);

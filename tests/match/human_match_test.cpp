@@ -1097,7 +1097,9 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
             EXPECT_EQ(m.match_state, MARK) << "the mark waits for the player";
         }
         EXPECT_EQ(taker->contest_group, &pad) << "the player plays the kicker";
-        EXPECT_EQ(owed(), 366) << "the player is told which button kicks";
+        // At a mark what each press does (button 1 kicks at goal or to a
+        // man, 2 handballs, the stick plays on), at a free kick the meter's.
+        EXPECT_EQ(owed(), free_kick ? 366 : 380) << "the player is told which button kicks";
         if (free_kick) {
             press(ACTION_1);
             ASSERT_EQ(m.ball_holder, taker) << "the meter runs";

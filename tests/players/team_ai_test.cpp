@@ -230,12 +230,12 @@ TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
     }
 }
 
-// With nobody to kick or handball to, and his team's disposals the rated
-// ones only, Z and X do nothing; but at his mark, which waits on him
-// untimed with a banner that asks for Z, Z kicks on 6400 ahead of him, and
-// held in a tackle, where only a handball saves him from a free kick for
-// holding the ball, X handballs it 640 ahead.
-TEST_F(TeamAi, WithNobodyToDisposeToOnlyHisMarkOrAHoldStillDisposes)
+// With nobody to kick or handball to, a team whose disposals are the rated
+// ones only (every team's in this edition) does nothing on Z or X: at his
+// mark (which the stick plays on from, and X handballs from) and held in a
+// tackle (the holding-the-ball rule follows) as in open play. A team of the
+// unrated disposals kicks 6400, or handballs 640, ahead of him.
+TEST_F(TeamAi, WithNobodyToDisposeToOnlyTheUnratedDisposalsGoAhead)
 {
     MatchGlobals& g = match_globals;
     const struct Case {
@@ -243,13 +243,16 @@ TEST_F(TeamAi, WithNobodyToDisposeToOnlyHisMarkOrAHoldStillDisposes)
         void (*button)(PlayerSlot*);
         uint8_t state;
         bool held;
+        uint8_t disposal_mode;
         uint16_t want_action; // 33: left as it was
         int32_t ahead;
     } cases[] = {
-        {"Z at his mark", kick_or_pass, MARK, false, ACT_KICK, 6400},
-        {"Z in open play", kick_or_pass, PLAY_ON, false, 33, 0},
-        {"X held in a tackle", handball_to_man, PLAY_ON, true, ACT_HANDBALL, 640},
-        {"X running free", handball_to_man, PLAY_ON, false, 33, 0},
+        {"Z at his mark", kick_or_pass, MARK, false, 0, 33, 0},
+        {"Z in open play", kick_or_pass, PLAY_ON, false, 0, 33, 0},
+        {"X held in a tackle", handball_to_man, PLAY_ON, true, 0, 33, 0},
+        {"X running free", handball_to_man, PLAY_ON, false, 0, 33, 0},
+        {"Z at his mark, unrated", kick_or_pass, MARK, false, 1, ACT_KICK, 6400},
+        {"X held in a tackle, unrated", handball_to_man, PLAY_ON, true, 1, ACT_HANDBALL, 640},
     };
     ASSERT_EQ(team_records[0].disposal_mode, 0);
     for (const Case& c : cases) {
@@ -257,6 +260,7 @@ TEST_F(TeamAi, WithNobodyToDisposeToOnlyHisMarkOrAHoldStillDisposes)
         g.match_state = c.state;
         g.mark_x = 3000;
         g.mark_y = 0;
+        team_records[0].disposal_mode = c.disposal_mode;
         // His team-mates all stand at the centre: too near for a kick, too
         // far for a handball.
         PlayerSlot* h = man(0, 5);
@@ -277,10 +281,9 @@ TEST_F(TeamAi, WithNobodyToDisposeToOnlyHisMarkOrAHoldStillDisposes)
             EXPECT_EQ(h->target_x, 3000 - c.ahead);
             EXPECT_EQ(h->target_y, 0);
         }
-        if (c.state == MARK) {
-            EXPECT_EQ(g.match_state, ADVANTAGE);
-        }
+        EXPECT_EQ(g.match_state, c.state == MARK && c.ahead ? uint8_t{ADVANTAGE} : c.state);
     }
+    team_records[0].disposal_mode = 0;
 }
 
 // The kicker lines up behind the mark and kicks over it: a kick along the
