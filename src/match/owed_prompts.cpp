@@ -152,7 +152,7 @@ const uint16_t* owed_prompt()
             return prompt(TEXT_CALL_THE_TOSS, worded_for(home, TEXT_CALL_KEYS));
         break;
     case COIN_TOSS:
-        if (winner.human_count && !winner.overlay.toss_done && !m.pre_match_skipped)
+        if (home.human_count && winner.human_count && !winner.overlay.toss_done && !m.pre_match_skipped)
             return prompt(TEXT_YOU_WON_THE_TOSS, worded_for(winner, TEXT_END_KEYS));
         break;
     case CENTRE_BOUNCE_READY:

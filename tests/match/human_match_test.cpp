@@ -378,20 +378,26 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
     EXPECT_EQ(ended, before + 1) << "the option's prompt went with the choice";
 }
 
-// Winning the toss, a person is asked for his end and the game waits on him,
-// whichever team he plays; once he has chosen, the result is told, its banner
-// taking the place of his prompt as that goes. Banners here hold three
-// seconds of ticks; an ended one slides away for 40 more, as the display's.
+// Winning the toss, a person chooses his end and the toss waits on him,
+// whichever team he plays. With a person on the first (home) team he is
+// asked in a banner, which comes back while he waits; an away winner against
+// the computer is asked in none, but has the choice's overlay, whose keys
+// choose. The result is told only when no banner shows: after a home win his
+// prompt, going as he chooses, still shows, and the result is not told.
+// Banners here hold three seconds of ticks; an ended one slides away for 40
+// more, as the display's.
 namespace {
 std::vector<int32_t> kinds_opened;
+std::vector<const TeamRecord*> toss_overlays;
 } // namespace
 
-TEST_F(HumanMatch, TheTossWinnerIsAskedForHisEndOnEitherSideAndToldTheResult)
+TEST_F(HumanMatch, TheTossWinnerChoosesHisEndOnEitherSideAskedOnlyAtHome)
 {
     MatchGlobals& m = match_globals;
     for (const int8_t side : {int8_t{-1}, int8_t{1}}) {
-        SCOPED_TRACE(side < 0 ? "home" : "away");
-        TeamRecord& his = team_records[side < 0 ? 0 : 1];
+        const bool home = side < 0;
+        SCOPED_TRACE(home ? "home" : "away");
+        TeamRecord& his = team_records[home ? 0 : 1];
         bool won = false;
         for (uint32_t seed = 1; seed <= 16 && !won; ++seed) {
             MatchRunSettings s;
@@ -399,10 +405,15 @@ TEST_F(HumanMatch, TheTossWinnerIsAskedForHisEndOnEitherSideAndToldTheResult)
             start(s);
             pad.side = side;
             headless_match_setup(s);
+            toss_overlays.clear();
+            match_hooks.overlay.init_team_overlay = [](TeamRecord* team, OverlayKind kind, int32_t) {
+                if (kind == OVERLAY_TOSS_CHOICE)
+                    toss_overlays.push_back(team);
+            };
             ASSERT_GT(his.human_count, 0);
             ASSERT_EQ(his.other_team->human_count, 0);
             for (int i = 0; i < 50 && m.match_state != CAPTAINS_MEET; ++i) frame(0, 0);
-            if (side < 0) {
+            if (home) {
                 for (int i = 0; i < 400; ++i) frame(0, 0);
                 his.overlay.stop_frame = 5;
                 his.overlay.coin_frame = 5; // heads called
@@ -413,6 +424,7 @@ TEST_F(HumanMatch, TheTossWinnerIsAskedForHisEndOnEitherSideAndToldTheResult)
             won = m.toss_winner == his.team_number;
         }
         ASSERT_TRUE(won) << "no seed gave him the toss";
+        EXPECT_EQ(toss_overlays, std::vector<const TeamRecord*>{&his}) << "his choice's overlay opened";
         count_banners();
         kinds_opened.clear();
         match_hooks.hud.open_message_banner = [](int32_t kind) {
@@ -432,17 +444,24 @@ TEST_F(HumanMatch, TheTossWinnerIsAskedForHisEndOnEitherSideAndToldTheResult)
         };
         run(600);
         ASSERT_EQ(m.match_state, COIN_TOSS) << "the toss waits on the winner";
-        EXPECT_EQ(owed(), TEXT_YOU_WON_THE_TOSS);
-        EXPECT_EQ(m.prompt_banner, TEXT_YOU_WON_THE_TOSS) << "the prompt shows";
-        EXPECT_GE(banners_opened, 3) << "and comes back while he waits";
+        if (home) {
+            EXPECT_EQ(owed(), TEXT_YOU_WON_THE_TOSS);
+            EXPECT_EQ(m.prompt_banner, TEXT_YOU_WON_THE_TOSS) << "the prompt shows";
+            EXPECT_GE(banners_opened, 3) << "and comes back while he waits";
+        } else {
+            EXPECT_EQ(owed(), 0);
+            EXPECT_EQ(banners_opened, 0) << "no banner asks him";
+        }
         run(2, 0, 8); // right: the end at positive x
-        ASSERT_GT(banner_left, 40) << "the prompt still holds as he chooses";
         kinds_opened.clear();
         run(2, ACTION_2);
         EXPECT_EQ(his.side, 2) << "the end he chose";
         EXPECT_EQ(m.match_state, AFTER_TOSS);
-        EXPECT_EQ(kinds_opened, std::vector<int32_t>{10}) << "the result is told at once";
-        EXPECT_EQ(m.prompt_banner, 0);
+        if (home) {
+            EXPECT_TRUE(kinds_opened.empty()) << "his prompt still shows: the result is not told";
+        } else {
+            EXPECT_EQ(kinds_opened, std::vector<int32_t>{10}) << "the result is told";
+        }
     }
 }
 
