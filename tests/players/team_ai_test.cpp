@@ -9,6 +9,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/contact_planners.h"
 #include "players/contest_groups.h"
+#include "players/locomotion.h"
 #include "players/movement.h"
 #include "players/occupancy.h"
 #include "players/team_ai.h"
@@ -624,6 +625,58 @@ TEST_F(TeamAi, AftertouchBendsARisingKickWhileTheClockIsAboveTheMark)
         } else {
             EXPECT_EQ(m->action, ACT_RUN_TO_SPOT);
         }
+    }
+}
+
+// Button 3 in open play, with the ball or without: the man of his side
+// nearest the ball takes the lead of the person's group (the man himself
+// when he is: the holder always) and goes on a sprint burst, its length the
+// burst figure of his ratings ((62 rated for a burst's length, + 31) / 2
+// ticks). In open play the burst then runs at a person's team's effort
+// against the computer, 125 less a fifth of the difficulty (10 more with
+// the ball).
+TEST_F(TeamAi, ButtonThreeLeadsTheNearestManOnASprintBurst)
+{
+    MatchGlobals& g = match_globals;
+    g.match_state = PLAY_ON;
+    const struct {
+        const char* what;
+        bool holds;
+        bool nearest; // else a team-mate is nearer the ball
+    } cases[] = {
+        {"the holder", true, true},
+        {"nearest the loose ball", false, true},
+        {"a team-mate nearer the loose ball", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        g.match_state = PLAY_ON;
+        PlayerSlot* m = man(0, 4);
+        PlayerSlot* mate = man(0, 7);
+        drive(m);
+        // The active list nearest the ball first: the man, or his mate.
+        PlayerSlot* first = c.nearest ? m : mate;
+        PlayerSlot* second = c.nearest ? mate : m;
+        g.active_men[0] = first;
+        g.active_men[4] = man(0, 0);
+        g.active_men[7] = second;
+        g.ball_holder = c.holds ? m : nullptr;
+        ball_state.flight_flags = 0;
+        m->speed_burst = mate->speed_burst = 0;
+        m->rest_ticks = mate->rest_ticks = 0;
+        press(ACTION_3);
+        decide_man_behaviour(m, c.holds, 0);
+        ASSERT_EQ(pad.men[0], first) << "leads the group";
+        EXPECT_EQ(pad.men[1], man(0, 1)) << "the next nearest follow";
+        const int32_t burst = (skill_value(first, 62, 12) + 31) / 2;
+        EXPECT_GT(burst, 15);
+        EXPECT_EQ(first->speed_burst, burst);
+        EXPECT_EQ(second->speed_burst, 0);
+        idle();
+        update_stamina(first);
+        EXPECT_EQ(first->speed_burst, burst - 1);
+        EXPECT_EQ(first->effort, 125 - g.difficulty / 5 + (c.holds ? 10 : 0));
     }
 }
 
