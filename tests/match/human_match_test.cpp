@@ -1062,6 +1062,45 @@ TEST_F(HumanMatch, TheKickOutPlanIsAskedForOnceItCanBeTaken)
     EXPECT_EQ(m.prompt_banner, 365) << "shown";
 }
 
+// Z at a kick-out: with his own kicker in his group holding the ball it is
+// a button of the plan, as X is (the plan is taken, the kicker keeps the
+// kick); at the other side's kick-out, his man on the mark without the
+// ball, it gives the play to the team-mate nearest the ball and takes no
+// plan, which X then does.
+TEST_F(HumanMatch, ZIsAButtonOfHisOwnKickOutsPlanOnly)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "his kick-out" : "the other side's");
+        start(MatchRunSettings{});
+        walking = false;
+        to_open_play();
+        if (HasFatalFailure()) return;
+        script_kick_through(own ? &home.other_team->slots[3] : &home.slots[3], FLIGHT_BEHIND);
+        frame(0, 0);
+        for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+        if (own)
+            into_computer_group(m.controlled_man_a);
+        for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) frame(0, 0, true);
+        ASSERT_TRUE(kick_out_kicker_ready());
+        for (int i = 0; i < 120; ++i) frame(0, 0, true);
+        PlayerSlot* kicker = m.controlled_man_a;
+        press(0, 8);
+        press(ACTION_1);
+        EXPECT_EQ(home.setup_chosen != 0, own);
+        EXPECT_EQ(m.controlled_man_a, kicker);
+        if (own) {
+            EXPECT_EQ(pad.men[0], kicker) << "he still plays his kicker";
+            EXPECT_EQ(m.ball_holder, kicker);
+        } else {
+            press(ACTION_2);
+            EXPECT_TRUE(home.setup_chosen) << "X takes it";
+        }
+    }
+}
+
 // A set kick of the player's: after a mark (a press of button 1 kicks it
 // from the mark) and after a free kick (the meter: one press starts it, a
 // second stores the strength and the kick goes as it runs down; he is told
