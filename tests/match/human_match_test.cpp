@@ -1345,6 +1345,72 @@ TEST_P(HumanKickOutReceiver, HisKickOutToAReceiverGoesAsItIsShown)
     EXPECT_TRUE(m.match_state == PLAY_ON || m.match_state == MARK) << int(m.match_state);
 }
 
+// A man of a person's team he does not steer marks his kick-out (here put
+// under the ball as it comes down, wherever the kick found him: in no group,
+// in a group without a device, or in the person's). The mark's upkeep hands
+// him to the person, who then steers him; the mark waits on his press
+// untimed (the set kick's time limit runs only once he plays on), and all the
+// while the prompt says what the presses at a mark do, shown again each time
+// its banner has gone.
+TEST_F(HumanMatch, ATeamMateWhoMarksHisKickOutIsHisToPlayAndIsAskedToPress)
+{
+    MatchGlobals& m = match_globals;
+    enum Where { NO_GROUP, COMPUTER_GROUP, HIS_GROUP };
+    for (const Where where : {NO_GROUP, COMPUTER_GROUP, HIS_GROUP}) {
+        SCOPED_TRACE(int(where));
+        start(MatchRunSettings{});
+        walking = false;
+        TeamRecord& home = team_records[0];
+        to_open_play();
+        if (HasFatalFailure()) return;
+        script_kick_through(&home.other_team->slots[3], FLIGHT_BEHIND);
+        frame(0, 0);
+        walking = true;
+        for (int i = 0; i < 4000 && !kick_out_kicker_ready(); ++i) frame(0, 0);
+        ASSERT_TRUE(kick_out_kicker_ready());
+        for (int i = 0; i < 60; ++i) frame(0, 0);
+        for (int step = 0; step < 8 && home.setup_choice != 6; ++step) press(0, 8);
+        press(ACTION_2);
+        press(ACTION_2);
+        PlayerSlot* receiver = kickout_receiver(&home, 6, home.option_choice);
+        ASSERT_NE(receiver, nullptr);
+        for (int i = 0; i < 3000 && (m.match_state & 1); ++i) frame(0, 0);
+        press(ACTION_2); // the kick, at once
+        for (int i = 0; i < 300 && !(ball_state.flight_flags & FLIGHT_KICKED); ++i) frame(0, 0);
+        ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
+        if (where == COMPUTER_GROUP)
+            into_computer_group(receiver);
+        else if (where == HIS_GROUP)
+            team_contests_clear(receiver);
+        else if (receiver->contest_group)
+            contest_clear(receiver->contest_group);
+        ASSERT_EQ(pad.men[0] == receiver, where == HIS_GROUP);
+        for (int i = 0; i < 400 && !m.ball_holder; ++i) {
+            receiver->x = ball_state.landing_x;
+            receiver->y = ball_state.landing_y;
+            receiver->target_x = receiver->x;
+            receiver->target_y = receiver->y;
+            if (ball_state.z < (300 << 16) && ball_state.vz < 0)
+                give_ball_to(receiver);
+            else
+                frame(0, 0);
+        }
+        ASSERT_EQ(m.match_state, MARK);
+        EXPECT_EQ(m.controlled_man_a, receiver);
+        EXPECT_EQ(pad.men[0], receiver) << "the person plays the man who marked";
+        count_banners();
+        int asked = 0;
+        for (int i = 0; i < 1500; ++i) {
+            banner_left -= banner_left > 0;
+            frame(0, 0);
+            asked += owed() == TEXT_YOUR_MARK_BUTTONS;
+        }
+        EXPECT_EQ(m.match_state, MARK) << "25 s on, still waiting on him";
+        EXPECT_EQ(asked, 1500) << "asked all the while";
+        EXPECT_GE(banners_opened, 6) << "the prompt shown again each time it had gone";
+    }
+}
+
 const ReceiverCase receiver_cases[] = {
     {1, ACTION_2}, {1, ACTION_3}, {1, ACTION_4}, {5, ACTION_2}, {5, ACTION_3}, {5, ACTION_4}, {6, ACTION_2}, {6, ACTION_3},
 };
