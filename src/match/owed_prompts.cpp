@@ -192,8 +192,8 @@ const uint16_t* owed_prompt()
             return prompt(worded_for(*c->team, m.match_state == MARK ? TEXT_YOUR_MARK : TEXT_TAKE_KICK));
         break;
     default:
-        // Z is no key of the plan's: at a kick-out it gives the play to the
-        // team-mate nearest the ball.
+        // With his kicker holding the ball in his group every button is the
+        // plan's, Z too; the prompts name X, C and V, which are so anywhere.
         if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_FORMING_PLAN_7)
             if (const uint16_t text = kick_out_prompt())
                 return prompt(worded_for(*team_of_side(m.awarded_side), text));
