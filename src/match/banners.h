@@ -104,6 +104,8 @@ enum BannerText : uint16_t {
     TEXT_KICK_OUT_STRENGTH_BUTTONS = 376,
     TEXT_RUN_IT_OUT = 377, // the eighth plan: a kick to himself and on
     TEXT_RUN_IT_OUT_BUTTONS = 378,
+    TEXT_YOUR_MARK = 379, // what Z, X and the stick do at his mark
+    TEXT_YOUR_MARK_BUTTONS = 380,
 };
 constexpr int BANNER_TEXT_SIZE = 129;
 

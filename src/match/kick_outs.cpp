@@ -69,7 +69,11 @@ template <typename F> void for_free_men_backwards(F f)
 
 void draw_plan(TeamRecord& team, bool kicking_plan)
 {
-    const int32_t plan = draw_kick_out_plan(team);
+    int32_t plan = static_cast<int32_t>(game_random() & 7);
+    if (plan == 7)
+        plan = 0;
+    team.setup_choice = static_cast<int8_t>(plan);
+    team.setup_chosen = 1;
     if (kicking_plan)
         choose_kickout_positions(&team, plan);
     else
@@ -89,9 +93,6 @@ void lead_to(PlayerSlot* m, const LeadSpot& s, uint16_t priority)
 {
     const int32_t sign = m->side == 1 ? -1 : 1;
     post_man_message(m, ACT_MEET_BALL, nullptr, 0, clamp16(sign * s.x), clamp16(sign * s.y), priority);
-    // At the pace his kick is timed by, not at the forming's rush.
-    if (!(ball_state.flight_flags & FLIGHT_KICKED))
-        m->effort = static_cast<uint16_t>(G().match_state == KICK_OUT_KICKED_PLAN_4 ? 80 : 55);
 }
 
 int role_of(const PlayerSlot* m, int32_t plan, int roles)
@@ -167,25 +168,7 @@ void kicked_teammate(PlayerSlot* m, int32_t state, bool lead_time)
     }
 }
 
-// A receiver on his lead meets the ball where it comes down to his hands,
-// facing it: sent to stand by the landing point instead, off the line, he
-// faced where he had run and, in no contest, never went up for it.
-bool leads_to_meet_ball(const PlayerSlot* m)
-{
-    return m->action == ACT_MEET_BALL && m->side == G().awarded_side;
-}
-
 } // namespace
-
-int32_t draw_kick_out_plan(TeamRecord& team)
-{
-    int32_t plan = static_cast<int32_t>(game_random() & 7);
-    if (plan == 7)
-        plan = 0;
-    team.setup_choice = static_cast<int8_t>(plan);
-    team.setup_chosen = 1;
-    return plan;
-}
 
 int32_t kick_out_kicker_ready()
 {
@@ -392,8 +375,6 @@ void contest_ball_landing()
         if (left[t] <= 0)
             continue;
         --left[t];
-        if (leads_to_meet_ball(m))
-            continue;
         int32_t nearest_other = 0x7FFFFFFF;
         for (int j = 0; j < g.active_men_count; ++j) {
             const PlayerSlot* o = g.landing_men[j];

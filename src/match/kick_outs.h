@@ -20,8 +20,6 @@ void form_kick_out_pass();
 void place_opponent_for_kick_out(PlayerSlot* man);
 void fetch_ball_for_kick_out(PlayerSlot* kicker);
 void update_kick_out_overlays();
-// A computer team's plan, drawn (the eighth counts as the first) and taken.
-int32_t draw_kick_out_plan(TeamRecord& team);
 // The kick-out is ready for its plan and options: the kicker holds the ball
 // and stands still in his goal square, facing out.
 int32_t kick_out_kicker_ready();

@@ -36,9 +36,10 @@
 
 namespace {
 
-// The shortest length of a person's kick-out countdown: a second of the
-// clock, over which the bar fills in two.
-constexpr int32_t KICK_OUT_COUNTDOWN_LEAST = 62;
+// A person's kick-out countdown for a receiver with no slack: the bar fills
+// over twice its length, and one of 0 never fills (a negative one would run
+// backwards), so the kick it shows would never go by itself.
+constexpr int32_t KICK_OUT_COUNTDOWN_NO_SLACK = 62;
 
 MatchGlobals& M() { return match_globals; }
 PlayerSlot* field_umpire() { return &official_slots[FIELD_UMPIRE]; }
@@ -648,15 +649,10 @@ void kick_out_setup_tick()
     const int32_t plan = kicking->setup_choice;
     if (plan >= 0 && plan <= 6) {
         TeamRecord* other = kicking->other_team;
-        // Each team stands in its own plan: a person's against the
-        // computer's kick-out is chosen first; the computer's against a
-        // kick-out is drawn once the kicking plan is taken, which is now
-        // when that was a person's, or itself a computer's on the tick
-        // before. Placed by the kicking plan instead, a computer team met
-        // every kick-out with that plan's own answer, a man on the spot the
-        // kick goes to; and went by the plan left from the kick-out before.
-        if (!other->human_count && !other->setup_chosen)
-            draw_kick_out_plan(*other);
+        // Each team stands in its own plan. One that has not chosen by now
+        // (the set-up's entry cleared it) stands in the first: a computer
+        // team against a person's kick-out, whose draw waits for the
+        // kicking plan, or a first team against the second's, drawn after it.
         const int32_t other_plan = other->setup_choice;
         choose_kickout_positions(kicking, plan);
         choose_oppose_kickout_positions(other, other_plan);
@@ -752,16 +748,11 @@ void kick_out_forming_tick()
             m.kick_target_y = clamp16(y);
         } else {
             // The receiver's countdown in place of the strength bar, which a
-            // kick to his hands does not use: the bar fills over twice its
-            // length, and when full the kick goes to him by itself if the
-            // player has not pressed. It is full when the ball, kicked then,
-            // comes down as he reaches his spot, leading a second after it
-            // opened: filled over his slack alone, it kicked when he was
-            // there long since and stood waiting, and the opponents with
-            // him. Two seconds at least, to be seen and read.
+            // kick to his hands does not use: its length is his slack, the
+            // bar filling over twice that, and when full the kick goes to him
+            // by itself if the player has not pressed.
             presentation::close_hud_panels();
-            const int32_t length = (delay + KICK_OUT_PERSON_LEAD_DELAY + 1) / 2;
-            presentation::open_side_panel(length > KICK_OUT_COUNTDOWN_LEAST ? length : KICK_OUT_COUNTDOWN_LEAST);
+            presentation::open_side_panel(delay > 0 ? delay : KICK_OUT_COUNTDOWN_NO_SLACK);
         }
     } else if (human(awarded)) {
         presentation::open_hud_panel();

@@ -101,7 +101,8 @@ uint16_t worded_for(const TeamRecord& team, uint16_t text)
                                             {TEXT_KICK_OUT_COUNTDOWN, TEXT_KICK_OUT_COUNTDOWN_BUTTONS},
                                             {TEXT_PICK_RECEIVER, TEXT_PICK_RECEIVER_BUTTONS},
                                             {TEXT_KICK_OUT_STRENGTH, TEXT_KICK_OUT_STRENGTH_BUTTONS},
-                                            {TEXT_RUN_IT_OUT, TEXT_RUN_IT_OUT_BUTTONS}};
+                                            {TEXT_RUN_IT_OUT, TEXT_RUN_IT_OUT_BUTTONS},
+                                            {TEXT_YOUR_MARK, TEXT_YOUR_MARK_BUTTONS}};
     if (plays_by_pad(team))
         for (const auto& w : pad_words)
             if (w[0] == text)
@@ -151,7 +152,7 @@ const uint16_t* owed_prompt()
             return prompt(TEXT_CALL_THE_TOSS, worded_for(home, TEXT_CALL_KEYS));
         break;
     case COIN_TOSS:
-        if (winner.human_count && !winner.overlay.toss_done && !m.pre_match_skipped)
+        if (home.human_count && winner.human_count && !winner.overlay.toss_done && !m.pre_match_skipped)
             return prompt(TEXT_YOU_WON_THE_TOSS, worded_for(winner, TEXT_END_KEYS));
         break;
     case CENTRE_BOUNCE_READY:
@@ -185,11 +186,14 @@ const uint16_t* owed_prompt()
         if (const PlayerSlot* c = m.controlled_man_a; c && c->team && c->team->human_count &&
             m.ball_holder == c && m.meter_phase == 0 && !(c->set_action && c->action == c->set_action) &&
             !(c->man_flags & MAN_BUSY))
-            return prompt(worded_for(*c->team, TEXT_TAKE_KICK));
+            // At a mark Z is his kick at goal or to the team-mate it rates
+            // (with none, nothing), X his handball, and his stick plays on;
+            // at a set kick Z runs the meter.
+            return prompt(worded_for(*c->team, m.match_state == MARK ? TEXT_YOUR_MARK : TEXT_TAKE_KICK));
         break;
     default:
-        // Z is no key of the plan's: at a kick-out it gives the play to the
-        // team-mate nearest the ball.
+        // With his kicker holding the ball in his group every button is the
+        // plan's, Z too; the prompts name X, C and V, which are so anywhere.
         if (m.match_state >= KICK_OUT_FORMING_FIRST && m.match_state <= KICK_OUT_FORMING_PLAN_7)
             if (const uint16_t text = kick_out_prompt())
                 return prompt(worded_for(*team_of_side(m.awarded_side), text));

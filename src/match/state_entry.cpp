@@ -252,13 +252,7 @@ void after_toss_entry()
     presentation::set_pending_commentary(event, -1, -1, -1, -1, 10);
     presentation::choose_situation_remark();
     m.restart_in_progress = 1;
-    // A person's end prompt, its choice made, is still sliding away: the
-    // result takes its place rather than be lost behind it.
-    if (m.prompt_banner && presentation::message_banner_busy()) {
-        presentation::clear_message_banner();
-        m.prompt_banner = 0;
-    }
-    coin_toss_banner();
+    coin_toss_banner(); // only when no banner shows
 }
 
 void kick_out_setup_entry()
@@ -491,10 +485,10 @@ void run_entry_actions(int32_t n)
         if (presentation::use_3d_hardware())
             presentation::pop_texture_slot();
         m.restart_in_progress = 1;
-        // The winner waits on the end chosen whichever side he plays: the
-        // prompt asks a person on either team, not only at home.
+        // Asked only with a person on the first team: an away winner has
+        // the choice's overlay and its arrow, which the keys move.
         if (const TeamRecord& winner = team_records[m.toss_winner & 1];
-            winner.human_count && !m.pre_match_skipped && !presentation::message_banner_busy()) {
+            team_records[0].human_count && winner.human_count && !presentation::message_banner_busy()) {
             const uint16_t ids[] = {TEXT_YOU_WON_THE_TOSS, worded_for(winner, TEXT_END_KEYS), TEXT_END};
             if (show_banner_texts(3, ids, nullptr))
                 m.prompt_banner = ids[0];

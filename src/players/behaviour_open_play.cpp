@@ -13,7 +13,6 @@
 #include "players/contact_tables.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
-#include "players/movement.h"
 #include "players/occupancy.h"
 
 #include <cmath>
@@ -156,10 +155,7 @@ void kick_or_pass(PlayerSlot* man)
             px = target->x;
             py = target->y;
         } else {
-            // A person's mark waits on him, untimed, and its banner asks for
-            // Z: with nobody to kick to, Z kicks on ahead of him as the
-            // unrated disposals do, rather than doing nothing for ever.
-            if (man->team->disposal_mode == 0 && g.match_state != MARK)
+            if (man->team->disposal_mode == 0)
                 return;
             px = man->x + 64 * man->velocity_x + fixed_sin(man->facing, 6400);
             py = man->y + 64 * man->velocity_y + fixed_cos(man->facing, 6400);
@@ -223,12 +219,7 @@ void handball_to_man(PlayerSlot* man)
         py = best->y;
         arg = best_code;
     } else {
-        // Held in a tackle, a handball is all that saves him from a free
-        // kick for holding the ball, and a tackled man's handball reaches
-        // only team-mates within 3 m, so mostly none is rated: his press
-        // did nothing and the free kick came. It goes ahead of him as the
-        // unrated handballs do.
-        if (man->team->disposal_mode == 0 && !(man->man_flags2 & MAN2_HELD_TACKLED))
+        if (man->team->disposal_mode == 0)
             return;
         px = man->x + 16 * man->velocity_x + fixed_sin(heading, 640);
         py = man->y + 16 * man->velocity_y + fixed_cos(heading, 640);
@@ -246,29 +237,35 @@ namespace {
 
 // Where the man goes when his group is refilled from the free team-mates.
 enum class Refill {
-    HAND_OVER,   // out: the nearest free team-mate leads
-    KEEP_LEAD,   // first: the team-mates follow him
-    FALL_BEHIND, // last: the team-mates lead and he follows
+    NEAREST_LEADS, // among them: the nearest the ball leads, he himself if he is
+    HAND_OVER,     // out: the nearest free team-mate leads
+    KEEP_LEAD,     // first: the team-mates follow him
+    FALL_BEHIND,   // last: the team-mates lead and he follows
 };
 
 // The refill of the man's group: when it may be re-formed it is emptied and
-// filled again from the free team-mates of the active list (same side, in no
-// group, not busy, not in the kick zone, not excluded, not out), nearest the
-// ball first. With none free he is left leading it alone. Returns the group,
-// or null when it was left as it was.
+// its places filled again from the free men of his side of the active list
+// (in no group, not busy, not in the kick zone, not excluded, not out),
+// nearest the ball first. With none free he is left leading it alone.
+// Returns the group, or null when it was left as it was.
 ContestGroup* refill_contest_group(PlayerSlot* man, Refill where)
 {
     if (!man->contest_group || !contest_regroup_allowed(man, 1))
         return nullptr;
-    const int32_t reach = (skill_value(man, 62, 12) + 31) / 2;
-    const int32_t count = reach > 3 ? 3 : (reach < 1 ? 1 : reach);
     ContestGroup* g = man->contest_group;
     contest_clear(g);
-    if (where == Refill::KEEP_LEAD) {
+    if (where == Refill::NEAREST_LEADS) {
+        // Emptied, he is as free as they are: the walk meets him in his turn.
+        int count = 0, k = 0;
+        PlayerSlot* const* order = candidate_order(&count);
+        for (int i = 0; i < count && k < GROUP_SLOTS; ++i)
+            if (PlayerSlot* c = order[i]; c && c->side == man->side && can_join_contest(c))
+                gathering[k++] = c;
+    } else if (where == Refill::KEEP_LEAD) {
         gathering[0] = man;
-        contest_collect_range(man, count, 1);
+        contest_collect_range(man, GROUP_SLOTS, 1);
     } else {
-        contest_collect_range(man, where == Refill::FALL_BEHIND ? count - 1 : count, 0);
+        contest_collect_range(man, where == Refill::FALL_BEHIND ? GROUP_SLOTS - 1 : GROUP_SLOTS, 0);
         if (where == Refill::FALL_BEHIND && gathering[0])
             for (PlayerSlot*& m : gathering)
                 if (!m) {
@@ -288,7 +285,20 @@ ContestGroup* refill_contest_group(PlayerSlot* man, Refill where)
 
 } // namespace
 
-void switch_contest_man(PlayerSlot* man) { refill_contest_group(man, Refill::HAND_OVER); }
+// Button 3: the man of his side nearest the ball takes the lead of the group
+// (the man himself when he is, as the holder always is), and goes on a sprint
+// burst: the figure the refill carries is a burst's length in ticks, of the
+// kind that sets the computer's men's bursts, and a person's team's burst has
+// its own effort (125 less a fifth of the difficulty against the computer).
+// The burst runs in open play, after any rest he owes from his last.
+void switch_contest_man(PlayerSlot* man)
+{
+    ContestGroup* g = refill_contest_group(man, Refill::NEAREST_LEADS);
+    if (!g || !g->men[0])
+        return;
+    PlayerSlot* leader = g->men[0];
+    leader->speed_burst = (skill_value(leader, 62, 12) + 31) / 2;
+}
 
 // The refill's other forms. In the first the man keeps the lead and the free
 // team-mates join behind him; in the third they take the lead and he stays

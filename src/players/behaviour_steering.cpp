@@ -146,11 +146,7 @@ void steer_loose_ball_man(PlayerSlot* man)
         return;
     const int32_t code = stick_code(man);
     if (!code) {
-        // A kick-out in the air, his stick left alone: his men keep to the
-        // plan's leads and the landing. Stopped, the receiver the kick went
-        // to, in his group from the kick, stood where it found him.
-        if (!kick_out_kicked_state(g.match_state))
-            stop_at(man);
+        stop_at(man);
         return;
     }
     BallState& b = ball_state;

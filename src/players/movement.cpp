@@ -393,10 +393,7 @@ void update_motion_limits(PlayerSlot* man)
     } else {
         s = static_cast<int64_t>(25) * ONE * p / 100;
     }
-    // A lead keeps the pace its flight gave it, but only with the ball in
-    // the air: kept from before, a man who stood at his place when he was
-    // told to lead kept no pace at all and stood there until the kick.
-    if ((man->man_flags & MAN_SPEED_LOCKED) || (man->action == ACT_MEET_BALL && ball_in_free_flight()))
+    if ((man->man_flags & MAN_SPEED_LOCKED) || man->action == ACT_MEET_BALL)
         s = static_cast<int64_t>(man->path_speed) * ONE;
     else
         man->path_speed = clamp16(static_cast<int32_t>(s >> 16));

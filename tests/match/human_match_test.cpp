@@ -378,20 +378,26 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
     EXPECT_EQ(ended, before + 1) << "the option's prompt went with the choice";
 }
 
-// Winning the toss, a person is asked for his end and the game waits on him,
-// whichever team he plays; once he has chosen, the result is told, its banner
-// taking the place of his prompt as that goes. Banners here hold three
-// seconds of ticks; an ended one slides away for 40 more, as the display's.
+// Winning the toss, a person chooses his end and the toss waits on him,
+// whichever team he plays. With a person on the first (home) team he is
+// asked in a banner, which comes back while he waits; an away winner against
+// the computer is asked in none, but has the choice's overlay, whose keys
+// choose. The result is told only when no banner shows: after a home win his
+// prompt, going as he chooses, still shows, and the result is not told.
+// Banners here hold three seconds of ticks; an ended one slides away for 40
+// more, as the display's.
 namespace {
 std::vector<int32_t> kinds_opened;
+std::vector<const TeamRecord*> toss_overlays;
 } // namespace
 
-TEST_F(HumanMatch, TheTossWinnerIsAskedForHisEndOnEitherSideAndToldTheResult)
+TEST_F(HumanMatch, TheTossWinnerChoosesHisEndOnEitherSideAskedOnlyAtHome)
 {
     MatchGlobals& m = match_globals;
     for (const int8_t side : {int8_t{-1}, int8_t{1}}) {
-        SCOPED_TRACE(side < 0 ? "home" : "away");
-        TeamRecord& his = team_records[side < 0 ? 0 : 1];
+        const bool home = side < 0;
+        SCOPED_TRACE(home ? "home" : "away");
+        TeamRecord& his = team_records[home ? 0 : 1];
         bool won = false;
         for (uint32_t seed = 1; seed <= 16 && !won; ++seed) {
             MatchRunSettings s;
@@ -399,10 +405,15 @@ TEST_F(HumanMatch, TheTossWinnerIsAskedForHisEndOnEitherSideAndToldTheResult)
             start(s);
             pad.side = side;
             headless_match_setup(s);
+            toss_overlays.clear();
+            match_hooks.overlay.init_team_overlay = [](TeamRecord* team, OverlayKind kind, int32_t) {
+                if (kind == OVERLAY_TOSS_CHOICE)
+                    toss_overlays.push_back(team);
+            };
             ASSERT_GT(his.human_count, 0);
             ASSERT_EQ(his.other_team->human_count, 0);
             for (int i = 0; i < 50 && m.match_state != CAPTAINS_MEET; ++i) frame(0, 0);
-            if (side < 0) {
+            if (home) {
                 for (int i = 0; i < 400; ++i) frame(0, 0);
                 his.overlay.stop_frame = 5;
                 his.overlay.coin_frame = 5; // heads called
@@ -413,6 +424,7 @@ TEST_F(HumanMatch, TheTossWinnerIsAskedForHisEndOnEitherSideAndToldTheResult)
             won = m.toss_winner == his.team_number;
         }
         ASSERT_TRUE(won) << "no seed gave him the toss";
+        EXPECT_EQ(toss_overlays, std::vector<const TeamRecord*>{&his}) << "his choice's overlay opened";
         count_banners();
         kinds_opened.clear();
         match_hooks.hud.open_message_banner = [](int32_t kind) {
@@ -432,17 +444,24 @@ TEST_F(HumanMatch, TheTossWinnerIsAskedForHisEndOnEitherSideAndToldTheResult)
         };
         run(600);
         ASSERT_EQ(m.match_state, COIN_TOSS) << "the toss waits on the winner";
-        EXPECT_EQ(owed(), TEXT_YOU_WON_THE_TOSS);
-        EXPECT_EQ(m.prompt_banner, TEXT_YOU_WON_THE_TOSS) << "the prompt shows";
-        EXPECT_GE(banners_opened, 3) << "and comes back while he waits";
+        if (home) {
+            EXPECT_EQ(owed(), TEXT_YOU_WON_THE_TOSS);
+            EXPECT_EQ(m.prompt_banner, TEXT_YOU_WON_THE_TOSS) << "the prompt shows";
+            EXPECT_GE(banners_opened, 3) << "and comes back while he waits";
+        } else {
+            EXPECT_EQ(owed(), 0);
+            EXPECT_EQ(banners_opened, 0) << "no banner asks him";
+        }
         run(2, 0, 8); // right: the end at positive x
-        ASSERT_GT(banner_left, 40) << "the prompt still holds as he chooses";
         kinds_opened.clear();
         run(2, ACTION_2);
         EXPECT_EQ(his.side, 2) << "the end he chose";
         EXPECT_EQ(m.match_state, AFTER_TOSS);
-        EXPECT_EQ(kinds_opened, std::vector<int32_t>{10}) << "the result is told at once";
-        EXPECT_EQ(m.prompt_banner, 0);
+        if (home) {
+            EXPECT_TRUE(kinds_opened.empty()) << "his prompt still shows: the result is not told";
+        } else {
+            EXPECT_EQ(kinds_opened, std::vector<int32_t>{10}) << "the result is told";
+        }
     }
 }
 
@@ -878,13 +897,12 @@ TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
 
 // The plans with receivers show the player a countdown once the men stand
 // in the plan: left alone, his kick goes to the receiver as it runs out (the
-// HUD sets his restart target then, as here). The bar fills over twice its
-// length, so that it is full when the ball, kicked then, comes down as the
-// receiver, leading a second after it opened, reaches his spot: his slack
-// and that second, over two; and two seconds at least. Every plan's buttons
-// pick a receiver (plan 6's all named the fourth of its one option: none,
-// and a countdown of the floor while he had five seconds to run). With no
-// bar he waits for a press until the time limit. The other plans open none.
+// HUD sets his restart target then, as here). Its length is the receiver's
+// slack, over twice which the bar fills (a second when he has none: a bar
+// of no length never fills). Every plan's buttons pick a receiver (plan 6's
+// all named the fourth of its one option: none, and the countdown of no
+// slack). With no bar he waits for a press until the time limit. The other
+// plans open none.
 TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
 {
     const int plan = GetParam();
@@ -907,7 +925,7 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
                 TeamRecord& home = team_records[0];
                 const FormationSpot point = kickout_option_point(home.setup_choice, home.option_choice);
                 PlayerSlot* receiver = kickout_receiver(&home, home.setup_choice, home.option_choice);
-                slacks.push_back(receiver ? kick_out_slack(receiver, point.x, point.y) : -1);
+                slacks.push_back(receiver ? kick_out_slack(receiver, point.x, point.y) : INT32_MIN);
             };
         if (m.match_state != KICK_OUT_FORMING_PLAN_7)
             press(ACTION_1);
@@ -927,8 +945,8 @@ TEST_P(HumanKickOut, TheReceiversCountdownKicksForHimWhenItRunsOut)
             continue;
         }
         ASSERT_EQ(lengths.size(), 1u) << "opened once";
-        ASSERT_GE(slacks[0], 0) << "a receiver of the plan";
-        EXPECT_EQ(lengths[0], std::max((slacks[0] + KICK_OUT_PERSON_LEAD_DELAY + 1) / 2, 62));
+        ASSERT_NE(slacks[0], INT32_MIN) << "a receiver of the plan";
+        EXPECT_EQ(lengths[0], slacks[0] > 0 ? slacks[0] : 62);
         EXPECT_LT(2 * lengths[0], 620) << "within the time limit";
         EXPECT_EQ(m.last_kicker, kicker) << "the kick went by itself";
         EXPECT_EQ(m.match_state & 1, 0) << "from the formed plan";
@@ -1044,6 +1062,45 @@ TEST_F(HumanMatch, TheKickOutPlanIsAskedForOnceItCanBeTaken)
     EXPECT_EQ(m.prompt_banner, 365) << "shown";
 }
 
+// Z at a kick-out: with his own kicker in his group holding the ball it is
+// a button of the plan, as X is (the plan is taken, the kicker keeps the
+// kick); at the other side's kick-out, his man on the mark without the
+// ball, it gives the play to the team-mate nearest the ball and takes no
+// plan, which X then does.
+TEST_F(HumanMatch, ZIsAButtonOfHisOwnKickOutsPlanOnly)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "his kick-out" : "the other side's");
+        start(MatchRunSettings{});
+        walking = false;
+        to_open_play();
+        if (HasFatalFailure()) return;
+        script_kick_through(own ? &home.other_team->slots[3] : &home.slots[3], FLIGHT_BEHIND);
+        frame(0, 0);
+        for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+        if (own)
+            into_computer_group(m.controlled_man_a);
+        for (int i = 0; i < 3000 && !kick_out_kicker_ready(); ++i) frame(0, 0, true);
+        ASSERT_TRUE(kick_out_kicker_ready());
+        for (int i = 0; i < 120; ++i) frame(0, 0, true);
+        PlayerSlot* kicker = m.controlled_man_a;
+        press(0, 8);
+        press(ACTION_1);
+        EXPECT_EQ(home.setup_chosen != 0, own);
+        EXPECT_EQ(m.controlled_man_a, kicker);
+        if (own) {
+            EXPECT_EQ(pad.men[0], kicker) << "he still plays his kicker";
+            EXPECT_EQ(m.ball_holder, kicker);
+        } else {
+            press(ACTION_2);
+            EXPECT_TRUE(home.setup_chosen) << "X takes it";
+        }
+    }
+}
+
 // A set kick of the player's: after a mark (a press of button 1 kicks it
 // from the mark) and after a free kick (the meter: one press starts it, a
 // second stores the strength and the kick goes as it runs down; he is told
@@ -1098,7 +1155,9 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
             EXPECT_EQ(m.match_state, MARK) << "the mark waits for the player";
         }
         EXPECT_EQ(taker->contest_group, &pad) << "the player plays the kicker";
-        EXPECT_EQ(owed(), 366) << "the player is told which button kicks";
+        // At a mark what each press does (button 1 kicks at goal or to a
+        // man, 2 handballs, the stick plays on), at a free kick the meter's.
+        EXPECT_EQ(owed(), free_kick ? 366 : 380) << "the player is told which button kicks";
         if (free_kick) {
             press(ACTION_1);
             ASSERT_EQ(m.ball_holder, taker) << "the meter runs";
@@ -1217,27 +1276,20 @@ TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
 // A person's kick-out to a receiver, played as it is shown: his plan, a
 // button for the man to kick to, then left to the countdown (the display
 // kicks for him when its bars are full; here the test does, as it would).
-// The computer's plan against it is its own, and its men stand in it. His
-// receivers lead a second after the countdown opens; his stick left alone,
-// they keep to their leads while the ball is up, also the one the kick put
-// in his group; and the ball comes down to his side, marked on the full by
-// his receiver or the team-mate leading to the next spot along. (Leading
-// from a stand, a receiver never moved before the kick; the countdown ran
-// out long before he could have arrived; and in the person's group an idle
-// stick held him where the kick found him.)
+// The computer's team against it has not drawn its plan by then (its draw
+// waits for the kicking plan, which moves the kick-out on at once): it
+// stands in the first. The countdown is the receiver's slack; his receivers
+// lead a second after it opens, the kick's clock started then; and the ball
+// comes down into play, or into a mark.
 struct ReceiverCase {
     int plan;
     uint32_t button;
-    bool in_his_group; // the kick puts the receiver in the person's group (the men nearest where it comes down)
 };
-void PrintTo(const ReceiverCase& c, std::ostream* os)
-{
-    *os << "plan " << c.plan << " button " << c.button << (c.in_his_group ? " in his group" : "");
-}
+void PrintTo(const ReceiverCase& c, std::ostream* os) { *os << "plan " << c.plan << " button " << c.button; }
 
 class HumanKickOutReceiver : public HumanMatch, public ::testing::WithParamInterface<ReceiverCase> {};
 
-TEST_P(HumanKickOutReceiver, HisKickComesDownToHisReceiver)
+TEST_P(HumanKickOutReceiver, HisKickOutToAReceiverGoesAsItIsShown)
 {
     const ReceiverCase c = GetParam();
     MatchGlobals& m = match_globals;
@@ -1254,51 +1306,113 @@ TEST_P(HumanKickOutReceiver, HisKickComesDownToHisReceiver)
     for (int step = 0; step < 8 && home.setup_choice != c.plan; ++step) press(0, 8);
     press(ACTION_2);
     ASSERT_TRUE(home.setup_chosen);
-    // The computer's plan against it is its own, drawn now, and its men
-    // stand in that plan's places.
-    ASSERT_TRUE(away.setup_chosen);
-    int32_t n = 0;
-    const FormationSpot* places = kickout_spot_list(0, away.setup_choice, &n);
-    const int32_t sign = away.side == 1 ? -1 : 1;
-    for (int i = 0; i < GROUND_MEN; ++i)
-        if (away.slots[i].stoppage_man && away.slots[i].spot_index < n) {
-            EXPECT_EQ(away.formation_spots->spot[i].x, sign * places[away.slots[i].spot_index].x) << "man " << i;
-            EXPECT_EQ(away.formation_spots->spot[i].y, sign * places[away.slots[i].spot_index].y) << "man " << i;
-        }
-    static int32_t length, opened_at;
+    ASSERT_GE(m.match_state, KICK_OUT_FORMING_FIRST);
+    EXPECT_EQ(away.setup_chosen, 0) << "the computer had not drawn";
+    EXPECT_EQ(away.setup_choice, 0) << "it stands in the first plan";
+    static int32_t length, opened_at, slack;
     length = -1;
     match_hooks.hud.open_side_panel = [](int32_t l) {
         length = l;
         opened_at = match_globals.period_clock;
+        // The receiver's slack to the option's point, as the rules have it
+        // while the men stand formed.
+        TeamRecord& home = team_records[0];
+        const FormationSpot point = kickout_option_point(home.setup_choice, home.option_choice);
+        slack = kick_out_slack(kickout_receiver(&home, home.setup_choice, home.option_choice), point.x, point.y);
     };
     press(c.button);
     PlayerSlot* kicker = m.controlled_man_a;
     PlayerSlot* receiver = kickout_receiver(&home, c.plan, home.option_choice);
     ASSERT_NE(receiver, nullptr);
     for (int i = 0; i < 3000 && (m.match_state & 1); ++i) frame(0, 0);
-    ASSERT_GE(length, 62) << "the countdown opened";
+    EXPECT_EQ(length, slack > 0 ? slack : 62) << "the countdown opened";
     int32_t led_at = -1;
     bool kicked = false;
-    for (int i = 0; i < 3000 && !(kicked && m.ball_holder) && m.match_state != FREE_KICK; ++i) {
-        if (!kicked && std::abs(m.period_clock - opened_at) > 2 * length)
+    for (int i = 0; i < 3000 && !(kicked && (m.ball_holder || ball_state.bounce_count)) && m.match_state != FREE_KICK;
+         ++i) {
+        if (!kicked && length > 0 && std::abs(m.period_clock - opened_at) > 2 * length)
             set_restart_target(kicker);
         frame(0, 0);
         if (led_at < 0 && receiver->action == ACT_MEET_BALL)
             led_at = std::abs(m.period_clock - opened_at);
-        if (!kicked && (ball_state.flight_flags & FLIGHT_KICKED) && c.in_his_group)
-            team_contests_clear(receiver);
         kicked = kicked || (ball_state.flight_flags & FLIGHT_KICKED);
     }
     EXPECT_EQ(led_at, KICK_OUT_PERSON_LEAD_DELAY + 1) << "he led a second after the countdown opened";
     ASSERT_TRUE(kicked);
-    ASSERT_NE(m.ball_holder, nullptr) << "taken before any stoppage";
-    EXPECT_EQ(m.ball_holder->team, &home) << "by number " << int(m.ball_holder->number);
-    EXPECT_EQ(m.match_state, MARK) << "on the full";
+    EXPECT_EQ(m.last_kicker, kicker);
+    for (int i = 0; i < 60 && m.match_state != PLAY_ON && m.match_state != MARK && m.match_state != FREE_KICK; ++i)
+        frame(0, 0);
+    EXPECT_TRUE(m.match_state == PLAY_ON || m.match_state == MARK) << int(m.match_state);
+}
+
+// A man of a person's team he does not steer marks his kick-out (here put
+// under the ball as it comes down, wherever the kick found him: in no group,
+// in a group without a device, or in the person's). The mark's upkeep hands
+// him to the person, who then steers him; the mark waits on his press
+// untimed (the set kick's time limit runs only once he plays on), and all the
+// while the prompt says what the presses at a mark do, shown again each time
+// its banner has gone.
+TEST_F(HumanMatch, ATeamMateWhoMarksHisKickOutIsHisToPlayAndIsAskedToPress)
+{
+    MatchGlobals& m = match_globals;
+    enum Where { NO_GROUP, COMPUTER_GROUP, HIS_GROUP };
+    for (const Where where : {NO_GROUP, COMPUTER_GROUP, HIS_GROUP}) {
+        SCOPED_TRACE(int(where));
+        start(MatchRunSettings{});
+        walking = false;
+        TeamRecord& home = team_records[0];
+        to_open_play();
+        if (HasFatalFailure()) return;
+        script_kick_through(&home.other_team->slots[3], FLIGHT_BEHIND);
+        frame(0, 0);
+        walking = true;
+        for (int i = 0; i < 4000 && !kick_out_kicker_ready(); ++i) frame(0, 0);
+        ASSERT_TRUE(kick_out_kicker_ready());
+        for (int i = 0; i < 60; ++i) frame(0, 0);
+        for (int step = 0; step < 8 && home.setup_choice != 6; ++step) press(0, 8);
+        press(ACTION_2);
+        press(ACTION_2);
+        PlayerSlot* receiver = kickout_receiver(&home, 6, home.option_choice);
+        ASSERT_NE(receiver, nullptr);
+        for (int i = 0; i < 3000 && (m.match_state & 1); ++i) frame(0, 0);
+        press(ACTION_2); // the kick, at once
+        for (int i = 0; i < 300 && !(ball_state.flight_flags & FLIGHT_KICKED); ++i) frame(0, 0);
+        ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
+        if (where == COMPUTER_GROUP)
+            into_computer_group(receiver);
+        else if (where == HIS_GROUP)
+            team_contests_clear(receiver);
+        else if (receiver->contest_group)
+            contest_clear(receiver->contest_group);
+        ASSERT_EQ(pad.men[0] == receiver, where == HIS_GROUP);
+        for (int i = 0; i < 400 && !m.ball_holder; ++i) {
+            receiver->x = ball_state.landing_x;
+            receiver->y = ball_state.landing_y;
+            receiver->target_x = receiver->x;
+            receiver->target_y = receiver->y;
+            if (ball_state.z < (300 << 16) && ball_state.vz < 0)
+                give_ball_to(receiver);
+            else
+                frame(0, 0);
+        }
+        ASSERT_EQ(m.match_state, MARK);
+        EXPECT_EQ(m.controlled_man_a, receiver);
+        EXPECT_EQ(pad.men[0], receiver) << "the person plays the man who marked";
+        count_banners();
+        int asked = 0;
+        for (int i = 0; i < 1500; ++i) {
+            banner_left -= banner_left > 0;
+            frame(0, 0);
+            asked += owed() == TEXT_YOUR_MARK_BUTTONS;
+        }
+        EXPECT_EQ(m.match_state, MARK) << "25 s on, still waiting on him";
+        EXPECT_EQ(asked, 1500) << "asked all the while";
+        EXPECT_GE(banners_opened, 6) << "the prompt shown again each time it had gone";
+    }
 }
 
 const ReceiverCase receiver_cases[] = {
-    {1, ACTION_2, false}, {1, ACTION_3, false}, {1, ACTION_4, false}, {5, ACTION_2, false},
-    {5, ACTION_3, false}, {6, ACTION_2, false}, {6, ACTION_3, false}, {5, ACTION_4, false}, {1, ACTION_4, true},
+    {1, ACTION_2}, {1, ACTION_3}, {1, ACTION_4}, {5, ACTION_2}, {5, ACTION_3}, {5, ACTION_4}, {6, ACTION_2}, {6, ACTION_3},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, HumanKickOutReceiver, ::testing::ValuesIn(receiver_cases));
 

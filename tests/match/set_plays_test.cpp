@@ -511,6 +511,32 @@ TEST_F(KickOuts, AComputerTeamDrawsOnlyOnceItsKickerStandsReady)
     EXPECT_EQ(team_records[1].setup_chosen, 1);
 }
 
+// The teams' draws go first team first, each defending team's once the
+// kicking plan is taken, and the kick-out moves on in the rules' step of the
+// same tick: defending the second team's kick-out, the first team has not
+// drawn, and stands in the first plan.
+TEST_F(KickOuts, AFirstTeamDefendingTheSecondsKickOutStandsInTheFirstPlan)
+{
+    MatchGlobals& g = match_globals;
+    TeamRecord& first = team_records[0];
+    TeamRecord& second = team_records[1];
+    ASSERT_EQ(second.side, 2);
+    g.awarded_side = 2;
+    PlayerSlot* k = man(1, 0);
+    g.controlled_man_a = k;
+    k->x = -23794;
+    k->y = 0;
+    k->arrived = 1;
+    g.ball_holder = k;
+    place_men_for_kick_out();
+    ASSERT_EQ(second.setup_chosen, 1) << "the kicking team drew";
+    EXPECT_EQ(first.setup_chosen, 0) << "the first team's turn had passed";
+    update_match_flow();
+    ASSERT_NE(g.match_state, KICK_OUT_SETUP) << "the kick-out formed";
+    EXPECT_EQ(first.setup_chosen, 0);
+    EXPECT_EQ(first.setup_choice, 0);
+}
+
 TEST_F(KickOuts, TheManOnTheMarkRunsBackFromOutsideHisRadius)
 {
     PlayerSlot* mark = man(1, 4);
@@ -707,6 +733,66 @@ TEST_F(KickOuts, TheNearestMenByTheirHomeAtEitherEndClaimThePlan)
         EXPECT_EQ(team.slots[best].spot_index, 0) << "side " << int(team.side);
         EXPECT_EQ(team.slots[best].stoppage_man, 1);
         EXPECT_LT(best_d, 6000) << "side " << int(team.side) << ": a man of the near end";
+    }
+}
+
+// A kick-out coming down in the ground: each side sends its first men by
+// distance to the landing point (one each in plan 6's kick to a lead, its
+// contact quota in plan 4's) with action 5, priority 254 less his landing
+// time, the kicking side's receiver on his lead among them.
+TEST_F(KickOuts, EachSideSendsItsFirstMenToTheLandingTheLeadingReceiverToo)
+{
+    MatchGlobals& g = match_globals;
+    BallState& b = ball_state;
+    b.flight_flags = FLIGHT_KICKED_AND_MOVING;
+    b.vx = -20 * 65536; // out of the goal square at +x, toward -x
+    b.vy = -8 * 65536;
+    b.landing_x = 15000;
+    b.landing_y = -8000;
+    g.ball_holder = nullptr;
+    PlayerSlot* receiver = man(0, 9);
+    const struct {
+        uint8_t state;
+        int sent; // per side
+    } cases[] = {{KICK_OUT_KICKED_PLAN_6, 1}, {KICK_OUT_KICKED_PLAN_4, team_records[0].action_quotas[QUOTA_CONTACT]}};
+    ASSERT_EQ(cases[1].sent, 2) << "a computer team's contact quota at difficulty 50";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        g.match_state = c.state;
+        // The men in order of distance to the landing point, the receiver
+        // first, 600 from it, each team's men by turns after him.
+        int n = 0;
+        for (int k = 0; k < GROUND_MEN; ++k)
+            for (int t = 0; t < 2; ++t) {
+                PlayerSlot* m = man(t == 0 ? 0 : 1, t == 0 ? (k + 9) % GROUND_MEN : k);
+                if (m == g.controlled_man_a)
+                    continue;
+                const int32_t d = 600 + 400 * n;
+                m->x = static_cast<int16_t>(b.landing_x + d);
+                m->y = b.landing_y;
+                g.landing_men[n] = m;
+                g.landing_distance[n] = d;
+                ++n;
+            }
+        g.active_men_count = n;
+        receiver->action = ACT_MEET_BALL;
+        for (TeamRecord& t : team_records) t.loose_ball_words[0] = t.loose_ball_words[1] = 0;
+        clear_posts();
+        contest_ball_landing();
+        int sent[2] = {0, 0};
+        for (int i = 0; i < n; ++i) {
+            const PlayerSlot* m = g.landing_men[i];
+            const ActionProposal* p = first_of(m, ACT_GO_TO_LANDING);
+            const int t = m->team == &team_records[0] ? 0 : 1;
+            if (!p)
+                continue;
+            EXPECT_EQ(p->priority, 254 - g.landing_distance[i] / 256) << "man " << i;
+            EXPECT_EQ(i / 2, sent[t]) << "the first of his side in turn";
+            ++sent[t];
+        }
+        EXPECT_EQ(sent[0], c.sent);
+        EXPECT_EQ(sent[1], c.sent);
+        EXPECT_NE(first_of(receiver, ACT_GO_TO_LANDING), nullptr) << "the leading receiver is sent";
     }
 }
 

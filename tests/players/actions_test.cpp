@@ -268,25 +268,37 @@ TEST_F(ActionsTest, ReceiverMeetsThePass)
     EXPECT_EQ(r->action, ACT_STAND);
 }
 
-// A lead to a spot (a kick-out's receivers): a man standing at his place
-// when told to lead runs to his spot before the kick, and one standing still
-// when the ball goes up runs to meet it. Each case stood where he was, the
-// first with no pace kept from before, the second with no way to go.
-TEST_F(ActionsTest, ALeadRunsFromAStandBeforeTheKickAndOnceTheBallIsUp)
+// A lead to a spot (a kick-out's receivers) keeps the pace he had when he
+// was told to lead: a man who was still running goes on at it, one who stood
+// at his place (his pace cleared on arriving) stands until the ball is up.
+// Then his meeting of the ball sets a pace to its path, and his way there
+// with it: standing still as the ball went up, he had no way to go and stood
+// where he was.
+TEST_F(ActionsTest, ALeadKeepsHisPaceUntilTheBallIsUpThenRunsToMeetIt)
 {
-    for (const bool ball_up : {false, true}) {
-        SCOPED_TRACE(ball_up ? "the ball in the air" : "before the kick");
-        PlayerSlot* r = man(0, ball_up ? 3 : 2);
+    const struct {
+        const char* name;
+        bool ball_up;
+        int16_t pace; // his pace as he was told to lead
+        bool runs;
+    } cases[] = {
+        {"standing, before the kick", false, 0, false},
+        {"running, before the kick", false, 12, true},
+        {"standing, the ball in the air", true, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerSlot* r = man(0, c.ball_up ? 3 : 2);
         place(r, 0, 0, 64);
-        r->effort = 55;
-        r->path_speed = 0;
-        r->move_dx = r->move_dy = 0; // standing at his place
+        r->effort = 100;
+        r->path_speed = c.pace;
+        r->move_dx = r->move_dy = 0;
         r->arrived = 1;
         r->action = ACT_MEET_BALL;
         r->target_x = 4000;
         r->target_y = 0;
         match_globals.ball_holder = nullptr;
-        ball_state.flight_flags = ball_up ? FLIGHT_KICKED_AND_MOVING : 0;
+        ball_state.flight_flags = c.ball_up ? FLIGHT_KICKED_AND_MOVING : 0;
         // Kicked high from far off: down to the men's hands 3000 along, at
         // step 150, and no lower before.
         for (int k = 0; k < PREDICTED_STEPS; ++k) {
@@ -303,7 +315,13 @@ TEST_F(ActionsTest, ALeadRunsFromAStandBeforeTheKickAndOnceTheBallIsUp)
                 r->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
             }
         }
-        EXPECT_GT(r->x, 100) << "ran toward " << r->target_x;
+        if (c.runs)
+            EXPECT_GT(r->x, 50) << "ran toward " << r->target_x;
+        else
+            EXPECT_EQ(r->x, 0) << "stood";
+        if (!c.ball_up) {
+            EXPECT_EQ(r->path_speed, c.pace) << "his pace kept";
+        }
         EXPECT_EQ(r->action, ACT_MEET_BALL);
     }
 }

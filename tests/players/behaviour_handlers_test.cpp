@@ -198,8 +198,9 @@ TEST_F(UncalledHandlers, TurnToManPicksTheStandingTurnOrQuickStepByTheTurn)
 }
 
 // The refill's forms, from the man's group and the free team-mates in the
-// active list's order: the hand-over of button 4, the man keeping the lead,
-// the man following; a busy or grouped team-mate is passed over.
+// active list's order: button 3's, the man among them in his turn (here the
+// nearest the ball), the man keeping the lead, the man following, the
+// man handing over; a busy or grouped team-mate is passed over.
 TEST_F(UncalledHandlers, TheRegroupFormsPlaceTheManFirstOutOrLast)
 {
     using Refill = void (*)(PlayerSlot*);
@@ -209,7 +210,7 @@ TEST_F(UncalledHandlers, TheRegroupFormsPlaceTheManFirstOutOrLast)
         std::vector<int> group; // slots of the first team, -1 the man himself
         bool man_in;
     } cases[] = {
-        {"hand-over", switch_contest_man, {1, 3, 4}, false},
+        {"the nearest lead", switch_contest_man, {-1, 1, 3}, true},
         {"keep the lead", regroup_contest_a, {-1, 1, 3}, true},
         {"fall behind", regroup_contest_c, {1, 3, -1}, true},
         {"hand-over and plan", regroup_contest_b, {1, 3, 4}, false},

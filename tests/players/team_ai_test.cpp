@@ -9,6 +9,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/contact_planners.h"
 #include "players/contest_groups.h"
+#include "players/locomotion.h"
 #include "players/movement.h"
 #include "players/occupancy.h"
 #include "players/team_ai.h"
@@ -89,10 +90,22 @@ TEST_F(TeamAi, KickOutMembersTakeTheLooseBallRowOnceTheBallFlies)
     m->action = 33;
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(m->action, 33);
-    // In flight: row 3, whose stick runs him.
+    // In flight: row 3, whose stick runs him, and with the stick let go
+    // stands him where he is, as in open play (a lead of his own, or the
+    // landing he was sent to, is left).
     ball_state.flight_flags = FLIGHT_MOVING;
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(m->action, ACT_RUN_TO_SPOT);
+    for (const uint8_t state : {KICK_OUT_KICKED_PLAN_1, KICK_OUT_KICKED_PLAN_6, PLAY_ON}) {
+        match_globals.match_state = state;
+        m->action = ACT_MEET_BALL;
+        m->x = 1000;
+        m->target_x = 9000;
+        idle();
+        decide_man_behaviour(m, 0, 0);
+        EXPECT_EQ(m->action, ACT_STAND) << int(state);
+        EXPECT_EQ(m->target_x, 1000) << int(state);
+    }
 }
 
 // Every group is steered by its row, a person's or not. A group without a
@@ -218,12 +231,12 @@ TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
     }
 }
 
-// With nobody to kick or handball to, and his team's disposals the rated
-// ones only, Z and X do nothing; but at his mark, which waits on him
-// untimed with a banner that asks for Z, Z kicks on 6400 ahead of him, and
-// held in a tackle, where only a handball saves him from a free kick for
-// holding the ball, X handballs it 640 ahead.
-TEST_F(TeamAi, WithNobodyToDisposeToOnlyHisMarkOrAHoldStillDisposes)
+// With nobody to kick or handball to, a team whose disposals are the rated
+// ones only (every team's in this edition) does nothing on Z or X: at his
+// mark (which the stick plays on from, and X handballs from) and held in a
+// tackle (the holding-the-ball rule follows) as in open play. A team of the
+// unrated disposals kicks 6400, or handballs 640, ahead of him.
+TEST_F(TeamAi, WithNobodyToDisposeToOnlyTheUnratedDisposalsGoAhead)
 {
     MatchGlobals& g = match_globals;
     const struct Case {
@@ -231,13 +244,16 @@ TEST_F(TeamAi, WithNobodyToDisposeToOnlyHisMarkOrAHoldStillDisposes)
         void (*button)(PlayerSlot*);
         uint8_t state;
         bool held;
+        uint8_t disposal_mode;
         uint16_t want_action; // 33: left as it was
         int32_t ahead;
     } cases[] = {
-        {"Z at his mark", kick_or_pass, MARK, false, ACT_KICK, 6400},
-        {"Z in open play", kick_or_pass, PLAY_ON, false, 33, 0},
-        {"X held in a tackle", handball_to_man, PLAY_ON, true, ACT_HANDBALL, 640},
-        {"X running free", handball_to_man, PLAY_ON, false, 33, 0},
+        {"Z at his mark", kick_or_pass, MARK, false, 0, 33, 0},
+        {"Z in open play", kick_or_pass, PLAY_ON, false, 0, 33, 0},
+        {"X held in a tackle", handball_to_man, PLAY_ON, true, 0, 33, 0},
+        {"X running free", handball_to_man, PLAY_ON, false, 0, 33, 0},
+        {"Z at his mark, unrated", kick_or_pass, MARK, false, 1, ACT_KICK, 6400},
+        {"X held in a tackle, unrated", handball_to_man, PLAY_ON, true, 1, ACT_HANDBALL, 640},
     };
     ASSERT_EQ(team_records[0].disposal_mode, 0);
     for (const Case& c : cases) {
@@ -245,6 +261,7 @@ TEST_F(TeamAi, WithNobodyToDisposeToOnlyHisMarkOrAHoldStillDisposes)
         g.match_state = c.state;
         g.mark_x = 3000;
         g.mark_y = 0;
+        team_records[0].disposal_mode = c.disposal_mode;
         // His team-mates all stand at the centre: too near for a kick, too
         // far for a handball.
         PlayerSlot* h = man(0, 5);
@@ -265,10 +282,9 @@ TEST_F(TeamAi, WithNobodyToDisposeToOnlyHisMarkOrAHoldStillDisposes)
             EXPECT_EQ(h->target_x, 3000 - c.ahead);
             EXPECT_EQ(h->target_y, 0);
         }
-        if (c.state == MARK) {
-            EXPECT_EQ(g.match_state, ADVANTAGE);
-        }
+        EXPECT_EQ(g.match_state, c.state == MARK && c.ahead ? uint8_t{ADVANTAGE} : c.state);
     }
+    team_records[0].disposal_mode = 0;
 }
 
 // The kicker lines up behind the mark and kicks over it: a kick along the
@@ -609,6 +625,58 @@ TEST_F(TeamAi, AftertouchBendsARisingKickWhileTheClockIsAboveTheMark)
         } else {
             EXPECT_EQ(m->action, ACT_RUN_TO_SPOT);
         }
+    }
+}
+
+// Button 3 in open play, with the ball or without: the man of his side
+// nearest the ball takes the lead of the person's group (the man himself
+// when he is: the holder always) and goes on a sprint burst, its length the
+// burst figure of his ratings ((62 rated for a burst's length, + 31) / 2
+// ticks). In open play the burst then runs at a person's team's effort
+// against the computer, 125 less a fifth of the difficulty (10 more with
+// the ball).
+TEST_F(TeamAi, ButtonThreeLeadsTheNearestManOnASprintBurst)
+{
+    MatchGlobals& g = match_globals;
+    g.match_state = PLAY_ON;
+    const struct {
+        const char* what;
+        bool holds;
+        bool nearest; // else a team-mate is nearer the ball
+    } cases[] = {
+        {"the holder", true, true},
+        {"nearest the loose ball", false, true},
+        {"a team-mate nearer the loose ball", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        g.match_state = PLAY_ON;
+        PlayerSlot* m = man(0, 4);
+        PlayerSlot* mate = man(0, 7);
+        drive(m);
+        // The active list nearest the ball first: the man, or his mate.
+        PlayerSlot* first = c.nearest ? m : mate;
+        PlayerSlot* second = c.nearest ? mate : m;
+        g.active_men[0] = first;
+        g.active_men[4] = man(0, 0);
+        g.active_men[7] = second;
+        g.ball_holder = c.holds ? m : nullptr;
+        ball_state.flight_flags = 0;
+        m->speed_burst = mate->speed_burst = 0;
+        m->rest_ticks = mate->rest_ticks = 0;
+        press(ACTION_3);
+        decide_man_behaviour(m, c.holds, 0);
+        ASSERT_EQ(pad.men[0], first) << "leads the group";
+        EXPECT_EQ(pad.men[1], man(0, 1)) << "the next nearest follow";
+        const int32_t burst = (skill_value(first, 62, 12) + 31) / 2;
+        EXPECT_GT(burst, 15);
+        EXPECT_EQ(first->speed_burst, burst);
+        EXPECT_EQ(second->speed_burst, 0);
+        idle();
+        update_stamina(first);
+        EXPECT_EQ(first->speed_burst, burst - 1);
+        EXPECT_EQ(first->effort, 125 - g.difficulty / 5 + (c.holds ? 10 : 0));
     }
 }
 
