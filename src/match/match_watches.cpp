@@ -150,7 +150,7 @@ void out_of_bounds_watch()
             throw_in(bench);
         return;
     }
-    // No launch marks a flight with value 1, so a ball knocked out is thrown
+    // No launch sets FLIGHT_OFF_BOOT, so a ball knocked out is thrown
     // in unless carried out deliberately.
     PlayerSlot* holder = g.ball_holder;
     if (holder && find_opponent(holder) > 2048)
