@@ -341,7 +341,7 @@ void handle_behind()
         bool fetch = false;
         if (taker) {
             const int32_t dt = approx_vector_length(taker->x - bx, taker->y - by);
-            const int32_t goal_x = awarded->side == 2 ? -24562 : 24562;
+            const int32_t goal_x = awarded->side == 2 ? -GOAL_LINE_X : GOAL_LINE_X;
             const int32_t dg1 = approx_vector_length(official_slots[GOAL_UMPIRE_1].x - bx, official_slots[GOAL_UMPIRE_1].y - by);
             const int32_t dg2 = approx_vector_length(official_slots[GOAL_UMPIRE_2].x - bx, official_slots[GOAL_UMPIRE_2].y - by);
             fetch = dt <= 2560 || approx_vector_length(goal_x - bx, by) <= 3840 || dt <= dg1 || dt <= dg2;

@@ -390,7 +390,7 @@ TEST_F(Director, SetPlaySpotsAreTheStoppageSpot)
     match_globals.mark_y = 3000;
     PlayerSlot& k = man(0, 5);
     k.proposal_count = 0;
-    propose_kick_in_spot(&k, 24562, 3000);
+    propose_kick_in_spot(&k, GOAL_LINE_X, 3000);
     ASSERT_EQ(k.proposal_count, 1);
     EXPECT_EQ(first(k).action, ACT_WALK_TO_SPOT);
     EXPECT_EQ(first(k).x, 5000 - 1792);
@@ -411,10 +411,10 @@ TEST_F(Director, AKickInPointFromTheBoundaryLineStaysOnTheGround)
     struct Case {
         int16_t mark_x, mark_y, goal_x;
     } cases[] = {
-        {-20097, 9431, -24562}, // the far side, towards the near goal
-        {-20097, 9431, 24562},  // and towards the far goal
-        {-1517, -16353, -24562}, // the benches' side, level with them
-        {18203, -11012, 24562},
+        {-20097, 9431, -GOAL_LINE_X}, // the far side, towards the near goal
+        {-20097, 9431, GOAL_LINE_X},  // and towards the far goal
+        {-1517, -16353, -GOAL_LINE_X}, // the benches' side, level with them
+        {18203, -11012, GOAL_LINE_X},
     };
     for (const Case& c : cases) {
         match_globals.mark_x = c.mark_x;
