@@ -44,8 +44,10 @@ const char* const end_names[SET_PLAY_ENDS] = {"into play", "free kick", "played 
 const char* const behind_names[BEHIND_KINDS] = {"kicked", "rushed", "post", "touched"};
 const char* const shot_names[SHOT_ENDS] = {"goals", "behinds", "post", "missed"};
 
-// The goal line and the posts' half-width.
-constexpr int32_t GOAL_LINE_X = 24448;
+// A kick at goal comes down past this x, some half a metre short of the goal
+// line, so that a kick landing just short and bouncing on through counts as
+// one (4 of the 71 over --vary --soak 100, all of them behinds).
+constexpr int32_t SHOT_LANDING_X = GOAL_LINE_X - 114;
 
 // A score this soon after a kick made outside the ground came of that kick:
 // the ball is over the line as it leaves the foot, and the score follows the
@@ -262,7 +264,8 @@ void on_effect(MatchEffectId effect, int32_t, int32_t)
     const BallState& b = ball_state;
     if (effect != EFFECT_KICK || !(b.flight_flags & FLIGHT_KICKED) || b.launch_x != (b.x >> 16) || b.launch_y != (b.y >> 16))
         return;
-    const bool shot = (b.launch_x > 0 && b.landing_x >= GOAL_LINE_X) || (b.launch_x < 0 && b.landing_x <= -GOAL_LINE_X);
+    const bool shot = (b.launch_x > 0 && b.landing_x >= SHOT_LANDING_X) ||
+                      (b.launch_x < 0 && b.landing_x <= -SHOT_LANDING_X);
     close_shot(SHOT_MISSED);
     watch.shot_open = shot;
     // The taker of a mark or free kick kicking it, as the set kick or after
