@@ -437,7 +437,7 @@ void job_coin_toss(PlayerSlot* u)
         }
         return;
     default:
-        if (!(g.flow_flags & FLOW_KEEP_A))
+        if (!(g.flow_flags & TOSS_DONE))
             return;
         for (TeamRecord& t : team_records)
             if (t.vice_captain)
