@@ -86,11 +86,11 @@ void banner_and_signal(FreeKickKind kind)
         if (row.kind != kind)
             continue;
         if (kind == FREE_KICK_HOLDING_THE_BALL)
-            free_kick_banner_c();
+            banner_holding_the_ball();
         else if (kind == FREE_KICK_OUT_ON_THE_FULL)
-            free_kick_banner_a();
+            banner_out_on_the_full();
         else if (kind == FREE_KICK_RUNNING_TOO_FAR)
-            free_kick_banner_b();
+            banner_running_too_far();
         else if (!(row.only_when_free && presentation::message_banner_busy())) {
             uint16_t ids[8];
             int n = 0;
