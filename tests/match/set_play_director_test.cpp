@@ -62,10 +62,10 @@ TEST_F(Director, QuarterStartSendsMenHome)
     match_globals.ball_holder = &man(0, 5);
     man(1, 6).y = 24577;
     run(2);
-    EXPECT_EQ(first(man(0, 5)).action, 37);
-    EXPECT_EQ(first(man(0, 4)).action, 36);
+    EXPECT_EQ(first(man(0, 5)).action, ACT_FETCH_BALL_TO_CENTRE);
+    EXPECT_EQ(first(man(0, 4)).action, ACT_RETURN_TO_POSITION);
     EXPECT_EQ(first(man(0, 4)).x, default_formation_spots[0].spot[4].x);
-    EXPECT_EQ(first(man(1, 6)).action, 32);
+    EXPECT_EQ(first(man(1, 6)).action, ACT_COME_BACK_ON);
     EXPECT_EQ(first(man(1, 6)).x, -256);
     EXPECT_EQ(first(man(1, 6)).y, 23296);
     EXPECT_EQ(first(man(1, 6)).priority, 255);
@@ -122,7 +122,7 @@ TEST_F(Director, LineUpAndCeremonies)
     run(22);
     EXPECT_EQ(man(0, 1).job_step, 1);
     EXPECT_EQ(man(1, 1).job_step, 1);
-    EXPECT_EQ(first(man(1, 1)).action, 77);
+    EXPECT_EQ(first(man(1, 1)).action, ACT_STEP_TO_HANDSHAKE);
     man(0, 1).arrived = man(1, 1).arrived = 1;
     run(22); // both close in, and in the same pass shake hands
     EXPECT_EQ(man(0, 1).job_step, 3);
@@ -243,7 +243,7 @@ TEST_F(Director, PairingPicksTheNearerWouldBeFighter)
     man(1, 4).y = man(0, 4).y;
     match_globals.fight_countdown = SQUARING_UP_TICKS; // as entering the state sets it
     run(44);
-    EXPECT_EQ(first(man(0, 3)).action, 86);
+    EXPECT_EQ(first(man(0, 3)).action, ACT_RACK_OFF);
     EXPECT_EQ(first(man(0, 5)).action, ACT_STAND);
     EXPECT_EQ(match_globals.fight_pair[0], &man(0, 4));
     EXPECT_EQ(match_globals.fight_pair[1], &man(1, 4));
