@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int32_t TICKS_A_SECOND = 62;
-constexpr uint16_t FLIGHT_POST = 0x0004 | 0x0800;
-constexpr uint16_t FLIGHT_KICKED = 0x0040;
 
 // The table's name of each row: a free kick's is its kind's number and
 // reason, as the match records give them.
@@ -378,7 +376,7 @@ void on_state_change()
             watch.out->carried_behind_seed = watch.seed;
         if (n == BEHIND) {
             watch.behind_pending = true;
-            watch.behind_post = (ball_state.flight_flags & FLIGHT_POST) != 0;
+            watch.behind_post = (ball_state.flight_flags & (FLIGHT_POST | FLIGHT_BEHIND_POST)) != 0;
             watch.behind_kicked = (ball_state.flight_flags & FLIGHT_KICKED) != 0;
             close_shot(watch.behind_post ? SHOT_POST : SHOT_BEHIND);
         } else {
