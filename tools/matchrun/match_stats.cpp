@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t TICKS_A_SECOND = 62;
-
 // The table's name of each row: a free kick's is its kind's number and
 // reason, as the match records give them.
 const char* row_name(int row)
