@@ -192,8 +192,6 @@ struct {
 
 void look_head_on()
 {
-    if (w.state == PLAY_ON)
-        w.played = true;
     if (w.seen[MEN_MEET_HEAD_ON_AT_THE_FIRST_BOUNCE] || w.state != CENTRE_BOUNCE_SETUP || w.played)
         return;
     const int n = match_globals.active_men_count;
@@ -264,7 +262,6 @@ void look_press_in_the_meeting()
     if (line_up_state(w.state) && w.state != PRE_MATCH)
         report(PERSON_PRESSES_IN_THE_CAPTAINS_MEETING);
 }
-
 
 // A person's man marks the ball on the goal line his team defends (his kick
 // walks him back over it, out of the ground).
@@ -569,6 +566,7 @@ void situations_after_tick(int32_t ticks_run)
     w.prev = w.state;
     w.state = match_globals.match_state;
     w.tick = ticks_run;
+    w.played = w.played || w.state == PLAY_ON;
     for (auto look : looks)
         look();
 }
