@@ -86,11 +86,11 @@ void banner_and_signal(FreeKickKind kind)
         if (row.kind != kind)
             continue;
         if (kind == FREE_KICK_HOLDING_THE_BALL)
-            banner_holding_the_ball();
+            free_kick_banner_c();
         else if (kind == FREE_KICK_OUT_ON_THE_FULL)
-            banner_out_on_the_full();
+            free_kick_banner_a();
         else if (kind == FREE_KICK_RUNNING_TOO_FAR)
-            banner_running_too_far();
+            free_kick_banner_b();
         else if (!(row.only_when_free && presentation::message_banner_busy())) {
             uint16_t ids[8];
             int n = 0;

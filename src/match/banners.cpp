@@ -101,7 +101,7 @@ void hud_result_text(const TeamRecord* team, uint16_t first, int32_t mode)
 
 } // namespace
 
-void banner_call_the_toss(const TeamRecord* team)
+void banner_351_352(const TeamRecord* team)
 {
     if (!team || !team->human_count)
         return;
@@ -109,7 +109,7 @@ void banner_call_the_toss(const TeamRecord* team)
     show(3, Busy::refuse, ids);
 }
 
-void banner_you_won_the_toss()
+void banner_353_354()
 {
     const int8_t winner = match_globals.toss_winner;
     if (winner < 0 || !team_records[winner & 1].human_count)
@@ -118,9 +118,9 @@ void banner_you_won_the_toss()
     show(3, Busy::refuse, ids);
 }
 
-void hud_result_text_home(const TeamRecord* team, int32_t mode) { hud_result_text(team, TEXT_HOME_SIDE, mode); }
+void hud_result_text_210(const TeamRecord* team, int32_t mode) { hud_result_text(team, TEXT_HOME_SIDE, mode); }
 
-void hud_result_text_away(const TeamRecord* team, int32_t mode) { hud_result_text(team, TEXT_AWAY_SIDE, mode); }
+void hud_result_text_213(const TeamRecord* team, int32_t mode) { hud_result_text(team, TEXT_AWAY_SIDE, mode); }
 
 void build_text_from_ids(const uint16_t* ids, char* out)
 {
@@ -151,15 +151,15 @@ uint16_t club_text(const TeamRecord* team) { return team && team->club ? team->c
 
 uint16_t awarded_club_text() { return club_text(awarded_team()); }
 
-void banner_free_kick_kicked_by(const PlayerSlot* man) { team_message(TEXT_FREE_KICK_OPENING, man); }
+void banner_team_message_a(const PlayerSlot* man) { team_message(TEXT_FREE_KICK_OPENING, man); }
 
-void banner_club_took_too_long(const TeamRecord* team)
+void banner_club_201(const TeamRecord* team)
 {
     const uint16_t ids[] = {club_text(team), TEXT_GAP, TEXT_TOOK_TOO_LONG, TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
-void banner_advantage_to(const TeamRecord* team)
+void banner_327_club(const TeamRecord* team)
 {
     const uint16_t ids[] = {TEXT_ADVANTAGE_TO, club_text(team), TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
@@ -167,13 +167,13 @@ void banner_advantage_to(const TeamRecord* team)
 
 // The team's highlight goes with the banner: a banner refused (another
 // showing) changes nothing else.
-void banner_goal_kicked_by(const PlayerSlot* man)
+void banner_team_message_b(const PlayerSlot* man)
 {
     if (team_message(TEXT_GOAL, man) && man && man->team)
         presentation::start_team_highlight(man->team_index, HIGHLIGHT_GOAL, 15, 1, 10);
 }
 
-void banner_injury_to(const char* text)
+void banner_355_text(const char* text)
 {
     const uint16_t ids[] = {TEXT_GAP, TEXT_INJURY_TO, TEXT_END};
     show(4, Busy::refuse, ids, nullptr, text);
@@ -185,7 +185,7 @@ void interchange_hook()
     show(6, Busy::refuse, ids);
 }
 
-void banner_behind_kicked_by(const PlayerSlot* man)
+void banner_team_message_c(const PlayerSlot* man)
 {
     if (team_message(TEXT_BEHIND, man) && man && man->team)
         presentation::start_team_highlight(man->team_index, HIGHLIGHT_BEHIND, 15, 1, 10);
@@ -198,34 +198,34 @@ void banner_behind_kicked_by(const PlayerSlot* man)
         show(DEFAULT_KIND, Busy::ignore, ids);                                                                         \
     }
 
-ONE_LIST_BANNER(banner_play_on, TEXT_PLAY_ON)
-ONE_LIST_BANNER(banner_extra_time, TEXT_EXTRA_TIME)
-ONE_LIST_BANNER(banner_end_of_the_match, TEXT_END_OF, TEXT_GAP, TEXT_THE_MATCH)
-ONE_LIST_BANNER(banner_end_of_extra_time_half, TEXT_END_OF_EXTRA_TIME_HALF)
-ONE_LIST_BANNER(banner_sudden_death, TEXT_SUDDEN_DEATH)
-ONE_LIST_BANNER(banner_end_of_the_first_half, TEXT_END_OF, TEXT_GAP, TEXT_THE_FIRST_HALF)
-ONE_LIST_BANNER(banner_end_of_the_first_quarter, TEXT_END_OF, TEXT_GAP, TEXT_THE_FIRST_QUARTER)
-ONE_LIST_BANNER(banner_end_of_the_third_quarter, TEXT_END_OF, TEXT_GAP, TEXT_THE_THIRD_QUARTER)
-ONE_LIST_BANNER(banner_end_of_the_first_half_of_extra_time, TEXT_END_OF, TEXT_GAP, TEXT_THE_FIRST_HALF, TEXT_GAP, TEXT_OF_EXTRA_TIME)
+ONE_LIST_BANNER(banner_312, TEXT_PLAY_ON)
+ONE_LIST_BANNER(banner_347, TEXT_EXTRA_TIME)
+ONE_LIST_BANNER(banner_202_203, TEXT_END_OF, TEXT_GAP, TEXT_THE_MATCH)
+ONE_LIST_BANNER(banner_345, TEXT_END_OF_EXTRA_TIME_HALF)
+ONE_LIST_BANNER(banner_346, TEXT_SUDDEN_DEATH)
+ONE_LIST_BANNER(banner_202_207, TEXT_END_OF, TEXT_GAP, TEXT_THE_FIRST_HALF)
+ONE_LIST_BANNER(banner_202_338, TEXT_END_OF, TEXT_GAP, TEXT_THE_FIRST_QUARTER)
+ONE_LIST_BANNER(banner_202_339, TEXT_END_OF, TEXT_GAP, TEXT_THE_THIRD_QUARTER)
+ONE_LIST_BANNER(banner_202_207_314, TEXT_END_OF, TEXT_GAP, TEXT_THE_FIRST_HALF, TEXT_GAP, TEXT_OF_EXTRA_TIME)
 #undef ONE_LIST_BANNER
 
-void banner_kick_out_to()
+void banner_316_club()
 {
     const uint16_t ids[] = {TEXT_KICK_OUT_TO, TEXT_GAP, awarded_club_text(), TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
-void banner_free_kick_club()
+void banner_175_club()
 {
     const uint16_t ids[] = {TEXT_FREE_KICK, TEXT_GAP, awarded_club_text(), TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
-void banner_out_on_the_full() { free_kick_banner(TEXT_OUT_ON_THE_FULL); }
-void banner_running_too_far() { free_kick_banner(TEXT_RUNNING_TOO_FAR); }
-void banner_holding_the_ball() { free_kick_banner(TEXT_HOLDING_THE_BALL); }
+void free_kick_banner_a() { free_kick_banner(TEXT_OUT_ON_THE_FULL); }
+void free_kick_banner_b() { free_kick_banner(TEXT_RUNNING_TOO_FAR); }
+void free_kick_banner_c() { free_kick_banner(TEXT_HOLDING_THE_BALL); }
 
-void banner_held_it_in()
+void banner_offender_club()
 {
     if (no_offender())
         return;
@@ -233,21 +233,21 @@ void banner_held_it_in()
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
-void banner_striking()
+void banner_183_club()
 {
     const uint16_t ids[] = {TEXT_STRIKING, TEXT_EXCLAIM, TEXT_GAP, TEXT_FREE_KICK_TO, awarded_club_text(),
                             TEXT_EXCLAIM, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
-void banner_tripping()
+void banner_185_club()
 {
     const uint16_t ids[] = {TEXT_TRIPPING, TEXT_EXCLAIM, TEXT_GAP, TEXT_FREE_KICK_TO, awarded_club_text(),
                             TEXT_EXCLAIM, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
-void banner_ball_awarded_to()
+void banner_326_club()
 {
     const uint16_t ids[] = {TEXT_BALL_AWARDED_TO, TEXT_GAP, awarded_club_text(), TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
@@ -270,97 +270,97 @@ void coin_toss_banner()
     show(10, Busy::refuse, ids);
 }
 
-void banner_update_hit_the_front(const TeamRecord* team, int32_t flag)
+void banner_update_167(const TeamRecord* team, int32_t flag)
 {
     const uint16_t ids[] = {club_text(team), TEXT_HIT_THE_FRONT, TEXT_END};
     update(flag, ids);
 }
 
-void banner_update_draw_level(const TeamRecord* team, int32_t flag)
+void banner_update_168(const TeamRecord* team, int32_t flag)
 {
     const uint16_t ids[] = {club_text(team), TEXT_DRAW_LEVEL, TEXT_END};
     update(flag, ids);
 }
 
-void banner_fifty_metre_penalty(const TeamRecord* team)
+void banner_285_club(const TeamRecord* team)
 {
     const uint16_t ids[] = {TEXT_FIFTY_METRE_PENALTY, TEXT_EXCLAIM, TEXT_GAP, TEXT_FREE_KICK_OPENING, TEXT_GAP,
                             TEXT_TO, TEXT_GAP, club_text(team), TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
-void banner_wasting_time(const TeamRecord* team)
+void banner_330_club(const TeamRecord* team)
 {
     const uint16_t ids[] = {TEXT_WASTING_TIME, TEXT_EXCLAIM, TEXT_GAP, TEXT_FREE_KICK_OPENING, TEXT_GAP,
                             TEXT_TO, TEXT_GAP, club_text(team), TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
-void banner_update_toss_result(const TeamRecord* team, int32_t count, int32_t flag)
+void banner_update_164(const TeamRecord* team, int32_t count, int32_t flag)
 {
     const uint16_t ids[] = {club_text(team), TEXT_GAP, count > 0 ? TEXT_WON : TEXT_LOST, TEXT_GAP, TEXT_THE_TOSS, TEXT_END};
     update(flag, ids);
 }
 
-void banner_update_lead_grows(uint16_t id, int32_t flag)
+void banner_update_163(uint16_t id, int32_t flag)
 {
     const uint16_t ids[] = {id, TEXT_POSSESSIVE, TEXT_GAP, TEXT_LEAD, TEXT_GAP, TEXT_GROWS, TEXT_END};
     update(flag, ids);
 }
 
-void banner_update_fans_on_their_feet(const TeamRecord* team, int32_t flag)
+void banner_update_171(const TeamRecord* team, int32_t flag)
 {
     const uint16_t ids[] = {club_text(team), TEXT_POSSESSIVE, TEXT_GAP, TEXT_FANS_ON_THEIR_FEET, TEXT_END};
     update(flag, ids);
 }
 
-void banner_update_in_control(const TeamRecord* team, int32_t flag)
+void banner_update_325(const TeamRecord* team, int32_t flag)
 {
     const uint16_t ids[] = {club_text(team), TEXT_GAP, TEXT_IN_CONTROL, TEXT_END};
     update(flag, ids);
 }
 
-void banner_great_work_by(const TeamRecord* team)
+void banner_323_club(const TeamRecord* team)
 {
     const uint16_t ids[] = {TEXT_GREAT_WORK_BY, club_text(team), TEXT_EXCLAIM, TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
-void banner_big_effort_from(const TeamRecord* team)
+void banner_324_club(const TeamRecord* team)
 {
     const uint16_t ids[] = {TEXT_BIG_EFFORT_FROM, club_text(team), TEXT_EXCLAIM, TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
-void banner_deliberately_out_by(const PlayerSlot* man)
+void banner_337_club(const PlayerSlot* man)
 {
     const uint16_t ids[] = {TEXT_DELIBERATELY_OUT_BY, club_text(man ? man->team : nullptr), TEXT_END};
     show(DEFAULT_KIND, Busy::ignore, ids);
 }
 
-void banner_push_in_the_back_by(const PlayerSlot* man)
+void banner_340(const PlayerSlot* man)
 {
     const uint16_t ids[] = {TEXT_PUSH_IN_THE_BACK_BY, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids, man);
 }
 
-void banner_illegal_tackle_by(const PlayerSlot* man)
+void banner_341(const PlayerSlot* man)
 {
     const uint16_t ids[] = {TEXT_ILLEGAL_TACKLE_BY, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids, man);
 }
 
-void banner_encroaching_by(const PlayerSlot* man)
+void banner_343_342(const PlayerSlot* man)
 {
     const uint16_t ids[] = {TEXT_ENCROACHING_FREE_KICK, TEXT_ENCROACHING_BY, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids, man);
 }
 
-void banner_inside_centre_circle()
+void banner_344()
 {
     const uint16_t ids[] = {TEXT_INSIDE_CENTRE_CIRCLE, TEXT_GAP, TEXT_END};
     show(DEFAULT_KIND, Busy::refuse, ids);
 }
 
-void penalty_restart_fifty_metres() { penalty_restart(banner_fifty_metre_penalty); }
-void penalty_restart_wasting_time() { penalty_restart(banner_wasting_time); }
+void penalty_restart_285() { penalty_restart(banner_285_club); }
+void penalty_restart_330() { penalty_restart(banner_330_club); }

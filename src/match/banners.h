@@ -116,64 +116,58 @@ void append_word(char* text, const char* word);
 uint16_t club_text(const TeamRecord* team);
 uint16_t awarded_club_text();
 
-// The banners, each named for what it says: "..._to" and "..._by" end on a
-// club's name (the awarded club's when none is given), a man's or the text
-// given. The banner_update_* ones rewrite the banner that shows, and only
-// while one shows and their flag asks for it.
-void banner_free_kick_kicked_by(const PlayerSlot* man);
-void banner_club_took_too_long(const TeamRecord* team);
-void banner_advantage_to(const TeamRecord* team);
-void banner_goal_kicked_by(const PlayerSlot* man);
-void banner_injury_to(const char* text);
+void banner_team_message_a(const PlayerSlot* man);
+void banner_club_201(const TeamRecord* team);
+void banner_327_club(const TeamRecord* team);
+void banner_team_message_b(const PlayerSlot* man);
+void banner_355_text(const char* text);
 void interchange_hook();
-void banner_behind_kicked_by(const PlayerSlot* man);
-void banner_play_on();
-void banner_extra_time();
-void banner_end_of_the_match();
-void banner_end_of_extra_time_half();
-void banner_sudden_death();
-void banner_end_of_the_first_half();
-void banner_end_of_the_first_quarter();
-void banner_end_of_the_third_quarter();
-void banner_end_of_the_first_half_of_extra_time();
-void banner_kick_out_to();
-void banner_free_kick_club();
-void banner_out_on_the_full();
-void banner_running_too_far();
-void banner_holding_the_ball();
-void banner_held_it_in();
-void banner_striking();
-void banner_tripping();
-void banner_ball_awarded_to();
+void banner_team_message_c(const PlayerSlot* man);
+void banner_312();
+void banner_347();
+void banner_202_203();
+void banner_345();
+void banner_346();
+void banner_202_207();
+void banner_202_338();
+void banner_202_339();
+void banner_202_207_314();
+void banner_316_club();
+void banner_175_club();
+void free_kick_banner_a();
+void free_kick_banner_b();
+void free_kick_banner_c();
+void banner_offender_club();
+void banner_183_club();
+void banner_185_club();
+void banner_326_club();
 void coin_toss_banner();
-void banner_update_hit_the_front(const TeamRecord* team, int32_t flag);
-void banner_update_draw_level(const TeamRecord* team, int32_t flag);
-void banner_fifty_metre_penalty(const TeamRecord* team);
-void banner_wasting_time(const TeamRecord* team);
-void banner_update_toss_result(const TeamRecord* team, int32_t count, int32_t flag);
-void banner_update_lead_grows(uint16_t id, int32_t flag);
-void banner_update_fans_on_their_feet(const TeamRecord* team, int32_t flag);
-void banner_update_in_control(const TeamRecord* team, int32_t flag);
-void banner_great_work_by(const TeamRecord* team);
-void banner_big_effort_from(const TeamRecord* team);
-void banner_deliberately_out_by(const PlayerSlot* man);
-void banner_push_in_the_back_by(const PlayerSlot* man);
-void banner_illegal_tackle_by(const PlayerSlot* man);
-void banner_encroaching_by(const PlayerSlot* man);
-void banner_inside_centre_circle();
+void banner_update_167(const TeamRecord* team, int32_t flag);
+void banner_update_168(const TeamRecord* team, int32_t flag);
+void banner_285_club(const TeamRecord* team);
+void banner_330_club(const TeamRecord* team);
+void banner_update_164(const TeamRecord* team, int32_t count, int32_t flag);
+void banner_update_163(uint16_t id, int32_t flag);
+void banner_update_171(const TeamRecord* team, int32_t flag);
+void banner_update_325(const TeamRecord* team, int32_t flag);
+void banner_323_club(const TeamRecord* team);
+void banner_324_club(const TeamRecord* team);
+void banner_337_club(const PlayerSlot* man);
+void banner_340(const PlayerSlot* man);
+void banner_341(const PlayerSlot* man);
+void banner_343_342(const PlayerSlot* man);
+void banner_344();
 
 // The human controllers' greetings: a team's, and the toss winner's. Nothing
 // in the game calls them; the state entries show the same texts themselves.
-void banner_call_the_toss(const TeamRecord* team);
-void banner_you_won_the_toss();
+void banner_351_352(const TeamRecord* team);
+void banner_353_354();
 // The HUD's two text lines for a team: its club on line 1, and a result line
-// by mode 0, 1 or 2 on line 2, opened by the home or the away side's text.
-// Nothing calls them.
-void hud_result_text_home(const TeamRecord* team, int32_t mode);
-void hud_result_text_away(const TeamRecord* team, int32_t mode);
+// by mode 0, 1 or 2 on line 2, opened by 210 or by 213. Nothing calls them.
+void hud_result_text_210(const TeamRecord* team, int32_t mode);
+void hud_result_text_213(const TeamRecord* team, int32_t mode);
 
 // Restarts after a penalty against the penalised man: the ball is placed at
-// his spot for a centre bounce set-up, under the fifty-metre penalty's banner
-// or the one for wasting time.
-void penalty_restart_fifty_metres();
-void penalty_restart_wasting_time();
+// his spot for a centre bounce set-up, under the first or the second banner.
+void penalty_restart_285();
+void penalty_restart_330();

@@ -310,7 +310,7 @@ void handle_behind()
         m.period_end_pending = 1;
     m.restart_pending = 1;
     TeamRecord* awarded = team_of_side(m.awarded_side);
-    banner_kick_out_to();
+    banner_316_club();
     m.mark_y = 0;
     m.mark_x = awarded->side == 1 ? 20978 : -20978;
     // The man on the mark: the scoring team's man whose spot lies nearest

@@ -95,24 +95,24 @@ TEST_F(Banners, IdListsOfTheFamily)
     };
     const Case cases[] = {
         {interchange_hook, 6, ids({356})},
-        {banner_out_on_the_full, 2, ids({329, 175, 169, 179, 169, 12, 170})},
-        {banner_running_too_far, 2, ids({333, 175, 169, 179, 169, 12, 170})},
-        {banner_holding_the_ball, 2, ids({336, 175, 169, 179, 169, 12, 170})},
-        {banner_kick_out_to, 2, ids({316, 169, 12})},
-        {banner_free_kick_club, 2, ids({175, 169, 12})},
-        {banner_striking, 2, ids({183, 170, 169, 328, 12, 170})},
-        {banner_tripping, 2, ids({185, 170, 169, 328, 12, 170})},
-        {banner_ball_awarded_to, 2, ids({326, 169, 12})},
-        {banner_play_on, 2, ids({312})},
-        {banner_extra_time, 2, ids({347})},
-        {banner_end_of_the_match, 2, ids({202, 169, 203})},
-        {banner_end_of_extra_time_half, 2, ids({345})},
-        {banner_sudden_death, 2, ids({346})},
-        {banner_end_of_the_first_half, 2, ids({202, 169, 207})},
-        {banner_end_of_the_first_quarter, 2, ids({202, 169, 338})},
-        {banner_end_of_the_third_quarter, 2, ids({202, 169, 339})},
-        {banner_end_of_the_first_half_of_extra_time, 2, ids({202, 169, 207, 169, 314})},
-        {banner_inside_centre_circle, 2, ids({344, 169})},
+        {free_kick_banner_a, 2, ids({329, 175, 169, 179, 169, 12, 170})},
+        {free_kick_banner_b, 2, ids({333, 175, 169, 179, 169, 12, 170})},
+        {free_kick_banner_c, 2, ids({336, 175, 169, 179, 169, 12, 170})},
+        {banner_316_club, 2, ids({316, 169, 12})},
+        {banner_175_club, 2, ids({175, 169, 12})},
+        {banner_183_club, 2, ids({183, 170, 169, 328, 12, 170})},
+        {banner_185_club, 2, ids({185, 170, 169, 328, 12, 170})},
+        {banner_326_club, 2, ids({326, 169, 12})},
+        {banner_312, 2, ids({312})},
+        {banner_347, 2, ids({347})},
+        {banner_202_203, 2, ids({202, 169, 203})},
+        {banner_345, 2, ids({345})},
+        {banner_346, 2, ids({346})},
+        {banner_202_207, 2, ids({202, 169, 207})},
+        {banner_202_338, 2, ids({202, 169, 338})},
+        {banner_202_339, 2, ids({202, 169, 339})},
+        {banner_202_207_314, 2, ids({202, 169, 207, 169, 314})},
+        {banner_344, 2, ids({344, 169})},
     };
     for (const Case& c : cases) {
         shown.clear();
@@ -123,7 +123,7 @@ TEST_F(Banners, IdListsOfTheFamily)
     }
     match_globals.awarded_side = 1;
     shown.clear();
-    banner_kick_out_to();
+    banner_316_club();
     EXPECT_EQ(shown.at(0).text, ids({316, 169, 3}));
 }
 
@@ -136,20 +136,20 @@ TEST_F(Banners, TeamAndManBanners)
         std::string text;
     };
     const std::vector<Case> cases = {
-        {[] { banner_club_took_too_long(&team_records[0]); }, ids({3, 169, 201})},
-        {[] { banner_advantage_to(&team_records[1]); }, ids({327, 12})},
-        {[] { banner_fifty_metre_penalty(&team_records[1]); }, ids({285, 170, 169, 173, 169, 179, 169, 12})},
-        {[] { banner_wasting_time(&team_records[0]); }, ids({330, 170, 169, 173, 169, 179, 169, 3})},
-        {[] { banner_great_work_by(&team_records[0]); }, ids({323, 3, 170})},
-        {[] { banner_big_effort_from(&team_records[1]); }, ids({324, 12, 170})},
-        {[&] { banner_deliberately_out_by(&man); }, ids({337, 12})},
-        {[&] { banner_push_in_the_back_by(&man); }, ids({340}) + " " + name},
-        {[&] { banner_illegal_tackle_by(&man); }, ids({341}) + " " + name},
-        {[&] { banner_encroaching_by(&man); }, ids({343, 342}) + " " + name},
-        {[&] { banner_free_kick_kicked_by(&man); }, ids({173, 169, 176, 169, 199, 169}) + " " + name},
-        {[&] { banner_goal_kicked_by(&man); }, ids({182, 169, 176, 169, 199, 169}) + " " + name},
-        {[&] { banner_behind_kicked_by(&man); }, ids({332, 169, 176, 169, 199, 169}) + " " + name},
-        {[] { banner_injury_to("Harlow"); }, ids({169, 355}) + " Harlow"},
+        {[] { banner_club_201(&team_records[0]); }, ids({3, 169, 201})},
+        {[] { banner_327_club(&team_records[1]); }, ids({327, 12})},
+        {[] { banner_285_club(&team_records[1]); }, ids({285, 170, 169, 173, 169, 179, 169, 12})},
+        {[] { banner_330_club(&team_records[0]); }, ids({330, 170, 169, 173, 169, 179, 169, 3})},
+        {[] { banner_323_club(&team_records[0]); }, ids({323, 3, 170})},
+        {[] { banner_324_club(&team_records[1]); }, ids({324, 12, 170})},
+        {[&] { banner_337_club(&man); }, ids({337, 12})},
+        {[&] { banner_340(&man); }, ids({340}) + " " + name},
+        {[&] { banner_341(&man); }, ids({341}) + " " + name},
+        {[&] { banner_343_342(&man); }, ids({343, 342}) + " " + name},
+        {[&] { banner_team_message_a(&man); }, ids({173, 169, 176, 169, 199, 169}) + " " + name},
+        {[&] { banner_team_message_b(&man); }, ids({182, 169, 176, 169, 199, 169}) + " " + name},
+        {[&] { banner_team_message_c(&man); }, ids({332, 169, 176, 169, 199, 169}) + " " + name},
+        {[] { banner_355_text("Harlow"); }, ids({169, 355}) + " Harlow"},
     };
     for (const Case& c : cases) {
         shown.clear();
@@ -176,28 +176,28 @@ TEST_F(Banners, BusyBannerRefusesOrIsRewritten)
 {
     busy = 1;
     match_globals.awarded_side = 2;
-    banner_out_on_the_full();
-    banner_push_in_the_back_by(&team_records[0].slots[1]);
+    free_kick_banner_a();
+    banner_340(&team_records[0].slots[1]);
     interchange_hook();
     match_globals.selected_man = &team_records[0].slots[2];
     match_globals.score_banner_wanted = 1;
-    banner_free_kick_kicked_by(&team_records[0].slots[1]);
+    banner_team_message_a(&team_records[0].slots[1]);
     // The goal's and the behind's banners refused start no team highlight.
-    banner_goal_kicked_by(&team_records[0].slots[1]);
-    banner_behind_kicked_by(&team_records[1].slots[1]);
+    banner_team_message_b(&team_records[0].slots[1]);
+    banner_team_message_c(&team_records[1].slots[1]);
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(highlights.empty());
     EXPECT_EQ(match_globals.score_banner_wanted, 0); // set before the refusal
     // Updates act only while one shows and when asked.
-    banner_update_hit_the_front(&team_records[0], 0);
+    banner_update_167(&team_records[0], 0);
     EXPECT_TRUE(shown.empty());
-    banner_update_hit_the_front(&team_records[0], 1);
-    banner_update_draw_level(&team_records[1], 1);
-    banner_update_toss_result(&team_records[0], 2, 1);
-    banner_update_toss_result(&team_records[0], 0, 1);
-    banner_update_lead_grows(40, 1);
-    banner_update_fans_on_their_feet(&team_records[1], 1);
-    banner_update_in_control(&team_records[1], 1);
+    banner_update_167(&team_records[0], 1);
+    banner_update_168(&team_records[1], 1);
+    banner_update_164(&team_records[0], 2, 1);
+    banner_update_164(&team_records[0], 0, 1);
+    banner_update_163(40, 1);
+    banner_update_171(&team_records[1], 1);
+    banner_update_325(&team_records[1], 1);
     ASSERT_EQ(shown.size(), 7u);
     EXPECT_EQ(shown[0].text, ids({3, 167}));
     EXPECT_EQ(shown[1].text, ids({12, 168}));
@@ -208,7 +208,7 @@ TEST_F(Banners, BusyBannerRefusesOrIsRewritten)
     EXPECT_EQ(shown[6].text, ids({12, 169, 325}));
     busy = 0;
     shown.clear();
-    banner_update_in_control(&team_records[1], 1);
+    banner_update_325(&team_records[1], 1);
     EXPECT_TRUE(shown.empty());
 }
 
@@ -217,14 +217,14 @@ TEST_F(Banners, GreetingsOnlyForHumanTeams)
     team_records[0].human_count = 0;
     team_records[1].human_count = 1;
     match_globals.toss_winner = 0;
-    banner_call_the_toss(&team_records[0]);
-    banner_you_won_the_toss();
+    banner_351_352(&team_records[0]);
+    banner_353_354();
     EXPECT_TRUE(shown.empty());
-    banner_call_the_toss(&team_records[1]);
+    banner_351_352(&team_records[1]);
     match_globals.toss_winner = -1; // nobody has won it yet
-    banner_you_won_the_toss();
+    banner_353_354();
     match_globals.toss_winner = 1;
-    banner_you_won_the_toss();
+    banner_353_354();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].kind, 3);
     EXPECT_EQ(shown[0].text, ids({351, 352}));
@@ -240,11 +240,11 @@ TEST_F(Banners, HudResultLinesByMode)
     match_hooks.hud.set_hud_text = [](int32_t line, const char* text) {
         hud_lines.push_back(std::to_string(line) + ":" + text);
     };
-    hud_result_text_home(&team_records[1], 0);
-    hud_result_text_away(&team_records[0], 1);
-    hud_result_text_home(&team_records[0], 2);
-    hud_result_text_away(&team_records[0], 3); // no such mode: nothing
-    hud_result_text_away(&team_records[0], -1);
+    hud_result_text_210(&team_records[1], 0);
+    hud_result_text_213(&team_records[0], 1);
+    hud_result_text_210(&team_records[0], 2);
+    hud_result_text_213(&team_records[0], 3); // no such mode: nothing
+    hud_result_text_213(&team_records[0], -1);
     const std::vector<std::string> want = {
         "1:" + ids({12, 169, 171}), "2:" + ids({210, 169, 214, 169, 215}),
         "1:" + ids({3, 169, 171}),  "2:" + ids({213, 169, 211, 169, 215}),
@@ -256,10 +256,10 @@ TEST_F(Banners, HudResultLinesByMode)
 TEST_F(Banners, OffenderBannerNeedsAnOffender)
 {
     match_globals.offender = nullptr;
-    banner_held_it_in();
+    banner_offender_club();
     EXPECT_TRUE(shown.empty());
     match_globals.offender = &team_records[0].slots[9];
-    banner_held_it_in();
+    banner_offender_club();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, ids({3, 169, 334, 335}));
 }
@@ -281,7 +281,7 @@ TEST_F(Banners, PenaltyRestartGivesTheKickToTheOtherSide)
     m.x = 1200;
     m.y = -3400;
     match_globals.penalised_man = &m;
-    penalty_restart_wasting_time();
+    penalty_restart_330();
     EXPECT_EQ(match_globals.awarded_side, 1);
     EXPECT_EQ(match_globals.offending_side, 2);
     EXPECT_EQ(match_globals.mark_x, 1200);
