@@ -43,7 +43,7 @@ void open_match_screen(int32_t mode)
     m.closing_transition_running = 0;
     m.opening_transition_running = 0;
     init_match(mode);
-    m.flow_flags = static_cast<uint16_t>(m.flow_flags & ~(SPARE_FLOW_BIT | LEAVE));
+    m.flow_flags = static_cast<uint16_t>(m.flow_flags & ~(FLOW_KEEP_C | LEAVE));
 }
 
 void digest_man(Digest& d, const PlayerSlot& p)

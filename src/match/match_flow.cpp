@@ -330,7 +330,7 @@ void pre_match_tick()
     if (presentation::last_spoken_event() != event && presentation::pending_commentary_event() != event)
         presentation::set_pending_commentary(event, -1, -1, -1, -1, 500);
     if (men_in_place_for_state(PRE_MATCH)) {
-        m.flow_flags = static_cast<uint16_t>(m.flow_flags & ~TOSS_DONE);
+        m.flow_flags = static_cast<uint16_t>(m.flow_flags & ~FLOW_KEEP_A);
         set_match_state(CAPTAINS_MEET);
     }
 }

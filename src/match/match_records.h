@@ -40,15 +40,15 @@ constexpr uint16_t CLOCK_STOPPED = 0x0010;
 constexpr uint16_t CLOCK_RUNNING = 0x0020;
 constexpr uint16_t LEAVE_OVER = 0x0040;
 constexpr uint16_t MATCH_PLAYED = 0x0080;
-constexpr uint16_t TOSS_DONE = 0x0100;   // the coin toss is over: no pre-match again
-constexpr uint16_t COIN_LANDED = 0x0200; // the tossed coin is down: the captains stand still
+constexpr uint16_t FLOW_KEEP_A = 0x0100; // the coin toss is over: a new period skips the pre-match
+constexpr uint16_t FLOW_KEEP_B = 0x0200; // the tossed coin has landed: the captains stand still
 constexpr uint16_t EXTRA_TIME = 0x0400;
 constexpr uint16_t SUDDEN_DEATH = 0x0800;
 constexpr uint16_t TIME_ON = 0x1000;
-constexpr uint16_t SPARE_FLOW_BIT = 0x2000; // nothing sets it; kept and cleared as LEAVE is
+constexpr uint16_t FLOW_KEEP_C = 0x2000; // nothing sets it; kept and cleared as LEAVE is
 constexpr uint16_t LEAVE = 0x4000;
 constexpr uint16_t CLOCK_FROZEN = 0x8000;
-constexpr uint16_t FLOW_KEPT_BY_NEW_MATCH = TOSS_DONE | COIN_LANDED | SPARE_FLOW_BIT | LEAVE;
+constexpr uint16_t FLOW_KEPT_BY_NEW_MATCH = FLOW_KEEP_A | FLOW_KEEP_B | FLOW_KEEP_C | LEAVE;
 constexpr uint16_t FLOW_ENDS_FRAME_LOOP = LEAVE | LEAVE_OVER | MATCH_PLAYED;
 
 // man_flags bits (one name a bit: the rules and the movement share them).

@@ -437,7 +437,7 @@ void job_coin_toss(PlayerSlot* u)
         }
         return;
     default:
-        if (!(g.flow_flags & TOSS_DONE))
+        if (!(g.flow_flags & FLOW_KEEP_A))
             return;
         for (TeamRecord& t : team_records)
             if (t.vice_captain)

@@ -12,7 +12,7 @@ void start_period()
     if (!m.flow_flags)
         return;
     place_ball(0, 0);
-    if (!(m.flow_flags & (QUARTER_2 | QUARTER_3 | QUARTER_4 | TOSS_DONE)))
+    if (!(m.flow_flags & (QUARTER_2 | QUARTER_3 | QUARTER_4 | FLOW_KEEP_A)))
         set_match_state(PRE_MATCH);
     else
         set_match_state(CENTRE_BOUNCE_SETUP);
@@ -27,7 +27,7 @@ void run_coin_toss_wait()
         g.move_dx = g.move_dy = g.path_dx = g.path_dy = 0;
         g.velocity_x = g.velocity_y = 0;
     }
-    if (!(m.flow_flags & TOSS_DONE))
+    if (!(m.flow_flags & FLOW_KEEP_A))
         return;
     TeamRecord& toss = team_records[m.toss_winner & 1];
     if (toss.human_count && !m.pre_match_skipped) {

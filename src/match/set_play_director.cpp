@@ -487,7 +487,7 @@ void coin_toss_line_up()
     for_each_active([](PlayerSlot* m) {
         if (is_captain(m) || is_vice_captain(m)) {
             face_point(m, official_slots[0].x, official_slots[0].y);
-            if ((g.flow_flags & COIN_LANDED) && !(m->man_flags & MAN_BUSY)) {
+            if ((g.flow_flags & FLOW_KEEP_B) && !(m->man_flags & MAN_BUSY)) {
                 restart_stand(m);
                 m->man_flags |= MAN_BUSY;
             }

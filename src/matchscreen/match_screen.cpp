@@ -134,7 +134,7 @@ void play_match(int32_t mode)
         presentation::crowd_react(CROWD_RUN);
     // Set-up time is not caught up.
     restart_timer(&match_tick_record);
-    m.flow_flags = static_cast<uint16_t>(m.flow_flags & ~(SPARE_FLOW_BIT | LEAVE));
+    m.flow_flags = static_cast<uint16_t>(m.flow_flags & ~(FLOW_KEEP_C | LEAVE));
     // The pause draws this screen's frames unless the presentation brings
     // its own.
     const auto installed_pause = match_hooks.screen.run_pause_frame;

@@ -777,7 +777,7 @@ void anim_event_drop_ball(PlayerSlot* man)
 
 void anim_event_coin_landed(PlayerSlot* man)
 {
-    match_globals.flow_flags |= COIN_LANDED;
+    match_globals.flow_flags |= FLOW_KEEP_B;
     man->arrived = 0;
     const int8_t winner = match_globals.toss_winner;
     say(COMMENT_TOSS_WON, winner >= 0 && winner < 2 ? team_records[winner].captain : nullptr, nullptr, 2);
@@ -815,7 +815,7 @@ void anim_event_all_clear(PlayerSlot* man)
 
 void anim_event_toss_reset(PlayerSlot*)
 {
-    match_globals.flow_flags = static_cast<uint16_t>((match_globals.flow_flags | TOSS_DONE) & ~COIN_LANDED);
+    match_globals.flow_flags = static_cast<uint16_t>((match_globals.flow_flags | FLOW_KEEP_A) & ~FLOW_KEEP_B);
     for (TeamRecord& t : team_records)
         if (t.captain) t.captain->arrived = 0;
 }

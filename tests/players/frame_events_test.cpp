@@ -217,13 +217,13 @@ TEST_F(Events, CoinTossAndCaptains)
     EXPECT_TRUE(team_records[0].captain->man_flags & MAN_BUSY);
     man->arrived = 1;
     fire(42);
-    EXPECT_TRUE(match_globals.flow_flags & COIN_LANDED);
+    EXPECT_TRUE(match_globals.flow_flags & FLOW_KEEP_B);
     EXPECT_EQ(man->arrived, 0u);
     ASSERT_FALSE(heard_commentary.empty());
     EXPECT_EQ(heard_commentary.back(), 94);
     team_records[0].captain->arrived = 1;
     fire(46);
-    EXPECT_EQ(match_globals.flow_flags & (TOSS_DONE | COIN_LANDED), TOSS_DONE);
+    EXPECT_EQ(match_globals.flow_flags & (FLOW_KEEP_A | FLOW_KEEP_B), FLOW_KEEP_A);
     EXPECT_EQ(team_records[0].captain->arrived, 0u);
 }
 
