@@ -34,7 +34,6 @@ HeldBadges g_badges;
 LastOrdersScreen& lo = last_orders_state;
 
 constexpr uint8_t ITEM_GROUP = 6;
-constexpr uint16_t QUIT_FLAG = 0x80;
 
 menu_icon g_exit_template;
 menu_icon g_title_template = text_template(last_orders_state.title, 3);
@@ -114,7 +113,7 @@ menu_screen last_orders_screen = {6,       SCREEN_MENU,      k_pictures,        
 void last_orders_exit()
 {
     report_error(exit_confirm_code(), nullptr, set_result_ok, set_result_yes, set_result_no);
-    if (front_end_state.result == 3) match_globals.flow_flags |= QUIT_FLAG;
+    if (front_end_state.result == 3) match_globals.flow_flags |= MATCH_PLAYED;
     if (front_end_state.result == 4) front_end_state.result = 0;
 }
 

@@ -21,7 +21,6 @@ HeldBadges g_badges;
 
 PrematchHubState& hub = prematch_hub_state;
 
-constexpr uint16_t ABANDONED = 0x80;
 constexpr int32_t CAPTION_X = 550;
 
 menu_icon focus_text(const char* text, uint16_t result)
@@ -88,7 +87,7 @@ void prepare_prematch_hub()
 void prematch_hub_leave()
 {
     report_error(exit_confirm_code(), nullptr, nullptr, set_result_yes, set_result_no);
-    if (front_end_state.result == 3) match_globals.flow_flags |= ABANDONED;
+    if (front_end_state.result == 3) match_globals.flow_flags |= MATCH_PLAYED;
     if (front_end_state.result == 4) front_end_state.result = 0;
 }
 

@@ -62,7 +62,7 @@ void top_of_flight_commentary(BallState* ball)
     if (presentation::pending_commentary_event() == COMMENT_KICK || !kicker || g.previous_match_state == BREAK_EXIT ||
         ball->bounce_count != 0 || !(ball->flight_flags & FLIGHT_KICKED))
         return;
-    const int32_t goal_x = kicker->side == 2 ? 24562 : -24562;
+    const int32_t goal_x = attacked_goal_x(kicker);
     const int32_t bx = whole(ball->x), by = whole(ball->y);
     const int32_t to_goal = vector_angle(goal_x - kicker->x, 0 - kicker->y);
     const int32_t diff = angle_diff(to_goal, ball->heading);

@@ -12,6 +12,7 @@ constexpr uint16_t BALL_FREE = 0x0001;
 constexpr uint16_t BALL_HELD = 0x0002;
 constexpr uint16_t BALL_WIDE_MARKS = 0x00CC;
 // flight_flags
+constexpr uint16_t FLIGHT_OFF_BOOT = 0x0001; // with FLIGHT_KICKED: a kick off the boot (no launch sets it)
 constexpr uint16_t FLIGHT_AT_REST = 0x0002;
 constexpr uint16_t FLIGHT_POST = 0x0004;
 constexpr uint16_t FLIGHT_GOAL = 0x0008;

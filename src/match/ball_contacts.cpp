@@ -559,7 +559,7 @@ int32_t nearest_opponent_distance(const PlayerSlot* man)
 int32_t kick_on_target(const PlayerSlot* man, uint8_t heading)
 {
     const BallState& b = ball_state;
-    const int32_t goal_x = man->side == 2 ? 24562 : -24562;
+    const int32_t goal_x = attacked_goal_x(man);
     const int32_t to_goal = vector_angle(goal_x - man->x, -man->y);
     const int32_t bx = whole(b.x), by = whole(b.y);
     return std::abs(angle_diff(to_goal, heading)) < 20 &&

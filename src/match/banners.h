@@ -118,58 +118,62 @@ void append_word(char* text, const char* word);
 uint16_t club_text(const TeamRecord* team);
 uint16_t awarded_club_text();
 
-void banner_team_message_a(const PlayerSlot* man);
-void banner_club_201(const TeamRecord* team);
-void banner_327_club(const TeamRecord* team);
-void banner_team_message_b(const PlayerSlot* man);
-void banner_355_text(const char* text);
+// The banners, most named by the numbers of the texts they join; beside
+// each, what it says ("... to" and "... by" end on a club's or a man's name).
+// The banner_update_ ones rewrite the banner that shows, and only while one
+// shows and their flag asks for it.
+void banner_team_message_a(const PlayerSlot* man); // free kick kicked by
+void banner_club_201(const TeamRecord* team); // "... took too long"
+void banner_327_club(const TeamRecord* team); // advantage to
+void banner_team_message_b(const PlayerSlot* man); // goal kicked by
+void banner_355_text(const char* text); // injury to
 void interchange_hook();
-void banner_team_message_c(const PlayerSlot* man);
-void banner_312();
-void banner_347();
-void banner_202_203();
-void banner_345();
-void banner_346();
-void banner_202_207();
-void banner_202_338();
-void banner_202_339();
-void banner_202_207_314();
-void banner_316_club();
-void banner_175_club();
-void free_kick_banner_a();
-void free_kick_banner_b();
-void free_kick_banner_c();
-void banner_offender_club();
-void banner_183_club();
-void banner_185_club();
-void banner_326_club();
+void banner_team_message_c(const PlayerSlot* man); // behind kicked by
+void banner_312(); // play on
+void banner_347(); // extra time
+void banner_202_203(); // end of the match
+void banner_345(); // end of extra time half
+void banner_346(); // sudden death
+void banner_202_207(); // end of the first half
+void banner_202_338(); // end of the first quarter
+void banner_202_339(); // end of the third quarter
+void banner_202_207_314(); // end of the first half of extra time
+void banner_316_club(); // kick out to
+void banner_175_club(); // free kick to a club
+void free_kick_banner_a(); // out on the full
+void free_kick_banner_b(); // running too far
+void free_kick_banner_c(); // holding the ball
+void banner_offender_club(); // held it in
+void banner_183_club(); // striking
+void banner_185_club(); // tripping
+void banner_326_club(); // ball awarded to
 void coin_toss_banner();
-void banner_update_167(const TeamRecord* team, int32_t flag);
-void banner_update_168(const TeamRecord* team, int32_t flag);
-void banner_285_club(const TeamRecord* team);
-void banner_330_club(const TeamRecord* team);
-void banner_update_164(const TeamRecord* team, int32_t count, int32_t flag);
-void banner_update_163(uint16_t id, int32_t flag);
-void banner_update_171(const TeamRecord* team, int32_t flag);
-void banner_update_325(const TeamRecord* team, int32_t flag);
-void banner_323_club(const TeamRecord* team);
-void banner_324_club(const TeamRecord* team);
-void banner_337_club(const PlayerSlot* man);
-void banner_340(const PlayerSlot* man);
-void banner_341(const PlayerSlot* man);
-void banner_343_342(const PlayerSlot* man);
-void banner_344();
+void banner_update_167(const TeamRecord* team, int32_t flag); // rewrites the banner: hit the front
+void banner_update_168(const TeamRecord* team, int32_t flag); // rewrites the banner: draw level
+void banner_285_club(const TeamRecord* team); // fifty metre penalty
+void banner_330_club(const TeamRecord* team); // wasting time
+void banner_update_164(const TeamRecord* team, int32_t count, int32_t flag); // rewrites the banner: toss result
+void banner_update_163(uint16_t id, int32_t flag); // rewrites the banner: lead grows
+void banner_update_171(const TeamRecord* team, int32_t flag); // rewrites the banner: fans on their feet
+void banner_update_325(const TeamRecord* team, int32_t flag); // rewrites the banner: in control
+void banner_323_club(const TeamRecord* team); // great work by
+void banner_324_club(const TeamRecord* team); // big effort from
+void banner_337_club(const PlayerSlot* man); // deliberately out by
+void banner_340(const PlayerSlot* man); // push in the back by
+void banner_341(const PlayerSlot* man); // illegal tackle by
+void banner_343_342(const PlayerSlot* man); // encroaching by
+void banner_344(); // inside centre circle
 
 // The human controllers' greetings: a team's, and the toss winner's. Nothing
 // in the game calls them; the state entries show the same texts themselves.
-void banner_351_352(const TeamRecord* team);
-void banner_353_354();
+void banner_351_352(const TeamRecord* team); // call the toss
+void banner_353_354(); // you won the toss
 // The HUD's two text lines for a team: its club on line 1, and a result line
 // by mode 0, 1 or 2 on line 2, opened by 210 or by 213. Nothing calls them.
-void hud_result_text_210(const TeamRecord* team, int32_t mode);
-void hud_result_text_213(const TeamRecord* team, int32_t mode);
+void hud_result_text_210(const TeamRecord* team, int32_t mode); // the home side's result line
+void hud_result_text_213(const TeamRecord* team, int32_t mode); // the away side's result line
 
 // Restarts after a penalty against the penalised man: the ball is placed at
 // his spot for a centre bounce set-up, under the first or the second banner.
-void penalty_restart_285();
-void penalty_restart_330();
+void penalty_restart_285(); // after the fifty metres banner
+void penalty_restart_330(); // after the wasting time banner

@@ -9,6 +9,13 @@
 
 constexpr int32_t FIELD_HALF_LENGTH = 24576; // goal to goal
 constexpr int32_t FIELD_HALF_WIDTH = 16384;
+// The goal lines: side 2 attacks the one at +GOAL_LINE_X, side 1 the one at
+// -GOAL_LINE_X. The goal square runs out from each to GOAL_SQUARE_FRONT_X.
+constexpr int32_t GOAL_LINE_X = 24562;
+constexpr int32_t GOAL_SQUARE_FRONT_X = 22258;
+
+// The x of the goal line a man attacks.
+inline int32_t attacked_goal_x(const PlayerSlot* man) { return man->side == 2 ? GOAL_LINE_X : -GOAL_LINE_X; }
 
 // Fills the two boundary tables; start-up calls it, and they are also ready
 // before anything else in the program runs.

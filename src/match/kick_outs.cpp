@@ -36,12 +36,6 @@ TeamRecord* kicking_team()
 
 bool kicks(const PlayerSlot* m) { return m->side == G().awarded_side; }
 
-bool in_goal_square_of(const PlayerSlot* m)
-{
-    const bool x_in = m->side == 2 ? (m->x > -24562 && m->x < -22258) : (m->x > 22258 && m->x < 24562);
-    return x_in && m->y >= -818 && m->y < 819;
-}
-
 bool kicker_ready() { return kick_out_kicker_ready() != 0; }
 
 bool clock_past(int32_t mark)
@@ -173,7 +167,7 @@ void kicked_teammate(PlayerSlot* m, int32_t state, bool lead_time)
 int32_t kick_out_kicker_ready()
 {
     const PlayerSlot* k = kicker();
-    return k && G().ball_holder == k && k->arrived && !k->turning && in_goal_square_of(k);
+    return k && G().ball_holder == k && k->arrived && !k->turning && in_goal_square(k);
 }
 
 TeamRecord* kick_out_choosing_team()
@@ -210,7 +204,7 @@ void fetch_ball_for_kick_out(PlayerSlot* k)
         // Arrived in the goal square: a man still busy with the ball he
         // has just gathered stands "arrived" where he is, and stood there
         // for good, outside the square no plan is drawn in.
-        if (k->arrived && in_goal_square_of(k)) {
+        if (k->arrived && in_goal_square(k)) {
             k->wanted_facing = k->side == 2 ? 64 : 192;
             k->job_step = 2;
         }

@@ -99,7 +99,8 @@ int32_t in_goal_range(const PlayerSlot* man, int32_t range, int32_t x, int32_t y
 
 int32_t in_goal_square(const PlayerSlot* man)
 {
-    const bool x_in = man->side == 2 ? (man->x > -24562 && man->x < -22258) : (man->x > 22258 && man->x < 24562);
+    const bool x_in = man->side == 2 ? (man->x > -GOAL_LINE_X && man->x < -GOAL_SQUARE_FRONT_X)
+                                     : (man->x > GOAL_SQUARE_FRONT_X && man->x < GOAL_LINE_X);
     return x_in && man->y >= -818 && man->y < 819;
 }
 

@@ -4,6 +4,7 @@
 // share (goal range, goal square, clamps).
 #pragma once
 
+#include "match/ground.h"
 #include "match/match_records.h"
 
 #include <cstdint>
@@ -60,5 +61,3 @@ int32_t find_opponent(const PlayerSlot* man);
 int32_t find_free_opponent(const PlayerSlot* man);
 int32_t nearest_opponent_distance(const PlayerSlot* man, int32_t x, int32_t y);
 int32_t all_men_behind_kicker();
-// The attacked goal's x for a man's side.
-inline int32_t attacked_goal_x(const PlayerSlot* man) { return man->side == 2 ? 24562 : -24562; }

@@ -37,7 +37,6 @@ namespace {
 
 MatchGlobals& g = match_globals;
 
-constexpr int32_t GOAL_X = 24562;
 
 
 uint8_t other_side(uint8_t side) { return side == 1 ? 2 : 1; }
@@ -150,7 +149,7 @@ void out_of_bounds_watch()
             throw_in(bench);
         return;
     }
-    // No launch marks a flight with value 1, so a ball knocked out is thrown
+    // No launch sets FLIGHT_OFF_BOOT, so a ball knocked out is thrown
     // in unless carried out deliberately.
     PlayerSlot* holder = g.ball_holder;
     if (holder && find_opponent(holder) > 2048)
@@ -300,7 +299,7 @@ int32_t encroaches(const PlayerSlot* man)
     if (!kicker || man->side == g.awarded_side || man == g.controlled_man_b || !man->contest_group ||
         man->ball_distance > 5120)
         return 0;
-    const int32_t goal_x = kicker->side == 2 ? GOAL_X : -GOAL_X;
+    const int32_t goal_x = attacked_goal_x(kicker);
     const int32_t to_man = vector_angle(man->x - g.mark_x, man->y - g.mark_y);
     const int32_t to_goal = vector_angle(goal_x - g.mark_x, -g.mark_y);
     if (std::abs(angle_diff(to_man, to_goal)) < 64)

@@ -23,7 +23,6 @@ MatchGlobals& g = match_globals;
 
 constexpr int32_t CAMERA_EVENT = 186, CAMERA_SIGNAL = 240, CAMERA_GOAL = 620000;
 constexpr int32_t NO_CAMERA = 0;
-constexpr int16_t GOAL_LINE_X = 24562;
 
 PlayerSlot& umpire(int slot) { return official_slots[slot]; }
 PlayerSlot& field() { return umpire(FIELD_UMPIRE); }
@@ -306,7 +305,7 @@ void goal_spot_centre(const PlayerSlot* u, int16_t* x, int16_t* y)
 void goal_spot_nearest(const PlayerSlot* u, int16_t* x, int16_t* y) { goal_umpire_spot(u, x, y); }
 void goal_spot_post(const PlayerSlot*, int16_t* x, int16_t* y)
 {
-    *x = g.end_side_word == 1 ? -GOAL_LINE_X : GOAL_LINE_X;
+    *x = static_cast<int16_t>(g.end_side_word == 1 ? -GOAL_LINE_X : GOAL_LINE_X);
     *y = g.end_side_word == 1 ? -512 : 512;
 }
 void goal_spot_square(const PlayerSlot* u, int16_t* x, int16_t* y)
@@ -650,7 +649,7 @@ void job_return_ball(PlayerSlot* u)
 {
     if (busy(u))
         return;
-    const int16_t goal_x = g.awarded_side == 2 ? -GOAL_LINE_X : GOAL_LINE_X;
+    const auto goal_x = static_cast<int16_t>(g.awarded_side == 2 ? -GOAL_LINE_X : GOAL_LINE_X);
     const bool set_kick = g.match_state == SET_KICK_START || g.match_state == KICK_OUT_SETUP;
     const int16_t to_x = set_kick ? goal_x : g.mark_x, to_y = set_kick ? 0 : g.mark_y;
     const int16_t own_line =
@@ -860,7 +859,7 @@ int32_t nearer_boundary_umpire()
 
 void goal_umpire_spot(const PlayerSlot* u, int16_t* x, int16_t* y)
 {
-    *x = u->x <= 0 ? -GOAL_LINE_X : GOAL_LINE_X;
+    *x = static_cast<int16_t>(u->x <= 0 ? -GOAL_LINE_X : GOAL_LINE_X);
     if (u->official_job == JOB_SIGNAL_GOAL) {
         *y = 0;
         return;

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int32_t GOAL_X = 24562;
-
 int16_t low16(int32_t v) { return static_cast<int16_t>(v); }
 
 int16_t mirrored(int32_t v, const PlayerSlot* man) { return static_cast<int16_t>(man->side == 2 ? v : -v); }
@@ -498,7 +496,7 @@ void propose_run_into_space(PlayerSlot* man, uint8_t dir, const int8_t* pattern1
         s2 += 1;
     int32_t bonus = 0;
     const bool attacking_half =
-        man->side == 2 ? (man->x >= 1 && man->x < GOAL_X) : (man->x < 0 && man->x >= -(GOAL_X - 1));
+        man->side == 2 ? (man->x >= 1 && man->x < GOAL_LINE_X) : (man->x < 0 && man->x >= -(GOAL_LINE_X - 1));
     if (attacking_half) {
         if (s1 & 0x2000)
             bonus = 20;
@@ -526,7 +524,7 @@ void carrier_consider_shot(PlayerSlot* man)
                     static_cast<int32_t>(game_random() & 15);
     if (std::abs(man->x) < 18930)
         value /= 2;
-    const int32_t goal_x = man->side == 2 ? GOAL_X : -(GOAL_X - 1);
+    const int32_t goal_x = man->side == 2 ? GOAL_LINE_X : -(GOAL_LINE_X - 1);
     const auto aim = static_cast<uint8_t>(
         attribute_random_check(man, vector_angle(goal_x - man->x, -man->y), 0, 1));
     const int16_t ax = clamp16(man->x + fixed_sin(aim, range));
@@ -603,8 +601,8 @@ int32_t man_ahead_of(const PlayerSlot* a, const PlayerSlot* b)
     if ((b->man_flags & (MAN_IN_BOTH_GRIDS | MAN_BUSY)) || std::abs(a->y - b->y) > 4096)
         return 0;
     if (a->side == 2)
-        return a->x - b->x >= 128 && a->x < GOAL_X;
-    return a->x - b->x <= -128 && a->x >= -(GOAL_X - 1);
+        return a->x - b->x >= 128 && a->x < GOAL_LINE_X;
+    return a->x - b->x <= -128 && a->x >= -(GOAL_LINE_X - 1);
 }
 
 int32_t count_opponents_near(const PlayerSlot* man, int16_t x, int16_t y, int32_t r)

@@ -34,11 +34,6 @@
 
 namespace {
 
-constexpr uint16_t BALL_KICKED = 64;
-constexpr uint16_t BALL_OFF_BOOT = 1;
-constexpr uint16_t MARK_POST = 4;
-constexpr uint16_t MARK_GOAL = 8;
-constexpr uint16_t MARK_BEHIND = 16;
 constexpr int32_t END_BANNER_KIND = 2;
 
 void say_scorer(CommentaryGroup event, int32_t priority)
@@ -148,7 +143,7 @@ bool rewrite_banner_texts(int32_t duration, const uint16_t* ids)
     return true;
 }
 
-void clear_ball_marks() { ball_state.flight_flags &= 0xF7E3; }
+void clear_ball_marks() { ball_state.flight_flags &= static_cast<uint16_t>(~FLIGHT_SCORE_MARKS); }
 
 void watch_score()
 {
@@ -156,7 +151,7 @@ void watch_score()
     BallState& b = ball_state;
     PlayerSlot* scorer = m.last_kicker;
     // A post: a behind even when it goes on through.
-    if (b.flight_flags & MARK_POST) {
+    if (b.flight_flags & FLIGHT_POST) {
         if (scorer) {
             presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
             presentation::clear_pending_commentary();
@@ -168,10 +163,10 @@ void watch_score()
     // Between the goal posts: a goal when kicked off the boot through the end
     // the kicker attacks; carried or knocked through, or through his own end,
     // a behind; a ball coming back into the ground, nothing.
-    if (b.flight_flags & MARK_GOAL) {
+    if (b.flight_flags & FLIGHT_GOAL) {
         presentation::clear_pending_commentary();
         presentation::drop_queued_commentary();
-        const bool off_boot = (b.flight_flags & (BALL_KICKED | BALL_OFF_BOOT)) != 0;
+        const bool off_boot = (b.flight_flags & (FLIGHT_KICKED | FLIGHT_OFF_BOOT)) != 0;
         // A set kick's run-up goes on past the mark, and from a mark on the
         // goal line the taker carried the ball over it before he kicked: a
         // kick that leaves the boot already over the end it goes out at,
@@ -179,7 +174,7 @@ void watch_score()
         // on a flank is only a long run-up.)
         const bool kicked_from_beyond = !in_field(b.launch_x, b.launch_y) && std::abs(b.launch_y) < 2455 &&
                                         (b.launch_x < 0) == (ball_whole_x() < 0);
-        if (!off_boot || !scorer || !(b.flags & 1) || kicked_from_beyond) {
+        if (!off_boot || !scorer || !(b.flags & BALL_FREE) || kicked_from_beyond) {
             // Carried or knocked through.
             presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
             PlayerSlot* who = m.ball_holder ? m.ball_holder : m.last_ball_holder;
@@ -220,7 +215,7 @@ void watch_score()
         }
     }
     // Between a goal post and a behind post.
-    if (b.flight_flags & MARK_BEHIND) {
+    if (b.flight_flags & FLIGHT_BEHIND) {
         presentation::commentate(COMMENT_DROP_WAITING, -1, -1, -1, -1, 0);
         if (scorer)
             say_scorer(COMMENT_BEHIND, 100);
@@ -346,7 +341,7 @@ void handle_behind()
         bool fetch = false;
         if (taker) {
             const int32_t dt = approx_vector_length(taker->x - bx, taker->y - by);
-            const int32_t goal_x = awarded->side == 2 ? -24562 : 24562;
+            const int32_t goal_x = awarded->side == 2 ? -GOAL_LINE_X : GOAL_LINE_X;
             const int32_t dg1 = approx_vector_length(official_slots[GOAL_UMPIRE_1].x - bx, official_slots[GOAL_UMPIRE_1].y - by);
             const int32_t dg2 = approx_vector_length(official_slots[GOAL_UMPIRE_2].x - bx, official_slots[GOAL_UMPIRE_2].y - by);
             fetch = dt <= 2560 || approx_vector_length(goal_x - bx, by) <= 3840 || dt <= dg1 || dt <= dg2;

@@ -33,7 +33,6 @@ namespace {
 
 MatchGlobals& G() { return match_globals; }
 
-constexpr int32_t GOAL_X = 24562; // the goal line side 2 attacks; side 1's is at -GOAL_X
 
 struct Point {
     int32_t x, y;
@@ -118,7 +117,7 @@ void post_lead(PlayerSlot* m, ManAction action, int32_t x, int32_t y, uint16_t p
 
 void run_up_toward_goal(PlayerSlot* k)
 {
-    const int16_t gx = k->side == 2 ? GOAL_X : -GOAL_X;
+    const auto gx = static_cast<int16_t>(attacked_goal_x(k));
     propose_kick_in_spot(k, gx, 0);
 }
 
@@ -294,7 +293,7 @@ void award_pause(bool free_kick)
             // it) then took him over it: the ball left his foot outside the
             // ground, and the mark paid in it was a behind. There he goes
             // back for his kick from the mark instead.
-            const int32_t goal_x = m->side == 2 ? GOAL_X : -GOAL_X;
+            const int32_t goal_x = attacked_goal_x(m);
             const auto to_goal = static_cast<uint8_t>(vector_angle(goal_x - m->x, -m->y));
             if (kick_lets_go_inside(m, m->facing) && kick_lets_go_inside(m, to_goal))
                 carrier_consider_shot(m);
@@ -402,7 +401,7 @@ void hold_behind()
         give_ball_to(nullptr);
     }
     if (g.ball_holder == k)
-        post_man_message(k, ACT_WALK_OFF, nullptr, 0, g.awarded_side == 1 ? 24562 : -24562, 0, 1500);
+        post_man_message(k, ACT_WALK_OFF, nullptr, 0, g.awarded_side == 1 ? GOAL_LINE_X : -GOAL_LINE_X, 0, 1500);
 }
 
 int32_t follow_direct_opponent(PlayerSlot* man, int32_t force)
@@ -720,7 +719,7 @@ void check_period_end()
         g.period_end_pending = 1;
         return;
     }
-    const int32_t gx = g.awarded_side == 2 ? 24562 : -24562;
+    const int32_t gx = g.awarded_side == 2 ? GOAL_LINE_X : -GOAL_LINE_X;
     const uint8_t a = static_cast<uint8_t>(vector_angle(gx - g.mark_x, -g.mark_y));
     const int32_t nx = g.mark_x + fixed_sin(a, 12800);
     const int32_t ny = g.mark_y + fixed_cos(a, 12800);

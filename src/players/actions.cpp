@@ -13,6 +13,7 @@
 #include "players/man_display.h"
 #include "match/ball.h"
 #include "match/ball_contacts.h"
+#include "match/ground.h"
 #include "match/match_flow.h"
 #include "match/match_setup.h"
 #include "match/kick_outs.h"
@@ -935,7 +936,7 @@ void act_drop_ball_for_kick(PlayerSlot* man)
 {
     play_man_animation(man, ANIM_STATIC_HANDBALL_OVER_LEFT_SHOULDER, 0, 1.0);
     set_busy(man);
-    drop_ball_from_hands(man, 45, 24562 - man->x, -man->y, 45, 25600, 45, 128);
+    drop_ball_from_hands(man, 45, GOAL_LINE_X - man->x, -man->y, 45, 25600, 45, 128);
 }
 
 void act_run_42(PlayerSlot* man) { run(man, 42); }

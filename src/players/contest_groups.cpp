@@ -3,6 +3,7 @@
 
 #include "match/game_maths.h"
 #include "match/ball.h"
+#include "match/ground.h"
 #include "players/anim_driver.h"
 #include "players/man_queries.h"
 
@@ -159,7 +160,7 @@ int32_t is_in_kick_zone(const PlayerSlot* man)
     if (vector_length(dx, dy) <= 1792)
         return 1;
     // The corridor runs from the mark away from the goal the kick attacks.
-    const int32_t goal_x = g.awarded_side == 2 ? 24562 : -24562;
+    const int32_t goal_x = g.awarded_side == 2 ? GOAL_LINE_X : -GOAL_LINE_X;
     const uint8_t back = static_cast<uint8_t>(vector_angle(goal_x - g.mark_x, -g.mark_y) + 128);
     return std::abs(angle_diff(vector_angle(dx, dy), back)) < 32;
 }

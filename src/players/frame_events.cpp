@@ -571,7 +571,7 @@ void anim_event_ground_kick(PlayerSlot* man)
         if (score > best) best = score, target = m, target_distance = d;
     }
     int32_t heading = to_ball, speed;
-    const int32_t goal_x = man->side == 2 ? 24562 : -24562;
+    const int32_t goal_x = attacked_goal_x(man);
     const int32_t goal_angle = vector_angle(goal_x - man->x, -man->y);
     if (target) {
         heading = vector_angle(target->x - bx, target->y - by);

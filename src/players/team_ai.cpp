@@ -733,8 +733,12 @@ void schedule_phase_change(int32_t state, ScreenTransition transition, ScreenTra
     g.cut_fade_in_kind = value;
 }
 
-// A developer's check that nothing in the game calls: a team's control
-// record flagged active with no man in it.
+// A developer's check: a team's control record flagged active with no man in
+// it. The game has no caller for it, and needs none: nothing in a match sets
+// a record's active bit (bit 0 of its first word; the executor only clears
+// it), so in play there is nothing for it to find. Only a record read back
+// from an input recording, which keeps its words but not its men, could hold
+// one: it stays for that, and its test keeps it working.
 void check_control_records()
 {
     for (const TeamRecord& t : team_records)

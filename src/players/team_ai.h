@@ -76,5 +76,6 @@ bool within_blow_reach(const PlayerSlot* man, const PlayerSlot* other, int32_t d
 bool rack_off_turns_to_fight(PlayerSlot* man, PlayerSlot* other);
 
 void schedule_phase_change(int32_t state, ScreenTransition transition, ScreenTransition value);
-// Not entered by any caller: a message box for an active control record without a man.
+// A message box for an active control record without a man: a developer's
+// check with no caller in the game (team_ai.cpp says why).
 void check_control_records();

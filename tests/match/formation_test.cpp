@@ -196,13 +196,13 @@ TEST(KickOutPlacing, KickerMarkManAndTeammates)
 {
     set_up_two_teams(22);
     PlayerSlot& kicker = team_records[1].slots[0]; // side 2
-    kicker.run_up_action = 33;
+    kicker.run_up_action = IDLE_ACTION;
     kicker.proposal_count = 0;
     walk_kicker_to_goal_square(&kicker);
     EXPECT_EQ(only_proposal(kicker).x, -23794);
     EXPECT_EQ(only_proposal(kicker).priority, 5000);
     kicker.proposal_count = 0;
-    kicker.action = 33;
+    kicker.action = IDLE_ACTION;
     walk_kicker_to_goal_square(&kicker);
     EXPECT_EQ(kicker.proposal_count, 0) << "already on his run-up";
 

@@ -671,6 +671,42 @@ TEST_F(HumanMatch, ThePersonsOtherCentreMenPlayOnAfterTheBounce)
     }
 }
 
+// Men square up at the other side's free kick, one of them the person's man,
+// who leaves his pad alone: the squaring-up gives the free kick back within
+// its time (once it held the stoppage over four minutes, his man never going
+// for his opponent), and the computer's free kick goes on.
+TEST_F(HumanMatch, MenSquaringUpAtAFreeKickGiveItBackWithinSeconds)
+{
+    MatchGlobals& m = match_globals;
+    to_open_play();
+    if (HasFatalFailure()) return;
+    walking = true;
+    PlayerSlot* his = pad.men[0];
+    ASSERT_NE(his, nullptr);
+    PlayerSlot* taker = &team_records[1].slots[5];
+    PlayerSlot* opponent = &team_records[1].slots[8];
+    m.awarded_side = taker->side;
+    m.offending_side = his->side;
+    m.mark_x = taker->x;
+    m.mark_y = taker->y;
+    give_ball_to(taker);
+    award_free_kick(taker, FREE_KICK_RUNNING_TOO_FAR);
+    ASSERT_EQ(m.match_state, FREE_KICK);
+    opponent->x = his->x;
+    opponent->y = static_cast<int16_t>(his->y + 300);
+    his->fight_opponent = opponent;
+    opponent->fight_opponent = his;
+    m.return_match_state = FREE_KICK;
+    set_match_state(FIGHT_PENDING);
+    int ticks = 0;
+    for (; ticks < 62 * 60 && m.match_state == FIGHT_PENDING; ++ticks) frame(0, 0);
+    EXPECT_LE(ticks, SQUARING_UP_TICKS + 1);
+    for (int i = 0; i < 62 * 20 && m.match_state == FREE_KICK; ++i) frame(0, 0);
+    EXPECT_TRUE(m.match_state == MARK_KICK_PENDING || m.match_state == PLAY_ON)
+        << "the free kick goes on: state " << int(m.match_state) << " after " << ticks << " ticks squaring up";
+    EXPECT_EQ(m.awarded_side, taker->side) << "given back to its side";
+}
+
 // A fight the blows do not settle ends at its time with the protest of the
 // man with less fight left in him, the person's man or his opponent, while
 // the person presses on for blows: a press does not start the protest over.

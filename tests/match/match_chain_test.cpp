@@ -544,7 +544,7 @@ TEST_F(MatchChain, EveryComputerKickOutPlanIsKicked)
             PlayerSlot* k = m.controlled_man_a;
             // Ready in the goal square with the ball: the team's draw.
             if (m.match_state == KICK_OUT_SETUP && !kicking.setup_chosen && k && m.ball_holder == k && k->arrived &&
-                k->x > 22258) {
+                k->x > GOAL_SQUARE_FRONT_X) {
                 kicking.setup_choice = static_cast<int8_t>(plan);
                 kicking.setup_chosen = 1;
             }

@@ -174,7 +174,7 @@ TEST_F(Officials, GoalSignalWaitsForTheAllClear)
     g.y = 700;
     run_official_jobs();
     EXPECT_EQ(g.action, UMP_WALK); // walking to the centre of his goal line
-    EXPECT_EQ(g.target_x, 24562);
+    EXPECT_EQ(g.target_x, GOAL_LINE_X);
     EXPECT_EQ(g.target_y, 0);
     g.arrived = 1;
     g.facing = 0;
@@ -304,7 +304,7 @@ TEST_F(Officials, SmallQueries)
         g.y = c.y;
         g.official_job = c.job;
         goal_umpire_spot(&g, &x, &y);
-        EXPECT_EQ(x, -24562);
+        EXPECT_EQ(x, -GOAL_LINE_X);
         EXPECT_EQ(y, c.spot_y) << c.y;
     }
     match_globals.throw_in_angle = 10;

@@ -2,6 +2,7 @@
 #include "match/match_flow.h"
 #include "match/ball.h"
 #include "match/game_maths.h"
+#include "match/ground.h"
 #include "match/match_hooks.h"
 #include "match/proposals.h"
 #include "match/formation.h"
@@ -451,7 +452,7 @@ TEST_F(Proposals, ShotOnlyInRangeAndHalvedFromAfar)
     take_club(team_records[1], 4);
     const int32_t kicking = player_i16(m.person, PLAYER_KICKING);
     const int32_t range = 7680 + kicking * 5120 / 255;
-    m.x = static_cast<int16_t>(24562 - range + 100);
+    m.x = static_cast<int16_t>(GOAL_LINE_X - range + 100);
     m.y = 0;
     carrier_consider_shot(&m);
     ASSERT_EQ(m.proposal_count, 1);
@@ -467,7 +468,7 @@ TEST_F(Proposals, ShotOnlyInRangeAndHalvedFromAfar)
     EXPECT_GE(p.x, m.x + range * 97 / 100);
     EXPECT_LE(std::abs(p.y), range * 18 / 100);
     m.proposal_count = 0;
-    m.x = static_cast<int16_t>(24562 - range - 100);
+    m.x = static_cast<int16_t>(GOAL_LINE_X - range - 100);
     carrier_consider_shot(&m);
     EXPECT_EQ(m.proposal_count, 0);
     m.x = 20000;

@@ -723,7 +723,7 @@ TEST_F(Rules, OnlyAMarksKickerShootsFromTheAward)
     PlayerSlot* k = first_man_of_side_2();
     ASSERT_NE(k, nullptr);
     ASSERT_EQ(k->team->human_count, 0);
-    side_2_takes_the_ball_at(k, 20000, 0); // side 2 shoots at x = 24562
+    side_2_takes_the_ball_at(k, 20000, 0); // side 2 shoots at x = GOAL_LINE_X
     award_free_kick(k, FREE_KICK_TOO_SLOW);
     ASSERT_EQ(m.match_state, FREE_KICK);
     ASSERT_EQ(m.controlled_man_a, k);
@@ -753,7 +753,7 @@ TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
         uint8_t facing;
         bool shoots;
     } cases[] = {
-        // Side 2 shoots at x = 24562; the ground's edge at y = 1200 is 24510.
+        // Side 2 shoots at x = GOAL_LINE_X; the ground's edge at y = 1200 is 24510.
         {"on the line between the posts, facing out", 24490, 1200, 64, false},
         {"four metres in, facing the goal", 23500, 1200, 64, true},
         {"twenty metres out, facing the goal", 19442, 0, 64, true},

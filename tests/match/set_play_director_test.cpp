@@ -62,10 +62,10 @@ TEST_F(Director, QuarterStartSendsMenHome)
     match_globals.ball_holder = &man(0, 5);
     man(1, 6).y = 24577;
     run(2);
-    EXPECT_EQ(first(man(0, 5)).action, 37);
-    EXPECT_EQ(first(man(0, 4)).action, 36);
+    EXPECT_EQ(first(man(0, 5)).action, ACT_FETCH_BALL_TO_CENTRE);
+    EXPECT_EQ(first(man(0, 4)).action, ACT_RETURN_TO_POSITION);
     EXPECT_EQ(first(man(0, 4)).x, default_formation_spots[0].spot[4].x);
-    EXPECT_EQ(first(man(1, 6)).action, 32);
+    EXPECT_EQ(first(man(1, 6)).action, ACT_COME_BACK_ON);
     EXPECT_EQ(first(man(1, 6)).x, -256);
     EXPECT_EQ(first(man(1, 6)).y, 23296);
     EXPECT_EQ(first(man(1, 6)).priority, 255);
@@ -122,7 +122,7 @@ TEST_F(Director, LineUpAndCeremonies)
     run(22);
     EXPECT_EQ(man(0, 1).job_step, 1);
     EXPECT_EQ(man(1, 1).job_step, 1);
-    EXPECT_EQ(first(man(1, 1)).action, 77);
+    EXPECT_EQ(first(man(1, 1)).action, ACT_STEP_TO_HANDSHAKE);
     man(0, 1).arrived = man(1, 1).arrived = 1;
     run(22); // both close in, and in the same pass shake hands
     EXPECT_EQ(man(0, 1).job_step, 3);
@@ -243,7 +243,7 @@ TEST_F(Director, PairingPicksTheNearerWouldBeFighter)
     man(1, 4).y = man(0, 4).y;
     match_globals.fight_countdown = SQUARING_UP_TICKS; // as entering the state sets it
     run(44);
-    EXPECT_EQ(first(man(0, 3)).action, 86);
+    EXPECT_EQ(first(man(0, 3)).action, ACT_RACK_OFF);
     EXPECT_EQ(first(man(0, 5)).action, ACT_STAND);
     EXPECT_EQ(match_globals.fight_pair[0], &man(0, 4));
     EXPECT_EQ(match_globals.fight_pair[1], &man(1, 4));
@@ -390,7 +390,7 @@ TEST_F(Director, SetPlaySpotsAreTheStoppageSpot)
     match_globals.mark_y = 3000;
     PlayerSlot& k = man(0, 5);
     k.proposal_count = 0;
-    propose_kick_in_spot(&k, 24562, 3000);
+    propose_kick_in_spot(&k, GOAL_LINE_X, 3000);
     ASSERT_EQ(k.proposal_count, 1);
     EXPECT_EQ(first(k).action, ACT_WALK_TO_SPOT);
     EXPECT_EQ(first(k).x, 5000 - 1792);
@@ -411,10 +411,10 @@ TEST_F(Director, AKickInPointFromTheBoundaryLineStaysOnTheGround)
     struct Case {
         int16_t mark_x, mark_y, goal_x;
     } cases[] = {
-        {-20097, 9431, -24562}, // the far side, towards the near goal
-        {-20097, 9431, 24562},  // and towards the far goal
-        {-1517, -16353, -24562}, // the benches' side, level with them
-        {18203, -11012, 24562},
+        {-20097, 9431, -GOAL_LINE_X}, // the far side, towards the near goal
+        {-20097, 9431, GOAL_LINE_X},  // and towards the far goal
+        {-1517, -16353, -GOAL_LINE_X}, // the benches' side, level with them
+        {18203, -11012, GOAL_LINE_X},
     };
     for (const Case& c : cases) {
         match_globals.mark_x = c.mark_x;

@@ -552,6 +552,34 @@ TEST_F(KickOuts, TheManOnTheMarkRunsBackFromOutsideHisRadius)
     EXPECT_EQ(mark->arrived, 0u);
 }
 
+// A taker who carried the ball over the line himself is still busy with it
+// as his walk to the goal square is posted: the walk is not taken and he
+// counts as arrived where he stands. Only in the square does his walk end:
+// stopped outside it, he stood there for good, and no plan is drawn there.
+TEST_F(KickOuts, TheTakersWalkEndsInTheGoalSquareNotWhereHeIsCountedArrived)
+{
+    PlayerSlot* k = man(0, 0); // side 1: his goal square is at positive x
+    match_globals.ball_holder = k;
+    k->job_step = 1;
+    k->x = 18000;
+    k->y = 3000;
+    k->arrived = 1;
+    k->man_flags |= MAN_BUSY;
+    place_men_for_kick_out();
+    EXPECT_EQ(k->job_step, 1) << "outside the square";
+    const ActionProposal* walk = first_of(k, ACT_MOVE_TO_POINT);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_GT(walk->x, GOAL_SQUARE_FRONT_X);
+    EXPECT_LT(walk->x, GOAL_LINE_X);
+    EXPECT_EQ(kick_out_kicker_ready(), 0);
+    kicker_ready();
+    k->man_flags = 0;
+    k->proposal_count = 0;
+    place_men_for_kick_out();
+    EXPECT_EQ(k->job_step, 2) << "in the square";
+    EXPECT_EQ(kick_out_kicker_ready(), 1);
+}
+
 // A person's keys reach his team only through a man with the contest mark,
 // which the set-up clears from every man each tick: his man on the mark keeps
 // it while the team owes its plan against the kick-out (a computer's does not).

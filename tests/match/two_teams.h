@@ -7,6 +7,11 @@
 #include "match/formation.h"
 #include "match/match_records.h"
 
+// Action numbers for the tests: one the executor does nothing for, given to
+// a man to see whether his action is left alone, and one past the last.
+constexpr auto IDLE_ACTION = static_cast<ManAction>(33);
+constexpr auto NO_SUCH_ACTION = static_cast<ManAction>(88);
+
 inline void set_up_two_teams(int men_per_team)
 {
     clear_game_state_block();

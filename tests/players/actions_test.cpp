@@ -365,7 +365,7 @@ TEST_F(ActionsTest, DropBallFromHandsToTheGoalLine)
     player_act(a);
     EXPECT_EQ(match_globals.ball_holder, nullptr);
     EXPECT_TRUE(ball_state.flight_flags & FLIGHT_HANDPASSED);
-    EXPECT_GT(ball_state.vx, 0) << "toward x 24562";
+    EXPECT_GT(ball_state.vx, 0) << "toward the goal line at +GOAL_LINE_X";
     EXPECT_LT(ball_state.vy, 0) << "toward y 0";
     EXPECT_GT(ball_state.vz, 0);
     EXPECT_TRUE(a->man_flags & MAN_BUSY);

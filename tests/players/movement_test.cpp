@@ -312,7 +312,7 @@ TEST_F(MovementTest, EffortByAction)
         uint16_t effort;
     } cases[] = {
         {ACT_STAND, PLAY_ON, false, 90},
-        {88, PLAY_ON, false, 90}, // no action of that number
+        {NO_SUCH_ACTION, PLAY_ON, false, 90},
         {ACT_GO_TO_LANDING, PLAY_ON, false, 90},
         {ACT_RUN_TO_SPOT, PLAY_ON, false, 80},
         {ACT_RUN_TO_SPOT_B, KICK_OUT_KICKED_PLAN_1, true, 100},

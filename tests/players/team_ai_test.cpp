@@ -69,11 +69,11 @@ TEST_F(TeamAi, WithTheHolderInTheGroupOnlyHeIsDecided)
     a->man_flags |= MAN_IN_CONTEST;
     h->man_flags |= MAN_IN_CONTEST;
     match_globals.ball_holder = h;
-    a->action = 33;
+    a->action = IDLE_ACTION;
     press(0, 1);
     team_ai_tick();
     EXPECT_EQ(pad.men[0], h) << "the holder is swapped into slot 0";
-    EXPECT_EQ(a->action, 33) << "his mate gets nothing this tick";
+    EXPECT_EQ(a->action, IDLE_ACTION) << "his mate gets nothing this tick";
     EXPECT_EQ(h->action, ACT_RUN_TO_SPOT);
 }
 
@@ -87,9 +87,9 @@ TEST_F(TeamAi, KickOutMembersTakeTheLooseBallRowOnceTheBallFlies)
     ball_state.bounce_count = 0;
     // Row 20 has no slot-0 steering of its own: a held stick does nothing.
     press(0, 8);
-    m->action = 33;
+    m->action = IDLE_ACTION;
     decide_man_behaviour(m, 0, 0);
-    EXPECT_EQ(m->action, 33);
+    EXPECT_EQ(m->action, IDLE_ACTION);
     // In flight: row 3, whose stick runs him, and with the stick let go
     // stands him where he is, as in open play (a lead of his own, or the
     // landing he was sent to, is left).
@@ -245,13 +245,13 @@ TEST_F(TeamAi, WithNobodyToDisposeToOnlyTheUnratedDisposalsGoAhead)
         uint8_t state;
         bool held;
         uint8_t disposal_mode;
-        uint16_t want_action; // 33: left as it was
+        uint16_t want_action; // IDLE_ACTION: left as it was
         int32_t ahead;
     } cases[] = {
-        {"Z at his mark", kick_or_pass, MARK, false, 0, 33, 0},
-        {"Z in open play", kick_or_pass, PLAY_ON, false, 0, 33, 0},
-        {"X held in a tackle", handball_to_man, PLAY_ON, true, 0, 33, 0},
-        {"X running free", handball_to_man, PLAY_ON, false, 0, 33, 0},
+        {"Z at his mark", kick_or_pass, MARK, false, 0, IDLE_ACTION, 0},
+        {"Z in open play", kick_or_pass, PLAY_ON, false, 0, IDLE_ACTION, 0},
+        {"X held in a tackle", handball_to_man, PLAY_ON, true, 0, IDLE_ACTION, 0},
+        {"X running free", handball_to_man, PLAY_ON, false, 0, IDLE_ACTION, 0},
         {"Z at his mark, unrated", kick_or_pass, MARK, false, 1, ACT_KICK, 6400},
         {"X held in a tackle, unrated", handball_to_man, PLAY_ON, true, 1, ACT_HANDBALL, 640},
     };
@@ -273,7 +273,7 @@ TEST_F(TeamAi, WithNobodyToDisposeToOnlyTheUnratedDisposalsGoAhead)
         h->velocity_x = h->velocity_y = 0;
         h->man_flags = c.held ? MAN_BUSY : 0;
         h->man_flags2 = c.held ? MAN2_HELD_TACKLED : 0;
-        h->action = 33;
+        h->action = IDLE_ACTION;
         g.ball_holder = h;
         c.button(h);
         EXPECT_EQ(h->action, c.want_action);
@@ -610,14 +610,14 @@ TEST_F(TeamAi, AftertouchBendsARisingKickWhileTheClockIsAboveTheMark)
         b.vy = c.vy;
         b.vz = c.vz;
         b.z = 2000 << 16;
-        m->action = 33;
+        m->action = IDLE_ACTION;
         m->man_flags = MAN_IN_CONTEST;
         press(0, c.stick);
         decide_man_behaviour(m, 0, 0);
         EXPECT_EQ(b.vx - c.vx, c.want_dvx);
         EXPECT_EQ(b.vy - c.vy, c.want_dvy);
         if (c.bends) {
-            EXPECT_EQ(m->action, 33) << "he does not run";
+            EXPECT_EQ(m->action, IDLE_ACTION) << "he does not run";
             BallState again = b;
             set_ball_landing_point(&again);
             EXPECT_EQ(b.landing_x, again.landing_x) << "the landing point follows the bend";

@@ -3,6 +3,7 @@
 #include "matchrun/match_stats.h"
 
 #include "match/ball.h"
+#include "match/ground.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "match/two_teams.h"
@@ -290,6 +291,76 @@ TEST(CarriedBehinds, AMarksTakerCarryingItThroughUnkicked)
                       std::string::npos) << said;
         }
     }
+}
+
+// A mark within the taker's kicking range of goal (7680 for a man with no
+// kicking skill) is a set shot, and the goal kicked from it a kick at goal
+// that scored; out of range the same goal is a mark's, still a kick at goal.
+TEST(SetShots, AMarkInRangeIsASetShotAndItsGoalAKickAtGoalThatScored)
+{
+    struct Case {
+        const char* name;
+        int16_t mark_x;
+        int row;
+    } const cases[] = {{"in range", GOAL_LINE_X - 4000, ROW_SET_SHOT}, {"out of range", GOAL_LINE_X - 12000, ROW_MARK}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        MatchGlobals& m = match_globals;
+        PlayerSlot* taker = s.opponent(); // side 2: he attacks the goal at +GOAL_LINE_X
+        taker->x = c.mark_x;
+        taker->y = 0;
+        s.enter(PLAY_ON);
+        m.awarded_side = 2;
+        m.mark_x = c.mark_x;
+        m.mark_y = 0;
+        m.controlled_man_a = taker;
+        s.enter(MARK);
+        m.ball_holder = taker;
+        s.tick();
+        // His kick leaves the boot where he stands and comes down over the line.
+        m.ball_holder = nullptr;
+        m.last_kicker = taker;
+        ball_state.x = taker->x * 65536;
+        ball_state.y = 0;
+        ball_state.launch_x = taker->x;
+        ball_state.launch_y = 0;
+        ball_state.landing_x = GOAL_LINE_X + 300;
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        presentation::play_effect(EFFECT_KICK, 0, 0);
+        s.tick();
+        s.enter(GOAL);
+        s.finish();
+        EXPECT_EQ(s.stats.count(c.row), 1);
+        EXPECT_EQ(s.stats.set_plays[c.row][END_SCORED], 1);
+        EXPECT_EQ(s.stats.count(c.row == ROW_MARK ? ROW_SET_SHOT : ROW_MARK), 0);
+        EXPECT_EQ(s.stats.shots[SHOT_GOAL], 1);
+        EXPECT_EQ(s.stats.goals, 1);
+    }
+}
+
+// A person's kick-out in the eighth plan ends as he plays it, running out of
+// the goal square with the ball: it is his team's row's, played on, and the
+// gate's share of kick-outs kicked is the computer's alone.
+TEST(KickOutGate, APersonsKickOutToHimselfIsHisRowsNotTheGates)
+{
+    Script s;
+    MatchGlobals& m = match_globals;
+    team_records[0].human_count = 1; // the kicking side's
+    s.enter(PLAY_ON);
+    m.awarded_side = 1;
+    m.controlled_man_a = s.kicker();
+    m.ball_holder = s.kicker();
+    s.enter(KICK_OUT_SETUP);
+    team_records[0].setup_choice = 7;
+    s.enter(KICK_OUT_FORMING_PLAN_7);
+    s.tick();
+    s.enter(PLAY_ON);
+    s.finish();
+    EXPECT_EQ(s.stats.count(ROW_KICK_OUT), 0);
+    EXPECT_EQ(s.stats.set_plays[ROW_KICK_OUT_PERSON][END_PLAYED_ON], 1);
+    std::string said;
+    EXPECT_TRUE(kick_out_gate(s.stats, 90, &said)) << said;
 }
 
 // Kicked out of the ground, on the full or bounced on with nobody taking it,

@@ -10,6 +10,7 @@
 #include "lib/kit.h"
 #include "lib/language_write.h"
 #include "match/ball.h"
+#include "match/ground.h"
 #include "match/banners.h"
 #include "match/headless_match.h"
 #include "match/match_flow.h"
@@ -312,7 +313,7 @@ TEST_F(ScriptedPerson, HisTeamsKicksAreCountedByAimAndEnd)
         g.match_state = PLAY_ON;
         PlayerSlot* k = man(0, 5);
         k->target_man = c.to_a_man ? man(0, 6) : nullptr;
-        k->target_x = -24562 + 1000; // near the goal he attacks
+        k->target_x = -GOAL_LINE_X + 1000; // near the goal he attacks
         k->target_y = 500;
         g.ball_holder = k;
         record = PersonRecord{};

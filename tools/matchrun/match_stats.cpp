@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int32_t TICKS_A_SECOND = 62;
-constexpr uint16_t FLIGHT_POST = 0x0004 | 0x0800;
-constexpr uint16_t FLIGHT_KICKED = 0x0040;
-
 // The table's name of each row: a free kick's is its kind's number and
 // reason, as the match records give them.
 const char* row_name(int row)
@@ -44,8 +40,10 @@ const char* const end_names[SET_PLAY_ENDS] = {"into play", "free kick", "played 
 const char* const behind_names[BEHIND_KINDS] = {"kicked", "rushed", "post", "touched"};
 const char* const shot_names[SHOT_ENDS] = {"goals", "behinds", "post", "missed"};
 
-// The goal line and the posts' half-width.
-constexpr int32_t GOAL_LINE_X = 24448;
+// A kick at goal comes down past this x, some half a metre short of the goal
+// line, so that a kick landing just short and bouncing on through counts as
+// one (4 of the 71 over --vary --soak 100, all of them behinds).
+constexpr int32_t SHOT_LANDING_X = GOAL_LINE_X - 114;
 
 // A score this soon after a kick made outside the ground came of that kick:
 // the ball is over the line as it leaves the foot, and the score follows the
@@ -262,7 +260,8 @@ void on_effect(MatchEffectId effect, int32_t, int32_t)
     const BallState& b = ball_state;
     if (effect != EFFECT_KICK || !(b.flight_flags & FLIGHT_KICKED) || b.launch_x != (b.x >> 16) || b.launch_y != (b.y >> 16))
         return;
-    const bool shot = (b.launch_x > 0 && b.landing_x >= GOAL_LINE_X) || (b.launch_x < 0 && b.landing_x <= -GOAL_LINE_X);
+    const bool shot = (b.launch_x > 0 && b.landing_x >= SHOT_LANDING_X) ||
+                      (b.launch_x < 0 && b.landing_x <= -SHOT_LANDING_X);
     close_shot(SHOT_MISSED);
     watch.shot_open = shot;
     // The taker of a mark or free kick kicking it, as the set kick or after
@@ -375,7 +374,7 @@ void on_state_change()
             watch.out->carried_behind_seed = watch.seed;
         if (n == BEHIND) {
             watch.behind_pending = true;
-            watch.behind_post = (ball_state.flight_flags & FLIGHT_POST) != 0;
+            watch.behind_post = (ball_state.flight_flags & (FLIGHT_POST | FLIGHT_BEHIND_POST)) != 0;
             watch.behind_kicked = (ball_state.flight_flags & FLIGHT_KICKED) != 0;
             close_shot(watch.behind_post ? SHOT_POST : SHOT_BEHIND);
         } else {

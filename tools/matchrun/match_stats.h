@@ -43,6 +43,9 @@ enum BehindKind : int { BEHIND_KICKED, BEHIND_RUSHED, BEHIND_POST, BEHIND_TOUCHE
 
 constexpr int STATE_COUNT = LAST_MATCH_STATE + 1;
 
+// The match's ticks a second.
+constexpr int32_t TICKS_A_SECOND = 62;
+
 // Counts by kind of free kick are indexed by the kind itself.
 constexpr int FREE_KICK_KINDS = FREE_KICK_KIND_LAST + 1;
 // Out deliberately is also the kind a kick-out that bounces on out of the

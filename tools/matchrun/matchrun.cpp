@@ -20,6 +20,7 @@
 // options and ends with 0).
 #include "match_stats.h"
 #include "scripted_person.h"
+#include "situations.h"
 
 #include "display/camera_presets.h"
 #include "display/hud.h"
@@ -48,6 +49,10 @@ struct Options {
     int32_t matches = 1;
     bool hashes = true;
     bool states = false;
+    bool situations = false;
+    // With --soak: the seeds are played until one reaches this situation
+    // (its index), failing the run when none does; -1 for none.
+    int32_t find_situation = -1;
     bool stats = false;
     bool vary = false;
     bool gate = false;
@@ -86,6 +91,12 @@ void usage(std::FILE* to)
                  "usage: matchrun [options] [seed] [quarter minutes] [tick cap]\n"
                  "  --soak N         play N matches, seeds seed .. seed + N - 1 (no digests)\n"
                  "  --states         print each change of match state, by name\n"
+                 "  --situations     print each situation of the suite's kept matches as the match comes\n"
+                 "                   to it (a fight at a throw-in broken off, a kick-out taken on the full\n"
+                 "                   after a touch, ...: tools/matchrun/situations.cpp)\n"
+                 "  --find-situation NAME  play the seeds until one reaches the situation NAME (with --soak N\n"
+                 "                   at most N), and fail when none does: a kept case's check that its\n"
+                 "                   seed still comes to what it guards\n"
                  "  --stats          print the set plays, the scores and the longest spell in each state\n"
                  "                   (per match; with --soak only the sum over the matches)\n"
                  "  --vary           draw the match settings from each seed: every kick-off variant,\n"
@@ -144,8 +155,8 @@ bool parse(int argc, char** argv, Options* o)
             o->help = true;
             return true;
         }
-        if (a == "--states") {
-            o->states = true;
+        if (a == "--states" || a == "--situations") {
+            (a == "--states" ? o->states : o->situations) = true;
             continue;
         }
         if (a == "--stats" || a == "--vary" || a == "--gate") {
@@ -181,7 +192,12 @@ bool parse(int argc, char** argv, Options* o)
             if (i + 1 >= argc)
                 return false;
             const char* arg = argv[++i];
-            if (a == "--soak" && number(arg, 1, 1000000, &v)) {
+            if (a == "--find-situation") {
+                o->find_situation = situation_index(arg);
+                o->situations = true;
+                if (o->find_situation < 0)
+                    return false;
+            } else if (a == "--soak" && number(arg, 1, 1000000, &v)) {
                 o->matches = static_cast<int32_t>(v);
                 o->hashes = false;
             } else if (a == "--person" && number(arg, 0, 0x7FFFFFFF, &v)) {
@@ -549,6 +565,8 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
         person_start(o.person_side, record, plays, 0, static_cast<int32_t>(s.seed % PERSON_KICK_OUT_PLANS),
                      o.person_takes_over);
     const MatchGlobals& m = match_globals;
+    if (o.situations)
+        situations_start(stdout, s.seed);
     uint8_t last_state = m.match_state;
     if (o.states)
         std::printf("tick %7d state %s clock %6d\n", 0, match_state_name(last_state), m.period_clock);
@@ -566,6 +584,8 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
         }
         if (window && transition_ticks_left > 0)
             --transition_ticks_left;
+        if (o.situations)
+            situations_before_tick();
         headless_match_tick();
         if (plays) {
             keep_kick_bar_rules();
@@ -573,6 +593,8 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
         }
         stats_after_tick(ticks);
         ++ticks;
+        if (o.situations)
+            situations_after_tick(ticks);
         if (o.hashes && ticks % 256 == 0)
             std::printf("hash %7d %08x\n", ticks, headless_match_hash());
         if (o.trace_from >= 0 && ticks >= o.trace_from)
@@ -656,6 +678,8 @@ int main(int argc, char** argv)
     // of its entries for a match.
     match_hooks = headless_presentation;
     int32_t failed = 0, twins_failed = 0;
+    int64_t found_at = -1; // the seed that reached the situation looked for
+    const int32_t asked_matches = o.matches;
     MatchStats total;
     PersonRecord person_total, twin_total;
     SideTally his, twin;
@@ -672,6 +696,10 @@ int main(int argc, char** argv)
         if (!play(o, s, &one, o.person_plays ? &person_total : nullptr))
             ++failed;
         total.add(one);
+        if (o.find_situation >= 0 && situation_reached(o.find_situation)) {
+            found_at = static_cast<int64_t>(seed);
+            o.matches = i + 1;
+        }
         if (!o.person_plays)
             continue;
         his.add(team_records[his_index], team_records[1 - his_index]);
@@ -680,7 +708,7 @@ int main(int argc, char** argv)
             // are not the run's, nor its digests.
             Options t = o;
             t.is_twin = true;
-            t.stats = t.states = t.hashes = false;
+            t.stats = t.states = t.situations = t.hashes = false;
             t.trace_from = -1;
             MatchStats unused;
             if (!play(t, s, &unused, &twin_total))
@@ -692,7 +720,7 @@ int main(int argc, char** argv)
         std::printf("%d of %d matches reached full time\n", o.matches - failed, o.matches);
     if (o.twins && o.matches > 1)
         std::printf("%d of %d twins reached full time\n", o.matches - twins_failed, o.matches);
-    if (o.stats && o.matches > 1)
+    if (o.stats && (o.matches > 1 || asked_matches > 1))
         print_stats(stdout, total, false);
     if (o.person_plays) {
         const char* who = o.person_side < 0 ? "his team (home)" : "his team (away)";
@@ -703,7 +731,21 @@ int main(int argc, char** argv)
             print_tally("the computer in his place", twin);
         }
     }
+    bool found = true;
+    if (o.find_situation >= 0) {
+        const char* name = situation_names[o.find_situation];
+        const uint32_t first = o.settings.seed;
+        found = found_at >= 0;
+        if (!found)
+            std::printf("NO SEED REACHED the situation %s in seeds %u to %u: the case no longer tests what it "
+                        "was kept for. Find a seed that reaches it (the same options with --situations --soak 1000) "
+                        "and keep that one.\n",
+                        name, first, first + static_cast<uint32_t>(o.matches) - 1);
+        else if (found_at != first)
+            std::printf("situation %s first reached by seed %lld: seed %u no longer reaches it\n", name,
+                        static_cast<long long>(found_at), first);
+    }
     std::fflush(stdout);
     const bool gate_holds = !o.gate || stats_gate(stdout, total, GATE_MAX_SPELL_TICKS, GATE_MIN_KICK_OUTS_PERCENT, GATE_MAX_STOPPAGE_TICKS);
-    return failed || twins_failed || !gate_holds ? 1 : 0;
+    return failed || twins_failed || !gate_holds || !found ? 1 : 0;
 }

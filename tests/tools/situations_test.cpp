@@ -1,0 +1,264 @@
+// matchrun's situations, found by the match records as a scripted match goes:
+// each comes when its records say so, whatever the tick, and not when they
+// only come near it.
+#include "matchrun/situations.h"
+
+#include "match/ball.h"
+#include "match/ground.h"
+#include "match/match_flow.h"
+#include "match/match_records.h"
+#include "match/two_teams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+// A match scripted by hand, the situations' lines kept.
+class Script {
+public:
+    Script()
+    {
+        set_up_two_teams(22);
+        ball_state = BallState{};
+        match_globals.pending_cut_state = -1;
+        out = open_memstream(&text, &size);
+        situations_start(out, 9);
+    }
+    ~Script()
+    {
+        std::fclose(out);
+        std::free(text);
+    }
+    void enter(uint8_t state)
+    {
+        match_globals.match_state = state;
+        tick();
+    }
+    void tick()
+    {
+        situations_before_tick();
+        situations_after_tick(++now);
+    }
+    void ticks(int n)
+    {
+        for (int i = 0; i < n; ++i) tick();
+    }
+    std::string said()
+    {
+        std::fflush(out);
+        return text ? std::string(text, size) : std::string();
+    }
+
+private:
+    std::FILE* out = nullptr;
+    char* text = nullptr;
+    size_t size = 0;
+    int32_t now = 0;
+};
+
+bool reached(const char* name) { return situation_reached(situation_index(name)); }
+
+TEST(Situations, EachNameIsFoundByItsIndex)
+{
+    for (int i = 0; i < situation_count; ++i)
+        EXPECT_EQ(situation_index(situation_names[i]), i) << situation_names[i];
+    EXPECT_EQ(situation_index("no_such_situation"), -1);
+}
+
+// Each case scripts a course; the situation comes at the end of it, and
+// the near miss beside it does not bring it.
+struct Case {
+    const char* name;
+    const char* situation;
+    std::function<void(Script&)> course;
+    bool comes;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class SituationCourses : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SituationCourses, ComeByTheRecords)
+{
+    const Case& c = GetParam();
+    Script s;
+    c.course(s);
+    EXPECT_EQ(reached(c.situation), c.comes) << s.said();
+    if (c.comes) {
+        EXPECT_NE(s.said().find(std::string("situation ") + c.situation + " seed 9 tick "), std::string::npos)
+            << s.said();
+    }
+}
+
+// The computer's kick-out forms with the person's team owing its plan
+// against it; `persons_kick` makes the kick-out his team's own.
+void kick_out_formed(Script& s, bool persons_kick)
+{
+    MatchGlobals& m = match_globals;
+    team_records[0].human_count = 1; // side 1
+    m.awarded_side = persons_kick ? 1 : 2;
+    s.enter(BEHIND);
+    s.enter(KICK_OUT_SETUP);
+    s.ticks(5);
+    s.enter(KICK_OUT_FORMING_PLAN_3);
+}
+
+// A free kick in a person's match, men squaring up at it for `seconds`,
+// and the free kick back.
+void squaring_up(Script& s, int seconds)
+{
+    MatchGlobals& m = match_globals;
+    team_records[0].human_count = 1;
+    s.enter(FREE_KICK);
+    m.return_match_state = FREE_KICK;
+    s.enter(FIGHT_PENDING);
+    s.ticks(seconds * 62);
+    s.enter(FREE_KICK);
+}
+
+// A mark at `x` for side 2's man (who attacks +GOAL_LINE_X, no kicking
+// skill: a range of 7680), kicked as the set kick and through for a goal.
+void set_shot_from(Script& s, int16_t x, bool played_on)
+{
+    MatchGlobals& m = match_globals;
+    PlayerSlot* taker = &team_records[1].slots[5];
+    taker->x = x;
+    m.awarded_side = 2;
+    m.mark_x = x;
+    m.mark_y = 0;
+    m.controlled_man_a = taker;
+    s.enter(MARK);
+    m.ball_holder = taker;
+    s.enter(MARK_KICK_PENDING);
+    if (played_on)
+        s.enter(PLAY_ON);
+    m.ball_holder = nullptr;
+    m.last_kicker = taker;
+    ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+    s.enter(PLAY_ON);
+    s.enter(GOAL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SituationCourses,
+    ::testing::Values(
+        Case{"CutInTheLineUp", "line_up_cut_short",
+             [](Script& s) {
+                 s.enter(PRE_MATCH);
+                 match_globals.pending_cut_state = CENTRE_BOUNCE_SETUP;
+                 s.tick();
+             },
+             true},
+        Case{"CutInOpenPlay", "line_up_cut_short",
+             [](Script& s) {
+                 s.enter(PLAY_ON);
+                 match_globals.pending_cut_state = BALL_UP_SETUP;
+                 s.tick();
+             },
+             false},
+        Case{"TheComputersKickOutAnswered", "person_answers_a_kick_out", [](Script& s) { kick_out_formed(s, false); },
+             true},
+        Case{"HisOwnKickOut", "person_answers_a_kick_out", [](Script& s) { kick_out_formed(s, true); }, false},
+        Case{"SquaringUpGivesTheFreeKickBack", "squaring_up_at_a_free_kick", [](Script& s) { squaring_up(s, 8); },
+             true},
+        Case{"SquaringUpAtABallUp", "squaring_up_at_a_free_kick",
+             [](Script& s) {
+                 team_records[0].human_count = 1;
+                 s.enter(BALL_UP_SETUP);
+                 match_globals.return_match_state = BALL_UP_SETUP;
+                 s.enter(FIGHT_PENDING);
+                 s.enter(BALL_UP_SETUP);
+             },
+             false},
+        Case{"AGoalFromASetShot", "goal_from_a_set_shot",
+             [](Script& s) { set_shot_from(s, static_cast<int16_t>(GOAL_LINE_X - 4000), false); }, true},
+        Case{"AGoalFromAMarkOutOfRange", "goal_from_a_set_shot",
+             [](Script& s) { set_shot_from(s, static_cast<int16_t>(GOAL_LINE_X - 12000), false); }, false},
+        Case{"AGoalAfterPlayingOn", "goal_from_a_set_shot",
+             [](Script& s) { set_shot_from(s, static_cast<int16_t>(GOAL_LINE_X - 4000), true); }, false},
+        Case{"ABallUpSetUpInTheDark", "ball_up_cut_short",
+             [](Script& s) {
+                 s.enter(BALL_UP_SETUP);
+                 match_globals.pending_cut_state = BALL_UP_READY;
+                 s.tick();
+                 match_globals.pending_cut_state = -1;
+                 s.enter(BALL_UP_READY);
+             },
+             true},
+        Case{"ABallUpInTheLight", "ball_up_cut_short",
+             [](Script& s) {
+                 s.enter(BALL_UP_SETUP);
+                 s.enter(BALL_UP_READY);
+             },
+             false},
+        // His kicker runs out of the square with the ball in the eighth plan.
+        Case{"HisKickOutToHimself", "person_kicks_out_to_himself",
+             [](Script& s) {
+                 MatchGlobals& m = match_globals;
+                 team_records[0].human_count = 1;
+                 m.awarded_side = 1;
+                 m.controlled_man_a = m.ball_holder = &team_records[0].slots[12];
+                 s.enter(KICK_OUT_FORMING_PLAN_7);
+                 m.controlled_man_a = nullptr;
+                 s.enter(PLAY_ON);
+             },
+             true},
+        Case{"TheComputersKickOutToItsKicker", "person_kicks_out_to_himself",
+             [](Script& s) {
+                 MatchGlobals& m = match_globals;
+                 m.awarded_side = 1;
+                 m.controlled_man_a = m.ball_holder = &team_records[0].slots[12];
+                 s.enter(KICK_OUT_FORMING_PLAN_7);
+                 s.enter(PLAY_ON);
+             },
+             false},
+        Case{"HisMarkOnTheLineHeDefends", "person_marks_on_his_own_goal_line",
+             [](Script& s) {
+                 team_records[0].human_count = 1;
+                 match_globals.awarded_side = 1; // defends +GOAL_LINE_X
+                 match_globals.mark_x = static_cast<int16_t>(GOAL_LINE_X - 100);
+                 s.enter(MARK);
+             },
+             true},
+        Case{"HisMarkOnTheLineHeAttacks", "person_marks_on_his_own_goal_line",
+             [](Script& s) {
+                 team_records[0].human_count = 1;
+                 match_globals.awarded_side = 1;
+                 match_globals.mark_x = static_cast<int16_t>(-GOAL_LINE_X + 100);
+                 s.enter(MARK);
+             },
+             false},
+        Case{"AFreeKickOnTheBoundaryLine", "free_kick_on_the_boundary_line",
+             [](Script& s) {
+                 match_globals.free_kick_kind = FREE_KICK_OUT_ON_THE_FULL;
+                 match_globals.mark_x = 3000;
+                 match_globals.mark_y = boundary_half_width(3000);
+                 s.enter(FREE_KICK);
+             },
+             true},
+        Case{"AFreeKickInsideTheGround", "free_kick_on_the_boundary_line",
+             [](Script& s) {
+                 match_globals.free_kick_kind = FREE_KICK_OUT_ON_THE_FULL;
+                 match_globals.mark_x = 3000;
+                 match_globals.mark_y = static_cast<int16_t>(boundary_half_width(3000) - 1000);
+                 s.enter(FREE_KICK);
+             },
+             false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The squaring-up's line says how long the free kick waited: the kept case
+// asks for seconds, not minutes.
+TEST(Situations, TheSquaringUpSaysHowLongItHeldTheFreeKick)
+{
+    Script s;
+    squaring_up(s, 8);
+    EXPECT_NE(s.said().find("squaring_up_at_a_free_kick seed 9 tick 499 back after 8.0 s"), std::string::npos)
+        << s.said();
+}
+
+} // namespace

@@ -1,0 +1,572 @@
+#include "situations.h"
+
+#include "match_stats.h"
+
+#include "match/ball.h"
+#include "match/ground.h"
+#include "match/kick_outs.h"
+#include "match/man_behaviours.h"
+#include "match/match_flow.h"
+#include "match/match_records.h"
+#include "match/officials.h"
+#include "platform/controllers.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The situations, in the order they are looked for.
+enum Situation : int {
+    FIGHT_BROKEN_OFF_THEN_ITS_MAN_KICKS_OUT,
+    KICK_OUT_TAKER_GATHERS_THE_BALL_BUSY,
+    KICK_OUT_TOUCHED_THEN_TAKEN_ON_THE_FULL,
+    MEN_MEET_HEAD_ON_AT_THE_FIRST_BOUNCE,
+    THROWN_IN_BALL_OUT_AGAIN_IN_THE_SIGNAL,
+    BEHINDS_BALL_BACK_OVER_THE_CENTRE,
+    LINE_UP_CUT_SHORT,
+    PERSON_PRESSES_IN_THE_CAPTAINS_MEETING,
+    PERSON_MARKS_ON_HIS_OWN_GOAL_LINE,
+    FREE_KICK_TAKER_PASSES_THE_BENCH,
+    PERSON_PLAYS_ON_FROM_A_MARK_AFTER_A_PLAY_ON,
+    SQUARING_UP_AT_A_FREE_KICK,
+    PERSON_ANSWERS_A_KICK_OUT,
+    BALL_UP_CUT_SHORT,
+    PERSON_KICKS_OUT_TO_HIMSELF,
+    PERSON_ENCROACHES_ON_A_KICK_OUT_IN_FLIGHT,
+    FREE_KICK_ON_THE_BOUNDARY_LINE,
+    FREE_KICK_AFTER_BLOWS_MARK_MAN_FOUGHT,
+    BALL_UP_MAN_HELD_UP,
+    GOAL_FROM_A_SET_SHOT,
+    SITUATIONS
+};
+
+struct Watch {
+    std::FILE* out = nullptr;
+    uint32_t seed = 0;
+    int32_t tick = 0;
+    uint8_t state = 0, prev = 0; // this tick's state and the last tick's
+    bool played = false;         // open play has come: the first bounce is over
+    bool seen[SITUATIONS] = {};
+} w;
+
+void report(Situation s, const char* detail = nullptr)
+{
+    if (w.seen[s])
+        return;
+    w.seen[s] = true;
+    std::fprintf(w.out, "situation %s seed %u tick %d%s%s\n", situation_names[s], w.seed, w.tick, detail ? " " : "",
+                 detail ? detail : "");
+}
+
+bool entered(uint8_t state) { return w.state == state && w.prev != state; }
+bool left(uint8_t state) { return w.prev == state && w.state != state; }
+
+bool kick_out_forming(uint8_t n) { return n >= KICK_OUT_FORMING_FIRST && n <= KICK_OUT_FORMING_PLAN_7 && (n & 1); }
+bool kick_out_kicked(uint8_t n) { return n >= KICK_OUT_FORMING_FIRST && n <= KICK_OUT_KICKED_LAST && !(n & 1); }
+bool throw_in_state(uint8_t n)
+{
+    return n == OUT_OF_BOUNDS || n == THROW_IN_SETUP || n == THROW_IN_READY || n == THROW_IN_IN_AIR;
+}
+bool line_up_state(uint8_t n)
+{
+    return n == PRE_MATCH || n == CAPTAINS_MEET || n == COIN_TOSS_WAIT || n == COIN_TOSS || n == AFTER_TOSS;
+}
+
+bool human(const TeamRecord* t) { return t && t->human_count; }
+const TeamRecord* awarded_team() { return team_of_side(match_globals.awarded_side); }
+bool in_persons_match() { return human(&team_records[0]) || human(&team_records[1]); }
+
+int32_t distance(const PlayerSlot* a, const PlayerSlot* b) { return std::abs(a->x - b->x) + std::abs(a->y - b->y); }
+
+// A few men remembered for a later look.
+struct Men {
+    const PlayerSlot* man[8] = {};
+    int n = 0;
+    void add(const PlayerSlot* p)
+    {
+        for (int i = 0; i < n; ++i)
+            if (man[i] == p)
+                return;
+        if (p && n < 8)
+            man[n++] = p;
+    }
+    bool has(const PlayerSlot* p) const
+    {
+        for (int i = 0; i < n; ++i)
+            if (p && man[i] == p)
+                return true;
+        return false;
+    }
+};
+
+// The men squaring up in a fight pending now.
+void note_fighters(Men* men)
+{
+    for (const TeamRecord& t : team_records)
+        for (int i = 0; i < GROUND_MEN; ++i)
+            if (t.slots[i].fight_opponent)
+                men->add(&t.slots[i]);
+    for (const PlayerSlot* p : match_globals.fight_pair)
+        men->add(p);
+}
+
+// Men squared up at a throw-in and broke it off without blows; after the
+// next behind one of them takes the kick-out (such a man kept the fight's
+// hold on him and never went for the ball).
+struct {
+    bool at_throw_in = false, blows = false, broken_off = false;
+    Men men;
+} fight_at_throw_in;
+
+void look_fight_broken_off()
+{
+    auto& f = fight_at_throw_in;
+    const MatchGlobals& m = match_globals;
+    if (entered(FIGHT_PENDING)) {
+        f = {};
+        f.at_throw_in = throw_in_state(m.return_match_state) || throw_in_state(w.prev);
+    }
+    if (w.state == FIGHT_PENDING && f.at_throw_in)
+        note_fighters(&f.men);
+    if (w.state == FIGHT)
+        f.blows = true;
+    if (left(FIGHT_PENDING) && w.state != FIGHT && f.at_throw_in && !f.blows)
+        f.broken_off = true;
+    if (f.broken_off && (w.state == KICK_OUT_SETUP || kick_out_forming(w.state)) && f.men.has(m.controlled_man_a))
+        report(FIGHT_BROKEN_OFF_THEN_ITS_MAN_KICKS_OUT);
+}
+
+// The kick-out's taker, still busy with the ball he has gathered after a
+// behind, counts as arrived outside the goal square his walk is bound for;
+// then the kick-out forms.
+struct {
+    bool arrived_busy = false;
+} busy_gather;
+
+void look_busy_gather()
+{
+    auto& b = busy_gather;
+    const MatchGlobals& m = match_globals;
+    if (entered(BEHIND))
+        b = {};
+    const PlayerSlot* k = m.controlled_man_a;
+    if (w.state == KICK_OUT_SETUP && k && m.ball_holder == k && k->arrived && (k->man_flags & MAN_BUSY) &&
+        !in_goal_square(k))
+        b.arrived_busy = true;
+    if (b.arrived_busy && kick_out_forming(w.state))
+        report(KICK_OUT_TAKER_GATHERS_THE_BALL_BUSY);
+}
+
+// A kicked kick-out touched in flight (no longer a kicked ball) and taken
+// before it bounces.
+struct {
+    bool kicked = false, touched = false;
+} touched_kick_out;
+
+void look_touched_kick_out()
+{
+    auto& t = touched_kick_out;
+    const MatchGlobals& m = match_globals;
+    if (!kick_out_kicked(w.state)) {
+        t = {};
+        return;
+    }
+    const BallState& b = ball_state;
+    if (!m.ball_holder && !m.umpire_with_ball && b.bounce_count == 0 && (b.flight_flags & FLIGHT_MOVING)) {
+        if (b.flight_flags & FLIGHT_KICKED)
+            t.kicked = true;
+        else if (t.kicked)
+            t.touched = true;
+    }
+    if (t.touched && m.ball_holder && b.bounce_count == 0)
+        report(KICK_OUT_TOUCHED_THEN_TAKEN_ON_THE_FULL);
+}
+
+// Two men on their way to their places for the first centre bounce meet
+// nearly head on, running, and run into each other for a quarter of a
+// second or more.
+struct {
+    int32_t ticks = 0;
+} head_on;
+
+void look_head_on()
+{
+    if (w.seen[MEN_MEET_HEAD_ON_AT_THE_FIRST_BOUNCE] || w.state != CENTRE_BOUNCE_SETUP || w.played)
+        return;
+    const int n = match_globals.active_men_count;
+    for (int i = 0; i < n; ++i) {
+        const PlayerSlot* a = match_globals.active_men[i];
+        if (a->arrived || (!a->velocity_x && !a->velocity_y))
+            continue;
+        for (int j = i + 1; j < n; ++j) {
+            const PlayerSlot* b = match_globals.active_men[j];
+            if (b->arrived || distance(a, b) > 256 || (!b->velocity_x && !b->velocity_y) || !(a->blocked || b->blocked))
+                continue;
+            // Their ways more than 150 degrees apart, and each coming at the other.
+            const int64_t dot = int64_t{a->velocity_x} * b->velocity_x + int64_t{a->velocity_y} * b->velocity_y;
+            const int64_t la = int64_t{a->velocity_x} * a->velocity_x + int64_t{a->velocity_y} * a->velocity_y;
+            const int64_t lb = int64_t{b->velocity_x} * b->velocity_x + int64_t{b->velocity_y} * b->velocity_y;
+            const bool opposed = dot < 0 && dot * dot * 4 > la * lb * 3;
+            const int64_t closing = int64_t{b->x - a->x} * a->velocity_x + int64_t{b->y - a->y} * a->velocity_y;
+            if (opposed && closing > 0) {
+                if (++head_on.ticks >= TICKS_A_SECOND / 4)
+                    report(MEN_MEET_HEAD_ON_AT_THE_FIRST_BOUNCE);
+                return;
+            }
+        }
+    }
+}
+
+// A thrown-in ball comes down over the line again while the field umpire
+// still signals that throw-in.
+void look_out_again()
+{
+    const PlayerSlot& field = official_slots[FIELD_UMPIRE];
+    if (entered(OUT_OF_BOUNDS) && field.official_job == JOB_SIGNAL_THROW_IN && (field.man_flags & MAN_BUSY))
+        report(THROWN_IN_BALL_OUT_AGAIN_IN_THE_SIGNAL);
+}
+
+// After a behind the ball comes back into the ground and over the centre
+// line, into the other half from the end it went through.
+void look_back_over_the_centre()
+{
+    const MatchGlobals& m = match_globals;
+    if (w.state != BEHIND && w.state != KICK_OUT_SETUP)
+        return;
+    const int32_t x = ball_state.x >> 16;
+    if ((m.end_side_word == 1 && x > 0) || (m.end_side_word == 2 && x < 0))
+        report(BEHINDS_BALL_BACK_OVER_THE_CENTRE);
+}
+
+// A person's press cuts the line-up short: the match goes on in the dark to
+// the centre bounce.
+void look_line_up_cut()
+{
+    if (line_up_state(w.state) && match_globals.pending_cut_state != -1)
+        report(LINE_UP_CUT_SHORT);
+}
+
+// The person's first press comes in the captains' meeting or the toss, after
+// the line-up a press would have cut short.
+struct {
+    bool pressed = false;
+} first_press;
+
+void look_press_in_the_meeting()
+{
+    const controller_record& pad = controllers[0];
+    if (first_press.pressed || !pad.present || !pad.pressed)
+        return;
+    first_press.pressed = true;
+    if (line_up_state(w.state) && w.state != PRE_MATCH)
+        report(PERSON_PRESSES_IN_THE_CAPTAINS_MEETING);
+}
+
+// A person's man marks the ball on the goal line his team defends (his kick
+// walks him back over it, out of the ground).
+void look_mark_on_own_line()
+{
+    const MatchGlobals& m = match_globals;
+    if (!entered(MARK) || !human(awarded_team()))
+        return;
+    const int32_t own_line = m.awarded_side == 2 ? -GOAL_LINE_X : GOAL_LINE_X;
+    if (std::abs(m.mark_x - own_line) <= 512)
+        report(PERSON_MARKS_ON_HIS_OWN_GOAL_LINE);
+}
+
+// A free kick's taker, fetching the ball, passes two men of the bench at
+// once.
+void look_taker_by_the_bench()
+{
+    const MatchGlobals& m = match_globals;
+    const PlayerSlot* k = m.controlled_man_a;
+    if (w.state != FREE_KICK || !k || !k->team)
+        return;
+    int near = 0;
+    for (const TeamRecord& t : team_records)
+        for (int i = GROUND_MEN; i < m.men_per_team; ++i)
+            if (t.slots[i].busy_flag && distance(k, &t.slots[i]) <= 384)
+                ++near;
+    if (near >= 2)
+        report(FREE_KICK_TAKER_PASSES_THE_BENCH);
+}
+
+// A person's man plays on from a mark after a set kick was played on earlier
+// in the match.
+struct {
+    bool played_on_before = false;
+    const PlayerSlot* taker = nullptr;
+    bool persons = false;
+} play_on_again;
+
+void look_play_on_again()
+{
+    auto& p = play_on_again;
+    const MatchGlobals& m = match_globals;
+    if (entered(MARK) || entered(FREE_KICK)) {
+        p.taker = m.controlled_man_a;
+        p.persons = w.state == MARK && human(awarded_team());
+    }
+    const bool played_on = (entered(PLAY_ON) || entered(ADVANTAGE)) &&
+                           (w.prev == MARK || w.prev == FREE_KICK || w.prev == MARK_KICK_PENDING) && p.taker &&
+                           m.ball_holder == p.taker;
+    if (!played_on)
+        return;
+    if (p.persons && p.played_on_before)
+        report(PERSON_PLAYS_ON_FROM_A_MARK_AFTER_A_PLAY_ON);
+    p.played_on_before = true;
+    p.taker = nullptr;
+}
+
+// In a person's match men square up at a free kick, and the free kick goes
+// on (the detail says after how long).
+struct {
+    bool at_free_kick = false;
+    int32_t from = 0;
+} squaring_up;
+
+void look_squaring_up()
+{
+    auto& s = squaring_up;
+    if (entered(FIGHT_PENDING)) {
+        s.at_free_kick = in_persons_match() && (match_globals.return_match_state == FREE_KICK || w.prev == FREE_KICK);
+        s.from = w.tick;
+    }
+    if (s.at_free_kick && w.prev == FIGHT_PENDING && w.state == FREE_KICK) {
+        char detail[48];
+        std::snprintf(detail, sizeof detail, "back after %.1f s", (w.tick - s.from) / double(TICKS_A_SECOND));
+        report(SQUARING_UP_AT_A_FREE_KICK, detail);
+    }
+    if (w.state != FIGHT_PENDING && w.state != FIGHT)
+        s.at_free_kick = false;
+}
+
+// The computer kicks out and the person's team answers with its plan: the
+// kick-out forms.
+void look_answered_kick_out()
+{
+    const TeamRecord* k = awarded_team();
+    if (kick_out_forming(w.state) && w.prev == KICK_OUT_SETUP && k && !human(k) && human(k->other_team))
+        report(PERSON_ANSWERS_A_KICK_OUT);
+}
+
+// A ball-up is set up in the dark of a person's cut and made ready.
+struct {
+    bool cut = false;
+} ball_up_cut;
+
+void look_ball_up_cut()
+{
+    if (entered(BALL_UP_SETUP))
+        ball_up_cut.cut = false;
+    if (w.state == BALL_UP_SETUP && match_globals.pending_cut_state != -1)
+        ball_up_cut.cut = true;
+    if (ball_up_cut.cut && entered(BALL_UP_READY))
+        report(BALL_UP_CUT_SHORT);
+}
+
+// The person's kick-out in the eighth plan: his kicker runs out of the goal
+// square with the ball and plays on.
+struct {
+    const PlayerSlot* kicker = nullptr;
+} own_kick_out;
+
+void look_kick_to_himself()
+{
+    const MatchGlobals& m = match_globals;
+    if (entered(KICK_OUT_FORMING_PLAN_7) && human(awarded_team()))
+        own_kick_out.kicker = m.controlled_man_a;
+    if (own_kick_out.kicker && entered(PLAY_ON) && m.ball_holder == own_kick_out.kicker)
+        report(PERSON_KICKS_OUT_TO_HIMSELF);
+    if (w.state != KICK_OUT_FORMING_PLAN_7)
+        own_kick_out.kicker = nullptr;
+}
+
+// The computer's kick-out is in flight when a man of the person's team
+// encroaches: a free kick to the kicking side.
+void look_encroaching_person()
+{
+    const MatchGlobals& m = match_globals;
+    if (entered(FREE_KICK) && kick_out_kicked(w.prev) && m.free_kick_kind == FREE_KICK_ENCROACHING && m.offender &&
+        human(m.offender->team) && !human(awarded_team()))
+        report(PERSON_ENCROACHES_ON_A_KICK_OUT_IN_FLIGHT);
+}
+
+// A free kick for a ball out on the full, its mark on the boundary line.
+void look_free_kick_on_the_line()
+{
+    const MatchGlobals& m = match_globals;
+    if (!entered(FREE_KICK) || m.free_kick_kind != FREE_KICK_OUT_ON_THE_FULL)
+        return;
+    if (std::abs(m.mark_y) >= boundary_half_width(m.mark_x) - 128)
+        report(FREE_KICK_ON_THE_BOUNDARY_LINE);
+}
+
+// Men come to blows at a free kick; after the fight the man standing its
+// mark is one who fought.
+struct {
+    bool at_free_kick = false, blows = false;
+    Men men;
+} blows_at_free_kick;
+
+void look_free_kick_after_blows()
+{
+    auto& b = blows_at_free_kick;
+    const MatchGlobals& m = match_globals;
+    if (entered(FIGHT_PENDING) || (entered(FIGHT) && w.prev != FIGHT_PENDING)) {
+        b = {};
+        b.at_free_kick = m.return_match_state == FREE_KICK || w.prev == FREE_KICK;
+    }
+    if (w.state == FIGHT_PENDING || w.state == FIGHT)
+        note_fighters(&b.men);
+    if (w.state == FIGHT)
+        b.blows = true;
+    if (b.at_free_kick && b.blows && w.state == FREE_KICK && (w.prev == FIGHT || w.prev == FIGHT_PENDING) &&
+        b.men.has(m.controlled_man_b))
+        report(FREE_KICK_AFTER_BLOWS_MARK_MAN_FOUGHT);
+}
+
+// A ball-up man on his way to his place is wedged between two men, one of
+// them standing, for a second of the ball-up's set-up.
+struct {
+    int32_t held = 0;
+} held_up;
+
+bool wedged(const PlayerSlot* p)
+{
+    int near = 0;
+    bool standing = false;
+    const MatchGlobals& m = match_globals;
+    for (int i = 0; i < m.active_men_count; ++i) {
+        const PlayerSlot* o = m.active_men[i];
+        if (o == p || distance(o, p) > 320)
+            continue;
+        ++near;
+        standing = standing || (!o->velocity_x && !o->velocity_y);
+    }
+    return near >= 2 && standing;
+}
+
+void look_ball_up_man_held_up()
+{
+    const MatchGlobals& m = match_globals;
+    if (w.state != BALL_UP_SETUP) {
+        held_up.held = 0;
+        return;
+    }
+    for (const auto& team : m.ball_up_men)
+        for (const PlayerSlot* p : team)
+            if (p && !p->arrived && wedged(p) && ++held_up.held >= TICKS_A_SECOND) {
+                report(BALL_UP_MAN_HELD_UP);
+                return;
+            }
+}
+
+// A mark or free kick within its taker's kicking range of goal, kicked as
+// the set kick (not played on) and through for a goal.
+struct {
+    const PlayerSlot* taker = nullptr;
+    bool in_range = false, kicked = false;
+} set_shot;
+
+void look_set_shot()
+{
+    auto& p = set_shot;
+    const MatchGlobals& m = match_globals;
+    if (entered(MARK) || entered(FREE_KICK)) {
+        p = {};
+        p.taker = m.controlled_man_a;
+        p.in_range = p.taker && in_goal_range(p.taker, kick_range(p.taker), m.mark_x, m.mark_y);
+    }
+    if (!p.taker)
+        return;
+    if (!p.kicked && !m.ball_holder && m.last_kicker == p.taker && (ball_state.flight_flags & FLIGHT_KICKED))
+        p.kicked = true;
+    if (entered(GOAL) && p.kicked && p.in_range)
+        report(GOAL_FROM_A_SET_SHOT);
+    // Played on, taken by a man once kicked, or another stoppage: over.
+    const bool stopped = w.state != w.prev && w.state != PLAY_ON && w.state != ADVANTAGE && w.state != SET_KICK_FLIGHT &&
+                         w.state != MARK_KICK_PENDING && w.state != KICK_PENDING && w.state != SET_KICK_START &&
+                         w.state != MARK && w.state != FREE_KICK;
+    if ((!p.kicked && (w.state == PLAY_ON || w.state == ADVANTAGE)) || (p.kicked && m.ball_holder) || stopped)
+        p = {};
+}
+
+// Each tick's looks (the person's press is looked at before the tick).
+void (*const looks[])() = {
+    look_fight_broken_off,       look_busy_gather,         look_touched_kick_out,     look_head_on,
+    look_out_again,              look_back_over_the_centre, look_line_up_cut,
+    look_mark_on_own_line,       look_taker_by_the_bench,  look_play_on_again,        look_squaring_up,
+    look_answered_kick_out,      look_ball_up_cut,         look_kick_to_himself,      look_encroaching_person,
+    look_free_kick_on_the_line,  look_free_kick_after_blows, look_ball_up_man_held_up, look_set_shot,
+};
+
+} // namespace
+
+const char* const situation_names[] = {
+    "fight_broken_off_then_its_man_kicks_out",
+    "kick_out_taker_gathers_the_ball_busy",
+    "kick_out_touched_then_taken_on_the_full",
+    "men_meet_head_on_at_the_first_bounce",
+    "thrown_in_ball_out_again_in_the_signal",
+    "behinds_ball_back_over_the_centre",
+    "line_up_cut_short",
+    "person_presses_in_the_captains_meeting",
+    "person_marks_on_his_own_goal_line",
+    "free_kick_taker_passes_the_bench",
+    "person_plays_on_from_a_mark_after_a_play_on",
+    "squaring_up_at_a_free_kick",
+    "person_answers_a_kick_out",
+    "ball_up_cut_short",
+    "person_kicks_out_to_himself",
+    "person_encroaches_on_a_kick_out_in_flight",
+    "free_kick_on_the_boundary_line",
+    "free_kick_after_blows_mark_man_fought",
+    "ball_up_man_held_up",
+    "goal_from_a_set_shot",
+};
+const int situation_count = SITUATIONS;
+static_assert(sizeof situation_names / sizeof situation_names[0] == SITUATIONS);
+
+int situation_index(const char* name)
+{
+    for (int i = 0; i < SITUATIONS; ++i)
+        if (!std::strcmp(situation_names[i], name))
+            return i;
+    return -1;
+}
+
+bool situation_reached(int index) { return index >= 0 && index < SITUATIONS && w.seen[index]; }
+
+void situations_start(std::FILE* out, uint32_t seed)
+{
+    w = Watch{};
+    w.out = out;
+    w.seed = seed;
+    w.state = w.prev = match_globals.match_state;
+    fight_at_throw_in = {};
+    busy_gather = {};
+    touched_kick_out = {};
+    first_press = {};
+    play_on_again = {};
+    squaring_up = {};
+    ball_up_cut = {};
+    own_kick_out = {};
+    blows_at_free_kick = {};
+    head_on = {};
+    set_shot = {};
+    held_up = {};
+}
+
+void situations_before_tick() { look_press_in_the_meeting(); }
+
+void situations_after_tick(int32_t ticks_run)
+{
+    w.prev = w.state;
+    w.state = match_globals.match_state;
+    w.tick = ticks_run;
+    w.played = w.played || w.state == PLAY_ON;
+    for (auto look : looks)
+        look();
+}
