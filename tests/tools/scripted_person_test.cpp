@@ -443,6 +443,41 @@ TEST_F(ScriptedPerson, HisTeamsKickOutIsCountedOnceByItsPlan)
         for (int32_t n : aim) EXPECT_EQ(n, 0) << "a kick-out is no kick in play";
 }
 
+// The watch counts a free kick for encroaching given against his team at
+// a kick-out by when it came: within the first second of the set-up (on
+// its first tick, say, before his men could move) or later; one given to
+// his team is no such free kick.
+TEST_F(ScriptedPerson, EncroachingAtAKickOutIsCountedByWhenItCame)
+{
+    const struct {
+        const char* what;
+        int set_up_ticks;
+        bool against_his_team;
+        int32_t first_second, later;
+    } cases[] = {
+        {"on the set-up's first tick", 1, true, 1, 0},
+        {"a second in", 62, true, 1, 0},
+        {"two seconds in", 124, true, 0, 1},
+        {"against the other team", 1, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.match_state = BEHIND;
+        record = PersonRecord{};
+        person_start(-1, &record, false);
+        person_decide();
+        g.match_state = KICK_OUT_SETUP;
+        for (int i = 0; i < c.set_up_ticks; ++i) person_decide();
+        g.match_state = FREE_KICK;
+        g.free_kick_kind = FREE_KICK_ENCROACHING;
+        g.offending_side = c.against_his_team ? team_records[0].side : team_records[1].side;
+        person_decide();
+        EXPECT_EQ(record.encroaching_kick_out_first_second, c.first_second);
+        EXPECT_EQ(record.encroaching_kick_out_later, c.later);
+        EXPECT_EQ(record.free_kicks_against[FREE_KICK_ENCROACHING], c.against_his_team ? 1 : 0);
+    }
+}
+
 // Every prompt a person's banner can show has his answer: the game's own
 // (the toss's call and its end, with their keys) and every text of ours
 // from 357 on, as the kit's language file holds them; a text that asks

@@ -195,6 +195,7 @@ struct Person {
     int32_t holding = 0;    // ticks he has held it
     int32_t tackled = 0;    // ticks his man has been held in a tackle with it
     int32_t next_plan = 0;  // the kick-out plan he takes next
+    int32_t kick_out_setup_at = 0; // the tick the last kick-out's set-up began
     bool kick_out_seen = false; // his team's kick-out under way is followed
     KickWatch kick_out;
     KickWatch kick;
@@ -411,6 +412,13 @@ void count_free_kick()
         r.too_slow_unprompted += person.prompted > 2 * 62;
         r.too_slow_not_his_man += m.offender != his_man();
     }
+    // The state before the free kick: a kick-out's, or the behind before
+    // it when the set-up gave its free kick on the tick it began.
+    if (against && m.free_kick_kind == FREE_KICK_ENCROACHING &&
+        (kick_out_state(person.state) || person.state == BEHIND)) {
+        const bool first_second = person.state == BEHIND || person.tick - person.kick_out_setup_at <= 62;
+        ++(first_second ? r.encroaching_kick_out_first_second : r.encroaching_kick_out_later);
+    }
 }
 
 // Each tick: who holds the ball, his team's kicks as they leave the foot,
@@ -434,6 +442,8 @@ void watch_the_ball()
             r.ticks_theirs_far += man && dist(man, h->x, h->y) > FAR;
         }
     }
+    if (s == KICK_OUT_SETUP && person.state != KICK_OUT_SETUP)
+        person.kick_out_setup_at = person.tick;
     if (s == FREE_KICK && person.state != FREE_KICK)
         count_free_kick();
     person.state = s;
@@ -857,6 +867,8 @@ void PersonRecord::add(const PersonRecord& r)
     }
     too_slow_unprompted += r.too_slow_unprompted;
     too_slow_not_his_man += r.too_slow_not_his_man;
+    encroaching_kick_out_first_second += r.encroaching_kick_out_first_second;
+    encroaching_kick_out_later += r.encroaching_kick_out_later;
     for (int e = 0; e < PERSON_KICK_ENDS; ++e) {
         for (int a = 0; a < PERSON_KICK_AIMS; ++a)
             kicks[a][e] += r.kicks[a][e];
@@ -1017,4 +1029,7 @@ void print_person(std::FILE* f, const char* who, const PersonRecord& r)
     } else {
         std::fprintf(f, "\n");
     }
+    std::fprintf(f, "%s: encroaching free kicks against his team at the other side's kick-out: %d in the first second "
+                    "of its set-up, %d later\n",
+                 who, r.encroaching_kick_out_first_second, r.encroaching_kick_out_later);
 }

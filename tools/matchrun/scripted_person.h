@@ -61,6 +61,10 @@ struct PersonRecord {
     // for a press in the two seconds before, and with the slow kicker a man
     // other than his.
     int32_t too_slow_unprompted = 0, too_slow_not_his_man = 0;
+    // Of those against it for encroaching: at the other side's kick-out,
+    // in the first second of its set-up (the ball still coming back to the
+    // kicker) and later in it.
+    int32_t encroaching_kick_out_first_second = 0, encroaching_kick_out_later = 0;
     // His presses with the ball: kicks at goal, kicks to a team-mate and
     // handballs; without it: tackles, leaps at a ball coming down (mark or
     // spoil), and C for a team-mate nearer the ball or for his man's sprint.
