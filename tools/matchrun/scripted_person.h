@@ -87,8 +87,9 @@ struct PersonRecord {
 // (the away team), its figures added to `record`. With `plays` the person
 // plays that team on his pad, controller record `pad`; his team's first
 // kick-out takes plan `first_plan` (0 to 7), the next the plan after it.
-// Without `takes_over` he never takes over a team-mate (C): he steers the
-// man the game gives him, and the next when it gives him another.
+// Without `takes_over` he never presses C (which may hand him another man):
+// he steers the man the game gives him, and the next when it gives him
+// another.
 void person_start(int32_t side, PersonRecord* record, bool plays, int32_t pad = 0, int32_t first_plan = 0,
                   bool takes_over = true);
 // Before each tick, as a frame reads the pad: what he holds on it (nothing
