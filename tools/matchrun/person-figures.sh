@@ -7,10 +7,10 @@
 #
 #   tools/matchrun/person-figures.sh [matchrun] [folder]
 #
-# (build/release/tools/matchrun/matchrun and person-figures by default).
+# (build/release/tools/matchrun/matchrun and build/person-figures by default).
 set -eu
 matchrun=${1:-build/release/tools/matchrun/matchrun}
-out=${2:-person-figures}
+out=${2:-build/person-figures}
 mkdir -p "$out"
 demo="--weather 3 --time-of-day 0 --variant 0 --toss -1"
 seeds="7400000 4"
