@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -246,47 +247,124 @@ TEST_F(ScriptedPerson, HeStepsToHisKickOutPlanTheShorterWayAndTakesIt)
 }
 
 // His man held in a tackle with the ball (he sees him wrapped up, keeping
-// it): X, once he has seen it, and the game's handler handballs it away
-// although no team-mate stands near enough to rate one.
-TEST_F(ScriptedPerson, HeldInATackleHeHandballsTheBallAway)
+// it): X, once he has seen it, when he sees a team-mate at his side, and
+// the game's handler handballs it to him; with nobody in a tackled man's
+// reach X would do nothing, and he presses nothing (the umpire's whistle
+// for holding the ball follows).
+TEST_F(ScriptedPerson, HeldInATackleHeHandballsOnlyToATeamMateInReach)
 {
-    PlayerSlot* m = man(0, 5);
-    m->x = 5000; // his team-mates all at the centre, too far for a handball
-    m->facing = 192;
-    drive(m);
-    g.ball_holder = m;
-    m->primary_animation = ANIM_TACKLED_STAND_KEEP_BALL;
-    m->man_flags |= MAN_BUSY;
-    m->man_flags2 |= MAN2_HELD_TACKLED;
-    m->action = ACT_STAND;
-    person_start(-1, &record, true);
-    int pressed_at = -1;
-    for (int i = 0; i < 40 && m->action != ACT_HANDBALL; ++i)
-        if (frame_and_tick().buttons == ACTION_2 && pressed_at < 0) pressed_at = i;
-    EXPECT_EQ(m->action, ACT_HANDBALL);
-    EXPECT_GE(pressed_at, 10) << "a person's moment to see it";
+    const struct {
+        const char* what;
+        int16_t mate_dy; // the nearest team-mate, across the ground from him
+        bool handballs;
+    } cases[] = {
+        {"a team-mate 2.5 m off", 640, true},
+        {"the nearest team-mate 6 m off", 1536, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_the_ground();
+        PlayerSlot* m = man(0, 5);
+        m->x = 5000;
+        m->y = 0;
+        m->facing = 192;
+        PlayerSlot* mate = man(0, 6);
+        mate->x = 5000;
+        mate->y = c.mate_dy;
+        mate->facing = 0; // leading away from him, not back at him
+        camera_over(5000, 0);
+        drive(m);
+        g.ball_holder = m;
+        m->primary_animation = ANIM_TACKLED_STAND_KEEP_BALL;
+        m->man_flags |= MAN_BUSY;
+        m->man_flags2 |= MAN2_HELD_TACKLED | MAN2_TACKLED;
+        m->action = ACT_STAND;
+        record = PersonRecord{};
+        person_start(-1, &record, true);
+        int pressed_at = -1;
+        uint32_t buttons = 0;
+        for (int i = 0; i < 60 && m->action != ACT_HANDBALL; ++i) {
+            const uint32_t b = frame_and_tick().buttons;
+            buttons |= b;
+            if (b && pressed_at < 0) pressed_at = i;
+        }
+        EXPECT_EQ(m->action == ACT_HANDBALL, c.handballs);
+        EXPECT_EQ(buttons, c.handballs ? ACTION_2 : 0u);
+        if (c.handballs) {
+            EXPECT_EQ(m->target_man, mate);
+            EXPECT_GE(pressed_at, 10) << "a person's moment to see it";
+        }
+    }
 }
 
-// His mark: the banner asks for Z, and his Z kicks from where he stands
-// even with nobody ahead to kick to; the mark does not wait on him for good.
-TEST_F(ScriptedPerson, AtHisMarkHePressesZAndTheKickGoes)
+// His mark: the banner names Z (at goal or to a man), X (a handball) and
+// the stick (play on). He kicks when he stands in his range facing the
+// goal, or sees a free team-mate ahead; else X to a team-mate he sees in
+// reach; else the stick toward the goal. A press the game takes nothing
+// from (at a mark, a team-mate standing still is no handball's target) he
+// sees come to nothing and plays on. The game's handlers answer each press.
+TEST_F(ScriptedPerson, AtHisMarkHeKicksHandballsOrPlaysOnAsHeSeesIt)
 {
-    PlayerSlot* m = man(0, 5);
-    m->x = 1792;
-    m->y = 0;
-    m->facing = 192;
-    m->arrived = 1;
-    drive(m);
-    g.match_state = MARK;
-    g.mark_x = 1792;
-    g.controlled_man_a = m;
-    g.ball_holder = m;
-    ASSERT_NE(owed_prompt(), nullptr);
-    EXPECT_EQ(owed_prompt()[0], TEXT_TAKE_KICK_BUTTONS);
-    person_start(-1, &record, true);
-    for (int i = 0; i < 60 && !kicking(m); ++i) frame_and_tick();
-    EXPECT_TRUE(kicking(m));
-    EXPECT_EQ(g.match_state, ADVANTAGE);
+    enum Then { SHOOTS, KICKS_TO_HIM, PLAYS_ON };
+    const struct Case {
+        const char* what;
+        int16_t x;                // his man, facing the goal at -x
+        int16_t mate_x, mate_y;   // a team-mate of his (none when 0, 0)
+        std::vector<uint32_t> presses;
+        Then then;
+    } cases[] = {
+        {"in range, facing the goal", -18000, 0, 0, {ACTION_1}, SHOOTS},
+        {"out of range, a free team-mate 20 m ahead", 1792, -3328, 300, {ACTION_1}, KICKS_TO_HIM},
+        {"out of range, a team-mate standing 5 m off", 1792, 1792, 1280, {ACTION_2}, PLAYS_ON},
+        {"nobody in sight", 1792, 0, 0, {}, PLAYS_ON},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_the_ground();
+        g.match_state = MARK;
+        g.play_on = 0;
+        PlayerSlot* m = man(0, 5);
+        m->x = c.x;
+        m->y = 0;
+        m->facing = 192;
+        m->arrived = 1;
+        m->action = ACT_STAND;
+        m->man_flags2 = 0;
+        m->primary_animation = 0;
+        m->target_man = nullptr;
+        PlayerSlot* mate = man(0, 6);
+        if (c.mate_x || c.mate_y) {
+            mate->x = c.mate_x;
+            mate->y = c.mate_y;
+        }
+        camera_over(c.mate_x || c.mate_y ? (c.x + c.mate_x) / 2 : c.x, 0);
+        drive(m);
+        g.mark_x = c.x;
+        g.mark_y = 0;
+        g.controlled_man_a = m;
+        g.ball_holder = m;
+        ASSERT_NE(owed_prompt(), nullptr);
+        EXPECT_EQ(owed_prompt()[0], TEXT_YOUR_MARK_BUTTONS);
+        record = PersonRecord{};
+        person_start(-1, &record, true);
+        std::vector<uint32_t> presses;
+        bool down = false;
+        for (int i = 0; i < 300 && g.match_state == MARK; ++i) {
+            const PersonPad p = frame_and_tick();
+            if (p.buttons && !down) presses.push_back(p.buttons);
+            down = p.buttons != 0;
+        }
+        EXPECT_EQ(presses, c.presses);
+        ASSERT_EQ(g.match_state, ADVANTAGE) << "the mark is over";
+        EXPECT_EQ(kicking(m), c.then != PLAYS_ON);
+        switch (c.then) {
+        case SHOOTS: EXPECT_EQ(m->target_man, nullptr); EXPECT_LT(m->target_x, m->x); break;
+        case KICKS_TO_HIM: EXPECT_EQ(m->target_man, mate); break;
+        case PLAYS_ON: EXPECT_EQ(g.play_on, 1); break;
+        }
+        EXPECT_EQ(record.mark_kicks + record.mark_handballs, static_cast<int32_t>(c.presses.size()));
+        EXPECT_EQ(record.mark_runs, c.then == PLAYS_ON ? 1 : 0);
+    }
 }
 
 // The watch, without the person: a kick of his team's is counted, as it
@@ -366,6 +444,41 @@ TEST_F(ScriptedPerson, HisTeamsKickOutIsCountedOnceByItsPlan)
         for (int32_t n : aim) EXPECT_EQ(n, 0) << "a kick-out is no kick in play";
 }
 
+// The watch counts a free kick for encroaching given against his team at
+// a kick-out by when it came: within the first second of the set-up (on
+// its first tick, say, before his men could move) or later; one given to
+// his team is no such free kick.
+TEST_F(ScriptedPerson, EncroachingAtAKickOutIsCountedByWhenItCame)
+{
+    const struct {
+        const char* what;
+        int set_up_ticks;
+        bool against_his_team;
+        int32_t first_second, later;
+    } cases[] = {
+        {"on the set-up's first tick", 1, true, 1, 0},
+        {"a second in", 62, true, 1, 0},
+        {"two seconds in", 124, true, 0, 1},
+        {"against the other team", 1, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.match_state = BEHIND;
+        record = PersonRecord{};
+        person_start(-1, &record, false);
+        person_decide();
+        g.match_state = KICK_OUT_SETUP;
+        for (int i = 0; i < c.set_up_ticks; ++i) person_decide();
+        g.match_state = FREE_KICK;
+        g.free_kick_kind = FREE_KICK_ENCROACHING;
+        g.offending_side = c.against_his_team ? team_records[0].side : team_records[1].side;
+        person_decide();
+        EXPECT_EQ(record.encroaching_kick_out_first_second, c.first_second);
+        EXPECT_EQ(record.encroaching_kick_out_later, c.later);
+        EXPECT_EQ(record.free_kicks_against[FREE_KICK_ENCROACHING], c.against_his_team ? 1 : 0);
+    }
+}
+
 // Every prompt a person's banner can show has his answer: the game's own
 // (the toss's call and its end, with their keys) and every text of ours
 // from 357 on, as the kit's language file holds them; a text that asks
@@ -389,38 +502,72 @@ TEST(ScriptedPersonPrompts, EveryPromptTextHasHisAnswer)
         EXPECT_FALSE(person_answers(n)) << "text " << n << " asks for no press";
 }
 
-// He takes over (C) a team-mate nearer the ball only when he sees him: the
-// match camera over the ball shows some 10 m either way; a team-mate as
-// near it but off the screen he cannot know of.
-TEST_F(ScriptedPerson, HeTakesOverOnlyATeamMateHeSees)
+// C, as the game works it: the man of his side nearest the ball becomes
+// his and sprints. He presses it for a team-mate nearer the ball, only one
+// he sees (the match camera over the ball shows some 10 m either way; one
+// off the screen he cannot know of), who then is his; and, his man the
+// nearest, for the sprint when he races an opponent he sees to the ball.
+TEST_F(ScriptedPerson, HePressesCForATeamMateHeSeesNearerOrForHisMansSprint)
 {
+    enum Then { NO_C, THE_MATE_LEADS, HE_SPRINTS };
     const struct {
         const char* what;
-        int16_t x, y;
-        bool takes_over;
+        int16_t y;            // his man, straight below the ball
+        int16_t x, my;        // a team-mate
+        int16_t ox, oy;       // an opponent (none when 0, 0)
+        Then then;
     } cases[] = {
-        {"beside the ball, on the screen", 1500, 500, true},
-        {"as near it along the ground, off the screen", 5500, 500, false},
-        {"nearer it but behind the camera", 0, -6000, false},
+        {"a team-mate beside the ball, on the screen", -9000, 1500, 500, 0, 0, THE_MATE_LEADS},
+        {"a team-mate as near along the ground, off the screen", -9000, 5500, 500, 0, 0, NO_C},
+        {"a team-mate nearer but behind the camera", -9000, 0, -6000, 0, 0, NO_C},
+        {"his man the nearest, an opponent as near", -2560, 20000, 12000, 2000, 1500, HE_SPRINTS},
+        {"his man the nearest, no opponent near", -2560, 20000, 12000, 0, 0, NO_C},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         clear_the_ground();
+        g.match_state = PLAY_ON;
         PlayerSlot* m = man(0, 5);
         m->x = 0;
-        m->y = -9000; // 35 m off, below the picture: his man he knows
+        m->y = c.y; // off the picture's foot from 10 m: his man he knows
         PlayerSlot* mate = man(0, 6);
         mate->x = c.x;
-        mate->y = c.y;
+        mate->y = c.my;
+        if (c.ox || c.oy) {
+            man(1, 5)->x = c.ox;
+            man(1, 5)->y = c.oy;
+        }
+        for (int t = 0; t < 2; ++t)
+            for (int i = 0; i < GROUND_MEN; ++i) {
+                man(t, i)->speed_burst = 0;
+                man(t, i)->contest_group = nullptr;
+                man(t, i)->man_flags2 = 0;
+            }
+        std::memset(controllers, 0, sizeof controllers);
+        pad.present = 1;
+        pad.side = -1;
+        pad.kind = CONTROLLER_JOYSTICK;
         drive(m);
         g.ball_holder = nullptr;
         ball_state.x = ball_state.y = 0; // lying still under the camera
+        ball_state.flight_flags = 0;
+        // The active list nearest the ball first, as each tick sorts it.
+        std::sort(g.active_men, g.active_men + g.active_men_count, [](const PlayerSlot* a, const PlayerSlot* b) {
+            return std::hypot(a->x, a->y) < std::hypot(b->x, b->y);
+        });
         record = PersonRecord{};
         person_start(-1, &record, true);
         bool c_pressed = false;
-        for (int i = 0; i < 60; ++i)
-            c_pressed |= (frame().buttons & ACTION_3) != 0;
-        EXPECT_EQ(c_pressed, c.takes_over);
+        for (int i = 0; i < 60 && !c_pressed; ++i)
+            c_pressed = (frame_and_tick().buttons & ACTION_3) != 0;
+        EXPECT_EQ(c_pressed, c.then != NO_C);
+        EXPECT_EQ(record.take_overs, c.then == THE_MATE_LEADS ? 1 : 0);
+        EXPECT_EQ(record.sprints, c.then == HE_SPRINTS ? 1 : 0);
+        if (c.then != NO_C) {
+            PlayerSlot* leads = c.then == THE_MATE_LEADS ? mate : m;
+            EXPECT_EQ(pad.men[0], leads);
+            EXPECT_GT(leads->speed_burst, 0) << "on a sprint";
+        }
     }
 }
 
@@ -455,15 +602,17 @@ TEST_F(ScriptedPerson, HeRunsToWhereTheBallHeSeesWillComeDown)
     EXPECT_EQ(rotate_direction_bits(stick), DIR_RIGHT) << "on past his place, toward where it comes down";
 }
 
-// A match as matchrun plays it with the person on the home team: every
-// frame his pad is read from what he holds, then the tick; the window's
-// set-play ring grows his option's diagram, which his press waits for. No
-// HUD: the countdown of a kick-out to a receiver shows no bars.
+// A match as matchrun plays it with the person on the home team (or the
+// side `set_up` names): every frame his pad is read from what he holds,
+// then the tick; the window's set-play ring grows his option's diagram,
+// which his press waits for. No HUD: the countdown of a kick-out to a
+// receiver shows no bars.
 class ScriptedPersonInAMatch : public HeadlessMatch, public ::testing::WithParamInterface<int> {
 protected:
     controller_record& pad = controllers[0];
     PersonRecord record;
-    void SetUp() override
+    void SetUp() override { set_up(-1, MatchRunSettings{}); }
+    void set_up(int8_t side, const MatchRunSettings& s)
     {
         std::memset(controllers, 0, sizeof controllers);
         controller_total = 1;
@@ -471,8 +620,8 @@ protected:
         pad.kind = CONTROLLER_JOYSTICK;
         clear_match_hooks();
         std::memset(key_state, 0, sizeof key_state);
-        pad.side = -1;
-        headless_match_setup(MatchRunSettings{});
+        pad.side = side;
+        headless_match_setup(s);
         match_hooks.overlay.update_team_overlay = [](TeamRecord* team, OverlayPhase phase, int32_t n) {
             if (phase == OVERLAY_CLOSE_UP || phase == OVERLAY_GROW_DIAGRAM)
                 update_team_overlay(team, phase, n);
@@ -530,5 +679,33 @@ TEST_P(ScriptedPersonInAMatch, HeAnswersEveryPromptOfHisKickOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, ScriptedPersonInAMatch, ::testing::Range(0, 8));
+
+// The toss won by his side: at home the banner asks him for the end, away
+// only the choice's arrow shows; either way he swings it to an end (right)
+// with the stick and takes it with a button, and the match goes on.
+TEST_F(ScriptedPersonInAMatch, HavingWonTheTossHeChoosesTheEndOnEitherSide)
+{
+    for (const int8_t side : {-1, 1}) {
+        SCOPED_TRACE(side < 0 ? "at home" : "away");
+        MatchRunSettings s;
+        s.toss_winner = side < 0 ? 0 : 1;
+        set_up(side, s);
+        MatchGlobals& m = match_globals;
+        TeamRecord& his = team_records[side < 0 ? 0 : 1];
+        record = PersonRecord{};
+        person_start(side, &record, true);
+        bool banner = false;
+        for (int i = 0; i < 62 * 120 && m.match_state != AFTER_TOSS; ++i) {
+            if (m.match_state == COIN_TOSS)
+                if (const uint16_t* ids = owed_prompt())
+                    banner |= ids[0] == TEXT_YOU_WON_THE_TOSS;
+            frame();
+        }
+        ASSERT_EQ(m.match_state, AFTER_TOSS);
+        EXPECT_EQ(banner, side < 0) << "the end's banner asks at home only";
+        EXPECT_EQ(his.overlay.toss_done, 1);
+        EXPECT_EQ(his.end_choice, 2) << "the end his stick swung the arrow to";
+    }
+}
 
 } // namespace

@@ -29,21 +29,30 @@ constexpr int32_t REACT_TICKS = 15; // before he acts on something new
 constexpr int32_t STEER_TICKS = 4;  // he looks again where to run
 constexpr int32_t RETRY_TICKS = 90; // a press that changed nothing is tried again
 constexpr int32_t TAKE_OVER_TICKS = 40; // between two take-overs
+constexpr int32_t BREATH_TICKS = 320;   // a man's sprint (C) and the next, his breath back
 constexpr int32_t BARS_FULL_TICKS = 62; // the countdown's bars full so long and no kick: he kicks
 constexpr int32_t KICK_ON_TICKS = 93;   // with the ball, nobody free in sight: he kicks it on
 
 // What he judges by eye, in ground units (256 a metre): a kick at goal from
 // 34 m and nearer and no wider than the goal's line at 45 degrees, a kick
 // to a team-mate 16 to 40 m away with no opponent within 6 m of him, a
-// tackle from 4 m, a take-over when a team-mate stands 6 m nearer the ball,
-// and a leap at a ball coming down within 6 m.
+// handball to a team-mate 2 to 8 m away (3 m from a tackle), a tackle from
+// 4 m, a take-over when a team-mate stands 6 m nearer the ball, a sprint
+// when he races an opponent to the ball from 4 to 20 m, and a leap at a
+// ball coming down within 6 m.
 constexpr int32_t SHOT_RANGE = 8704;
 constexpr int32_t SHOT_STRAIGHT = 1792; // in front of the posts: any angle
+constexpr int32_t SHOT_FACING = 16;     // his man at a mark faces the goal within some 20 degrees
+constexpr int32_t HANDBALL_NEAREST = 512;
+constexpr int32_t HANDBALL_REACH = 2048;
+constexpr int32_t TACKLED_HANDBALL_REACH = 768;
+constexpr int32_t SPRINT_FURTHEST = 5120;
 constexpr int32_t PASS_NEAREST = 4096;
 constexpr int32_t PASS_FURTHEST = 10240;
 constexpr int32_t FREE_ROOM = 1536;
 constexpr int32_t TACKLE_REACH = 1024;
 constexpr int32_t TAKE_OVER_MARGIN = 1536;
+constexpr int32_t RACE_MARGIN = 512; // an opponent as near the ball as his man, or this little further
 constexpr int32_t LEAP_REACH = 1536;
 constexpr int32_t LEAP_HEIGHT = 607; // the ball above a man's reach
 // The height at which he judges a ball in the air comes to a man's hands;
@@ -86,16 +95,16 @@ enum Scene {
     SCENE_START_BAR,      // X starts the strength bar
     SCENE_SET_STRENGTH,   // X stops it, four fifths full
     SCENE_RUN_IT_OUT,     // X, then he plays on
-    SCENE_SET_KICK,       // Z: at a mark the kick (at a free kick its meter: below)
+    SCENE_MARK,           // his mark: Z kicks, X handballs, the stick plays on
+    SCENE_METER_KICK,     // his set kick's meter: Z starts it, Z sets the strength (also with no prompt)
     // No prompt: what he sees.
-    SCENE_METER_KICK,     // his free kick's meter: Z starts it, Z sets the strength
     SCENE_CONTEST,        // a bounce, ball-up or throw-in in the air: run at the ball
     SCENE_OPEN_PLAY,
 };
 // By name, for the trace of his presses.
 const char* const scene_names[] = {"none",         "call-toss",    "choose-end",   "choose-up",   "kick-out-plan",
                                    "ready-kick-out", "pick-receiver", "men-forming", "countdown",   "start-bar",
-                                   "set-strength", "run-it-out",   "set-kick",     "meter-kick",  "contest",
+                                   "set-strength", "run-it-out",   "mark",         "meter-kick",  "contest",
                                    "open-play"};
 static_assert(std::size(scene_names) == SCENE_OPEN_PLAY + 1);
 
@@ -116,8 +125,10 @@ const struct PromptAnswer {
     {TEXT_CHOOSE_THROW_IN, SCENE_CHOOSE_UP},
     {TEXT_CHOOSE_KICK_OUT, SCENE_KICK_OUT_PLAN},
     {TEXT_CHOOSE_KICK_OUT_BUTTONS, SCENE_KICK_OUT_PLAN},
-    {TEXT_TAKE_KICK, SCENE_SET_KICK},
-    {TEXT_TAKE_KICK_BUTTONS, SCENE_SET_KICK},
+    {TEXT_TAKE_KICK, SCENE_METER_KICK},
+    {TEXT_TAKE_KICK_BUTTONS, SCENE_METER_KICK},
+    {TEXT_YOUR_MARK, SCENE_MARK},
+    {TEXT_YOUR_MARK_BUTTONS, SCENE_MARK},
     {TEXT_TAKE_KICK_OUT, SCENE_READY_KICK_OUT},
     {TEXT_TAKE_KICK_OUT_BUTTONS, SCENE_READY_KICK_OUT},
     {TEXT_KICK_OUT_KICK, SCENE_START_BAR},
@@ -169,7 +180,9 @@ struct Person {
     int32_t seen = 0;       // ticks he has watched this scene
     int32_t presses = 0;    // presses made in it
     int32_t last_press = 0; // when in it he last pressed
-    int32_t last_take_over = -TAKE_OVER_TICKS;
+    int32_t last_c = -BREATH_TICKS; // when he last pressed C
+    int32_t mark_tried = 0;         // at his mark, the ways on he has seen do nothing (MARK_TRY_...)
+    int32_t mark_pending = 0;       // and the one he last pressed, not yet seen to go
     uint8_t stick = 0;      // the way he steers in play
     int32_t stick_age = 0;
     BallSight ball, ball_before; // this frame's and the last
@@ -182,6 +195,7 @@ struct Person {
     int32_t holding = 0;    // ticks he has held it
     int32_t tackled = 0;    // ticks his man has been held in a tackle with it
     int32_t next_plan = 0;  // the kick-out plan he takes next
+    int32_t kick_out_setup_at = 0; // the tick the last kick-out's set-up began
     bool kick_out_seen = false; // his team's kick-out under way is followed
     KickWatch kick_out;
     KickWatch kick;
@@ -305,6 +319,36 @@ bool team_mate_nearer(const PlayerSlot* man, int32_t x, int32_t y)
     return false;
 }
 
+// A team-mate he sees within a handball's reach of his man: no nearer than
+// 2 m, no further than `reach`.
+bool team_mate_in_reach(const PlayerSlot* man, int32_t reach)
+{
+    for (const PlayerSlot& t : man->team->slots)
+        if (&t != man && playing(t) && sees(t)) {
+            const int32_t d = dist(man, t.x, t.y);
+            if (d >= HANDBALL_NEAREST && d <= reach)
+                return true;
+        }
+    return false;
+}
+
+// His man faces the goal he attacks, as he sees him stand.
+bool faces_goal(const PlayerSlot* man)
+{
+    const int32_t to_goal = vector_angle(attacked_goal_x(man) - man->x, -man->y) & 0xFF;
+    return std::abs(angle_diff(to_goal, man->facing)) <= SHOT_FACING;
+}
+
+// His man races for the ball, from 4 to 20 m off: an opponent he sees
+// stands about as near where it will be, or holds it.
+bool races_for_ball(const PlayerSlot* man, const PlayerSlot* holder, int32_t x, int32_t y)
+{
+    const int32_t mine = dist(man, x, y);
+    if (mine <= TACKLE_REACH || mine > SPRINT_FURTHEST)
+        return false;
+    return (holder && holder->team != man->team) || nearest_opponent(*man->team, x, y) <= mine + RACE_MARGIN;
+}
+
 // The strength bar's fill, in 1/1000.
 int32_t bar_fill()
 {
@@ -368,6 +412,13 @@ void count_free_kick()
         r.too_slow_unprompted += person.prompted > 2 * 62;
         r.too_slow_not_his_man += m.offender != his_man();
     }
+    // The state before the free kick: a kick-out's, or the behind before
+    // it when the set-up gave its free kick on the tick it began.
+    if (against && m.free_kick_kind == FREE_KICK_ENCROACHING &&
+        (kick_out_state(person.state) || person.state == BEHIND)) {
+        const bool first_second = person.state == BEHIND || person.tick - person.kick_out_setup_at <= 62;
+        ++(first_second ? r.encroaching_kick_out_first_second : r.encroaching_kick_out_later);
+    }
 }
 
 // Each tick: who holds the ball, his team's kicks as they leave the foot,
@@ -391,6 +442,8 @@ void watch_the_ball()
             r.ticks_theirs_far += man && dist(man, h->x, h->y) > FAR;
         }
     }
+    if (s == KICK_OUT_SETUP && person.state != KICK_OUT_SETUP)
+        person.kick_out_setup_at = person.tick;
     if (s == FREE_KICK && person.state != FREE_KICK)
         count_free_kick();
     person.state = s;
@@ -478,9 +531,6 @@ Scene scene_now(const PlayerSlot* man)
         Scene answer = SCENE_NONE;
         for (const uint16_t* id = prompt; *id != TEXT_END && answer == SCENE_NONE; ++id)
             answer = answer_to(*id);
-        // At a mark Z kicks from where he stands; at a free kick it starts the meter.
-        if (answer == SCENE_SET_KICK && s != MARK)
-            return SCENE_METER_KICK;
         if (answer != SCENE_NONE)
             return answer;
     }
@@ -594,19 +644,49 @@ void stop_bar_at(int32_t want, uint32_t button)
         press(button);
 }
 
-// His mark: the banner asks for Z, which kicks from where he stands: at
-// goal when he is in range and faces it, else to the team-mate ahead the
-// game picks. When two presses have changed nothing (nobody to kick to) he
-// plays on toward the goal.
-uint8_t mark_kick(PlayerSlot* man)
+// His mark: its banner names three ways on, Z (a kick at goal or to a
+// man), X (a handball) and the stick (he plays on). He takes the first he
+// judges will go and has not seen come to nothing: Z when he stands in his
+// range facing the goal or sees a free team-mate ahead to kick to, X when
+// he sees a team-mate in a handball's reach, else the stick toward the
+// goal (and then he has 15 seconds to get rid of the ball). A press that
+// changed nothing in a second and a half (nobody the game would take) he
+// does not make again.
+enum MarkTry { MARK_TRY_Z = 1, MARK_TRY_X = 2, MARK_TRY_STICK = 4 };
+
+uint8_t his_mark(PlayerSlot* man)
 {
-    if (person.presses >= 2 && waited(RETRY_TICKS))
-        return steer_at(man, attacked_goal_x(man), 0);
-    if (may_press() && (person.presses == 0 ? waited(REACT_TICKS) : waited(RETRY_TICKS))) {
-        press(ACTION_1);
-        ++(in_his_range(man) ? person.record->shots : person.record->passes);
+    PersonRecord& r = *person.record;
+    if (!waited(person.presses ? RETRY_TICKS : REACT_TICKS))
+        return 0;
+    if (person.mark_pending) {
+        // Still his mark a second and a half after the press: it did nothing.
+        person.mark_tried |= person.mark_pending;
+        person.mark_pending = 0;
+        ++r.mark_presses_in_vain;
     }
-    return 0;
+    if (!may_press())
+        return 0;
+    const bool shot = in_his_range(man) && faces_goal(man);
+    if (!(person.mark_tried & MARK_TRY_Z) && (shot || free_team_mate_ahead(man, man->x, man->y))) {
+        press(ACTION_1);
+        person.mark_pending = MARK_TRY_Z;
+        ++(shot ? r.shots : r.passes);
+        ++r.mark_kicks;
+        return 0;
+    }
+    if (!(person.mark_tried & MARK_TRY_X) && team_mate_in_reach(man, HANDBALL_REACH)) {
+        press(ACTION_2);
+        person.mark_pending = MARK_TRY_X;
+        ++r.handballs;
+        ++r.mark_handballs;
+        return 0;
+    }
+    if (!(person.mark_tried & MARK_TRY_STICK)) {
+        person.mark_tried |= MARK_TRY_STICK;
+        ++r.mark_runs;
+    }
+    return steer_at(man, attacked_goal_x(man), 0);
 }
 
 // The team-mate his man lines up his free kick at, as he sees it: his man
@@ -665,14 +745,16 @@ void meter_kick(const PlayerSlot* man)
 
 // With the ball: at goal when in range, else to a free team-mate ahead
 // when pressed or after a second, else on toward the goal; hemmed in, a
-// handball.
+// handball to a team-mate in reach.
 uint8_t with_ball(PlayerSlot* man)
 {
     PersonRecord& r = *person.record;
     const int32_t gx = attacked_goal_x(man);
-    // Wrapped up in a tackle with the ball still his: a handball gets it away.
+    // Wrapped up in a tackle with the ball still his: a handball to a
+    // team-mate at his side gets it away. With none there nothing does,
+    // and he waits for the umpire's whistle.
     if (man->primary_animation == ANIM_TACKLED_STAND_KEEP_BALL) {
-        if (may_press() && ++person.tackled > REACT_TICKS) {
+        if (++person.tackled > REACT_TICKS && may_press() && team_mate_in_reach(man, TACKLED_HANDBALL_REACH)) {
             press(ACTION_2);
             ++r.handballs;
         }
@@ -704,7 +786,7 @@ uint8_t with_ball(PlayerSlot* man)
         }
         return person.stick;
     }
-    if (pressed_by < 768 && may_press() && person.holding > 30) {
+    if (pressed_by < 768 && may_press() && person.holding > 30 && team_mate_in_reach(man, HANDBALL_REACH)) {
         press(ACTION_2, person.stick);
         ++r.handballs;
     } else if ((pressed_by < 2560 || person.holding > KICK_ON_TICKS) && may_press()) {
@@ -720,8 +802,11 @@ uint8_t with_ball(PlayerSlot* man)
 
 // Without the ball: a lead ahead of a team-mate who has it; else at the
 // ball (or where the man who has it is going), tackling him within reach,
-// leaping at a ball coming down on him, and taking over a team-mate he sees
-// nearer it.
+// leaping at a ball coming down on him, and pressing C as it works: the man
+// of his side nearest the ball becomes his and sprints. He presses it when
+// he sees a team-mate nearer the ball than his man (who then is his), and
+// when his man races an opponent he sees to it, or chases the man with it,
+// for the sprint (his breath back from the last).
 uint8_t open_play(PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
@@ -754,11 +839,16 @@ uint8_t open_play(PlayerSlot* man)
         } else if (free && !h && coming_down && to_ball < LEAP_REACH) {
             press(ACTION_2, person.stick);
             ++r.leaps;
-        } else if (person.takes_over && person.tick - person.last_take_over > TAKE_OVER_TICKS && to_ball > TACKLE_REACH &&
+        } else if (person.takes_over && person.tick - person.last_c > TAKE_OVER_TICKS && to_ball > TACKLE_REACH &&
                    team_mate_nearer(man, bx, by)) {
             press(ACTION_3, person.stick);
-            person.last_take_over = person.tick;
+            person.last_c = person.tick;
             ++r.take_overs;
+        } else if (person.takes_over && free && person.tick - person.last_c > BREATH_TICKS &&
+                   races_for_ball(man, h, bx, by)) {
+            press(ACTION_3, person.stick);
+            person.last_c = person.tick;
+            ++r.sprints;
         }
     }
     return steer_at(man, bx, by);
@@ -777,6 +867,8 @@ void PersonRecord::add(const PersonRecord& r)
     }
     too_slow_unprompted += r.too_slow_unprompted;
     too_slow_not_his_man += r.too_slow_not_his_man;
+    encroaching_kick_out_first_second += r.encroaching_kick_out_first_second;
+    encroaching_kick_out_later += r.encroaching_kick_out_later;
     for (int e = 0; e < PERSON_KICK_ENDS; ++e) {
         for (int a = 0; a < PERSON_KICK_AIMS; ++a)
             kicks[a][e] += r.kicks[a][e];
@@ -789,6 +881,11 @@ void PersonRecord::add(const PersonRecord& r)
     tackles += r.tackles;
     leaps += r.leaps;
     take_overs += r.take_overs;
+    sprints += r.sprints;
+    mark_kicks += r.mark_kicks;
+    mark_handballs += r.mark_handballs;
+    mark_runs += r.mark_runs;
+    mark_presses_in_vain += r.mark_presses_in_vain;
     ticks_his += r.ticks_his;
     ticks_ours += r.ticks_ours;
     ticks_theirs += r.ticks_theirs;
@@ -848,6 +945,7 @@ PersonPad person_decide()
         person.bars_full = 0;
         person.bar_before = 0;
         person.aimed_short = false;
+        person.mark_tried = person.mark_pending = 0;
     }
     ++person.seen;
     uint8_t stick = 0;
@@ -863,7 +961,7 @@ PersonPad person_decide()
     case SCENE_MEN_FORMING: break;
     case SCENE_COUNTDOWN: await_countdown(); break;
     case SCENE_SET_STRENGTH: stop_bar_at(KICK_OUT_BAR_PERCENT * 10, ACTION_2); break;
-    case SCENE_SET_KICK: stick = man ? mark_kick(man) : 0; break;
+    case SCENE_MARK: stick = man ? his_mark(man) : 0; break;
     case SCENE_METER_KICK:
         if (man)
             meter_kick(man);
@@ -921,12 +1019,17 @@ void print_person(std::FILE* f, const char* who, const PersonRecord& r)
                      100.0 * r.ticks_his / open, r.ticks_theirs ? 100.0 * r.ticks_theirs_far / r.ticks_theirs : 0.0,
                      double(r.group_men) / r.group_ticks);
         std::fprintf(f, "%s: presses: %d at goal, %d to a team-mate, %d handballs, %d tackles, %d leaps at the ball, %d "
-                        "take-overs\n",
-                     who, r.shots, r.passes, r.handballs, r.tackles, r.leaps, r.take_overs);
+                        "take-overs, %d sprints\n",
+                     who, r.shots, r.passes, r.handballs, r.tackles, r.leaps, r.take_overs, r.sprints);
+        std::fprintf(f, "%s: at his marks: Z %d, X %d, played on %d; presses that did nothing %d\n", who, r.mark_kicks,
+                     r.mark_handballs, r.mark_runs, r.mark_presses_in_vain);
         std::fprintf(f, "%s: too slow free kicks against his team %d: %d with no prompt asking him for a press in the "
                         "2 s before, %d with the slow kicker not his man\n",
                      who, r.free_kicks_against[FREE_KICK_TOO_SLOW], r.too_slow_unprompted, r.too_slow_not_his_man);
     } else {
         std::fprintf(f, "\n");
     }
+    std::fprintf(f, "%s: encroaching free kicks against his team at the other side's kick-out: %d in the first second "
+                    "of its set-up, %d later\n",
+                 who, r.encroaching_kick_out_first_second, r.encroaching_kick_out_later);
 }

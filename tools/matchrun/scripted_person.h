@@ -1,10 +1,13 @@
 // A person who plays as the README teaches, with a game pad: he steers the
 // man he controls toward the ball (or where it will come down), and with it
 // toward the goal he attacks; kicks at goal when he judges himself in range,
-// to a free team-mate he sees ahead, and else on up the ground; tackles the
-// man with the ball, leaps at the ball coming down on him and takes over a
-// team-mate he sees nearer the ball; answers every prompt a banner shows
-// him; and takes each kick-out plan in turn.
+// to a free team-mate he sees ahead, and else on up the ground; at his mark
+// kicks, handballs to a team-mate in reach or plays on, as he sees it; held
+// in a tackle, handballs to a team-mate at his side; tackles the man with
+// the ball, leaps at the ball coming down on him, and presses C (the man of
+// his side nearest the ball is his, on a sprint) for a team-mate he sees
+// nearer the ball or for his man's sprint in a race for it; answers every
+// prompt a banner shows him; and takes each kick-out plan in turn.
 //
 // He sees what a person sees on the screen: the men in the match camera's
 // picture (matchrun steps the camera for him) and the man he controls, the
@@ -58,10 +61,17 @@ struct PersonRecord {
     // for a press in the two seconds before, and with the slow kicker a man
     // other than his.
     int32_t too_slow_unprompted = 0, too_slow_not_his_man = 0;
+    // Of those against it for encroaching: at the other side's kick-out,
+    // in the first second of its set-up (the ball still coming back to the
+    // kicker) and later in it.
+    int32_t encroaching_kick_out_first_second = 0, encroaching_kick_out_later = 0;
     // His presses with the ball: kicks at goal, kicks to a team-mate and
     // handballs; without it: tackles, leaps at a ball coming down (mark or
-    // spoil) and take-overs of a team-mate.
-    int32_t shots = 0, passes = 0, handballs = 0, tackles = 0, leaps = 0, take_overs = 0;
+    // spoil), and C for a team-mate nearer the ball or for his man's sprint.
+    int32_t shots = 0, passes = 0, handballs = 0, tackles = 0, leaps = 0, take_overs = 0, sprints = 0;
+    // At his marks: Z pressed (at goal or to a man), X, the stick to play
+    // on, and the presses that did nothing (nobody the game would take).
+    int32_t mark_kicks = 0, mark_handballs = 0, mark_runs = 0, mark_presses_in_vain = 0;
     // Ticks of open play with the ball in the hands of the man he steers,
     // another of his team, and the other team; and of those last, the ticks
     // his man was more than 20 m from the ball.
@@ -77,8 +87,9 @@ struct PersonRecord {
 // (the away team), its figures added to `record`. With `plays` the person
 // plays that team on his pad, controller record `pad`; his team's first
 // kick-out takes plan `first_plan` (0 to 7), the next the plan after it.
-// Without `takes_over` he never takes over a team-mate (C): he steers the
-// man the game gives him, and the next when it gives him another.
+// Without `takes_over` he never presses C (which may hand him another man):
+// he steers the man the game gives him, and the next when it gives him
+// another.
 void person_start(int32_t side, PersonRecord* record, bool plays, int32_t pad = 0, int32_t first_plan = 0,
                   bool takes_over = true);
 // Before each tick, as a frame reads the pad: what he holds on it (nothing
