@@ -14,6 +14,8 @@ namespace {
 
 const uint32_t kFileTrackBytes = 16, kFileRotBytes = 20, kFilePosBytes = 16;
 
+char g_fault[120]; // a refusal's words with its figures, until the next parse
+
 // Key times never change after an animation is read or made.
 void note_length(PafAnimation* a)
 {
@@ -97,6 +99,16 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
         *error = "keys run past the end of the file";
         return nullptr;
     }
+    // The keys fill the file: bytes left over mean a count that reads too
+    // few (a zeroed one, say), and taking the file would play keys in the
+    // wrong tracks, or none.
+    if (key_bytes < r.remaining()) {
+        std::snprintf(g_fault, sizeof g_fault,
+                      "the track list counts %llu bytes of keys, the file holds %u after it",
+                      static_cast<unsigned long long>(key_bytes), r.remaining());
+        *error = g_fault;
+        return nullptr;
+    }
 
     PafAnimation* a = new_header(n, "anim");
     a->track_count = n;
@@ -132,6 +144,13 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
     note_length(a);
     note_travel_sums(a);
     return a;
+}
+
+std::string paf_file_read_for(const char* path)
+{
+    std::string file = path ? path : "";
+    if (!use_3d_hardware) apply_software_path_rule(file.data());
+    return file;
 }
 
 PafAnimation* load_paf(char* path)
