@@ -162,9 +162,9 @@ PafAnimation* load_paf(char* path)
     PafAnimation* a = parse_paf(data, size, &why);
     free_mem(data);
     if (!a) {
-        char text[400];
-        std::snprintf(text, sizeof text, "%s: %s", path, why);
-        fatal_error_sub(FATAL_BAD_ANIM_FILE, 0, text, 0);
+        // The game's name and where it was read, as other files are named.
+        const std::string text = std::string(path) + " (" + data_file_on_disk(path) + "): " + why;
+        fatal_error_sub(FATAL_BAD_ANIM_FILE, 0, text.c_str(), 0);
     }
     return a;
 }

@@ -143,7 +143,8 @@ TEST_F(PafFiles, BadOrMissingFileIsAFatalErrorNamingIt)
         EXPECT_EQ(e.code, 1);
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("3d display\\pafs\\bad.paf: the track list counts 664 bytes of keys, the file holds 704"),
+    EXPECT_NE(said.find("3d display\\pafs\\bad.paf (" + dir + "/3d display/pafs/bad.paf): the track list counts 664 "
+                        "bytes of keys, the file holds 704"),
               std::string::npos)
         << said;
     char missing[] = "3d display\\pafs\\none.paf";
