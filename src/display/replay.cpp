@@ -199,12 +199,16 @@ bool beyond_last_frame(const PafAnimation* data, int32_t position)
 }
 
 // The recorder met a man in a pose no animation has: an impossible state,
-// which ends the game without a box (code 0). The standard error says who.
+// which ends the game without a box (code 0). The standard error says who,
+// and the file the animation was read from (one whose keys end early, or
+// that has none, is where to look).
 [[noreturn]] void end_over_impossible_pose(const PlayerSlot& m, const char* channel, uint32_t animation,
                                            int32_t position, const PafAnimation* data)
 {
+    const std::string file = animation_file_read(static_cast<int>(animation));
+    const std::string from = file.empty() ? "" : " (" + file + ", " + data_file_on_disk(file.c_str()) + ")";
     const std::string text = "capture_men_for_replay: man " + std::to_string(m.number) + "'s " + channel +
-                             " animation " + std::to_string(animation) + " is at frame " +
+                             " animation " + std::to_string(animation) + from + " is at frame " +
                              std::to_string(position >> 16) + ", beyond its last frame (the animation lasts " +
                              std::to_string(paf_length(data)) + " microseconds)";
     std::fprintf(stderr, "%s\n", text.c_str());

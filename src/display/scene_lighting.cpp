@@ -136,15 +136,18 @@ void load_pitch_lighting_map(const char* file)
 {
     free_pitch_lighting_map();
     const char* const unlit = "the men and the ball are drawn without the ground's lighting";
-    if (!data_file_there(file, unlit)) {
+    // Asked of the file the map is read from (the packed twin of its name
+    // when pictures are packed), not of a name nothing reads.
+    const std::string read_from = image_file_read_for(file);
+    if (!data_file_there(read_from.c_str(), unlit)) {
         scene_choice.lighting_switch = 0;
         return;
     }
     uint32_t w = 0, h = 0;
     std::string fault;
     uint32_t* pixels = load_image_file(file, &w, &h, &fault);
-    if (!pixels && !fault.empty()) report_unusable_data_file(image_file_read_for(file).c_str(), fault, unlit);
-    else if (!pixels) report_missing_data_file(image_file_read_for(file).c_str(), unlit);
+    if (!pixels && !fault.empty()) report_unusable_data_file(read_from.c_str(), fault, unlit);
+    else if (!pixels) report_missing_data_file(read_from.c_str(), unlit);
     // Without pixels, or too small to average, there is no map.
     if (!pixels || w < 2 || h < 2) {
         std::free(pixels);

@@ -2,8 +2,10 @@
 #include "gl3d/gl.h"
 
 #include "gl3d/d3d.h"
+#include "gl3d/texture_manager.h"
 #include "gl3d/window_shell.h"
 #include "host/process.h"
+#include "platform/memory.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,8 +46,10 @@ void multiply_current(const float* m)
 
 gl_context* gl_create_context()
 {
-    auto* context = static_cast<gl_context*>(std::calloc(1, sizeof(gl_context)));
-    if (context) gl_init_context(context);
+    auto* context = static_cast<gl_context*>(try_alloc_untracked(sizeof(gl_context)));
+    if (!context) return nullptr;
+    std::memset(static_cast<void*>(context), 0, sizeof(gl_context));
+    gl_init_context(context);
     return context;
 }
 
@@ -78,28 +82,35 @@ void gl_set_current_context(gl_context* context) { gl_current_context = context;
 gl_device* gl_create_device(HostWindow* window, void* instance, uint32_t width, uint32_t height,
                             uint32_t full_screen)
 {
-    auto* device = static_cast<gl_device*>(std::calloc(1, sizeof(gl_device)));
-    if (device) {
-        device->window = window;
-        device->instance = instance;
-        device->width = width;
-        device->height = height;
-        device->full_screen = full_screen;
-        device->active = 1;
-        if (d3d_init_from_config(device)) {
-            device->context = gl_create_context();
-            if (device->context) return device;
-        }
+    // Memory refused for the device's record or its context is said as
+    // what it is, not as a display that could not start.
+    auto* device = static_cast<gl_device*>(try_alloc_untracked(sizeof(gl_device)));
+    if (!device) {
+        destroy_window_if_any(window);
+        memory_refused(sizeof(gl_device), "gl_create_device: the display device's record");
+    }
+    std::memset(static_cast<void*>(device), 0, sizeof(gl_device));
+    device->window = window;
+    device->instance = instance;
+    device->width = width;
+    device->height = height;
+    device->full_screen = full_screen;
+    device->active = 1;
+    const bool started = d3d_init_from_config(device) != 0;
+    if (started) {
+        device->context = gl_create_context();
+        if (device->context) return device;
     }
     // A display that cannot start is a failed run: it ends with code 1.
-    std::printf("ERROR ( Direct3d non initialize  ) \n\n ");
-    std::fflush(stdout);
-    if (device) {
-        d3d_release_device_objects(device, 1);
-        if (gl_current_device == device) gl_current_device = nullptr;
-        std::free(device);
+    if (!started) {
+        std::printf("ERROR ( Direct3d non initialize  ) \n\n ");
+        std::fflush(stdout);
     }
+    d3d_release_device_objects(device, 1);
+    if (gl_current_device == device) gl_current_device = nullptr;
+    std::free(device);
     destroy_window_if_any(window);
+    if (started) memory_refused(sizeof(gl_context), "gl_create_device: the display's GL context");
     if (void (*hook)() = gl_exit_hook()) hook();
     host_exit(1);
 }
@@ -107,6 +118,10 @@ gl_device* gl_create_device(HostWindow* window, void* instance, uint32_t width, 
 void gl_destroy_device(gl_device* device)
 {
     if (!device) return;
+    // The device goes for good: its textures leave it with nothing read
+    // back, as nothing will be put on a device again (and a close must not
+    // fail for want of memory to keep what is never used).
+    tex_release_all_surfaces();
     d3d_release_device_objects(device, 1);
     if (gl_current_device == device) {
         gl_current_device = nullptr;

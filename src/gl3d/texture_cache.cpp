@@ -34,7 +34,13 @@ CacheEntry* live(int32_t id)
     return &g_entries[id];
 }
 
-void onto_device(const CacheEntry& e) { gl_restore_texture(e.name); }
+// Memory refused putting a texture on the device (its texels made from its
+// picture) ends the game naming the texture.
+void onto_device(const CacheEntry& e)
+{
+    const MemoryUse use(std::string("the texture ") + e.name + ", put on the display device");
+    gl_restore_texture(e.name);
+}
 
 void off_device(int32_t id)
 {

@@ -6,6 +6,7 @@
 #include "host/paths.h"
 #include "host/process.h"
 #include "host/render_device.h"
+#include "platform/memory.h"
 
 #include <cctype>
 #include <cstdio>
@@ -72,6 +73,7 @@ void drop_surface(named_texture* t, bool keep = true)
     if (t->surface && t->owner) {
         HostTexture* s = t->surface;
         if (keep && !holds_pixels(*t)) {
+            const MemoryUse use("the texture " + t->name + ", read back from its device");
             t->kept.texels.resize(size_t(s->width) * s->height);
             if (t->owner->read_texture(s, t->kept.texels.data())) {
                 t->kept.width = s->width, t->kept.height = s->height;
@@ -434,6 +436,12 @@ uint32_t tex_invalidate_all()
     for (named_texture* t = g_head; t; t = t->next) drop_surface(t);
     texture_cache_forget_bound();
     return TEX_OK;
+}
+
+void tex_release_all_surfaces()
+{
+    for (named_texture* t = g_head; t; t = t->next) drop_surface(t, false);
+    texture_cache_forget_bound();
 }
 
 uint32_t tex_release_by_name(const char* name)

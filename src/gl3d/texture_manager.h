@@ -59,6 +59,9 @@ uint32_t tex_create_dib(const char* name, uint32_t stage, uint32_t flags, const 
 uint32_t tex_restore_one(const char* name, HostRenderDevice* device);
 uint32_t tex_restore_all(HostRenderDevice* device);
 uint32_t tex_invalidate_all();
+// Every texture off its device with nothing read back: for the device going
+// for good (the window closing), when no texture is put on a device again.
+void tex_release_all_surfaces();
 uint32_t tex_release_by_name(const char* name);
 uint32_t tex_destroy(const char* name);
 void tex_destroy_all();

@@ -67,6 +67,7 @@ HostPixelFormat RecordingDevice::texture_format(int index) const
 
 HostTexture* RecordingDevice::create_texture(uint32_t width, uint32_t height, const HostPixelFormat& format)
 {
+    if (on_texture_memory) on_texture_memory();
     auto* t = new RecordedTexture;
     t->id = next_texture_++;
     t->width = width;
@@ -87,6 +88,7 @@ void RecordingDevice::write_texture(HostTexture* texture, const uint16_t* texels
 
 bool RecordingDevice::read_texture(HostTexture* texture, uint16_t* texels)
 {
+    if (on_texture_memory) on_texture_memory();
     calls.push_back(call(RecordedCall::READ_TEXTURE, texture_id(texture)));
     const auto* t = static_cast<const RecordedTexture*>(texture);
     if (!t || !texels || t->texels.empty()) return false;

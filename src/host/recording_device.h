@@ -25,6 +25,9 @@ class RecordingDevice final : public HostRenderDevice {
 public:
     std::vector<RecordedCall> calls;
     bool lose_picture = false; // present() reports a lost picture
+    // Called as a texture is made and as one is read back, where a real
+    // device takes memory for its texels: a test refuses the memory there.
+    void (*on_texture_memory)() = nullptr;
 
     void begin_scene() override;
     void end_scene() override;

@@ -522,6 +522,13 @@ const char* animation_name(int r) { return r >= 0 && r < ANIM_NAMED_ROWS ? kRows
 const char* animation_file(int r) { return r >= 0 && r < ANIM_PLAYED_ROWS ? kRows[r].data.file : nullptr; }
 int animation_source_row(int r) { return r >= 0 && r < ANIM_PLAYED_ROWS ? kRows[r].data.source : -1; }
 
+std::string animation_file_read(int r)
+{
+    if (const int source = animation_source_row(r); source >= 0) r = source;
+    const char* file = animation_file(r);
+    return file ? paf_file_read_for((std::string(kPafDir) + file).c_str()) : std::string();
+}
+
 int animation_script(int r, uint8_t* out)
 {
     if (r < 0 || r >= ANIM_PLAYED_ROWS || !kRows[r].events) return 0;

@@ -5,6 +5,7 @@
 #include "model/paf.h"
 
 #include <cstdint>
+#include <string>
 
 enum {
     ANIM_ROW_COUNT = 426,
@@ -66,6 +67,10 @@ const char* animation_name(int row);
 const char* animation_file(int row);
 // The row whose data a shared row plays, or -1.
 int animation_source_row(int row);
+// The file a row's animation was read from, its own or its source row's, as
+// load_paf read it ("3d display\pafs\L_run_nb.paf", or the software
+// twin); empty for a row without a file (a blend row, a row without animation).
+std::string animation_file_read(int row);
 // A row's event script expanded into out (256 bytes, or null): its frames,
 // the count before the end byte; 0 for a row without animation.
 int animation_script(int row, uint8_t* out);

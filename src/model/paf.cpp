@@ -14,6 +14,8 @@ namespace {
 
 const uint32_t kFileTrackBytes = 16, kFileRotBytes = 20, kFilePosBytes = 16;
 
+char g_fault[120]; // a refusal's words with its figures, until the next parse
+
 // Key times never change after an animation is read or made.
 void note_length(PafAnimation* a)
 {
@@ -97,6 +99,16 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
         *error = "keys run past the end of the file";
         return nullptr;
     }
+    // The keys fill the file: bytes left over mean a count that reads too
+    // few (a zeroed one, say), and taking the file would play keys in the
+    // wrong tracks, or none.
+    if (key_bytes < r.remaining()) {
+        std::snprintf(g_fault, sizeof g_fault,
+                      "the track list counts %llu bytes of keys, the file holds %u after it",
+                      static_cast<unsigned long long>(key_bytes), r.remaining());
+        *error = g_fault;
+        return nullptr;
+    }
 
     PafAnimation* a = new_header(n, "anim");
     a->track_count = n;
@@ -134,6 +146,13 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
     return a;
 }
 
+std::string paf_file_read_for(const char* path)
+{
+    std::string file = path ? path : "";
+    if (!use_3d_hardware) apply_software_path_rule(file.data());
+    return file;
+}
+
 PafAnimation* load_paf(char* path)
 {
     if (!use_3d_hardware) apply_software_path_rule(path);
@@ -143,9 +162,9 @@ PafAnimation* load_paf(char* path)
     PafAnimation* a = parse_paf(data, size, &why);
     free_mem(data);
     if (!a) {
-        char text[400];
-        std::snprintf(text, sizeof text, "%s: %s", path, why);
-        fatal_error_sub(FATAL_BAD_ANIM_FILE, 0, text, 0);
+        // The game's name and where it was read, as other files are named.
+        const std::string text = std::string(path) + " (" + data_file_on_disk(path) + "): " + why;
+        fatal_error_sub(FATAL_BAD_ANIM_FILE, 0, text.c_str(), 0);
     }
     return a;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum { PAF_FRAME_US = 50000, PAF_MIN_TRACKS = 16 };
 
@@ -47,8 +48,11 @@ struct PafAnimation {
 // off) the name itself becomes the
 // ".saf" twin under "safs\". A file the loader cannot use is a fatal error.
 PafAnimation* load_paf(char* path);
-// An animation read from a file image. Null, with the reason in error, when
-// the image is not one the game can play.
+// The file load_paf reads for a name: the name itself, or on the software
+// path its ".saf" twin.
+std::string paf_file_read_for(const char* path);
+// An animation read from a file image. Null, with the reason in error (good
+// until the next call), when the image is not one the game can play.
 PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error);
 // A blend animation: 16 tracks of two keys of each kind, identity rotations
 // and zero offsets at time 0 and one frame later.

@@ -279,6 +279,14 @@ bool parse(LeReader& r, ModelContainer* c)
         for (int i = 0; i < w && r.ok; ++i) c->keywords[i] = read_new_string(r);
         if (!r.ok) return refuse(r, "keywords run past the end");
     }
+    // The last section ends the file. Bytes left over mean a count read as
+    // fewer than the file holds (one with its top bit set reads as none):
+    // the model would be taken without what they hold.
+    if (r.remaining() != 0) {
+        char what[96];
+        std::snprintf(what, sizeof what, "%u bytes after the model's last record", r.remaining());
+        return refuse(r, what);
+    }
     return true;
 }
 

@@ -270,11 +270,12 @@ TEST_F(OptionalFiles, AFileThatCannotBeUsedIsNamedWithItsFaultAndDoneWithout)
     }
 }
 
-// A bar's picture is read from the packed twin of the name its model gives
-// ("BAR.TGA" is read as "BAR.lkz"): that file is the one asked after, so the
-// bar has its picture with no TGA beside it, and a damaged one is named
-// with its fault.
-TEST_F(OptionalFiles, ABarsPictureIsAskedOfTheFileItIsReadFrom)
+// With pictures packed, a picture is read from the packed twin of the name
+// it is given ("BAR.TGA" is read as "BAR.lkz"): that file is the one asked
+// after, so the picture is taken with no TGA beside it, and a damaged or
+// missing one is named as the file it is. So for a bar's picture and for the
+// ground's lighting map.
+TEST_F(OptionalFiles, APackedPictureIsAskedOfTheFileItIsReadFrom)
 {
     TcaMeshData m;
     m.texture = "BAR.TGA";
@@ -287,32 +288,55 @@ TEST_F(OptionalFiles, ABarsPictureIsAskedOfTheFileItIsReadFrom)
     f.meshes = {m};
     write("bar.tca", write_tca(f));
     const std::vector<uint8_t> packed = kit_lkz_image(2, 2, std::vector<uint32_t>(4, 0xFF102030));
-    const std::string file = "3d display/textures/BAR.lkz";
-    const std::string named = "3d display\\textures\\BAR.lkz (" + (dir / file).string() + ")";
     const struct {
         const char* what;
-        std::vector<uint8_t> bytes; // none: no file
-        bool drawn;
-        std::string said;
-    } cases[] = {
-        {"the packed picture alone", packed, true, ""},
-        {"a damaged one", cut(packed, 4), false, named + " cannot be used: not a packed picture, or cut short"},
-        {"none", {}, false, named + " is missing: this bar is drawn without its picture.\n"},
+        std::string file, name; // the packed twin on disk, and as the game names it
+        std::string lost, lost_when_damaged; // the second said by the reader that refuses it
+        std::function<bool()> load; // whether the picture was taken
+    } pictures[] = {
+        {"a bar's picture", "3d display/textures/BAR.lkz", "3d display\\textures\\BAR.lkz",
+         "this bar is drawn without its picture", "what shows it is drawn without it",
+         [] {
+             BarModel bar{};
+             EXPECT_TRUE(init_bar_model(&bar, "bar.tca", 0));
+             const bool drawn = tex_find_by_name("3d display\\textures\\BAR.TGA") != nullptr;
+             free_bar_model(&bar);
+             return drawn;
+         }},
+        {"the lighting map", "3d display/stadia/lighting/floodlit.lkz", "3d display\\stadia\\lighting\\floodlit.lkz",
+         "the men and the ball are drawn without the ground's lighting",
+         "the men and the ball are drawn without the ground's lighting",
+         [] {
+             load_pitch_lighting_map("3d display\\stadia\\lighting\\floodlit.tga");
+             const bool lit = pitch_lighting_map.values != nullptr;
+             free_pitch_lighting_map();
+             return lit;
+         }},
     };
     set_lkz_image_mode(1);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove(dir / file);
-        if (!c.bytes.empty()) write(file, c.bytes);
-        reset_missing_data_files();
-        BarModel bar{};
-        testing::internal::CaptureStderr();
-        ASSERT_TRUE(init_bar_model(&bar, "bar.tca", 0));
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(tex_find_by_name("3d display\\textures\\BAR.TGA") != nullptr, c.drawn);
-        EXPECT_EQ(said.substr(0, c.said.size()), c.said);
-        EXPECT_EQ(said.empty(), c.said.empty()) << said;
-        free_bar_model(&bar);
+    for (const auto& p : pictures) {
+        const std::string named = p.name + " (" + (dir / p.file).string() + ")";
+        const struct {
+            const char* what;
+            std::vector<uint8_t> bytes; // none: no file
+            bool taken;
+            std::string said;
+        } cases[] = {
+            {"the packed picture alone", packed, true, ""},
+            {"a damaged one", cut(packed, 4), false,
+             named + " cannot be used: not a packed picture, or cut short; " + p.lost_when_damaged + ".\n"},
+            {"none", {}, false, named + " is missing: " + p.lost + ".\n"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(p.what) + ", " + c.what);
+            fs::remove(dir / p.file);
+            if (!c.bytes.empty()) write(p.file, c.bytes);
+            reset_missing_data_files();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(p.load(), c.taken);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        }
+        fs::remove(dir / p.file);
     }
     set_lkz_image_mode(0);
 }

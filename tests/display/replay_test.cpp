@@ -9,6 +9,8 @@
 #include "model/paf.h"
 #include "platform/exit_trap.h"
 #include "platform/directory.h"
+#include "platform/app_state.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
@@ -200,51 +202,67 @@ TEST_F(Replay, AHeldPoseStillRecordsItsPrimaryAnimation)
 
 // A man in a frame his animation does not have is an impossible state: the
 // recorder ends the game through the fatal-error routine without a box (code
-// 0), the standard error naming him. A held pose records no animation and is
-// not looked at.
+// 0), the standard error naming him and the file his animation was read from
+// (row 250 plays row 96's). A held pose records no animation and is not
+// looked at.
 TEST_F(Replay, APoseBeyondItsAnimationsLastFrameEndsTheGame)
 {
     PafAnimation ten_frames{};
     ten_frames.length_noted = 1;
     ten_frames.length = 10 * PAF_FRAME_US;
+    PafAnimation no_keys{}; // read from a file whose tracks hold no keys
+    no_keys.length_noted = 1;
     const uint32_t row = 250;
     PafAnimation* const saved = animation_table[row].data;
-    animation_table[row].data = &ten_frames;
+    const uint32_t kept_path = use_3d_hardware;
     PlayerSlot& m = team_records[1].slots[6];
     m.number = 6;
+    const std::string file = "(3d display\\pafs\\temp.paf, " + data_file_on_disk("3d display\\pafs\\temp.paf") + ")";
+    const std::string twin = "(3d display\\safs\\temp.saf, " + data_file_on_disk("3d display\\safs\\temp.saf") + ")";
     const struct {
         const char* what;
+        PafAnimation* data;
         bool secondary;
         int32_t position;
         uint8_t flags;
-        const char* said; // empty: the frame is recorded
+        bool software;
+        std::string said; // empty: the frame is recorded
     } cases[] = {
-        {"within the last frame", false, (9 << 16) | 0xFFFF, 0, ""},
-        {"past the last frame", false, 10 << 16, 0,
-         "capture_men_for_replay: man 6's primary animation 250 is at frame 10, beyond its last frame (the "
-         "animation lasts 500000 microseconds)\n"},
-        {"a held pose past it", false, 12 << 16, 2, ""},
-        {"a second animation in its last frame", true, 9 << 16, 0, ""},
-        {"a second animation past it", true, 11 << 16, 0,
-         "capture_men_for_replay: man 6's secondary animation 250 is at frame 11, beyond its last frame (the "
-         "animation lasts 500000 microseconds)\n"},
+        {"within the last frame", &ten_frames, false, (9 << 16) | 0xFFFF, 0, false, ""},
+        {"past the last frame", &ten_frames, false, 10 << 16, 0, false,
+         "capture_men_for_replay: man 6's primary animation 250 " + file +
+             " is at frame 10, beyond its last frame (the animation lasts 500000 microseconds)\n"},
+        {"a held pose past it", &ten_frames, false, 12 << 16, 2, false, ""},
+        {"a second animation in its last frame", &ten_frames, true, 9 << 16, 0, false, ""},
+        {"a second animation past it", &ten_frames, true, 11 << 16, 0, false,
+         "capture_men_for_replay: man 6's secondary animation 250 " + file +
+             " is at frame 11, beyond its last frame (the animation lasts 500000 microseconds)\n"},
+        {"an animation without keys", &no_keys, false, 1 << 16, 0, false,
+         "capture_men_for_replay: man 6's primary animation 250 " + file +
+             " is at frame 1, beyond its last frame (the animation lasts 0 microseconds)\n"},
+        {"on the software path", &no_keys, true, 1 << 16, 0, true,
+         "capture_men_for_replay: man 6's secondary animation 250 " + twin +
+             " is at frame 1, beyond its last frame (the animation lasts 0 microseconds)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        animation_table[row].data = c.data;
+        use_3d_hardware = c.software ? 0 : 1;
         m.animation_flags = c.flags;
         m.primary_animation = row;
         m.primary_position = c.secondary ? 0 : c.position;
-        m.secondary_data = c.secondary ? &ten_frames : nullptr;
+        m.secondary_data = c.secondary ? c.data : nullptr;
         m.secondary_animation = c.secondary ? row : 0xFFFFFFFFu;
         m.secondary_position = c.secondary ? c.position : 0;
         reset_replay(); // a frame the end broke off is never given back
         const Ending e = run_trapped([] { record_replay_frame(1); });
-        EXPECT_EQ(e.ended, *c.said != 0);
+        EXPECT_EQ(e.ended, !c.said.empty());
         if (e.ended) {
             EXPECT_EQ(e.code, 1);
         }
         EXPECT_EQ(e.box_text, c.said) << "no box, only the line naming him";
     }
+    use_3d_hardware = kept_path;
     m.secondary_data = nullptr;
     animation_table[row].data = saved;
 }

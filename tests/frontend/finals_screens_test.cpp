@@ -19,9 +19,11 @@
 #include "gl3d/sprite_sets.h"
 #include "gl3d/texture_cache.h"
 #include "gl3d/texture_manager.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -549,6 +551,26 @@ TEST_F(HardwareBadges, HoldingTheBadgesAgainLetsGoOfWhatWasHeldAndTheSoftwarePat
     hold_every_badge(&held);
     for (int32_t texture : held.textures) EXPECT_EQ(texture, -1);
     let_go_every_badge(&held);
+}
+
+// Memory refused as the controller screen puts a club's caricature page on
+// the device ends the game naming that page, not only "the game's working
+// memory".
+TEST_F(HardwareBadges, MemoryRefusedForACaricatureFrameNamesItsPage)
+{
+    load_caricature_set();
+    ASSERT_GE(badge_page(2), 0);
+    install_memory_refusal_handler();
+    device.on_texture_memory = [] { std::get_new_handler()(); };
+    const Ending e = run_trapped([] { hold_caricature_frame(2); });
+    device.on_texture_memory = nullptr;
+    std::set_new_handler(nullptr);
+    EXPECT_TRUE(e.ended);
+    EXPECT_NE(e.box_text.find("insufficient free memory"), std::string::npos) << e.box_text;
+    EXPECT_NE(e.box_text.find("\n\nthe texture front_en\\front_end_gfx\\animation_files\\caric\\caric_"),
+              std::string::npos)
+        << e.box_text;
+    EXPECT_NE(e.box_text.find(".tga, put on the display device\n"), std::string::npos) << e.box_text;
 }
 
 } // namespace

@@ -104,6 +104,16 @@ std::string fuzz_user_file(const char* game_name, const uint8_t* data, size_t si
 }
 
 #ifdef KOB_FUZZER
+// Within the 128 MB a harness may hold, however it is started (tests/fuzz/run
+// or by hand): AddressSanitizer's store of freed memory, which catches a use
+// after a free, is held to 8 MB (its default of 256 MB would fill the limit
+// by itself), and the memory its allocator holds free goes back to the
+// system. ASAN_OPTIONS, when set, is read after these and wins.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=8:allocator_release_to_os_interval_ms=500";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -6,11 +6,14 @@
 #include "gl3d/gl.h"
 #include "gl3d/hw_camera.h"
 #include "gl3d/render_state.h"
+#include "gl3d/texture_cache.h"
 #include "gl3d/texture_manager.h"
 #include "gl3d/window_shell.h"
 #include "host/events.h"
 #include "host/paths.h"
 #include "host/process.h"
+#include "platform/exit_trap.h"
+#include "platform/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -183,6 +187,64 @@ TEST_F(FrameworkTest, ADisplayThatCannotStartEndsWithCodeOne)
     EXPECT_EQ(d3d_last_error_code(), D3DERR_NO_3D_DEVICE);
     EXPECT_EQ(gl_current_device, nullptr);
     window = host_test_hidden_window(); // the failed start destroyed it
+}
+
+// Memory refused for the device's record or its GL context is said as what
+// it is, not as a display that cannot start (whose line it does not print).
+TEST_F(FrameworkTest, MemoryRefusedForTheDeviceIsNamedNotAsADisplayThatCannotStart)
+{
+    const struct {
+        const char* what;
+        void (*refuse)();
+        std::string named;
+        size_t size;
+    } cases[] = {
+        {"the device's record", [] { alloc_refuse_next(2); }, "gl_create_device: the display device's record",
+         sizeof(gl_device)},
+        {"its GL context", [] { alloc_limit_block_size(sizeof(gl_context) - 1); },
+         "gl_create_device: the display's GL context", sizeof(gl_context)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install_memory_refusal_handler();
+        c.refuse();
+        testing::internal::CaptureStdout();
+        const Ending e = run_trapped([&] { gl_create_device(window, nullptr, 640, 480, 0); });
+        alloc_refuse_next(0);
+        alloc_limit_block_size(0);
+        std::set_new_handler(nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(e.ended && e.code == 1);
+        char sub_code[24];
+        std::snprintf(sub_code, sizeof sub_code, "0X%zX", c.size);
+        EXPECT_EQ(e.box_text.rfind(std::string("[Error] insufficient free memory\nSub code: ") + sub_code + "\n\n" +
+                                       c.named + "\n" + std::to_string(c.size) + " bytes: ",
+                                   0),
+                  0u)
+            << e.box_text;
+        EXPECT_EQ(gl_current_device, nullptr);
+        window = host_test_hidden_window(); // the failed start destroyed it
+    }
+}
+
+// A closing window takes the textures off its device with nothing read
+// back: a device that would refuse the memory for it is never asked.
+TEST_F(FrameworkTest, AClosingWindowReadsNoTextureBack)
+{
+    gl_device* device = gl_create_device(window, nullptr, 640, 480, 0);
+    gl_make_current(device);
+    reset_texture_cache();
+    const std::vector<uint32_t> pixels(16, 0xFF336699);
+    const TextureImage image{0, 4, 4, 16, 1, 32, pixels.data()};
+    const int32_t id = create_texture_from_image("badge.tga", &image);
+    ASSERT_NE(tex_get_surface("badge.tga"), nullptr);
+    install_memory_refusal_handler();
+    provider.last->on_texture_memory = [] { std::get_new_handler()(); };
+    const Ending e = run_trapped([&] { gl_destroy_device(device); });
+    std::set_new_handler(nullptr);
+    EXPECT_FALSE(e.ended) << e.box_text;
+    EXPECT_EQ(tex_get_surface("badge.tga"), nullptr) << "off the device that went";
+    release_texture(id, 1);
 }
 
 TEST_F(FrameworkTest, AResizeRebuildReachesEveryUserOfTheDevice)

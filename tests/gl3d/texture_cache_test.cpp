@@ -10,6 +10,9 @@
 #include "lib/image_write.h"
 #include "lib/lzss_write.h"
 #include "platform/files.h"
+#include "platform/memory.h"
+
+#include <new>
 
 namespace {
 
@@ -175,6 +178,38 @@ TEST_F(TextureTest, ATextureItsDeviceCannotGiveBackCannotBePutBack)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("texture a.tga"), std::string::npos);
     EXPECT_EQ(tex_restore_one("a.tga", &device), TEX_E_FAIL);
     EXPECT_EQ(tex_get_surface("a.tga"), nullptr);
+}
+
+// Memory the standard library is refused while a texture goes on or off its
+// device ends the game naming the texture (the device refuses it here).
+TEST_F(TextureTest, MemoryRefusedOnOrOffTheDeviceNamesTheTexture)
+{
+    const std::vector<uint32_t> pixels(16, 0xFF336699);
+    const TextureImage image{0, 4, 4, 16, 1, 32, pixels.data()};
+    const int32_t id = create_texture_from_image("badge.tga", &image);
+    ASSERT_NE(tex_get_surface("badge.tga"), nullptr);
+    const struct {
+        const char* what;
+        void (*act)(int32_t);
+        const char* named;
+    } cases[] = {
+        {"taken off, its texels read back to be kept", [](int32_t t) { release_texture(t, 0); },
+         "the texture badge.tga, read back from its device\n"},
+        {"put back, as the controller screen holds a club's caricature page", [](int32_t t) { add_texture_ref(t); },
+         "the texture badge.tga, put on the display device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install_memory_refusal_handler(); // a refusal lets go of it
+        device.on_texture_memory = [] { std::get_new_handler()(); };
+        const Ending e = run_trapped([&] { c.act(id); });
+        device.on_texture_memory = nullptr;
+        std::set_new_handler(nullptr);
+        EXPECT_TRUE(e.ended);
+        EXPECT_EQ(e.box_text.rfind(std::string("[Error] insufficient free memory\nSub code: 0X0\n\n") + c.named, 0), 0u)
+            << e.box_text;
+        c.act(id); // done again, with the memory there
+    }
 }
 
 TEST_F(TextureTest, AFreedEntryIsReusedFirstAndFreedOnlyOnce)

@@ -66,30 +66,54 @@ TEST(PafLoader, LengthWithoutRootPositionKeys)
     free_paf(a);
 }
 
+void put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+
+// Byte offsets of track t's key counts in the file.
+size_t rot_count_at(int t) { return 5 + 16 * size_t(t); }
+size_t pos_count_at(int t) { return 5 + 16 * size_t(t) + 4; }
+
 TEST(PafLoader, RefusesFilesItCannotPlay)
 {
     struct Case {
         const char* what;
         void (*spoil)(std::vector<uint8_t>&);
+        const char* why; // the start of the reason
     };
     const Case cases[] = {
-        {"fifteen tracks", [](std::vector<uint8_t>& b) { b[0] = 15; }},
-        {"fewer position keys than rotation keys",
-         [](std::vector<uint8_t>& b) { uint32_t one = 1; std::memcpy(&b[5 + 4], &one, 4); }},
-        {"a count that runs past the file",
-         [](std::vector<uint8_t>& b) { uint32_t big = 0xFFFFFFFFu; std::memcpy(&b[5 + 16], &big, 4); }},
+        {"fifteen tracks", [](std::vector<uint8_t>& b) { b[0] = 15; }, "fewer tracks"},
+        {"fewer position keys than rotation keys", [](std::vector<uint8_t>& b) { put_u32(b, pos_count_at(0), 1); },
+         "fewer position keys"},
+        {"a count that runs past the file", [](std::vector<uint8_t>& b) { put_u32(b, rot_count_at(1), 0xFFFFFFFFu); },
+         "keys run past"},
         {"counts whose sizes overflow 32 bits",
          [](std::vector<uint8_t>& b) {
-             uint32_t big = 0x40000000u;
-             for (int t = 0; t < 16; ++t) std::memcpy(&b[5 + 16 * t], &big, 4);
-         }},
+             for (int t = 0; t < 16; ++t) put_u32(b, rot_count_at(t), 0x40000000u), put_u32(b, pos_count_at(t), 0x40000000u);
+         },
+         "keys run past"},
+        // Counts that read too few leave keys unread: the rest would be
+        // played in the wrong tracks, or not at all.
+        {"a track's rotation count zeroed", [](std::vector<uint8_t>& b) { put_u32(b, rot_count_at(3), 0); },
+         "the track list counts 664 bytes of keys, the file holds 704 after it"},
+        {"the root's position count zeroed", [](std::vector<uint8_t>& b) { put_u32(b, pos_count_at(0), 0); },
+         "the track list counts 672 bytes of keys, the file holds 704 after it"},
+        {"every rotation count zeroed",
+         [](std::vector<uint8_t>& b) {
+             for (int t = 0; t < 16; ++t) put_u32(b, rot_count_at(t), 0);
+         },
+         "the track list counts 64 bytes of keys"},
+        {"a count one short", [](std::vector<uint8_t>& b) { put_u32(b, rot_count_at(15), 1); },
+         "the track list counts 684 bytes"},
+        {"a byte after the last key", [](std::vector<uint8_t>& b) { b.push_back(0); },
+         "the track list counts 704 bytes of keys, the file holds 705 after it"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = write_paf(two_key_animation());
         c.spoil(bytes);
         const char* why = nullptr;
-        EXPECT_EQ(parse(bytes, &why), nullptr) << c.what;
-        EXPECT_NE(why, nullptr) << c.what;
+        EXPECT_EQ(parse(bytes, &why), nullptr);
+        ASSERT_NE(why, nullptr);
+        EXPECT_EQ(std::string(why).rfind(c.why, 0), 0u) << why;
     }
 }
 
@@ -105,18 +129,24 @@ TEST(PafLoader, RefusesEveryCutShortFile)
 
 class PafFiles : public DataDirTest {};
 
-TEST_F(PafFiles, BadOrMissingFileIsAFatalError)
+TEST_F(PafFiles, BadOrMissingFileIsAFatalErrorNamingIt)
 {
     std::vector<uint8_t> bytes = write_paf(two_key_animation());
-    bytes[0] = 3;
+    put_u32(bytes, rot_count_at(0), 0);
     put("3d display/pafs/bad.paf", bytes);
     char bad[] = "3d display\\pafs\\bad.paf";
+    testing::internal::CaptureStderr();
     try {
         load_paf(bad);
         FAIL() << "a bad file loaded";
     } catch (const GameExit& e) {
         EXPECT_EQ(e.code, 1);
     }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("3d display\\pafs\\bad.paf (" + dir + "/3d display/pafs/bad.paf): the track list counts 664 "
+                        "bytes of keys, the file holds 704"),
+              std::string::npos)
+        << said;
     char missing[] = "3d display\\pafs\\none.paf";
     EXPECT_THROW(load_paf(missing), GameExit);
 }

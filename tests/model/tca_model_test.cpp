@@ -118,6 +118,46 @@ TEST(TcaReader, CountsFrom32768AreNone)
     }
 }
 
+// A count read as none (its top bit set) before the records it counted, or
+// any byte past the last record, leaves bytes unread: the file is refused,
+// not taken as a model without what they hold.
+TEST(TcaReader, RefusesBytesLeftAfterTheLastRecord)
+{
+    // Where a section's count stands: the file without the section's records
+    // ends with it.
+    auto count_at = [](TcaFileData f, bool skins) {
+        (skins ? f.skins.clear() : f.keywords.clear());
+        return write_tca(f).size() - 2;
+    };
+    TcaFileData version1 = sample_model();
+    version1.version = 1;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t count_at; // the count whose top bit is set; 0: none
+    } cases[] = {
+        {"a byte after the last keyword", write_tca(sample_model()), 0},
+        {"the skins of a version-1 model counted 0x8001", write_tca(version1), count_at(version1, true)},
+        {"the keywords counted 0x8001", write_tca(sample_model()), count_at(sample_model(), false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = c.bytes;
+        ASSERT_TRUE(Model(bytes).ok) << tca_error();
+        const size_t left = c.count_at ? bytes.size() - c.count_at - 2 : 1;
+        if (c.count_at) {
+            ASSERT_EQ(bytes[c.count_at + 1], 0);
+            bytes[c.count_at] = 1, bytes[c.count_at + 1] = 0x80;
+        } else {
+            bytes.push_back(0);
+        }
+        EXPECT_FALSE(Model(bytes).ok);
+        EXPECT_EQ(std::string(tca_error()), std::to_string(left) + " bytes after the model's last record (at byte " +
+                                                std::to_string(bytes.size() - left) + " of " +
+                                                std::to_string(bytes.size()) + ")");
+    }
+}
+
 TEST(TcaReader, TheFourthFacetIndexAndTheNodeIndexAreNotChecked)
 {
     TcaFileData f = sample_model();

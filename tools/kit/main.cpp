@@ -6,12 +6,19 @@
 #include "lib/fnt_write.h"
 #include "lib/kit.h"
 
+#include "host/file_util.h"
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG, which the kit names,
+    // instead of the signal killing it with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     KitContext ctx;
     const char* only = nullptr;
     const char* builtin = nullptr;
@@ -37,31 +44,37 @@ int main(int argc, char** argv)
             return 1;
         }
         std::vector<uint8_t> image = kit_builtin_font_image(glyphs);
-        FILE* out = std::fopen(builtin, "w");
-        if (!out) {
-            std::fprintf(stderr, "kobkit: cannot write %s\n", builtin);
+        std::string text = "// Made by kobkit --builtin-font from tools/kit/sources/fonts/glyphs.txt.\n";
+        for (size_t i = 0; i < image.size(); ++i) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02x,%s", image[i], i % 16 == 15 ? "\n" : " ");
+            text += byte;
+        }
+        text += "\n";
+        if (!host_replace_file(builtin, text.data(), text.size())) {
+            std::fprintf(stderr, "kobkit: cannot write %s: %s\n", builtin, std::strerror(errno));
             return 1;
         }
-        std::fprintf(out, "// Made by kobkit --builtin-font from tools/kit/sources/fonts/glyphs.txt.\n");
-        for (size_t i = 0; i < image.size(); ++i)
-            std::fprintf(out, "0x%02x,%s", image[i], i % 16 == 15 ? "\n" : " ");
-        std::fprintf(out, "\n");
-        return std::fclose(out) == 0 ? 0 : 1;
+        return 0;
     }
     if (ctx.sources.empty() || ctx.out.empty()) {
         std::fprintf(stderr, "usage: kobkit --sources DIR --out DIR [--only STEP]\n");
         return 2;
     }
     std::error_code ec;
-    std::filesystem::create_directories(ctx.out, ec);
-    int failed = 0;
+    if (!std::filesystem::create_directories(ctx.out, ec) && ec) {
+        std::fprintf(stderr, "kobkit: cannot make %s: %s\n", ctx.out.c_str(), ec.message().c_str());
+        return 1;
+    }
+    // The first step that fails ends the build: a later one may read what
+    // it did not write, and would only fail again for its reason.
     for (const KitStep& step : kit_steps()) {
         if (only && std::strcmp(only, step.name)) continue;
         std::string error;
         if (!step.run(ctx, error)) {
             std::fprintf(stderr, "kobkit: %s: %s\n", step.name, error.c_str());
-            ++failed;
+            return 1;
         }
     }
-    return failed ? 1 : 0;
+    return 0;
 }

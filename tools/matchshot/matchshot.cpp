@@ -15,6 +15,7 @@
 #include "gl3d/display_device.h"
 #include "gl3d/gl.h"
 #include "gl3d/render_state.h"
+#include "host/file_util.h"
 #include "host/paths.h"
 #include "host/process.h"
 #include "host/picture.h"
@@ -34,6 +35,7 @@
 #include "platform/mouse.h"
 #include "matchscreen/match_screen.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,18 +54,25 @@ void catch_and_present()
     present_and_clear();
 }
 
+// Says why a picture could not be written, or could not be had, on the
+// standard error: a tool that ends with 1 says why.
+void say_not_saved(const std::string& path, const std::string& why)
+{
+    std::fprintf(stderr, "matchshot: cannot write %s: %s\n", path.c_str(), why.c_str());
+}
+
+// The picture as a 32-bit TGA, written whole or not at all (beside its name,
+// then renamed onto it): no picture is left cut short by a full disk or a
+// file-size limit.
 bool save_tga(const std::string& path, const std::vector<uint32_t>& pixels)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, PICTURE_WIDTH & 255, PICTURE_WIDTH >> 8,
-                                PICTURE_HEIGHT & 255, PICTURE_HEIGHT >> 8, 32, 0x28};
-    std::fwrite(header, 1, sizeof header, f);
-    for (uint32_t p : pixels) {
-        const uint8_t bgra[4] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), 255};
-        std::fwrite(bgra, 1, 4, f);
-    }
-    return std::fclose(f) == 0;
+    std::vector<uint8_t> file = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, PICTURE_WIDTH & 255, PICTURE_WIDTH >> 8,
+                                 PICTURE_HEIGHT & 255, PICTURE_HEIGHT >> 8, 32, 0x28};
+    file.reserve(file.size() + pixels.size() * 4);
+    for (uint32_t p : pixels) file.insert(file.end(), {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), 255});
+    if (host_replace_file(path, file.data(), file.size())) return true;
+    say_not_saved(path, std::strerror(errno));
+    return false;
 }
 
 // As the match hand-over does: the HUD's club names are language texts.
@@ -100,7 +109,10 @@ void play_to(int32_t ticks)
 
 int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings& s, int32_t view)
 {
-    if (!host_init()) return 1;
+    if (!host_init()) {
+        std::fprintf(stderr, "matchshot: the system layer could not start\n");
+        return 1;
+    }
     app_active = 1;
     init_screen_format(0, 0);
     load_texts();
@@ -123,6 +135,7 @@ int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings
     }
     render_match_frame();
     const bool saved = write_bmp(back_surface, path.c_str()) != 0;
+    if (!saved) say_not_saved(path, std::strerror(errno));
     const BallState& b = ball_state;
     std::printf("software frame %s: state %s ball %d %d %d\n", path.c_str(), match_state_name(match_globals.match_state),
                 b.x >> 16, b.y >> 16, b.z >> 16);
@@ -151,7 +164,9 @@ int replay_shot(const std::string& path, HostRenderDevice* device, std::vector<u
     std::printf("view %d ball %d %d %d camera %d %d %d looks at %.0f %.0f %.0f\n", camera_view, ball_state.x >> 16,
                 ball_state.y >> 16, ball_state.z >> 16, camera_globals.x, camera_globals.y, camera_globals.z,
                 c ? c->look_at[0] : 0.0, c ? c->look_at[1] : 0.0, c ? c->look_at[2] : 0.0);
-    const bool ok = device && device->read_picture(pixels.data()) && save_tga(path, pixels);
+    const bool read = device && device->read_picture(pixels.data());
+    if (!read) say_not_saved(path, "the display gave back no picture");
+    const bool ok = read && save_tga(path, pixels);
     close_replay_screen();
     return ok ? 0 : 1;
 }
@@ -242,9 +257,13 @@ int main(int argc, char** argv)
             match_tick_record.due = 3;
             render_match_frame();
         }
-        if (!caught) continue;
         char name[32];
         std::snprintf(name, sizeof name, "_view%d.tga", view);
+        if (!caught) {
+            say_not_saved(prefix + name, headless_match_over() ? "the match was over before its frame was drawn"
+                                                               : "the display gave back no picture");
+            continue;
+        }
         if (save_tga(prefix + name, pixels)) ++saved;
         std::printf("view %d state %s ball %d %d %d camera %d %d %d\n", view, match_state_name(match_globals.match_state),
                     b.x >> 16, b.y >> 16, b.z >> 16, camera_globals.x, camera_globals.y, camera_globals.z);

@@ -3,6 +3,8 @@
 #include "host/file_util.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,8 +38,11 @@ bool kit_write_file(const KitContext& ctx, const char* game_name, const std::vec
     std::string rel = game_name;
     std::replace(rel.begin(), rel.end(), '\\', '/');
     std::string path = ctx.out + "/" + rel;
+    // Whole or not at all: written beside its name and renamed onto it, so
+    // a failed write (a full disk, a file-size limit) leaves no file cut
+    // short under its name and no temporary beside it.
     if (!host_replace_file(path, bytes.data(), bytes.size())) {
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     return true;

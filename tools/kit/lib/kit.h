@@ -29,7 +29,8 @@ const std::vector<KitStep>& kit_steps();
 
 // Writes bytes under the data directory at the game's name for the file
 // ("front_en\lang\english.dat"), creating directories; the name keeps the
-// spelling given.
+// spelling given. The file is written whole or not at all; false with
+// "cannot write <path>: <the system's reason>" in error.
 bool kit_write_file(const KitContext& ctx, const char* game_name, const std::vector<uint8_t>& bytes,
                     std::string& error);
 bool kit_read_source(const KitContext& ctx, const char* relative, std::string& text, std::string& error);
