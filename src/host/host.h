@@ -167,6 +167,8 @@
 //   host_settings_begin_changes, host_settings_end_changes   a run of changes written once
 //   host_settings_file_fault     why the file there could not be read (not a file, too large); empty when it was
 //   host_settings_line_faults    the file's lines that could not be read, each with its number and what is wrong
+//   host_settings_keys           every key there is
+//   host_settings_key_line       the line of a key's section in the file (0 when it has none)
 //   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over
 //   host_settings_file           the file's path
 //   host_settings_shown          a name or value as a message shows it: unshown bytes as \xNN

@@ -337,10 +337,19 @@ bool line_unreadable(const std::string& key, const char* name)
     return false;
 }
 
+// What becomes of a broken section line and the lines under it.
+std::string passed_over(const HostSettingsLineFault& f)
+{
+    if (f.lines_under == 0) return ", so the line is passed over";
+    return ", so neither it nor the " + (f.lines_under == 1 ? std::string("line") : std::to_string(f.lines_under) + " lines") +
+           " under it " + (f.lines_under == 1 ? "is" : "are") + " read";
+}
+
 // The lines that could not be read, each with its number and what is
 // wrong, and what became of them: a value read from none of its lines takes
-// its default; any other line is passed over. A file of nothing but such
-// lines is named by its first few.
+// its default; any other line is passed over, and a broken section line with
+// the lines under it. A file of nothing but such lines is named by its first
+// few.
 std::string unreadable_lines(const std::vector<std::string>& defaulted)
 {
     constexpr size_t NAMED_LINES = 8;
@@ -350,13 +359,83 @@ std::string unreadable_lines(const std::vector<std::string>& defaulted)
         const HostSettingsLineFault& f = faults[i];
         const std::string full = f.key + "\\" + f.name;
         const bool takes_default =
-            std::find_if(defaulted.begin(), defaulted.end(), [&](const std::string& d) { return same_name(d, full); }) !=
-            defaulted.end();
+            !f.section_line && std::find_if(defaulted.begin(), defaulted.end(), [&](const std::string& d) {
+                                   return same_name(d, full);
+                               }) != defaulted.end();
         text += (i ? "; line " : "line ") + std::to_string(f.line) + (f.name.empty() ? "" : " (" + f.name + ")") +
-                ": " + f.what + (takes_default ? ", so " + f.name + " takes its default" : ", so the line is passed over");
+                ": " + f.what + (takes_default ? ", so " + f.name + " takes its default" : passed_over(f));
     }
     if (faults.size() > NAMED_LINES) text += "; and " + std::to_string(faults.size() - NAMED_LINES) + " more such lines";
     return text;
+}
+
+// Whether key lies below the settings' own key (the key itself apart).
+bool below_settings_key(const std::string& key)
+{
+    const std::string head = std::string(SETTINGS_KEY) + "\\";
+    return key.size() > head.size() && same_name(key.substr(0, head.size()), head);
+}
+
+// The sections below the settings' key that are none of its five (a misspelt
+// "Sonud"): nothing under one is read, and the next save leaves it out, so
+// that the values a person wrote there are never saved again under a name
+// the game does not read. The file keeps them, as settings.cfg.bad.
+std::vector<std::string> foreign_sections()
+{
+    std::vector<std::string> foreign;
+    for (const std::string& key : host_settings_keys()) {
+        if (!below_settings_key(key)) continue;
+        if (std::none_of(std::begin(subkeys), std::end(subkeys),
+                         [&](const SettingsSubkey& s) { return same_name(key, subkey_path(s)); }))
+            foreign.push_back(key);
+    }
+    return foreign;
+}
+
+// Each of those sections by its line, and what becomes of it.
+std::string foreign_sections_said(const std::vector<std::string>& foreign)
+{
+    std::string text;
+    for (const std::string& key : foreign) {
+        const int line = host_settings_key_line(key.c_str());
+        text += std::string(text.empty() ? "" : "; ") + (line ? "line " + std::to_string(line) + " " : "") + "([" +
+                host_settings_shown(key) + "]): no section of the settings has this name, so nothing under it is read";
+    }
+    return text;
+}
+
+// Where a value missing from its section stands instead: a section outside
+// the settings' key (the key's own name misspelt in it, say) that holds it,
+// by its line; empty when none does.
+std::string found_elsewhere(const std::string& key, const char* name)
+{
+    for (const std::string& other : host_settings_keys()) {
+        if (same_name(other, key) || below_settings_key(other)) continue;
+        if (!host_settings_get_u32(other.c_str(), name, nullptr) && !host_settings_get_string(other.c_str(), name, nullptr))
+            continue;
+        const int line = host_settings_key_line(other.c_str());
+        return std::string("; ") + name + " stands under [" + host_settings_shown(other) + "]" +
+               (line ? " (line " + std::to_string(line) + ")" : "") + ", which is no section of the settings";
+    }
+    return {};
+}
+
+// What is wrong with the file's lines and sections, before what it costs:
+// among them may be the reason a value is missing (a section line that lost
+// a bracket, a misspelt section).
+std::string file_faults_said(const std::vector<std::string>& defaulted)
+{
+    std::string said = host_settings_line_faults().empty() ? "" : unreadable_lines(defaulted);
+    if (const std::string foreign = foreign_sections_said(foreign_sections()); !foreign.empty())
+        said += (said.empty() ? "" : "; ") + foreign;
+    return said;
+}
+
+// A value with no number leaves every setting at its default.
+void report_missing_value(const std::string& missing, const std::vector<std::string>& defaulted)
+{
+    const std::string faults = file_faults_said(defaulted);
+    report_unread_store(faults + (faults.empty() ? "" : "; ") + missing + "; every setting takes its default");
 }
 
 // Reads every value into the byte copy. A value outside its range, or one
@@ -368,11 +447,13 @@ StoreRead read_store(uint8_t* copy)
         report_unread_store(fault + "; every setting takes its default");
         return STORE_MISSING;
     }
+    std::vector<std::string> bad, defaulted, texts;
     if (!host_settings_key_exists(SETTINGS_KEY)) {
-        report_unread_store(std::string("no section [") + SETTINGS_KEY + "]; every setting takes its default");
+        report_missing_value(std::string("no section [") + SETTINGS_KEY + "]" +
+                                 found_elsewhere(subkey_path(subkeys[0]), subkeys[0].values[0].name),
+                             defaulted);
         return STORE_MISSING;
     }
-    std::vector<std::string> bad, defaulted, texts;
     for (const SettingsSubkey& s : subkeys) {
         std::string key = subkey_path(s);
         for (size_t i = 0; i < s.count; ++i) {
@@ -388,8 +469,9 @@ StoreRead read_store(uint8_t* copy)
                     texts.push_back(key + "\\" + s.values[i].name + "=\"" + host_settings_shown(text) + "\"");
                     continue;
                 }
-                report_unread_store("no number for " + key + "\\" + s.values[i].name +
-                                    " (missing or not a number); every setting takes its default");
+                report_missing_value("no number for " + key + "\\" + s.values[i].name + " (missing or not a number)" +
+                                         found_elsewhere(key, s.values[i].name),
+                                     defaulted);
                 return STORE_MISSING;
             }
             if (in_range(s.values[i], value))
@@ -398,8 +480,8 @@ StoreRead read_store(uint8_t* copy)
                 bad.push_back(key + "\\" + s.values[i].name + "=" + std::to_string(value));
         }
     }
-    if (bad.empty() && texts.empty() && host_settings_line_faults().empty()) return STORE_WHOLE;
-    std::string said = host_settings_line_faults().empty() ? "" : unreadable_lines(defaulted);
+    std::string said = file_faults_said(defaulted);
+    if (bad.empty() && texts.empty() && said.empty()) return STORE_WHOLE;
     if (!texts.empty()) said += (said.empty() ? "" : "; ") + texts_for_numbers(texts);
     if (!bad.empty()) said += (said.empty() ? "" : "; ") + out_of_range(bad);
     report_unread_store(said);
@@ -409,6 +491,8 @@ StoreRead read_store(uint8_t* copy)
 bool set_store_values(const uint8_t* copy)
 {
     if (!host_settings_create_key(SETTINGS_KEY)) return false;
+    for (const std::string& key : foreign_sections())
+        if (!host_settings_delete_key(key.c_str())) return false;
     for (const SettingsSubkey& s : subkeys) {
         std::string key = subkey_path(s);
         if (!host_settings_create_key(key.c_str())) return false;

@@ -408,6 +408,59 @@ TEST_F(Settings, WhatAnEditorLeavesCostsNoOtherSettingAndIsShownWhole)
     }
 }
 
+// A section line that lost a bracket, or a section of a misspelt name: the
+// rule that a missing value resets every setting stands, but the message
+// names that line first, with its number and the file; and the end of the
+// run saves every value once, under its own section, none of the person's
+// under another (his file is kept as settings.cfg.bad).
+TEST_F(Settings, ABrokenSectionLineIsNamedAndNothingUnderItIsSavedUnderAnotherSection)
+{
+    const std::string sound = "[" + KEY + "\\Sound]";
+    const std::string eight_lines = ", so neither it nor the 8 lines under it are read";
+    const struct {
+        const char* what;
+        std::string line;
+        std::string said; // after "line N "
+    } cases[] = {
+        {"no closing bracket", "[" + KEY + "\\Sound",
+         "([" + KEY + "\\Sound): a section line without its closing \"]\"" + eight_lines},
+        {"no opening bracket", KEY + "\\Sound]",
+         "(" + KEY + "\\Sound]): a section line without its opening \"[\"" + eight_lines},
+        {"a misspelt name", "[" + KEY + "\\Sonud]",
+         "([" + KEY + "\\Sonud]): no section of the settings has this name, so nothing under it is read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host_settings_file() + ".bad");
+        ASSERT_TRUE(save_settings(changed()));
+        const std::string text = spoilt_store(sound + "\n", c.line + "\n");
+        const auto [r, whole, said] = load_from(text);
+        EXPECT_FALSE(whole);
+        EXPECT_TRUE(same(r, defaults())) << "a missing value still resets every setting";
+        EXPECT_EQ(said, host_settings_file() + ": line " + std::to_string(line_of(text, c.line)) + " " + c.said +
+                            "; no number for " + KEY +
+                            "\\Sound\\commentary (missing or not a number); every setting takes its default. The "
+                            "file is kept as settings.cfg.bad.\n");
+
+        ASSERT_TRUE(save_settings(r));
+        std::ifstream in(host_settings_file());
+        const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto lines_naming = [&](const std::string& name) {
+            int n = 0;
+            for (size_t at = saved.find("\n" + name); at != std::string::npos; at = saved.find("\n" + name, at + 1)) ++n;
+            return n;
+        };
+        for (const char* name : {"commentary=", "SFX=", "crowd_volume=", "replay_buffer_size=", "quarter_length="})
+            EXPECT_EQ(lines_naming(name), 1) << name << " in\n" << saved;
+        EXPECT_EQ(saved.find("Sonud"), std::string::npos) << saved;
+        const std::vector<uint8_t> kept = read(host_settings_file() + ".bad");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), text);
+        host_settings_reload();
+        settings_record again{};
+        EXPECT_TRUE(load_settings(again)) << "the file saved is whole";
+    }
+}
+
 TEST_F(Settings, AnUnwritableStoreFallsBackToKobDatWhichTheNextRunReads)
 {
     ASSERT_TRUE(save_settings(defaults())); // an older whole set stays in the store
