@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -238,6 +239,11 @@ std::FILE* host_open_for_reading(const std::string& path, std::string* why)
 
 int host_remove_stale_saves(const std::string& folder, const std::vector<std::string>& saved_names)
 {
+    return host_remove_stale_saves(folder, [&](const std::string& name) { return one_of(name, saved_names); });
+}
+
+int host_remove_stale_saves(const std::string& folder, const std::function<bool(const std::string&)>& saved_name)
+{
     namespace fs = std::filesystem;
     std::error_code ec;
     int removed = 0;
@@ -250,7 +256,7 @@ int host_remove_stale_saves(const std::string& folder, const std::vector<std::st
         if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
         std::string saved, bits;
         const long pid = stale_save_process(it->path().filename().string(), &saved, &bits);
-        if (pid <= 0 || !one_of(saved, saved_names) || writer_runs(pid, bits)) continue;
+        if (pid <= 0 || !saved_name(saved) || writer_runs(pid, bits)) continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,3 +57,6 @@ inline bool host_not_there(int error) { return error == ENOENT || error == ENOTD
 // of any other name stays, however like a save's it looks. Only safe where
 // the single-copy lock guards the folder. Returns how many went.
 int host_remove_stale_saves(const std::string& folder, const std::vector<std::string>& saved_names);
+// The same for the saved files whose names saved_name accepts (a numbered
+// series, say), as it is asked of each temporary file's saved name.
+int host_remove_stale_saves(const std::string& folder, const std::function<bool(const std::string&)>& saved_name);
