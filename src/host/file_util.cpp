@@ -136,9 +136,28 @@ std::string host_not_regular_reason(unsigned mode)
     return std::string("it is ") + kind_of(mode) + ", not a regular file";
 }
 
+bool host_file_read_only(const std::string& path)
+{
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
 bool host_save_begin(HostSave* save, const std::string& path)
 {
     *save = HostSave{};
+    // A read-only file (its owner's write permission taken away, as chmod
+    // 444 does) is one the player means to stay as it is, as a read-only
+    // file is left on the desktop the game was made for. Saved by a rename it
+    // would be replaced whatever its mode (and root may write it anyway), so
+    // it is refused here, as an open for writing refuses it.
+    if (host_file_read_only(path)) {
+        errno = EACCES;
+        return false;
+    }
+    // The new file takes the old one's permissions (a settings file kept
+    // private, 600, stays so); a new name takes the umask's.
+    struct stat old{};
+    const bool replaces = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
@@ -148,6 +167,8 @@ bool host_save_begin(HostSave* save, const std::string& path)
         std::string temp = temporary_name(path);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            // A file system without modes (FAT) refuses this; the save goes on.
+            if (replaces) (void)::fchmod(fd, old.st_mode & 0777);
             save->fd = fd;
             save->temp = std::move(temp);
             save->path = path;

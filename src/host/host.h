@@ -147,7 +147,9 @@
 //   host_name_stays_inside a name that cannot lead out of its folder (no "..", not absolute)
 //
 // host/file_util.h
-//   host_replace_file      a save: its own temporary file, synced, renamed over: never half a file
+//   host_replace_file      a save: its own temporary file, synced, renamed over: never half a file;
+//                          the old file's permissions kept, a read-only one (owner may not write) refused
+//   host_file_read_only    a regular file stands there that its owner may not write
 //   host_save_begin, host_save_write, host_save_finish   the same save written in pieces
 //   host_open_for_reading  a file opened to be read, never waiting: a FIFO, a device or a folder refused
 //   host_not_there         an open's errno says nothing is there (ENOENT, ENOTDIR), not a refusal

@@ -542,12 +542,51 @@ void default_settings(settings_record& record)
     apply_settings(record);
 }
 
+namespace {
+
+// "KOB.DAT" is taken before the store's file; when the store's file holds
+// other values (edited by hand since the save that left "KOB.DAT", say), the
+// player is told which file was taken and what the other says, and the
+// store's file is kept beside itself before the end of the run writes it
+// afresh.
+void report_store_passed_over(const settings_record& taken)
+{
+    uint8_t bytes[SETTINGS_BYTES];
+    settings_to_bytes(taken, bytes);
+    std::vector<std::string> differ;
+    for (const SettingsSubkey& s : subkeys) {
+        const std::string key = subkey_path(s);
+        for (size_t i = 0; i < s.count; ++i) {
+            uint32_t value = 0;
+            const uint32_t kept = get_word(bytes, s.values[i].offset);
+            if (host_settings_get_u32(key.c_str(), s.values[i].name, &value) && in_range(s.values[i], value) &&
+                value != kept)
+                differ.push_back(std::string(s.values[i].name) + " (" + std::to_string(value) + " here, " +
+                                 std::to_string(kept) + " in " + SETTINGS_FILE + ")");
+        }
+    }
+    if (differ.empty()) return;
+    constexpr size_t NAMED_VALUES = 8;
+    if (differ.size() > NAMED_VALUES) {
+        const size_t more = differ.size() - NAMED_VALUES;
+        differ.resize(NAMED_VALUES);
+        differ.push_back(std::to_string(more) + " more values");
+    }
+    report_unread_store(host_user_file(SETTINGS_FILE) +
+                        " is taken in its place, as it is read first (a save that could not write this file left "
+                        "it); this file differs from it in " +
+                        listed(differ) + "; it is written afresh from " + SETTINGS_FILE + " at the end of the run");
+}
+
+} // namespace
+
 bool load_settings(settings_record& record)
 {
     default_settings(record);
     // "KOB.DAT" is there only when the last save could not reach the store
     // (a save that did removes it), so it holds the newest settings.
     if (load_settings_file(record)) {
+        report_store_passed_over(record);
         apply_settings(record);
         return true;
     }
@@ -561,21 +600,34 @@ bool load_settings(settings_record& record)
 }
 
 namespace {
-// Why the last save could not write the store, and then "KOB.DAT".
+// Why the last save could not write the store, and then "KOB.DAT"; or that
+// the store's file is read-only, when "KOB.DAT" is not written.
 std::string g_store_unwritten, g_file_unwritten;
+bool g_store_read_only = false;
 }
 
 bool save_settings(const settings_record& record)
 {
     uint8_t copy[SETTINGS_BYTES];
     settings_to_bytes(record, copy);
+    g_store_read_only = false;
     if (write_store(copy)) {
-        // The store now holds the newer settings; an old fallback file must
-        // not come back when a value goes missing from the store.
-        std::remove(host_user_file(SETTINGS_FILE).c_str());
+        // The store's file now holds the newer settings, whole; the fallback
+        // file, read first, must not come back over them at the next start.
+        const std::string fallback = host_user_file(SETTINGS_FILE);
+        if (std::remove(fallback.c_str()) != 0 && !host_not_there(errno))
+            std::fprintf(stderr, "%s could not be removed: %s; the next start takes it before %s.\n",
+                         fallback.c_str(), std::strerror(errno), host_settings_file().c_str());
         return true;
     }
     g_store_unwritten = std::strerror(errno);
+    // A settings file the player made read-only keeps the settings fixed in
+    // it: this run's are not saved, and not into "KOB.DAT" either, which the
+    // next start would take before that file.
+    if (host_file_read_only(host_settings_file())) {
+        g_store_read_only = true;
+        return false;
+    }
     if (save_settings_file(record)) return true;
     g_file_unwritten = std::strerror(errno);
     return false;
@@ -586,9 +638,15 @@ void report_unsaved_settings()
     static bool said = false;
     if (said) return;
     said = true;
-    std::fprintf(stderr, "The settings could not be saved: neither %s (%s) nor %s (%s) can be written.\n",
-                 host_settings_file().c_str(), g_store_unwritten.c_str(), host_user_file(SETTINGS_FILE).c_str(),
-                 g_file_unwritten.c_str());
+    if (g_store_read_only)
+        std::fprintf(stderr,
+                     "The settings of this run were not saved: %s is read-only, and is left as it is (make it "
+                     "writable to have them saved).\n",
+                     host_settings_file().c_str());
+    else
+        std::fprintf(stderr, "The settings could not be saved: neither %s (%s) nor %s (%s) can be written.\n",
+                     host_settings_file().c_str(), g_store_unwritten.c_str(), host_user_file(SETTINGS_FILE).c_str(),
+                     g_file_unwritten.c_str());
 }
 
 bool save_settings_file(const settings_record& record)

@@ -58,19 +58,41 @@ TEST(ExitCodes, QuittingThroughTheMessageBoxEndsWithZero)
 
 // Neither the store's file nor the fallback can be written (a directory
 // stands in each place): quitting says so once, naming both with the reason.
+// A settings file the player made read-only is left as it is, and no
+// "KOB.DAT" made to be taken over it at the next start.
 TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
 {
-    const std::string dir = test_dir("unsaved");
-    fs::create_directories(dir + "/settings.cfg");
-    fs::create_directories(dir + "/KOB.DAT");
-    CommandOutput run = run_program(dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
-                               std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
-    EXPECT_EQ(run.code, 0) << run.output;
-    const std::string said = "The settings could not be saved: neither " + dir + "/settings.cfg (Is a directory) nor " +
-                             dir + "/KOB.DAT (Is a directory) can be written.\n";
-    const size_t at = run.output.find(said);
-    EXPECT_NE(at, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find(said, at + 1), std::string::npos) << "once: " << run.output;
+    const std::string folders = test_dir("unsaved"), read_only = test_dir("read-only");
+    const struct {
+        std::string dir;
+        std::string said;
+    } cases[] = {
+        {folders, "The settings could not be saved: neither " + folders + "/settings.cfg (Is a directory) nor " +
+                      folders + "/KOB.DAT (Is a directory) can be written.\n"},
+        {read_only, "The settings of this run were not saved: " + read_only +
+                        "/settings.cfg is read-only, and is left as it is (make it writable to have them saved).\n"},
+    };
+    fs::remove_all(folders);
+    fs::create_directories(folders + "/settings.cfg");
+    fs::create_directories(folders + "/KOB.DAT");
+    fs::remove_all(read_only);
+    fs::create_directories(read_only);
+    const std::string fixed = "# settings a player fixed\n[SOFTWARE\\Vetra Sports\\KOB 99 dldemo]\n";
+    std::ofstream(read_only + "/settings.cfg") << fixed;
+    fs::permissions(read_only + "/settings.cfg", fs::perms(0444));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        CommandOutput run = run_program(c.dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
+                                   std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
+        EXPECT_EQ(run.code, 0) << run.output;
+        const size_t at = run.output.find(c.said);
+        EXPECT_NE(at, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(c.said, at + 1), std::string::npos) << "once: " << run.output;
+    }
+    std::ifstream in(read_only + "/settings.cfg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), fixed);
+    EXPECT_EQ(fs::status(read_only + "/settings.cfg").permissions(), fs::perms(0444));
+    EXPECT_FALSE(fs::exists(read_only + "/KOB.DAT"));
 }
 
 // A save a killed run never finished leaves its temporary file in the user

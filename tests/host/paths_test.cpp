@@ -89,6 +89,41 @@ TEST_F(HostFiles, ReplaceFileKeepsOldFileWhenWriteFails)
     EXPECT_EQ(left_beside(root / "folder"), 0);
 }
 
+// A save keeps the permissions the file had (a settings file kept private
+// stays so); a read-only file is one the player means to stay as it is, and
+// the save leaves it, with its reason, though a rename (or root) could
+// replace it. A new file takes the umask's.
+TEST_F(HostFiles, ASaveKeepsTheFilesModeAndLeavesAReadOnlyFileAsItIs)
+{
+    const fs::path target = root / "settings.cfg";
+    const struct {
+        fs::perms mode;
+        bool saved;
+    } cases[] = {
+        {fs::perms(0600), true}, {fs::perms(0640), true}, {fs::perms(0664), true}, {fs::perms(0200), true},
+        {fs::perms(0444), false}, {fs::perms(0400), false}, {fs::perms(0066), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        fs::remove(target);
+        ASSERT_TRUE(host_replace_file(target.string(), "old", 3));
+        fs::permissions(target, c.mode);
+        errno = 0;
+        EXPECT_EQ(host_replace_file(target.string(), "new!", 4), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(errno, EACCES);
+        }
+        EXPECT_EQ(fs::status(target).permissions(), c.mode);
+        EXPECT_EQ(fs::file_size(target), c.saved ? 4u : 3u);
+        EXPECT_EQ(left_beside(target), 0);
+    }
+    fs::remove(target);
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(host_replace_file(target.string(), "new", 3));
+    ::umask(mask);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));
+}
+
 // Under a file-size limit (a shell's ulimit -f) a save past it fails with
 // its reason, as on a full disk, and leaves the old file; the signal the
 // system sends for it ends nothing.
