@@ -340,6 +340,11 @@ int remove_unfinished_saves()
 
 int win_main(int argc, char** argv)
 {
+    // Before any file is opened: a standard error the game was started
+    // without would otherwise be the first file opened, its messages
+    // written into it.
+    host_keep_standard_streams();
+    host_end_on_signals();
     install_memory_refusal_handler();
     // Moved away from its data, the game would end on the first file it
     // reads, naming only that file.

@@ -24,6 +24,9 @@
 
 // host/process.h: starting and ending
 //   host_init              starts the base layer before any window or device; false when it cannot
+//   host_keep_standard_streams  /dev/null on a standard stream the program was started without
+//   host_end_on_signals    SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU said and turned into a close; SIGPIPE ignored
+//   host_closing_signal    the signal that asked the program to end (0: none)
 //   host_exit              ends the process with the code (tests hook it); never returns
 //   host_exit_now          the same from a thread other than the main one: no exit functions run
 //   host_return_free_memory  gives the pages of freed memory back to the system

@@ -7,13 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -113,6 +118,121 @@ TEST(ExitCodes, AStartRemovesTheSavesAKilledRunLeft)
     EXPECT_NE(run.output.find("Removed 1 unfinished save that an earlier run left in " + dir + ".\n"),
               std::string::npos)
         << run.output;
+}
+
+// Starts the game headless as a shell would, in the background, with its
+// own user folder and event script, its output into dir/output.txt. It takes
+// the signals as the system gives them, whatever the test was given.
+pid_t start_program(const std::string& dir, const std::string& script, const std::string& args)
+{
+    fs::create_directories(dir);
+    std::ofstream(dir + "/events.txt") << script;
+    const std::string command = "exec env " + std::string(HEADLESS) + " KOB99_USER_DIR='" + dir +
+                                "' KOB99_EVENT_SCRIPT='" + dir + "/events.txt' '" + program_path() + "' " + args +
+                                " > '" + dir + "/output.txt' 2>&1";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const int n : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU, SIGQUIT, SIGPIPE}) std::signal(n, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+// Waits for a file to appear, or a process to end (its status), up to a
+// limit; false when the limit came first.
+bool wait_for_file(const std::string& path, int seconds)
+{
+    for (int tenths = 0; tenths < seconds * 10; ++tenths) {
+        if (fs::exists(path)) return true;
+        ::usleep(100000);
+    }
+    return false;
+}
+bool wait_for_end(pid_t pid, int seconds, int* status)
+{
+    for (int tenths = 0; tenths < seconds * 10; ++tenths) {
+        if (::waitpid(pid, status, WNOHANG) == pid) return true;
+        ::usleep(100000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, status, 0);
+    return false;
+}
+
+// The terminal closed, Ctrl+C, a kill, a processor time limit: the game
+// says so and ends as the window's close ends it (exit code 0, no settings
+// saved). SIGQUIT ends it at once, by the signal, with its own line.
+TEST(ExitCodes, ASignalEndsTheGameAsTheWindowsCloseDoesAndSaysSo)
+{
+    struct Run {
+        int signal_number;
+        std::string dir;
+        pid_t pid;
+    };
+    std::vector<Run> runs;
+    for (const int n : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU, SIGQUIT}) {
+        const std::string dir = test_dir(("signal-" + std::to_string(n)).c_str());
+        fs::remove_all(dir);
+        runs.push_back({n, dir, start_program(dir, "300 screenshot " + dir + "/up.png\n", "/NE /NM")});
+    }
+    for (const Run& run : runs) {
+        SCOPED_TRACE(strsignal(run.signal_number));
+        const bool up = wait_for_file(run.dir + "/up.png", 120);
+        EXPECT_TRUE(up) << "the front end came up";
+        if (up) ::kill(run.pid, run.signal_number);
+        int status = 0;
+        EXPECT_TRUE(wait_for_end(run.pid, 120, &status)) << "the game ended";
+        std::ifstream in(run.dir + "/output.txt");
+        const std::string output(std::istreambuf_iterator<char>(in), {});
+        const std::string named = std::string(strsignal(run.signal_number)) + " (signal " +
+                                  std::to_string(run.signal_number) + ").";
+        if (run.signal_number == SIGQUIT) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
+            EXPECT_NE(output.find("KOB 99 was made to quit at once: " + named), std::string::npos) << output;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(output, "KOB 99 was asked to end: " + named +
+                                  " It ends as a close of its window does; the settings are not saved.\n");
+        }
+        EXPECT_FALSE(fs::exists(run.dir + "/settings.cfg")) << "the close saves no settings";
+    }
+}
+
+// A standard error whose reader has gone (2>&1 | head -1) costs the game its
+// messages and nothing else; one it was started without (2>&-) takes no
+// file's place, so no message is written into a file of the game's.
+TEST(ExitCodes, AStandardErrorThatIsGoneCostsOnlyTheMessages)
+{
+    const std::string gone = test_dir("stderr-gone"), closed = test_dir("stderr-closed");
+    for (const std::string& dir : {gone, closed}) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir + "/events.txt") << "2500 close\n";
+    }
+    // Its debug lines (the first picture, then the frame rate each second)
+    // outlast the reader of the first.
+    const auto game = [](const std::string& dir) {
+        return std::string(HEADLESS) + " KOB99_DEBUG_OUTPUT=1 KOB99_USER_DIR='" + dir + "' KOB99_EVENT_SCRIPT='" + dir +
+               "/events.txt' '" + program_path() + "' /NE /NM";
+    };
+    CommandOutput piped = run_command("(" + game(gone) + "; echo $? > '" + gone + "/status') 2>&1 | head -1");
+    std::ifstream status(gone + "/status");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(status), {}), "0\n") << piped.output;
+    EXPECT_EQ(piped.output.rfind("first picture shown", 0), 0u) << piped.output;
+
+    CommandOutput without = run_command(game(closed) + " 2>&-; echo $?");
+    EXPECT_EQ(without.output, "0\n");
+    for (const auto& entry : fs::directory_iterator(closed)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string held(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(held.find("first picture shown"), std::string::npos) << entry.path();
+    }
 }
 
 TEST(ExitCodes, ClosingTheWindowLeavesTheFrontEndAndEndsWithZero)
