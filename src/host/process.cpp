@@ -14,6 +14,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +198,9 @@ struct sigaction g_closing_before[std::size(CLOSING_SIGNALS)];
 struct sigaction g_pipe_before;
 volatile sig_atomic_t g_closing_signal = 0;
 bool g_ending_on_signals = false;
+// The last close the pump was given for it.
+bool g_closed = false;
+std::chrono::steady_clock::time_point g_last_close;
 
 void say(const char* words)
 {
@@ -270,6 +274,16 @@ void host_end_on_signals()
 
 int host_closing_signal() { return g_closing_signal; }
 
+bool host_close_due()
+{
+    if (!g_closing_signal) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (g_closed && now - g_last_close < std::chrono::milliseconds(HOST_CLOSE_AGAIN_MS)) return false;
+    g_closed = true;
+    g_last_close = now;
+    return true;
+}
+
 void host_stop_ending_on_signals()
 {
     if (!g_ending_on_signals) return;
@@ -277,6 +291,7 @@ void host_stop_ending_on_signals()
     for (size_t i = 0; i < std::size(CLOSING_SIGNALS); ++i) sigaction(CLOSING_SIGNALS[i], &g_closing_before[i], nullptr);
     sigaction(SIGPIPE, &g_pipe_before, nullptr);
     g_closing_signal = 0;
+    g_closed = false;
 }
 
 bool host_init()

@@ -167,23 +167,31 @@ bool wait_for_end(pid_t pid, int seconds, int* status)
 
 // The terminal closed, Ctrl+C, a kill, a processor time limit: the game
 // says so and ends as the window's close ends it (exit code 0, no settings
-// saved). SIGQUIT ends it at once, by the signal, with its own line.
+// saved), in the front end as during the intro movie, whose screens read
+// their messages to the last. SIGQUIT ends it at once, by the signal, with
+// its own line.
 TEST(ExitCodes, ASignalEndsTheGameAsTheWindowsCloseDoesAndSaysSo)
 {
     struct Run {
         int signal_number;
+        bool in_the_movie;
         std::string dir;
         pid_t pid;
     };
     std::vector<Run> runs;
-    for (const int n : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU, SIGQUIT}) {
-        const std::string dir = test_dir(("signal-" + std::to_string(n)).c_str());
+    // The movie's first: it is signalled a second after its start, while
+    // the intro movie plays, before the others are waited for.
+    for (const auto& [n, in_the_movie] : {std::pair{SIGTERM, true}, {SIGHUP, false}, {SIGINT, false}, {SIGTERM, false},
+                                          {SIGUSR1, false}, {SIGXCPU, false}, {SIGQUIT, false}}) {
+        const std::string dir = test_dir(("signal-" + std::to_string(n) + (in_the_movie ? "-movie" : "")).c_str());
         fs::remove_all(dir);
-        runs.push_back({n, dir, start_program(dir, "300 screenshot " + dir + "/up.png\n", "/NE /NM")});
+        runs.push_back({n, in_the_movie, dir,
+                        start_program(dir, in_the_movie ? "" : "300 screenshot " + dir + "/up.png\n",
+                                      in_the_movie ? "/NE" : "/NE /NM")});
     }
     for (const Run& run : runs) {
-        SCOPED_TRACE(strsignal(run.signal_number));
-        const bool up = wait_for_file(run.dir + "/up.png", 120);
+        SCOPED_TRACE(std::string(strsignal(run.signal_number)) + (run.in_the_movie ? " in the movie" : ""));
+        const bool up = run.in_the_movie ? ::usleep(1000000) == 0 : wait_for_file(run.dir + "/up.png", 120);
         EXPECT_TRUE(up) << "the front end came up";
         if (up) ::kill(run.pid, run.signal_number);
         int status = 0;

@@ -207,10 +207,10 @@ std::string asked_to_end(int signal_number)
 constexpr int CLOSING_SIGNALS[] = {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU};
 
 // The terminal closed, Ctrl+C, a kill, a processor time limit: each is said
-// as it comes and ends nothing at once; every pump from then on gives the
-// close the window's button gives, so that a close taken by whatever
-// screen was up when it came (the intro movie's) is not the last. A signal
-// the program was started ignoring (under nohup) stays ignored.
+// as it comes and ends nothing at once; the pump then gives the close the
+// window's button gives, once (a loop that reads messages until none is
+// left ends), and again a while later should the program live on. A
+// signal the program was started ignoring (under nohup) stays ignored.
 TEST(HostProcess, ASignalThatAsksTheGameToEndIsSaidAndBecomesAClose)
 {
     const auto closes_waiting = [] {
@@ -227,8 +227,10 @@ TEST(HostProcess, ASignalThatAsksTheGameToEndIsSaidAndBecomesAClose)
         std::raise(signal_number);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), asked_to_end(signal_number));
         EXPECT_EQ(host_closing_signal(), signal_number);
-        EXPECT_GE(closes_waiting(), 1);
-        EXPECT_GE(closes_waiting(), 1) << "and again at the next pump";
+        EXPECT_EQ(closes_waiting(), 1);
+        EXPECT_EQ(closes_waiting(), 0) << "the messages read to the last";
+        std::this_thread::sleep_for(std::chrono::milliseconds(HOST_CLOSE_AGAIN_MS + 50));
+        EXPECT_EQ(closes_waiting(), 1) << "and again, the program still there";
         host_stop_ending_on_signals();
         host_clear_messages();
     }
