@@ -1,5 +1,7 @@
 #include "host/clock.h"
 #include "host/host_test_hooks.h"
+#include "host/host_sdl.h"
+#include "host/picture.h"
 #include "host/file_util.h"
 #include "host/instance.h"
 #include "host/paths.h"
@@ -128,25 +130,46 @@ TEST_F(HostFiles, ASaveKeepsTheFilesModeAndLeavesAReadOnlyFileAsItIs)
 
 // Under a file-size limit (a shell's ulimit -f) a save past it fails with
 // its reason, as on a full disk, and leaves the old file; the signal the
-// system sends for it ends nothing.
+// system sends for it ends nothing. So does the picture an event script
+// asks for.
 TEST_F(HostFiles, ASavePastTheFileSizeLimitFailsWithItsReasonAndEndsNothing)
 {
-    const fs::path target = root / "settings.cfg";
-    ASSERT_TRUE(host_replace_file(target.string(), "old", 3));
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit small{1024, 1024};
-        if (!host_init() || ::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
-        const std::string large(4096, 'x');
-        const bool saved = host_replace_file(target.string(), large.data(), large.size());
-        ::_exit(!saved && errno == EFBIG ? 0 : 1);
+    const struct {
+        const char* name;
+        bool (*save)(const std::string& path);
+    } saves[] = {
+        {"settings.cfg",
+         [](const std::string& path) {
+             const std::string large(4096, 'x');
+             return host_replace_file(path, large.data(), large.size());
+         }},
+        {"shot.png",
+         [](const std::string& path) {
+             const std::vector<uint32_t> pixels(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT, 0xFF336699u);
+             return host_write_png(path, pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT);
+         }},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.name);
+        const fs::path target = root / s.name;
+        ASSERT_TRUE(host_replace_file(target.string(), "old", 3));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit small{1024, 1024};
+            if (!host_init() || ::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
+            const bool saved = s.save(target.string());
+            ::_exit(!saved && errno == EFBIG ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed with EFBIG";
+        EXPECT_EQ(fs::file_size(target), 3u);
+        EXPECT_EQ(left_beside(target), 0);
+        // Without the limit it is written whole.
+        ASSERT_TRUE(s.save(target.string()));
+        EXPECT_GT(fs::file_size(target), 1024u);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed with EFBIG";
-    EXPECT_EQ(fs::file_size(target), 3u);
-    EXPECT_EQ(left_beside(target), 0);
 }
 
 // A fault that ends the game (one in a driver under a memory limit, say)
