@@ -189,8 +189,8 @@ void install_ending_words()
 
 // The signals that ask the program to end (the terminal closed, Ctrl+C, a
 // kill, a processor time limit reached): the game ends as a close of its
-// window ends it, at its next look at its messages. Asked again before
-// that (a game stuck where it reads none), it ends at once.
+// window ends it, at its next look at its messages. Asked again before it
+// has ended (a game stuck where it reads no messages), it ends at once.
 constexpr int CLOSING_SIGNALS[] = {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU};
 char g_closing_words[std::size(CLOSING_SIGNALS)][200];
 char g_closing_again_words[std::size(CLOSING_SIGNALS)][200];

@@ -17,11 +17,12 @@ void host_keep_standard_streams();
 
 // From here on SIGHUP, SIGINT, SIGTERM, SIGUSR1 and SIGXCPU (those of them
 // the program was not started ignoring) ask the program to end, each said on
-// the standard error as it comes: the pump then gives
-// a close message (HOST_WM_CLOSE), as the window's close button does, and
-// another every HOST_CLOSE_AGAIN_MS while the program lives on. The same asked again before the program has ended ends it at
-// once by the signal. A standard output or error whose reader has gone no
-// longer ends the program (SIGPIPE): the writes to it fail.
+// the standard error as it comes: the pump then gives a close message
+// (HOST_WM_CLOSE), as the window's close button does, and another every
+// HOST_CLOSE_AGAIN_MS while the program lives on. The same asked again
+// before the program has ended ends it at once by the signal. A standard
+// output or error whose reader has gone no longer ends the program
+// (SIGPIPE): the writes to it fail.
 void host_end_on_signals();
 constexpr int HOST_CLOSE_AGAIN_MS = 250;
 // The signal that asked the program to end, or 0 when none has.
