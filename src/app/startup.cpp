@@ -5,6 +5,7 @@
 #include "display/match_scene.h"
 #include "display/match_sound.h"
 #include "display/replay.h"
+#include "display/screenshot.h"
 #include "frontend/database_files.h"
 #include "frontend/pages.h"
 #include "gl3d/menu_objects.h"
@@ -54,6 +55,9 @@
 #include "platform/tick_timer.h"
 #include "players/contact_tables.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -314,14 +318,20 @@ void reset_startup_flags()
 int remove_unfinished_saves()
 {
     // The files the game saves in the user folder, each through a temporary
-    // file beside it. Anything else there, or below it, is the user's own.
+    // file beside it, and its screenshots. Anything else there, or below it,
+    // is the user's own.
     const std::vector<std::string> own_saves = {
         SETTINGS_STORE_FILE, SETTINGS_STORE_BAD_FILE, SETTINGS_FILE, DEVCONFIG_FILE,
         DELTA_DB_FILE,       NAME_DB_FILE,            SLIDE_DB_FILE,
     };
+    const auto own = [&](const std::string& name) {
+        return is_screenshot_name(name) || std::any_of(own_saves.begin(), own_saves.end(), [&](const std::string& s) {
+                   return strcasecmp(s.c_str(), name.c_str()) == 0;
+               });
+    };
     // Under the lock no other copy writes here: such a temporary file is
     // one a killed run never finished.
-    const int removed = host_remove_stale_saves(host_user_dir(), own_saves);
+    const int removed = host_remove_stale_saves(host_user_dir(), own);
     if (removed > 0)
         std::fprintf(stderr, "Removed %d unfinished save%s that an earlier run left in %s.\n", removed,
                      removed == 1 ? "" : "s", host_user_dir().c_str());
@@ -330,6 +340,11 @@ int remove_unfinished_saves()
 
 int win_main(int argc, char** argv)
 {
+    // Before any file is opened: a standard error the game was started
+    // without would otherwise be the first file opened, its messages
+    // written into it.
+    host_keep_standard_streams();
+    host_end_on_signals();
     install_memory_refusal_handler();
     // Moved away from its data, the game would end on the first file it
     // reads, naming only that file.

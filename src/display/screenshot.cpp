@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 
 int32_t screenshot_state;
@@ -127,10 +128,24 @@ std::string next_bmp_name(const Surface* surface, const char* prefix)
     return {};
 }
 
+bool is_screenshot_name(const std::string& name)
+{
+    const size_t prefix = std::strlen(SCREENSHOT_PREFIX);
+    if (name.size() != prefix + 7 || strncasecmp(name.c_str(), SCREENSHOT_PREFIX, prefix) != 0 ||
+        strcasecmp(name.c_str() + prefix + 3, ".BMP") != 0)
+        return false;
+    int32_t number = 0;
+    for (size_t i = prefix; i < prefix + 3; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number <= SCREENSHOT_LAST_NUMBER;
+}
+
 void take_screenshot()
 {
     if (!use_3d_hardware) {
-        next_bmp_name(back_surface, "kob_");
+        next_bmp_name(back_surface, SCREENSHOT_PREFIX);
         return;
     }
     Surface picture;
@@ -144,7 +159,7 @@ void take_screenshot()
     picture.pixels.resize(pixels.size() * 4);
     for (size_t i = 0; i < pixels.size(); ++i)
         for (int k = 0; k < 4; ++k) picture.pixels[i * 4 + k] = static_cast<uint8_t>(pixels[i] >> (8 * k));
-    next_bmp_name(&picture, "kob_");
+    next_bmp_name(&picture, SCREENSHOT_PREFIX);
 }
 
 void screenshot_frame_pass()

@@ -9,6 +9,8 @@
 struct Surface;
 
 constexpr int32_t SCREENSHOT_LAST_NUMBER = 997;
+// The game's screenshots are "kob_000.BMP" to "kob_997.BMP".
+constexpr const char* SCREENSHOT_PREFIX = "kob_";
 constexpr uint32_t BMP_HEADER_SIZE = 1078;
 // The key that asks for a screenshot in the match and on the replay screen:
 // F12, which no other key of the game uses.
@@ -23,7 +25,11 @@ int32_t write_bmp(const Surface* surface, const char* path);
 // path written, or empty when all 998 exist or the shot could not be written
 // (said on the standard error with the reason).
 std::string next_bmp_name(const Surface* surface, const char* prefix);
-// The screen under the "kob_" prefix: on the 3D display the picture drawn
+// A name of the game's own screenshots (SCREENSHOT_PREFIX, a number up to
+// SCREENSHOT_LAST_NUMBER in three digits, ".BMP"), matched without regard to
+// case as the game's files are.
+bool is_screenshot_name(const std::string& name);
+// The screen under SCREENSHOT_PREFIX: on the 3D display the picture drawn
 // and not yet shown, else the back surface.
 void take_screenshot();
 // Once a frame, with the frame drawn: the screenshot key asks for a

@@ -82,8 +82,18 @@ void put_u32(uint8_t* p, uint32_t v)
 
 uint32_t get_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
+// A device choice that cannot be written is said with the file and the
+// system's reason, as the game's other saves are; the other settings are
+// saved in their own file whatever becomes of this one.
+void report_unsaved_choice(const char* caller, const char* done, int error)
+{
+    report_refused_file(caller, config_path(),
+                        std::string("it cannot be ") + done + ": " + std::strerror(error) +
+                            "; the device choice is not kept (the other settings are saved as ever)");
+}
+
 // The record of the current choice, full screen.
-void save_choice()
+void save_choice(const char* caller)
 {
     d3d_driver* driver = nullptr;
     d3d_device* device = nullptr;
@@ -93,7 +103,7 @@ void save_choice()
     if (device->current_mode) d3d_copy_text(record.mode, device->current_mode->text, sizeof record.mode);
     record.windowed = 0;
     record.valid = 1;
-    devconfig_write(config_path().c_str(), &record);
+    if (!devconfig_write(config_path().c_str(), &record)) report_unsaved_choice(caller, "written", errno);
 }
 
 HostDisplayProvider* provider() { return host_display_provider(); }
@@ -343,7 +353,10 @@ uint32_t d3d_init_from_config(gl_device* context)
 
     devconfig_record record{};
     if (!config_readable()) {
-        if (!host_replace_file(config_path(), nullptr, 0)) d3d_error_box(D3DERR_NO_CONFIG_FILE, 0);
+        if (!host_replace_file(config_path(), nullptr, 0)) {
+            report_unsaved_choice("d3d_init_from_config", "made", errno);
+            d3d_error_box(D3DERR_NO_CONFIG_FILE, 0);
+        }
     } else {
         devconfig_read(config_path().c_str(), &record);
     }
@@ -375,7 +388,7 @@ uint32_t d3d_init_from_config(gl_device* context)
     }
     d3d_copy_to_device(context);
 
-    if (config_readable() && !d3d_windowed) save_choice();
+    if (config_readable() && !d3d_windowed) save_choice("d3d_init_from_config");
 
     get_selected(&driver, &device);
     if (device && device->hardware && (device->description.tri_texture_caps & HOST_TEXCAPS_PERSPECTIVE)) {
@@ -399,7 +412,7 @@ uint32_t d3d_save_config(gl_device* context)
         get_selected(nullptr, &device);
         d3d_windowed = device ? device->windowed : d3d_windowed;
         glw_set_window_style(window, d3d_windowed == 0);
-        if (d3d_rebuild(window) == D3D_OK && config_readable() && !d3d_windowed) save_choice();
+        if (d3d_rebuild(window) == D3D_OK && config_readable() && !d3d_windowed) save_choice("d3d_save_config");
     }
     d3d_pause(0);
     d3d_copy_to_device(context);

@@ -322,6 +322,9 @@ void host_pump_events()
         note_repaint(e);
         host_translate_event(e);
     }
+    // A signal that asked the program to end is a close (and another while
+    // the program lives on: host_close_due).
+    if (host_close_due()) post(HOST_WM_CLOSE, 0, 0);
 }
 
 bool host_peek_message(HostMessage* out)

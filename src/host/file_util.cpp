@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -135,9 +136,28 @@ std::string host_not_regular_reason(unsigned mode)
     return std::string("it is ") + kind_of(mode) + ", not a regular file";
 }
 
+bool host_file_read_only(const std::string& path)
+{
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
 bool host_save_begin(HostSave* save, const std::string& path)
 {
     *save = HostSave{};
+    // A read-only file (its owner's write permission taken away, as chmod
+    // 444 does) is one the player means to stay as it is, as a read-only
+    // file is left on the desktop the game was made for. Saved by a rename it
+    // would be replaced whatever its mode (and root may write it anyway), so
+    // it is refused here, as an open for writing refuses it.
+    if (host_file_read_only(path)) {
+        errno = EACCES;
+        return false;
+    }
+    // The new file takes the old one's permissions (a settings file kept
+    // private, 600, stays so); a new name takes the umask's.
+    struct stat old{};
+    const bool replaces = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
@@ -147,6 +167,8 @@ bool host_save_begin(HostSave* save, const std::string& path)
         std::string temp = temporary_name(path);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            // A file system without modes (FAT) refuses this; the save goes on.
+            if (replaces) (void)::fchmod(fd, old.st_mode & 0777);
             save->fd = fd;
             save->temp = std::move(temp);
             save->path = path;
@@ -238,6 +260,11 @@ std::FILE* host_open_for_reading(const std::string& path, std::string* why)
 
 int host_remove_stale_saves(const std::string& folder, const std::vector<std::string>& saved_names)
 {
+    return host_remove_stale_saves(folder, [&](const std::string& name) { return one_of(name, saved_names); });
+}
+
+int host_remove_stale_saves(const std::string& folder, const std::function<bool(const std::string&)>& saved_name)
+{
     namespace fs = std::filesystem;
     std::error_code ec;
     int removed = 0;
@@ -250,7 +277,7 @@ int host_remove_stale_saves(const std::string& folder, const std::vector<std::st
         if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
         std::string saved, bits;
         const long pid = stale_save_process(it->path().filename().string(), &saved, &bits);
-        if (pid <= 0 || !one_of(saved, saved_names) || writer_runs(pid, bits)) continue;
+        if (pid <= 0 || !saved_name(saved) || writer_runs(pid, bits)) continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,15 @@ struct HostSave {
     std::string path;
 };
 
-// Makes the temporary file for path (and path's folder when missing). False
-// when it cannot be made; nothing is left behind.
+// A regular file stands at path and is read-only: its owner's write
+// permission is taken away (chmod 444, u-w), the game's read-only attribute.
+bool host_file_read_only(const std::string& path);
+
+// Makes the temporary file for path (and path's folder when missing), with
+// the permissions of the file at path when there is one. False when it
+// cannot be made, and false with EACCES when the file at path is read-only
+// (host_file_read_only): a save never replaces such a file. Nothing is left
+// behind.
 bool host_save_begin(HostSave* save, const std::string& path);
 // Appends bytes to the temporary file; false when they did not all go.
 bool host_save_write(HostSave* save, const void* data, size_t size);
@@ -56,3 +64,6 @@ inline bool host_not_there(int error) { return error == ENOENT || error == ENOTD
 // of any other name stays, however like a save's it looks. Only safe where
 // the single-copy lock guards the folder. Returns how many went.
 int host_remove_stale_saves(const std::string& folder, const std::vector<std::string>& saved_names);
+// The same for the saved files whose names saved_name accepts (a numbered
+// series, say), as it is asked of each temporary file's saved name.
+int host_remove_stale_saves(const std::string& folder, const std::function<bool(const std::string&)>& saved_name);

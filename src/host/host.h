@@ -24,6 +24,9 @@
 
 // host/process.h: starting and ending
 //   host_init              starts the base layer before any window or device; false when it cannot
+//   host_keep_standard_streams  /dev/null on a standard stream the program was started without
+//   host_end_on_signals    SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU said and turned into a close; SIGPIPE ignored
+//   host_closing_signal    the signal that asked the program to end (0: none)
 //   host_exit              ends the process with the code (tests hook it); never returns
 //   host_exit_now          the same from a thread other than the main one: no exit functions run
 //   host_return_free_memory  gives the pages of freed memory back to the system
@@ -147,7 +150,9 @@
 //   host_name_stays_inside a name that cannot lead out of its folder (no "..", not absolute)
 //
 // host/file_util.h
-//   host_replace_file      a save: its own temporary file, synced, renamed over: never half a file
+//   host_replace_file      a save: its own temporary file, synced, renamed over: never half a file;
+//                          the old file's permissions kept, a read-only one (owner may not write) refused
+//   host_file_read_only    a regular file stands there that its owner may not write
 //   host_save_begin, host_save_write, host_save_finish   the same save written in pieces
 //   host_open_for_reading  a file opened to be read, never waiting: a FIFO, a device or a folder refused
 //   host_not_there         an open's errno says nothing is there (ENOENT, ENOTDIR), not a refusal
@@ -167,6 +172,8 @@
 //   host_settings_begin_changes, host_settings_end_changes   a run of changes written once
 //   host_settings_file_fault     why the file there could not be read (not a file, too large); empty when it was
 //   host_settings_line_faults    the file's lines that could not be read, each with its number and what is wrong
+//   host_settings_keys           every key there is
+//   host_settings_key_line       the line of a key's section in the file (0 when it has none)
 //   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over
 //   host_settings_file           the file's path
 //   host_settings_shown          a name or value as a message shows it: unshown bytes as \xNN

@@ -20,6 +20,13 @@ void host_remove_event_listener(HostEventListener listener);
 // Turns one SDL event into messages, as the pump does (tests feed events here).
 void host_translate_event(const SDL_Event& event);
 
+// A signal has asked the program to end (host_end_on_signals) and a close
+// message is due: the first time asked, then again each HOST_CLOSE_AGAIN_MS
+// while the program lives on, should the screen that took a close not end
+// with it. Not one at every pump: a loop that reads messages until none is
+// left would never end (host/process.cpp).
+bool host_close_due();
+
 // Every SDL event comes through here (acquiring a keyboard or mouse puts it
 // on the event source's listeners).
 void host_input_event(const SDL_Event& event);
@@ -53,6 +60,6 @@ void host_attach_script_pad();
 void host_request_screenshot(const std::string& path);
 // Takes the request waiting, if any.
 bool host_take_screenshot_request(std::string* path);
-// Writes 0xAARRGGBB pixels, rows from the top, as an RGB PNG; false when the
-// file cannot be written.
+// Writes 0xAARRGGBB pixels, rows from the top, as an RGB PNG, whole or not
+// at all; false (errno the reason) when the file cannot be written.
 bool host_write_png(const std::string& path, const uint32_t* pixels, int width, int height);

@@ -15,6 +15,9 @@ class HostDisplayProvider;
 void host_set_exit_hook(void (*hook)(int code));
 // How many times freed memory has been given back to the system.
 uint32_t host_free_memory_returns();
+// Puts back the handlers host_end_on_signals replaced and forgets a signal
+// that came.
+void host_stop_ending_on_signals();
 
 // host/clock.h
 // Installs a clock for tests; nullptr restores the real one.

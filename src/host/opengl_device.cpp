@@ -9,8 +9,10 @@
 #include "host/process.h"
 #include "host/window.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <time.h>
@@ -294,8 +296,10 @@ bool OpenGlDevice::present()
     std::string shot;
     if (main_window && host_take_screenshot_request(&shot)) {
         std::vector<uint32_t> pixels(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT);
-        if (!read_picture(pixels.data()) || !host_write_png(shot, pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT))
-            std::fprintf(stderr, "screenshot: cannot write %s\n", shot.c_str());
+        if (!read_picture(pixels.data()))
+            std::fprintf(stderr, "screenshot: %s: the picture could not be read back; none is written\n", shot.c_str());
+        else if (!host_write_png(shot, pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT))
+            std::fprintf(stderr, "screenshot: cannot write %s: %s\n", shot.c_str(), std::strerror(errno));
     }
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);

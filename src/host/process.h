@@ -6,8 +6,27 @@
 // Starts the host's base layer (before any window or device); false when it
 // cannot. From then on a write past the process's file-size limit fails
 // (EFBIG) instead of ending it, and a fault that ends the process (a
-// segmentation fault, an abort) is said on the standard error first.
+// segmentation fault, an abort) or SIGQUIT is said on the standard error
+// first.
 bool host_init();
+
+// Opens /dev/null on each of the standard input, output and error that the
+// program was started without (a shell's 2>&-), before anything else opens a
+// file: a file opened later would take its number and the program's messages.
+void host_keep_standard_streams();
+
+// From here on SIGHUP, SIGINT, SIGTERM, SIGUSR1 and SIGXCPU (those of them
+// the program was not started ignoring) ask the program to end, each said on
+// the standard error as it comes: the pump then gives a close message
+// (HOST_WM_CLOSE), as the window's close button does, and another every
+// HOST_CLOSE_AGAIN_MS while the program lives on. The same asked again
+// before the program has ended ends it at once by the signal. A standard
+// output or error whose reader has gone no longer ends the program
+// (SIGPIPE): the writes to it fail.
+void host_end_on_signals();
+constexpr int HOST_CLOSE_AGAIN_MS = 250;
+// The signal that asked the program to end, or 0 when none has.
+int host_closing_signal();
 
 // Every end of the program goes through here. Tests install a hook (which
 // typically throws) to see the exit code instead of losing the process.

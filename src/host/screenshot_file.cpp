@@ -2,6 +2,7 @@
 // stored without compression: it needs no library, and tools that shrink
 // pictures take it as it is.
 #include "host/host_sdl.h"
+#include "host/file_util.h"
 
 #include <cstdio>
 #include <mutex>
@@ -105,8 +106,7 @@ bool host_write_png(const std::string& path, const uint32_t* pixels, int width, 
     chunk(file, "IDAT", z);
     chunk(file, "IEND", {});
 
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    return std::fclose(f) == 0 && written;
+    // Whole or not at all, as the game's own saves: a full disk or a
+    // file-size limit leaves no cut picture under the name.
+    return host_replace_file(path, file.data(), file.size());
 }

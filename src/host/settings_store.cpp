@@ -40,6 +40,7 @@ std::map<std::string, Key, NoCase> g_keys;
 bool g_loaded = false;
 std::string g_fault; // why the file there was not read; empty when it was, or when there is none
 std::vector<HostSettingsLineFault> g_line_faults; // the lines of the file that could not be read
+std::map<std::string, int, NoCase> g_key_lines;   // the line of each key's section in the file
 bool g_writable = true;
 bool g_holding = false; // changes wait for host_settings_end_changes
 bool g_changed = false; // and some came
@@ -140,25 +141,47 @@ void load()
     g_keys.clear();
     g_fault.clear();
     g_line_faults.clear();
+    g_key_lines.clear();
     std::string text;
     if (!read_file(&text)) return;
     if (text.rfind(BYTE_ORDER_MARK, 0) == 0) text.erase(0, std::strlen(BYTE_ORDER_MARK));
     std::istringstream in(text);
     std::string raw, current;
     bool in_key = false;
+    // The fault of a broken section line while its lines are passed over.
+    size_t broken_section = std::string::npos;
     int line_number = 0;
     while (std::getline(in, raw)) {
         ++line_number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const std::string line = trimmed(raw);
         if (line.empty() || line[0] == '#') continue;
-        if (line.front() == '[' && line.back() == ']') {
+        const size_t eq = line.find('=');
+        const bool opens = line.front() == '[', closes = line.back() == ']';
+        if (opens && closes) {
             current = normalise(trimmed(line.substr(1, line.size() - 2)).c_str());
             g_keys[current];
+            g_key_lines.emplace(current, line_number);
             in_key = true;
+            broken_section = std::string::npos;
             continue;
         }
-        const size_t eq = line.find('=');
+        // A section line without one of its brackets (a key's path, with
+        // no "="): the lines under it were meant for a section that cannot
+        // be told, and read into the one before they would be saved there
+        // for good. They are read into none, up to the next section line.
+        if (opens || (closes && eq == std::string::npos && line.find('\\') != std::string::npos)) {
+            note_line_fault(line_number, "", line,
+                            opens ? "a section line without its closing \"]\"" : "a section line without its opening \"[\"");
+            g_line_faults.back().section_line = true;
+            broken_section = g_line_faults.size() - 1;
+            in_key = false;
+            continue;
+        }
+        if (broken_section != std::string::npos) {
+            ++g_line_faults[broken_section].lines_under;
+            continue;
+        }
         // Without "=" the name is the first word, so that the setting it
         // meant is the one it costs.
         const std::string name = trimmed(line.substr(0, eq == std::string::npos ? line.find_first_of(" \t") : eq));
@@ -354,6 +377,21 @@ const std::vector<HostSettingsLineFault>& host_settings_line_faults()
 {
     load();
     return g_line_faults;
+}
+
+std::vector<std::string> host_settings_keys()
+{
+    load();
+    std::vector<std::string> keys;
+    for (const auto& entry : g_keys) keys.push_back(entry.first);
+    return keys;
+}
+
+int host_settings_key_line(const char* key)
+{
+    load();
+    const auto found = g_key_lines.find(normalise(key));
+    return found == g_key_lines.end() ? 0 : found->second;
 }
 
 bool host_settings_keep_bad_copy()

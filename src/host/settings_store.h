@@ -43,14 +43,24 @@ const std::string& host_settings_file_fault();
 // number, no "=" in it): its number from 1, the key it stands under and the
 // name it would set (either empty when there is none; both as
 // host_settings_shown gives them), and what is wrong.
-// The lines round it are read as they are.
+// The lines round it are read as they are, but for a section line that lacks
+// one of its brackets ("[SOFTWARE\...\Sound", or "SOFTWARE\...\Sound]" with
+// no "="): its name is the whole line,
+// and the lines under it, up to the next section line, are read into no
+// section (lines_under counts them, not counting blank lines or comments).
 struct HostSettingsLineFault {
     int line;
     std::string key;
     std::string name;
     std::string what;
+    bool section_line = false;
+    int lines_under = 0;
 };
 const std::vector<HostSettingsLineFault>& host_settings_line_faults();
+// Every key of the store, and the line of the file whose section made a key
+// (0 for a key the file has no section line for).
+std::vector<std::string> host_settings_keys();
+int host_settings_key_line(const char* key);
 // Keeps the file as it is now beside itself, as "settings.cfg.bad" (replacing
 // an older copy), before a file that could not be read is written over: a
 // copy, or the file itself moved aside when it is too large to copy or no

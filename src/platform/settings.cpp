@@ -337,10 +337,19 @@ bool line_unreadable(const std::string& key, const char* name)
     return false;
 }
 
+// What becomes of a broken section line and the lines under it.
+std::string passed_over(const HostSettingsLineFault& f)
+{
+    if (f.lines_under == 0) return ", so the line is passed over";
+    return ", so neither it nor the " + (f.lines_under == 1 ? std::string("line") : std::to_string(f.lines_under) + " lines") +
+           " under it " + (f.lines_under == 1 ? "is" : "are") + " read";
+}
+
 // The lines that could not be read, each with its number and what is
 // wrong, and what became of them: a value read from none of its lines takes
-// its default; any other line is passed over. A file of nothing but such
-// lines is named by its first few.
+// its default; any other line is passed over, and a broken section line with
+// the lines under it. A file of nothing but such lines is named by its first
+// few.
 std::string unreadable_lines(const std::vector<std::string>& defaulted)
 {
     constexpr size_t NAMED_LINES = 8;
@@ -350,13 +359,83 @@ std::string unreadable_lines(const std::vector<std::string>& defaulted)
         const HostSettingsLineFault& f = faults[i];
         const std::string full = f.key + "\\" + f.name;
         const bool takes_default =
-            std::find_if(defaulted.begin(), defaulted.end(), [&](const std::string& d) { return same_name(d, full); }) !=
-            defaulted.end();
+            !f.section_line && std::find_if(defaulted.begin(), defaulted.end(), [&](const std::string& d) {
+                                   return same_name(d, full);
+                               }) != defaulted.end();
         text += (i ? "; line " : "line ") + std::to_string(f.line) + (f.name.empty() ? "" : " (" + f.name + ")") +
-                ": " + f.what + (takes_default ? ", so " + f.name + " takes its default" : ", so the line is passed over");
+                ": " + f.what + (takes_default ? ", so " + f.name + " takes its default" : passed_over(f));
     }
     if (faults.size() > NAMED_LINES) text += "; and " + std::to_string(faults.size() - NAMED_LINES) + " more such lines";
     return text;
+}
+
+// Whether key lies below the settings' own key (the key itself apart).
+bool below_settings_key(const std::string& key)
+{
+    const std::string head = std::string(SETTINGS_KEY) + "\\";
+    return key.size() > head.size() && same_name(key.substr(0, head.size()), head);
+}
+
+// The sections below the settings' key that are none of its five (a misspelt
+// "Sonud"): nothing under one is read, and the next save leaves it out, so
+// that the values a person wrote there are never saved again under a name
+// the game does not read. The file keeps them, as settings.cfg.bad.
+std::vector<std::string> foreign_sections()
+{
+    std::vector<std::string> foreign;
+    for (const std::string& key : host_settings_keys()) {
+        if (!below_settings_key(key)) continue;
+        if (std::none_of(std::begin(subkeys), std::end(subkeys),
+                         [&](const SettingsSubkey& s) { return same_name(key, subkey_path(s)); }))
+            foreign.push_back(key);
+    }
+    return foreign;
+}
+
+// Each of those sections by its line, and what becomes of it.
+std::string foreign_sections_said(const std::vector<std::string>& foreign)
+{
+    std::string text;
+    for (const std::string& key : foreign) {
+        const int line = host_settings_key_line(key.c_str());
+        text += std::string(text.empty() ? "" : "; ") + (line ? "line " + std::to_string(line) + " " : "") + "([" +
+                host_settings_shown(key) + "]): no section of the settings has this name, so nothing under it is read";
+    }
+    return text;
+}
+
+// Where a value missing from its section stands instead: a section outside
+// the settings' key (the key's own name misspelt in it, say) that holds it,
+// by its line; empty when none does.
+std::string found_elsewhere(const std::string& key, const char* name)
+{
+    for (const std::string& other : host_settings_keys()) {
+        if (same_name(other, key) || below_settings_key(other)) continue;
+        if (!host_settings_get_u32(other.c_str(), name, nullptr) && !host_settings_get_string(other.c_str(), name, nullptr))
+            continue;
+        const int line = host_settings_key_line(other.c_str());
+        return std::string("; ") + name + " stands under [" + host_settings_shown(other) + "]" +
+               (line ? " (line " + std::to_string(line) + ")" : "") + ", which is no section of the settings";
+    }
+    return {};
+}
+
+// What is wrong with the file's lines and sections, before what it costs:
+// among them may be the reason a value is missing (a section line that lost
+// a bracket, a misspelt section).
+std::string file_faults_said(const std::vector<std::string>& defaulted)
+{
+    std::string said = host_settings_line_faults().empty() ? "" : unreadable_lines(defaulted);
+    if (const std::string foreign = foreign_sections_said(foreign_sections()); !foreign.empty())
+        said += (said.empty() ? "" : "; ") + foreign;
+    return said;
+}
+
+// A value with no number leaves every setting at its default.
+void report_missing_value(const std::string& missing, const std::vector<std::string>& defaulted)
+{
+    const std::string faults = file_faults_said(defaulted);
+    report_unread_store(faults + (faults.empty() ? "" : "; ") + missing + "; every setting takes its default");
 }
 
 // Reads every value into the byte copy. A value outside its range, or one
@@ -368,11 +447,13 @@ StoreRead read_store(uint8_t* copy)
         report_unread_store(fault + "; every setting takes its default");
         return STORE_MISSING;
     }
+    std::vector<std::string> bad, defaulted, texts;
     if (!host_settings_key_exists(SETTINGS_KEY)) {
-        report_unread_store(std::string("no section [") + SETTINGS_KEY + "]; every setting takes its default");
+        report_missing_value(std::string("no section [") + SETTINGS_KEY + "]" +
+                                 found_elsewhere(subkey_path(subkeys[0]), subkeys[0].values[0].name),
+                             defaulted);
         return STORE_MISSING;
     }
-    std::vector<std::string> bad, defaulted, texts;
     for (const SettingsSubkey& s : subkeys) {
         std::string key = subkey_path(s);
         for (size_t i = 0; i < s.count; ++i) {
@@ -388,8 +469,9 @@ StoreRead read_store(uint8_t* copy)
                     texts.push_back(key + "\\" + s.values[i].name + "=\"" + host_settings_shown(text) + "\"");
                     continue;
                 }
-                report_unread_store("no number for " + key + "\\" + s.values[i].name +
-                                    " (missing or not a number); every setting takes its default");
+                report_missing_value("no number for " + key + "\\" + s.values[i].name + " (missing or not a number)" +
+                                         found_elsewhere(key, s.values[i].name),
+                                     defaulted);
                 return STORE_MISSING;
             }
             if (in_range(s.values[i], value))
@@ -398,8 +480,8 @@ StoreRead read_store(uint8_t* copy)
                 bad.push_back(key + "\\" + s.values[i].name + "=" + std::to_string(value));
         }
     }
-    if (bad.empty() && texts.empty() && host_settings_line_faults().empty()) return STORE_WHOLE;
-    std::string said = host_settings_line_faults().empty() ? "" : unreadable_lines(defaulted);
+    std::string said = file_faults_said(defaulted);
+    if (bad.empty() && texts.empty() && said.empty()) return STORE_WHOLE;
     if (!texts.empty()) said += (said.empty() ? "" : "; ") + texts_for_numbers(texts);
     if (!bad.empty()) said += (said.empty() ? "" : "; ") + out_of_range(bad);
     report_unread_store(said);
@@ -409,6 +491,8 @@ StoreRead read_store(uint8_t* copy)
 bool set_store_values(const uint8_t* copy)
 {
     if (!host_settings_create_key(SETTINGS_KEY)) return false;
+    for (const std::string& key : foreign_sections())
+        if (!host_settings_delete_key(key.c_str())) return false;
     for (const SettingsSubkey& s : subkeys) {
         std::string key = subkey_path(s);
         if (!host_settings_create_key(key.c_str())) return false;
@@ -458,12 +542,51 @@ void default_settings(settings_record& record)
     apply_settings(record);
 }
 
+namespace {
+
+// "KOB.DAT" is taken before the store's file; when the store's file holds
+// other values (edited by hand since the save that left "KOB.DAT", say), the
+// player is told which file was taken and what the other says, and the
+// store's file is kept beside itself before the end of the run writes it
+// afresh.
+void report_store_passed_over(const settings_record& taken)
+{
+    uint8_t bytes[SETTINGS_BYTES];
+    settings_to_bytes(taken, bytes);
+    std::vector<std::string> differ;
+    for (const SettingsSubkey& s : subkeys) {
+        const std::string key = subkey_path(s);
+        for (size_t i = 0; i < s.count; ++i) {
+            uint32_t value = 0;
+            const uint32_t kept = get_word(bytes, s.values[i].offset);
+            if (host_settings_get_u32(key.c_str(), s.values[i].name, &value) && in_range(s.values[i], value) &&
+                value != kept)
+                differ.push_back(std::string(s.values[i].name) + " (" + std::to_string(value) + " here, " +
+                                 std::to_string(kept) + " in " + SETTINGS_FILE + ")");
+        }
+    }
+    if (differ.empty()) return;
+    constexpr size_t NAMED_VALUES = 8;
+    if (differ.size() > NAMED_VALUES) {
+        const size_t more = differ.size() - NAMED_VALUES;
+        differ.resize(NAMED_VALUES);
+        differ.push_back(std::to_string(more) + " more values");
+    }
+    report_unread_store(host_user_file(SETTINGS_FILE) +
+                        " is taken in its place, as it is read first (a save that could not write this file left "
+                        "it); this file differs from it in " +
+                        listed(differ) + "; it is written afresh from " + SETTINGS_FILE + " at the end of the run");
+}
+
+} // namespace
+
 bool load_settings(settings_record& record)
 {
     default_settings(record);
     // "KOB.DAT" is there only when the last save could not reach the store
     // (a save that did removes it), so it holds the newest settings.
     if (load_settings_file(record)) {
+        report_store_passed_over(record);
         apply_settings(record);
         return true;
     }
@@ -477,21 +600,34 @@ bool load_settings(settings_record& record)
 }
 
 namespace {
-// Why the last save could not write the store, and then "KOB.DAT".
+// Why the last save could not write the store, and then "KOB.DAT"; or that
+// the store's file is read-only, when "KOB.DAT" is not written.
 std::string g_store_unwritten, g_file_unwritten;
+bool g_store_read_only = false;
 }
 
 bool save_settings(const settings_record& record)
 {
     uint8_t copy[SETTINGS_BYTES];
     settings_to_bytes(record, copy);
+    g_store_read_only = false;
     if (write_store(copy)) {
-        // The store now holds the newer settings; an old fallback file must
-        // not come back when a value goes missing from the store.
-        std::remove(host_user_file(SETTINGS_FILE).c_str());
+        // The store's file now holds the newer settings, whole; the fallback
+        // file, read first, must not come back over them at the next start.
+        const std::string fallback = host_user_file(SETTINGS_FILE);
+        if (std::remove(fallback.c_str()) != 0 && !host_not_there(errno))
+            std::fprintf(stderr, "%s could not be removed: %s; the next start takes it before %s.\n",
+                         fallback.c_str(), std::strerror(errno), host_settings_file().c_str());
         return true;
     }
     g_store_unwritten = std::strerror(errno);
+    // A settings file the player made read-only keeps the settings fixed in
+    // it: this run's are not saved, and not into "KOB.DAT" either, which the
+    // next start would take before that file.
+    if (host_file_read_only(host_settings_file())) {
+        g_store_read_only = true;
+        return false;
+    }
     if (save_settings_file(record)) return true;
     g_file_unwritten = std::strerror(errno);
     return false;
@@ -502,9 +638,15 @@ void report_unsaved_settings()
     static bool said = false;
     if (said) return;
     said = true;
-    std::fprintf(stderr, "The settings could not be saved: neither %s (%s) nor %s (%s) can be written.\n",
-                 host_settings_file().c_str(), g_store_unwritten.c_str(), host_user_file(SETTINGS_FILE).c_str(),
-                 g_file_unwritten.c_str());
+    if (g_store_read_only)
+        std::fprintf(stderr,
+                     "The settings of this run were not saved: %s is read-only, and is left as it is (make it "
+                     "writable to have them saved).\n",
+                     host_settings_file().c_str());
+    else
+        std::fprintf(stderr, "The settings could not be saved: neither %s (%s) nor %s (%s) can be written.\n",
+                     host_settings_file().c_str(), g_store_unwritten.c_str(), host_user_file(SETTINGS_FILE).c_str(),
+                     g_file_unwritten.c_str());
 }
 
 bool save_settings_file(const settings_record& record)

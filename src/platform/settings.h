@@ -75,14 +75,18 @@ extern settings_record user_settings;
 void default_settings(settings_record& record);
 // True when every value came from the store, or the record from "KOB.DAT",
 // which an earlier run left when the store could not be written and which
-// then comes first. Otherwise the record holds the defaults.
+// then comes first (when the store's file says otherwise, the standard error
+// says which was taken and how they differ). Otherwise the record holds the
+// defaults.
 bool load_settings(settings_record& record);
-// Writes the store, or "KOB.DAT" when the store cannot be written; false
-// when neither could be written.
+// Writes the store, and then removes "KOB.DAT"; or writes "KOB.DAT" when the
+// store cannot be written. False when neither was written, or when the
+// store's file is read-only, which is left as it is and no "KOB.DAT" made.
 bool save_settings(const settings_record& record);
 bool save_settings_file(const settings_record& record);
 // Says on the standard error, once a run, that the settings could not be
-// saved, naming the store's file and "KOB.DAT", each with the system's reason.
+// saved, naming the store's file and "KOB.DAT", each with the system's
+// reason (or that the store's file is read-only).
 void report_unsaved_settings();
 // Reads "KOB.DAT" when it exists and is a whole record; false otherwise.
 bool load_settings_file(settings_record& record);

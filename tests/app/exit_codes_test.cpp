@@ -7,13 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -58,19 +63,41 @@ TEST(ExitCodes, QuittingThroughTheMessageBoxEndsWithZero)
 
 // Neither the store's file nor the fallback can be written (a directory
 // stands in each place): quitting says so once, naming both with the reason.
+// A settings file the player made read-only is left as it is, and no
+// "KOB.DAT" made to be taken over it at the next start.
 TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
 {
-    const std::string dir = test_dir("unsaved");
-    fs::create_directories(dir + "/settings.cfg");
-    fs::create_directories(dir + "/KOB.DAT");
-    CommandOutput run = run_program(dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
-                               std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
-    EXPECT_EQ(run.code, 0) << run.output;
-    const std::string said = "The settings could not be saved: neither " + dir + "/settings.cfg (Is a directory) nor " +
-                             dir + "/KOB.DAT (Is a directory) can be written.\n";
-    const size_t at = run.output.find(said);
-    EXPECT_NE(at, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find(said, at + 1), std::string::npos) << "once: " << run.output;
+    const std::string folders = test_dir("unsaved"), read_only = test_dir("read-only");
+    const struct {
+        std::string dir;
+        std::string said;
+    } cases[] = {
+        {folders, "The settings could not be saved: neither " + folders + "/settings.cfg (Is a directory) nor " +
+                      folders + "/KOB.DAT (Is a directory) can be written.\n"},
+        {read_only, "The settings of this run were not saved: " + read_only +
+                        "/settings.cfg is read-only, and is left as it is (make it writable to have them saved).\n"},
+    };
+    fs::remove_all(folders);
+    fs::create_directories(folders + "/settings.cfg");
+    fs::create_directories(folders + "/KOB.DAT");
+    fs::remove_all(read_only);
+    fs::create_directories(read_only);
+    const std::string fixed = "# settings a player fixed\n[SOFTWARE\\Vetra Sports\\KOB 99 dldemo]\n";
+    std::ofstream(read_only + "/settings.cfg") << fixed;
+    fs::permissions(read_only + "/settings.cfg", fs::perms(0444));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        CommandOutput run = run_program(c.dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
+                                   std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
+        EXPECT_EQ(run.code, 0) << run.output;
+        const size_t at = run.output.find(c.said);
+        EXPECT_NE(at, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(c.said, at + 1), std::string::npos) << "once: " << run.output;
+    }
+    std::ifstream in(read_only + "/settings.cfg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), fixed);
+    EXPECT_EQ(fs::status(read_only + "/settings.cfg").permissions(), fs::perms(0444));
+    EXPECT_FALSE(fs::exists(read_only + "/KOB.DAT"));
 }
 
 // A save a killed run never finished leaves its temporary file in the user
@@ -91,6 +118,129 @@ TEST(ExitCodes, AStartRemovesTheSavesAKilledRunLeft)
     EXPECT_NE(run.output.find("Removed 1 unfinished save that an earlier run left in " + dir + ".\n"),
               std::string::npos)
         << run.output;
+}
+
+// Starts the game headless as a shell would, in the background, with its
+// own user folder and event script, its output into dir/output.txt. It takes
+// the signals as the system gives them, whatever the test was given.
+pid_t start_program(const std::string& dir, const std::string& script, const std::string& args)
+{
+    fs::create_directories(dir);
+    std::ofstream(dir + "/events.txt") << script;
+    const std::string command = "exec env " + std::string(HEADLESS) + " KOB99_USER_DIR='" + dir +
+                                "' KOB99_EVENT_SCRIPT='" + dir + "/events.txt' '" + program_path() + "' " + args +
+                                " > '" + dir + "/output.txt' 2>&1";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const int n : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU, SIGQUIT, SIGPIPE}) std::signal(n, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+// Waits for a file to appear, or a process to end (its status), up to a
+// limit; false when the limit came first.
+bool wait_for_file(const std::string& path, int seconds)
+{
+    for (int tenths = 0; tenths < seconds * 10; ++tenths) {
+        if (fs::exists(path)) return true;
+        ::usleep(100000);
+    }
+    return false;
+}
+bool wait_for_end(pid_t pid, int seconds, int* status)
+{
+    for (int tenths = 0; tenths < seconds * 10; ++tenths) {
+        if (::waitpid(pid, status, WNOHANG) == pid) return true;
+        ::usleep(100000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, status, 0);
+    return false;
+}
+
+// The terminal closed, Ctrl+C, a kill, a processor time limit: the game
+// says so and ends as the window's close ends it (exit code 0, no settings
+// saved), in the front end as during the intro movie, whose screens read
+// their messages to the last. SIGQUIT ends it at once, by the signal, with
+// its own line.
+TEST(ExitCodes, ASignalEndsTheGameAsTheWindowsCloseDoesAndSaysSo)
+{
+    struct Run {
+        int signal_number;
+        bool in_the_movie;
+        std::string dir;
+        pid_t pid;
+    };
+    std::vector<Run> runs;
+    // The movie's first: it is signalled a second after its start, while
+    // the intro movie plays, before the others are waited for.
+    for (const auto& [n, in_the_movie] : {std::pair{SIGTERM, true}, {SIGHUP, false}, {SIGINT, false}, {SIGTERM, false},
+                                          {SIGUSR1, false}, {SIGXCPU, false}, {SIGQUIT, false}}) {
+        const std::string dir = test_dir(("signal-" + std::to_string(n) + (in_the_movie ? "-movie" : "")).c_str());
+        fs::remove_all(dir);
+        runs.push_back({n, in_the_movie, dir,
+                        start_program(dir, in_the_movie ? "" : "300 screenshot " + dir + "/up.png\n",
+                                      in_the_movie ? "/NE" : "/NE /NM")});
+    }
+    for (const Run& run : runs) {
+        SCOPED_TRACE(std::string(strsignal(run.signal_number)) + (run.in_the_movie ? " in the movie" : ""));
+        const bool up = run.in_the_movie ? ::usleep(1000000) == 0 : wait_for_file(run.dir + "/up.png", 120);
+        EXPECT_TRUE(up) << "the front end came up";
+        if (up) ::kill(run.pid, run.signal_number);
+        int status = 0;
+        EXPECT_TRUE(wait_for_end(run.pid, 120, &status)) << "the game ended";
+        std::ifstream in(run.dir + "/output.txt");
+        const std::string output(std::istreambuf_iterator<char>(in), {});
+        const std::string named = std::string(strsignal(run.signal_number)) + " (signal " +
+                                  std::to_string(run.signal_number) + ").";
+        if (run.signal_number == SIGQUIT) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
+            EXPECT_NE(output.find("KOB 99 was made to quit at once: " + named), std::string::npos) << output;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(output, "KOB 99 was asked to end: " + named +
+                                  " It ends as a close of its window does; the settings are not saved.\n");
+        }
+        EXPECT_FALSE(fs::exists(run.dir + "/settings.cfg")) << "the close saves no settings";
+    }
+}
+
+// A standard error whose reader has gone (2>&1 | head -1) costs the game its
+// messages and nothing else; one it was started without (2>&-) takes no
+// file's place, so no message is written into a file of the game's.
+TEST(ExitCodes, AStandardErrorThatIsGoneCostsOnlyTheMessages)
+{
+    const std::string gone = test_dir("stderr-gone"), closed = test_dir("stderr-closed");
+    for (const std::string& dir : {gone, closed}) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir + "/events.txt") << "2500 close\n";
+    }
+    // Its debug lines (the first picture, then the frame rate each second)
+    // outlast the reader of the first.
+    const auto game = [](const std::string& dir) {
+        return std::string(HEADLESS) + " KOB99_DEBUG_OUTPUT=1 KOB99_USER_DIR='" + dir + "' KOB99_EVENT_SCRIPT='" + dir +
+               "/events.txt' '" + program_path() + "' /NE /NM";
+    };
+    CommandOutput piped = run_command("(" + game(gone) + "; echo $? > '" + gone + "/status') 2>&1 | head -1");
+    std::ifstream status(gone + "/status");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(status), {}), "0\n") << piped.output;
+    EXPECT_EQ(piped.output.rfind("first picture shown", 0), 0u) << piped.output;
+
+    CommandOutput without = run_command(game(closed) + " 2>&-; echo $?");
+    EXPECT_EQ(without.output, "0\n");
+    for (const auto& entry : fs::directory_iterator(closed)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string held(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(held.find("first picture shown"), std::string::npos) << entry.path();
+    }
 }
 
 TEST(ExitCodes, ClosingTheWindowLeavesTheFrontEndAndEndsWithZero)

@@ -351,9 +351,10 @@ TEST(StartUp, AQuitMessageEndsWithOneAndNoShutDown)
 }
 
 
-// The start sweeps away the temporary files of the game's own saves that a
-// killed run left in the user folder, and nothing else: a file of the
-// user's, named as a save's temporary file is, stays wherever it lies.
+// The start sweeps away the temporary files of the game's own saves (its
+// screenshots among them) that a killed run left in the user folder, and
+// nothing else: a file of the user's, named as a save's temporary file is,
+// stays wherever it lies.
 TEST(StartUp, TheSweepTakesOnlyTheGamesOwnUnfinishedSaves)
 {
     const pid_t child = ::fork();
@@ -366,12 +367,14 @@ TEST(StartUp, TheSweepTakesOnlyTheGamesOwnUnfinishedSaves)
     const std::filesystem::path dir = own_user_dir("sweep");
     std::filesystem::remove_all(dir);
     host_set_user_dir(dir.string());
-    const std::vector<std::filesystem::path> ours = {dir / ("settings.cfg." + gone), dir / ("KOB.DAT." + gone),
-                                                     dir / ("devconfig.dat." + gone), dir / ("DELTADB.DAT." + gone),
-                                                     dir / ("namesdb.dat." + gone)};
-    const std::vector<std::filesystem::path> users = {dir / "Documents" / "thesis" / ("chapter3.odt." + gone),
-                                                      dir / ("chapter3.odt." + gone),
-                                                      dir / "saves" / ("settings.cfg." + gone)};
+    const std::vector<std::filesystem::path> ours = {
+        dir / ("settings.cfg." + gone), dir / ("KOB.DAT." + gone),     dir / ("devconfig.dat." + gone),
+        dir / ("DELTADB.DAT." + gone),  dir / ("namesdb.dat." + gone), dir / ("kob_000.BMP." + gone),
+        dir / ("KOB_997.bmp." + gone)};
+    const std::vector<std::filesystem::path> users = {
+        dir / "Documents" / "thesis" / ("chapter3.odt." + gone), dir / ("chapter3.odt." + gone),
+        dir / "saves" / ("settings.cfg." + gone), dir / ("kob_998.BMP." + gone), dir / ("kob_01.BMP." + gone),
+        dir / ("kob_001.BMP.png." + gone), dir / "Pictures" / ("kob_001.BMP." + gone)};
     for (const auto& list : {ours, users})
         for (const std::filesystem::path& f : list) {
             std::filesystem::create_directories(f.parent_path());
@@ -379,9 +382,9 @@ TEST(StartUp, TheSweepTakesOnlyTheGamesOwnUnfinishedSaves)
         }
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(remove_unfinished_saves(), 5);
+    EXPECT_EQ(remove_unfinished_saves(), 7);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Removed 5 unfinished saves that an earlier run left in " + dir.string() + ".\n");
+              "Removed 7 unfinished saves that an earlier run left in " + dir.string() + ".\n");
     for (const std::filesystem::path& f : ours) EXPECT_FALSE(std::filesystem::exists(f)) << f;
     for (const std::filesystem::path& f : users) EXPECT_TRUE(std::filesystem::exists(f)) << f;
     host_set_user_dir(saved);

@@ -152,6 +152,50 @@ TEST_F(FrameworkTest, ErrorTexts)
     EXPECT_STREQ(d3d_last_error_message(), "Could not create a config file.\n\nyour setings will not be save\n");
 }
 
+// A device choice that cannot be made (a folder in its place, no inodes
+// left) keeps the box the game always gave, and names the file and the
+// system's reason beside it, as the other saves do; one that cannot be
+// written at the end of a full-screen start (a read-only file, a full disk)
+// is named so too.
+TEST_F(FrameworkTest, AChoiceThatCannotBeSavedIsNamedWithItsReason)
+{
+    const std::string not_kept = "; the device choice is not kept (the other settings are saved as ever)\n";
+    const struct {
+        const char* what;
+        bool folder;
+        uint32_t full_screen;
+        uint32_t box;
+        std::string said;
+    } cases[] = {
+        {"a folder in its place", true, 0, D3DERR_NO_CONFIG_FILE,
+         "d3d_init_from_config: " + config_path() + "\nit cannot be made: Is a directory" + not_kept},
+        {"a read-only file at a full-screen start", false, 1, 0,
+         "d3d_init_from_config: " + config_path() + "\nit cannot be written: Permission denied" + not_kept},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(config_path());
+        if (c.folder) {
+            std::filesystem::create_directories(config_path() + "/inside");
+        } else {
+            std::ofstream(config_path()).close();
+            std::filesystem::permissions(config_path(), std::filesystem::perms(0444));
+        }
+        d3d_forget_error_box();
+        d3d_destroy_framework();
+        context.full_screen = c.full_screen;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(d3d_init_from_config(&context), 1u) << "the game goes on";
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(d3d_last_error_code(), c.box);
+        if (c.box) {
+            EXPECT_STREQ(d3d_last_error_message(), "Could not create a config file.\n\nyour setings will not be save\n");
+        }
+        std::filesystem::remove_all(config_path());
+    }
+}
+
 TEST_F(FrameworkTest, ASoftwareDeviceStartsWithoutTheHardwareFlag)
 {
     provider.drivers[0].devices = {RecordingDisplayProvider::software_device("RGB Emulation", D3D_RGB_DEVICE_GUID)};

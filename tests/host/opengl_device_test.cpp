@@ -858,10 +858,15 @@ TEST(OpenGlDeviceWindow, AScreenshotAskedForIsTheNextPictureShownAsAPng)
     ASSERT_TRUE(device->present());
     EXPECT_FALSE(std::ifstream(path).good()) << "one picture a request";
 
-    host_request_screenshot(testing::TempDir() + "no such folder/kob.png");
+    // A file where its folder should be: the picture cannot be written.
+    const std::string not_a_folder = testing::TempDir() + "kob_not_a_folder";
+    std::ofstream(not_a_folder) << "x";
+    host_request_screenshot(not_a_folder + "/kob.png");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(device->present()) << "a screenshot that fails does not stop the game";
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write " + not_a_folder + "/kob.png: Not a directory"),
+              std::string::npos);
+    std::remove(not_a_folder.c_str());
 
     host_display_provider()->release_device(device);
     host_destroy_window();

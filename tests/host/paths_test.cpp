@@ -1,13 +1,17 @@
 #include "host/clock.h"
 #include "host/host_test_hooks.h"
+#include "host/host_sdl.h"
+#include "host/picture.h"
 #include "host/file_util.h"
 #include "host/instance.h"
 #include "host/paths.h"
 #include "host/process.h"
 #include "host/settings_store.h"
+#include "host/events.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -89,37 +93,99 @@ TEST_F(HostFiles, ReplaceFileKeepsOldFileWhenWriteFails)
     EXPECT_EQ(left_beside(root / "folder"), 0);
 }
 
-// Under a file-size limit (a shell's ulimit -f) a save past it fails with
-// its reason, as on a full disk, and leaves the old file; the signal the
-// system sends for it ends nothing.
-TEST_F(HostFiles, ASavePastTheFileSizeLimitFailsWithItsReasonAndEndsNothing)
+// A save keeps the permissions the file had (a settings file kept private
+// stays so); a read-only file is one the player means to stay as it is, and
+// the save leaves it, with its reason, though a rename (or root) could
+// replace it. A new file takes the umask's.
+TEST_F(HostFiles, ASaveKeepsTheFilesModeAndLeavesAReadOnlyFileAsItIs)
 {
     const fs::path target = root / "settings.cfg";
-    ASSERT_TRUE(host_replace_file(target.string(), "old", 3));
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit small{1024, 1024};
-        if (!host_init() || ::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
-        const std::string large(4096, 'x');
-        const bool saved = host_replace_file(target.string(), large.data(), large.size());
-        ::_exit(!saved && errno == EFBIG ? 0 : 1);
+    const struct {
+        fs::perms mode;
+        bool saved;
+    } cases[] = {
+        {fs::perms(0600), true}, {fs::perms(0640), true}, {fs::perms(0664), true}, {fs::perms(0200), true},
+        {fs::perms(0444), false}, {fs::perms(0400), false}, {fs::perms(0066), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        fs::remove(target);
+        ASSERT_TRUE(host_replace_file(target.string(), "old", 3));
+        fs::permissions(target, c.mode);
+        errno = 0;
+        EXPECT_EQ(host_replace_file(target.string(), "new!", 4), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(errno, EACCES);
+        }
+        EXPECT_EQ(fs::status(target).permissions(), c.mode);
+        EXPECT_EQ(fs::file_size(target), c.saved ? 4u : 3u);
+        EXPECT_EQ(left_beside(target), 0);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed with EFBIG";
-    EXPECT_EQ(fs::file_size(target), 3u);
-    EXPECT_EQ(left_beside(target), 0);
+    fs::remove(target);
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(host_replace_file(target.string(), "new", 3));
+    ::umask(mask);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));
+}
+
+// Under a file-size limit (a shell's ulimit -f) a save past it fails with
+// its reason, as on a full disk, and leaves the old file; the signal the
+// system sends for it ends nothing. So does the picture an event script
+// asks for.
+TEST_F(HostFiles, ASavePastTheFileSizeLimitFailsWithItsReasonAndEndsNothing)
+{
+    const struct {
+        const char* name;
+        bool (*save)(const std::string& path);
+    } saves[] = {
+        {"settings.cfg",
+         [](const std::string& path) {
+             const std::string large(4096, 'x');
+             return host_replace_file(path, large.data(), large.size());
+         }},
+        {"shot.png",
+         [](const std::string& path) {
+             const std::vector<uint32_t> pixels(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT, 0xFF336699u);
+             return host_write_png(path, pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT);
+         }},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.name);
+        const fs::path target = root / s.name;
+        ASSERT_TRUE(host_replace_file(target.string(), "old", 3));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit small{1024, 1024};
+            if (!host_init() || ::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
+            const bool saved = s.save(target.string());
+            ::_exit(!saved && errno == EFBIG ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed with EFBIG";
+        EXPECT_EQ(fs::file_size(target), 3u);
+        EXPECT_EQ(left_beside(target), 0);
+        // Without the limit it is written whole.
+        ASSERT_TRUE(s.save(target.string()));
+        EXPECT_GT(fs::file_size(target), 1024u);
+    }
 }
 
 // A fault that ends the game (one in a driver under a memory limit, say)
 // is said on the standard error before the system's own ending goes on.
+// SIGQUIT (Ctrl+\\ at a terminal) quits so, with its line.
 TEST(HostProcess, AFaultThatEndsTheGameIsSaidFirst)
 {
+    const std::string fault = "KOB 99 ended on a fault it could not go on from: ";
     const struct {
         const char* what;
         int signal_number;
-    } cases[] = {{"a fault of the processor's", SIGSEGV}, {"a segmentation fault sent", SIGSEGV}, {"an abort", SIGABRT}};
+        std::string words;
+    } cases[] = {{"a fault of the processor's", SIGSEGV, fault},
+                 {"a segmentation fault sent", SIGSEGV, fault},
+                 {"an abort", SIGABRT, fault},
+                 {"a quit", SIGQUIT, "KOB 99 was made to quit at once: "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int signal_number = c.signal_number;
@@ -127,6 +193,8 @@ TEST(HostProcess, AFaultThatEndsTheGameIsSaidFirst)
         ASSERT_EQ(::pipe(pipe_ends), 0);
         const pid_t child = ::fork();
         if (child == 0) {
+            const rlimit no_core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &no_core);
             ::dup2(pipe_ends[1], STDERR_FILENO);
             std::signal(signal_number, SIG_DFL); // the system's own ending, whatever the test's sanitizer set
             if (!host_init()) ::_exit(2);
@@ -146,11 +214,163 @@ TEST(HostProcess, AFaultThatEndsTheGameIsSaidFirst)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "the system's own ending";
-        EXPECT_NE(said.find("KOB 99 ended on a fault it could not go on from: " + std::string(strsignal(signal_number)) +
-                            " (signal " + std::to_string(signal_number) + ")."),
+        EXPECT_NE(said.find(c.words + strsignal(signal_number) + " (signal " + std::to_string(signal_number) + ")."),
                   std::string::npos)
             << said;
     }
+}
+
+// What a signal that asks the game to end writes on the standard error.
+std::string asked_to_end(int signal_number)
+{
+    return "KOB 99 was asked to end: " + std::string(strsignal(signal_number)) + " (signal " +
+           std::to_string(signal_number) + "). It ends as a close of its window does; the settings are not saved.\n";
+}
+
+constexpr int CLOSING_SIGNALS[] = {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU};
+
+// The terminal closed, Ctrl+C, a kill, a processor time limit: each is said
+// as it comes and ends nothing at once; the pump then gives the close the
+// window's button gives, once (a loop that reads messages until none is
+// left ends), and again a while later should the program live on. A
+// signal the program was started ignoring (under nohup) stays ignored.
+TEST(HostProcess, ASignalThatAsksTheGameToEndIsSaidAndBecomesAClose)
+{
+    const auto closes_waiting = [] {
+        int closes = 0;
+        HostMessage m;
+        for (int i = 0; i < 64 && host_peek_message(&m); ++i) closes += m.id == HOST_WM_CLOSE;
+        return closes;
+    };
+    for (const int signal_number : CLOSING_SIGNALS) {
+        SCOPED_TRACE(strsignal(signal_number));
+        host_clear_messages();
+        host_end_on_signals();
+        testing::internal::CaptureStderr();
+        std::raise(signal_number);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), asked_to_end(signal_number));
+        EXPECT_EQ(host_closing_signal(), signal_number);
+        EXPECT_EQ(closes_waiting(), 1);
+        EXPECT_EQ(closes_waiting(), 0) << "the messages read to the last";
+        std::this_thread::sleep_for(std::chrono::milliseconds(HOST_CLOSE_AGAIN_MS + 50));
+        EXPECT_EQ(closes_waiting(), 1) << "and again, the program still there";
+        host_stop_ending_on_signals();
+        host_clear_messages();
+    }
+
+    const auto kept = std::signal(SIGHUP, SIG_IGN);
+    host_end_on_signals();
+    testing::internal::CaptureStderr();
+    std::raise(SIGHUP);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(host_closing_signal(), 0);
+    EXPECT_EQ(closes_waiting(), 0);
+    host_stop_ending_on_signals();
+    std::signal(SIGHUP, kept);
+    host_clear_messages();
+}
+
+// What a child process said on its standard error, and how it ended.
+struct ChildEnd {
+    std::string said;
+    int status = 0;
+};
+template <class F> ChildEnd run_child(F body)
+{
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::close(pipe_ends[0]);
+        ::dup2(pipe_ends[1], STDERR_FILENO);
+        ::_exit(body());
+    }
+    ::close(pipe_ends[1]);
+    ChildEnd end;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) end.said.append(chunk, static_cast<size_t>(n));
+    ::close(pipe_ends[0]);
+    ::waitpid(child, &end.status, 0);
+    return end;
+}
+
+// Asked again before it could end as a close (a game stuck where it reads
+// no messages), the game ends at once, by the second signal.
+TEST(HostProcess, AskedAgainTheGameEndsAtOnce)
+{
+    const std::pair<int, int> cases[] = {{SIGHUP, SIGHUP}, {SIGTERM, SIGTERM}, {SIGINT, SIGINT},
+                                         {SIGXCPU, SIGXCPU}, {SIGHUP, SIGTERM}};
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(std::string(strsignal(first)) + ", then " + strsignal(second));
+        const ChildEnd end = run_child([first = first, second = second] {
+            for (const int n : CLOSING_SIGNALS) std::signal(n, SIG_DFL);
+            host_end_on_signals();
+            std::raise(first);
+            if (host_closing_signal() != first) return 2;
+            std::raise(second);
+            return 3; // still running
+        });
+        EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == second) << end.status;
+        EXPECT_EQ(end.said, asked_to_end(first) + "KOB 99 was asked again to end: " + strsignal(second) + " (signal " +
+                                std::to_string(second) + "). It ends at once; the settings were not saved.\n");
+    }
+}
+
+// A standard error whose reader has gone (kob99 2>&1 | head -1) costs the
+// messages written to it, and nothing else.
+TEST(HostProcess, AStandardErrorWhoseReaderHasGoneCostsOnlyTheMessages)
+{
+    int gone[2];
+    ASSERT_EQ(::pipe(gone), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        host_end_on_signals();
+        ::close(gone[0]);
+        ::dup2(gone[1], STDERR_FILENO);
+        for (int i = 0; i < 3; ++i) std::fprintf(stderr, "a message nobody reads\n");
+        ::_exit(errno == EPIPE ? 0 : 1);
+    }
+    ::close(gone[0]);
+    ::close(gone[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by " << strsignal(WTERMSIG(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "its writes failed with EPIPE";
+}
+
+// Started without a standard stream (a shell's 2>&-), the game fills its
+// place before it opens a file: otherwise the first file opened would take
+// its number, and the messages meant for it would be written into that file.
+TEST(HostProcess, AStandardStreamTheGameWasStartedWithoutTakesNoFilesPlace)
+{
+    const fs::path file = fs::temp_directory_path() / ("kob_streams_" + std::to_string(::getpid()));
+    for (const int missing : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        SCOPED_TRACE(missing);
+        fs::remove(file);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int quiet = ::open("/dev/null", O_RDWR);
+            for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) ::dup2(quiet, fd);
+            ::close(quiet);
+            ::close(missing);
+            host_keep_standard_streams();
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            std::fprintf(stdout, "output\n");
+            std::fflush(stdout);
+            std::fprintf(stderr, "a message\n");
+            const bool written = ::write(fd, "data", 4) == 4;
+            ::_exit(fd > STDERR_FILENO && written ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the file took a standard stream's number";
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "data");
+    }
+    fs::remove(file);
 }
 
 // Every save makes its own temporary file: one planted where an earlier

@@ -408,6 +408,123 @@ TEST_F(Settings, WhatAnEditorLeavesCostsNoOtherSettingAndIsShownWhole)
     }
 }
 
+// A section line that lost a bracket, or a section of a misspelt name: the
+// rule that a missing value resets every setting stands, but the message
+// names that line first, with its number and the file; and the end of the
+// run saves every value once, under its own section, none of the person's
+// under another (his file is kept as settings.cfg.bad).
+TEST_F(Settings, ABrokenSectionLineIsNamedAndNothingUnderItIsSavedUnderAnotherSection)
+{
+    const std::string sound = "[" + KEY + "\\Sound]";
+    const std::string eight_lines = ", so neither it nor the 8 lines under it are read";
+    const struct {
+        const char* what;
+        std::string line;
+        std::string said; // after "line N "
+    } cases[] = {
+        {"no closing bracket", "[" + KEY + "\\Sound",
+         "([" + KEY + "\\Sound): a section line without its closing \"]\"" + eight_lines},
+        {"no opening bracket", KEY + "\\Sound]",
+         "(" + KEY + "\\Sound]): a section line without its opening \"[\"" + eight_lines},
+        {"a misspelt name", "[" + KEY + "\\Sonud]",
+         "([" + KEY + "\\Sonud]): no section of the settings has this name, so nothing under it is read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host_settings_file() + ".bad");
+        ASSERT_TRUE(save_settings(changed()));
+        const std::string text = spoilt_store(sound + "\n", c.line + "\n");
+        const auto [r, whole, said] = load_from(text);
+        EXPECT_FALSE(whole);
+        EXPECT_TRUE(same(r, defaults())) << "a missing value still resets every setting";
+        EXPECT_EQ(said, host_settings_file() + ": line " + std::to_string(line_of(text, c.line)) + " " + c.said +
+                            "; no number for " + KEY +
+                            "\\Sound\\commentary (missing or not a number); every setting takes its default. The "
+                            "file is kept as settings.cfg.bad.\n");
+
+        ASSERT_TRUE(save_settings(r));
+        std::ifstream in(host_settings_file());
+        const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto lines_naming = [&](const std::string& name) {
+            int n = 0;
+            for (size_t at = saved.find("\n" + name); at != std::string::npos; at = saved.find("\n" + name, at + 1)) ++n;
+            return n;
+        };
+        for (const char* name : {"commentary=", "SFX=", "crowd_volume=", "replay_buffer_size=", "quarter_length="})
+            EXPECT_EQ(lines_naming(name), 1) << name << " in\n" << saved;
+        EXPECT_EQ(saved.find("Sonud"), std::string::npos) << saved;
+        const std::vector<uint8_t> kept = read(host_settings_file() + ".bad");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), text);
+        host_settings_reload();
+        settings_record again{};
+        EXPECT_TRUE(load_settings(again)) << "the file saved is whole";
+    }
+}
+
+// A settings file the player made read-only holds the settings fixed in it:
+// the save leaves it as it is, and makes no "KOB.DAT", which the next start
+// would take before it. One kept private (600) stays private.
+TEST_F(Settings, ASaveKeepsTheFilesModeAndLeavesAReadOnlyOneAsItIs)
+{
+    const struct {
+        std::filesystem::perms mode;
+        bool saved;
+    } cases[] = {{std::filesystem::perms(0600), true}, {std::filesystem::perms(0444), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        std::filesystem::remove(host_settings_file());
+        ASSERT_TRUE(save_settings(defaults()));
+        std::filesystem::permissions(host_settings_file(), c.mode);
+        const std::vector<uint8_t> before = read(host_settings_file());
+        EXPECT_EQ(save_settings(changed()), c.saved);
+        EXPECT_EQ(std::filesystem::status(host_settings_file()).permissions(), c.mode);
+        EXPECT_FALSE(std::filesystem::exists(user("KOB.DAT")));
+        EXPECT_EQ(read(host_settings_file()) == before, !c.saved);
+        host_settings_reload();
+        settings_record r{};
+        EXPECT_TRUE(load_settings(r));
+        EXPECT_TRUE(same(r, c.saved ? changed() : defaults()));
+        std::filesystem::permissions(host_settings_file(), std::filesystem::perms(0644));
+    }
+}
+
+// "KOB.DAT", which a save that could not write settings.cfg left, is read
+// first. When settings.cfg says otherwise (edited by hand since), the player
+// is told which file was taken and what the other says, and settings.cfg is
+// kept beside itself before the end of the run writes it afresh; written
+// whole, it leaves no "KOB.DAT" to come back over it.
+TEST_F(Settings, KobDatTakenBeforeASettingsFileThatDiffersSaysSo)
+{
+    ASSERT_TRUE(save_settings(changed()));
+    ASSERT_TRUE(save_settings_file(changed()));
+    host_settings_reload();
+    testing::internal::CaptureStderr();
+    settings_record r{};
+    EXPECT_TRUE(load_settings(r));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the two agree";
+
+    std::string text = spoilt_store("quarter_length=20", "quarter_length=6");
+    text.replace(text.find("weather_selection=2"), 19, "weather_selection=3");
+    const auto [taken, whole, said] = load_from(text);
+    EXPECT_TRUE(whole);
+    EXPECT_TRUE(same(taken, changed())) << "KOB.DAT is taken, as ever";
+    EXPECT_EQ(said, host_settings_file() + ": " + user("KOB.DAT").string() +
+                        " is taken in its place, as it is read first (a save that could not write this file left it); "
+                        "this file differs from it in quarter_length (6 here, 20 in KOB.DAT) and weather_selection (3 "
+                        "here, 2 in KOB.DAT); it is written afresh from KOB.DAT at the end of the run. The file is "
+                        "kept as settings.cfg.bad.\n");
+    const std::vector<uint8_t> kept = read(host_settings_file() + ".bad");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), text);
+
+    ASSERT_TRUE(save_settings(taken));
+    EXPECT_FALSE(std::filesystem::exists(user("KOB.DAT")));
+    host_settings_reload();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(load_settings(r));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(same(r, changed()));
+}
+
 TEST_F(Settings, AnUnwritableStoreFallsBackToKobDatWhichTheNextRunReads)
 {
     ASSERT_TRUE(save_settings(defaults())); // an older whole set stays in the store
