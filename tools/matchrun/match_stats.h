@@ -110,6 +110,12 @@ struct MatchStats {
     int64_t still_ball_ticks = 0;
     int32_t longest_still_ball = 0; // ticks
     uint32_t longest_still_ball_seed = 0;
+    // A holder pressed: in open play, the man with the ball standing (not a
+    // metre from where it began) with two opponents or more within three
+    // metres of him. The spells of 20 s or more, the longest and its match.
+    int32_t pressed_holder_spells = 0;
+    int32_t longest_pressed_holder = 0; // ticks
+    uint32_t longest_pressed_holder_seed = 0;
     int32_t results[RESULTS] = {};
     int32_t points[2] = {}; // home, away
 
