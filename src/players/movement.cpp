@@ -291,6 +291,10 @@ void avoid_man_in_way(PlayerSlot* man)
     // (his turn in the walk was a branch that went the other way).
     const int own = man->band_place;
     if (own >= 0 && own < m.active_men_count && m.active_men[own] == man) nearby &= ~(uint64_t{1} << own);
+    // The man he chases is not in his way: he runs on into him, and once he
+    // is near enough his tackle outbids the chase. Stopped short of a carrier
+    // who stands, or sent round him, he would never come near enough.
+    const PlayerSlot* chased = man->action == ACT_CHASE_MAN ? man->target_man : nullptr;
     for (; nearby; nearby &= nearby - 1) {
         PlayerSlot* o = m.active_men[std::countr_zero(nearby)];
         if (!o) continue;
@@ -300,7 +304,7 @@ void avoid_man_in_way(PlayerSlot* man)
         const auto span = static_cast<uint32_t>(2 * best - 1);
         if (static_cast<uint32_t>(o->x - mx + best - 1) >= span || static_cast<uint32_t>(o->y - my + best - 1) >= span)
             continue;
-        if (o == man || (o->man_flags & MAN_OUT_OF_PLAY) || o->busy_flag) continue;
+        if (o == man || o == chased || (o->man_flags & MAN_OUT_OF_PLAY) || o->busy_flag) continue;
         // The root is taken only for the man kept.
         const int32_t dx = o->x - mx, dy = o->y - my;
         if (!length_below(dx, dy, best)) continue;

@@ -545,6 +545,44 @@ TEST_F(WayTest, ARunnerGoesRoundAManStandingInHisWay)
     }
 }
 
+// The carrier a man chases is not in his way: he runs on into him, where his
+// tackle outbids the chase, whether the carrier stands on the point he runs
+// to or short of it. Stopped short of a carrier standing still (his tackle
+// there worth less than the chase) or sent round him, two chasers circled a
+// carrier by the boundary for a minute.
+TEST_F(WayTest, AChaserRunsOnIntoTheCarrier)
+{
+    struct Case {
+        int x;  // the carrier, standing on the line to the point
+        int tx; // the point the chaser runs to
+    } cases[] = {{180, 300}, {400, 2000}, {1000, 2000}};
+    for (const Case& c : cases) {
+        for (const bool chases : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.x << " " << c.tx << (chases ? " chasing" : " to a spot"));
+            park_everyone();
+            PlayerSlot* r = man(0, 3);
+            PlayerSlot* carrier = man(1, 4);
+            place(r, 0, 0, 64);
+            place(carrier, c.x, 0);
+            r->action = chases ? ACT_CHASE_MAN : ACT_RUN_TO_SPOT;
+            r->target_man = chases ? carrier : nullptr;
+            r->target_x = static_cast<int16_t>(c.tx);
+            r->target_y = 0;
+            r->move_dx = static_cast<int16_t>(c.tx);
+            r->arrived = 0;
+            r->speed = 12;
+            r->detour_active = 0;
+            avoid_man_in_way(r);
+            const bool kept_off = r->arrived || r->detour_active;
+            EXPECT_EQ(kept_off, !chases);
+            if (chases) {
+                EXPECT_EQ(r->action, ACT_CHASE_MAN);
+                EXPECT_EQ(r->target_x, c.tx);
+            }
+        }
+    }
+}
+
 // Pressed against a standing man with a second one standing at his shoulder
 // and the runner's (a ball-up pair), he can go round neither: he stops where
 // he is, arrived, where he would have pressed into them for good (a ball-up
