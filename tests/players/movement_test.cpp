@@ -583,6 +583,44 @@ TEST_F(WayTest, AChaserRunsOnIntoTheCarrier)
     }
 }
 
+// A man stopped short of his place by a man standing on it (or wedged) is
+// sent on to it again the next tick: standing, he does not run into the man
+// that tick, and he is stopped again the tick after he moves. He stands in
+// place all along; reckoned arrived every other tick only, two such men out
+// of step kept a throw-in after a fight waiting for every man for ever.
+TEST_F(WayTest, AManStoppedShortOfHisPlaceStaysInPlace)
+{
+    park_everyone();
+    PlayerSlot* r = man(0, 3);
+    place(r, 0, 0, 64);
+    place(man(1, 4), 180, 0);
+    const auto sent_on = [r](int16_t tx) {
+        r->action = ACT_RUN_TO_SPOT;
+        r->target_x = tx;
+        r->target_y = 0;
+        run_to_point(r, 42);
+    };
+    sent_on(300);
+    r->speed = 12;
+    avoid_man_in_way(r);
+    ASSERT_EQ(r->arrived, 1u) << "as near as he can come";
+    for (int tick = 0; tick < 4; ++tick) {
+        SCOPED_TRACE(tick);
+        r->speed = tick % 2 ? 12 : 0; // stood, then moving again
+        sent_on(300);
+        avoid_man_in_way(r);
+        EXPECT_TRUE(in_place(r));
+    }
+    r->speed = 0;
+    sent_on(-2000);
+    avoid_man_in_way(r);
+    EXPECT_FALSE(in_place(r)) << "sent elsewhere";
+    r->speed = 12;
+    avoid_man_in_way(r);
+    sent_on(300);
+    EXPECT_FALSE(in_place(r)) << "run on since";
+}
+
 // Pressed against a standing man with a second one standing at his shoulder
 // and the runner's (a ball-up pair), he can go round neither: he stops where
 // he is, arrived, where he would have pressed into them for good (a ball-up
