@@ -325,9 +325,9 @@ TEST(KickOutGate, OneKickedOutOfTheGroundWasKicked)
 }
 
 // A holder pressed: standing with two opponents within three metres. A spell
-// of 20 s is counted; one that ends sooner, because the ball leaves him, he
-// runs on, or an opponent drops off, is not.
-TEST(PressedHolder, TwentySecondsStandingWithTwoOpponentsNearAreCounted)
+// of 20 s is counted and fails the gate; one that ends sooner, because the
+// ball leaves him, he runs on, or an opponent drops off, is not.
+TEST(PressedHolder, TwentySecondsStandingWithTwoOpponentsNearFailTheGate)
 {
     constexpr int SECOND = 62;
     struct Case {
@@ -368,6 +368,8 @@ TEST(PressedHolder, TwentySecondsStandingWithTwoOpponentsNearAreCounted)
         s.tick();
         s.finish();
         EXPECT_EQ(s.stats.pressed_holder_spells, c.counted);
+        std::string said;
+        EXPECT_EQ(kick_out_gate(s.stats, 0, &said), c.counted == 0) << said;
     }
 }
 

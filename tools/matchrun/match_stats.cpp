@@ -312,7 +312,7 @@ void follow_still_ball()
         watch.still_from = watch.now;
 }
 
-// A pressed holder: a spell this long is counted.
+// A pressed holder: a spell this long is counted, and the gate fails on it.
 constexpr int32_t PRESSED_HOLDER_TICKS = 20 * TICKS_A_SECOND;
 constexpr int32_t PRESSED_STILL_RADIUS = 256;  // one metre
 constexpr int32_t PRESSED_OPPONENT_RADIUS = 768; // three metres
@@ -860,6 +860,14 @@ bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int3
     if (s.carried_behinds) {
         std::fprintf(f, "GATE: behinds carried on from a mark or free kick with no kick: %d, the first in seed %u\n",
                      s.carried_behinds, s.carried_behind_seed);
+        holds = false;
+    }
+    // A holder pressed by two men is tackled, or gets rid of the ball, long
+    // before 20 s.
+    if (s.pressed_holder_spells) {
+        std::fprintf(f, "GATE: holders standing 20 s with two opponents within 3 m: %d, the longest %.1f s in seed %u\n",
+                     s.pressed_holder_spells, static_cast<double>(s.longest_pressed_holder) / TICKS_A_SECOND,
+                     s.longest_pressed_holder_seed);
         holds = false;
     }
     // A mark or free kick paid in the ground is kicked from it.

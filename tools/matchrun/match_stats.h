@@ -143,8 +143,9 @@ void print_flow(std::FILE* f, const MatchStats& s, bool per_match);
 // bounced out before anybody took it (a person's kick-out ends as he plays
 // it: a kick to himself and on, a kick out on the full; only its spells are
 // gated), no behind carried on by a mark's or free kick's taker who
-// played on without a kick, and no score from such a taker's kick made
-// outside the ground. Prints each failure; true when it holds.
+// played on without a kick, no score from such a taker's kick made outside
+// the ground, and no holder standing 20 s pressed by two opponents. Prints
+// each failure; true when it holds.
 // With `max_stoppage_ticks`, also every whole stoppage ended within it.
 bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent,
                 int32_t max_stoppage_ticks);
