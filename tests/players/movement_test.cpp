@@ -497,6 +497,17 @@ struct WayTest : MenTest {
         for (TeamRecord& t : team_records)
             for (PlayerSlot& m : t.slots) place(&m, -20000, 10000 + 300 * m.number * (t.side == 1 ? 1 : -1));
     }
+    // The runner at the origin, facing +x, on his way at speed 12 to (tx, 0).
+    static void send_runner(PlayerSlot* r, int tx)
+    {
+        place(r, 0, 0, 64);
+        r->target_x = static_cast<int16_t>(tx);
+        r->target_y = 0;
+        r->move_dx = static_cast<int16_t>(tx);
+        r->arrived = 0;
+        r->speed = 12;
+        r->detour_active = 0;
+    }
 };
 
 TEST_F(WayTest, ARunnerGoesRoundAManStandingInHisWay)
@@ -521,15 +532,8 @@ TEST_F(WayTest, ARunnerGoesRoundAManStandingInHisWay)
     for (const Case& c : cases) {
         park_everyone();
         PlayerSlot* r = man(0, 3);
-        PlayerSlot* o = man(1, 4);
-        place(r, 0, 0, 64);
-        place(o, c.x, c.y);
-        r->target_x = static_cast<int16_t>(c.tx);
-        r->target_y = 0;
-        r->move_dx = static_cast<int16_t>(c.tx);
-        r->arrived = 0;
-        r->speed = 12;
-        r->detour_active = 0;
+        place(man(1, 4), c.x, c.y);
+        send_runner(r, c.tx);
         avoid_man_in_way(r);
         EXPECT_EQ(r->detour_active, c.round ? 1u : 0u) << c.x << "," << c.y;
         EXPECT_EQ(r->arrived, c.arrives ? 1u : 0u) << c.x << "," << c.y;
@@ -562,16 +566,10 @@ TEST_F(WayTest, AChaserRunsOnIntoTheCarrier)
             park_everyone();
             PlayerSlot* r = man(0, 3);
             PlayerSlot* carrier = man(1, 4);
-            place(r, 0, 0, 64);
             place(carrier, c.x, 0);
+            send_runner(r, c.tx);
             r->action = chases ? ACT_CHASE_MAN : ACT_RUN_TO_SPOT;
             r->target_man = chases ? carrier : nullptr;
-            r->target_x = static_cast<int16_t>(c.tx);
-            r->target_y = 0;
-            r->move_dx = static_cast<int16_t>(c.tx);
-            r->arrived = 0;
-            r->speed = 12;
-            r->detour_active = 0;
             avoid_man_in_way(r);
             const bool kept_off = r->arrived || r->detour_active;
             EXPECT_EQ(kept_off, !chases);
