@@ -173,6 +173,18 @@ bool clashes_with_any(const PlayerSlot* man, const int32_t* end_x, const int32_t
 #endif
 }
 
+// A man chasing the ball's holder while he stands is left on his way, as one
+// going for the ball is. Every chaser of a carrier who stands runs to one
+// point, the carrier's own: turned aside from each other's end there tick
+// after tick, two of them circled him for a minute, never near enough for a
+// tackle to outbid the chase.
+bool chases_standing_carrier(const PlayerSlot* man)
+{
+    const PlayerSlot* c = man->target_man;
+    return man->action == ACT_CHASE_MAN && c && c == match_globals.ball_holder && c->velocity_x == 0 &&
+           c->velocity_y == 0;
+}
+
 } // namespace
 
 void update_collision_avoidance()
@@ -212,6 +224,7 @@ void update_collision_avoidance()
         PlayerSlot* man = m.active_men[i];
         man->avoiding = 0;
         if (man->action == ACT_GO_FOR_BALL || man->action == ACT_GO_TO_LANDING || man->action == ACT_RACK_OFF ||
+            chases_standing_carrier(man) ||
             (man->man_flags & MAN_BUSY) || man == human || (man->move_dx == 0 && man->move_dy == 0) ||
             within_radius(man, man->target_x, man->target_y))
             continue;

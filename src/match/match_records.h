@@ -438,9 +438,13 @@ struct PlayerSlot {
     int32_t spoil_ticks;
     int32_t spoil_contact_x, spoil_contact_y;
     int32_t spoil_target_x, spoil_target_y;
+    // Stopped short of his target by a man in his way, as near as he can
+    // come to it: the target then, and whether he has not run on since.
+    int16_t held_short_x, held_short_y;
+    uint8_t held_short;
     // Keeps the record 1,280 bytes, every man's fields at the same place in
     // their cache lines.
-    uint8_t spare[8];
+    uint8_t spare[3];
 };
 static_assert(sizeof(PlayerSlot) == 1280);
 

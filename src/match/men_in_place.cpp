@@ -4,6 +4,7 @@
 #include "match/match_flow.h"
 #include "match/match_records.h"
 #include "match/state_entry_common.h"
+#include "players/movement.h"
 
 using namespace state_entry_common;
 
@@ -23,7 +24,7 @@ int32_t men_in_place_for_state(int32_t s)
             continue;
         if (out_of_play(man) && !man->arrived)
             ++count;
-        if (man->arrived) {
+        if (in_place(man)) {
             ++count;
         } else if (man->action == ACT_ESCORT) {
             if (man->target_man && approx_vector_length(man->target_man->x - man->x, man->target_man->y - man->y) <= 768)
@@ -36,7 +37,7 @@ int32_t men_in_place_for_state(int32_t s)
     // The first three of a list: the ball-up men, or a throw-in's.
     auto three_arrived = [](PlayerSlot* const* list) {
         for (int k = 0; k < 3; ++k)
-            if (list[k] && !list[k]->arrived)
+            if (list[k] && !in_place(list[k]))
                 return false;
         return true;
     };
@@ -62,7 +63,7 @@ int32_t men_in_place_for_state(int32_t s)
     case BOUNCE_SIREN:
         for (const TeamRecord& team : team_records)
             for (uint8_t k : team.key_men)
-                if (k < GROUND_MEN && !team.slots[k].arrived)
+                if (k < GROUND_MEN && !in_place(&team.slots[k]))
                     return 0;
         return 1;
     default: {

@@ -530,18 +530,35 @@ void fetch_ball_first(PlayerSlot* u)
         u->job_step = 1;
 }
 
+// Whether an umpire carrying the ball to (x, y) has got there. Stood still
+// on his way (the umpires stand while men square up), he has not: he goes
+// on once he may. Counted there, he would leave the ball wherever the fight
+// found him.
+bool carried_to(PlayerSlot* u, int32_t x, int32_t y)
+{
+    if (!u->arrived)
+        return false;
+    if (int_abs(x - u->x) <= u->arrive_radius && int_abs(y - u->y) <= u->arrive_radius)
+        return true;
+    send(u, UMP_RUN, x, y);
+    u->arrived = 0;
+    return false;
+}
+
 void job_carry_to_ball_up(PlayerSlot* u)
 {
+    // He bounces it from beside the spot, on the side he faces from.
+    const auto spot_y = [u] { return g.mark_y + (u->job_facing == 128 ? 768 : -768); };
     switch (u->job_step) {
     case 0: fetch_ball_first(u); return;
     case 1:
         u->job_facing = (game_random() & 1) ? 128 : 0;
-        send(u, UMP_RUN, g.mark_x, g.mark_y + (u->job_facing == 128 ? 768 : -768));
+        send(u, UMP_RUN, g.mark_x, spot_y());
         u->arrived = 0;
         u->job_step = 2;
         return;
     case 2:
-        if (!u->arrived)
+        if (!carried_to(u, g.mark_x, spot_y()))
             return;
         u->action = UMP_IDLE;
         u->wanted_facing = u->job_facing;
@@ -614,17 +631,20 @@ void job_take_ball_to_line(PlayerSlot* u)
     // from the last throw-in): he goes to the line only with the ball in hand.
     if (g.umpire_with_ball != u)
         u->job_step = 0;
+    const int32_t w = boundary_half_width(g.mark_x);
+    const int32_t line_x = g.mark_x, line_y = g.mark_y < 1 ? -w : w;
     switch (u->job_step) {
     case 0: fetch_ball_first(u); return;
-    case 1: {
-        const int32_t w = boundary_half_width(g.mark_x);
-        send(u, UMP_RUN, g.mark_x, g.mark_y < 1 ? -w : w);
+    case 1:
+        send(u, UMP_RUN, line_x, line_y);
         u->arrived = 0;
         u->job_step = 2;
         return;
-    }
     case 2:
-        if (u->arrived)
+        // Left short of the line, maybe across the middle, the ball would
+        // keep the throw-in, which waits on the umpire of the ball's half,
+        // waiting for ever on the other one.
+        if (carried_to(u, line_x, line_y))
             u->job_step = 3;
         return;
     default: return;

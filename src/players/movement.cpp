@@ -152,6 +152,14 @@ void stop_at_target(PlayerSlot* man)
     man->velocity_x = man->velocity_y = 0;
 }
 
+// Stopped short of his target by a man in his way: as near as he can come.
+void hold_short(PlayerSlot* man)
+{
+    man->held_short = 1;
+    man->held_short_x = man->target_x;
+    man->held_short_y = man->target_y;
+}
+
 void end_run_action(PlayerSlot* man)
 {
     if (man->action != ACT_LEAD && man->action != ACT_SHORT_OPTION) man->action = ACT_STAND;
@@ -267,12 +275,21 @@ bool wedged_by_second_man(const PlayerSlot* man, const PlayerSlot* in_way)
 
 } // namespace
 
+bool in_place(const PlayerSlot* man)
+{
+    // Sent on to the place he was stopped short of, he stands there a tick
+    // before he runs into the man in his way again: he counts all along.
+    return man->arrived ||
+           (man->held_short && man->target_x == man->held_short_x && man->target_y == man->held_short_y);
+}
+
 void avoid_man_in_way(PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
     if (man->arrived || man->speed == 0 || (man->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY)) ||
         (man->move_dx == 0 && man->move_dy == 0))
         return;
+    man->held_short = 0;
     const auto heading = static_cast<uint8_t>(target_bearing(man, man->target_x - man->x, man->target_y - man->y));
     PlayerSlot* nearest = nullptr;
     // A man farther than his target and a body's width beyond is never in
@@ -291,6 +308,10 @@ void avoid_man_in_way(PlayerSlot* man)
     // (his turn in the walk was a branch that went the other way).
     const int own = man->band_place;
     if (own >= 0 && own < m.active_men_count && m.active_men[own] == man) nearby &= ~(uint64_t{1} << own);
+    // The man he chases is not in his way: he runs on into him, and once he
+    // is near enough his tackle outbids the chase. Stopped short of a carrier
+    // who stands, or sent round him, he would never come near enough.
+    const PlayerSlot* chased = man->action == ACT_CHASE_MAN ? man->target_man : nullptr;
     for (; nearby; nearby &= nearby - 1) {
         PlayerSlot* o = m.active_men[std::countr_zero(nearby)];
         if (!o) continue;
@@ -300,7 +321,7 @@ void avoid_man_in_way(PlayerSlot* man)
         const auto span = static_cast<uint32_t>(2 * best - 1);
         if (static_cast<uint32_t>(o->x - mx + best - 1) >= span || static_cast<uint32_t>(o->y - my + best - 1) >= span)
             continue;
-        if (o == man || (o->man_flags & MAN_OUT_OF_PLAY) || o->busy_flag) continue;
+        if (o == man || o == chased || (o->man_flags & MAN_OUT_OF_PLAY) || o->busy_flag) continue;
         // The root is taken only for the man kept.
         const int32_t dx = o->x - mx, dy = o->y - my;
         if (!length_below(dx, dy, best)) continue;
@@ -342,6 +363,7 @@ void avoid_man_in_way(PlayerSlot* man)
             // stopped there he counted as arrived and the two shook hands
             // from their lines.
             if (best <= BODY_CONTACT && m.match_state != CAPTAINS_MEET && wedged_by_second_man(man, nearest)) {
+                hold_short(man);
                 stop_at_target(man);
                 end_run_action(man);
                 return;
@@ -351,6 +373,7 @@ void avoid_man_in_way(PlayerSlot* man)
             // Against the man who stands on his spot he is as near as he can
             // come: pushing on, he would never arrive and his set play never
             // start.
+            hold_short(man);
             arrive_at_target(man);
             end_run_action(man);
         }

@@ -49,6 +49,10 @@ void update_motion_limits(PlayerSlot* man);
 // takes the ground's detour round the nearest such man (closer than 512,
 // only round a man standing).
 void avoid_man_in_way(PlayerSlot* man);
+// Whether the man stands at his target: arrived, or stopped short of it by a
+// man in his way and sent on to it again (he stops there again as soon as
+// he moves, so a set play that waits for him waits no longer).
+bool in_place(const PlayerSlot* man);
 int32_t cap_by_ball_distance(PlayerSlot* man, int32_t percent);
 int32_t cap_by_turn_angle(int32_t value, int32_t facing_a, int32_t facing_b);
 void update_player_effort();

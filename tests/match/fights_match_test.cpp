@@ -1,6 +1,8 @@
 #include "headless_match.h"
 
 #include "match/game_maths.h"
+#include "match/ground.h"
+#include "match/match_watches.h"
 #include "players/anim_driver.h"
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
@@ -165,6 +167,46 @@ TEST_F(FightMatch, AFightNoBlowSettlesEndsWithTheWeakerMansProtest)
     EXPECT_FALSE(a_protested);
     EXPECT_EQ(match_globals.fight_pair[0], nullptr);
     EXPECT_EQ(match_globals.fight_started, 0);
+}
+
+// Men square up as the boundary umpire turns for the line with a ball he
+// fetched from across the middle; the umpires stand while men square up.
+// Counted at the line where he stood, he left the ball in the other half,
+// and the throw-in, which waits on the boundary umpire of the ball's half,
+// waited for ever on the other one.
+TEST_F(FightMatch, AThrowInBrokenIntoOnTheWayToTheLineGoesOn)
+{
+    MatchGlobals& m = match_globals;
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    // Out on the positive side, the ball came to rest across the middle.
+    m.mark_x = 9000;
+    m.mark_y = static_cast<int16_t>(boundary_half_width(9000));
+    place_ball(9000, -1600);
+    out_of_bounds_throw_in();
+    ASSERT_EQ(m.match_state, OUT_OF_BOUNDS);
+    PlayerSlot& boundary = official_slots[BOUNDARY_UMPIRE_1];
+    for (int i = 0; i < 62 * 30 && m.umpire_with_ball != &boundary; ++i)
+        headless_match_tick();
+    ASSERT_EQ(m.umpire_with_ball, &boundary) << "he picked the ball up";
+    // A pair who never come to blows, held by long reactions.
+    a = &team_on_side(1).slots[8];
+    o = &team_on_side(2).slots[8];
+    a->fight_opponent = o;
+    o->fight_opponent = a;
+    m.return_match_state = OUT_OF_BOUNDS;
+    set_match_state(FIGHT_PENDING);
+    for (int i = 0; i < 62 * 60 && m.match_state == FIGHT_PENDING; ++i) {
+        a->man_flags |= MAN_BUSY;
+        o->man_flags |= MAN_BUSY;
+        headless_match_tick();
+    }
+    ASSERT_EQ(m.match_state, OUT_OF_BOUNDS);
+    EXPECT_LT(ball_state.y, 0) << "he stood with it while they squared up";
+    for (int i = 0; i < 62 * 60 && m.match_state == OUT_OF_BOUNDS; ++i)
+        headless_match_tick();
+    EXPECT_EQ(m.match_state, THROW_IN_SETUP);
+    EXPECT_EQ(m.umpire_with_ball, &boundary);
+    EXPECT_GT(ball_state.y, 0) << "thrown in from the line of the mark's half";
 }
 
 // A restart broken into by men squaring up goes on when nobody is left to

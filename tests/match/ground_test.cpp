@@ -307,6 +307,42 @@ TEST_F(AvoidancePass, AfterACutAManThePushWouldTurnBackStops)
     match_globals.cut_closed_in = 0;
 }
 
+// Two men running to one point. Chasing the ball's holder who stands there,
+// neither is turned aside, as men going for the ball are not (turned back
+// from each other tick after tick, neither came near enough to tackle him);
+// bound for a place, or chasing a holder on the run, the first steps back
+// from the other's end.
+TEST_F(AvoidancePass, ChasersOfAStandingCarrierAreLeftOnTheirWay)
+{
+    struct Case {
+        ManAction action;
+        int16_t carrier_velocity;
+        bool turned;
+    } cases[] = {
+        {ACT_CHASE_MAN, 0, false},
+        {ACT_GO_FOR_BALL, 0, false},
+        {ACT_RUN_TO_SPOT, 0, true},
+        {ACT_CHASE_MAN, 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << ", the carrier's velocity " << c.carrier_velocity);
+        SetUp();
+        run(d, 1000, 0, 1000, 0);
+        d.velocity_x = c.carrier_velocity;
+        match_globals.ball_holder = &d;
+        a.arrive_radius = b.arrive_radius = 42;
+        run(a, 700, 0, 1000, 0);
+        run(b, 1300, 100, 1000, 0);
+        a.action = b.action = c.action;
+        a.target_man = b.target_man = &d;
+        update_collision_avoidance();
+        EXPECT_EQ(a.avoiding, c.turned ? 1u : 0u);
+        EXPECT_EQ(a.target_x == 1000, !c.turned);
+        EXPECT_EQ(b.target_x, 1000);
+    }
+    match_globals.ball_holder = nullptr;
+}
+
 TEST_F(AvoidancePass, TheHumansManIsLeftAlone)
 {
     set_controller_side(0, -1);

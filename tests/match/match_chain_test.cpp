@@ -7,6 +7,7 @@
 #include "match/officials.h"
 #include "match/set_kicks.h"
 #include "players/anim_driver.h"
+#include "players/contest_groups.h"
 
 #include <cstdlib>
 #include <string>
@@ -381,6 +382,45 @@ TEST_F(MatchChain, AHeldBallGoesWithItsHolderEveryTick)
         EXPECT_LT(std::abs((ball_state.y >> 16) - holder->y), 256) << holder->number;
         give_ball_to(nullptr);
     }
+}
+
+// A holder by the boundary facing his own end has no way to run (each way
+// of his attack leads out of the ground or lies behind him) and no kick; two
+// computer opponents chase him from two metres off. They come on into him
+// and tackle him within seconds. Turned aside from each other's end at his
+// feet, and stopped a body's width off him, where a chase outbids a tackle,
+// they circled him for a minute.
+TEST_F(MatchChain, AHolderStandingByTheBoundaryIsTackled)
+{
+    MatchGlobals& m = match_globals;
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    PlayerSlot* holder = &team_on_side(1).slots[8];
+    PlayerSlot* chasers[2] = {&team_on_side(2).slots[5], &team_on_side(2).slots[8]};
+    const auto stand = [](PlayerSlot* p, int16_t x, int16_t y, uint8_t facing) {
+        p->x = p->target_x = x;
+        p->y = p->target_y = y;
+        p->z = 0;
+        p->facing = facing;
+        p->wanted_facing = facing;
+        p->speed = 0;
+        p->man_flags = 0;
+        p->action = ACT_STAND;
+        p->move_dx = p->move_dy = p->path_dx = p->path_dy = 0;
+        p->detour_active = 0;
+        p->arrived = 1;
+        if (p->contest_group) contest_restart_with(p);
+    };
+    stand(holder, -14465, 12901, 38);
+    stand(chasers[0], -14860, 12808, 55);
+    stand(chasers[1], -14807, 12651, 38);
+    give_ball_to(holder);
+    ASSERT_EQ(m.match_state, PLAY_ON);
+    int ticks = 0;
+    for (; ticks < 62 * 20 && m.ball_holder == holder && !(holder->man_flags2 & MAN2_TACKLED) &&
+           m.match_state == PLAY_ON;
+         ++ticks)
+        headless_match_tick();
+    EXPECT_LT(ticks, 62 * 5) << "held " << ticks / 62 << " s with the ball, chased by two";
 }
 
 // A computer kicker may shoot from his mark in range of goal rather than

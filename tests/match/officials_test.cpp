@@ -370,6 +370,53 @@ TEST_F(Officials, TheBallGoesToTheLineInTheUmpiresHand)
     EXPECT_EQ(b.target_y, boundary_half_width(3000));
 }
 
+// The umpires stand while men square up: one carrying the ball to its spot
+// was counted there where the squaring-up stood him, and the throw-in, which
+// waits on the boundary umpire of the ball's half, waited for ever on the
+// other one. Stood short of his spot, he carries the ball on to it.
+TEST_F(Officials, AnUmpireStoodStillWithTheBallCarriesItOnToItsSpot)
+{
+    struct Case {
+        int slot;
+        OfficialJob job;
+    } cases[] = {{BOUNDARY_UMPIRE_1, JOB_TAKE_BALL_TO_LINE}, {FIELD_UMPIRE, JOB_CARRY_TO_BALL_UP}};
+    match_globals.mark_x = 3000;
+    match_globals.mark_y = 14000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        PlayerSlot& u = ump(c.slot);
+        u.x = 3000;
+        u.y = -1600; // across the middle from the mark
+        u.arrive_radius = 42;
+        u.official_job = c.job;
+        give_ball_to(&u);
+        u.job_step = 1;
+        run_official_jobs();
+        ASSERT_EQ(u.job_step, 2);
+        ASSERT_EQ(u.action, UMP_RUN);
+        const int16_t spot_x = u.target_x, spot_y = u.target_y;
+        EXPECT_GT(spot_y, 10000) << "the spot is at the mark";
+        // Stood where he is, as a stand leaves him: arrived, but not there.
+        u.action = UMP_IDLE;
+        u.target_x = u.x;
+        u.target_y = u.y;
+        u.arrived = 1;
+        run_official_jobs();
+        EXPECT_EQ(u.job_step, 2) << "not at his spot yet";
+        EXPECT_EQ(u.action, UMP_RUN);
+        EXPECT_EQ(u.target_x, spot_x);
+        EXPECT_EQ(u.target_y, spot_y);
+        EXPECT_EQ(u.arrived, 0u);
+        u.x = spot_x;
+        u.y = spot_y;
+        u.arrived = 1;
+        run_official_jobs();
+        EXPECT_EQ(u.job_step, 3) << "there with the ball";
+        u.official_job = JOB_NONE;
+        give_ball_to(nullptr);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -580,6 +580,13 @@ TEST_F(Rules, ReadinessCountsTheMenInPlace)
     m.active_men[5]->arrived = 0;
     EXPECT_FALSE(men_in_place_for_state(PRE_MATCH)) << "one man still walking";
     EXPECT_TRUE(men_in_place_for_state(CENTRE_BOUNCE_READY));
+    // Stopped short of his place by a man on it and sent on to it again.
+    PlayerSlot* held = m.active_men[5];
+    held->held_short = 1;
+    held->held_short_x = held->target_x;
+    held->held_short_y = held->target_y;
+    EXPECT_TRUE(men_in_place_for_state(PRE_MATCH)) << "as near as he can come";
+    held->held_short = 0;
     m.active_men[5]->man_flags |= MAN_IN_CONTEST;
     EXPECT_TRUE(men_in_place_for_state(PRE_MATCH)) << "a man in a contest is not waited for";
 }

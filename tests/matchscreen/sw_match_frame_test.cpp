@@ -150,7 +150,7 @@ TEST_F(SoftwareMatch, AFrameOfPlayDrawnInSoftware)
     // follows the match too: a change to play moves the men in it.)
     render_match_frame();
     EXPECT_EQ(frame_hash(back_surface), hash);
-    EXPECT_EQ(hash, 0xf88435fff7112d2cull) << std::hex << hash;
+    EXPECT_EQ(hash, 0x5992ba4f0ae4a128ull) << std::hex << hash;
 }
 
 TEST_F(SoftwareMatch, EscLeavesAtOnceWithTheScreenFadedOut)

@@ -497,6 +497,17 @@ struct WayTest : MenTest {
         for (TeamRecord& t : team_records)
             for (PlayerSlot& m : t.slots) place(&m, -20000, 10000 + 300 * m.number * (t.side == 1 ? 1 : -1));
     }
+    // The runner at the origin, facing +x, on his way at speed 12 to (tx, 0).
+    static void send_runner(PlayerSlot* r, int tx)
+    {
+        place(r, 0, 0, 64);
+        r->target_x = static_cast<int16_t>(tx);
+        r->target_y = 0;
+        r->move_dx = static_cast<int16_t>(tx);
+        r->arrived = 0;
+        r->speed = 12;
+        r->detour_active = 0;
+    }
 };
 
 TEST_F(WayTest, ARunnerGoesRoundAManStandingInHisWay)
@@ -521,15 +532,8 @@ TEST_F(WayTest, ARunnerGoesRoundAManStandingInHisWay)
     for (const Case& c : cases) {
         park_everyone();
         PlayerSlot* r = man(0, 3);
-        PlayerSlot* o = man(1, 4);
-        place(r, 0, 0, 64);
-        place(o, c.x, c.y);
-        r->target_x = static_cast<int16_t>(c.tx);
-        r->target_y = 0;
-        r->move_dx = static_cast<int16_t>(c.tx);
-        r->arrived = 0;
-        r->speed = 12;
-        r->detour_active = 0;
+        place(man(1, 4), c.x, c.y);
+        send_runner(r, c.tx);
         avoid_man_in_way(r);
         EXPECT_EQ(r->detour_active, c.round ? 1u : 0u) << c.x << "," << c.y;
         EXPECT_EQ(r->arrived, c.arrives ? 1u : 0u) << c.x << "," << c.y;
@@ -543,6 +547,76 @@ TEST_F(WayTest, ARunnerGoesRoundAManStandingInHisWay)
             EXPECT_EQ(r->target_x, c.tx);
         }
     }
+}
+
+// The carrier a man chases is not in his way: he runs on into him, where his
+// tackle outbids the chase, whether the carrier stands on the point he runs
+// to or short of it. Stopped short of a carrier standing still (his tackle
+// there worth less than the chase) or sent round him, two chasers circled a
+// carrier by the boundary for a minute.
+TEST_F(WayTest, AChaserRunsOnIntoTheCarrier)
+{
+    struct Case {
+        int x;  // the carrier, standing on the line to the point
+        int tx; // the point the chaser runs to
+    } cases[] = {{180, 300}, {400, 2000}, {1000, 2000}};
+    for (const Case& c : cases) {
+        for (const bool chases : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.x << " " << c.tx << (chases ? " chasing" : " to a spot"));
+            park_everyone();
+            PlayerSlot* r = man(0, 3);
+            PlayerSlot* carrier = man(1, 4);
+            place(carrier, c.x, 0);
+            send_runner(r, c.tx);
+            r->action = chases ? ACT_CHASE_MAN : ACT_RUN_TO_SPOT;
+            r->target_man = chases ? carrier : nullptr;
+            avoid_man_in_way(r);
+            const bool kept_off = r->arrived || r->detour_active;
+            EXPECT_EQ(kept_off, !chases);
+            if (chases) {
+                EXPECT_EQ(r->action, ACT_CHASE_MAN);
+                EXPECT_EQ(r->target_x, c.tx);
+            }
+        }
+    }
+}
+
+// A man stopped short of his place by a man standing on it (or wedged) is
+// sent on to it again the next tick: standing, he does not run into the man
+// that tick, and he is stopped again the tick after he moves. He stands in
+// place all along; reckoned arrived every other tick only, two such men out
+// of step kept a throw-in after a fight waiting for every man for ever.
+TEST_F(WayTest, AManStoppedShortOfHisPlaceStaysInPlace)
+{
+    park_everyone();
+    PlayerSlot* r = man(0, 3);
+    place(r, 0, 0, 64);
+    place(man(1, 4), 180, 0);
+    const auto sent_on = [r](int16_t tx) {
+        r->action = ACT_RUN_TO_SPOT;
+        r->target_x = tx;
+        r->target_y = 0;
+        run_to_point(r, 42);
+    };
+    sent_on(300);
+    r->speed = 12;
+    avoid_man_in_way(r);
+    ASSERT_EQ(r->arrived, 1u) << "as near as he can come";
+    for (int tick = 0; tick < 4; ++tick) {
+        SCOPED_TRACE(tick);
+        r->speed = tick % 2 ? 12 : 0; // stood, then moving again
+        sent_on(300);
+        avoid_man_in_way(r);
+        EXPECT_TRUE(in_place(r));
+    }
+    r->speed = 0;
+    sent_on(-2000);
+    avoid_man_in_way(r);
+    EXPECT_FALSE(in_place(r)) << "sent elsewhere";
+    r->speed = 12;
+    avoid_man_in_way(r);
+    sent_on(300);
+    EXPECT_FALSE(in_place(r)) << "run on since";
 }
 
 // Pressed against a standing man with a second one standing at his shoulder

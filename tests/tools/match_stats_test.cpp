@@ -395,6 +395,55 @@ TEST(KickOutGate, OneKickedOutOfTheGroundWasKicked)
     }
 }
 
+// A holder pressed: standing with two opponents within three metres. A spell
+// of 20 s is counted and fails the gate; one that ends sooner, because the
+// ball leaves him, he runs on, or an opponent drops off, is not.
+TEST(PressedHolder, TwentySecondsStandingWithTwoOpponentsNearFailTheGate)
+{
+    constexpr int SECOND = 62;
+    struct Case {
+        const char* name;
+        int seconds;             // how long the spell is kept up
+        std::function<void(PlayerSlot* holder, PlayerSlot* near)> at_ten_seconds;
+        int counted;
+    } cases[] = {
+        {"twenty seconds", 20, [](PlayerSlot*, PlayerSlot*) {}, 1},
+        {"nineteen seconds", 19, [](PlayerSlot*, PlayerSlot*) {}, 0},
+        {"tackled", 20, [](PlayerSlot*, PlayerSlot*) { match_globals.ball_holder = nullptr; }, 0},
+        {"runs on", 20, [](PlayerSlot* h, PlayerSlot*) { h->x = static_cast<int16_t>(h->x + 300); }, 0},
+        {"an opponent drops off", 20, [](PlayerSlot*, PlayerSlot* o) { o->y = 800; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        for (TeamRecord& t : team_records)
+            for (PlayerSlot& m : t.slots) {
+                m.x = -20000;
+                m.y = static_cast<int16_t>(300 * m.number);
+            }
+        PlayerSlot* holder = s.team_mate();
+        PlayerSlot* near[2] = {&team_records[1].slots[3], &team_records[1].slots[4]};
+        holder->x = holder->y = 0;
+        near[0]->x = 400;
+        near[0]->y = 0;
+        near[1]->x = -300;
+        near[1]->y = 300;
+        s.enter(PLAY_ON);
+        match_globals.ball_holder = holder;
+        for (int t = 0; t < c.seconds * SECOND; ++t) {
+            if (t == 10 * SECOND)
+                c.at_ten_seconds(holder, near[1]);
+            s.tick();
+        }
+        match_globals.ball_holder = nullptr;
+        s.tick();
+        s.finish();
+        EXPECT_EQ(s.stats.pressed_holder_spells, c.counted);
+        std::string said;
+        EXPECT_EQ(kick_out_gate(s.stats, 0, &said), c.counted == 0) << said;
+    }
+}
+
 // A soak adds its matches: the kinds, the first seed of each, the cut-short,
 // the plans' ends and the carried behinds.
 TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)

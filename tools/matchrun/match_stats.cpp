@@ -1,6 +1,7 @@
 #include "match_stats.h"
 
 #include "match/ball.h"
+#include "match/game_maths.h"
 #include "match/ground.h"
 #include "match/man_behaviours.h"
 #include "match/match_flow.h"
@@ -80,6 +81,11 @@ struct Watch {
     // ground, -1 before any.
     int32_t outside_kick_at = -1;
     int32_t still_from = -1;    // the tick the ball came to lie still in open play, -1 while it does not
+    // The holder standing pressed since this tick (-1 while none does), and
+    // where he stood then.
+    int32_t pressed_from = -1;
+    const PlayerSlot* pressed_holder = nullptr;
+    int32_t pressed_x = 0, pressed_y = 0;
     int32_t stoppage_from = -1; // the tick play stopped, -1 in open play
     int32_t fight_from = -1;    // the tick a fight began, -1 without one
 } watch;
@@ -305,6 +311,52 @@ void follow_still_ball()
         watch.still_from = watch.now;
 }
 
+// A pressed holder: a spell this long is counted, and the gate fails on it.
+constexpr int32_t PRESSED_HOLDER_TICKS = 20 * TICKS_A_SECOND;
+constexpr int32_t PRESSED_STILL_RADIUS = 256;  // one metre
+constexpr int32_t PRESSED_OPPONENT_RADIUS = 768; // three metres
+
+void end_pressed_holder(int32_t at)
+{
+    if (watch.pressed_from < 0)
+        return;
+    const int32_t ticks = at - watch.pressed_from;
+    if (ticks >= PRESSED_HOLDER_TICKS)
+        ++watch.out->pressed_holder_spells;
+    if (ticks > watch.out->longest_pressed_holder) {
+        watch.out->longest_pressed_holder = ticks;
+        watch.out->longest_pressed_holder_seed = watch.seed;
+    }
+    watch.pressed_from = -1;
+    watch.pressed_holder = nullptr;
+}
+
+// The man with the ball in open play, standing where he stood when two
+// opponents or more came within three metres of him, while they stay there.
+void follow_pressed_holder()
+{
+    const MatchGlobals& m = match_globals;
+    const PlayerSlot* h = m.ball_holder;
+    int32_t near = 0;
+    if (h && open_play_state(m.match_state) && h->team && h->team->other_team)
+        for (int i = 0; i < GROUND_MEN; ++i) {
+            const PlayerSlot& o = h->team->other_team->slots[i];
+            if (!o.busy_flag && !(o.man_flags & MAN_OUT_OF_PLAY) &&
+                approx_vector_length(o.x - h->x, o.y - h->y) <= PRESSED_OPPONENT_RADIUS)
+                ++near;
+        }
+    if (watch.pressed_from >= 0 &&
+        (near < 2 || h != watch.pressed_holder ||
+         approx_vector_length(h->x - watch.pressed_x, h->y - watch.pressed_y) > PRESSED_STILL_RADIUS))
+        end_pressed_holder(watch.now);
+    if (near >= 2 && watch.pressed_from < 0) {
+        watch.pressed_from = watch.now;
+        watch.pressed_holder = h;
+        watch.pressed_x = h->x;
+        watch.pressed_y = h->y;
+    }
+}
+
 void end_spell(int32_t at)
 {
     if (watch.state == 0)
@@ -494,6 +546,11 @@ void MatchStats::add(const MatchStats& m)
         longest_still_ball = m.longest_still_ball;
         longest_still_ball_seed = m.longest_still_ball_seed;
     }
+    pressed_holder_spells += m.pressed_holder_spells;
+    if (m.longest_pressed_holder > longest_pressed_holder) {
+        longest_pressed_holder = m.longest_pressed_holder;
+        longest_pressed_holder_seed = m.longest_pressed_holder_seed;
+    }
     for (int r = 0; r < RESULTS; ++r)
         results[r] += m.results[r];
     for (int t = 0; t < 2; ++t)
@@ -530,6 +587,7 @@ void stats_after_tick(int32_t ticks_run)
 {
     check_kick();
     follow_still_ball();
+    follow_pressed_holder();
     count_kick_out_taker(false);
     OpenPlay& p = watch.play;
     // A set kick is in play once a man takes the ball or it bounces in the
@@ -560,6 +618,7 @@ void stats_finish(int32_t ticks_run)
     close_play(watch.play.kicked ? END_INTO_PLAY : END_OTHER);
     close_shot(SHOT_MISSED);
     end_still_ball(watch.now);
+    end_pressed_holder(watch.now);
     end_spell(watch.now);
     end_stoppage(watch.now);
     end_fight(watch.now);
@@ -682,6 +741,10 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
                  static_cast<double>(s.longest_still_ball) / TICKS_A_SECOND);
     if (!per_match && s.longest_still_ball)
         std::fprintf(f, " in seed %u", s.longest_still_ball_seed);
+    std::fprintf(f, "\n  a holder standing with two opponents within 3 m: %d times 20 s or more, longest %.1f s",
+                 s.pressed_holder_spells, static_cast<double>(s.longest_pressed_holder) / TICKS_A_SECOND);
+    if (!per_match && s.longest_pressed_holder)
+        std::fprintf(f, " in seed %u", s.longest_pressed_holder_seed);
     std::fprintf(f, "\n  %-22s %7s %12s%s\n", "state", "entered", "longest (s)", per_match ? "" : "  in seed");
     for (int st = 1; st < STATE_COUNT; ++st) {
         if (!s.entries[st] && !s.longest[st])
@@ -796,6 +859,14 @@ bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int3
     if (s.carried_behinds) {
         std::fprintf(f, "GATE: behinds carried on from a mark or free kick with no kick: %d, the first in seed %u\n",
                      s.carried_behinds, s.carried_behind_seed);
+        holds = false;
+    }
+    // A holder pressed by two men is tackled, or gets rid of the ball, long
+    // before 20 s.
+    if (s.pressed_holder_spells) {
+        std::fprintf(f, "GATE: holders standing 20 s with two opponents within 3 m: %d, the longest %.1f s in seed %u\n",
+                     s.pressed_holder_spells, static_cast<double>(s.longest_pressed_holder) / TICKS_A_SECOND,
+                     s.longest_pressed_holder_seed);
         holds = false;
     }
     // A mark or free kick paid in the ground is kicked from it.

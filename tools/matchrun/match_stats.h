@@ -113,6 +113,12 @@ struct MatchStats {
     int64_t still_ball_ticks = 0;
     int32_t longest_still_ball = 0; // ticks
     uint32_t longest_still_ball_seed = 0;
+    // A holder pressed: in open play, the man with the ball standing (not a
+    // metre from where it began) with two opponents or more within three
+    // metres of him. The spells of 20 s or more, the longest and its match.
+    int32_t pressed_holder_spells = 0;
+    int32_t longest_pressed_holder = 0; // ticks
+    uint32_t longest_pressed_holder_seed = 0;
     int32_t results[RESULTS] = {};
     int32_t points[2] = {}; // home, away
 
@@ -140,8 +146,9 @@ void print_flow(std::FILE* f, const MatchStats& s, bool per_match);
 // bounced out before anybody took it (a person's kick-out ends as he plays
 // it: a kick to himself and on, a kick out on the full; only its spells are
 // gated), no behind carried on by a mark's or free kick's taker who
-// played on without a kick, and no score from such a taker's kick made
-// outside the ground. Prints each failure; true when it holds.
+// played on without a kick, no score from such a taker's kick made outside
+// the ground, and no holder standing 20 s pressed by two opponents. Prints
+// each failure; true when it holds.
 // With `max_stoppage_ticks`, also every whole stoppage ended within it.
 bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent,
                 int32_t max_stoppage_ticks);

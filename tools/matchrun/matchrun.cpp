@@ -79,8 +79,9 @@ struct Options {
 // time, no whole stoppage (a fight and the restart it broke into together)
 // longer than a minute and a half, and nine of the computer's kick-outs in
 // ten kicked into play (none ending in a free kick after the kick but for
-// one out of the ground); and no score a mark's or free kick's taker carried
-// or kicked from outside the ground.
+// one out of the ground); no score a mark's or free kick's taker carried or
+// kicked from outside the ground; and no holder standing 20 s pressed by two
+// opponents (counted by the statistics).
 constexpr int32_t GATE_MAX_SPELL_TICKS = 60 * 62;
 constexpr int32_t GATE_MAX_STOPPAGE_TICKS = 90 * 62;
 constexpr int32_t GATE_MIN_KICK_OUTS_PERCENT = 90;
@@ -108,7 +109,8 @@ void usage(std::FILE* to)
                  "                   out of the ground on the full or bounced on with nobody taking it), one of\n"
                  "                   them ending in a free kick after its kick but for those two, a behind\n"
                  "                   carried over the goal line with no kick by the taker of a mark or free\n"
-                 "                   kick, or a score within a few ticks of his kick made outside the ground\n"
+                 "                   kick, a score within a few ticks of his kick made outside the ground, or a\n"
+                 "                   holder standing 20 s with two opponents within 3 m\n"
                  "  --no-hashes      leave out the digest lines\n"
                  "  --person T       a person with a game pad on the home team (or --person-side's), as in the\n"
                  "                   window game: at tick T (with --vary a tick drawn from the seed, 1 .. T) he\n"
