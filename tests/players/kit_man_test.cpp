@@ -194,6 +194,28 @@ TEST_F(KitMan, WalksAndRunsAlongHisFacing)
     }
 }
 
+// A man floored by a dive or a leap is left busy with the step that carried
+// him: getting up, he is carried by it no further and rises where he lay.
+TEST_F(KitMan, AManGetsUpWhereHeLies)
+{
+    for (const uint32_t getup : {ANIM_GETUP_FACEUP, ANIM_GETUP_FACEDOWN}) {
+        SetUp();
+        match_globals.pending_cut_state = -1; // no cut's fast-forward
+        man->man_flags |= MAN_BUSY;
+        set_man_speed_fixed(man, 25 << 16);
+        set_man_step_fixed(man, 25 << 16, 0); // the pace of the dive that floored him
+        play_man_animation(man, getup, 0, 1.0);
+        int n = 0;
+        for (; man->primary_animation == getup && n < 400; ++n) {
+            update_man_locomotion(man);
+            advance_man_animation(man);
+        }
+        ASSERT_NE(man->primary_animation, getup) << "he is up after " << n << " ticks";
+        EXPECT_LE(std::abs(man->x) + std::abs(man->y), 16) << getup << ": slid " << man->x << " in " << n << " ticks";
+        EXPECT_EQ(man->man_flags & MAN_BUSY, 0) << getup;
+    }
+}
+
 TEST_F(KitMan, KickReleasesTheBallAtItsReleaseFrame)
 {
     hold_ball();
