@@ -216,6 +216,36 @@ TEST_F(KitMan, AManGetsUpWhereHeLies)
     }
 }
 
+// A lunge carries its man to the man he goes for: at the contact his run
+// ends, and from there he only dives to the ground, lies and gets up.
+TEST_F(KitMan, ALungeEndsWhereItMeetsItsMan)
+{
+    match_globals.pending_cut_state = -1; // no cut's fast-forward
+    PlayerSlot* o = opponent();
+    o->x = 800; // standing straight ahead
+    o->facing = 192;
+    play_man_animation(o, ANIM_STAND, 0, 1.0);
+    play_man_animation(man, ANIM_RUN, 0, 1.0);
+    set_man_speed_fixed(man, 30 << 16);
+    set_man_step_fixed(man, 30 << 16, 0);
+    man->air_timer = 30 << 16; // his present jump length
+    ASSERT_EQ(lunge_at_opponent(man), 1);
+    ASSERT_EQ(man->primary_animation, static_cast<uint32_t>(ANIM_TACKLE_LUNGE));
+    int16_t at_contact = -1;
+    int n = 0;
+    for (; (man->primary_animation == ANIM_TACKLE_LUNGE || man->primary_animation == ANIM_GETUP_FACEDOWN) && n < 600;
+         ++n) {
+        update_man_locomotion(man);
+        advance_man_animation(man);
+        if (at_contact < 0 && (man->primary_animation != ANIM_TACKLE_LUNGE || (man->primary_position >> 16) > 12))
+            at_contact = man->x;
+    }
+    ASSERT_LT(n, 600) << "he is up again";
+    EXPECT_GE(at_contact, o->x - 128) << "his run takes him to his man";
+    EXPECT_LE(man->x - at_contact, 512) << "then no more than the dive: 2 m";
+    EXPECT_LE(std::abs(man->y), 16);
+}
+
 TEST_F(KitMan, KickReleasesTheBallAtItsReleaseFrame)
 {
     hold_ball();
