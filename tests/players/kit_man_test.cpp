@@ -11,6 +11,7 @@
 #include "players/actions.h"
 #include "players/anim_names.h"
 #include "players/fights.h"
+#include "players/kicks.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
 #include "players/movement.h"
@@ -244,6 +245,38 @@ TEST_F(KitMan, ALungeEndsWhereItMeetsItsMan)
     EXPECT_GE(at_contact, o->x - 128) << "his run takes him to his man";
     EXPECT_LE(man->x - at_contact, 512) << "then no more than the dive: 2 m";
     EXPECT_LE(std::abs(man->y), 16);
+}
+
+// A tackle stops the man it catches where it catches him, running as he was,
+// and the tackler holds him there or lets him go: neither is carried on by
+// the run he was on.
+TEST_F(KitMan, ATackledManIsHeldWhereTheTackleCaughtHim)
+{
+    for (const int32_t kind : {TACKLE_NO_BALL, TACKLE_KEEP}) {
+        SetUp();
+        match_globals.pending_cut_state = -1; // no cut's fast-forward
+        PlayerSlot* o = opponent();
+        o->x = 150;
+        o->facing = 64; // running away from the tackler, as he is
+        match_globals.ball_holder = kind == TACKLE_KEEP ? o : nullptr;
+        for (PlayerSlot* p : {man, o}) {
+            play_man_animation(p, ANIM_RUN, 0, 1.0);
+            set_man_speed_fixed(p, 30 << 16);
+            set_man_step_fixed(p, 30 << 16, 0);
+        }
+        play_tackle_outcome(man, o, 1, kind);
+        ASSERT_EQ(man->tackle_state, 1u);
+        int n = 0;
+        for (; (man->tackle_state || (man->man_flags & MAN_BUSY) || (o->man_flags & MAN_BUSY)) && n < 400; ++n)
+            for (PlayerSlot* p : {o, man}) {
+                update_man_locomotion(p);
+                advance_man_animation(p);
+                update_holding_tackle(p);
+            }
+        ASSERT_LT(n, 400) << "both are free again";
+        EXPECT_LE(std::abs(o->x - 150) + std::abs(o->y), 16) << kind << ": the tackled man slid " << o->x - 150;
+        EXPECT_LE(vector_length(o->x - man->x, o->y - man->y), 200) << kind << ": the tackler is left at the man he caught";
+    }
 }
 
 TEST_F(KitMan, KickReleasesTheBallAtItsReleaseFrame)
