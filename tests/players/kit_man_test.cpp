@@ -232,13 +232,15 @@ TEST_F(KitMan, ALungeEndsWhereItMeetsItsMan)
     man->air_timer = 30 << 16; // his present jump length
     ASSERT_EQ(lunge_at_opponent(man), 1);
     ASSERT_EQ(man->primary_animation, static_cast<uint32_t>(ANIM_TACKLE_LUNGE));
+    constexpr int32_t contact_frame = 12; // where its bump event meets the man
     int16_t at_contact = -1;
     int n = 0;
     for (; (man->primary_animation == ANIM_TACKLE_LUNGE || man->primary_animation == ANIM_GETUP_FACEDOWN) && n < 600;
          ++n) {
         update_man_locomotion(man);
         advance_man_animation(man);
-        if (at_contact < 0 && (man->primary_animation != ANIM_TACKLE_LUNGE || (man->primary_position >> 16) > 12))
+        if (at_contact < 0 &&
+            (man->primary_animation != ANIM_TACKLE_LUNGE || (man->primary_position >> 16) > contact_frame))
             at_contact = man->x;
     }
     ASSERT_LT(n, 600) << "he is up again";
