@@ -619,6 +619,13 @@ void anim_event_bump(PlayerSlot* man)
     man->man_flags &= ~MAN_OUT_OF_PLAY;
     if (!target && !(man->man_flags & MAN_IN_CONTEST) && !man->contest_group)
         man->man_flags &= ~(MAN_OUT_OF_PLAY | MAN_BUSY);
+    // The lunge's run ends in its man: from here the dive's own travel takes
+    // him to the ground. Nothing else ends the step that carried him there
+    // before his get-up, 34 frames on, and he slid on lying down.
+    if (frame == contact && g_event.animation == ANIM_TACKLE_LUNGE) {
+        stop_man(man);
+        set_man_step_fixed(man, 0, 0);
+    }
     if (frame != contact || !target) return;
     int32_t shoulder[3];
     joint_at(shoulder, man, g_event.animation, frame + 1, 9);

@@ -415,6 +415,10 @@ void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kin
         t->man_flags &= static_cast<uint16_t>(~MAN_OUT_OF_PLAY);
         t->path_speed = 0;
         set_man_speed_fixed(t, 0);
+        // Stopped where he is caught: busy, he would be carried on by the
+        // step of his run, at its pace with the tackler on him, the whole
+        // of his tackled animation.
+        set_man_step_fixed(t, 0, 0);
         t->action = ACT_STAND;
         if (held) t->man_flags2 |= MAN2_HELD_TACKLED;
         if (a->team) ++a->team->tackles;
@@ -442,6 +446,11 @@ void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kin
         play_man_animation(a, row.tackler, 0, 1.0);
     } else {
         set_man_speed_fixed(a, man_speed_fixed(t));
+        // And the step his speed makes each tick, which carries him, busy,
+        // once his hold lets him go: the step of his own run, left, slid him
+        // on from where the tackle ended.
+        const int32_t s = man_speed_fixed(a);
+        set_man_step_fixed(a, fixed_sin(a->facing, s), fixed_cos(a->facing, s));
         pick_locomotion_for_speed(a);
         set_man_animation(a, row.tackler, 0, 1.5);
         a->tackle_animation = static_cast<uint16_t>(row.tackler);

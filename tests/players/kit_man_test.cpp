@@ -11,6 +11,7 @@
 #include "players/actions.h"
 #include "players/anim_names.h"
 #include "players/fights.h"
+#include "players/kicks.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
 #include "players/movement.h"
@@ -191,6 +192,92 @@ TEST_F(KitMan, WalksAndRunsAlongHisFacing)
         EXPECT_NEAR(man->x, 62 * c.speed, 62 * c.speed / 3) << "gait " << c.gait;
         EXPECT_NEAR(man->y, 0, 8) << "gait " << c.gait;
         EXPECT_EQ(man->primary_animation, c.gait) << "the cycle follows itself";
+    }
+}
+
+// A man floored by a dive or a leap is left busy with the step that carried
+// him: getting up, he is carried by it no further and rises where he lay.
+TEST_F(KitMan, AManGetsUpWhereHeLies)
+{
+    for (const uint32_t getup : {ANIM_GETUP_FACEUP, ANIM_GETUP_FACEDOWN}) {
+        SetUp();
+        match_globals.pending_cut_state = -1; // no cut's fast-forward
+        man->man_flags |= MAN_BUSY;
+        set_man_speed_fixed(man, 25 << 16);
+        set_man_step_fixed(man, 25 << 16, 0); // the pace of the dive that floored him
+        play_man_animation(man, getup, 0, 1.0);
+        int n = 0;
+        for (; man->primary_animation == getup && n < 400; ++n) {
+            update_man_locomotion(man);
+            advance_man_animation(man);
+        }
+        ASSERT_NE(man->primary_animation, getup) << "he is up after " << n << " ticks";
+        EXPECT_LE(std::abs(man->x) + std::abs(man->y), 16) << getup << ": slid " << man->x << " in " << n << " ticks";
+        EXPECT_EQ(man->man_flags & MAN_BUSY, 0) << getup;
+    }
+}
+
+// A lunge carries its man to the man he goes for: at the contact his run
+// ends, and from there he only dives to the ground, lies and gets up.
+TEST_F(KitMan, ALungeEndsWhereItMeetsItsMan)
+{
+    match_globals.pending_cut_state = -1; // no cut's fast-forward
+    PlayerSlot* o = opponent();
+    o->x = 800; // standing straight ahead
+    o->facing = 192;
+    play_man_animation(o, ANIM_STAND, 0, 1.0);
+    play_man_animation(man, ANIM_RUN, 0, 1.0);
+    set_man_speed_fixed(man, 30 << 16);
+    set_man_step_fixed(man, 30 << 16, 0);
+    man->air_timer = 30 << 16; // his present jump length
+    ASSERT_EQ(lunge_at_opponent(man), 1);
+    ASSERT_EQ(man->primary_animation, static_cast<uint32_t>(ANIM_TACKLE_LUNGE));
+    constexpr int32_t contact_frame = 12; // where its bump event meets the man
+    int16_t at_contact = -1;
+    int n = 0;
+    for (; (man->primary_animation == ANIM_TACKLE_LUNGE || man->primary_animation == ANIM_GETUP_FACEDOWN) && n < 600;
+         ++n) {
+        update_man_locomotion(man);
+        advance_man_animation(man);
+        if (at_contact < 0 &&
+            (man->primary_animation != ANIM_TACKLE_LUNGE || (man->primary_position >> 16) > contact_frame))
+            at_contact = man->x;
+    }
+    ASSERT_LT(n, 600) << "he is up again";
+    EXPECT_GE(at_contact, o->x - 128) << "his run takes him to his man";
+    EXPECT_LE(man->x - at_contact, 512) << "then no more than the dive: 2 m";
+    EXPECT_LE(std::abs(man->y), 16);
+}
+
+// A tackle stops the man it catches where it catches him, running as he was,
+// and the tackler holds him there or lets him go: neither is carried on by
+// the run he was on.
+TEST_F(KitMan, ATackledManIsHeldWhereTheTackleCaughtHim)
+{
+    for (const int32_t kind : {TACKLE_NO_BALL, TACKLE_KEEP}) {
+        SetUp();
+        match_globals.pending_cut_state = -1; // no cut's fast-forward
+        PlayerSlot* o = opponent();
+        o->x = 150;
+        o->facing = 64; // running away from the tackler, as he is
+        match_globals.ball_holder = kind == TACKLE_KEEP ? o : nullptr;
+        for (PlayerSlot* p : {man, o}) {
+            play_man_animation(p, ANIM_RUN, 0, 1.0);
+            set_man_speed_fixed(p, 30 << 16);
+            set_man_step_fixed(p, 30 << 16, 0);
+        }
+        play_tackle_outcome(man, o, 1, kind);
+        ASSERT_EQ(man->tackle_state, 1u);
+        int n = 0;
+        for (; (man->tackle_state || (man->man_flags & MAN_BUSY) || (o->man_flags & MAN_BUSY)) && n < 400; ++n)
+            for (PlayerSlot* p : {o, man}) {
+                update_man_locomotion(p);
+                advance_man_animation(p);
+                update_holding_tackle(p);
+            }
+        ASSERT_LT(n, 400) << "both are free again";
+        EXPECT_LE(std::abs(o->x - 150) + std::abs(o->y), 16) << kind << ": the tackled man slid " << o->x - 150;
+        EXPECT_LE(vector_length(o->x - man->x, o->y - man->y), 200) << kind << ": the tackler is left at the man he caught";
     }
 }
 

@@ -403,6 +403,40 @@ Pose fall(const Motion& m, const MotionContext& c, float f)
     return p;
 }
 
+// A lunge at a man: he runs in on his feet, leaning into it with his arms
+// going out to wrap the man up, to frame b, where he dives; his own step
+// carries him that far, so the root keeps its place over the ground till
+// then. The dive takes him down onto his front over 14 frames, the root
+// going a ahead, his arms on ahead of him; lying there he brings them back
+// and turns by c, which his row's last frame event takes back from his
+// facing: the get-up face down starts from where he lies.
+Pose lunge(const Motion& m, const MotionContext& c, float f)
+{
+    const float dive_at = m.b, dive_frames = 14, run_travel = 25 * 3.1f;
+    auto running_in = [&](float at) {
+        Pose p = running_pose(run_travel, at, false);
+        const float lean = smooth(at / dive_at);
+        p.rx[TORSO] += 0.45f * lean;
+        p.height -= 12 * lean;
+        for (int j : {L_SHOULDER, R_SHOULDER}) p.rx[j] += (-1.3f - p.rx[j]) * lean;
+        p.rz[L_SHOULDER] = -0.1f - 0.35f * lean, p.rz[R_SHOULDER] = 0.1f + 0.35f * lean;
+        p.rx[L_ELBOW] = p.rx[R_ELBOW] = -0.4f - 0.6f * lean;
+        return p;
+    };
+    if (f <= dive_at) return running_in(f);
+    const Pose lies = lying(1);
+    Pose landed = lies;
+    landed.rx[L_SHOULDER] = landed.rx[R_SHOULDER] = -2.6f; // reaching on ahead of him
+    landed.rz[L_SHOULDER] = -0.3f, landed.rz[R_SHOULDER] = 0.3f;
+    const float lying_from = dive_at + dive_frames;
+    const float settle = smooth((f - lying_from) / std::fmax(1.0f, c.frames - lying_from));
+    Pose p = f < lying_from ? blend(running_in(dive_at), landed, smooth((f - dive_at) / dive_frames))
+                            : blend(landed, lies, settle);
+    p.travel_z = m.a * smooth((f - dive_at) / dive_frames) / kGroundPerModel;
+    p.yaw = rad(m.c) * settle;
+    return p;
+}
+
 Pose ground(const Motion& m, const MotionContext& c, float f)
 {
     Pose p = lying(m.a);
@@ -667,6 +701,7 @@ Pose motion_pose(const Motion& m, const MotionContext& c, float f)
     case FAM_HANDBALL: return handball(m, c, f);
     case FAM_JUMP: return m.effector == EFF_HANDS ? jump(m, c, f) : spoil(m, c, f);
     case FAM_FALL: return fall(m, c, f);
+    case FAM_LUNGE: return lunge(m, c, f);
     case FAM_GROUND: return ground(m, c, f);
     case FAM_GETUP: return getup(m, c, f);
     case FAM_TACKLE: return tackle(m, c, f);

@@ -175,7 +175,7 @@ const Motion kMotions[] = {
     {"hold_tackle.paf",                              FAM_TACKLE,    1,     0,     0,   0,  0},
     {"L_mtackle4_end.paf",                           FAM_TACKLE,    2,     0,     0,   0,  0},
     {"L_mtackle4.paf",                               FAM_FALL,      1,     60,    0,   0,  0},
-    {"L_tackle7_make.paf",                           FAM_FALL,      1,     120,   0,   0,  0},
+    {"L_tackle7_make.paf",                           FAM_LUNGE,     384,   12,    90,  0,  0},
     {"L_tackle7_rcve.paf",                           FAM_FALL,      1,     100,   0,   0,  0},
     {"L_tackle6_receive.paf",                        FAM_FALL,      1,     60,    0,   0,  0},
     {"L_tackle5_receive.paf",                        FAM_FALL,      -1,    60,    0,   0,  0},

@@ -53,6 +53,7 @@ enum Family {
     FAM_HANDBALL,  // handball (a: travel a frame, b: direction in degrees, right > 0)
     FAM_JUMP,      // jump and mark in four parts (a: part 1 to 4, b: hands height)
     FAM_FALL,      // tackle and fall (a: +1 forwards, -1 backwards; b: travel)
+    FAM_LUNGE,     // run in at a man and dive (a: the dive's travel, b: its frame, c: the turn lying, degrees)
     FAM_GROUND,    // lying on the ground (a: +1 face down, -1 face up)
     FAM_GETUP,     // get up (a: +1 face down, -1 face up)
     FAM_TACKLE,    // tackle: lunge, hold, end (a: 0 lunge, 1 hold, 2 end)
