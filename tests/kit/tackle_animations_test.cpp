@@ -39,24 +39,7 @@ double travel_ahead(int row, int f0, int f1)
     return z * 2.56;
 }
 
-class TackleAnimations : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        host_set_exit_hook(throw_game_exit);
-        host_set_data_dir(kit_data_dir());
-        use_3d_hardware = 1; // the hardware path's model and animations
-        load_player_model();
-        load_animations();
-    }
-    static void TearDownTestSuite()
-    {
-        free_animations();
-        free_player_model();
-        host_set_exit_hook(nullptr);
-        host_set_data_dir("");
-    }
-};
+using TackleAnimations = KitAnimationsTest;
 
 TEST_F(TackleAnimations, TheLungeRunsInOnHisFeetThenDivesAndLiesAsHeGetsUp)
 {

@@ -14,24 +14,7 @@
 
 namespace {
 
-class AnimTable : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        host_set_exit_hook(throw_game_exit);
-        host_set_data_dir(kit_data_dir());
-        use_3d_hardware = 1;
-        load_player_model();
-        load_animations();
-    }
-    static void TearDownTestSuite()
-    {
-        free_animations();
-        free_player_model();
-        host_set_exit_hook(nullptr);
-        host_set_data_dir("");
-    }
-};
+using AnimTable = KitAnimationsTest;
 
 TEST_F(AnimTable, ContactAndReleaseFramesComeFromTheLastMarks)
 {

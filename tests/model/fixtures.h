@@ -6,7 +6,9 @@
 #include "host/host_test_hooks.h"
 #include "lib/paf_writer.h"
 #include "lib/tca_writer.h"
+#include "model/anim_table.h"
 #include "model/paf.h"
+#include "model/skeleton.h"
 #include "platform/app_state.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,27 @@ protected:
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+// The kit's own model and animations, loaded once for the suite as the
+// hardware path has them.
+class KitAnimationsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        host_set_exit_hook(throw_game_exit);
+        host_set_data_dir(kit_data_dir());
+        use_3d_hardware = 1;
+        load_player_model();
+        load_animations();
+    }
+    static void TearDownTestSuite()
+    {
+        free_animations();
+        free_player_model();
+        host_set_exit_hook(nullptr);
+        host_set_data_dir("");
     }
 };
 
