@@ -621,6 +621,47 @@ TEST_F(KitMan, AManSteppingBackFromAFightIsFreeAfterHisStep)
     }
 }
 
+// A ball lying on the grass is met only by a contact made there: the
+// pick-ups and the kick along the ground. A catch or a slap, its hands far
+// above a ball lying there, is never planned at it, wherever it lies; each
+// would have been planned at the still ball's own pace (its frames x 93 / 40)
+// and never touched it.
+TEST_F(KitMark, ABallLyingStillIsPlannedOnlyForContactsOnTheGrass)
+{
+    man->facing = 64;
+    ball_state.vx = ball_state.vy = ball_state.vz = 0;
+    const auto lie_under = [](const ContactRow& r) { // the ball on the grass beneath the row's contact point
+        const int32_t ox = r.mirrored ? -r.point[1][0] : r.point[1][0];
+        for (auto& p : predicted_ball_path.position)
+            p[0] = r.point[1][2] << 16, p[2] = -ox << 16, p[1] = 0;
+    };
+    const struct {
+        const char* what;
+        const ContactRow* rows;
+        int count;
+        void (*plan)(PlayerSlot*);
+        ContactCandidate* (*row)(const PlayerSlot*);
+        int entries;
+        bool planned;
+    } cases[] = {
+        {"catches", catch_rows, CATCH_ROWS, ball_contact_planner_b, catch_row, CATCH_ENTRIES, false},
+        {"slaps", slap_rows, SLAP_ROWS, ball_contact_planner_a, slap_row, SLAP_ENTRIES, false},
+        {"the standing pick-up", pickup_rows, 1, ball_contact_planner_c, pickup_row, PICKUP_ENTRIES, true},
+        {"the kick along the ground", &ground_kick_row_data, 1, ball_contact_planner_e, ground_kick_row,
+         GROUND_KICK_ENTRIES, true},
+    };
+    for (const auto& c : cases)
+        for (int j = 0; j < c.count; ++j) {
+            clear_contact_plans();
+            lie_under(c.rows[j]);
+            c.plan(man);
+            bool found = false;
+            for (int e = 0; e < c.entries; ++e)
+                found = found || c.row(man)[e].valid;
+            EXPECT_EQ(found, c.planned) << c.what << ", row of animation " << c.rows[j].animation;
+        }
+}
+
 // A tick empties only the rows the planners wrote since the last emptying:
 // after plans for two men in three tables, nothing is left in any table.
 TEST_F(KitMark, TheTicksEmptyingLeavesNoPlanInAnyTable)
