@@ -45,6 +45,15 @@ struct EventContext {
 };
 EventContext g_event;
 
+// The nearest gather noted in a held walk, and the ball as it lay then.
+struct GatherClaim {
+    PlayerSlot* man;
+    int32_t reach;
+    int32_t ball_x, ball_y, ball_z;
+};
+bool gathers_held = false;
+GatherClaim gather_claim{};
+
 int32_t whole(int32_t v16) { return v16 >> 16; }
 int32_t fixed(int16_t whole_part, uint16_t frac) { return static_cast<int32_t>(static_cast<uint32_t>(whole_part) << 16 | frac); }
 
@@ -507,6 +516,13 @@ void anim_event_descent_rate(PlayerSlot* man)
     man->rate_override = static_cast<int32_t>((frames * 65536 - 65536) / n);
 }
 
+void gather_ball(PlayerSlot* man)
+{
+    if (match_globals.match_state == PLAY_ON && (game_random() & 1)) say(COMMENT_PICK_UP, man, nullptr, 2);
+    man->man_flags |= MAN_IN_BOTH_GRIDS;
+    give_ball_to(man);
+}
+
 void anim_event_pick_up_ball(PlayerSlot* man)
 {
     MatchGlobals& g = match_globals;
@@ -525,9 +541,11 @@ void anim_event_pick_up_ball(PlayerSlot* man)
         hands[0] += man->x, hands[1] += man->z, hands[2] += man->y;
         const int32_t dist = vector_length(whole(ball_state.x) - hands[0], whole(ball_state.y) - hands[2]);
         if (dist < 33) {
-            if (g.match_state == PLAY_ON && (game_random() & 1)) say(COMMENT_PICK_UP, man, nullptr, 2);
-            man->man_flags |= MAN_IN_BOTH_GRIDS;
-            give_ball_to(man);
+            GatherClaim& c = gather_claim;
+            if (!gathers_held || is_umpire(man))
+                gather_ball(man);
+            else if (!c.man || dist < c.reach || (dist == c.reach && man->ball_distance < c.man->ball_distance))
+                c = {man, dist, ball_state.x, ball_state.y, ball_state.z};
         }
     }
     g.pending_pickup_man = nullptr;
@@ -899,3 +917,20 @@ void fire_frame_event(PlayerSlot* man, uint32_t animation, int32_t frame)
 
 int32_t anim_contact_frame(uint32_t a) { return a < ANIM_ROW_COUNT ? animation_table[a].contact_frame : 0; }
 int32_t anim_release_frame(uint32_t a) { return a < ANIM_ROW_COUNT ? animation_table[a].release_frame : 0; }
+
+void hold_gathers()
+{
+    gathers_held = true;
+    gather_claim = {};
+}
+
+void settle_gathers()
+{
+    gathers_held = false;
+    const GatherClaim c = gather_claim;
+    gather_claim = {};
+    // Another man's event in the walk may have taken or moved the ball since.
+    if (c.man && nobody_holds_ball() && (c.man->man_flags & MAN_BUSY) && ball_state.x == c.ball_x &&
+        ball_state.y == c.ball_y && ball_state.z == c.ball_z)
+        gather_ball(c.man);
+}

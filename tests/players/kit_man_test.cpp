@@ -367,6 +367,50 @@ TEST_F(KitMan, PicksUpTheBallAtItsContactFrame)
     EXPECT_EQ(match_globals.pending_pickup_man, nullptr);
 }
 
+// Two men of both teams gathering a still ball in one walk of the men: the
+// first team is walked first, but the nearer hands take it, and at the same
+// reach the man nearer the ball. The walk order decides nothing.
+TEST_F(KitMan, OfTwoGathersInOneWalkTheNearerHandsTakeTheBall)
+{
+    const int32_t contact = animation_table[ANIM_STANDING_PICKUP].contact_frame;
+    const struct {
+        const char* what;
+        int32_t home_back, away_back; // how far short of the ball each man's hands come
+        uint16_t home_distance, away_distance;
+        bool home_takes;
+    } cases[] = {
+        {"the away man's hands nearer", 12, 4, 100, 100, false},
+        {"the home man's hands nearer", 4, 12, 100, 100, true},
+        {"the same reach, the away man nearer the ball", 6, 6, 120, 90, false},
+        {"the same reach, the home man nearer the ball", 6, 6, 90, 120, true},
+    };
+    PlayerSlot& opp = team_records[1].slots[4];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ball_state.flags = BALL_FREE;
+        man->man_flags = MAN_BUSY;
+        play_man_animation(man, ANIM_STANDING_PICKUP, 0, 1.0);
+        ball_at_joint(ANIM_STANDING_PICKUP, contact, JOINT_BALL);
+        ball_state.z = 0;
+        ball_state.vx = ball_state.vy = ball_state.vz = 0;
+        opp = *man; // on the same spot, his hands on the ball too
+        opp.team = &team_records[1];
+        man->y -= c.home_back, opp.y += c.away_back; // beside the ball, a side each
+        man->ball_distance = c.home_distance, opp.ball_distance = c.away_distance;
+        hold_gathers();
+        for (int k = 0; k < 400 && man->primary_animation == ANIM_STANDING_PICKUP &&
+                        (man->primary_position >> 16) <= contact - 1;
+             ++k) {
+            advance_man_animation(man); // the walk's order: the home team first
+            advance_man_animation(&opp);
+        }
+        EXPECT_EQ(match_globals.ball_holder, nullptr) << "nobody gathers before the walk is over";
+        settle_gathers();
+        EXPECT_EQ(match_globals.ball_holder, c.home_takes ? man : &opp);
+    }
+}
+
 TEST_F(KitMan, AnUmpireFetchingAStillBallGathersItInOneRun)
 {
     // The field umpire running at a ball lying 330 ahead: the planned
