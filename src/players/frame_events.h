@@ -20,7 +20,9 @@ void fire_frame_event(PlayerSlot* man, uint32_t animation, int32_t frame);
 // in one tick the first team's man, walked first, always had it. While a
 // walk holds the gathers, a man whose hands reach the ball is only noted;
 // when the walk is over the nearest hands take it (at the same reach, the
-// man nearer the ball). Outside a held walk a man gathers at once.
+// man nearer the ball; among men still level, an even draw of the match's
+// random numbers). Outside a held walk, and for an official, a man gathers
+// at once.
 void hold_gathers();
 void settle_gathers();
 
