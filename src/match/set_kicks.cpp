@@ -17,6 +17,7 @@
 #include "players/anim_names.h"
 #include "players/contact_tables.h"
 #include "players/frame_events.h"
+#include "players/kicks.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
 #include "players/movement.h"
@@ -214,21 +215,28 @@ void take_or_follow(bool flight)
     });
 }
 
-// Whether a kick from where he stands, turned to `heading`, lets the ball go
-// inside the ground: the standing kick's root travel to its release and the
-// ball at his foot then, and his own motion carried on to the release at the
-// driver's pace of 3.1 ticks a frame (a kick turned across his run leaves
-// him moving on).
-bool kick_lets_go_inside(PlayerSlot* m, uint8_t heading)
+// Whether his kick at the goal, aimed along `to_goal`, lets the ball go
+// inside the ground: the kick he plays for his pace and the turn to it (a
+// standing kick, or a running one whose stride carries him on), its root
+// travel to the release and the ball at his foot then, and his own motion
+// carried on to the release at the driver's pace of 3.1 ticks a frame (a
+// kick turned across his run leaves him moving on); as he faces and as the
+// kick turns him.
+bool kick_lets_go_inside(PlayerSlot* m, uint8_t to_goal)
 {
-    const int32_t release = anim_release_frame(ANIM_STATIC_KICK);
+    const KickChoice kick = kick_for_target(m, to_goal, kick_range(m));
+    const int32_t release = anim_release_frame(static_cast<uint32_t>(kick.animation));
     const int64_t ticks = std::lround(release * 3.1);
-    int32_t foot[3], run[3];
-    get_limb_position(foot, m, ANIM_STATIC_KICK, release, heading, 0);
-    get_animation_displacement(run, ANIM_STATIC_KICK, 0, release, heading);
-    const int64_t x = m->x + foot[0] + (run[0] >> 8) + ((man_step_x_fixed(m) * ticks) >> 16);
-    const int64_t y = m->y + foot[2] + (run[2] >> 8) + ((man_step_y_fixed(m) * ticks) >> 16);
-    return in_field(clamp16(static_cast<int32_t>(x)), clamp16(static_cast<int32_t>(y)));
+    for (const uint8_t heading : {static_cast<uint8_t>(m->facing), static_cast<uint8_t>(kick.heading)}) {
+        int32_t foot[3], run[3];
+        get_limb_position(foot, m, kick.animation, release, heading, 0);
+        get_animation_displacement(run, static_cast<uint32_t>(kick.animation), 0, release, heading);
+        const int64_t x = m->x + foot[0] + (run[0] >> 8) + ((man_step_x_fixed(m) * ticks) >> 16);
+        const int64_t y = m->y + foot[2] + (run[2] >> 8) + ((man_step_y_fixed(m) * ticks) >> 16);
+        if (!in_field(clamp16(static_cast<int32_t>(x)), clamp16(static_cast<int32_t>(y))))
+            return false;
+    }
+    return true;
 }
 
 void award_pause(bool free_kick)
@@ -286,16 +294,17 @@ void award_pause(bool free_kick)
                 carrier_react_to_opponent(m, d);
                 carrier_look_for_lead(m, nullptr, d);
             }
-            // He shoots from where he stands only when his kick lets the ball
-            // go in the ground, as he faces and as he turns to the goal. His
-            // leap can land him on the goal line facing out, or carry him on
-            // towards it, and his kick's stride (or his run going on under
-            // it) then took him over it: the ball left his foot outside the
-            // ground, and the mark paid in it was a behind. There he goes
-            // back for his kick from the mark instead.
+            // He shoots from where he stands only once his leap's landing is
+            // over (how it leaves him moving is not known before) and when
+            // his kick lets the ball go in the ground. His leap can land him
+            // on the goal line facing out, or carry him on towards it, and
+            // his kick's stride (or his run going on under it) then took him
+            // over it: the ball left his foot outside the ground, and the
+            // mark paid in it was a behind. There he goes back for his kick
+            // from the mark instead.
             const int32_t goal_x = attacked_goal_x(m);
             const auto to_goal = static_cast<uint8_t>(vector_angle(goal_x - m->x, -m->y));
-            if (kick_lets_go_inside(m, m->facing) && kick_lets_go_inside(m, to_goal))
+            if (!(m->man_flags & MAN_BUSY) && kick_lets_go_inside(m, to_goal))
                 carrier_consider_shot(m);
         }
     }

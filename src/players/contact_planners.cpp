@@ -35,13 +35,16 @@ struct PlannerBounds {
     double speed_lo, speed_hi;
     bool catch_travel; // own speed over the frames to k + 1, (length / k) / 3
     bool pickup_speed; // ((length / k) + 1) / 3
+    // The contact is made on the grass (hands gathering it, a foot along the
+    // ground), so a ball lying still there can be met.
+    bool on_the_grass;
 };
 
-const PlannerBounds kPickup = {32, 1.3, 1.8, 0.0, 1.8, false, true};
-const PlannerBounds kGroundKick = {32, 1.0, 1.5, 1.0, 1.5, false, false};
-const PlannerBounds kSlap = {128, 0.75, 1.5, 0.75, 1.5, false, false};
-const PlannerBounds kCatch = {256, 1.2, 3.0, 0.0, 1.6, true, false};
-const PlannerBounds kImmediate = {32, 1.0, 1.5, 0.0, 1.4, false, true};
+const PlannerBounds kPickup = {32, 1.3, 1.8, 0.0, 1.8, false, true, true};
+const PlannerBounds kGroundKick = {32, 1.0, 1.5, 1.0, 1.5, false, false, true};
+const PlannerBounds kSlap = {128, 0.75, 1.5, 0.75, 1.5, false, false, false};
+const PlannerBounds kCatch = {256, 1.2, 3.0, 0.0, 1.6, true, false, false};
+const PlannerBounds kImmediate = {32, 1.0, 1.5, 0.0, 1.4, false, true, true};
 
 struct RowOut {
     ContactCandidate* row;
@@ -132,7 +135,12 @@ bool plan_candidate(PlayerSlot* man, const ContactRow& r, const PlannerBounds& b
     const int32_t oy = r.point[size][1], oz = r.point[size][2];
     int32_t i = find_sorted_index(oy);
     if (i < 1) {
-        if (!ball_at_rest()) return false;
+        // A ball lying still is met at the contact frame, three quarters of
+        // the way through at 3.1 ticks a frame; but only by a contact made
+        // on the grass. A catch or a slap, its hands far above a ball lying
+        // there, never touches it: planned at it, the man lunged past the
+        // ball, busy, while the pick-up waited behind his lunge.
+        if (!ball_at_rest() || !b.on_the_grass) return false;
         i = k * 93 / 40;
         if (i < 1) i = 1;
     }

@@ -45,6 +45,17 @@ struct EventContext {
 };
 EventContext g_event;
 
+// The gathers noted in a held walk: each man whose hands reached the ball,
+// how near they came, and the ball as it lay then.
+struct GatherClaim {
+    PlayerSlot* man;
+    int32_t reach;
+    int32_t ball_x, ball_y, ball_z;
+};
+bool gathers_held = false;
+int gather_claims = 0;
+GatherClaim gather_claim[MAX_ACTIVE_MEN];
+
 int32_t whole(int32_t v16) { return v16 >> 16; }
 int32_t fixed(int16_t whole_part, uint16_t frac) { return static_cast<int32_t>(static_cast<uint32_t>(whole_part) << 16 | frac); }
 
@@ -507,6 +518,13 @@ void anim_event_descent_rate(PlayerSlot* man)
     man->rate_override = static_cast<int32_t>((frames * 65536 - 65536) / n);
 }
 
+void gather_ball(PlayerSlot* man)
+{
+    if (match_globals.match_state == PLAY_ON && (game_random() & 1)) say(COMMENT_PICK_UP, man, nullptr, 2);
+    man->man_flags |= MAN_IN_BOTH_GRIDS;
+    give_ball_to(man);
+}
+
 void anim_event_pick_up_ball(PlayerSlot* man)
 {
     MatchGlobals& g = match_globals;
@@ -525,9 +543,10 @@ void anim_event_pick_up_ball(PlayerSlot* man)
         hands[0] += man->x, hands[1] += man->z, hands[2] += man->y;
         const int32_t dist = vector_length(whole(ball_state.x) - hands[0], whole(ball_state.y) - hands[2]);
         if (dist < 33) {
-            if (g.match_state == PLAY_ON && (game_random() & 1)) say(COMMENT_PICK_UP, man, nullptr, 2);
-            man->man_flags |= MAN_IN_BOTH_GRIDS;
-            give_ball_to(man);
+            if (!gathers_held || is_umpire(man))
+                gather_ball(man);
+            else if (gather_claims < MAX_ACTIVE_MEN)
+                gather_claim[gather_claims++] = {man, dist, ball_state.x, ball_state.y, ball_state.z};
         }
     }
     g.pending_pickup_man = nullptr;
@@ -899,3 +918,38 @@ void fire_frame_event(PlayerSlot* man, uint32_t animation, int32_t frame)
 
 int32_t anim_contact_frame(uint32_t a) { return a < ANIM_ROW_COUNT ? animation_table[a].contact_frame : 0; }
 int32_t anim_release_frame(uint32_t a) { return a < ANIM_ROW_COUNT ? animation_table[a].release_frame : 0; }
+
+void hold_gathers()
+{
+    gathers_held = true;
+    gather_claims = 0;
+}
+
+void settle_gathers()
+{
+    gathers_held = false;
+    const int n = gather_claims;
+    gather_claims = 0;
+    if (!nobody_holds_ball()) return;
+    // The claims still good: the ball lies where it lay (another man's event
+    // in the walk may have kicked or slapped it since) and the man is still
+    // in his gather. The nearest hands first; at the same reach the man
+    // nearer the ball; men still level draw for it.
+    PlayerSlot* level[MAX_ACTIVE_MEN];
+    int levels = 0;
+    int32_t best_reach = 0, best_distance = 0;
+    for (int i = 0; i < n; ++i) {
+        const GatherClaim& c = gather_claim[i];
+        if (!(c.man->man_flags & MAN_BUSY) || ball_state.x != c.ball_x || ball_state.y != c.ball_y ||
+            ball_state.z != c.ball_z)
+            continue;
+        const int32_t distance = vector_length((ball_state.x >> 16) - c.man->x, (ball_state.y >> 16) - c.man->y);
+        if (levels && (c.reach > best_reach || (c.reach == best_reach && distance > best_distance))) continue;
+        if (!levels || c.reach < best_reach || distance < best_distance) levels = 0;
+        best_reach = c.reach, best_distance = distance;
+        level[levels++] = c.man;
+    }
+    // A draw of the whole 32 bits: its remainder favours no man by more
+    // than one value in hundreds of millions.
+    if (levels) gather_ball(level[levels > 1 ? game_random() % static_cast<uint32_t>(levels) : 0]);
+}

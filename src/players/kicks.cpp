@@ -81,31 +81,30 @@ CommentaryGroup kick_commentary_kind(const PlayerSlot* a, int32_t distance, int3
     return COMMENT_NO_GROUP;
 }
 
-int32_t choose_kick_animation(PlayerSlot* a, int32_t d, int32_t distance)
+KickChoice kick_for_target(const PlayerSlot* a, int32_t d, int32_t distance)
 {
     const int32_t diff = angle_diff(a->facing, d);
     const int32_t t = int_abs(diff);
+    if (a->speed < 18) return {ANIM_STATIC_KICK, d};
+    if (t < 20 && distance < 7680) return {ANIM_RUNNING_KICK, d};
+    if (t < 41) return diff >= 0 ? KickChoice{ANIM_RUNNING_KICK_LEFT, d + 20} : KickChoice{ANIM_RUNNING_KICK_RIGHT, d - 20};
+    return {ANIM_STATIC_KICK, a->wanted_facing};
+}
+
+int32_t choose_kick_animation(PlayerSlot* a, int32_t d, int32_t distance)
+{
+    const KickChoice kick = kick_for_target(a, d, distance);
     if (a->speed < 18) {
-        set_headings(a, d);
+        set_headings(a, kick.heading);
         set_man_velocity_fixed(a, 0, 0);
         set_man_speed_fixed(a, 0);
         set_man_step_fixed(a, 0, 0);
-        return ANIM_STATIC_KICK;
+    } else if (kick.animation == ANIM_STATIC_KICK) {
+        set_man_velocity_fixed(a, 0, 0);
+    } else {
+        set_headings(a, kick.heading);
     }
-    if (t < 20 && distance < 7680) {
-        set_headings(a, d);
-        return ANIM_RUNNING_KICK;
-    }
-    if (t < 41) {
-        if (diff >= 0) {
-            set_headings(a, d + 20);
-            return ANIM_RUNNING_KICK_LEFT;
-        }
-        set_headings(a, d - 20);
-        return ANIM_RUNNING_KICK_RIGHT;
-    }
-    set_man_velocity_fixed(a, 0, 0);
-    return ANIM_STATIC_KICK;
+    return kick.animation;
 }
 
 void start_kick(PlayerSlot* a)

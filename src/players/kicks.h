@@ -31,7 +31,18 @@ void decide_tackle_outcome(PlayerSlot* a, int32_t score);
 void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kind);
 // The commentary kind of an aimed kick (0: none), by distance and offsets.
 CommentaryGroup kick_commentary_kind(const PlayerSlot* a, int32_t distance, int32_t target_x, int32_t target_y);
-// The kick animation by speed, turn and distance; sets the headings.
+// The kick a man plays at a target in `direction`, `distance` away, and the
+// heading it turns him to: a standing kick below a jog's pace; moving, a
+// running kick when the target lies within 40 of his facing (straight on
+// within 20 for a near one, else turned 20 across it), a standing kick that
+// leaves his heading for one further round.
+struct KickChoice {
+    int32_t animation;
+    int32_t heading; // 8-bit, not yet wrapped
+};
+KickChoice kick_for_target(const PlayerSlot* a, int32_t direction, int32_t distance);
+// That kick's animation; sets the headings it turns him to, and stops him
+// for a standing kick (below a jog's pace his step too).
 int32_t choose_kick_animation(PlayerSlot* a, int32_t direction, int32_t distance);
 // The tackle score of a on his target (before the outcome's holder bonus).
 int32_t tackle_score(PlayerSlot* a, PlayerSlot* t, int32_t distance);

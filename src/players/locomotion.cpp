@@ -9,6 +9,7 @@
 #include "model/skeleton.h"
 #include "players/anim_driver.h"
 #include "players/contact_tables.h"
+#include "players/frame_events.h"
 #include "players/man_display.h"
 
 #include <algorithm>
@@ -343,6 +344,9 @@ void update_locomotion_all()
     }
     const uint32_t listed = men_bands_forgotten();
     bool by_list = false;
+    // Men of both teams reaching the ball in this walk: the nearer hands
+    // take it when every man has moved, not the team walked first.
+    hold_gathers();
     for (int t = 0; t < 2; ++t) {
         uint64_t left = of_team[t];
         for (int i = -1;;) {
@@ -384,6 +388,7 @@ void update_locomotion_all()
                     std::abort();
                 }
 #endif
+    settle_gathers();
 }
 
 void update_umpire_locomotion()

@@ -747,7 +747,9 @@ TEST_F(Rules, OnlyAMarksKickerShootsFromTheAward)
 // has landed him on the goal line shoots from where he stands only when his
 // kick lets the ball go in the ground. Facing out, his kick's stride carried
 // him over the line and the ball left his foot there, a behind; he goes back
-// for his kick from the mark instead.
+// for his kick from the mark instead. Moving at a run's pace he kicks on the
+// run, and that kick's stride is the one that counts; still in his leap's
+// landing, he does not shoot yet: the pace it leaves him at is not known.
 TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
 {
     MatchGlobals& m = match_globals;
@@ -758,23 +760,36 @@ TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
         const char* what;
         int16_t x, y;
         uint8_t facing;
+        int16_t speed;
+        bool landing;
         bool shoots;
     } cases[] = {
         // Side 2 shoots at x = GOAL_LINE_X; the ground's edge at y = 1200 is 24510.
-        {"on the line between the posts, facing out", 24490, 1200, 64, false},
-        {"four metres in, facing the goal", 23500, 1200, 64, true},
-        {"twenty metres out, facing the goal", 19442, 0, 64, true},
+        {"on the line between the posts, facing out", 24490, 1200, 64, 0, false, false},
+        {"four metres in, facing the goal", 23500, 1200, 64, 0, false, true},
+        {"twenty metres out, facing the goal", 19442, 0, 64, 0, false, true},
+        {"four metres in, still in his landing", 23500, 1200, 64, 0, true, false},
+        // Running across the goal mouth, the goal 39 round from his facing:
+        // standing, his kick lets the ball go two metres inside the line; on
+        // the run its stride carries him nearly five metres, over it.
+        {"four metres in, running across the goal, standing", 23659, 64, 28, 0, false, true},
+        {"four metres in, running across the goal at a run's pace", 23659, 64, 28, 25, false, false},
+        {"twenty metres out, at a run's pace", 19442, 0, 64, 25, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         k->facing = c.facing;
         k->wanted_facing = c.facing;
         side_2_takes_the_ball_at(k, c.x, c.y);
+        k->speed = c.speed;
+        k->man_flags = c.landing ? MAN_BUSY : 0;
         m.match_state = MARK;
         m.controlled_man_a = k;
         k->proposal_count = 0;
         hold_mark_award();
         EXPECT_EQ(proposes(k, ACT_SHOOT), c.shoots);
+        k->speed = 0;
+        k->man_flags = 0;
         set_match_state(PLAY_ON);
     }
 }

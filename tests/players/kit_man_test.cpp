@@ -18,6 +18,8 @@
 #include "players/team_ai.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -367,6 +369,101 @@ TEST_F(KitMan, PicksUpTheBallAtItsContactFrame)
     EXPECT_EQ(match_globals.pending_pickup_man, nullptr);
 }
 
+// Men gathering a still ball in one walk of the men, the home team walked
+// first: the nearer hands take it; at the same reach the man nearer the
+// ball; men still level draw for it, each as often as the others.
+class KitGathers : public KitMan {
+protected:
+    struct Gatherer {
+        int team;
+        int32_t ahead, across; // his hands this far beyond the ball, along and across his facing
+    };
+    // Each man plays the standing pick-up from a spot where his hands would
+    // meet the ball, moved by his offsets; the walk goes home men first and
+    // is settled when all have passed the contact frame. The holder after it.
+    PlayerSlot* walk(std::initializer_list<Gatherer> men)
+    {
+        const int32_t contact = animation_table[ANIM_STANDING_PICKUP].contact_frame;
+        man->man_flags = MAN_BUSY;
+        play_man_animation(man, ANIM_STANDING_PICKUP, 0, 1.0);
+        const PlayerSlot model = *man;
+        // A dry run finds where the pick-up has carried him when his hands
+        // come down (before the tick that crosses into the contact frame).
+        man->ball_coming = 1;
+        int32_t at_x = man->x, at_y = man->y;
+        for (int k = 0; k < 400 && (man->primary_position >> 16) < contact; ++k) at_x = man->x, at_y = man->y, ticks(1);
+        *man = model;
+        int32_t hands[3];
+        get_joint_position(hands, man, ANIM_STANDING_PICKUP, 0, contact, man->facing, JOINT_BALL);
+        EXPECT_GT(hands[0], 6) << "his hands meet the ball ahead of him (facing +x)";
+        ball_state = BallState{};
+        ball_state.flags = BALL_FREE;
+        ball_state.x = (at_x + hands[0]) << 16, ball_state.y = (at_y + hands[2]) << 16;
+        std::vector<PlayerSlot*> order;
+        int used[2] = {0, 0};
+        for (const Gatherer& g : men) {
+            PlayerSlot* m = &team_records[g.team].slots[4 + used[g.team]++];
+            *m = model;
+            m->team = &team_records[g.team];
+            m->x = static_cast<int16_t>(model.x + g.ahead), m->y = static_cast<int16_t>(model.y - g.across);
+            order.push_back(m);
+        }
+        std::stable_sort(order.begin(), order.end(), [](PlayerSlot* a, PlayerSlot* b) {
+            return a->team == &team_records[0] && b->team != &team_records[0];
+        });
+        hold_gathers();
+        for (int k = 0; k < 400 && (order[0]->primary_position >> 16) <= contact - 1; ++k)
+            for (PlayerSlot* m : order) advance_man_animation(m);
+        EXPECT_EQ(match_globals.ball_holder, nullptr) << "nobody gathers before the walk is over";
+        settle_gathers();
+        return match_globals.ball_holder;
+    }
+    PlayerSlot* home(int k) { return &team_records[0].slots[4 + k]; }
+    PlayerSlot* away(int k) { return &team_records[1].slots[4 + k]; }
+};
+
+TEST_F(KitGathers, TheNearerHandsThenTheNearerManTakeTheBall)
+{
+    const struct {
+        const char* what;
+        Gatherer home, away;
+        bool home_takes;
+    } cases[] = {
+        {"the away man's hands nearer", {0, 0, 12}, {1, 0, -4}, false},
+        {"the home man's hands nearer", {0, 0, -4}, {1, 0, 12}, true},
+        {"the same reach, the away man nearer the ball", {0, -6, 0}, {1, 6, 0}, false},
+        {"the same reach, the home man nearer the ball", {0, 6, 0}, {1, -6, 0}, true},
+        {"the home man's hands too far", {0, 0, 40}, {1, 0, 30}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        EXPECT_EQ(walk({c.home, c.away}), c.home_takes ? home(0) : away(0));
+    }
+}
+
+// Three men level in reach and nearness, two home men walked before the away
+// man: over a run of the match's random numbers each takes about a third.
+TEST_F(KitGathers, ThreeLevelMenDrawEvenlyForTheBall)
+{
+    int taken[3] = {0, 0, 0};
+    uint32_t random = 0x2468;
+    for (int trial = 0; trial < 300; ++trial) {
+        SetUp();
+        match_globals.random_state_a = random;
+        const PlayerSlot* holder = walk({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}});
+        random = match_globals.random_state_a;
+        const PlayerSlot* men[3] = {home(0), home(1), away(0)};
+        const int k = static_cast<int>(std::find(men, men + 3, holder) - men);
+        ASSERT_LT(k, 3) << "one of the three takes it, trial " << trial;
+        ++taken[k];
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_GT(taken[k], 70) << "man " << k;
+        EXPECT_LT(taken[k], 130) << "man " << k;
+    }
+}
+
 TEST_F(KitMan, AnUmpireFetchingAStillBallGathersItInOneRun)
 {
     // The field umpire running at a ball lying 330 ahead: the planned
@@ -619,6 +716,47 @@ TEST_F(KitMan, AManSteppingBackFromAFightIsFreeAfterHisStep)
         EXPECT_FALSE(man->man_flags & MAN_BUSY);
         EXPECT_NE(man->primary_animation, static_cast<uint32_t>(ANIM_BACKSTEP));
     }
+}
+
+// A ball lying on the grass is met only by a contact made there: the
+// pick-ups and the kick along the ground. A catch or a slap, its hands far
+// above a ball lying there, is never planned at it, wherever it lies; each
+// would have been planned at the still ball's own pace (its frames x 93 / 40)
+// and never touched it.
+TEST_F(KitMark, ABallLyingStillIsPlannedOnlyForContactsOnTheGrass)
+{
+    man->facing = 64;
+    ball_state.vx = ball_state.vy = ball_state.vz = 0;
+    const auto lie_under = [](const ContactRow& r) { // the ball on the grass beneath the row's contact point
+        const int32_t ox = r.mirrored ? -r.point[1][0] : r.point[1][0];
+        for (auto& p : predicted_ball_path.position)
+            p[0] = r.point[1][2] << 16, p[2] = -ox << 16, p[1] = 0;
+    };
+    const struct {
+        const char* what;
+        const ContactRow* rows;
+        int count;
+        void (*plan)(PlayerSlot*);
+        ContactCandidate* (*row)(const PlayerSlot*);
+        int entries;
+        bool planned;
+    } cases[] = {
+        {"catches", catch_rows, CATCH_ROWS, ball_contact_planner_b, catch_row, CATCH_ENTRIES, false},
+        {"slaps", slap_rows, SLAP_ROWS, ball_contact_planner_a, slap_row, SLAP_ENTRIES, false},
+        {"the standing pick-up", pickup_rows, 1, ball_contact_planner_c, pickup_row, PICKUP_ENTRIES, true},
+        {"the kick along the ground", &ground_kick_row_data, 1, ball_contact_planner_e, ground_kick_row,
+         GROUND_KICK_ENTRIES, true},
+    };
+    for (const auto& c : cases)
+        for (int j = 0; j < c.count; ++j) {
+            clear_contact_plans();
+            lie_under(c.rows[j]);
+            c.plan(man);
+            bool found = false;
+            for (int e = 0; e < c.entries; ++e)
+                found = found || c.row(man)[e].valid;
+            EXPECT_EQ(found, c.planned) << c.what << ", row of animation " << c.rows[j].animation;
+        }
 }
 
 // A tick empties only the rows the planners wrote since the last emptying:
