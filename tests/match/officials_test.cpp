@@ -370,6 +370,48 @@ TEST_F(Officials, TheBallGoesToTheLineInTheUmpiresHand)
     EXPECT_EQ(b.target_y, boundary_half_width(3000));
 }
 
+// The field umpire's all-clear after a behind counts the goal umpire's step
+// on too, and its signal can end after the kick-out's set-up has sent him
+// for the ball: counted past the fetch with the ball still lying behind the
+// goal, he carried nothing to the line and waited for it there for good
+// (seed 3,850,000,147 at 20-minute quarters under --vary).
+TEST_F(Officials, TheGoalUmpireCountedPastTheFetchGoesBackForTheBall)
+{
+    PlayerSlot& g = ump(GOAL_UMPIRE_1);
+    g.x = -24583;
+    g.y = -1598;
+    match_globals.match_state = KICK_OUT_SETUP;
+    match_globals.awarded_side = 2; // the kick-out from the goal at negative x
+    match_globals.mark_x = -18930;
+    match_globals.mark_y = 0;
+    place_ball(-25381, 3708);
+    for (uint8_t counted : {2, 3}) {
+        SCOPED_TRACE(int(counted));
+        g.official_job = JOB_RETURN_BALL;
+        g.job_step = counted;
+        g.arrived = 1;
+        run_official_jobs();
+        EXPECT_EQ(g.job_step, 1);
+        EXPECT_EQ(g.action, UMP_FETCH) << "he goes for the ball";
+        EXPECT_EQ(match_globals.ball_returned, 0);
+    }
+    give_ball_to(&g);
+    run_official_jobs();
+    EXPECT_EQ(g.job_step, 2);
+    EXPECT_EQ(g.action, UMP_CARRY);
+    EXPECT_EQ(g.target_x, -GOAL_LINE_X);
+    g.x = g.target_x;
+    g.y = g.target_y;
+    g.arrived = 1;
+    run_official_jobs();
+    EXPECT_EQ(g.job_step, 3) << "there with the ball";
+    run_official_jobs();
+    EXPECT_EQ(match_globals.umpire_with_ball, nullptr) << "he lets it go";
+    EXPECT_EQ(match_globals.ball_returned, 1);
+    EXPECT_EQ(g.job_step, 4);
+    g.official_job = JOB_NONE;
+}
+
 // The umpires stand while men square up: one carrying the ball to its spot
 // was counted there where the squaring-up stood him, and the throw-in, which
 // waits on the boundary umpire of the ball's half, waited for ever on the
