@@ -323,18 +323,13 @@ bool arrive_together(int32_t runner_leg, int32_t s0, int32_t other_leg, int32_t 
 
 int32_t distance(int32_t x0, int32_t y0, int32_t x1, int32_t y1) { return vector_length(x1 - x0, y1 - y0); }
 
-// The waypoint with the shorter way on to his target.
-int shorter_way(const PlayerSlot* man)
+void take_detour(PlayerSlot* man)
 {
     const int32_t via0 = distance(man->x, man->y, candidates.x[0], candidates.y[0]) +
                          distance(candidates.x[0], candidates.y[0], man->target_x, man->target_y);
     const int32_t via1 = distance(man->x, man->y, candidates.x[1], candidates.y[1]) +
                          distance(candidates.x[1], candidates.y[1], man->target_x, man->target_y);
-    return via0 < via1 ? 0 : 1;
-}
-
-void take_detour(PlayerSlot* man, int k)
-{
+    const int k = via0 < via1 ? 0 : 1;
     man->detour_x = candidates.x[k];
     man->detour_y = candidates.y[k];
     if (!man->detour_active) {
@@ -354,25 +349,7 @@ void detour_round_man(PlayerSlot* man, const PlayerSlot* other)
 {
     man->detour_x = 0x7FFFFFFF;
     set_detour_waypoints(man, other, other->x, other->y);
-    take_detour(man, shorter_way(man));
-}
-
-void detour_round_man_clear_of_others(PlayerSlot* man, const PlayerSlot* other)
-{
-    man->detour_x = 0x7FFFFFFF;
-    set_detour_waypoints(man, other, other->x, other->y);
-    const auto taken = [man, other](int k) {
-        const MatchGlobals& m = match_globals;
-        for (int i = 0; i < m.active_men_count; ++i) {
-            const PlayerSlot* o = m.active_men[i];
-            if (o && o != man && o != other && o->speed == 0 && !o->busy_flag && !(o->man_flags & MAN_OUT_OF_PLAY) &&
-                distance(o->x, o->y, candidates.x[k], candidates.y[k]) < CLEARANCE)
-                return true;
-        }
-        return false;
-    };
-    const int k = shorter_way(man);
-    take_detour(man, taken(k) && !taken(1 - k) ? 1 - k : k);
+    take_detour(man);
 }
 
 void avoid_collision_with(PlayerSlot* man, PlayerSlot* other)
@@ -441,7 +418,7 @@ void avoid_collision_with(PlayerSlot* man, PlayerSlot* other)
     if (!crossing)
         man->detour_x = 0x7FFFFFFF;
     set_detour_waypoints(man, other, mx, my);
-    take_detour(man, shorter_way(man));
+    take_detour(man);
 }
 
 namespace {

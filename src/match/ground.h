@@ -38,9 +38,6 @@ void set_detour_waypoints(PlayerSlot* man, const PlayerSlot* obstacle, int32_t p
 // The detour round a man standing where he is (the standing case of
 // `avoid_collision_with`, at any distance).
 void detour_round_man(PlayerSlot* man, const PlayerSlot* other);
-// The same, but by the other side of him when the shorter way's waypoint
-// lies on a third man standing there (and the other side's does not).
-void detour_round_man_clear_of_others(PlayerSlot* man, const PlayerSlot* other);
 int32_t can_reach_path(const PlayerSlot* runner, const PlayerSlot* other, int32_t px, int32_t py, uint8_t heading);
 // The same, given the runner's distances to the other man and to the point
 // (as `distance` gives them): a search over every man has the one already

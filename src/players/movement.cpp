@@ -255,11 +255,6 @@ int32_t cap_by_turn_angle(int32_t value, int32_t a, int32_t b) { return std::min
 
 namespace {
 
-bool goes_for_ball(const PlayerSlot* man)
-{
-    return man->action == ACT_GO_FOR_BALL || man->action == ACT_GO_TO_LANDING;
-}
-
 // Another man standing within a body's width of the runner, at the shoulder
 // of the man in his way (within twice that of him).
 bool wedged_by_second_man(const PlayerSlot* man, const PlayerSlot* in_way)
@@ -358,16 +353,6 @@ void avoid_man_in_way(PlayerSlot* man)
             vector_length(nearest->target_x - nearest->x, nearest->target_y - nearest->y) > best + 340;
         if (nearest->speed != 0 && !walks_into_him) return;
         if (to_target > best + 340 || beyond > ON_TARGET) {
-            // A man going for the ball or to where it lands has no place to
-            // stop at, and the ball no place to wait: stopped against a pair
-            // he left a loose ball lying for as long as they stood (a
-            // training match's computer men stand for good). He goes round,
-            // and not into a second man standing at the first one's shoulder:
-            // between the two he pressed into both at once.
-            if (goes_for_ball(man)) {
-                detour_round_man_clear_of_others(man, nearest);
-                return;
-            }
             // Wedged against him by a second man standing at his shoulder
             // (a ball-up pair) he can go round neither: pressing on, he would
             // never arrive and his set play never start.

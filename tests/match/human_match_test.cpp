@@ -2,7 +2,6 @@
 // controller record as a frame's read would fill it.
 #include "headless_match.h"
 
-#include "league/game_settings.h"
 #include "league/league_data.h"
 #include "platform/controllers.h"
 #include "match/ball.h"
@@ -670,58 +669,6 @@ TEST_F(HumanMatch, ThePersonsOtherCentreMenPlayOnAfterTheBounce)
         EXPECT_TRUE(!man->contest_group || man->contest_group->present);
         EXPECT_NE(std::make_pair(man->x, man->y), were[k]) << "he plays on";
     }
-}
-
-// At the lowest difficulty the match is a training match: the computer's men
-// stand where they are while the ball is loose. A ball comes to rest beyond
-// two of them standing shoulder to shoulder, with the one man of the person's
-// team sent for it (none of his pad's) pressed against them: he goes round
-// them and takes it up. Stopped there as a man is short of a place, he left
-// the ball lying for two and a half minutes.
-TEST_F(HumanMatch, InTrainingAManSentForALooseBallGetsRoundTheComputersStandingMen)
-{
-    MatchGlobals& m = match_globals;
-    MatchRunSettings s;
-    s.difficulty = 1;
-    start(s);
-    to_open_play();
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(m.game_type, GAME_TRAINING);
-    walking = true;
-    give_ball_to(nullptr);
-    const auto stand = [](PlayerSlot* p, int x, int y) {
-        p->x = static_cast<int16_t>(x);
-        p->y = static_cast<int16_t>(y);
-        p->z = 0;
-        p->target_x = p->x;
-        p->target_y = p->y;
-        p->arrived = 1;
-        p->speed = 0;
-        p->action = ACT_STAND;
-        p->man_flags &= MAN_IN_CONTEST;
-        p->busy_flag = 0;
-    };
-    // Everybody well away from the ball, along the two wings.
-    for (TeamRecord& t : team_records)
-        for (int i = 0; i < GROUND_MEN; ++i)
-            stand(&t.slots[i], -16000 + 1800 * i, &t == &team_records[0] ? 7000 : -7000);
-    PlayerSlot* sent = nullptr;
-    for (PlayerSlot& p : team_records[0].slots)
-        if (!sent && !p.contest_group && &p - team_records[0].slots < GROUND_MEN)
-            sent = &p;
-    ASSERT_NE(sent, nullptr);
-    stand(sent, 378, 30);
-    stand(&team_records[1].slots[9], 396, 196);
-    stand(&team_records[1].slots[15], 202, 29);
-    ball_state.x = -496 * 65536;
-    ball_state.y = 1794 * 65536;
-    ball_state.z = ball_state.vx = ball_state.vy = ball_state.vz = 0;
-    ball_state.bounce_count = 4;
-    ball_state.flags = BALL_FREE;
-    ball_state.flight_flags = FLIGHT_AT_REST;
-    int ticks = 0;
-    for (; ticks < 62 * 5 && !m.ball_holder && m.match_state == PLAY_ON; ++ticks) frame(0, 0);
-    EXPECT_EQ(m.ball_holder, sent) << "after " << ticks << " ticks he stands at " << sent->x << ", " << sent->y;
 }
 
 // Men square up at the other side's free kick, one of them the person's man,

@@ -623,23 +623,18 @@ TEST_F(WayTest, AManStoppedShortOfHisPlaceStaysInPlace)
 // and the runner's (a ball-up pair), he can go round neither: he stops where
 // he is, arrived, where he would have pressed into them for good (a ball-up
 // waited for him for ever). A second man farther off, or on the move, leaves
-// him the way round. A man going for the ball has no place to stop at: he
-// goes round the outside of the man in his way, away from the second.
+// him the way round.
 TEST_F(WayTest, AManWedgedAgainstAPairStopsWhereHeIs)
 {
     struct Case {
         int x, y;      // the second man
         int speed;     // his speed
         bool arrives;  // the runner stops where he is
-        uint16_t action = ACT_RUN_TO_SPOT;
     } cases[] = {
         {150, 180, 0, true},
         {60, -200, 0, true},
         {150, 400, 0, false}, // beyond a body's width of the runner
         {150, 180, 8, false}, // walking on
-        {150, 180, 0, false, ACT_GO_FOR_BALL},
-        {60, -200, 0, false, ACT_GO_FOR_BALL},
-        {150, 180, 0, false, ACT_GO_TO_LANDING},
     };
     for (const Case& c : cases) {
         park_everyone();
@@ -653,7 +648,7 @@ TEST_F(WayTest, AManWedgedAgainstAPairStopsWhereHeIs)
         r->target_x = 2000;
         r->target_y = 0;
         r->move_dx = 2000;
-        r->action = c.action;
+        r->action = ACT_RUN_TO_SPOT; // run to a spot
         r->arrived = 0;
         r->speed = 12;
         r->detour_active = 0;
@@ -663,10 +658,6 @@ TEST_F(WayTest, AManWedgedAgainstAPairStopsWhereHeIs)
         if (c.arrives) {
             EXPECT_EQ(r->target_x, r->x);
             EXPECT_EQ(r->action, ACT_STAND);
-        }
-        if (c.action != ACT_RUN_TO_SPOT) {
-            EXPECT_EQ(r->action, c.action);
-            EXPECT_LT(r->target_y * c.y, 0) << "round the side away from the second man, at " << r->target_y;
         }
     }
 }
