@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <string>
 
 PitchSection pitch_sections[6];
 int32_t section_textures[SHADOW_BUFFERS] = {-1, -1, -1};
@@ -161,34 +160,35 @@ int32_t add_shadow_entry(const void*, int32_t type)
 int32_t shadow_entry_type(int32_t index) { return index >= 0 && index < entry_count ? entry_types[index] : 1; }
 int32_t shadow_entry_count() { return entry_count; }
 
+// The six section meshes in the pitch model's order, each taking the shadow
+// buffer of its texture. A seventh mesh named "pitch..." or one that is no
+// section ends the search, the bounds then left unset: the shadows laid on
+// such a pitch are at worst misplaced. A fourth section texture is refused: its
+// buffer would be the fourth of three, and every shadow cast on its section
+// would be written past the buffers.
 void find_pitch_sections(const ModelInstance* pitch)
 {
     const ModelContainer* c = pitch->model;
     for (int32_t& t : section_textures) t = -1;
-    bool seen[6] = {};
     int found = 0;
-    auto refuse = [](const char* why) {
-        const std::string text = std::string("3d display\\stadia\\pitch\\pitch.tca: ") + why;
-        fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, text.c_str(), 0);
-    };
     for (int i = 0; i < c->mesh_count; ++i) {
         const TcaMesh& m = c->meshes[i];
         if (std::strncmp(m.name, "pitch", 5) != 0) continue;
+        if (found == 6) return;
         int section = -1;
         for (int s = 0; s < 6; ++s)
             if (std::strcmp(m.name, kSectionNames[s]) == 0) section = s;
-        if (section < 0) refuse("a pitch mesh that is no section");
-        if (seen[section]) refuse("a section given twice");
-        seen[section] = true;
+        if (section < 0) return;
         ++found;
         const int32_t slot = pitch->mesh_slot[i];
         int b = 0;
         while (b < SHADOW_BUFFERS && section_textures[b] != -1 && section_textures[b] != slot) ++b;
-        if (b == SHADOW_BUFFERS) refuse("more than three section textures");
+        if (b == SHADOW_BUFFERS)
+            fatal_error_sub(FATAL_CANT_LOAD_FILE, 0,
+                            "3d display\\stadia\\pitch\\pitch.tca: more than three section textures", 0);
         section_textures[b] = slot;
         pitch_sections[section].buffer = static_cast<int16_t>(b);
     }
-    if (found != 6) refuse("a section missing");
     for (int s = 0; s < 6; ++s) {
         const int16_t buffer = pitch_sections[s].buffer;
         pitch_sections[s] = kSectionBounds[s];

@@ -236,7 +236,9 @@ void side_panels()
 }
 
 // Training's scale, from "Very Easy"; an exhibition on the moon opens on it
-// too and is stored back by the same rule it opened with.
+// too, and is stored back by the rule it opened with: opened on training's
+// scale and stored back by the exhibition's, an untouched slider would raise
+// the difficulty at every visit to the menu (50 stored back as 65, then 75).
 bool training_scale() { return game_settings.game_type == GAME_TRAINING || moon_flag; }
 
 void difficulty_slider()
@@ -262,8 +264,8 @@ void store_difficulty()
 {
     const bool training = training_scale();
     int32_t s = bm.difficulty_slider < 0 ? 0 : (bm.difficulty_slider > 100 ? 100 : bm.difficulty_slider);
-    int32_t d = (training ? 100 : 100 - EXHIBITION_FLOOR) * s / 100 + (training ? 0 : EXHIBITION_FLOOR);
-    game_settings.difficulty = static_cast<uint32_t>(d < 1 ? 1 : d);
+    const int32_t d = (training ? 100 : 100 - EXHIBITION_FLOOR) * s / 100 + (training ? 0 : EXHIBITION_FLOOR);
+    game_settings.difficulty = static_cast<uint32_t>(d);
 }
 
 uint32_t counter(const PlayerSlot& man, int32_t c) { return man.match_stats[c]; }

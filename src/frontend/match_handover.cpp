@@ -197,6 +197,9 @@ void start_match()
     }
     int32_t mode = match_globals.init_mode;
     for (bool playing_on = false;; playing_on = true) {
+        // Before every round of the match, a resumed one too, the front end's
+        // resources go (the splash after a break loaded them again) and the
+        // error hook and the music are off.
         front_end_shutdown();
         if (playing_on) {
             // Straight back to the match: the pause menu's picture goes
@@ -225,6 +228,11 @@ void start_match()
         s.game_type = type;
         fade_palette(0, 255, nullptr, FADE_STEP);
         if (type == GAME_TRAINING) s.home_team = home, s.away_team = away;
+        // The match is over when it left with exit code 0. Its clock-frozen
+        // flag cannot tell: the match sets it on leaving at every break as
+        // well as at full time, and read as the end of the match it would
+        // end the demo at the first quarter's break, the results screen
+        // showing the score of one quarter.
         const uint8_t exit = match_globals.init_mode;
         if (exit == EXIT_OVER) {
             say_full_time();
@@ -243,7 +251,7 @@ void start_match()
         demo_splash_page();
         if (competition_game_type(s.game_type) && !front_end_state.human_team_in) return;
         if (front_end_state.result == 3 || (match_globals.flow_flags & LEAVE_OVER)) break;
-        // Play on: the resources go again before the match resumes.
+        // Play on, from where the match left.
         mode = exit;
     }
     front_end_state.page = first_page;

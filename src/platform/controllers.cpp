@@ -152,7 +152,9 @@ void edges(uint8_t prev, uint8_t now, uint8_t* pressed, uint8_t* released)
 
 // When each record's up, down, left and right last stepped a menu. Kept apart
 // from the held and idle counts, which the edge step zeroes whenever a stick
-// comes on or goes off: sharing them made every step a double step.
+// comes on or goes off: kept in those words, the time of a step was zeroed
+// by the edge of the same push, so the next read stepped again at once and
+// every push of a pad's stick moved a menu two places.
 uint32_t menu_repeat_time[CONTROLLER_RECORDS][4];
 
 bool menu_repeat_due(int32_t n, int direction, uint32_t now)
@@ -281,7 +283,9 @@ void update_input_frame()
 }
 
 // Every record in use gets its edges, however many joysticks come before the
-// keyboard.
+// keyboard and the mouse: worked out for the first six records alone, a
+// keyboard after five pads (record 6 or later) would see no press or
+// release, and its buttons would do nothing in a match.
 void update_controller_edges()
 {
     for (int32_t i = 0; i < controller_total && i < CONTROLLER_RECORDS; ++i) {

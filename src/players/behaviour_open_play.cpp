@@ -15,6 +15,7 @@
 #include "players/man_queries.h"
 #include "players/occupancy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -237,35 +238,33 @@ namespace {
 
 // Where the man goes when his group is refilled from the free team-mates.
 enum class Refill {
-    NEAREST_LEADS, // among them: the nearest the ball leads, he himself if he is
-    HAND_OVER,     // out: the nearest free team-mate leads
-    KEEP_LEAD,     // first: the team-mates follow him
-    FALL_BEHIND,   // last: the team-mates lead and he follows
+    HAND_OVER,   // out: the nearest free team-mates take his place
+    KEEP_LEAD,   // first: the team-mates follow him
+    FALL_BEHIND, // last: the team-mates lead and he follows
 };
 
 // The refill of the man's group: when it may be re-formed it is emptied and
-// its places filled again from the free men of his side of the active list
-// (in no group, not busy, not in the kick zone, not excluded, not out),
-// nearest the ball first. With none free he is left leading it alone.
+// filled again from the free team-mates of the active list (same side, not
+// the man, in no group, not busy, not in the kick zone, not excluded, not
+// out), nearest the ball first (nearest where it comes down while a kick is
+// in flight). The refill reaches (his rating of kind 12 at 62, + 31) / 2
+// places, 15 at the least, and the gathering keeps three of them.
+// With no team-mate free he is left leading the group alone: emptied, it
+// would leave a person's controller no man at all until the next stoppage
+// gave it one, every press and the stick meanwhile playing nobody.
 // Returns the group, or null when it was left as it was.
 ContestGroup* refill_contest_group(PlayerSlot* man, Refill where)
 {
     if (!man->contest_group || !contest_regroup_allowed(man, 1))
         return nullptr;
+    const int32_t places = std::min((skill_value(man, 62, 12) + 31) / 2, GROUP_SLOTS);
     ContestGroup* g = man->contest_group;
     contest_clear(g);
-    if (where == Refill::NEAREST_LEADS) {
-        // Emptied, he is as free as they are: the walk meets him in his turn.
-        int count = 0, k = 0;
-        PlayerSlot* const* order = candidate_order(&count);
-        for (int i = 0; i < count && k < GROUP_SLOTS; ++i)
-            if (PlayerSlot* c = order[i]; c && c->side == man->side && can_join_contest(c))
-                gathering[k++] = c;
-    } else if (where == Refill::KEEP_LEAD) {
+    if (where == Refill::KEEP_LEAD) {
         gathering[0] = man;
-        contest_collect_range(man, GROUP_SLOTS, 1);
+        contest_collect_range(man, places, 1);
     } else {
-        contest_collect_range(man, where == Refill::FALL_BEHIND ? GROUP_SLOTS - 1 : GROUP_SLOTS, 0);
+        contest_collect_range(man, where == Refill::FALL_BEHIND ? places - 1 : places, 0);
         if (where == Refill::FALL_BEHIND && gathering[0])
             for (PlayerSlot*& m : gathering)
                 if (!m) {
@@ -285,20 +284,10 @@ ContestGroup* refill_contest_group(PlayerSlot* man, Refill where)
 
 } // namespace
 
-// Button 3: the man of his side nearest the ball takes the lead of the group
-// (the man himself when he is, as the holder always is), and goes on a sprint
-// burst: the figure the refill carries is a burst's length in ticks, of the
-// kind that sets the computer's men's bursts, and a person's team's burst has
-// its own effort (125 less a fifth of the difficulty against the computer).
-// The burst runs in open play, after any rest he owes from his last.
-void switch_contest_man(PlayerSlot* man)
-{
-    ContestGroup* g = refill_contest_group(man, Refill::NEAREST_LEADS);
-    if (!g || !g->men[0])
-        return;
-    PlayerSlot* leader = g->men[0];
-    leader->speed_burst = (skill_value(leader, 62, 12) + 31) / 2;
-}
+// Button 3: the man leaves his group, and the free team-mates nearest the
+// ball take its places, the nearest leading. With the ball he keeps it and
+// plays on as one of the computer's men.
+void switch_contest_man(PlayerSlot* man) { refill_contest_group(man, Refill::HAND_OVER); }
 
 // The refill's other forms. In the first the man keeps the lead and the free
 // team-mates join behind him; in the third they take the lead and he stays

@@ -22,6 +22,16 @@ bool set_kick_state(int32_t s)
     return state_in(s, {KICK_PENDING, SET_KICK_FLIGHT, MARK, MARK_KICK_PENDING, FREE_KICK, IDLE_56});
 }
 
+// Men in candidate order: by landing point while a kick is in flight.
+PlayerSlot* const* candidate_order(int* count)
+{
+    const MatchGlobals& g = match_globals;
+    *count = g.active_men_count;
+    if ((ball_state.flight_flags & FLIGHT_KICKED_AND_MOVING) == FLIGHT_KICKED_AND_MOVING)
+        return g.landing_men;
+    return g.active_men;
+}
+
 void leave_group(PlayerSlot* man)
 {
     man->contest_group = nullptr;
@@ -163,15 +173,6 @@ int32_t is_in_kick_zone(const PlayerSlot* man)
     const int32_t goal_x = g.awarded_side == 2 ? GOAL_LINE_X : -GOAL_LINE_X;
     const uint8_t back = static_cast<uint8_t>(vector_angle(goal_x - g.mark_x, -g.mark_y) + 128);
     return std::abs(angle_diff(vector_angle(dx, dy), back)) < 32;
-}
-
-PlayerSlot* const* candidate_order(int* count)
-{
-    const MatchGlobals& g = match_globals;
-    *count = g.active_men_count;
-    if ((ball_state.flight_flags & FLIGHT_KICKED_AND_MOVING) == FLIGHT_KICKED_AND_MOVING)
-        return g.landing_men;
-    return g.active_men;
 }
 
 int32_t can_join_contest(const PlayerSlot* man)

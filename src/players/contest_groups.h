@@ -27,9 +27,6 @@ void reset_contest_groups();
 // Every man leaves his group (the groups stay with their devices).
 void release_contest_members();
 
-// The men in candidate order, `count` of them: nearest the ball first, or
-// nearest its landing point while a kick is in flight.
-PlayerSlot* const* candidate_order(int* count);
 int32_t can_join_contest(const PlayerSlot* man);
 int32_t contest_regroup_allowed(const PlayerSlot* man, int32_t check);
 void contest_join(PlayerSlot* man, PlayerSlot* first, int32_t count, int32_t check);

@@ -169,35 +169,77 @@ TEST_F(Shadows, AFullBufferRefusesAWholeCastAndQualityZeroCastsNothing)
 struct GameExitCalled {};
 void throw_exit(int) { throw GameExitCalled{}; }
 
-TEST_F(Shadows, PitchSectionsTakeABufferPerTextureAndABrokenPitchIsFatal)
+// Each section mesh takes the buffer of its texture, a new texture the next
+// buffer, and the bounds are set once every mesh is seen. Another mesh named
+// "pitch..." or a seventh section mesh (one given twice) stops the search
+// there, the bounds unset; a missing section leaves its buffer as it was. A
+// fourth section texture, which would have a fourth buffer of three, ends
+// the game naming the pitch model.
+TEST_F(Shadows, PitchSectionsTakeABufferPerTextureUntilTheSearchStops)
 {
-    const char* names[7] = {"pitch_middle_R", "pitch_corner1", "stand", "pitch_corner2", "pitch_corner3",
-                            "pitch_corner4", "pitch_middle_L"};
-    TcaMesh meshes[7]{};
-    for (int i = 0; i < 7; ++i) std::strcpy(meshes[i].name, names[i]);
-    ModelContainer c{};
-    c.meshes = meshes;
-    c.mesh_count = 7;
-    ModelInstance pitch{};
-    pitch.model = &c;
-    const int8_t slots[7] = {4, 3, 9, 4, 3, 3, 4}; // two section textures
-    std::memcpy(pitch.mesh_slot, slots, sizeof slots);
-    find_pitch_sections(&pitch);
-    EXPECT_EQ(section_textures[0], 4);
-    EXPECT_EQ(section_textures[1], 3);
-    EXPECT_EQ(section_textures[2], -1);
-    EXPECT_EQ(pitch_sections[5].buffer, 0); // middle R, seen first
-    EXPECT_EQ(pitch_sections[0].buffer, 1);
-    EXPECT_EQ(pitch_sections[0].x_min, -12816.0f);
-    EXPECT_EQ(pitch_sections[0].u_mirror, 1);
+    constexpr int16_t UNTOUCHED = 9;
+    struct Case {
+        const char* what;
+        const char* names[7];
+        int8_t slots[7];
+        int16_t buffers[6]; // corners 1 to 4, middle L, middle R
+        bool bounds;
+    } cases[] = {
+        {"six sections on two textures",
+         {"pitch_middle_R", "pitch_corner1", "stand", "pitch_corner2", "pitch_corner3", "pitch_corner4", "pitch_middle_L"},
+         {4, 3, 9, 4, 3, 3, 4}, {1, 0, 1, 1, 0, 0}, true},
+        {"another pitch mesh",
+         {"pitch_middle_R", "pitch_corner1", "pitch_extra", "pitch_corner2", "pitch_corner3", "pitch_corner4",
+          "pitch_middle_L"},
+         {4, 3, 9, 4, 3, 3, 4}, {1, UNTOUCHED, UNTOUCHED, UNTOUCHED, UNTOUCHED, 0}, false},
+        {"a section given twice, seven in all",
+         {"pitch_middle_R", "pitch_corner1", "pitch_corner4", "pitch_corner2", "pitch_corner3", "pitch_corner4",
+          "pitch_middle_L"},
+         {4, 3, 3, 4, 3, 3, 4}, {1, 0, 1, 1, UNTOUCHED, 0}, false},
+        {"a section missing",
+         {"pitch_middle_R", "pitch_corner1", "stand", "pitch_corner2", "pitch_corner3", "pitch_corner4", "stand_b"},
+         {4, 3, 9, 4, 3, 3, 4}, {1, 0, 1, 1, UNTOUCHED, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_shadows();
+        for (PitchSection& p : pitch_sections) p.buffer = UNTOUCHED;
+        TcaMesh meshes[7]{};
+        for (int i = 0; i < 7; ++i) std::strcpy(meshes[i].name, c.names[i]);
+        ModelContainer model{};
+        model.meshes = meshes;
+        model.mesh_count = 7;
+        ModelInstance pitch{};
+        pitch.model = &model;
+        std::memcpy(pitch.mesh_slot, c.slots, sizeof c.slots);
+        find_pitch_sections(&pitch);
+        EXPECT_EQ(section_textures[0], 4);
+        EXPECT_EQ(section_textures[1], 3);
+        EXPECT_EQ(section_textures[2], -1);
+        for (int s = 0; s < 6; ++s) EXPECT_EQ(pitch_sections[s].buffer, c.buffers[s]) << "section " << s;
+        EXPECT_EQ(pitch_sections[0].x_min, c.bounds ? -12816.0f : 0.0f);
+        EXPECT_EQ(pitch_sections[0].u_mirror, c.bounds ? 1 : 0);
+        EXPECT_EQ(pitch_sections[5].z_max, c.bounds ? 8448.0f : 0.0f);
+    }
 
-    std::strcpy(meshes[2].name, "pitch_extra");
+    const char* names[6] = {"pitch_middle_R", "pitch_corner1", "pitch_corner2", "pitch_corner3", "pitch_corner4",
+                            "pitch_middle_L"};
+    TcaMesh meshes[6]{};
+    for (int i = 0; i < 6; ++i) std::strcpy(meshes[i].name, names[i]);
+    ModelContainer model{};
+    model.meshes = meshes;
+    model.mesh_count = 6;
+    ModelInstance pitch{};
+    pitch.model = &model;
+    const int8_t four_textures[6] = {4, 3, 5, 6, 3, 4};
+    std::memcpy(pitch.mesh_slot, four_textures, sizeof four_textures);
     host_set_exit_hook(throw_exit);
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(find_pitch_sections(&pitch), GameExitCalled);
     const std::string said = ::testing::internal::GetCapturedStderr();
     host_set_exit_hook(nullptr);
     EXPECT_NE(said.find("pitch.tca"), std::string::npos) << said;
+    EXPECT_NE(said.find("more than three section textures"), std::string::npos) << said;
 }
 
 TEST_F(Shadows, OnlyFourHundredAndNinetyNineEntriesAreHandedOut)

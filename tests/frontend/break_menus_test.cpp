@@ -204,7 +204,8 @@ TEST_F(Breaks, TheDifficultySliderRoundTrips)
         EXPECT_EQ(label, c.type == GAME_TRAINING ? "Very Easy" : "Medium");
         EXPECT_EQ(game_settings.difficulty, c.back) << c.difficulty;
     }
-    // On the moon an exhibition opens on training's scale and goes back by it.
+    // On the moon an exhibition opens on training's scale and goes back by it:
+    // by the exhibition's, 40 would go back as 58.
     moon_flag = 1;
     game_settings.game_type = GAME_EXHIBITION;
     game_settings.difficulty = 40;
@@ -226,8 +227,8 @@ TEST_F(Breaks, TheDifficultySliderRoundTrips)
 }
 
 // The clamps at both ends of the slider: a stored difficulty far past 100
-// (the sum would overflow without its cap), a slider that something left
-// outside 0 .. 100, and training's bottom, which stores 1 rather than 0.
+// (the sum would overflow without its cap) and a slider that something left
+// outside 0 .. 100; training's bottom stores 0, which the match plays as 1.
 TEST_F(Breaks, TheDifficultyIsClampedBothWays)
 {
     const struct {
@@ -239,7 +240,7 @@ TEST_F(Breaks, TheDifficultyIsClampedBothWays)
         uint32_t back;
     } cases[] = {
         {"the largest stored difficulty", GAME_TRAINING, 0x7FFFFFFF, -1, 100, 100},
-        {"a training difficulty of 0", GAME_TRAINING, 0, -1, 0, 1},
+        {"a training difficulty of 0", GAME_TRAINING, 0, -1, 0, 0},
         {"a slider past the right end", GAME_EXHIBITION, 65, 150, 50, 100},
         {"a slider past the left end", GAME_EXHIBITION, 65, -90, 50, 30},
     };

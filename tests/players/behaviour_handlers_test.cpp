@@ -198,9 +198,9 @@ TEST_F(UncalledHandlers, TurnToManPicksTheStandingTurnOrQuickStepByTheTurn)
 }
 
 // The refill's forms, from the man's group and the free team-mates in the
-// active list's order: button 3's, the man among them in his turn (here the
-// nearest the ball), the man keeping the lead, the man following, the
-// man handing over; a busy or grouped team-mate is passed over.
+// active list's order: button 3's, the man leaving; the man keeping the
+// lead; the man following; the man leaving and his group's new leader
+// planning a jump spoil. A busy or grouped team-mate is passed over.
 TEST_F(UncalledHandlers, TheRegroupFormsPlaceTheManFirstOutOrLast)
 {
     using Refill = void (*)(PlayerSlot*);
@@ -210,7 +210,7 @@ TEST_F(UncalledHandlers, TheRegroupFormsPlaceTheManFirstOutOrLast)
         std::vector<int> group; // slots of the first team, -1 the man himself
         bool man_in;
     } cases[] = {
-        {"the nearest lead", switch_contest_man, {-1, 1, 3}, true},
+        {"hand-over", switch_contest_man, {1, 3, 4}, false},
         {"keep the lead", regroup_contest_a, {-1, 1, 3}, true},
         {"fall behind", regroup_contest_c, {1, 3, -1}, true},
         {"hand-over and plan", regroup_contest_b, {1, 3, 4}, false},
@@ -233,7 +233,8 @@ TEST_F(UncalledHandlers, TheRegroupFormsPlaceTheManFirstOutOrLast)
 }
 
 // The group may not be re-formed (the ruck at a centre bounce): no form
-// touches it; with no free team-mate every form leaves the man leading alone.
+// touches it. With no free team-mate every form leaves the man leading
+// alone: the hand-overs would leave a person's controller with no man.
 TEST_F(UncalledHandlers, TheRegroupFormsKeepARuckAndLeaveAManWithoutMatesAlone)
 {
     for (auto refill : {switch_contest_man, regroup_contest_a, regroup_contest_b, regroup_contest_c}) {

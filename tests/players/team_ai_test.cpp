@@ -9,7 +9,6 @@
 #include "players/behaviour_handlers.h"
 #include "players/contact_planners.h"
 #include "players/contest_groups.h"
-#include "players/locomotion.h"
 #include "players/movement.h"
 #include "players/occupancy.h"
 #include "players/team_ai.h"
@@ -628,55 +627,56 @@ TEST_F(TeamAi, AftertouchBendsARisingKickWhileTheClockIsAboveTheMark)
     }
 }
 
-// Button 3 in open play, with the ball or without: the man of his side
-// nearest the ball takes the lead of the person's group (the man himself
-// when he is: the holder always) and goes on a sprint burst, its length the
-// burst figure of his ratings ((62 rated for a burst's length, + 31) / 2
-// ticks). In open play the burst then runs at a person's team's effort
-// against the computer, 125 less a fifth of the difficulty (10 more with
-// the ball).
-TEST_F(TeamAi, ButtonThreeLeadsTheNearestManOnASprintBurst)
+// Button 3 in each row that holds it: the man with the ball (row 0), a
+// team-mate with it (row 1), an opponent with it (row 2), a loose ball (row
+// 3). The man leaves the person's group and the free team-mates nearest the
+// ball take its three places, the nearest leading: a busy one and one in
+// another group are passed over, a team-mate with the ball is taken, and
+// nobody is sent on a sprint. With the ball, the man keeps it and leaves the
+// group: the play is theirs.
+TEST_F(TeamAi, ButtonThreeHandsTheGroupToTheNearestFreeTeamMates)
 {
     MatchGlobals& g = match_globals;
-    g.match_state = PLAY_ON;
+    enum Holder { HIM, A_MATE, AN_OPPONENT, NOBODY };
     const struct {
         const char* what;
-        bool holds;
-        bool nearest; // else a team-mate is nearer the ball
+        Holder holder;
     } cases[] = {
-        {"the holder", true, true},
-        {"nearest the loose ball", false, true},
-        {"a team-mate nearer the loose ball", false, false},
+        {"with the ball", HIM},
+        {"a team-mate with the ball", A_MATE},
+        {"an opponent with the ball", AN_OPPONENT},
+        {"a loose ball", NOBODY},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         g.match_state = PLAY_ON;
-        PlayerSlot* m = man(0, 4);
-        PlayerSlot* mate = man(0, 7);
-        drive(m);
-        // The active list nearest the ball first: the man, or his mate.
-        PlayerSlot* first = c.nearest ? m : mate;
-        PlayerSlot* second = c.nearest ? mate : m;
-        g.active_men[0] = first;
-        g.active_men[4] = man(0, 0);
-        g.active_men[7] = second;
-        g.ball_holder = c.holds ? m : nullptr;
         ball_state.flight_flags = 0;
-        m->speed_burst = mate->speed_burst = 0;
-        m->rest_ticks = mate->rest_ticks = 0;
+        PlayerSlot* m = man(0, 4);
+        drive(m);
+        // Nearest the ball first: the man, then the first team's slots 1, 2,
+        // 3, 0, 5 and on.
+        std::swap(g.active_men[0], g.active_men[4]);
+        man(0, 1)->man_flags |= MAN_BUSY;
+        controllers[9].men[0] = man(0, 2);
+        man(0, 2)->contest_group = &controllers[9];
+        PlayerSlot* holders[] = {m, man(0, 3), man(1, 0), nullptr};
+        g.ball_holder = holders[c.holder];
+        g.possession_team = g.ball_holder ? g.ball_holder->team : nullptr;
         press(ACTION_3);
-        decide_man_behaviour(m, c.holds, 0);
-        ASSERT_EQ(pad.men[0], first) << "leads the group";
-        EXPECT_EQ(pad.men[1], man(0, 1)) << "the next nearest follow";
-        const int32_t burst = (skill_value(first, 62, 12) + 31) / 2;
-        EXPECT_GT(burst, 15);
-        EXPECT_EQ(first->speed_burst, burst);
-        EXPECT_EQ(second->speed_burst, 0);
-        idle();
-        update_stamina(first);
-        EXPECT_EQ(first->speed_burst, burst - 1);
-        EXPECT_EQ(first->effort, 125 - g.difficulty / 5 + (c.holds ? 10 : 0));
+        decide_man_behaviour(m, c.holder == HIM, 0);
+        EXPECT_EQ(pad.men[0], man(0, 3)) << "the nearest free team-mate leads";
+        EXPECT_EQ(pad.men[1], man(0, 0));
+        EXPECT_EQ(pad.men[2], man(0, 5));
+        for (PlayerSlot* in : pad.men) {
+            EXPECT_EQ(in->contest_group, &pad);
+            EXPECT_TRUE(in->man_flags & MAN_IN_CONTEST);
+        }
+        EXPECT_EQ(m->contest_group, nullptr) << "he leaves the group";
+        EXPECT_FALSE(m->man_flags & MAN_IN_CONTEST);
+        EXPECT_EQ(man(0, 2)->contest_group, &controllers[9]);
+        EXPECT_EQ(g.ball_holder, holders[c.holder]) << "the ball stays where it was";
+        for (int i = 0; i < 18; ++i) EXPECT_EQ(man(0, i)->speed_burst, 0) << "slot " << i;
     }
 }
 

@@ -502,14 +502,14 @@ TEST(ScriptedPersonPrompts, EveryPromptTextHasHisAnswer)
         EXPECT_FALSE(person_answers(n)) << "text " << n << " asks for no press";
 }
 
-// C, as the game works it: the man of his side nearest the ball becomes
-// his and sprints. He presses it for a team-mate nearer the ball, only one
-// he sees (the match camera over the ball shows some 10 m either way; one
-// off the screen he cannot know of), who then is his; and, his man the
-// nearest, for the sprint when he races an opponent he sees to the ball.
-TEST_F(ScriptedPerson, HePressesCForATeamMateHeSeesNearerOrForHisMansSprint)
+// C, as the game works it: his man leaves his group and the free
+// team-mates nearest the ball are his. He presses it for a team-mate nearer
+// the ball, only one he sees (the match camera over the ball shows some 10 m
+// either way; one off the screen he cannot know of), who then is his; his
+// man the nearest, he keeps him, an opponent racing him to the ball or not.
+TEST_F(ScriptedPerson, HePressesCForATeamMateHeSeesNearer)
 {
-    enum Then { NO_C, THE_MATE_LEADS, HE_SPRINTS };
+    enum Then { NO_C, THE_MATE_LEADS };
     const struct {
         const char* what;
         int16_t y;            // his man, straight below the ball
@@ -520,7 +520,7 @@ TEST_F(ScriptedPerson, HePressesCForATeamMateHeSeesNearerOrForHisMansSprint)
         {"a team-mate beside the ball, on the screen", -9000, 1500, 500, 0, 0, THE_MATE_LEADS},
         {"a team-mate as near along the ground, off the screen", -9000, 5500, 500, 0, 0, NO_C},
         {"a team-mate nearer but behind the camera", -9000, 0, -6000, 0, 0, NO_C},
-        {"his man the nearest, an opponent as near", -2560, 20000, 12000, 2000, 1500, HE_SPRINTS},
+        {"his man the nearest, an opponent as near", -2560, 20000, 12000, 2000, 1500, NO_C},
         {"his man the nearest, no opponent near", -2560, 20000, 12000, 0, 0, NO_C},
     };
     for (const auto& c : cases) {
@@ -539,7 +539,6 @@ TEST_F(ScriptedPerson, HePressesCForATeamMateHeSeesNearerOrForHisMansSprint)
         }
         for (int t = 0; t < 2; ++t)
             for (int i = 0; i < GROUND_MEN; ++i) {
-                man(t, i)->speed_burst = 0;
                 man(t, i)->contest_group = nullptr;
                 man(t, i)->man_flags2 = 0;
             }
@@ -562,12 +561,7 @@ TEST_F(ScriptedPerson, HePressesCForATeamMateHeSeesNearerOrForHisMansSprint)
             c_pressed = (frame_and_tick().buttons & ACTION_3) != 0;
         EXPECT_EQ(c_pressed, c.then != NO_C);
         EXPECT_EQ(record.take_overs, c.then == THE_MATE_LEADS ? 1 : 0);
-        EXPECT_EQ(record.sprints, c.then == HE_SPRINTS ? 1 : 0);
-        if (c.then != NO_C) {
-            PlayerSlot* leads = c.then == THE_MATE_LEADS ? mate : m;
-            EXPECT_EQ(pad.men[0], leads);
-            EXPECT_GT(leads->speed_burst, 0) << "on a sprint";
-        }
+        EXPECT_EQ(pad.men[0], c.then == THE_MATE_LEADS ? mate : m);
     }
 }
 

@@ -29,7 +29,6 @@ constexpr int32_t REACT_TICKS = 15; // before he acts on something new
 constexpr int32_t STEER_TICKS = 4;  // he looks again where to run
 constexpr int32_t RETRY_TICKS = 90; // a press that changed nothing is tried again
 constexpr int32_t TAKE_OVER_TICKS = 40; // between two take-overs
-constexpr int32_t BREATH_TICKS = 320;   // a man's sprint (C) and the next, his breath back
 constexpr int32_t BARS_FULL_TICKS = 62; // the countdown's bars full so long and no kick: he kicks
 constexpr int32_t KICK_ON_TICKS = 93;   // with the ball, nobody free in sight: he kicks it on
 
@@ -37,22 +36,19 @@ constexpr int32_t KICK_ON_TICKS = 93;   // with the ball, nobody free in sight: 
 // 34 m and nearer and no wider than the goal's line at 45 degrees, a kick
 // to a team-mate 16 to 40 m away with no opponent within 6 m of him, a
 // handball to a team-mate 2 to 8 m away (3 m from a tackle), a tackle from
-// 4 m, a take-over when a team-mate stands 6 m nearer the ball, a sprint
-// when he races an opponent to the ball from 4 to 20 m, and a leap at a
-// ball coming down within 6 m.
+// 4 m, a take-over when a team-mate stands 6 m nearer the ball, and a leap
+// at a ball coming down within 6 m.
 constexpr int32_t SHOT_RANGE = 8704;
 constexpr int32_t SHOT_STRAIGHT = 1792; // in front of the posts: any angle
 constexpr int32_t SHOT_FACING = 16;     // his man at a mark faces the goal within some 20 degrees
 constexpr int32_t HANDBALL_NEAREST = 512;
 constexpr int32_t HANDBALL_REACH = 2048;
 constexpr int32_t TACKLED_HANDBALL_REACH = 768;
-constexpr int32_t SPRINT_FURTHEST = 5120;
 constexpr int32_t PASS_NEAREST = 4096;
 constexpr int32_t PASS_FURTHEST = 10240;
 constexpr int32_t FREE_ROOM = 1536;
 constexpr int32_t TACKLE_REACH = 1024;
 constexpr int32_t TAKE_OVER_MARGIN = 1536;
-constexpr int32_t RACE_MARGIN = 512; // an opponent as near the ball as his man, or this little further
 constexpr int32_t LEAP_REACH = 1536;
 constexpr int32_t LEAP_HEIGHT = 607; // the ball above a man's reach
 // The height at which he judges a ball in the air comes to a man's hands;
@@ -180,7 +176,7 @@ struct Person {
     int32_t seen = 0;       // ticks he has watched this scene
     int32_t presses = 0;    // presses made in it
     int32_t last_press = 0; // when in it he last pressed
-    int32_t last_c = -BREATH_TICKS; // when he last pressed C
+    int32_t last_c = -TAKE_OVER_TICKS; // when he last pressed C
     int32_t mark_tried = 0;         // at his mark, the ways on he has seen do nothing (MARK_TRY_...)
     int32_t mark_pending = 0;       // and the one he last pressed, not yet seen to go
     uint8_t stick = 0;      // the way he steers in play
@@ -337,16 +333,6 @@ bool faces_goal(const PlayerSlot* man)
 {
     const int32_t to_goal = vector_angle(attacked_goal_x(man) - man->x, -man->y) & 0xFF;
     return std::abs(angle_diff(to_goal, man->facing)) <= SHOT_FACING;
-}
-
-// His man races for the ball, from 4 to 20 m off: an opponent he sees
-// stands about as near where it will be, or holds it.
-bool races_for_ball(const PlayerSlot* man, const PlayerSlot* holder, int32_t x, int32_t y)
-{
-    const int32_t mine = dist(man, x, y);
-    if (mine <= TACKLE_REACH || mine > SPRINT_FURTHEST)
-        return false;
-    return (holder && holder->team != man->team) || nearest_opponent(*man->team, x, y) <= mine + RACE_MARGIN;
 }
 
 // The strength bar's fill, in 1/1000.
@@ -802,11 +788,9 @@ uint8_t with_ball(PlayerSlot* man)
 
 // Without the ball: a lead ahead of a team-mate who has it; else at the
 // ball (or where the man who has it is going), tackling him within reach,
-// leaping at a ball coming down on him, and pressing C as it works: the man
-// of his side nearest the ball becomes his and sprints. He presses it when
-// he sees a team-mate nearer the ball than his man (who then is his), and
-// when his man races an opponent he sees to it, or chases the man with it,
-// for the sprint (his breath back from the last).
+// leaping at a ball coming down on him, and pressing C as it works: his man
+// leaves his group and the free team-mates nearest the ball are his. He
+// presses it when he sees a team-mate nearer the ball than his man.
 uint8_t open_play(PlayerSlot* man)
 {
     const MatchGlobals& m = match_globals;
@@ -844,11 +828,6 @@ uint8_t open_play(PlayerSlot* man)
             press(ACTION_3, person.stick);
             person.last_c = person.tick;
             ++r.take_overs;
-        } else if (person.takes_over && free && person.tick - person.last_c > BREATH_TICKS &&
-                   races_for_ball(man, h, bx, by)) {
-            press(ACTION_3, person.stick);
-            person.last_c = person.tick;
-            ++r.sprints;
         }
     }
     return steer_at(man, bx, by);
@@ -881,7 +860,6 @@ void PersonRecord::add(const PersonRecord& r)
     tackles += r.tackles;
     leaps += r.leaps;
     take_overs += r.take_overs;
-    sprints += r.sprints;
     mark_kicks += r.mark_kicks;
     mark_handballs += r.mark_handballs;
     mark_runs += r.mark_runs;
@@ -1019,8 +997,8 @@ void print_person(std::FILE* f, const char* who, const PersonRecord& r)
                      100.0 * r.ticks_his / open, r.ticks_theirs ? 100.0 * r.ticks_theirs_far / r.ticks_theirs : 0.0,
                      double(r.group_men) / r.group_ticks);
         std::fprintf(f, "%s: presses: %d at goal, %d to a team-mate, %d handballs, %d tackles, %d leaps at the ball, %d "
-                        "take-overs, %d sprints\n",
-                     who, r.shots, r.passes, r.handballs, r.tackles, r.leaps, r.take_overs, r.sprints);
+                        "take-overs\n",
+                     who, r.shots, r.passes, r.handballs, r.tackles, r.leaps, r.take_overs);
         std::fprintf(f, "%s: at his marks: Z %d, X %d, played on %d; presses that did nothing %d\n", who, r.mark_kicks,
                      r.mark_handballs, r.mark_runs, r.mark_presses_in_vain);
         std::fprintf(f, "%s: too slow free kicks against his team %d: %d with no prompt asking him for a press in the "

@@ -4,10 +4,10 @@
 // to a free team-mate he sees ahead, and else on up the ground; at his mark
 // kicks, handballs to a team-mate in reach or plays on, as he sees it; held
 // in a tackle, handballs to a team-mate at his side; tackles the man with
-// the ball, leaps at the ball coming down on him, and presses C (the man of
-// his side nearest the ball is his, on a sprint) for a team-mate he sees
-// nearer the ball or for his man's sprint in a race for it; answers every
-// prompt a banner shows him; and takes each kick-out plan in turn.
+// the ball, leaps at the ball coming down on him, and presses C (his man
+// leaves his group, and the free team-mates nearest the ball are his) for a
+// team-mate he sees nearer the ball; answers every prompt a banner shows
+// him; and takes each kick-out plan in turn.
 //
 // He sees what a person sees on the screen: the men in the match camera's
 // picture (matchrun steps the camera for him) and the man he controls, the
@@ -67,8 +67,8 @@ struct PersonRecord {
     int32_t encroaching_kick_out_first_second = 0, encroaching_kick_out_later = 0;
     // His presses with the ball: kicks at goal, kicks to a team-mate and
     // handballs; without it: tackles, leaps at a ball coming down (mark or
-    // spoil), and C for a team-mate nearer the ball or for his man's sprint.
-    int32_t shots = 0, passes = 0, handballs = 0, tackles = 0, leaps = 0, take_overs = 0, sprints = 0;
+    // spoil), and C for a team-mate nearer the ball.
+    int32_t shots = 0, passes = 0, handballs = 0, tackles = 0, leaps = 0, take_overs = 0;
     // At his marks: Z pressed (at goal or to a man), X, the stick to play
     // on, and the presses that did nothing (nobody the game would take).
     int32_t mark_kicks = 0, mark_handballs = 0, mark_runs = 0, mark_presses_in_vain = 0;
