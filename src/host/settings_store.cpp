@@ -167,10 +167,12 @@ void load()
             continue;
         }
         // A section line without one of its brackets (a key's path, with
-        // no "="): the lines under it were meant for a section that cannot
-        // be told, and read into the one before they would be saved there
-        // for good. They are read into none, up to the next section line.
-        if (opens || (closes && eq == std::string::npos && line.find('\\') != std::string::npos)) {
+        // no "=", written with "\" or "/", or a bare "Sound]"): the lines
+        // under it were meant for a section that cannot be told, and read
+        // into the one before they would be saved there for good. They are
+        // read into none, up to the next section line. No value line ends
+        // in "]" without an "=".
+        if (opens || (closes && eq == std::string::npos)) {
             note_line_fault(line_number, "", line,
                             opens ? "a section line without its closing \"]\"" : "a section line without its opening \"[\"");
             g_line_faults.back().section_line = true;

@@ -44,10 +44,10 @@ const std::string& host_settings_file_fault();
 // name it would set (either empty when there is none; both as
 // host_settings_shown gives them), and what is wrong.
 // The lines round it are read as they are, but for a section line that lacks
-// one of its brackets ("[SOFTWARE\...\Sound", or "SOFTWARE\...\Sound]" with
-// no "="): its name is the whole line,
-// and the lines under it, up to the next section line, are read into no
-// section (lines_under counts them, not counting blank lines or comments).
+// one of its brackets ("[SOFTWARE\...\Sound", or a line ending in "]" with
+// no "=", such as "SOFTWARE/.../Sound]" or "Sound]"): its name is the whole
+// line, and the lines under it, up to the next section line, are read into
+// no section (lines_under counts them, not counting blank lines or comments).
 struct HostSettingsLineFault {
     int line;
     std::string key;

@@ -426,6 +426,10 @@ TEST_F(Settings, ABrokenSectionLineIsNamedAndNothingUnderItIsSavedUnderAnotherSe
          "([" + KEY + "\\Sound): a section line without its closing \"]\"" + eight_lines},
         {"no opening bracket", KEY + "\\Sound]",
          "(" + KEY + "\\Sound]): a section line without its opening \"[\"" + eight_lines},
+        {"no opening bracket, written with slashes", "SOFTWARE/Vetra Sports/KOB 99 dldemo/Sound]",
+         "(SOFTWARE/Vetra Sports/KOB 99 dldemo/Sound]): a section line without its opening \"[\"" + eight_lines},
+        {"a bare name without its opening bracket", "Sound]",
+         "(Sound]): a section line without its opening \"[\"" + eight_lines},
         {"a misspelt name", "[" + KEY + "\\Sonud]",
          "([" + KEY + "\\Sonud]): no section of the settings has this name, so nothing under it is read"},
     };
