@@ -431,6 +431,16 @@ std::string file_faults_said(const std::vector<std::string>& defaulted)
     return said;
 }
 
+// The settings' key or one of its sections is in the store. The key's own
+// section holds no value: its line, deleted or broken, costs nothing while
+// the sections below it are there.
+bool settings_sections_there()
+{
+    return host_settings_key_exists(SETTINGS_KEY) ||
+           std::any_of(std::begin(subkeys), std::end(subkeys),
+                       [](const SettingsSubkey& s) { return host_settings_key_exists(subkey_path(s).c_str()); });
+}
+
 // A value with no number leaves every setting at its default.
 void report_missing_value(const std::string& missing, const std::vector<std::string>& defaulted)
 {
@@ -448,7 +458,7 @@ StoreRead read_store(uint8_t* copy)
         return STORE_MISSING;
     }
     std::vector<std::string> bad, defaulted, texts;
-    if (!host_settings_key_exists(SETTINGS_KEY)) {
+    if (!settings_sections_there()) {
         report_missing_value(std::string("no section [") + SETTINGS_KEY + "]" +
                                  found_elsewhere(subkey_path(subkeys[0]), subkeys[0].values[0].name),
                              defaulted);
@@ -707,7 +717,7 @@ void switch_commentary_off()
 
 bool settings_exist()
 {
-    if (host_settings_key_exists(SETTINGS_KEY)) return true;
+    if (settings_sections_there()) return true;
     std::FILE* f = host_open_for_reading(host_user_file(SETTINGS_FILE));
     if (!f) return false;
     std::fclose(f);

@@ -256,12 +256,15 @@ TEST_F(Settings, AFileThatCannotBeReadIsReportedAndKeptBeforeItIsWrittenOver)
         {"a missing line", "crowd_volume=127\n", "", "Sound\\crowd_volume (missing or not a number)", true},
         {"a value that is no number", "sfx_volume=127", "sfx_volume=loud",
          "(sfx_volume): \"loud\" is not a whole number, so sfx_volume takes its default", false},
-        {"a renamed section", "KOB 99 dldemo]", "KOB 99 demo]", "no section [SOFTWARE", true},
+        {"a renamed section", "KOB 99 dldemo\\Sound]", "KOB 99 demo\\Sound]",
+         "commentary stands under [SOFTWARE\\Vetra Sports\\KOB 99 demo\\Sound]", true},
         {"a value out of range", "sfx_volume=127", "sfx_volume=900", "Sound\\sfx_volume=900 is out of range", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(host_settings_file() + ".bad");
+        std::filesystem::remove(host_settings_file());
+        host_settings_reload();
         settings_record saved = changed();
         saved.sfx_volume = saved.crowd_volume = 127;
         ASSERT_TRUE(save_settings(saved));
@@ -462,6 +465,50 @@ TEST_F(Settings, ABrokenSectionLineIsNamedAndNothingUnderItIsSavedUnderAnotherSe
         host_settings_reload();
         settings_record again{};
         EXPECT_TRUE(load_settings(again)) << "the file saved is whole";
+    }
+}
+
+// The settings' key has a section line of its own that holds no value:
+// deleted, or broken, it costs no setting, and the next save writes it
+// again. A file with none of the settings' sections is another matter.
+TEST_F(Settings, TheSettingsKeysOwnLineCostsNothing)
+{
+    const std::string key_line = "[" + KEY + "]\n";
+    const struct {
+        const char* what;
+        std::string from, to; // every "from" in the saved file made "to"
+        bool every_value;
+        std::string said; // after "file: ", with @ for the line of "marked"; "" for nothing
+        std::string marked;
+    } cases[] = {
+        {"deleted", key_line, "", true, "", ""},
+        {"without its closing bracket", key_line, "[" + KEY + "\n", true,
+         "line @ ([" + KEY + "): a section line without its closing \"]\", so the line is passed over. The file is "
+                            "kept as settings.cfg.bad.\n",
+         "[" + KEY + "\n"},
+        {"with every section renamed", "KOB 99 dldemo", "KOB 99 demo", false,
+         "no section [" + KEY + "]; game_gen_resolution_index stands under [SOFTWARE\\Vetra Sports\\KOB 99 "
+                                "demo\\Video] (line @), which is no section of the settings; every setting takes its "
+                                "default. The file is kept as settings.cfg.bad.\n",
+         "demo\\Video]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(save_settings(changed()));
+        std::string text = spoilt_store(c.from, c.to);
+        for (size_t at; (at = text.find(c.from)) != std::string::npos;) text.replace(at, c.from.size(), c.to);
+        const auto [r, whole, said] = load_from(text);
+        EXPECT_TRUE(same(r, c.every_value ? changed() : defaults()));
+        std::string expected = c.said;
+        if (const size_t at = expected.find('@'); at != std::string::npos)
+            expected.replace(at, 1, std::to_string(line_of(text, c.marked)));
+        EXPECT_EQ(said, expected.empty() ? "" : host_settings_file() + ": " + expected);
+        if (!c.every_value) continue;
+        EXPECT_TRUE(whole);
+        ASSERT_TRUE(save_settings(r));
+        host_settings_reload();
+        EXPECT_TRUE(host_settings_key_exists(KEY.c_str())) << "written again";
+        EXPECT_EQ(load_from(spoilt_store(key_line, key_line)).said, "");
     }
 }
 
