@@ -41,6 +41,19 @@ bool g_loaded = false;
 std::string g_fault; // why the file there was not read; empty when it was, or when there is none
 std::vector<HostSettingsLineFault> g_line_faults; // the lines of the file that could not be read
 std::map<std::string, int, NoCase> g_key_lines;   // the line of each key's section in the file
+
+// The file's lines in their order, as the next save writes them again: a
+// person's comments and blank lines where they stood, and the place of each
+// section and value line. A value is saved on its own line; one the file
+// has no line for goes at the end of its section, and a new section at the
+// end of the file.
+struct LayoutLine {
+    enum Kind { TEXT, SECTION, VALUE } kind;
+    std::string text; // TEXT: the line as it was
+    std::string key;  // SECTION and VALUE
+    std::string name; // VALUE
+};
+std::vector<LayoutLine> g_layout;
 bool g_writable = true;
 bool g_holding = false; // changes wait for host_settings_end_changes
 bool g_changed = false; // and some came
@@ -142,6 +155,7 @@ void load()
     g_fault.clear();
     g_line_faults.clear();
     g_key_lines.clear();
+    g_layout.clear();
     std::string text;
     if (!read_file(&text)) return;
     if (text.rfind(BYTE_ORDER_MARK, 0) == 0) text.erase(0, std::strlen(BYTE_ORDER_MARK));
@@ -155,13 +169,17 @@ void load()
         ++line_number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const std::string line = trimmed(raw);
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#') {
+            g_layout.push_back({LayoutLine::TEXT, raw, {}, {}});
+            continue;
+        }
         const size_t eq = line.find('=');
         const bool opens = line.front() == '[', closes = line.back() == ']';
         if (opens && closes) {
             current = normalise(trimmed(line.substr(1, line.size() - 2)).c_str());
             g_keys[current];
             g_key_lines.emplace(current, line_number);
+            g_layout.push_back({LayoutLine::SECTION, {}, current, {}});
             in_key = true;
             broken_section = std::string::npos;
             continue;
@@ -191,12 +209,14 @@ void load()
             note_line_fault(line_number, "", name, "it stands before any [section]");
             continue;
         }
-        if (eq == std::string::npos) {
-            note_line_fault(line_number, current, name, "there is no \"=\" between a name and its value");
+        if (name.empty()) { // only "=" can stand first
+            note_line_fault(line_number, current, name, "there is no name before \"=\"");
             continue;
         }
-        if (name.empty()) {
-            note_line_fault(line_number, current, name, "there is no name before \"=\"");
+        // The value the line was meant for is saved on it again, read or not.
+        g_layout.push_back({LayoutLine::VALUE, {}, current, name});
+        if (eq == std::string::npos) {
+            note_line_fault(line_number, current, name, "there is no \"=\" between a name and its value");
             continue;
         }
         const std::string rest = trimmed(line.substr(eq + 1));
@@ -212,6 +232,63 @@ void load()
     }
 }
 
+// The store as the file's text, in the order of the layout (a file of its
+// own, first, with a heading and every section in order), and the layout of
+// that text. With comments false the person's comments and blank lines are
+// left out.
+std::string composed(std::vector<LayoutLine>* written, bool comments)
+{
+    std::string out;
+    auto value_line = [&](const std::string& key, const std::string& name, const Value& v) {
+        out += name + "=" + (v.is_text ? "\"" + v.text + "\"" : std::to_string(v.number)) + "\n";
+        written->push_back({LayoutLine::VALUE, {}, key, name});
+    };
+    auto section_line = [&](const std::string& key) {
+        out += "[" + key + "]\n";
+        written->push_back({LayoutLine::SECTION, {}, key, {}});
+    };
+    if (g_layout.empty()) {
+        out += "# KOB 99 settings\n";
+        written->push_back({LayoutLine::TEXT, "# KOB 99 settings", {}, {}});
+    }
+    // The last line of each section still in the store, after which its
+    // values that have no line of their own go.
+    std::map<std::string, size_t, NoCase> last_line;
+    for (size_t i = 0; i < g_layout.size(); ++i)
+        if (g_layout[i].kind != LayoutLine::TEXT && g_keys.count(g_layout[i].key)) last_line[g_layout[i].key] = i;
+    std::map<std::string, std::map<std::string, bool, NoCase>, NoCase> saved; // each value once
+    for (size_t i = 0; i < g_layout.size(); ++i) {
+        const LayoutLine& line = g_layout[i];
+        if (line.kind == LayoutLine::TEXT) {
+            if (comments) {
+                out += line.text + "\n";
+                written->push_back(line);
+            }
+            continue;
+        }
+        const auto key = g_keys.find(line.key);
+        if (key == g_keys.end()) continue; // the section is gone, and its lines with it
+        if (line.kind == LayoutLine::SECTION) {
+            section_line(line.key);
+        } else if (const auto v = key->second.find(line.name); v != key->second.end() && !saved[line.key][line.name]) {
+            value_line(line.key, v->first, v->second);
+            saved[line.key][line.name] = true;
+        }
+        if (last_line[line.key] != i) continue;
+        for (const auto& [name, v] : key->second)
+            if (!saved[line.key][name]) {
+                value_line(line.key, name, v);
+                saved[line.key][name] = true;
+            }
+    }
+    for (const auto& [key, values] : g_keys) {
+        if (last_line.count(key)) continue;
+        section_line(key);
+        for (const auto& [name, v] : values) value_line(key, name, v);
+    }
+    return out;
+}
+
 bool save()
 {
     if (!g_writable) return read_only();
@@ -219,18 +296,21 @@ bool save()
         g_changed = true;
         return true;
     }
-    std::ostringstream out;
-    out << "# KOB 99 settings\n";
-    for (const auto& [key, values] : g_keys) {
-        out << '[' << key << "]\n";
-        for (const auto& [name, v] : values) {
-            if (v.is_text)
-                out << name << "=\"" << v.text << "\"\n";
-            else
-                out << name << '=' << v.number << '\n';
-        }
+    std::vector<LayoutLine> written;
+    std::string text = composed(&written, true);
+    // Comments that would take the file past what a settings file may hold
+    // (and so have it refused at the next start) are left out, and the file
+    // as it was kept aside first.
+    if (text.size() > SETTINGS_FILE_LIMIT) {
+        const bool kept = host_settings_keep_bad_copy();
+        std::fprintf(stderr, "%s: with its comments it would be larger than a settings file may be (over %zu bytes), "
+                             "so they are left out of it. %s\n",
+                     host_settings_file().c_str(), SETTINGS_FILE_LIMIT,
+                     kept ? "The file is kept as settings.cfg.bad." : "The file could not be kept.");
+        written.clear();
+        text = composed(&written, false);
     }
-    std::string text = out.str();
+    g_layout = std::move(written);
     return host_replace_file(host_settings_file(), text.data(), text.size());
 }
 

@@ -4,7 +4,10 @@
 // directory ("settings.cfg"), saved whole after every change, or once for a
 // run of changes (host_settings_begin_changes .. host_settings_end_changes).
 // A person may edit the file: its numbers are read as decimal, and spaces
-// round "=" and the value are allowed.
+// round "=" and the value are allowed. A save keeps the file's comments
+// ("#" lines) and blank lines where they stood, and its sections and values
+// in their order; a value the file has no line for goes at the end of its
+// section, a new section at the end of the file.
 #pragma once
 
 #include <cstddef>

@@ -512,6 +512,85 @@ TEST_F(Settings, TheSettingsKeysOwnLineCostsNothing)
     }
 }
 
+// A person's comments and blank lines stay where they stood, through every
+// save: each above the line it stood above, the values on their lines
+// changed, a section the save leaves out gone without its comments.
+TEST_F(Settings, CommentsStayWhereTheyStoodThroughEverySave)
+{
+    const struct {
+        const char* where;
+        std::string comment;
+        std::string above; // the start of the line it stands above
+    } comments[] = {
+        {"before the heading", "# my settings, edited by hand", "# KOB 99 settings"},
+        {"above a section", "# the sound as I like it", "[" + KEY + "\\Sound]"},
+        {"above a value that changes", "\t# a longer game", "quarter_length="},
+        {"a blank line between values", "", "weather_selection="},
+        {"in a section the save leaves out", "# misspelt, and kept", "[" + KEY + "\\Video]"},
+        {"at the end", "  # the last line", ""},
+    };
+    ASSERT_TRUE(save_settings(changed()));
+    std::string text = spoilt_store("", "");
+    text.replace(text.find("[" + KEY + "\\Video]"), 0, "[" + KEY + "\\Vidoe]\nquarter_length=3\n");
+    for (const auto& c : comments) {
+        const size_t at = c.above.empty() ? text.size() : text.find(c.above);
+        ASSERT_NE(at, std::string::npos) << c.above;
+        text.insert(at, c.comment + "\n");
+    }
+    load_from(text);
+    settings_record other = changed();
+    other.quarter_length = 6;
+    other.weather_selection = 3;
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save == 1 ? "the first save" : "the next");
+        ASSERT_TRUE(save_settings(other));
+        const std::vector<uint8_t> bytes = read(host_settings_file());
+        const std::string saved(bytes.begin(), bytes.end());
+        for (const auto& c : comments) {
+            const std::string line = c.comment + "\n" + c.above;
+            EXPECT_EQ(c.above.empty() ? saved.substr(saved.size() - line.size()) : saved.substr(saved.find(line), line.size()),
+                      line)
+                << c.where << " in\n" << saved;
+        }
+        EXPECT_NE(saved.find("quarter_length=6\n"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("Vidoe"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("quarter_length=3"), std::string::npos) << saved;
+        const auto [r, whole, said] = load_from(saved);
+        EXPECT_TRUE(whole) << said;
+        EXPECT_TRUE(same(r, other));
+    }
+}
+
+// Comments that would take the file past what a settings file may hold are
+// left out of it, and the file kept aside with them: the next start reads
+// the settings saved, not a file too large to read.
+TEST_F(Settings, CommentsThatWouldMakeTheFileTooLargeAreKeptAside)
+{
+    // A file of the most a settings file may hold, whose next save is one
+    // byte longer.
+    ASSERT_TRUE(save_settings(defaults()));
+    std::string text = spoilt_store("", "");
+    const std::string comment = "# a comment of the kind no one writes so many of\n";
+    while (text.size() + comment.size() + 2 <= SETTINGS_FILE_LIMIT) text.insert(0, comment);
+    text.insert(0, "#" + std::string(SETTINGS_FILE_LIMIT - text.size() - 2, '-') + "\n");
+    ASSERT_EQ(text.size(), SETTINGS_FILE_LIMIT);
+    ASSERT_TRUE(load_from(text).whole);
+    settings_record longer = defaults();
+    longer.quarter_length = 20;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(save_settings(longer));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              host_settings_file() + ": with its comments it would be larger than a settings file may be (over 65536 "
+                                     "bytes), so they are left out of it. The file is kept as settings.cfg.bad.\n");
+    const std::vector<uint8_t> kept = read(host_settings_file() + ".bad");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), text);
+    EXPECT_LT(std::filesystem::file_size(host_settings_file()), 4096u);
+    host_settings_reload();
+    settings_record r{};
+    EXPECT_TRUE(load_settings(r));
+    EXPECT_TRUE(same(r, longer));
+}
+
 // A settings file the player made read-only holds the settings fixed in it:
 // the save leaves it as it is, and makes no "KOB.DAT", which the next start
 // would take before it. One kept private (600) stays private.
