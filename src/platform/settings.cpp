@@ -610,17 +610,28 @@ bool load_settings(settings_record& record)
 }
 
 namespace {
-// Why the last save could not write the store, and then "KOB.DAT"; or that
-// the store's file is read-only, when "KOB.DAT" is not written.
+// Why the last save could not write the store, and then "KOB.DAT"; or why
+// the store's file is left as it is, when "KOB.DAT" is not written.
 std::string g_store_unwritten, g_file_unwritten;
-bool g_store_read_only = false;
+enum StoreKept { STORE_WRITABLE, STORE_READ_ONLY, STORE_HARD_LINKED };
+StoreKept g_store_kept = STORE_WRITABLE;
+
+// A settings file the player made read-only, or gave other names (hard
+// links, which a save would part from it), keeps the settings fixed in it.
+StoreKept store_kept()
+{
+    const std::string file = host_settings_file();
+    if (host_file_read_only(file)) return STORE_READ_ONLY;
+    if (host_file_hard_linked(file)) return STORE_HARD_LINKED;
+    return STORE_WRITABLE;
+}
 }
 
 bool save_settings(const settings_record& record)
 {
     uint8_t copy[SETTINGS_BYTES];
     settings_to_bytes(record, copy);
-    g_store_read_only = false;
+    g_store_kept = STORE_WRITABLE;
     if (write_store(copy)) {
         // The store's file now holds the newer settings, whole; the fallback
         // file, read first, must not come back over them at the next start.
@@ -630,16 +641,12 @@ bool save_settings(const settings_record& record)
                          fallback.c_str(), std::strerror(errno), host_settings_file().c_str());
         return true;
     }
-    g_store_unwritten = std::strerror(errno);
-    // A settings file the player made read-only keeps the settings fixed in
-    // it: this run's are not saved, and not into "KOB.DAT" either, which the
-    // next start would take before that file.
-    if (host_file_read_only(host_settings_file())) {
-        g_store_read_only = true;
-        return false;
-    }
+    g_store_unwritten = host_save_error_text(errno);
+    // A settings file left as it is: this run's settings are not saved, and
+    // not into "KOB.DAT" either, which the next start would take before it.
+    if ((g_store_kept = store_kept()) != STORE_WRITABLE) return false;
     if (save_settings_file(record)) return true;
-    g_file_unwritten = std::strerror(errno);
+    g_file_unwritten = host_save_error_text(errno);
     return false;
 }
 
@@ -648,10 +655,16 @@ void report_unsaved_settings()
     static bool said = false;
     if (said) return;
     said = true;
-    if (g_store_read_only)
+    if (g_store_kept == STORE_READ_ONLY)
         std::fprintf(stderr,
                      "The settings of this run were not saved: %s is read-only, and is left as it is (make it "
                      "writable to have them saved).\n",
+                     host_settings_file().c_str());
+    else if (g_store_kept == STORE_HARD_LINKED)
+        std::fprintf(stderr,
+                     "The settings of this run were not saved: %s has other names (hard links), which a save would "
+                     "part from it, so it is left as it is (link it with a symbolic link instead to have them "
+                     "saved).\n",
                      host_settings_file().c_str());
     else
         std::fprintf(stderr, "The settings could not be saved: neither %s (%s) nor %s (%s) can be written.\n",

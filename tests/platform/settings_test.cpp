@@ -618,6 +618,41 @@ TEST_F(Settings, ASaveKeepsTheFilesModeAndLeavesAReadOnlyOneAsItIs)
     }
 }
 
+// A settings file that is a symbolic link (to the player's own copy, say)
+// is saved through it: the copy gets the settings and the link stays. One
+// with other names (hard links) is left as it is, as a read-only one is,
+// rather than parted from them; no "KOB.DAT" is made to be taken over it.
+TEST_F(Settings, ASettingsFileThatIsALinkIsSavedThroughItAndAHardLinkIsNotParted)
+{
+    const std::filesystem::path own = root / "own" / "kob.cfg";
+    const struct {
+        const char* what;
+        void (*link)(const std::filesystem::path& to, const std::filesystem::path& name);
+        bool saved;
+    } cases[] = {
+        {"a symbolic link", [](const auto& to, const auto& name) { std::filesystem::create_symlink(to, name); }, true},
+        {"a hard link", [](const auto& to, const auto& name) { std::filesystem::create_hard_link(to, name); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host_settings_file());
+        std::filesystem::remove_all(own.parent_path());
+        ASSERT_TRUE(save_settings(defaults()));
+        std::filesystem::create_directories(own.parent_path());
+        std::filesystem::rename(host_settings_file(), own);
+        c.link(own, host_settings_file());
+        EXPECT_EQ(save_settings(changed()), c.saved);
+        EXPECT_EQ(std::filesystem::is_symlink(host_settings_file()), c.saved) << "the link stays";
+        EXPECT_EQ(std::filesystem::hard_link_count(own), c.saved ? 1u : 2u);
+        EXPECT_FALSE(std::filesystem::exists(user("KOB.DAT")));
+        for (const auto& file : {own, std::filesystem::path(host_settings_file())}) {
+            const std::vector<uint8_t> bytes = read(file);
+            const auto [r, whole, said] = load_from(std::string(bytes.begin(), bytes.end()));
+            EXPECT_TRUE(same(r, c.saved ? changed() : defaults())) << file;
+        }
+    }
+}
+
 // "KOB.DAT", which a save that could not write settings.cfg left, is read
 // first. When settings.cfg says otherwise (edited by hand since), the player
 // is told which file was taken and what the other says, and settings.cfg is
