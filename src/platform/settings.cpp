@@ -48,10 +48,14 @@ namespace
 
 // One value of the store: its name, where it sits in the record, and the
 // values that mean something (a key code names one of 256 key_state bytes).
+// A game pad's action is one button or none: a mask of one bit, as a
+// controller record maps an action to its button by one byte (buttons 1 to
+// 8, the bits of max), or 0.
 struct SettingsValue {
     const char* name;
     uint32_t offset;
     uint32_t min, max;
+    bool one_button = false;
 };
 
 struct SettingsSubkey {
@@ -60,7 +64,11 @@ struct SettingsSubkey {
     size_t count;
 };
 
-constexpr uint32_t ANY = 0xFFFFFFFFu;
+// The game pads' buttons an action may have (a byte's bits), and the
+// choices of the video values, which the demo keeps but no screen of it sets
+// (low, normal and high, as the detail level's).
+constexpr uint32_t BUTTON_8 = 128;
+constexpr uint32_t VIDEO_CHOICE_LAST = 2;
 constexpr uint32_t KEYS = offsetof(settings_record, key_mapping);
 constexpr uint32_t JOY_BUTTONS = offsetof(settings_record, joy_number_of_buttons);
 constexpr uint32_t JOY_PASS = offsetof(settings_record, joy_pass_tackle);
@@ -73,10 +81,10 @@ constexpr uint32_t TEAM_2 = TEAM_1 + sizeof(settings_team);
 #define IN_TEAM(t, field) ((t) + static_cast<uint32_t>(offsetof(settings_team, field)))
 
 const SettingsValue video_values[] = {
-    {"game_gen_resolution_index", AT(game_gen_resolution_index), 0, ANY},
-    {"game_kick_resolution_index", AT(game_kick_resolution_index), 0, ANY},
-    {"replay_resolution_index", AT(replay_resolution_index), 0, ANY},
-    {"player_numbers_index", AT(player_numbers_index), 0, ANY},
+    {"game_gen_resolution_index", AT(game_gen_resolution_index), 0, VIDEO_CHOICE_LAST},
+    {"game_kick_resolution_index", AT(game_kick_resolution_index), 0, VIDEO_CHOICE_LAST},
+    {"replay_resolution_index", AT(replay_resolution_index), 0, VIDEO_CHOICE_LAST},
+    {"player_numbers_index", AT(player_numbers_index), 0, VIDEO_CHOICE_LAST},
 };
 
 const SettingsValue sound_values[] = {
@@ -102,22 +110,22 @@ const SettingsValue joystick_values[] = {
     {"joy_2_number_of_buttons", JOY_BUTTONS + 4, 0, 32},
     {"joy_3_number_of_buttons", JOY_BUTTONS + 8, 0, 32},
     {"joy_4_number_of_buttons", JOY_BUTTONS + 12, 0, 32},
-    {"joy_1_pass_tackle", JOY_PASS + 0, 0, ANY},
-    {"joy_2_pass_tackle", JOY_PASS + 4, 0, ANY},
-    {"joy_3_pass_tackle", JOY_PASS + 8, 0, ANY},
-    {"joy_4_pass_tackle", JOY_PASS + 12, 0, ANY},
-    {"joy_1_kick_select", JOY_KICK + 0, 0, ANY},
-    {"joy_2_kick_select", JOY_KICK + 4, 0, ANY},
-    {"joy_3_kick_select", JOY_KICK + 8, 0, ANY},
-    {"joy_4_kick_select", JOY_KICK + 12, 0, ANY},
-    {"joy_1_speedburst_fend", JOY_SPEED + 0, 0, ANY},
-    {"joy_2_speedburst_fend", JOY_SPEED + 4, 0, ANY},
-    {"joy_3_speedburst_fend", JOY_SPEED + 8, 0, ANY},
-    {"joy_4_speedburst_fend", JOY_SPEED + 12, 0, ANY},
-    {"joy_1_quit", JOY_QUIT + 0, 0, ANY},
-    {"joy_2_quit", JOY_QUIT + 4, 0, ANY},
-    {"joy_3_quit", JOY_QUIT + 8, 0, ANY},
-    {"joy_4_quit", JOY_QUIT + 12, 0, ANY},
+    {"joy_1_pass_tackle", JOY_PASS + 0, 0, BUTTON_8, true},
+    {"joy_2_pass_tackle", JOY_PASS + 4, 0, BUTTON_8, true},
+    {"joy_3_pass_tackle", JOY_PASS + 8, 0, BUTTON_8, true},
+    {"joy_4_pass_tackle", JOY_PASS + 12, 0, BUTTON_8, true},
+    {"joy_1_kick_select", JOY_KICK + 0, 0, BUTTON_8, true},
+    {"joy_2_kick_select", JOY_KICK + 4, 0, BUTTON_8, true},
+    {"joy_3_kick_select", JOY_KICK + 8, 0, BUTTON_8, true},
+    {"joy_4_kick_select", JOY_KICK + 12, 0, BUTTON_8, true},
+    {"joy_1_speedburst_fend", JOY_SPEED + 0, 0, BUTTON_8, true},
+    {"joy_2_speedburst_fend", JOY_SPEED + 4, 0, BUTTON_8, true},
+    {"joy_3_speedburst_fend", JOY_SPEED + 8, 0, BUTTON_8, true},
+    {"joy_4_speedburst_fend", JOY_SPEED + 12, 0, BUTTON_8, true},
+    {"joy_1_quit", JOY_QUIT + 0, 0, BUTTON_8, true},
+    {"joy_2_quit", JOY_QUIT + 4, 0, BUTTON_8, true},
+    {"joy_3_quit", JOY_QUIT + 8, 0, BUTTON_8, true},
+    {"joy_4_quit", JOY_QUIT + 12, 0, BUTTON_8, true},
 };
 
 const SettingsValue match_values[] = {
@@ -125,7 +133,7 @@ const SettingsValue match_values[] = {
     {"weather_selection", AT(weather_selection), 0, 4},
     {"push_in_back_infringements", AT(push_in_back_infringements), 0, 1},
     {"turbo_mode", AT(turbo_mode), 0, 2},
-    {"pitch_render_quality", AT(pitch_render_quality), 0, ANY},
+    {"pitch_render_quality", AT(pitch_render_quality), 0, 1}, // low, high
     {"t1_auto_offload", IN_TEAM(TEAM_1, auto_offload), 0, 1},
     {"t2_auto_offload", IN_TEAM(TEAM_2, auto_offload), 0, 1},
     {"t1_auto_bounce", IN_TEAM(TEAM_1, auto_bounce), 0, 1},
@@ -273,6 +281,7 @@ void apply_settings(const settings_record& r)
 
 bool in_range(const SettingsValue& v, uint32_t value)
 {
+    if (v.one_button && (value & (value - 1)) != 0) return false; // two buttons or more
     return value >= v.min && value <= v.max;
 }
 

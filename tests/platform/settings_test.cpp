@@ -61,7 +61,7 @@ settings_record changed()
     r.sfx = 0;
     r.replay_buffer_size = 3528000;
     r.team[1].displayed_player_name_state = 4;
-    r.game_gen_resolution_index = 3;
+    r.game_gen_resolution_index = 2;
     r.moon_pitch_available = 1;
     return r;
 }
@@ -795,6 +795,69 @@ TEST_F(Settings, KobDatIsCheckedBeforeUse)
     EXPECT_EQ(r.key_mapping[2], 203u);
     EXPECT_EQ(r.commentary_volume, 127u);
     EXPECT_EQ(r.key_mapping[7], 57u);
+}
+
+// The values that had no range (the game pads' buttons, the pitch's detail,
+// the video choices), read from a damaged KOB.DAT, are held to what the game
+// can use: an action's one button of eight (or none), low or high, a choice
+// of three. A value it cannot use is named and takes its default; the save
+// at the end writes no such value into settings.cfg.
+TEST_F(Settings, ValuesAKobDatGivesAreOnesTheGameCanUse)
+{
+    const struct {
+        const char* name;
+        uint32_t offset;
+        std::vector<uint32_t> used, refused;
+    } values[] = {
+        {"joy_1_pass_tackle", 932, {0, 1, 128}, {3, 256, 0xFFFFFFFFu}},
+        {"joy_4_quit", 1304, {0, 64}, {0x90, 0xFFFFFFFFu}},
+        {"pitch_render_quality", 1448, {0, 1}, {2, 0xFFFFFFFFu}},
+        {"game_gen_resolution_index", 2440, {0, 2}, {3, 0xFFFFFFFFu}},
+        {"player_numbers_index", 2452, {2}, {0xFFFFFFFFu}},
+    };
+    uint8_t bytes[SETTINGS_BYTES];
+    settings_to_bytes(defaults(), bytes);
+    auto load_with = [&](uint32_t offset, uint32_t value) {
+        std::vector<uint8_t> file(bytes, bytes + SETTINGS_BYTES);
+        for (int i = 0; i < 4; ++i) file[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        write(user("KOB.DAT"), file);
+        Loaded loaded;
+        testing::internal::CaptureStderr();
+        loaded.whole = load_settings_file(loaded.record);
+        loaded.said = testing::internal::GetCapturedStderr();
+        return loaded;
+    };
+    for (const auto& v : values) {
+        for (uint32_t used : v.used) {
+            const auto [r, whole, said] = load_with(v.offset, used);
+            EXPECT_EQ(word_at(r, v.offset), used) << v.name;
+            EXPECT_EQ(said, "") << v.name;
+        }
+        for (uint32_t refused : v.refused) {
+            const auto [r, whole, said] = load_with(v.offset, refused);
+            EXPECT_EQ(word_at(r, v.offset), word_at(defaults(), v.offset)) << v.name << "=" << refused;
+            EXPECT_NE(said.find("\\" + std::string(v.name) + "=" + std::to_string(refused) + " is out of range"),
+                      std::string::npos)
+                << said;
+        }
+    }
+
+    // Every one of the 21 at 4294967295, as a damaged file may give them.
+    std::vector<uint8_t> file(bytes, bytes + SETTINGS_BYTES);
+    std::vector<uint32_t> offsets = {1448, 2440, 2444, 2448, 2452};
+    for (uint32_t base : {932u, 1052u, 1172u, 1292u})
+        for (uint32_t j = 0; j < 4; ++j) offsets.push_back(base + 4 * j);
+    ASSERT_EQ(offsets.size(), 21u);
+    for (uint32_t offset : offsets) std::memset(file.data() + offset, 0xFF, 4);
+    write(user("KOB.DAT"), file);
+    testing::internal::CaptureStderr();
+    settings_record r{};
+    EXPECT_TRUE(load_settings(r));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(same(r, defaults())) << said;
+    ASSERT_TRUE(save_settings(r));
+    const std::vector<uint8_t> saved = read(host_settings_file());
+    EXPECT_EQ(std::string(saved.begin(), saved.end()).find("4294967295"), std::string::npos);
 }
 
 // No settings file is a FIFO or larger than SETTINGS_FILE_LIMIT: such a file
