@@ -231,7 +231,11 @@ bool host_save_write(HostSave* save, const void* data, size_t size)
     return true;
 }
 
-bool host_save_finish(HostSave* save, bool ok)
+namespace {
+
+// host_save_finish, renaming the temporary over path (replace) or only to a
+// name nothing holds.
+bool finish_save(HostSave* save, bool ok, bool replace)
 {
     if (save->fd < 0) return false;
     // The first step that failed gives the reason (a failed write's, when
@@ -244,13 +248,43 @@ bool host_save_finish(HostSave* save, bool ok)
     if (ok) step(::fsync(save->fd) == 0);
     step(::close(save->fd) == 0);
     save->fd = -1;
-    if (ok) step(std::rename(save->temp.c_str(), save->path.c_str()) == 0);
+    if (ok)
+        step(replace ? std::rename(save->temp.c_str(), save->path.c_str()) == 0
+                     : host_rename_new(save->temp, save->path));
     if (!ok) {
         ::unlink(save->temp.c_str());
         errno = error;
         return false;
     }
     return sync_folder(folder_of(save->path));
+}
+
+} // namespace
+
+bool host_save_finish(HostSave* save, bool ok) { return finish_save(save, ok, true); }
+
+bool host_rename_new(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot rename so: the second name made, which
+    // nothing may hold, then the first one taken away.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+bool host_write_new_file(const std::string& path, const void* data, size_t size)
+{
+    struct stat there{};
+    if (::lstat(path.c_str(), &there) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    HostSave save;
+    if (!host_save_begin(&save, path)) return false;
+    const bool written = size == 0 || host_save_write(&save, data, size);
+    return finish_save(&save, written, false);
 }
 
 std::string host_save_error_text(int error)

@@ -43,6 +43,14 @@ bool host_save_write(HostSave* save, const void* data, size_t size);
 // ok, host_save_finish keeps the errno of the write that failed).
 bool host_save_finish(HostSave* save, bool ok);
 
+// Writes the bytes as a new file at path, whole or not at all, as a save
+// is written, but never over anything there: false with EEXIST when the
+// name is taken (a link among them), errno the reason otherwise.
+bool host_write_new_file(const std::string& path, const void* data, size_t size);
+// Renames from to to, never over anything there: false with EEXIST when
+// the name is taken, errno the reason otherwise.
+bool host_rename_new(const std::string& from, const std::string& to);
+
 // A failed save's errno in words: the system's, but for a file left as it
 // is for its other names (EMLINK), which the system would call too many.
 std::string host_save_error_text(int error);

@@ -157,6 +157,7 @@
 //   host_file_hard_linked  a regular file stands there with other names, which a rename would part
 //   host_save_error_text   a failed save's errno in words
 //   host_save_begin, host_save_write, host_save_finish   the same save written in pieces
+//   host_write_new_file, host_rename_new   a file written, or one renamed, to a name nothing holds
 //   host_open_for_reading  a file opened to be read, never waiting: a FIFO, a device or a folder refused
 //   host_not_there         an open's errno says nothing is there (ENOENT, ENOTDIR), not a refusal
 //   host_not_regular_reason  why a FIFO, a device or a folder is refused where a regular file must be

@@ -4,6 +4,8 @@
 #include "host/file_util.h"
 #include "host/paths.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -55,6 +57,7 @@ struct LayoutLine {
 };
 std::vector<LayoutLine> g_layout;
 bool g_writable = true;
+bool g_held = false;    // the file could not be kept aside, and is not written over
 bool g_holding = false; // changes wait for host_settings_end_changes
 bool g_changed = false; // and some came
 
@@ -151,6 +154,7 @@ void load()
 {
     if (g_loaded) return;
     g_loaded = true;
+    g_held = false;
     g_keys.clear();
     g_fault.clear();
     g_line_faults.clear();
@@ -292,6 +296,10 @@ std::string composed(std::vector<LayoutLine>* written, bool comments)
 bool save()
 {
     if (!g_writable) return read_only();
+    if (g_held) {
+        errno = EACCES;
+        return false;
+    }
     if (g_holding) {
         g_changed = true;
         return true;
@@ -302,11 +310,14 @@ bool save()
     // (and so have it refused at the next start) are left out, and the file
     // as it was kept aside first.
     if (text.size() > SETTINGS_FILE_LIMIT) {
-        const bool kept = host_settings_keep_bad_copy();
+        const std::string kept = host_settings_keep_bad_copy();
         std::fprintf(stderr, "%s: with its comments it would be larger than a settings file may be (over %zu bytes), "
                              "so they are left out of it. %s\n",
-                     host_settings_file().c_str(), SETTINGS_FILE_LIMIT,
-                     kept ? "The file is kept as settings.cfg.bad." : "The file could not be kept.");
+                     host_settings_file().c_str(), SETTINGS_FILE_LIMIT, kept.c_str());
+        if (g_held) {
+            errno = EACCES;
+            return false;
+        }
         written.clear();
         text = composed(&written, false);
     }
@@ -476,20 +487,84 @@ int host_settings_key_line(const char* key)
     return found == g_key_lines.end() ? 0 : found->second;
 }
 
-bool host_settings_keep_bad_copy()
+namespace {
+
+// The most names past "settings.cfg.bad" a file is kept under.
+constexpr int KEPT_NAMES = 99;
+
+bool same_text(const std::string& a, const std::string& b) { return !NoCase{}(a, b) && !NoCase{}(b, a); }
+
+// Why the name may not be replaced by a copy kept there (something the
+// person may mean to keep: a read-only file, a folder, a link, a file with
+// other names); empty when it may, or nothing is there.
+std::string kept_name_refused(const std::string& path)
+{
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    if (S_ISLNK(info.st_mode)) return "is a link";
+    if (S_ISDIR(info.st_mode)) return "is a folder";
+    if (!S_ISREG(info.st_mode)) return "is not a regular file";
+    if ((info.st_mode & S_IWUSR) == 0) return "is read-only";
+    if (info.st_nlink > 1) return "has other names (hard links)";
+    return {};
+}
+
+} // namespace
+
+bool host_settings_kept_name(const std::string& name)
+{
+    const std::string bad = SETTINGS_STORE_BAD_FILE;
+    if (name.size() < bad.size() || !same_text(name.substr(0, bad.size()), bad)) return false;
+    if (name.size() == bad.size()) return true;
+    // ".N", N from 1 to KEPT_NAMES, as written.
+    const std::string number = name.substr(bad.size() + 1);
+    if (name[bad.size()] != '.' || number.empty() || number.size() > 2 || number[0] == '0' ||
+        number.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoi(number) <= KEPT_NAMES;
+}
+
+bool host_settings_file_held() { return g_held; }
+
+std::string host_settings_keep_bad_copy()
 {
     const std::string file = host_settings_file(), bad = host_user_file(SETTINGS_STORE_BAD_FILE);
-    std::FILE* f = host_open_for_reading(file);
-    if (f) {
-        std::string bytes(SETTINGS_FILE_LIMIT + 1, '\0');
+    // A copy of the file's bytes, or, for one too large to copy or one that
+    // is not read at all (a FIFO, a device), the file itself moved aside.
+    std::string bytes;
+    bool copy = false;
+    if (std::FILE* f = host_open_for_reading(file)) {
+        bytes.resize(SETTINGS_FILE_LIMIT + 1);
         const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        const bool read = !std::ferror(f);
+        copy = !std::ferror(f) && got <= SETTINGS_FILE_LIMIT;
         std::fclose(f);
-        if (read && got <= SETTINGS_FILE_LIMIT) return host_replace_file(bad, bytes.data(), got);
-    } else if (host_not_there(errno) || errno == EISDIR) {
-        return false; // nothing to keep, or a folder, which stays where it is
+        bytes.resize(got);
+    } else if (host_not_there(errno)) {
+        return {};
+    } else if (errno == EISDIR) {
+        return "It is a folder, which is left where it is.";
     }
-    // One too large to copy, or one that is not read at all (a FIFO, a
-    // device): moved aside as it is.
-    return std::rename(file.c_str(), bad.c_str()) == 0;
+    auto keep = [&](const std::string& name, bool fresh) {
+        if (copy) return fresh ? host_write_new_file(name, bytes.data(), bytes.size())
+                               : host_replace_file(name, bytes.data(), bytes.size());
+        return fresh ? host_rename_new(file, name) : std::rename(file.c_str(), name.c_str()) == 0;
+    };
+    std::string refused = kept_name_refused(bad);
+    if (refused.empty()) {
+        if (keep(bad, false)) return std::string("The file is kept as ") + SETTINGS_STORE_BAD_FILE + ".";
+        refused = "cannot be written: " + host_save_error_text(errno);
+    }
+    refused = std::string(SETTINGS_STORE_BAD_FILE) + " " + refused;
+    std::string failed = std::string(", and ") + SETTINGS_STORE_BAD_FILE + ".1 to ." + std::to_string(KEPT_NAMES) +
+                         " are all taken";
+    for (int n = 1; n <= KEPT_NAMES; ++n) {
+        const std::string name = std::string(SETTINGS_STORE_BAD_FILE) + "." + std::to_string(n);
+        if (keep(host_user_file(name.c_str()), true)) return "The file is kept as " + name + " (" + refused + ").";
+        if (errno == EEXIST) continue;
+        failed = ", and " + name + " cannot be written: " + host_save_error_text(errno);
+        break;
+    }
+    g_held = true;
+    return "The file could not be kept (" + refused + failed +
+           "), so it is left as it is: no save of this run writes over it.";
 }

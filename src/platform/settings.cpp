@@ -321,14 +321,15 @@ std::string texts_for_numbers(const std::vector<std::string>& texts)
 // Tells the player why an existing settings file, or which of its values,
 // could not be used, and keeps the file beside itself before the next save
 // writes over it.
-void report_unread_store(const std::string& what)
+void report_unread_store(const std::string& what, const std::string& afresh = "")
 {
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(host_settings_file(), ec)))
         return; // a first run: nothing to lose, nothing to say
-    bool kept = host_settings_keep_bad_copy();
-    std::fprintf(stderr, "%s: %s. %s\n", host_settings_file().c_str(), what.c_str(),
-                 kept ? "The file is kept as settings.cfg.bad." : "The file could not be kept.");
+    const std::string kept = host_settings_keep_bad_copy();
+    // What the end of the run does with the file is said only when it may.
+    std::fprintf(stderr, "%s: %s%s.%s%s\n", host_settings_file().c_str(), what.c_str(),
+                 host_settings_file_held() ? "" : afresh.c_str(), kept.empty() ? "" : " ", kept.c_str());
 }
 
 bool same_name(const std::string& a, const std::string& b)
@@ -562,14 +563,37 @@ void default_settings(settings_record& record)
 }
 
 namespace {
+// Why the last save could not write the store, and then "KOB.DAT"; or why
+// the store's file is left as it is, when "KOB.DAT" is not written.
+std::string g_store_unwritten, g_file_unwritten;
+enum StoreKept { STORE_WRITABLE, STORE_READ_ONLY, STORE_HARD_LINKED, STORE_HELD };
+StoreKept g_store_kept = STORE_WRITABLE;
 
-// "KOB.DAT" is taken before the store's file; when the store's file holds
-// other values (edited by hand since the save that left "KOB.DAT", say), the
-// player is told which file was taken and what the other says, and the
-// store's file is kept beside itself before the end of the run writes it
-// afresh.
-void report_store_passed_over(const settings_record& taken)
+// A settings file the player made read-only, or gave other names (hard
+// links, which a save would part from it), keeps the settings fixed in it;
+// so does one that could not be kept aside before it was to be written over.
+StoreKept store_kept()
 {
+    const std::string file = host_settings_file();
+    if (host_settings_file_held()) return STORE_HELD;
+    if (host_file_read_only(file)) return STORE_READ_ONLY;
+    if (host_file_hard_linked(file)) return STORE_HARD_LINKED;
+    return STORE_WRITABLE;
+}
+}
+
+namespace {
+
+// "KOB.DAT" is taken before the store's file. When the store's file holds
+// other values (edited by hand since the save that left "KOB.DAT", say), or
+// lacks some, the player is told which file was taken and what the other
+// says, and the store's file is kept beside itself before the end of the run
+// writes it afresh; one left as it is (read-only, say) is not written, and
+// the player is told what to do. True when the store's file holds every
+// value "KOB.DAT" holds, the same.
+bool report_store_passed_over(const settings_record& taken, StoreKept kept)
+{
+    const std::string fallback = host_user_file(SETTINGS_FILE);
     uint8_t bytes[SETTINGS_BYTES];
     settings_to_bytes(taken, bytes);
     std::vector<std::string> differ;
@@ -577,24 +601,42 @@ void report_store_passed_over(const settings_record& taken)
         const std::string key = subkey_path(s);
         for (size_t i = 0; i < s.count; ++i) {
             uint32_t value = 0;
-            const uint32_t kept = get_word(bytes, s.values[i].offset);
-            if (host_settings_get_u32(key.c_str(), s.values[i].name, &value) && in_range(s.values[i], value) &&
-                value != kept)
-                differ.push_back(std::string(s.values[i].name) + " (" + std::to_string(value) + " here, " +
-                                 std::to_string(kept) + " in " + SETTINGS_FILE + ")");
+            const uint32_t in_fallback = get_word(bytes, s.values[i].offset);
+            const bool read = host_settings_get_u32(key.c_str(), s.values[i].name, &value) && in_range(s.values[i], value);
+            if (!read || value != in_fallback)
+                differ.push_back(std::string(s.values[i].name) + " (" + (read ? std::to_string(value) : "none") +
+                                 " here, " + std::to_string(in_fallback) + " in " + SETTINGS_FILE + ")");
         }
     }
-    if (differ.empty()) return;
+    if (differ.empty()) return true;
+    const std::string& fault = host_settings_file_fault();
+    std::error_code ec;
+    if (fault.empty() && !std::filesystem::exists(std::filesystem::symlink_status(host_settings_file(), ec)))
+        return false; // no file to pass over
     constexpr size_t NAMED_VALUES = 8;
     if (differ.size() > NAMED_VALUES) {
         const size_t more = differ.size() - NAMED_VALUES;
         differ.resize(NAMED_VALUES);
         differ.push_back(std::to_string(more) + " more values");
     }
-    report_unread_store(host_user_file(SETTINGS_FILE) +
-                        " is taken in its place, as it is read first (a save that could not write this file left "
-                        "it); this file differs from it in " +
-                        listed(differ) + "; it is written afresh from " + SETTINGS_FILE + " at the end of the run");
+    const std::string taken_said = (fault.empty() ? "" : fault + "; ") + fallback +
+                                   " is taken in its place, as it is read first (a save that could not write this "
+                                   "file left it)" +
+                                   (fault.empty() ? "; this file differs from it in " + listed(differ) : "");
+    if (kept == STORE_WRITABLE) {
+        report_unread_store(taken_said, std::string("; it is written afresh from ") + SETTINGS_FILE +
+                                            " at the end of the run");
+        return false;
+    }
+    // Never written, the file would have KOB.DAT taken over it at every
+    // start: the player chooses which is to stand.
+    std::fprintf(stderr,
+                 "%s: %s; this file %s, so it is not written from %s: make it writable to have %s's settings saved "
+                 "into it, or remove %s to have this file's taken.\n",
+                 host_settings_file().c_str(), taken_said.c_str(),
+                 kept == STORE_READ_ONLY ? "is read-only" : "has other names (hard links)", SETTINGS_FILE,
+                 SETTINGS_FILE, fallback.c_str());
+    return false;
 }
 
 } // namespace
@@ -605,7 +647,16 @@ bool load_settings(settings_record& record)
     // "KOB.DAT" is there only when the last save could not reach the store
     // (a save that did removes it), so it holds the newest settings.
     if (load_settings_file(record)) {
-        report_store_passed_over(record);
+        // A settings file left as it is (read-only, say) is never written
+        // from KOB.DAT, which would then be taken at every start: once the
+        // file holds every value KOB.DAT holds, KOB.DAT has done its work.
+        const StoreKept kept = store_kept();
+        if (report_store_passed_over(record, kept) && kept != STORE_WRITABLE) {
+            const std::string fallback = host_user_file(SETTINGS_FILE);
+            if (std::remove(fallback.c_str()) == 0)
+                std::fprintf(stderr, "%s: it holds the settings %s holds, which is left as it is; it is removed.\n",
+                             fallback.c_str(), host_settings_file().c_str());
+        }
         apply_settings(record);
         return true;
     }
@@ -616,24 +667,6 @@ bool load_settings(settings_record& record)
     settings_from_bytes(record, copy);
     apply_settings(record);
     return read == STORE_WHOLE;
-}
-
-namespace {
-// Why the last save could not write the store, and then "KOB.DAT"; or why
-// the store's file is left as it is, when "KOB.DAT" is not written.
-std::string g_store_unwritten, g_file_unwritten;
-enum StoreKept { STORE_WRITABLE, STORE_READ_ONLY, STORE_HARD_LINKED };
-StoreKept g_store_kept = STORE_WRITABLE;
-
-// A settings file the player made read-only, or gave other names (hard
-// links, which a save would part from it), keeps the settings fixed in it.
-StoreKept store_kept()
-{
-    const std::string file = host_settings_file();
-    if (host_file_read_only(file)) return STORE_READ_ONLY;
-    if (host_file_hard_linked(file)) return STORE_HARD_LINKED;
-    return STORE_WRITABLE;
-}
 }
 
 bool save_settings(const settings_record& record)
@@ -675,6 +708,11 @@ void report_unsaved_settings()
                      "part from it, so it is left as it is (link it with a symbolic link instead to have them "
                      "saved).\n",
                      host_settings_file().c_str());
+    else if (g_store_kept == STORE_HELD)
+        std::fprintf(stderr,
+                     "The settings of this run were not saved: %s could not be kept aside, as the start said, so it "
+                     "is left as it is (make room for %s to have them saved).\n",
+                     host_settings_file().c_str(), SETTINGS_STORE_BAD_FILE);
     else
         std::fprintf(stderr, "The settings could not be saved: neither %s (%s) nor %s (%s) can be written.\n",
                      host_settings_file().c_str(), g_store_unwritten.c_str(), host_user_file(SETTINGS_FILE).c_str(),

@@ -690,6 +690,61 @@ TEST_F(Settings, KobDatTakenBeforeASettingsFileThatDiffersSaysSo)
     EXPECT_TRUE(same(r, changed()));
 }
 
+// A settings file that is left as it is (read-only) is never written from
+// KOB.DAT, which would then be taken over it at every start: when the file
+// holds every value KOB.DAT holds, KOB.DAT is removed, once; when it does
+// not, the player is told which was taken and what to do, and the file is
+// not kept aside, as nothing writes over it.
+TEST_F(Settings, KobDatBesideAReadOnlySettingsFileIsRemovedOnceItsValuesAreTheFilesOrSaid)
+{
+    const struct {
+        const char* what;
+        settings_record in_file;
+        std::string said;
+        bool kob_dat_stays;
+    } cases[] = {
+        {"the same values", changed(),
+         user("KOB.DAT").string() + ": it holds the settings " + host_settings_file() +
+             " holds, which is left as it is; it is removed.\n",
+         false},
+        {"other values", defaults(),
+         host_settings_file() + ": " + user("KOB.DAT").string() +
+             " is taken in its place, as it is read first (a save that could not write this file left it); this file "
+             "differs from it in game_gen_resolution_index (1 here, 2 in KOB.DAT), SFX (1 here, 0 in KOB.DAT), "
+             "commentary_volume (127 here, 99 in KOB.DAT), replay_buffer_size (1048576 here, 3528000 in KOB.DAT), "
+             "left_key_mapping (200 here, 30 in KOB.DAT), button_4_key_mapping (47 here, 57 in KOB.DAT), "
+             "joy_2_number_of_buttons (0 here, 6 in KOB.DAT), joy_4_quit (8 here, 64 in KOB.DAT) and 4 more values; "
+             "this file is read-only, so it is not written from KOB.DAT: make it writable to have KOB.DAT's settings "
+             "saved into it, or remove " + user("KOB.DAT").string() + " to have this file's taken.\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host_settings_file());
+        std::filesystem::remove(host_settings_file() + ".bad");
+        host_settings_reload();
+        ASSERT_TRUE(save_settings(c.in_file));
+        ASSERT_TRUE(save_settings_file(changed()));
+        std::filesystem::permissions(host_settings_file(), std::filesystem::perms(0444));
+        const std::vector<uint8_t> before = read(host_settings_file());
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start == 1 ? "the first start" : "the next");
+            host_settings_reload();
+            testing::internal::CaptureStderr();
+            settings_record r{};
+            EXPECT_TRUE(load_settings(r));
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(same(r, start == 2 && !c.kob_dat_stays ? c.in_file : changed()));
+            EXPECT_EQ(said, start == 1 || c.kob_dat_stays ? c.said : "");
+            EXPECT_EQ(std::filesystem::exists(user("KOB.DAT")), c.kob_dat_stays);
+            EXPECT_FALSE(save_settings(r));
+            EXPECT_FALSE(std::filesystem::exists(host_settings_file() + ".bad")) << "nothing writes over it";
+            EXPECT_EQ(read(host_settings_file()), before);
+        }
+        std::filesystem::permissions(host_settings_file(), std::filesystem::perms(0644));
+    }
+}
+
 TEST_F(Settings, AnUnwritableStoreFallsBackToKobDatWhichTheNextRunReads)
 {
     ASSERT_TRUE(save_settings(defaults())); // an older whole set stays in the store
@@ -858,6 +913,97 @@ TEST_F(Settings, ValuesAKobDatGivesAreOnesTheGameCanUse)
     ASSERT_TRUE(save_settings(r));
     const std::vector<uint8_t> saved = read(host_settings_file());
     EXPECT_EQ(std::string(saved.begin(), saved.end()).find("4294967295"), std::string::npos);
+}
+
+// A settings file that cannot be used is kept aside before the end of the
+// run writes it afresh: as settings.cfg.bad, replacing an older copy the
+// person may write, or, when that name may not be replaced (a read-only
+// copy, a folder, a link), under the first free settings.cfg.bad.N, which
+// the message names. When no name is free, the file is left as it is and
+// the end of the run does not write over it.
+TEST_F(Settings, AFileThatCannotBeUsedIsKeptAsideOrNeverWrittenOver)
+{
+    enum Damage { BROKEN_LINE, TOO_LARGE, KOB_DAT_TAKEN };
+    enum Aside { NOTHING, OLD_COPY, READ_ONLY, FOLDER, LINK, READ_ONLY_AND_ONE, ALL_TAKEN };
+    const struct {
+        const char* what;
+        Damage damage;
+        Aside aside;
+        std::string kept_as; // "" when it cannot be kept
+        std::string said;    // the message's last sentence
+    } cases[] = {
+        {"nothing there", BROKEN_LINE, NOTHING, "settings.cfg.bad", "The file is kept as settings.cfg.bad."},
+        {"an older copy", BROKEN_LINE, OLD_COPY, "settings.cfg.bad", "The file is kept as settings.cfg.bad."},
+        {"a read-only copy", BROKEN_LINE, READ_ONLY, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is read-only)."},
+        {"a folder", BROKEN_LINE, FOLDER, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is a folder)."},
+        {"a link", BROKEN_LINE, LINK, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is a link)."},
+        {"a read-only copy and a .1", BROKEN_LINE, READ_ONLY_AND_ONE, "settings.cfg.bad.2",
+         "The file is kept as settings.cfg.bad.2 (settings.cfg.bad is read-only)."},
+        {"a file too large, a folder there", TOO_LARGE, FOLDER, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is a folder)."},
+        {"KOB.DAT taken, a read-only copy there", KOB_DAT_TAKEN, READ_ONLY, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is read-only)."},
+        {"every name taken", BROKEN_LINE, ALL_TAKEN, "",
+         "The file could not be kept (settings.cfg.bad is a folder, and settings.cfg.bad.1 to .99 are all taken), so "
+         "it is left as it is: no save of this run writes over it."},
+        {"KOB.DAT taken, every name taken", KOB_DAT_TAKEN, ALL_TAKEN, "",
+         "The file could not be kept (settings.cfg.bad is a folder, and settings.cfg.bad.1 to .99 are all taken), so "
+         "it is left as it is: no save of this run writes over it."},
+    };
+    const std::string bad = host_settings_file() + ".bad";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root / "user");
+        std::filesystem::create_directories(root / "user");
+        host_settings_reload();
+        ASSERT_TRUE(save_settings(changed()));
+        std::string text = spoilt_store("", "");
+        if (c.damage == BROKEN_LINE) text = spoilt_store("[" + KEY + "\\Sound]", "[" + KEY + "\\Sound");
+        while (c.damage == TOO_LARGE && text.size() <= SETTINGS_FILE_LIMIT) text += "# padding\n";
+        if (c.damage == KOB_DAT_TAKEN) {
+            ASSERT_TRUE(save_settings_file(defaults()));
+        }
+        switch (c.aside) {
+        case NOTHING: break;
+        case OLD_COPY: write(bad, std::string("older")); break;
+        case READ_ONLY_AND_ONE: write(bad + ".1", std::string("mine too")); [[fallthrough]];
+        case READ_ONLY:
+            write(bad, std::string("older"));
+            std::filesystem::permissions(bad, std::filesystem::perms(0444));
+            break;
+        case ALL_TAKEN:
+            for (int n = 1; n <= 99; ++n) write(bad + "." + std::to_string(n), std::string("mine"));
+            [[fallthrough]];
+        case FOLDER: std::filesystem::create_directories(bad + "/inside"); break;
+        case LINK: std::filesystem::create_symlink(root / "elsewhere.txt", bad); break;
+        }
+        const auto [r, whole, said] = load_from(text);
+        ASSERT_GE(said.size(), c.said.size() + 1) << said;
+        EXPECT_EQ(said.substr(said.size() - c.said.size() - 1), c.said + "\n") << said;
+        // What stood at settings.cfg.bad stands as it was.
+        if (c.aside == READ_ONLY || c.aside == READ_ONLY_AND_ONE || c.aside == OLD_COPY) {
+            const std::vector<uint8_t> older = read(bad);
+            EXPECT_EQ(std::string(older.begin(), older.end()), c.aside == OLD_COPY ? text : "older");
+        }
+        EXPECT_EQ(std::filesystem::is_directory(bad), c.aside == FOLDER || c.aside == ALL_TAKEN);
+        EXPECT_EQ(std::filesystem::is_symlink(bad), c.aside == LINK);
+        EXPECT_FALSE(std::filesystem::exists(root / "elsewhere.txt")) << "nothing written through the link";
+
+        const bool saved = save_settings(r);
+        EXPECT_EQ(saved, !c.kept_as.empty());
+        const std::vector<uint8_t> now = read(host_settings_file());
+        if (c.kept_as.empty()) {
+            EXPECT_EQ(std::string(now.begin(), now.end()), text) << "never written over";
+            EXPECT_EQ(std::filesystem::exists(user("KOB.DAT")), c.damage == KOB_DAT_TAKEN) << "none made";
+            continue;
+        }
+        const std::vector<uint8_t> kept = read(user(c.kept_as));
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), text) << "kept whole";
+        EXPECT_NE(std::string(now.begin(), now.end()), text) << "written afresh";
+    }
 }
 
 // No settings file is a FIFO or larger than SETTINGS_FILE_LIMIT: such a file
