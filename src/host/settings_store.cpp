@@ -273,6 +273,16 @@ std::string composed(std::vector<LayoutLine>* written, bool comments)
         const auto key = g_keys.find(line.key);
         if (key == g_keys.end()) continue; // the section is gone, and its lines with it
         if (line.kind == LayoutLine::SECTION) {
+            // A section the file has no line for that holds this one (the
+            // settings' own, its line deleted) goes before it, as the
+            // first save put it.
+            for (size_t at = 0; (at = line.key.find('\\', at + 1)) != std::string::npos;) {
+                const std::string parent = line.key.substr(0, at);
+                if (!g_keys.count(parent) || last_line.count(parent)) continue;
+                section_line(parent);
+                for (const auto& [name, v] : g_keys.find(parent)->second) value_line(parent, name, v);
+                last_line[parent] = g_layout.size(); // written: not again at the end
+            }
             section_line(line.key);
         } else if (const auto v = key->second.find(line.name); v != key->second.end() && !saved[line.key][line.name]) {
             value_line(line.key, v->first, v->second);

@@ -323,9 +323,12 @@ std::string texts_for_numbers(const std::vector<std::string>& texts)
 // writes over it.
 void report_unread_store(const std::string& what, const std::string& afresh = "")
 {
+    // A first run, or a link to a file not made yet: nothing to lose,
+    // nothing to say. A file there that could not be read (a link that
+    // leads round in a loop among them) is said.
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(host_settings_file(), ec)))
-        return; // a first run: nothing to lose, nothing to say
+    if (host_settings_file_fault().empty() && !std::filesystem::exists(std::filesystem::status(host_settings_file(), ec)))
+        return;
     const std::string kept = host_settings_keep_bad_copy();
     // What the end of the run does with the file is said only when it may.
     std::fprintf(stderr, "%s: %s%s.%s%s\n", host_settings_file().c_str(), what.c_str(),
@@ -611,7 +614,7 @@ bool report_store_passed_over(const settings_record& taken, StoreKept kept)
     if (differ.empty()) return true;
     const std::string& fault = host_settings_file_fault();
     std::error_code ec;
-    if (fault.empty() && !std::filesystem::exists(std::filesystem::symlink_status(host_settings_file(), ec)))
+    if (fault.empty() && !std::filesystem::exists(std::filesystem::status(host_settings_file(), ec)))
         return false; // no file to pass over
     constexpr size_t NAMED_VALUES = 8;
     if (differ.size() > NAMED_VALUES) {

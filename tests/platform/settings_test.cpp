@@ -506,9 +506,11 @@ TEST_F(Settings, TheSettingsKeysOwnLineCostsNothing)
         if (!c.every_value) continue;
         EXPECT_TRUE(whole);
         ASSERT_TRUE(save_settings(r));
-        host_settings_reload();
-        EXPECT_TRUE(host_settings_key_exists(KEY.c_str())) << "written again";
-        EXPECT_EQ(load_from(spoilt_store(key_line, key_line)).said, "");
+        const std::vector<uint8_t> bytes = read(host_settings_file());
+        const std::string saved(bytes.begin(), bytes.end());
+        EXPECT_LT(saved.find(key_line), saved.find("[" + KEY + "\\")) << "written again, before its sections:\n"
+                                                                       << saved;
+        EXPECT_EQ(load_from(saved).said, "");
     }
 }
 
@@ -651,6 +653,22 @@ TEST_F(Settings, ASettingsFileThatIsALinkIsSavedThroughItAndAHardLinkIsNotParted
             EXPECT_TRUE(same(r, c.saved ? changed() : defaults())) << file;
         }
     }
+
+    // A link to a copy not made yet is a first run: nothing said, and the
+    // save makes the copy.
+    std::filesystem::remove(host_settings_file());
+    std::filesystem::remove_all(own.parent_path());
+    std::filesystem::create_symlink(own, host_settings_file());
+    host_settings_reload();
+    testing::internal::CaptureStderr();
+    settings_record r{};
+    EXPECT_FALSE(load_settings(r));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(save_settings(changed()));
+    EXPECT_TRUE(std::filesystem::is_symlink(host_settings_file()));
+    host_settings_reload();
+    EXPECT_TRUE(load_settings(r));
+    EXPECT_TRUE(same(r, changed()));
 }
 
 // "KOB.DAT", which a save that could not write settings.cfg left, is read
