@@ -330,9 +330,11 @@ void report_unread_store(const std::string& what, const std::string& afresh = ""
     if (host_settings_file_fault().empty() && !std::filesystem::exists(std::filesystem::status(host_settings_file(), ec)))
         return;
     const std::string kept = host_settings_keep_bad_copy();
-    // What the end of the run does with the file is said only when it may.
-    std::fprintf(stderr, "%s: %s%s.%s%s\n", host_settings_file().c_str(), what.c_str(),
-                 host_settings_file_held() ? "" : afresh.c_str(), kept.empty() ? "" : " ", kept.c_str());
+    // What the end of the run does with the file is said only when it may
+    // (nothing is written over a file that could not be kept, or a folder).
+    const bool stays = host_settings_file_held() || std::filesystem::is_directory(host_settings_file(), ec);
+    std::fprintf(stderr, "%s: %s%s.%s%s\n", host_settings_file().c_str(), what.c_str(), stays ? "" : afresh.c_str(),
+                 kept.empty() ? "" : " ", kept.c_str());
 }
 
 bool same_name(const std::string& a, const std::string& b)

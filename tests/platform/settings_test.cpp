@@ -763,6 +763,24 @@ TEST_F(Settings, KobDatBesideAReadOnlySettingsFileIsRemovedOnceItsValuesAreTheFi
     }
 }
 
+// KOB.DAT taken where a folder stands in settings.cfg's place: said, and
+// no word that the folder is written afresh, which nothing can do.
+TEST_F(Settings, KobDatTakenWhereAFolderStandsSaysNothingIsWrittenOverIt)
+{
+    ASSERT_TRUE(save_settings_file(changed()));
+    std::filesystem::create_directories(host_settings_file() + "/inside");
+    host_settings_reload();
+    testing::internal::CaptureStderr();
+    settings_record r{};
+    EXPECT_TRUE(load_settings(r));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              host_settings_file() + ": Is a directory; " + user("KOB.DAT").string() +
+                  " is taken in its place, as it is read first (a save that could not write this file left it). It "
+                  "is a folder, which is left where it is.\n");
+    EXPECT_TRUE(same(r, changed()));
+    EXPECT_TRUE(std::filesystem::is_directory(host_settings_file() + "/inside"));
+}
+
 TEST_F(Settings, AnUnwritableStoreFallsBackToKobDatWhichTheNextRunReads)
 {
     ASSERT_TRUE(save_settings(defaults())); // an older whole set stays in the store
