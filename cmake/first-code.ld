@@ -193,7 +193,7 @@ SECTIONS
     *(.text._Z13load_settingsR15settings_record.constprop.0.isra.0)
     *(.text._ZN12_GLOBAL__N_113fill_defaultsER15settings_record.lto_priv.0)
     *(.text._Z17settings_to_bytesRK15settings_recordPh)
-    *(.text._ZN12_GLOBAL__N_119report_unread_storeERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE.lto_priv.0)
+    *(.text._ZN12_GLOBAL__N_119report_unread_storeERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES7_.lto_priv.0)
     *(.text._Z9free_fonti.part.0)
     *(.text._ZStplIcSt11char_traitsIcESaIcEENSt7__cxx1112basic_stringIT_T0_T1_EEPKS5_RKS8_)
     *(.text._ZN12_GLOBAL__N_117enumerate_formatsEP16HostRenderDeviceRNS_12FormatSearchE)

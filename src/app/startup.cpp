@@ -318,16 +318,15 @@ void reset_startup_flags()
 int remove_unfinished_saves()
 {
     // The files the game saves in the user folder, each through a temporary
-    // file beside it, and its screenshots. Anything else there, or below it,
-    // is the user's own.
+    // file beside it, its screenshots and the settings files it kept aside.
+    // Anything else there, or below it, is the user's own.
     const std::vector<std::string> own_saves = {
-        SETTINGS_STORE_FILE, SETTINGS_STORE_BAD_FILE, SETTINGS_FILE, DEVCONFIG_FILE,
-        DELTA_DB_FILE,       NAME_DB_FILE,            SLIDE_DB_FILE,
+        SETTINGS_STORE_FILE, SETTINGS_FILE, DEVCONFIG_FILE, DELTA_DB_FILE, NAME_DB_FILE, SLIDE_DB_FILE,
     };
     const auto own = [&](const std::string& name) {
-        return is_screenshot_name(name) || std::any_of(own_saves.begin(), own_saves.end(), [&](const std::string& s) {
-                   return strcasecmp(s.c_str(), name.c_str()) == 0;
-               });
+        return is_screenshot_name(name) || host_settings_kept_name(name) ||
+               std::any_of(own_saves.begin(), own_saves.end(),
+                           [&](const std::string& s) { return strcasecmp(s.c_str(), name.c_str()) == 0; });
     };
     // Under the lock no other copy writes here: such a temporary file is
     // one a killed run never finished.

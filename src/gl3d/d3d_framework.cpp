@@ -83,13 +83,14 @@ void put_u32(uint8_t* p, uint32_t v)
 uint32_t get_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 // A device choice that cannot be written is said with the file and the
-// system's reason, as the game's other saves are; the other settings are
-// saved in their own file whatever becomes of this one.
+// system's reason, as the game's other saves are. The other settings are
+// saved in their own file at the end of the run, which says so if they
+// cannot be (a full disk would stop them too), so nothing is promised here.
 void report_unsaved_choice(const char* caller, const char* done, int error)
 {
     report_refused_file(caller, config_path(),
-                        std::string("it cannot be ") + done + ": " + std::strerror(error) +
-                            "; the device choice is not kept (the other settings are saved as ever)");
+                        std::string("it cannot be ") + done + ": " + host_save_error_text(error) +
+                            "; the device choice is not kept");
 }
 
 // The record of the current choice, full screen.

@@ -118,6 +118,26 @@ bool writer_runs(long pid, const std::string& bits)
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
+// The file a save of path writes: path itself, or, when path is a symbolic
+// link, the file its links lead to, so that the link stays a link and the
+// file it names gets the save. Empty, with errno ELOOP, for links that lead
+// round in a loop (or further than the system would follow).
+std::string save_target(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    constexpr int MOST_LINKS = 40; // as many as the system follows in a path
+    fs::path at = path;
+    for (int links = 0; links <= MOST_LINKS; ++links) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at.string();
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) return at.string(); // gone since: a save makes the name anew
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    errno = ELOOP;
+    return {};
+}
+
 const char* kind_of(mode_t mode)
 {
     if (S_ISFIFO(mode)) return "a FIFO";
@@ -142,9 +162,19 @@ bool host_file_read_only(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
-bool host_save_begin(HostSave* save, const std::string& path)
+bool host_file_hard_linked(const std::string& path)
+{
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+}
+
+bool host_save_begin(HostSave* save, const std::string& asked)
 {
     *save = HostSave{};
+    // Through a symbolic link to the file it names: the temporary file
+    // beside that file, renamed over it.
+    const std::string path = save_target(asked);
+    if (path.empty()) return false;
     // A read-only file (its owner's write permission taken away, as chmod
     // 444 does) is one the player means to stay as it is, as a read-only
     // file is left on the desktop the game was made for. Saved by a rename it
@@ -152,6 +182,13 @@ bool host_save_begin(HostSave* save, const std::string& path)
     // it is refused here, as an open for writing refuses it.
     if (host_file_read_only(path)) {
         errno = EACCES;
+        return false;
+    }
+    // A file with other names (hard links) would be parted from them by the
+    // rename: the new file under this name, the old one under the others. It
+    // is left as it is, as a read-only one is.
+    if (host_file_hard_linked(path)) {
+        errno = EMLINK;
         return false;
     }
     // The new file takes the old one's permissions (a settings file kept
@@ -194,7 +231,11 @@ bool host_save_write(HostSave* save, const void* data, size_t size)
     return true;
 }
 
-bool host_save_finish(HostSave* save, bool ok)
+namespace {
+
+// host_save_finish, renaming the temporary over path (replace) or only to a
+// name nothing holds.
+bool finish_save(HostSave* save, bool ok, bool replace)
 {
     if (save->fd < 0) return false;
     // The first step that failed gives the reason (a failed write's, when
@@ -207,13 +248,49 @@ bool host_save_finish(HostSave* save, bool ok)
     if (ok) step(::fsync(save->fd) == 0);
     step(::close(save->fd) == 0);
     save->fd = -1;
-    if (ok) step(std::rename(save->temp.c_str(), save->path.c_str()) == 0);
+    if (ok)
+        step(replace ? std::rename(save->temp.c_str(), save->path.c_str()) == 0
+                     : host_rename_new(save->temp, save->path));
     if (!ok) {
         ::unlink(save->temp.c_str());
         errno = error;
         return false;
     }
     return sync_folder(folder_of(save->path));
+}
+
+} // namespace
+
+bool host_save_finish(HostSave* save, bool ok) { return finish_save(save, ok, true); }
+
+bool host_rename_new(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot rename so: the second name made, which
+    // nothing may hold, then the first one taken away.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+bool host_write_new_file(const std::string& path, const void* data, size_t size)
+{
+    struct stat there{};
+    if (::lstat(path.c_str(), &there) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    HostSave save;
+    if (!host_save_begin(&save, path)) return false;
+    const bool written = size == 0 || host_save_write(&save, data, size);
+    return finish_save(&save, written, false);
+}
+
+std::string host_save_error_text(int error)
+{
+    if (error == EMLINK) return "the file has other names (hard links), which a save would part from it";
+    return std::strerror(error);
 }
 
 bool host_replace_file(const std::string& path, const void* data, size_t size)
@@ -263,22 +340,50 @@ int host_remove_stale_saves(const std::string& folder, const std::vector<std::st
     return host_remove_stale_saves(folder, [&](const std::string& name) { return one_of(name, saved_names); });
 }
 
-int host_remove_stale_saves(const std::string& folder, const std::function<bool(const std::string&)>& saved_name)
+namespace {
+
+// host_remove_stale_saves in one folder; the files that named links there
+// lead to are added to linked.
+int remove_stale_saves_in(const std::string& folder, const std::function<bool(const std::string&)>& saved_name,
+                          std::vector<std::string>* linked)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     int removed = 0;
     // This folder alone, and only the temporaries of the files named: a
     // file of another program's, however like ours its name, is not ours
-    // to remove. Links are neither followed nor removed.
+    // to remove. Links are not removed, nor followed but for the named
+    // files' own.
     for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         std::error_code kind;
-        if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+        if (it->is_symlink(kind)) {
+            if (linked && saved_name(it->path().filename().string()))
+                if (std::string target = save_target(it->path().string()); !target.empty())
+                    linked->push_back(std::move(target));
+            continue;
+        }
+        if (!it->is_regular_file(kind)) continue;
         std::string saved, bits;
         const long pid = stale_save_process(it->path().filename().string(), &saved, &bits);
         if (pid <= 0 || !saved_name(saved) || writer_runs(pid, bits)) continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+} // namespace
+
+int host_remove_stale_saves(const std::string& folder, const std::function<bool(const std::string&)>& saved_name)
+{
+    // A save through a link leaves its temporary beside the file the link
+    // names, wherever that is: only that file's are taken there.
+    std::vector<std::string> linked;
+    int removed = remove_stale_saves_in(folder, saved_name, &linked);
+    for (const std::string& target : linked) {
+        const std::string name = std::filesystem::path(target).filename().string();
+        removed += remove_stale_saves_in(folder_of(target), [&](const std::string& saved) { return saved == name; },
+                                         nullptr);
     }
     return removed;
 }

@@ -20,12 +20,18 @@ struct HostSave {
 // A regular file stands at path and is read-only: its owner's write
 // permission is taken away (chmod 444, u-w), the game's read-only attribute.
 bool host_file_read_only(const std::string& path);
+// A regular file stands at path with other names than this one (hard
+// links), which a save by rename would part from it.
+bool host_file_hard_linked(const std::string& path);
 
 // Makes the temporary file for path (and path's folder when missing), with
-// the permissions of the file at path when there is one. False when it
-// cannot be made, and false with EACCES when the file at path is read-only
-// (host_file_read_only): a save never replaces such a file. Nothing is left
-// behind.
+// the permissions of the file at path when there is one. A path that is a
+// symbolic link is saved through it: the file the link names is the one
+// written, its temporary beside it, and the link stays (false with ELOOP
+// for links that lead round in a loop). False when it cannot be made, false
+// with EACCES when the file is read-only (host_file_read_only) and with
+// EMLINK when it has other names (host_file_hard_linked): a save never
+// replaces such a file. Nothing is left behind.
 bool host_save_begin(HostSave* save, const std::string& path);
 // Appends bytes to the temporary file; false when they did not all go.
 bool host_save_write(HostSave* save, const void* data, size_t size);
@@ -36,6 +42,18 @@ bool host_save_write(HostSave* save, const void* data, size_t size);
 // Each of the three sets errno to the reason when it returns false (without
 // ok, host_save_finish keeps the errno of the write that failed).
 bool host_save_finish(HostSave* save, bool ok);
+
+// Writes the bytes as a new file at path, whole or not at all, as a save
+// is written, but never over anything there: false with EEXIST when the
+// name is taken (a link among them), errno the reason otherwise.
+bool host_write_new_file(const std::string& path, const void* data, size_t size);
+// Renames from to to, never over anything there: false with EEXIST when
+// the name is taken, errno the reason otherwise.
+bool host_rename_new(const std::string& from, const std::string& to);
+
+// A failed save's errno in words: the system's, but for a file left as it
+// is for its other names (EMLINK), which the system would call too many.
+std::string host_save_error_text(int error);
 
 // Writes the bytes as a save of path (above): a failed or short write never
 // destroys the file that was there. False with errno the reason.
@@ -61,8 +79,10 @@ inline bool host_not_there(int error) { return error == ENOENT || error == ENOTD
 // itself (not the folders below it): the temporary files of the files named
 // in saved_names (matched without regard to case) that no running copy
 // writes any more (one whose process still runs is kept). A temporary file
-// of any other name stays, however like a save's it looks. Only safe where
-// the single-copy lock guards the folder. Returns how many went.
+// of any other name stays, however like a save's it looks. For a named file
+// that is a symbolic link, the temporaries of the file it leads to, beside
+// that file, go too. Only safe where the single-copy lock guards the folder.
+// Returns how many went.
 int host_remove_stale_saves(const std::string& folder, const std::vector<std::string>& saved_names);
 // The same for the saved files whose names saved_name accepts (a numbered
 // series, say), as it is asked of each temporary file's saved name.

@@ -151,13 +151,18 @@
 //
 // host/file_util.h
 //   host_replace_file      a save: its own temporary file, synced, renamed over: never half a file;
-//                          the old file's permissions kept, a read-only one (owner may not write) refused
+//                          the old file's permissions kept, a read-only one (owner may not write) refused;
+//                          written through a symbolic link, a file with other names (hard links) refused
 //   host_file_read_only    a regular file stands there that its owner may not write
+//   host_file_hard_linked  a regular file stands there with other names, which a rename would part
+//   host_save_error_text   a failed save's errno in words
 //   host_save_begin, host_save_write, host_save_finish   the same save written in pieces
+//   host_write_new_file, host_rename_new   a file written, or one renamed, to a name nothing holds
 //   host_open_for_reading  a file opened to be read, never waiting: a FIFO, a device or a folder refused
 //   host_not_there         an open's errno says nothing is there (ENOENT, ENOTDIR), not a refusal
 //   host_not_regular_reason  why a FIFO, a device or a folder is refused where a regular file must be
 //   host_remove_stale_saves  the temporary files of the game's own saves a crash interrupted, in one folder
+//                          (and beside the files its links name)
 //
 // host/instance.h
 //   host_claim_single_instance  claimed, held by another running copy, or no lock can be made

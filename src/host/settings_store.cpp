@@ -4,6 +4,8 @@
 #include "host/file_util.h"
 #include "host/paths.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -41,7 +43,21 @@ bool g_loaded = false;
 std::string g_fault; // why the file there was not read; empty when it was, or when there is none
 std::vector<HostSettingsLineFault> g_line_faults; // the lines of the file that could not be read
 std::map<std::string, int, NoCase> g_key_lines;   // the line of each key's section in the file
+
+// The file's lines in their order, as the next save writes them again: a
+// person's comments and blank lines where they stood, and the place of each
+// section and value line. A value is saved on its own line; one the file
+// has no line for goes at the end of its section, and a new section at the
+// end of the file.
+struct LayoutLine {
+    enum Kind { TEXT, SECTION, VALUE } kind;
+    std::string text; // TEXT: the line as it was
+    std::string key;  // SECTION and VALUE
+    std::string name; // VALUE
+};
+std::vector<LayoutLine> g_layout;
 bool g_writable = true;
+bool g_held = false;    // the file could not be kept aside, and is not written over
 bool g_holding = false; // changes wait for host_settings_end_changes
 bool g_changed = false; // and some came
 
@@ -138,10 +154,12 @@ void load()
 {
     if (g_loaded) return;
     g_loaded = true;
+    g_held = false;
     g_keys.clear();
     g_fault.clear();
     g_line_faults.clear();
     g_key_lines.clear();
+    g_layout.clear();
     std::string text;
     if (!read_file(&text)) return;
     if (text.rfind(BYTE_ORDER_MARK, 0) == 0) text.erase(0, std::strlen(BYTE_ORDER_MARK));
@@ -155,22 +173,28 @@ void load()
         ++line_number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const std::string line = trimmed(raw);
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#') {
+            g_layout.push_back({LayoutLine::TEXT, raw, {}, {}});
+            continue;
+        }
         const size_t eq = line.find('=');
         const bool opens = line.front() == '[', closes = line.back() == ']';
         if (opens && closes) {
             current = normalise(trimmed(line.substr(1, line.size() - 2)).c_str());
             g_keys[current];
             g_key_lines.emplace(current, line_number);
+            g_layout.push_back({LayoutLine::SECTION, {}, current, {}});
             in_key = true;
             broken_section = std::string::npos;
             continue;
         }
         // A section line without one of its brackets (a key's path, with
-        // no "="): the lines under it were meant for a section that cannot
-        // be told, and read into the one before they would be saved there
-        // for good. They are read into none, up to the next section line.
-        if (opens || (closes && eq == std::string::npos && line.find('\\') != std::string::npos)) {
+        // no "=", written with "\" or "/", or a bare "Sound]"): the lines
+        // under it were meant for a section that cannot be told, and read
+        // into the one before they would be saved there for good. They are
+        // read into none, up to the next section line. No value line ends
+        // in "]" without an "=".
+        if (opens || (closes && eq == std::string::npos)) {
             note_line_fault(line_number, "", line,
                             opens ? "a section line without its closing \"]\"" : "a section line without its opening \"[\"");
             g_line_faults.back().section_line = true;
@@ -189,12 +213,14 @@ void load()
             note_line_fault(line_number, "", name, "it stands before any [section]");
             continue;
         }
-        if (eq == std::string::npos) {
-            note_line_fault(line_number, current, name, "there is no \"=\" between a name and its value");
+        if (name.empty()) { // only "=" can stand first
+            note_line_fault(line_number, current, name, "there is no name before \"=\"");
             continue;
         }
-        if (name.empty()) {
-            note_line_fault(line_number, current, name, "there is no name before \"=\"");
+        // The value the line was meant for is saved on it again, read or not.
+        g_layout.push_back({LayoutLine::VALUE, {}, current, name});
+        if (eq == std::string::npos) {
+            note_line_fault(line_number, current, name, "there is no \"=\" between a name and its value");
             continue;
         }
         const std::string rest = trimmed(line.substr(eq + 1));
@@ -210,25 +236,102 @@ void load()
     }
 }
 
+// The store as the file's text, in the order of the layout (a file of its
+// own, first, with a heading and every section in order), and the layout of
+// that text. With comments false the person's comments and blank lines are
+// left out.
+std::string composed(std::vector<LayoutLine>* written, bool comments)
+{
+    std::string out;
+    auto value_line = [&](const std::string& key, const std::string& name, const Value& v) {
+        out += name + "=" + (v.is_text ? "\"" + v.text + "\"" : std::to_string(v.number)) + "\n";
+        written->push_back({LayoutLine::VALUE, {}, key, name});
+    };
+    auto section_line = [&](const std::string& key) {
+        out += "[" + key + "]\n";
+        written->push_back({LayoutLine::SECTION, {}, key, {}});
+    };
+    if (g_layout.empty()) {
+        out += "# KOB 99 settings\n";
+        written->push_back({LayoutLine::TEXT, "# KOB 99 settings", {}, {}});
+    }
+    // The last line of each section still in the store, after which its
+    // values that have no line of their own go.
+    std::map<std::string, size_t, NoCase> last_line;
+    for (size_t i = 0; i < g_layout.size(); ++i)
+        if (g_layout[i].kind != LayoutLine::TEXT && g_keys.count(g_layout[i].key)) last_line[g_layout[i].key] = i;
+    std::map<std::string, std::map<std::string, bool, NoCase>, NoCase> saved; // each value once
+    for (size_t i = 0; i < g_layout.size(); ++i) {
+        const LayoutLine& line = g_layout[i];
+        if (line.kind == LayoutLine::TEXT) {
+            if (comments) {
+                out += line.text + "\n";
+                written->push_back(line);
+            }
+            continue;
+        }
+        const auto key = g_keys.find(line.key);
+        if (key == g_keys.end()) continue; // the section is gone, and its lines with it
+        if (line.kind == LayoutLine::SECTION) {
+            // A section the file has no line for that holds this one (the
+            // settings' own, its line deleted) goes before it, as the
+            // first save put it.
+            for (size_t at = 0; (at = line.key.find('\\', at + 1)) != std::string::npos;) {
+                const std::string parent = line.key.substr(0, at);
+                if (!g_keys.count(parent) || last_line.count(parent)) continue;
+                section_line(parent);
+                for (const auto& [name, v] : g_keys.find(parent)->second) value_line(parent, name, v);
+                last_line[parent] = g_layout.size(); // written: not again at the end
+            }
+            section_line(line.key);
+        } else if (const auto v = key->second.find(line.name); v != key->second.end() && !saved[line.key][line.name]) {
+            value_line(line.key, v->first, v->second);
+            saved[line.key][line.name] = true;
+        }
+        if (last_line[line.key] != i) continue;
+        for (const auto& [name, v] : key->second)
+            if (!saved[line.key][name]) {
+                value_line(line.key, name, v);
+                saved[line.key][name] = true;
+            }
+    }
+    for (const auto& [key, values] : g_keys) {
+        if (last_line.count(key)) continue;
+        section_line(key);
+        for (const auto& [name, v] : values) value_line(key, name, v);
+    }
+    return out;
+}
+
 bool save()
 {
     if (!g_writable) return read_only();
+    if (g_held) {
+        errno = EACCES;
+        return false;
+    }
     if (g_holding) {
         g_changed = true;
         return true;
     }
-    std::ostringstream out;
-    out << "# KOB 99 settings\n";
-    for (const auto& [key, values] : g_keys) {
-        out << '[' << key << "]\n";
-        for (const auto& [name, v] : values) {
-            if (v.is_text)
-                out << name << "=\"" << v.text << "\"\n";
-            else
-                out << name << '=' << v.number << '\n';
+    std::vector<LayoutLine> written;
+    std::string text = composed(&written, true);
+    // Comments that would take the file past what a settings file may hold
+    // (and so have it refused at the next start) are left out, and the file
+    // as it was kept aside first.
+    if (text.size() > SETTINGS_FILE_LIMIT) {
+        const std::string kept = host_settings_keep_bad_copy();
+        std::fprintf(stderr, "%s: with its comments it would be larger than a settings file may be (over %zu bytes), "
+                             "so they are left out of it. %s\n",
+                     host_settings_file().c_str(), SETTINGS_FILE_LIMIT, kept.c_str());
+        if (g_held) {
+            errno = EACCES;
+            return false;
         }
+        written.clear();
+        text = composed(&written, false);
     }
-    std::string text = out.str();
+    g_layout = std::move(written);
     return host_replace_file(host_settings_file(), text.data(), text.size());
 }
 
@@ -394,20 +497,84 @@ int host_settings_key_line(const char* key)
     return found == g_key_lines.end() ? 0 : found->second;
 }
 
-bool host_settings_keep_bad_copy()
+namespace {
+
+// The most names past "settings.cfg.bad" a file is kept under.
+constexpr int KEPT_NAMES = 99;
+
+bool same_text(const std::string& a, const std::string& b) { return !NoCase{}(a, b) && !NoCase{}(b, a); }
+
+// Why the name may not be replaced by a copy kept there (something the
+// person may mean to keep: a read-only file, a folder, a link, a file with
+// other names); empty when it may, or nothing is there.
+std::string kept_name_refused(const std::string& path)
+{
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) != 0) return {};
+    if (S_ISLNK(info.st_mode)) return "is a link";
+    if (S_ISDIR(info.st_mode)) return "is a folder";
+    if (!S_ISREG(info.st_mode)) return "is not a regular file";
+    if ((info.st_mode & S_IWUSR) == 0) return "is read-only";
+    if (info.st_nlink > 1) return "has other names (hard links)";
+    return {};
+}
+
+} // namespace
+
+bool host_settings_kept_name(const std::string& name)
+{
+    const std::string bad = SETTINGS_STORE_BAD_FILE;
+    if (name.size() < bad.size() || !same_text(name.substr(0, bad.size()), bad)) return false;
+    if (name.size() == bad.size()) return true;
+    // ".N", N from 1 to KEPT_NAMES, as written.
+    const std::string number = name.substr(bad.size() + 1);
+    if (name[bad.size()] != '.' || number.empty() || number.size() > 2 || number[0] == '0' ||
+        number.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoi(number) <= KEPT_NAMES;
+}
+
+bool host_settings_file_held() { return g_held; }
+
+std::string host_settings_keep_bad_copy()
 {
     const std::string file = host_settings_file(), bad = host_user_file(SETTINGS_STORE_BAD_FILE);
-    std::FILE* f = host_open_for_reading(file);
-    if (f) {
-        std::string bytes(SETTINGS_FILE_LIMIT + 1, '\0');
+    // A copy of the file's bytes, or, for one too large to copy or one that
+    // is not read at all (a FIFO, a device), the file itself moved aside.
+    std::string bytes;
+    bool copy = false;
+    if (std::FILE* f = host_open_for_reading(file)) {
+        bytes.resize(SETTINGS_FILE_LIMIT + 1);
         const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        const bool read = !std::ferror(f);
+        copy = !std::ferror(f) && got <= SETTINGS_FILE_LIMIT;
         std::fclose(f);
-        if (read && got <= SETTINGS_FILE_LIMIT) return host_replace_file(bad, bytes.data(), got);
-    } else if (host_not_there(errno) || errno == EISDIR) {
-        return false; // nothing to keep, or a folder, which stays where it is
+        bytes.resize(got);
+    } else if (host_not_there(errno)) {
+        return {};
+    } else if (errno == EISDIR) {
+        return "It is a folder, which is left where it is.";
     }
-    // One too large to copy, or one that is not read at all (a FIFO, a
-    // device): moved aside as it is.
-    return std::rename(file.c_str(), bad.c_str()) == 0;
+    auto keep = [&](const std::string& name, bool fresh) {
+        if (copy) return fresh ? host_write_new_file(name, bytes.data(), bytes.size())
+                               : host_replace_file(name, bytes.data(), bytes.size());
+        return fresh ? host_rename_new(file, name) : std::rename(file.c_str(), name.c_str()) == 0;
+    };
+    std::string refused = kept_name_refused(bad);
+    if (refused.empty()) {
+        if (keep(bad, false)) return std::string("The file is kept as ") + SETTINGS_STORE_BAD_FILE + ".";
+        refused = "cannot be written: " + host_save_error_text(errno);
+    }
+    refused = std::string(SETTINGS_STORE_BAD_FILE) + " " + refused;
+    std::string failed = std::string(", and ") + SETTINGS_STORE_BAD_FILE + ".1 to ." + std::to_string(KEPT_NAMES) +
+                         " are all taken";
+    for (int n = 1; n <= KEPT_NAMES; ++n) {
+        const std::string name = std::string(SETTINGS_STORE_BAD_FILE) + "." + std::to_string(n);
+        if (keep(host_user_file(name.c_str()), true)) return "The file is kept as " + name + " (" + refused + ").";
+        if (errno == EEXIST) continue;
+        failed = ", and " + name + " cannot be written: " + host_save_error_text(errno);
+        break;
+    }
+    g_held = true;
+    return "The file could not be kept (" + refused + failed +
+           "), so it is left as it is: no save of this run writes over it.";
 }

@@ -4,7 +4,10 @@
 // directory ("settings.cfg"), saved whole after every change, or once for a
 // run of changes (host_settings_begin_changes .. host_settings_end_changes).
 // A person may edit the file: its numbers are read as decimal, and spaces
-// round "=" and the value are allowed.
+// round "=" and the value are allowed. A save keeps the file's comments
+// ("#" lines) and blank lines where they stood, and its sections and values
+// in their order; a value the file has no line for goes at the end of its
+// section, a new section at the end of the file.
 #pragma once
 
 #include <cstddef>
@@ -44,10 +47,10 @@ const std::string& host_settings_file_fault();
 // name it would set (either empty when there is none; both as
 // host_settings_shown gives them), and what is wrong.
 // The lines round it are read as they are, but for a section line that lacks
-// one of its brackets ("[SOFTWARE\...\Sound", or "SOFTWARE\...\Sound]" with
-// no "="): its name is the whole line,
-// and the lines under it, up to the next section line, are read into no
-// section (lines_under counts them, not counting blank lines or comments).
+// one of its brackets ("[SOFTWARE\...\Sound", or a line ending in "]" with
+// no "=", such as "SOFTWARE/.../Sound]" or "Sound]"): its name is the whole
+// line, and the lines under it, up to the next section line, are read into
+// no section (lines_under counts them, not counting blank lines or comments).
 struct HostSettingsLineFault {
     int line;
     std::string key;
@@ -61,11 +64,23 @@ const std::vector<HostSettingsLineFault>& host_settings_line_faults();
 // (0 for a key the file has no section line for).
 std::vector<std::string> host_settings_keys();
 int host_settings_key_line(const char* key);
-// Keeps the file as it is now beside itself, as "settings.cfg.bad" (replacing
-// an older copy), before a file that could not be read is written over: a
-// copy, or the file itself moved aside when it is too large to copy or no
-// regular file. False when there is no file (or a folder) or it cannot be kept.
-bool host_settings_keep_bad_copy();
+// Keeps the file as it is now beside itself before a file that could not be
+// read is written over: a copy, or the file itself moved aside when it is too
+// large to copy or no regular file. It goes under "settings.cfg.bad",
+// replacing an older copy there that is a plain file its owner may write; a
+// name that may not be replaced so (a read-only copy the person left, a
+// folder, a link) is left as it is, and the file goes under the first free
+// name of "settings.cfg.bad.1" .. ".99". Returns the sentence that says where
+// it went ("The file is kept as settings.cfg.bad."), or why it could not be
+// kept: the store then leaves the file as it is, and no save of this run
+// writes over it (host_settings_file_held). Empty when there is no file; a
+// folder in its place is left where it is.
+std::string host_settings_keep_bad_copy();
+// The file could not be kept aside: saves of this run leave it as it is.
+bool host_settings_file_held();
+// A name the file is kept under ("settings.cfg.bad" or "settings.cfg.bad.N"),
+// without regard to case.
+bool host_settings_kept_name(const std::string& name);
 std::string host_settings_file();
 // A name or value of the file as a message shows it: a byte a terminal would
 // not show (a NUL, a control, one past ASCII) as \xNN, so that nothing of

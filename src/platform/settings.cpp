@@ -48,10 +48,14 @@ namespace
 
 // One value of the store: its name, where it sits in the record, and the
 // values that mean something (a key code names one of 256 key_state bytes).
+// A game pad's action is one button or none: a mask of one bit, as a
+// controller record maps an action to its button by one byte (buttons 1 to
+// 8, the bits of max), or 0.
 struct SettingsValue {
     const char* name;
     uint32_t offset;
     uint32_t min, max;
+    bool one_button = false;
 };
 
 struct SettingsSubkey {
@@ -60,7 +64,11 @@ struct SettingsSubkey {
     size_t count;
 };
 
-constexpr uint32_t ANY = 0xFFFFFFFFu;
+// The game pads' buttons an action may have (a byte's bits), and the
+// choices of the video values, which the demo keeps but no screen of it sets
+// (low, normal and high, as the detail level's).
+constexpr uint32_t BUTTON_8 = 128;
+constexpr uint32_t VIDEO_CHOICE_LAST = 2;
 constexpr uint32_t KEYS = offsetof(settings_record, key_mapping);
 constexpr uint32_t JOY_BUTTONS = offsetof(settings_record, joy_number_of_buttons);
 constexpr uint32_t JOY_PASS = offsetof(settings_record, joy_pass_tackle);
@@ -73,10 +81,10 @@ constexpr uint32_t TEAM_2 = TEAM_1 + sizeof(settings_team);
 #define IN_TEAM(t, field) ((t) + static_cast<uint32_t>(offsetof(settings_team, field)))
 
 const SettingsValue video_values[] = {
-    {"game_gen_resolution_index", AT(game_gen_resolution_index), 0, ANY},
-    {"game_kick_resolution_index", AT(game_kick_resolution_index), 0, ANY},
-    {"replay_resolution_index", AT(replay_resolution_index), 0, ANY},
-    {"player_numbers_index", AT(player_numbers_index), 0, ANY},
+    {"game_gen_resolution_index", AT(game_gen_resolution_index), 0, VIDEO_CHOICE_LAST},
+    {"game_kick_resolution_index", AT(game_kick_resolution_index), 0, VIDEO_CHOICE_LAST},
+    {"replay_resolution_index", AT(replay_resolution_index), 0, VIDEO_CHOICE_LAST},
+    {"player_numbers_index", AT(player_numbers_index), 0, VIDEO_CHOICE_LAST},
 };
 
 const SettingsValue sound_values[] = {
@@ -102,22 +110,22 @@ const SettingsValue joystick_values[] = {
     {"joy_2_number_of_buttons", JOY_BUTTONS + 4, 0, 32},
     {"joy_3_number_of_buttons", JOY_BUTTONS + 8, 0, 32},
     {"joy_4_number_of_buttons", JOY_BUTTONS + 12, 0, 32},
-    {"joy_1_pass_tackle", JOY_PASS + 0, 0, ANY},
-    {"joy_2_pass_tackle", JOY_PASS + 4, 0, ANY},
-    {"joy_3_pass_tackle", JOY_PASS + 8, 0, ANY},
-    {"joy_4_pass_tackle", JOY_PASS + 12, 0, ANY},
-    {"joy_1_kick_select", JOY_KICK + 0, 0, ANY},
-    {"joy_2_kick_select", JOY_KICK + 4, 0, ANY},
-    {"joy_3_kick_select", JOY_KICK + 8, 0, ANY},
-    {"joy_4_kick_select", JOY_KICK + 12, 0, ANY},
-    {"joy_1_speedburst_fend", JOY_SPEED + 0, 0, ANY},
-    {"joy_2_speedburst_fend", JOY_SPEED + 4, 0, ANY},
-    {"joy_3_speedburst_fend", JOY_SPEED + 8, 0, ANY},
-    {"joy_4_speedburst_fend", JOY_SPEED + 12, 0, ANY},
-    {"joy_1_quit", JOY_QUIT + 0, 0, ANY},
-    {"joy_2_quit", JOY_QUIT + 4, 0, ANY},
-    {"joy_3_quit", JOY_QUIT + 8, 0, ANY},
-    {"joy_4_quit", JOY_QUIT + 12, 0, ANY},
+    {"joy_1_pass_tackle", JOY_PASS + 0, 0, BUTTON_8, true},
+    {"joy_2_pass_tackle", JOY_PASS + 4, 0, BUTTON_8, true},
+    {"joy_3_pass_tackle", JOY_PASS + 8, 0, BUTTON_8, true},
+    {"joy_4_pass_tackle", JOY_PASS + 12, 0, BUTTON_8, true},
+    {"joy_1_kick_select", JOY_KICK + 0, 0, BUTTON_8, true},
+    {"joy_2_kick_select", JOY_KICK + 4, 0, BUTTON_8, true},
+    {"joy_3_kick_select", JOY_KICK + 8, 0, BUTTON_8, true},
+    {"joy_4_kick_select", JOY_KICK + 12, 0, BUTTON_8, true},
+    {"joy_1_speedburst_fend", JOY_SPEED + 0, 0, BUTTON_8, true},
+    {"joy_2_speedburst_fend", JOY_SPEED + 4, 0, BUTTON_8, true},
+    {"joy_3_speedburst_fend", JOY_SPEED + 8, 0, BUTTON_8, true},
+    {"joy_4_speedburst_fend", JOY_SPEED + 12, 0, BUTTON_8, true},
+    {"joy_1_quit", JOY_QUIT + 0, 0, BUTTON_8, true},
+    {"joy_2_quit", JOY_QUIT + 4, 0, BUTTON_8, true},
+    {"joy_3_quit", JOY_QUIT + 8, 0, BUTTON_8, true},
+    {"joy_4_quit", JOY_QUIT + 12, 0, BUTTON_8, true},
 };
 
 const SettingsValue match_values[] = {
@@ -125,7 +133,7 @@ const SettingsValue match_values[] = {
     {"weather_selection", AT(weather_selection), 0, 4},
     {"push_in_back_infringements", AT(push_in_back_infringements), 0, 1},
     {"turbo_mode", AT(turbo_mode), 0, 2},
-    {"pitch_render_quality", AT(pitch_render_quality), 0, ANY},
+    {"pitch_render_quality", AT(pitch_render_quality), 0, 1}, // low, high
     {"t1_auto_offload", IN_TEAM(TEAM_1, auto_offload), 0, 1},
     {"t2_auto_offload", IN_TEAM(TEAM_2, auto_offload), 0, 1},
     {"t1_auto_bounce", IN_TEAM(TEAM_1, auto_bounce), 0, 1},
@@ -273,6 +281,7 @@ void apply_settings(const settings_record& r)
 
 bool in_range(const SettingsValue& v, uint32_t value)
 {
+    if (v.one_button && (value & (value - 1)) != 0) return false; // two buttons or more
     return value >= v.min && value <= v.max;
 }
 
@@ -312,14 +321,20 @@ std::string texts_for_numbers(const std::vector<std::string>& texts)
 // Tells the player why an existing settings file, or which of its values,
 // could not be used, and keeps the file beside itself before the next save
 // writes over it.
-void report_unread_store(const std::string& what)
+void report_unread_store(const std::string& what, const std::string& afresh = "")
 {
+    // A first run, or a link to a file not made yet: nothing to lose,
+    // nothing to say. A file there that could not be read (a link that
+    // leads round in a loop among them) is said.
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(host_settings_file(), ec)))
-        return; // a first run: nothing to lose, nothing to say
-    bool kept = host_settings_keep_bad_copy();
-    std::fprintf(stderr, "%s: %s. %s\n", host_settings_file().c_str(), what.c_str(),
-                 kept ? "The file is kept as settings.cfg.bad." : "The file could not be kept.");
+    if (host_settings_file_fault().empty() && !std::filesystem::exists(std::filesystem::status(host_settings_file(), ec)))
+        return;
+    const std::string kept = host_settings_keep_bad_copy();
+    // What the end of the run does with the file is said only when it may
+    // (nothing is written over a file that could not be kept, or a folder).
+    const bool stays = host_settings_file_held() || std::filesystem::is_directory(host_settings_file(), ec);
+    std::fprintf(stderr, "%s: %s%s.%s%s\n", host_settings_file().c_str(), what.c_str(), stays ? "" : afresh.c_str(),
+                 kept.empty() ? "" : " ", kept.c_str());
 }
 
 bool same_name(const std::string& a, const std::string& b)
@@ -431,6 +446,16 @@ std::string file_faults_said(const std::vector<std::string>& defaulted)
     return said;
 }
 
+// The settings' key or one of its sections is in the store. The key's own
+// section holds no value: its line, deleted or broken, costs nothing while
+// the sections below it are there.
+bool settings_sections_there()
+{
+    return host_settings_key_exists(SETTINGS_KEY) ||
+           std::any_of(std::begin(subkeys), std::end(subkeys),
+                       [](const SettingsSubkey& s) { return host_settings_key_exists(subkey_path(s).c_str()); });
+}
+
 // A value with no number leaves every setting at its default.
 void report_missing_value(const std::string& missing, const std::vector<std::string>& defaulted)
 {
@@ -448,7 +473,7 @@ StoreRead read_store(uint8_t* copy)
         return STORE_MISSING;
     }
     std::vector<std::string> bad, defaulted, texts;
-    if (!host_settings_key_exists(SETTINGS_KEY)) {
+    if (!settings_sections_there()) {
         report_missing_value(std::string("no section [") + SETTINGS_KEY + "]" +
                                  found_elsewhere(subkey_path(subkeys[0]), subkeys[0].values[0].name),
                              defaulted);
@@ -543,14 +568,37 @@ void default_settings(settings_record& record)
 }
 
 namespace {
+// Why the last save could not write the store, and then "KOB.DAT"; or why
+// the store's file is left as it is, when "KOB.DAT" is not written.
+std::string g_store_unwritten, g_file_unwritten;
+enum StoreKept { STORE_WRITABLE, STORE_READ_ONLY, STORE_HARD_LINKED, STORE_HELD };
+StoreKept g_store_kept = STORE_WRITABLE;
 
-// "KOB.DAT" is taken before the store's file; when the store's file holds
-// other values (edited by hand since the save that left "KOB.DAT", say), the
-// player is told which file was taken and what the other says, and the
-// store's file is kept beside itself before the end of the run writes it
-// afresh.
-void report_store_passed_over(const settings_record& taken)
+// A settings file the player made read-only, or gave other names (hard
+// links, which a save would part from it), keeps the settings fixed in it;
+// so does one that could not be kept aside before it was to be written over.
+StoreKept store_kept()
 {
+    const std::string file = host_settings_file();
+    if (host_settings_file_held()) return STORE_HELD;
+    if (host_file_read_only(file)) return STORE_READ_ONLY;
+    if (host_file_hard_linked(file)) return STORE_HARD_LINKED;
+    return STORE_WRITABLE;
+}
+}
+
+namespace {
+
+// "KOB.DAT" is taken before the store's file. When the store's file holds
+// other values (edited by hand since the save that left "KOB.DAT", say), or
+// lacks some, the player is told which file was taken and what the other
+// says, and the store's file is kept beside itself before the end of the run
+// writes it afresh; one left as it is (read-only, say) is not written, and
+// the player is told what to do. True when the store's file holds every
+// value "KOB.DAT" holds, the same.
+bool report_store_passed_over(const settings_record& taken, StoreKept kept)
+{
+    const std::string fallback = host_user_file(SETTINGS_FILE);
     uint8_t bytes[SETTINGS_BYTES];
     settings_to_bytes(taken, bytes);
     std::vector<std::string> differ;
@@ -558,24 +606,42 @@ void report_store_passed_over(const settings_record& taken)
         const std::string key = subkey_path(s);
         for (size_t i = 0; i < s.count; ++i) {
             uint32_t value = 0;
-            const uint32_t kept = get_word(bytes, s.values[i].offset);
-            if (host_settings_get_u32(key.c_str(), s.values[i].name, &value) && in_range(s.values[i], value) &&
-                value != kept)
-                differ.push_back(std::string(s.values[i].name) + " (" + std::to_string(value) + " here, " +
-                                 std::to_string(kept) + " in " + SETTINGS_FILE + ")");
+            const uint32_t in_fallback = get_word(bytes, s.values[i].offset);
+            const bool read = host_settings_get_u32(key.c_str(), s.values[i].name, &value) && in_range(s.values[i], value);
+            if (!read || value != in_fallback)
+                differ.push_back(std::string(s.values[i].name) + " (" + (read ? std::to_string(value) : "none") +
+                                 " here, " + std::to_string(in_fallback) + " in " + SETTINGS_FILE + ")");
         }
     }
-    if (differ.empty()) return;
+    if (differ.empty()) return true;
+    const std::string& fault = host_settings_file_fault();
+    std::error_code ec;
+    if (fault.empty() && !std::filesystem::exists(std::filesystem::status(host_settings_file(), ec)))
+        return false; // no file to pass over
     constexpr size_t NAMED_VALUES = 8;
     if (differ.size() > NAMED_VALUES) {
         const size_t more = differ.size() - NAMED_VALUES;
         differ.resize(NAMED_VALUES);
         differ.push_back(std::to_string(more) + " more values");
     }
-    report_unread_store(host_user_file(SETTINGS_FILE) +
-                        " is taken in its place, as it is read first (a save that could not write this file left "
-                        "it); this file differs from it in " +
-                        listed(differ) + "; it is written afresh from " + SETTINGS_FILE + " at the end of the run");
+    const std::string taken_said = (fault.empty() ? "" : fault + "; ") + fallback +
+                                   " is taken in its place, as it is read first (a save that could not write this "
+                                   "file left it)" +
+                                   (fault.empty() ? "; this file differs from it in " + listed(differ) : "");
+    if (kept == STORE_WRITABLE) {
+        report_unread_store(taken_said, std::string("; it is written afresh from ") + SETTINGS_FILE +
+                                            " at the end of the run");
+        return false;
+    }
+    // Never written, the file would have KOB.DAT taken over it at every
+    // start: the player chooses which is to stand.
+    std::fprintf(stderr,
+                 "%s: %s; this file %s, so it is not written from %s: make it writable to have %s's settings saved "
+                 "into it, or remove %s to have this file's taken.\n",
+                 host_settings_file().c_str(), taken_said.c_str(),
+                 kept == STORE_READ_ONLY ? "is read-only" : "has other names (hard links)", SETTINGS_FILE,
+                 SETTINGS_FILE, fallback.c_str());
+    return false;
 }
 
 } // namespace
@@ -586,7 +652,16 @@ bool load_settings(settings_record& record)
     // "KOB.DAT" is there only when the last save could not reach the store
     // (a save that did removes it), so it holds the newest settings.
     if (load_settings_file(record)) {
-        report_store_passed_over(record);
+        // A settings file left as it is (read-only, say) is never written
+        // from KOB.DAT, which would then be taken at every start: once the
+        // file holds every value KOB.DAT holds, KOB.DAT has done its work.
+        const StoreKept kept = store_kept();
+        if (report_store_passed_over(record, kept) && kept != STORE_WRITABLE) {
+            const std::string fallback = host_user_file(SETTINGS_FILE);
+            if (std::remove(fallback.c_str()) == 0)
+                std::fprintf(stderr, "%s: it holds the settings %s holds, which is left as it is; it is removed.\n",
+                             fallback.c_str(), host_settings_file().c_str());
+        }
         apply_settings(record);
         return true;
     }
@@ -599,18 +674,11 @@ bool load_settings(settings_record& record)
     return read == STORE_WHOLE;
 }
 
-namespace {
-// Why the last save could not write the store, and then "KOB.DAT"; or that
-// the store's file is read-only, when "KOB.DAT" is not written.
-std::string g_store_unwritten, g_file_unwritten;
-bool g_store_read_only = false;
-}
-
 bool save_settings(const settings_record& record)
 {
     uint8_t copy[SETTINGS_BYTES];
     settings_to_bytes(record, copy);
-    g_store_read_only = false;
+    g_store_kept = STORE_WRITABLE;
     if (write_store(copy)) {
         // The store's file now holds the newer settings, whole; the fallback
         // file, read first, must not come back over them at the next start.
@@ -620,16 +688,12 @@ bool save_settings(const settings_record& record)
                          fallback.c_str(), std::strerror(errno), host_settings_file().c_str());
         return true;
     }
-    g_store_unwritten = std::strerror(errno);
-    // A settings file the player made read-only keeps the settings fixed in
-    // it: this run's are not saved, and not into "KOB.DAT" either, which the
-    // next start would take before that file.
-    if (host_file_read_only(host_settings_file())) {
-        g_store_read_only = true;
-        return false;
-    }
+    g_store_unwritten = host_save_error_text(errno);
+    // A settings file left as it is: this run's settings are not saved, and
+    // not into "KOB.DAT" either, which the next start would take before it.
+    if ((g_store_kept = store_kept()) != STORE_WRITABLE) return false;
     if (save_settings_file(record)) return true;
-    g_file_unwritten = std::strerror(errno);
+    g_file_unwritten = host_save_error_text(errno);
     return false;
 }
 
@@ -638,11 +702,22 @@ void report_unsaved_settings()
     static bool said = false;
     if (said) return;
     said = true;
-    if (g_store_read_only)
+    if (g_store_kept == STORE_READ_ONLY)
         std::fprintf(stderr,
                      "The settings of this run were not saved: %s is read-only, and is left as it is (make it "
                      "writable to have them saved).\n",
                      host_settings_file().c_str());
+    else if (g_store_kept == STORE_HARD_LINKED)
+        std::fprintf(stderr,
+                     "The settings of this run were not saved: %s has other names (hard links), which a save would "
+                     "part from it, so it is left as it is (link it with a symbolic link instead to have them "
+                     "saved).\n",
+                     host_settings_file().c_str());
+    else if (g_store_kept == STORE_HELD)
+        std::fprintf(stderr,
+                     "The settings of this run were not saved: %s could not be kept aside, as the start said, so it "
+                     "is left as it is (make room for %s to have them saved).\n",
+                     host_settings_file().c_str(), SETTINGS_STORE_BAD_FILE);
     else
         std::fprintf(stderr, "The settings could not be saved: neither %s (%s) nor %s (%s) can be written.\n",
                      host_settings_file().c_str(), g_store_unwritten.c_str(), host_user_file(SETTINGS_FILE).c_str(),
@@ -707,7 +782,7 @@ void switch_commentary_off()
 
 bool settings_exist()
 {
-    if (host_settings_key_exists(SETTINGS_KEY)) return true;
+    if (settings_sections_there()) return true;
     std::FILE* f = host_open_for_reading(host_user_file(SETTINGS_FILE));
     if (!f) return false;
     std::fclose(f);

@@ -63,11 +63,13 @@ TEST(ExitCodes, QuittingThroughTheMessageBoxEndsWithZero)
 
 // Neither the store's file nor the fallback can be written (a directory
 // stands in each place): quitting says so once, naming both with the reason.
-// A settings file the player made read-only is left as it is, and no
-// "KOB.DAT" made to be taken over it at the next start.
+// A settings file the player made read-only, or gave another name by a hard
+// link, is left as it is, and no "KOB.DAT" made to be taken over it at the
+// next start.
 TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
 {
     const std::string folders = test_dir("unsaved"), read_only = test_dir("read-only");
+    const std::string hard_linked = test_dir("hard-linked");
     const struct {
         std::string dir;
         std::string said;
@@ -76,6 +78,9 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
                       folders + "/KOB.DAT (Is a directory) can be written.\n"},
         {read_only, "The settings of this run were not saved: " + read_only +
                         "/settings.cfg is read-only, and is left as it is (make it writable to have them saved).\n"},
+        {hard_linked, "The settings of this run were not saved: " + hard_linked +
+                          "/settings.cfg has other names (hard links), which a save would part from it, so it is left "
+                          "as it is (link it with a symbolic link instead to have them saved).\n"},
     };
     fs::remove_all(folders);
     fs::create_directories(folders + "/settings.cfg");
@@ -85,6 +90,10 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
     const std::string fixed = "# settings a player fixed\n[SOFTWARE\\Vetra Sports\\KOB 99 dldemo]\n";
     std::ofstream(read_only + "/settings.cfg") << fixed;
     fs::permissions(read_only + "/settings.cfg", fs::perms(0444));
+    fs::remove_all(hard_linked);
+    fs::create_directories(hard_linked);
+    std::ofstream(hard_linked + "/mine.cfg") << fixed;
+    fs::create_hard_link(hard_linked + "/mine.cfg", hard_linked + "/settings.cfg");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dir);
         CommandOutput run = run_program(c.dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
@@ -98,6 +107,10 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), fixed);
     EXPECT_EQ(fs::status(read_only + "/settings.cfg").permissions(), fs::perms(0444));
     EXPECT_FALSE(fs::exists(read_only + "/KOB.DAT"));
+    EXPECT_EQ(fs::hard_link_count(hard_linked + "/settings.cfg"), 2u) << "not parted";
+    std::ifstream linked(hard_linked + "/settings.cfg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(linked), {}), fixed);
+    EXPECT_FALSE(fs::exists(hard_linked + "/KOB.DAT"));
 }
 
 // A save a killed run never finished leaves its temporary file in the user

@@ -352,7 +352,8 @@ TEST(StartUp, AQuitMessageEndsWithOneAndNoShutDown)
 
 
 // The start sweeps away the temporary files of the game's own saves (its
-// screenshots among them) that a killed run left in the user folder, and
+// screenshots and the settings files it kept aside among them) that a killed
+// run left in the user folder, and
 // nothing else: a file of the user's, named as a save's temporary file is,
 // stays wherever it lies.
 TEST(StartUp, TheSweepTakesOnlyTheGamesOwnUnfinishedSaves)
@@ -370,11 +371,13 @@ TEST(StartUp, TheSweepTakesOnlyTheGamesOwnUnfinishedSaves)
     const std::vector<std::filesystem::path> ours = {
         dir / ("settings.cfg." + gone), dir / ("KOB.DAT." + gone),     dir / ("devconfig.dat." + gone),
         dir / ("DELTADB.DAT." + gone),  dir / ("namesdb.dat." + gone), dir / ("kob_000.BMP." + gone),
-        dir / ("KOB_997.bmp." + gone)};
+        dir / ("KOB_997.bmp." + gone),  dir / ("settings.cfg.bad." + gone), dir / ("settings.cfg.bad.1." + gone),
+        dir / ("settings.cfg.bad.99." + gone)};
     const std::vector<std::filesystem::path> users = {
         dir / "Documents" / "thesis" / ("chapter3.odt." + gone), dir / ("chapter3.odt." + gone),
         dir / "saves" / ("settings.cfg." + gone), dir / ("kob_998.BMP." + gone), dir / ("kob_01.BMP." + gone),
-        dir / ("kob_001.BMP.png." + gone), dir / "Pictures" / ("kob_001.BMP." + gone)};
+        dir / ("kob_001.BMP.png." + gone), dir / "Pictures" / ("kob_001.BMP." + gone),
+        dir / ("settings.cfg.bad.100." + gone), dir / ("settings.cfg.bad.01." + gone)};
     for (const auto& list : {ours, users})
         for (const std::filesystem::path& f : list) {
             std::filesystem::create_directories(f.parent_path());
@@ -382,9 +385,9 @@ TEST(StartUp, TheSweepTakesOnlyTheGamesOwnUnfinishedSaves)
         }
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(remove_unfinished_saves(), 7);
+    EXPECT_EQ(remove_unfinished_saves(), 10);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Removed 7 unfinished saves that an earlier run left in " + dir.string() + ".\n");
+              "Removed 10 unfinished saves that an earlier run left in " + dir.string() + ".\n");
     for (const std::filesystem::path& f : ours) EXPECT_FALSE(std::filesystem::exists(f)) << f;
     for (const std::filesystem::path& f : users) EXPECT_TRUE(std::filesystem::exists(f)) << f;
     host_set_user_dir(saved);

@@ -159,7 +159,9 @@ TEST_F(FrameworkTest, ErrorTexts)
 // is named so too.
 TEST_F(FrameworkTest, AChoiceThatCannotBeSavedIsNamedWithItsReason)
 {
-    const std::string not_kept = "; the device choice is not kept (the other settings are saved as ever)\n";
+    // Nothing said of the other settings, which a full disk may keep from
+    // being saved as well: the end of the run says what became of them.
+    const std::string not_kept = "; the device choice is not kept\n";
     const struct {
         const char* what;
         bool folder;

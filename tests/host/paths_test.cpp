@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -385,6 +386,89 @@ TEST_F(HostFiles, ReplaceFileDoesNotWriteThroughAPlantedLink)
     EXPECT_EQ(fs::file_size(victim), 4u);
     EXPECT_EQ(fs::file_size(target), 5u);
     EXPECT_TRUE(fs::is_symlink(target.string() + ".new"));
+}
+
+// A save over a symbolic link writes the file the link names (its temporary
+// beside that file) and leaves the link; a file with other names (hard
+// links) is left as it is rather than parted from them, as a read-only one
+// is. Nothing is left beside either name.
+TEST_F(HostFiles, ASaveThroughALinkWritesTheFileItNamesAndPartsNoHardLink)
+{
+    const fs::path name = root / "settings.cfg", elsewhere = root / "elsewhere" / "mine.cfg";
+    const fs::path beside = root / "mine.cfg", unmade = root / "elsewhere" / "new.cfg";
+    auto old_file = [](const fs::path& f) { std::ofstream(f) << "old"; };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        int error;        // 0: saved
+        fs::path written; // the file the save wrote, or left as it was
+    } cases[] = {
+        {"a link to a file in another folder", [&] { old_file(elsewhere), fs::create_symlink(elsewhere, name); }, 0,
+         elsewhere},
+        {"a relative link in its own folder", [&] { old_file(beside), fs::create_symlink("mine.cfg", name); }, 0,
+         beside},
+        {"a link to a link", [&] {
+             old_file(elsewhere), fs::create_symlink(elsewhere, root / "hop"), fs::create_symlink("hop", name);
+         }, 0, elsewhere},
+        {"a link to a file not there yet", [&] { fs::create_symlink(unmade, name); }, 0, unmade},
+        {"a link to a read-only file", [&] {
+             old_file(elsewhere), fs::permissions(elsewhere, fs::perms(0444)), fs::create_symlink(elsewhere, name);
+         }, EACCES, elsewhere},
+        {"a link to itself", [&] { fs::create_symlink("settings.cfg", name); }, ELOOP, {}},
+        {"a hard link", [&] { old_file(elsewhere), fs::create_hard_link(elsewhere, name); }, EMLINK, elsewhere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& f : {name, beside, root / "hop"}) fs::remove(f);
+        fs::remove_all(root / "elsewhere");
+        fs::create_directories(root / "elsewhere");
+        c.make();
+        const bool linked = fs::is_symlink(name);
+        errno = 0;
+        EXPECT_EQ(host_replace_file(name.string(), "new!", 4), c.error == 0);
+        if (c.error) {
+            EXPECT_EQ(errno, c.error);
+        }
+        EXPECT_EQ(fs::is_symlink(name), linked) << "the link stays a link";
+        if (!c.written.empty()) {
+            std::ifstream in(c.written);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.error ? "old" : "new!");
+            EXPECT_EQ(left_beside(c.written), 0);
+        }
+        if (c.error == EMLINK) {
+            EXPECT_EQ(fs::hard_link_count(name), 2u) << "not parted";
+        }
+        EXPECT_EQ(left_beside(name), 0);
+        fs::permissions(root / "elsewhere", fs::perms::owner_all, fs::perm_options::add);
+        if (fs::exists(elsewhere)) fs::permissions(elsewhere, fs::perms(0644));
+    }
+}
+
+// A save through a link that a kill cut short leaves its temporary beside
+// the file the link names: the sweep of the link's folder takes it there,
+// and nothing else of that folder's.
+TEST_F(HostFiles, AStaleSaveThroughALinkIsRemovedBesideTheFileItNames)
+{
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "mine.cfg") << "old";
+    fs::create_symlink(elsewhere / "mine.cfg", root / "settings.cfg");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        HostSave save;
+        ::_exit(host_save_begin(&save, (root / "settings.cfg").string()) && host_save_write(&save, "half", 4) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(left_beside(elsewhere / "mine.cfg"), 1);
+    const fs::path other = elsewhere / ("notes.odt.9f-" + std::to_string(child) + "-0.tmp");
+    std::ofstream(other) << "another file's";
+
+    EXPECT_EQ(host_remove_stale_saves(root.string(), {"settings.cfg"}), 1);
+    EXPECT_EQ(left_beside(elsewhere / "mine.cfg"), 0);
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::is_symlink(root / "settings.cfg"));
 }
 
 // Two writers of one file and a reader: the reader sees one save or the

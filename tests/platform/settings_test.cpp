@@ -61,7 +61,7 @@ settings_record changed()
     r.sfx = 0;
     r.replay_buffer_size = 3528000;
     r.team[1].displayed_player_name_state = 4;
-    r.game_gen_resolution_index = 3;
+    r.game_gen_resolution_index = 2;
     r.moon_pitch_available = 1;
     return r;
 }
@@ -256,12 +256,15 @@ TEST_F(Settings, AFileThatCannotBeReadIsReportedAndKeptBeforeItIsWrittenOver)
         {"a missing line", "crowd_volume=127\n", "", "Sound\\crowd_volume (missing or not a number)", true},
         {"a value that is no number", "sfx_volume=127", "sfx_volume=loud",
          "(sfx_volume): \"loud\" is not a whole number, so sfx_volume takes its default", false},
-        {"a renamed section", "KOB 99 dldemo]", "KOB 99 demo]", "no section [SOFTWARE", true},
+        {"a renamed section", "KOB 99 dldemo\\Sound]", "KOB 99 demo\\Sound]",
+         "commentary stands under [SOFTWARE\\Vetra Sports\\KOB 99 demo\\Sound]", true},
         {"a value out of range", "sfx_volume=127", "sfx_volume=900", "Sound\\sfx_volume=900 is out of range", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(host_settings_file() + ".bad");
+        std::filesystem::remove(host_settings_file());
+        host_settings_reload();
         settings_record saved = changed();
         saved.sfx_volume = saved.crowd_volume = 127;
         ASSERT_TRUE(save_settings(saved));
@@ -426,6 +429,10 @@ TEST_F(Settings, ABrokenSectionLineIsNamedAndNothingUnderItIsSavedUnderAnotherSe
          "([" + KEY + "\\Sound): a section line without its closing \"]\"" + eight_lines},
         {"no opening bracket", KEY + "\\Sound]",
          "(" + KEY + "\\Sound]): a section line without its opening \"[\"" + eight_lines},
+        {"no opening bracket, written with slashes", "SOFTWARE/Vetra Sports/KOB 99 dldemo/Sound]",
+         "(SOFTWARE/Vetra Sports/KOB 99 dldemo/Sound]): a section line without its opening \"[\"" + eight_lines},
+        {"a bare name without its opening bracket", "Sound]",
+         "(Sound]): a section line without its opening \"[\"" + eight_lines},
         {"a misspelt name", "[" + KEY + "\\Sonud]",
          "([" + KEY + "\\Sonud]): no section of the settings has this name, so nothing under it is read"},
     };
@@ -461,6 +468,131 @@ TEST_F(Settings, ABrokenSectionLineIsNamedAndNothingUnderItIsSavedUnderAnotherSe
     }
 }
 
+// The settings' key has a section line of its own that holds no value:
+// deleted, or broken, it costs no setting, and the next save writes it
+// again. A file with none of the settings' sections is another matter.
+TEST_F(Settings, TheSettingsKeysOwnLineCostsNothing)
+{
+    const std::string key_line = "[" + KEY + "]\n";
+    const struct {
+        const char* what;
+        std::string from, to; // every "from" in the saved file made "to"
+        bool every_value;
+        std::string said; // after "file: ", with @ for the line of "marked"; "" for nothing
+        std::string marked;
+    } cases[] = {
+        {"deleted", key_line, "", true, "", ""},
+        {"without its closing bracket", key_line, "[" + KEY + "\n", true,
+         "line @ ([" + KEY + "): a section line without its closing \"]\", so the line is passed over. The file is "
+                            "kept as settings.cfg.bad.\n",
+         "[" + KEY + "\n"},
+        {"with every section renamed", "KOB 99 dldemo", "KOB 99 demo", false,
+         "no section [" + KEY + "]; game_gen_resolution_index stands under [SOFTWARE\\Vetra Sports\\KOB 99 "
+                                "demo\\Video] (line @), which is no section of the settings; every setting takes its "
+                                "default. The file is kept as settings.cfg.bad.\n",
+         "demo\\Video]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(save_settings(changed()));
+        std::string text = spoilt_store(c.from, c.to);
+        for (size_t at; (at = text.find(c.from)) != std::string::npos;) text.replace(at, c.from.size(), c.to);
+        const auto [r, whole, said] = load_from(text);
+        EXPECT_TRUE(same(r, c.every_value ? changed() : defaults()));
+        std::string expected = c.said;
+        if (const size_t at = expected.find('@'); at != std::string::npos)
+            expected.replace(at, 1, std::to_string(line_of(text, c.marked)));
+        EXPECT_EQ(said, expected.empty() ? "" : host_settings_file() + ": " + expected);
+        if (!c.every_value) continue;
+        EXPECT_TRUE(whole);
+        ASSERT_TRUE(save_settings(r));
+        const std::vector<uint8_t> bytes = read(host_settings_file());
+        const std::string saved(bytes.begin(), bytes.end());
+        EXPECT_LT(saved.find(key_line), saved.find("[" + KEY + "\\")) << "written again, before its sections:\n"
+                                                                       << saved;
+        EXPECT_EQ(load_from(saved).said, "");
+    }
+}
+
+// A person's comments and blank lines stay where they stood, through every
+// save: each above the line it stood above, the values on their lines
+// changed, a section the save leaves out gone without its comments.
+TEST_F(Settings, CommentsStayWhereTheyStoodThroughEverySave)
+{
+    const struct {
+        const char* where;
+        std::string comment;
+        std::string above; // the start of the line it stands above
+    } comments[] = {
+        {"before the heading", "# my settings, edited by hand", "# KOB 99 settings"},
+        {"above a section", "# the sound as I like it", "[" + KEY + "\\Sound]"},
+        {"above a value that changes", "\t# a longer game", "quarter_length="},
+        {"a blank line between values", "", "weather_selection="},
+        {"in a section the save leaves out", "# misspelt, and kept", "[" + KEY + "\\Video]"},
+        {"at the end", "  # the last line", ""},
+    };
+    ASSERT_TRUE(save_settings(changed()));
+    std::string text = spoilt_store("", "");
+    text.replace(text.find("[" + KEY + "\\Video]"), 0, "[" + KEY + "\\Vidoe]\nquarter_length=3\n");
+    for (const auto& c : comments) {
+        const size_t at = c.above.empty() ? text.size() : text.find(c.above);
+        ASSERT_NE(at, std::string::npos) << c.above;
+        text.insert(at, c.comment + "\n");
+    }
+    load_from(text);
+    settings_record other = changed();
+    other.quarter_length = 6;
+    other.weather_selection = 3;
+    for (int save = 1; save <= 2; ++save) {
+        SCOPED_TRACE(save == 1 ? "the first save" : "the next");
+        ASSERT_TRUE(save_settings(other));
+        const std::vector<uint8_t> bytes = read(host_settings_file());
+        const std::string saved(bytes.begin(), bytes.end());
+        for (const auto& c : comments) {
+            const std::string line = c.comment + "\n" + c.above;
+            EXPECT_EQ(c.above.empty() ? saved.substr(saved.size() - line.size()) : saved.substr(saved.find(line), line.size()),
+                      line)
+                << c.where << " in\n" << saved;
+        }
+        EXPECT_NE(saved.find("quarter_length=6\n"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("Vidoe"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("quarter_length=3"), std::string::npos) << saved;
+        const auto [r, whole, said] = load_from(saved);
+        EXPECT_TRUE(whole) << said;
+        EXPECT_TRUE(same(r, other));
+    }
+}
+
+// Comments that would take the file past what a settings file may hold are
+// left out of it, and the file kept aside with them: the next start reads
+// the settings saved, not a file too large to read.
+TEST_F(Settings, CommentsThatWouldMakeTheFileTooLargeAreKeptAside)
+{
+    // A file of the most a settings file may hold, whose next save is one
+    // byte longer.
+    ASSERT_TRUE(save_settings(defaults()));
+    std::string text = spoilt_store("", "");
+    const std::string comment = "# a comment of the kind no one writes so many of\n";
+    while (text.size() + comment.size() + 2 <= SETTINGS_FILE_LIMIT) text.insert(0, comment);
+    text.insert(0, "#" + std::string(SETTINGS_FILE_LIMIT - text.size() - 2, '-') + "\n");
+    ASSERT_EQ(text.size(), SETTINGS_FILE_LIMIT);
+    ASSERT_TRUE(load_from(text).whole);
+    settings_record longer = defaults();
+    longer.quarter_length = 20;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(save_settings(longer));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              host_settings_file() + ": with its comments it would be larger than a settings file may be (over 65536 "
+                                     "bytes), so they are left out of it. The file is kept as settings.cfg.bad.\n");
+    const std::vector<uint8_t> kept = read(host_settings_file() + ".bad");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), text);
+    EXPECT_LT(std::filesystem::file_size(host_settings_file()), 4096u);
+    host_settings_reload();
+    settings_record r{};
+    EXPECT_TRUE(load_settings(r));
+    EXPECT_TRUE(same(r, longer));
+}
+
 // A settings file the player made read-only holds the settings fixed in it:
 // the save leaves it as it is, and makes no "KOB.DAT", which the next start
 // would take before it. One kept private (600) stays private.
@@ -486,6 +618,57 @@ TEST_F(Settings, ASaveKeepsTheFilesModeAndLeavesAReadOnlyOneAsItIs)
         EXPECT_TRUE(same(r, c.saved ? changed() : defaults()));
         std::filesystem::permissions(host_settings_file(), std::filesystem::perms(0644));
     }
+}
+
+// A settings file that is a symbolic link (to the player's own copy, say)
+// is saved through it: the copy gets the settings and the link stays. One
+// with other names (hard links) is left as it is, as a read-only one is,
+// rather than parted from them; no "KOB.DAT" is made to be taken over it.
+TEST_F(Settings, ASettingsFileThatIsALinkIsSavedThroughItAndAHardLinkIsNotParted)
+{
+    const std::filesystem::path own = root / "own" / "kob.cfg";
+    const struct {
+        const char* what;
+        void (*link)(const std::filesystem::path& to, const std::filesystem::path& name);
+        bool saved;
+    } cases[] = {
+        {"a symbolic link", [](const auto& to, const auto& name) { std::filesystem::create_symlink(to, name); }, true},
+        {"a hard link", [](const auto& to, const auto& name) { std::filesystem::create_hard_link(to, name); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host_settings_file());
+        std::filesystem::remove_all(own.parent_path());
+        ASSERT_TRUE(save_settings(defaults()));
+        std::filesystem::create_directories(own.parent_path());
+        std::filesystem::rename(host_settings_file(), own);
+        c.link(own, host_settings_file());
+        EXPECT_EQ(save_settings(changed()), c.saved);
+        EXPECT_EQ(std::filesystem::is_symlink(host_settings_file()), c.saved) << "the link stays";
+        EXPECT_EQ(std::filesystem::hard_link_count(own), c.saved ? 1u : 2u);
+        EXPECT_FALSE(std::filesystem::exists(user("KOB.DAT")));
+        for (const auto& file : {own, std::filesystem::path(host_settings_file())}) {
+            const std::vector<uint8_t> bytes = read(file);
+            const auto [r, whole, said] = load_from(std::string(bytes.begin(), bytes.end()));
+            EXPECT_TRUE(same(r, c.saved ? changed() : defaults())) << file;
+        }
+    }
+
+    // A link to a copy not made yet is a first run: nothing said, and the
+    // save makes the copy.
+    std::filesystem::remove(host_settings_file());
+    std::filesystem::remove_all(own.parent_path());
+    std::filesystem::create_symlink(own, host_settings_file());
+    host_settings_reload();
+    testing::internal::CaptureStderr();
+    settings_record r{};
+    EXPECT_FALSE(load_settings(r));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(save_settings(changed()));
+    EXPECT_TRUE(std::filesystem::is_symlink(host_settings_file()));
+    host_settings_reload();
+    EXPECT_TRUE(load_settings(r));
+    EXPECT_TRUE(same(r, changed()));
 }
 
 // "KOB.DAT", which a save that could not write settings.cfg left, is read
@@ -523,6 +706,79 @@ TEST_F(Settings, KobDatTakenBeforeASettingsFileThatDiffersSaysSo)
     EXPECT_TRUE(load_settings(r));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(same(r, changed()));
+}
+
+// A settings file that is left as it is (read-only) is never written from
+// KOB.DAT, which would then be taken over it at every start: when the file
+// holds every value KOB.DAT holds, KOB.DAT is removed, once; when it does
+// not, the player is told which was taken and what to do, and the file is
+// not kept aside, as nothing writes over it.
+TEST_F(Settings, KobDatBesideAReadOnlySettingsFileIsRemovedOnceItsValuesAreTheFilesOrSaid)
+{
+    const struct {
+        const char* what;
+        settings_record in_file;
+        std::string said;
+        bool kob_dat_stays;
+    } cases[] = {
+        {"the same values", changed(),
+         user("KOB.DAT").string() + ": it holds the settings " + host_settings_file() +
+             " holds, which is left as it is; it is removed.\n",
+         false},
+        {"other values", defaults(),
+         host_settings_file() + ": " + user("KOB.DAT").string() +
+             " is taken in its place, as it is read first (a save that could not write this file left it); this file "
+             "differs from it in game_gen_resolution_index (1 here, 2 in KOB.DAT), SFX (1 here, 0 in KOB.DAT), "
+             "commentary_volume (127 here, 99 in KOB.DAT), replay_buffer_size (1048576 here, 3528000 in KOB.DAT), "
+             "left_key_mapping (200 here, 30 in KOB.DAT), button_4_key_mapping (47 here, 57 in KOB.DAT), "
+             "joy_2_number_of_buttons (0 here, 6 in KOB.DAT), joy_4_quit (8 here, 64 in KOB.DAT) and 4 more values; "
+             "this file is read-only, so it is not written from KOB.DAT: make it writable to have KOB.DAT's settings "
+             "saved into it, or remove " + user("KOB.DAT").string() + " to have this file's taken.\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host_settings_file());
+        std::filesystem::remove(host_settings_file() + ".bad");
+        host_settings_reload();
+        ASSERT_TRUE(save_settings(c.in_file));
+        ASSERT_TRUE(save_settings_file(changed()));
+        std::filesystem::permissions(host_settings_file(), std::filesystem::perms(0444));
+        const std::vector<uint8_t> before = read(host_settings_file());
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start == 1 ? "the first start" : "the next");
+            host_settings_reload();
+            testing::internal::CaptureStderr();
+            settings_record r{};
+            EXPECT_TRUE(load_settings(r));
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(same(r, start == 2 && !c.kob_dat_stays ? c.in_file : changed()));
+            EXPECT_EQ(said, start == 1 || c.kob_dat_stays ? c.said : "");
+            EXPECT_EQ(std::filesystem::exists(user("KOB.DAT")), c.kob_dat_stays);
+            EXPECT_FALSE(save_settings(r));
+            EXPECT_FALSE(std::filesystem::exists(host_settings_file() + ".bad")) << "nothing writes over it";
+            EXPECT_EQ(read(host_settings_file()), before);
+        }
+        std::filesystem::permissions(host_settings_file(), std::filesystem::perms(0644));
+    }
+}
+
+// KOB.DAT taken where a folder stands in settings.cfg's place: said, and
+// no word that the folder is written afresh, which nothing can do.
+TEST_F(Settings, KobDatTakenWhereAFolderStandsSaysNothingIsWrittenOverIt)
+{
+    ASSERT_TRUE(save_settings_file(changed()));
+    std::filesystem::create_directories(host_settings_file() + "/inside");
+    host_settings_reload();
+    testing::internal::CaptureStderr();
+    settings_record r{};
+    EXPECT_TRUE(load_settings(r));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              host_settings_file() + ": Is a directory; " + user("KOB.DAT").string() +
+                  " is taken in its place, as it is read first (a save that could not write this file left it). It "
+                  "is a folder, which is left where it is.\n");
+    EXPECT_TRUE(same(r, changed()));
+    EXPECT_TRUE(std::filesystem::is_directory(host_settings_file() + "/inside"));
 }
 
 TEST_F(Settings, AnUnwritableStoreFallsBackToKobDatWhichTheNextRunReads)
@@ -630,6 +886,160 @@ TEST_F(Settings, KobDatIsCheckedBeforeUse)
     EXPECT_EQ(r.key_mapping[2], 203u);
     EXPECT_EQ(r.commentary_volume, 127u);
     EXPECT_EQ(r.key_mapping[7], 57u);
+}
+
+// The values that had no range (the game pads' buttons, the pitch's detail,
+// the video choices), read from a damaged KOB.DAT, are held to what the game
+// can use: an action's one button of eight (or none), low or high, a choice
+// of three. A value it cannot use is named and takes its default; the save
+// at the end writes no such value into settings.cfg.
+TEST_F(Settings, ValuesAKobDatGivesAreOnesTheGameCanUse)
+{
+    const struct {
+        const char* name;
+        uint32_t offset;
+        std::vector<uint32_t> used, refused;
+    } values[] = {
+        {"joy_1_pass_tackle", 932, {0, 1, 128}, {3, 256, 0xFFFFFFFFu}},
+        {"joy_4_quit", 1304, {0, 64}, {0x90, 0xFFFFFFFFu}},
+        {"pitch_render_quality", 1448, {0, 1}, {2, 0xFFFFFFFFu}},
+        {"game_gen_resolution_index", 2440, {0, 2}, {3, 0xFFFFFFFFu}},
+        {"player_numbers_index", 2452, {2}, {0xFFFFFFFFu}},
+    };
+    uint8_t bytes[SETTINGS_BYTES];
+    settings_to_bytes(defaults(), bytes);
+    auto load_with = [&](uint32_t offset, uint32_t value) {
+        std::vector<uint8_t> file(bytes, bytes + SETTINGS_BYTES);
+        for (int i = 0; i < 4; ++i) file[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        write(user("KOB.DAT"), file);
+        Loaded loaded;
+        testing::internal::CaptureStderr();
+        loaded.whole = load_settings_file(loaded.record);
+        loaded.said = testing::internal::GetCapturedStderr();
+        return loaded;
+    };
+    for (const auto& v : values) {
+        for (uint32_t used : v.used) {
+            const auto [r, whole, said] = load_with(v.offset, used);
+            EXPECT_EQ(word_at(r, v.offset), used) << v.name;
+            EXPECT_EQ(said, "") << v.name;
+        }
+        for (uint32_t refused : v.refused) {
+            const auto [r, whole, said] = load_with(v.offset, refused);
+            EXPECT_EQ(word_at(r, v.offset), word_at(defaults(), v.offset)) << v.name << "=" << refused;
+            EXPECT_NE(said.find("\\" + std::string(v.name) + "=" + std::to_string(refused) + " is out of range"),
+                      std::string::npos)
+                << said;
+        }
+    }
+
+    // Every one of the 21 at 4294967295, as a damaged file may give them.
+    std::vector<uint8_t> file(bytes, bytes + SETTINGS_BYTES);
+    std::vector<uint32_t> offsets = {1448, 2440, 2444, 2448, 2452};
+    for (uint32_t base : {932u, 1052u, 1172u, 1292u})
+        for (uint32_t j = 0; j < 4; ++j) offsets.push_back(base + 4 * j);
+    ASSERT_EQ(offsets.size(), 21u);
+    for (uint32_t offset : offsets) std::memset(file.data() + offset, 0xFF, 4);
+    write(user("KOB.DAT"), file);
+    testing::internal::CaptureStderr();
+    settings_record r{};
+    EXPECT_TRUE(load_settings(r));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(same(r, defaults())) << said;
+    ASSERT_TRUE(save_settings(r));
+    const std::vector<uint8_t> saved = read(host_settings_file());
+    EXPECT_EQ(std::string(saved.begin(), saved.end()).find("4294967295"), std::string::npos);
+}
+
+// A settings file that cannot be used is kept aside before the end of the
+// run writes it afresh: as settings.cfg.bad, replacing an older copy the
+// person may write, or, when that name may not be replaced (a read-only
+// copy, a folder, a link), under the first free settings.cfg.bad.N, which
+// the message names. When no name is free, the file is left as it is and
+// the end of the run does not write over it.
+TEST_F(Settings, AFileThatCannotBeUsedIsKeptAsideOrNeverWrittenOver)
+{
+    enum Damage { BROKEN_LINE, TOO_LARGE, KOB_DAT_TAKEN };
+    enum Aside { NOTHING, OLD_COPY, READ_ONLY, FOLDER, LINK, READ_ONLY_AND_ONE, ALL_TAKEN };
+    const struct {
+        const char* what;
+        Damage damage;
+        Aside aside;
+        std::string kept_as; // "" when it cannot be kept
+        std::string said;    // the message's last sentence
+    } cases[] = {
+        {"nothing there", BROKEN_LINE, NOTHING, "settings.cfg.bad", "The file is kept as settings.cfg.bad."},
+        {"an older copy", BROKEN_LINE, OLD_COPY, "settings.cfg.bad", "The file is kept as settings.cfg.bad."},
+        {"a read-only copy", BROKEN_LINE, READ_ONLY, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is read-only)."},
+        {"a folder", BROKEN_LINE, FOLDER, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is a folder)."},
+        {"a link", BROKEN_LINE, LINK, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is a link)."},
+        {"a read-only copy and a .1", BROKEN_LINE, READ_ONLY_AND_ONE, "settings.cfg.bad.2",
+         "The file is kept as settings.cfg.bad.2 (settings.cfg.bad is read-only)."},
+        {"a file too large, a folder there", TOO_LARGE, FOLDER, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is a folder)."},
+        {"KOB.DAT taken, a read-only copy there", KOB_DAT_TAKEN, READ_ONLY, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is read-only)."},
+        {"every name taken", BROKEN_LINE, ALL_TAKEN, "",
+         "The file could not be kept (settings.cfg.bad is a folder, and settings.cfg.bad.1 to .99 are all taken), so "
+         "it is left as it is: no save of this run writes over it."},
+        {"KOB.DAT taken, every name taken", KOB_DAT_TAKEN, ALL_TAKEN, "",
+         "The file could not be kept (settings.cfg.bad is a folder, and settings.cfg.bad.1 to .99 are all taken), so "
+         "it is left as it is: no save of this run writes over it."},
+    };
+    const std::string bad = host_settings_file() + ".bad";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root / "user");
+        std::filesystem::create_directories(root / "user");
+        host_settings_reload();
+        ASSERT_TRUE(save_settings(changed()));
+        std::string text = spoilt_store("", "");
+        if (c.damage == BROKEN_LINE) text = spoilt_store("[" + KEY + "\\Sound]", "[" + KEY + "\\Sound");
+        while (c.damage == TOO_LARGE && text.size() <= SETTINGS_FILE_LIMIT) text += "# padding\n";
+        if (c.damage == KOB_DAT_TAKEN) {
+            ASSERT_TRUE(save_settings_file(defaults()));
+        }
+        switch (c.aside) {
+        case NOTHING: break;
+        case OLD_COPY: write(bad, std::string("older")); break;
+        case READ_ONLY_AND_ONE: write(bad + ".1", std::string("mine too")); [[fallthrough]];
+        case READ_ONLY:
+            write(bad, std::string("older"));
+            std::filesystem::permissions(bad, std::filesystem::perms(0444));
+            break;
+        case ALL_TAKEN:
+            for (int n = 1; n <= 99; ++n) write(bad + "." + std::to_string(n), std::string("mine"));
+            [[fallthrough]];
+        case FOLDER: std::filesystem::create_directories(bad + "/inside"); break;
+        case LINK: std::filesystem::create_symlink(root / "elsewhere.txt", bad); break;
+        }
+        const auto [r, whole, said] = load_from(text);
+        ASSERT_GE(said.size(), c.said.size() + 1) << said;
+        EXPECT_EQ(said.substr(said.size() - c.said.size() - 1), c.said + "\n") << said;
+        // What stood at settings.cfg.bad stands as it was.
+        if (c.aside == READ_ONLY || c.aside == READ_ONLY_AND_ONE || c.aside == OLD_COPY) {
+            const std::vector<uint8_t> older = read(bad);
+            EXPECT_EQ(std::string(older.begin(), older.end()), c.aside == OLD_COPY ? text : "older");
+        }
+        EXPECT_EQ(std::filesystem::is_directory(bad), c.aside == FOLDER || c.aside == ALL_TAKEN);
+        EXPECT_EQ(std::filesystem::is_symlink(bad), c.aside == LINK);
+        EXPECT_FALSE(std::filesystem::exists(root / "elsewhere.txt")) << "nothing written through the link";
+
+        const bool saved = save_settings(r);
+        EXPECT_EQ(saved, !c.kept_as.empty());
+        const std::vector<uint8_t> now = read(host_settings_file());
+        if (c.kept_as.empty()) {
+            EXPECT_EQ(std::string(now.begin(), now.end()), text) << "never written over";
+            EXPECT_EQ(std::filesystem::exists(user("KOB.DAT")), c.damage == KOB_DAT_TAKEN) << "none made";
+            continue;
+        }
+        const std::vector<uint8_t> kept = read(user(c.kept_as));
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), text) << "kept whole";
+        EXPECT_NE(std::string(now.begin(), now.end()), text) << "written afresh";
+    }
 }
 
 // No settings file is a FIFO or larger than SETTINGS_FILE_LIMIT: such a file
