@@ -418,6 +418,7 @@ void update_motion_limits(PlayerSlot* man)
     if (band >= 1) p = std::min(p, turn_caps[band]);
 
     int64_t s;
+    // Meeting the ball in flight, his pace is the one his meeting of it set.
     if (man->action == ACT_MEET_BALL && ball_in_free_flight()) {
         s = static_cast<int64_t>(man->path_speed) * ONE;
     } else if (!m.positioning_phase) {
@@ -431,12 +432,16 @@ void update_motion_limits(PlayerSlot* man)
     } else {
         s = static_cast<int64_t>(25) * ONE * p / 100;
     }
-    if ((man->man_flags & MAN_SPEED_LOCKED) || man->action == ACT_MEET_BALL)
+    if (man->man_flags & MAN_SPEED_LOCKED)
         s = static_cast<int64_t>(man->path_speed) * ONE;
     else
         man->path_speed = clamp16(static_cast<int32_t>(s >> 16));
-    if ((man->action == ACT_LEAD || man->action == ACT_SHORT_OPTION) && m.ball_holder) {
-        man->path_speed = std::max(m.ball_holder->top_speed, m.ball_holder->path_speed);
+    // A man leading for the holder's kick or handball runs at least at the
+    // holder's top speed: a short option, a lead, and a kick-out's receiver
+    // leading to his spot before the kick.
+    if ((man->action == ACT_LEAD || man->action == ACT_SHORT_OPTION || man->action == ACT_MEET_BALL) &&
+        m.ball_holder) {
+        man->path_speed = std::max(m.ball_holder->top_speed, man->path_speed);
         s = static_cast<int64_t>(man->path_speed) * ONE;
     }
     const auto sf = static_cast<int32_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX));
