@@ -14,6 +14,7 @@
 #include "match/stoppages.h"
 #include "players/behaviour_handlers.h"
 #include "players/man_queries.h"
+#include "players/movement.h"
 #include "players/occupancy.h"
 #include "players/team_ai.h"
 
@@ -167,7 +168,7 @@ void kicked_teammate(PlayerSlot* m, int32_t state, bool lead_time)
 int32_t kick_out_kicker_ready()
 {
     const PlayerSlot* k = kicker();
-    return k && G().ball_holder == k && k->arrived && !k->turning && in_goal_square(k);
+    return k && G().ball_holder == k && in_place(k) && !k->turning && in_goal_square(k);
 }
 
 TeamRecord* kick_out_choosing_team()
@@ -204,7 +205,7 @@ void fetch_ball_for_kick_out(PlayerSlot* k)
         // Arrived in the goal square: a man still busy with the ball he
         // has just gathered stands "arrived" where he is, and stood there
         // for good, outside the square no plan is drawn in.
-        if (k->arrived && in_goal_square(k)) {
+        if (in_place(k) && in_goal_square(k)) {
             k->wanted_facing = k->side == 2 ? 64 : 192;
             k->job_step = 2;
         }

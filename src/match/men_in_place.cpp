@@ -83,11 +83,12 @@ int32_t kick_out_men_in_place()
     const TeamRecord* team = kicker->team;
     // The plan stands when its key men do: its receivers and extra men (the
     // role lists); the rest of the team takes its places as the kick goes.
+    // Each counts as every restart counts its men: in place.
     switch (m.match_state) {
     case KICK_OUT_FORMING_PLAN_3: case KICK_OUT_KICKED_PLAN_3: case KICK_OUT_FORMING_PLAN_0: case KICK_OUT_KICKED_PLAN_0:
         for (int i = 0; i < GROUND_MEN; ++i) {
             const PlayerSlot& man = team->slots[i];
-            if (approx_vector_length(man.target_x - kicker->x, man.target_y - kicker->y) <= 15360 && !man.arrived)
+            if (approx_vector_length(man.target_x - kicker->x, man.target_y - kicker->y) <= 15360 && !in_place(&man))
                 return 0;
         }
         return 1;
@@ -104,7 +105,7 @@ int32_t kick_out_men_in_place()
         const int32_t plan = kick_out_plan_of_state(m.match_state);
         for (int r = 0; r < KICKING_SPOTS; ++r) {
             const PlayerSlot* man = kick_out_role_man(kicker->team, plan, r);
-            if (man && !man->arrived)
+            if (man && !in_place(man))
                 return 0;
         }
         return 1;

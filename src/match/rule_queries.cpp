@@ -3,6 +3,7 @@
 #include "league/league_data.h"
 #include "match/formation.h"
 #include "match/game_maths.h"
+#include "match/match_setup.h"
 
 namespace {
 
@@ -35,9 +36,14 @@ bool claimed(const PlayerSlot* man, const PlayerSlot* opponent, Claims whose)
     return false;
 }
 
+// His spot in his team's own formation, as the line-up set it for the end
+// the team now attacks: the table the team goes back to after every
+// kick-out. The fixed tables it starts from stand the first team at one end
+// whichever end it attacks: read for a team at the other end, they named
+// the man at the far end of the ground as the one nearest the goal.
 const FormationSpot& default_spot(const PlayerSlot* man)
 {
-    return default_formation_spots[man->team->team_number & 1].spot[man->number % TEAM_SLOTS];
+    return formation_tables[man->team->team_number & 1].spot[man->number % TEAM_SLOTS];
 }
 
 } // namespace

@@ -255,6 +255,15 @@ int32_t cap_by_turn_angle(int32_t value, int32_t a, int32_t b) { return std::min
 
 namespace {
 
+// A man going for the ball, running to where it comes down, or squaring up
+// to a man: the avoidance turns him aside but never holds him. He has no
+// place of his own to be stopped short of: stopped, he left a loose ball
+// lying as long as the men round him stood.
+bool never_held_by_avoidance(const PlayerSlot* man)
+{
+    return man->action == ACT_GO_FOR_BALL || man->action == ACT_GO_TO_LANDING || man->action == ACT_RACK_OFF;
+}
+
 // Another man standing within a body's width of the runner, at the shoulder
 // of the man in his way (within twice that of him).
 bool wedged_by_second_man(const PlayerSlot* man, const PlayerSlot* in_way)
@@ -279,8 +288,9 @@ bool in_place(const PlayerSlot* man)
 {
     // Sent on to the place he was stopped short of, he stands there a tick
     // before he runs into the man in his way again: he counts all along.
-    return man->arrived ||
-           (man->held_short && man->target_x == man->held_short_x && man->target_y == man->held_short_y);
+    // Sent for the ball since, he has no place.
+    return man->arrived || (man->held_short && !never_held_by_avoidance(man) && man->target_x == man->held_short_x &&
+                            man->target_y == man->held_short_y);
 }
 
 void avoid_man_in_way(PlayerSlot* man)
@@ -352,6 +362,10 @@ void avoid_man_in_way(PlayerSlot* man)
                                vector_angle(man->x - nearest->x, man->y - nearest->y))) < 64 &&
             vector_length(nearest->target_x - nearest->x, nearest->target_y - nearest->y) > best + 340;
         if (nearest->speed != 0 && !walks_into_him) return;
+        // Stopping a man short suits one on his way to a place at a set
+        // play, who can come no nearer; a man going for the ball only goes
+        // round.
+        const bool may_stop = !never_held_by_avoidance(man);
         if (to_target > best + 340 || beyond > ON_TARGET) {
             // Wedged against him by a second man standing at his shoulder
             // (a ball-up pair) he can go round neither: pressing on, he would
@@ -362,14 +376,15 @@ void avoid_man_in_way(PlayerSlot* man)
             // still in their lines, so he gets round them one at a time, and
             // stopped there he counted as arrived and the two shook hands
             // from their lines.
-            if (best <= BODY_CONTACT && m.match_state != CAPTAINS_MEET && wedged_by_second_man(man, nearest)) {
+            if (may_stop && best <= BODY_CONTACT && m.match_state != CAPTAINS_MEET &&
+                wedged_by_second_man(man, nearest)) {
                 hold_short(man);
                 stop_at_target(man);
                 end_run_action(man);
                 return;
             }
             detour_round_man(man, nearest);
-        } else if (best <= BODY_CONTACT && !walks_into_him) {
+        } else if (may_stop && best <= BODY_CONTACT && !walks_into_him) {
             // Against the man who stands on his spot he is as near as he can
             // come: pushing on, he would never arrive and his set play never
             // start.
@@ -403,6 +418,7 @@ void update_motion_limits(PlayerSlot* man)
     if (band >= 1) p = std::min(p, turn_caps[band]);
 
     int64_t s;
+    // Meeting the ball in flight, his pace is the one his meeting of it set.
     if (man->action == ACT_MEET_BALL && ball_in_free_flight()) {
         s = static_cast<int64_t>(man->path_speed) * ONE;
     } else if (!m.positioning_phase) {
@@ -416,12 +432,16 @@ void update_motion_limits(PlayerSlot* man)
     } else {
         s = static_cast<int64_t>(25) * ONE * p / 100;
     }
-    if ((man->man_flags & MAN_SPEED_LOCKED) || man->action == ACT_MEET_BALL)
+    if (man->man_flags & MAN_SPEED_LOCKED)
         s = static_cast<int64_t>(man->path_speed) * ONE;
     else
         man->path_speed = clamp16(static_cast<int32_t>(s >> 16));
-    if ((man->action == ACT_LEAD || man->action == ACT_SHORT_OPTION) && m.ball_holder) {
-        man->path_speed = std::max(m.ball_holder->top_speed, m.ball_holder->path_speed);
+    // A man leading for the holder's kick or handball runs at least at the
+    // holder's top speed: a short option, a lead, and a kick-out's receiver
+    // leading to his spot before the kick.
+    if ((man->action == ACT_LEAD || man->action == ACT_SHORT_OPTION || man->action == ACT_MEET_BALL) &&
+        m.ball_holder) {
+        man->path_speed = std::max(m.ball_holder->top_speed, man->path_speed);
         s = static_cast<int64_t>(man->path_speed) * ONE;
     }
     const auto sf = static_cast<int32_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX));

@@ -47,11 +47,15 @@ void arrive_at_target(PlayerSlot* man);
 void update_motion_limits(PlayerSlot* man);
 // A runner with a man standing or running into his way, up to 2560 ahead,
 // takes the ground's detour round the nearest such man (closer than 512,
-// only round a man standing).
+// only round a man standing). Closer than a body's width to a man standing
+// on his place, or wedged against him by a second, a man on his way to a
+// place is stopped there, as near as he can come; a man going for the ball,
+// to where it comes down or squaring up to a man is never stopped.
 void avoid_man_in_way(PlayerSlot* man);
 // Whether the man stands at his target: arrived, or stopped short of it by a
 // man in his way and sent on to it again (he stops there again as soon as
-// he moves, so a set play that waits for him waits no longer).
+// he moves, so a set play that waits for him waits no longer). Every
+// restart that waits for its men counts them by this.
 bool in_place(const PlayerSlot* man);
 int32_t cap_by_ball_distance(PlayerSlot* man, int32_t percent);
 int32_t cap_by_turn_angle(int32_t value, int32_t facing_a, int32_t facing_b);

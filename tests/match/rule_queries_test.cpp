@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 TEST(ScoreMarginCheck, ThresholdsByQuarterLength)
@@ -202,6 +204,30 @@ TEST_F(NearestOpponent, FreePlayerNearestTheGoalHeAttacks)
     EXPECT_EQ(nearest_free_player_to_goal(&first), &first.slots[3]);
     // Side 2 attacks x = 20480: the second team's forwards.
     EXPECT_EQ(nearest_free_player_to_goal(&second), &second.slots[0]);
+}
+
+// The man a person's plan against a kick-out puts on the mark is read from
+// his team's formation as it stands for the end it attacks: after the ends
+// change the line-up turns each team's spots round, and the fixed table it
+// started from (its full-back line by the goal it now attacks) named the man
+// at the far end of the ground. The man the behind put on the mark, by the
+// same spots, stays there.
+TEST_F(NearestOpponent, TheFreePlayerNearestTheGoalAfterTheEndsChange)
+{
+    for (TeamRecord* team : {&first, &second}) {
+        SCOPED_TRACE(team == &first ? "first team" : "second team");
+        team->side = static_cast<uint8_t>(3 - team->side);
+        for (PlayerSlot& man : team->slots)
+            man.side = team->side;
+        FormationSpots& own = formation_tables[team->team_number];
+        for (FormationSpot& s : own.spot)
+            s = {-s.x, -s.y};
+        team->formation_spots = &own;
+        // His full forward now stands by the goal he attacks.
+        const int32_t goal_x = team->side == 2 ? 20480 : -20480;
+        ASSERT_LT(std::abs(own.spot[0].x - goal_x), 512);
+        EXPECT_EQ(nearest_free_player_to_goal(team), &team->slots[0]);
+    }
 }
 
 TEST_F(NearestOpponent, MarkedClaimsArrivalAndBallComing)

@@ -727,8 +727,17 @@ TEST_F(KickOuts, APlanIsFormedWhenItsKeyMenStand)
             m->arrived = 1;
         }
         EXPECT_TRUE(kick_out_men_in_place()) << c.plan << ": the others still on their way";
-        kick_out_role_man(&kicking, c.plan, c.roles - 1)->arrived = 0;
+        PlayerSlot* last = kick_out_role_man(&kicking, c.plan, c.roles - 1);
+        last->arrived = 0;
         EXPECT_FALSE(kick_out_men_in_place()) << c.plan;
+        // Stopped short of his spot by a man standing on it and sent on to
+        // it again, he is as near as he can come: in place, as every restart
+        // counts its men.
+        last->held_short = 1;
+        last->held_short_x = last->target_x;
+        last->held_short_y = last->target_y;
+        EXPECT_TRUE(kick_out_men_in_place()) << c.plan << ": held short of his spot";
+        last->held_short = 0;
     }
 }
 

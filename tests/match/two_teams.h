@@ -1,11 +1,13 @@
 // Two small teams in the game-state block for the match tests: both records
 // linked, every slot numbered and owned, men_per_team men each, the first
-// team on side 1 and the second on side 2, nobody on the active list.
+// team on side 1 and the second on side 2, each team's own formation the
+// fixed table it starts from, nobody on the active list.
 #pragma once
 
 #include "league/league_data.h"
 #include "match/formation.h"
 #include "match/match_records.h"
+#include "match/match_setup.h"
 
 // Action numbers for the tests: one the executor does nothing for, given to
 // a man to see whether his action is left alone, and one past the last.
@@ -22,6 +24,7 @@ inline void set_up_two_teams(int men_per_team)
         team.other_team = &team_records[1 - t];
         team.side = static_cast<uint8_t>(t + 1);
         team.formation_spots = &default_formation_spots[t];
+        formation_tables[t] = default_formation_spots[t];
         team.key_man_e = 255;
         for (int i = 0; i < TEAM_SLOTS; ++i) {
             PlayerSlot& man = team.slots[i];

@@ -268,36 +268,42 @@ TEST_F(ActionsTest, ReceiverMeetsThePass)
     EXPECT_EQ(r->action, ACT_STAND);
 }
 
-// A lead to a spot (a kick-out's receivers) keeps the pace he had when he
-// was told to lead: a man who was still running goes on at it, one who stood
-// at his place (his pace cleared on arriving) stands until the ball is up.
-// Then his meeting of the ball sets a pace to its path, and his way there
-// with it: standing still as the ball went up, he had no way to go and stood
-// where he was.
-TEST_F(ActionsTest, ALeadKeepsHisPaceUntilTheBallIsUpThenRunsToMeetIt)
+// A kick-out's receiver told to lead to his spot runs there at once, as the
+// leads of a set kick do: while the kicker holds the ball, at least at the
+// kicker's top speed, else at his own pace; with the ball loose on the grass,
+// at his own pace. Once the ball is up, his meeting of it sets his pace to its
+// path, and his way there with it. (Kept standing at the pace he had when
+// told, a receiver who stood on his place stood until the ball was up, and
+// the ball came down far from him.)
+TEST_F(ActionsTest, AReceiverLeadsBeforeTheKickThenRunsToMeetTheBall)
 {
     const struct {
         const char* name;
+        int16_t holder_top; // the kicker holding the ball, 0 for nobody
         bool ball_up;
-        int16_t pace; // his pace as he was told to lead
-        bool runs;
+        int16_t pace; // his pace after a second (0: the meeting's, under his own)
     } cases[] = {
-        {"standing, before the kick", false, 0, false},
-        {"running, before the kick", false, 12, true},
-        {"standing, the ball in the air", true, 0, true},
+        {"the kicker faster than he", 40, false, 40},
+        {"the kicker slower than he", 20, false, 30},
+        {"the ball loose on the grass", 0, false, 30},
+        {"the ball in the air", 0, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayerSlot* r = man(0, c.ball_up ? 3 : 2);
+        PlayerSlot* r = man(0, 2);
+        PlayerSlot* kicker = man(1, 0);
         place(r, 0, 0, 64);
         r->effort = 100;
-        r->path_speed = c.pace;
+        r->path_speed = 0; // his pace cleared as he arrived on his place
+        r->speed = 0;
+        r->speed_frac = 0;
         r->move_dx = r->move_dy = 0;
         r->arrived = 1;
         r->action = ACT_MEET_BALL;
         r->target_x = 4000;
         r->target_y = 0;
-        match_globals.ball_holder = nullptr;
+        kicker->top_speed = c.holder_top;
+        match_globals.ball_holder = c.holder_top ? kicker : nullptr;
         ball_state.flight_flags = c.ball_up ? FLIGHT_KICKED_AND_MOVING : 0;
         // Kicked high from far off: down to the men's hands 3000 along, at
         // step 150, and no lower before.
@@ -307,7 +313,7 @@ TEST_F(ActionsTest, ALeadKeepsHisPaceUntilTheBallIsUpThenRunsToMeetIt)
             predicted_ball_path.position[k][2] = 0;
         }
         forget_ball_prediction();
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < 62; ++i) {
             tick();
             if (r->turning) {
                 r->facing = static_cast<uint8_t>(r->wanted_facing);
@@ -315,15 +321,14 @@ TEST_F(ActionsTest, ALeadKeepsHisPaceUntilTheBallIsUpThenRunsToMeetIt)
                 r->man_flags &= static_cast<uint16_t>(~MAN_BUSY);
             }
         }
-        if (c.runs)
-            EXPECT_GT(r->x, 50) << "ran toward " << r->target_x;
+        EXPECT_GT(r->x, 100) << "ran toward " << r->target_x;
+        if (c.pace)
+            EXPECT_EQ(r->path_speed, c.pace);
         else
-            EXPECT_EQ(r->x, 0) << "stood";
-        if (!c.ball_up) {
-            EXPECT_EQ(r->path_speed, c.pace) << "his pace kept";
-        }
+            EXPECT_LT(r->path_speed, 30) << "the meeting's pace";
         EXPECT_EQ(r->action, ACT_MEET_BALL);
     }
+    match_globals.ball_holder = nullptr;
 }
 
 // A receiver in a group takes his support from the group's button edges: a

@@ -662,6 +662,60 @@ TEST_F(WayTest, AManWedgedAgainstAPairStopsWhereHeIs)
     }
 }
 
+// A man going for the ball, to where it comes down or squaring up to a man
+// has no place to be stopped short of: pressed against a pair, or against
+// the man standing where he is going, he is never stopped, held short or
+// counted in place, and goes round where a man on his way to a place is
+// stopped. Stopped between two of the computer's men standing for good in a
+// training match, the one man sent for a loose ball left it lying there to
+// the siren.
+TEST_F(WayTest, AManGoingForTheBallIsNeverStoppedShort)
+{
+    struct Situation {
+        const char* name;
+        int tx;          // his target along +x
+        bool second;     // a second man standing at the shoulder
+        bool round;      // a man going for the ball goes round
+    } situations[] = {
+        {"wedged against a pair", 2000, true, true},
+        {"against the man on his target", 300, false, false},
+    };
+    const uint16_t actions[] = {ACT_RUN_TO_SPOT, ACT_GO_FOR_BALL, ACT_GO_TO_LANDING, ACT_RACK_OFF};
+    for (const Situation& sit : situations)
+        for (const uint16_t action : actions) {
+            SCOPED_TRACE(testing::Message() << sit.name << ", action " << action);
+            park_everyone();
+            PlayerSlot* r = man(0, 3);
+            place(man(1, 4), 166, 0);
+            if (sit.second) place(man(1, 5), 150, 180);
+            send_runner(r, sit.tx);
+            r->action = action;
+            avoid_man_in_way(r);
+            const bool stops = action == ACT_RUN_TO_SPOT;
+            EXPECT_EQ(r->arrived, stops ? 1u : 0u);
+            EXPECT_EQ(r->held_short, stops ? 1u : 0u);
+            EXPECT_EQ(in_place(r), stops);
+            if (!stops) {
+                EXPECT_EQ(r->action, action);
+                EXPECT_EQ(r->detour_active, sit.round ? 1u : 0u);
+            }
+        }
+    // Held short of his place and then sent for the ball there, he is not
+    // in place.
+    park_everyone();
+    PlayerSlot* r = man(0, 3);
+    place(man(1, 4), 180, 0);
+    send_runner(r, 300);
+    r->action = ACT_RUN_TO_SPOT;
+    avoid_man_in_way(r);
+    ASSERT_TRUE(in_place(r));
+    r->target_x = 300;
+    r->target_y = 0;
+    r->arrived = 0;
+    r->action = ACT_GO_FOR_BALL;
+    EXPECT_FALSE(in_place(r));
+}
+
 // Two men walking into each other: under 512 apart the meeting test of the
 // avoidance no longer looks, and chest to chest they pushed each other back
 // for good (a kick-out's man never reached his place). The one in the

@@ -447,6 +447,53 @@ TEST_F(TeamAi, AKickOutPlanIsTakenInItsTurnOnceItsRowStands)
     clear_match_hooks();
 }
 
+// A person taking his plan against the other side's kick-out puts on the
+// mark the man of his team whose place lies nearest the goal he attacks: the
+// man the behind put there, at either end. Read from the fixed table his team
+// started from, after the ends changed it named a man at the far end of the
+// ground, and the man left standing by the kicker, facing him as the person's
+// idle stick kept him, was given away for encroaching on that very press.
+TEST_F(TeamAi, APersonsPlanAgainstAKickOutKeepsTheManTheBehindPutOnTheMark)
+{
+    MatchGlobals& g = match_globals;
+    match_hooks.overlay.kick_out_rows_ready = [](int32_t) { return 1; };
+    TeamRecord& home = team_records[0];
+    TeamRecord& away = team_records[1];
+    for (const bool ends_changed : {false, true}) {
+        SCOPED_TRACE(ends_changed ? "after the ends changed" : "at the ends the teams started");
+        if (ends_changed)
+            for (TeamRecord& t : team_records) {
+                t.side = static_cast<uint8_t>(3 - t.side);
+                for (PlayerSlot& m : t.slots) m.side = t.side;
+                // The line-up turns the team's places round for the other end.
+                for (FormationSpot& s : formation_tables[t.team_number].spot) s = {-s.x, -s.y};
+            }
+        for (TeamRecord& t : team_records) t.formation_spots = &formation_tables[t.team_number];
+        // The away team's behind: the home team (the person's) scored it.
+        g.match_state = BEHIND;
+        g.awarded_side = away.side;
+        g.controlled_man_b = nullptr;
+        g.period_clock = 5000;
+        handle_behind();
+        PlayerSlot* on_mark = g.controlled_man_b;
+        ASSERT_NE(on_mark, nullptr);
+        ASSERT_EQ(on_mark->team, &home);
+        g.match_state = KICK_OUT_SETUP;
+        ready_to_kick_out(man(1, 5));
+        drive(on_mark);
+        home.setup_chosen = 0;
+        home.setup_choice = 1;
+        away.setup_chosen = 1;
+        press(ACTION_2);
+        decide_man_behaviour(on_mark, 0, 0);
+        ASSERT_EQ(home.setup_chosen, 1) << "his plan taken";
+        EXPECT_EQ(g.controlled_man_b, on_mark);
+        on_mark->contest_group = nullptr;
+        on_mark->man_flags = 0;
+    }
+    clear_match_hooks();
+}
+
 // At a centre bounce (and a ball-up) up and down turn the ring of set-ups
 // both ways, and a press takes the set-up the ring stands on: any of the
 // four, down as much as up. Pressed while the ring still turns, it takes the

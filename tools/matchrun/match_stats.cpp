@@ -201,6 +201,9 @@ void count_kick_out_taker(bool stopped)
                       : holder->side == p.kicker->side ? TAKEN_BY_KICKING_SIDE
                                                        : TAKEN_BY_OPPONENTS;
     ++watch.out->kick_out_takers[p.row - ROW_KICK_OUT][p.plan][taker];
+    if (taker == STOPPAGE_FIRST && match_globals.match_state == FREE_KICK &&
+        match_globals.free_kick_kind == FREE_KICK_BOUNCED_OUT)
+        ++watch.out->kick_outs_bounced_out[p.row - ROW_KICK_OUT][p.plan];
     p.taken = true;
 }
 
@@ -534,6 +537,9 @@ void MatchStats::add(const MatchStats& m)
         for (int p = 0; p < KICK_OUT_PLANS; ++p)
             for (int t = 0; t < KICK_OUT_TAKERS; ++t)
                 kick_out_takers[who][p][t] += m.kick_out_takers[who][p][t];
+    for (int who = 0; who < 2; ++who)
+        for (int p = 0; p < KICK_OUT_PLANS; ++p)
+            kick_outs_bounced_out[who][p] += m.kick_outs_bounced_out[who][p];
     if (!carried_behinds)
         carried_behind_seed = m.carried_behind_seed;
     carried_behinds += m.carried_behinds;
@@ -676,6 +682,12 @@ void print_kick_out_ends(std::FILE* f, const MatchStats& s, bool per_match)
                 std::fprintf(f, " %d: %d / %d / %d;", p, t[TAKEN_BY_KICKING_SIDE], t[TAKEN_BY_OPPONENTS],
                              t[STOPPAGE_FIRST]);
         }
+        std::fprintf(f, "\n");
+        std::fprintf(f, "  %s by plan, of the stoppages first the ball bounced out with nobody taking it:",
+                     row_name(ROW_KICK_OUT + who));
+        for (int p = 0; p < KICK_OUT_PLANS; ++p)
+            if (s.kick_out_takers[who][p][STOPPAGE_FIRST])
+                std::fprintf(f, " %d: %d of %d;", p, s.kick_outs_bounced_out[who][p], s.kick_out_takers[who][p][STOPPAGE_FIRST]);
         std::fprintf(f, "\n");
     }
     if (!s.count(ROW_KICK_OUT))

@@ -96,6 +96,10 @@ struct MatchStats {
     // Kicked kick-outs (the computer's, then a person's) by the plan they
     // were formed in and who first held the ball.
     int32_t kick_out_takers[2][KICK_OUT_PLANS][KICK_OUT_TAKERS] = {};
+    // Of those nobody held before a stoppage, the ones that bounced on out
+    // of the ground with nobody taking them (the free kick to the other
+    // side for a ball out deliberately), by plan.
+    int32_t kick_outs_bounced_out[2][KICK_OUT_PLANS] = {};
     // Behinds carried through by the taker of a mark or free kick who played
     // on and never let the ball go: a score with no kick, which the gate
     // fails; the first match one came in.
