@@ -177,7 +177,7 @@ void set_kick_start_tick()
     PlayerSlot* kicker = m.controlled_man_a;
     human_contest_upkeep(kicker);
     human_contest_upkeep(m.controlled_man_b);
-    if (!kicker || !kicker->arrived || !men_in_place_for_state(SET_KICK_START))
+    if (!kicker || !in_place(kicker) || !men_in_place_for_state(SET_KICK_START))
         return;
     give_ball_action(ACT_SET_SHOT, 0);
     pick_disposal_target(kicker);
@@ -415,9 +415,9 @@ void after_toss_tick()
     if (toss.captain && (toss.captain->man_flags & MAN_BUSY))
         return;
     for (const TeamRecord& team : team_records) {
-        if (team.captain && !team.captain->arrived)
+        if (team.captain && !in_place(team.captain))
             return;
-        if (team.vice_captain && !team.vice_captain->arrived)
+        if (team.vice_captain && !in_place(team.vice_captain))
             return;
     }
     set_match_state(CENTRE_BOUNCE_SETUP);
@@ -471,7 +471,7 @@ void mark_tick()
         set_match_state(PLAY_ON);
         return;
     }
-    if (kicker && kicker->arrived && !(kicker->man_flags & (MAN_KICKING | MAN_HANDBALLING))) {
+    if (kicker && in_place(kicker) && !(kicker->man_flags & (MAN_KICKING | MAN_HANDBALLING))) {
         const bool human_holder = m.ball_holder && human(m.ball_holder->team);
         if (!(human_holder && !m.play_on_prompt)) {
             m.restart_pending = 0;
@@ -519,8 +519,8 @@ void free_kick_tick()
     human_contest_upkeep(on_mark);
     human_contest_upkeep(kicker);
     // No man on the mark stands nowhere: only the kicker is waited for.
-    if (kicker && (!on_mark || on_mark->arrived) && m.ball_holder == kicker && kicker->action != ACT_GO_FOR_BALL &&
-        kicker->arrived) {
+    if (kicker && (!on_mark || in_place(on_mark)) && m.ball_holder == kicker && kicker->action != ACT_GO_FOR_BALL &&
+        in_place(kicker)) {
         m.restart_pending = 0;
         give_ball_action(ACT_SET_SHOT, 0);
         pick_disposal_target(kicker);

@@ -954,3 +954,47 @@ TEST(MatchStateNames, EachStateItsOwnName)
     for (int32_t outside : {-1, 0, LAST_MATCH_STATE + 1, static_cast<int32_t>(FOLLOW_FIRST_MAN)})
         EXPECT_STREQ(match_state_name(outside), "?") << outside;
 }
+
+// A set kick waits for its kicker (and the man on the mark) in place, as
+// every restart waits for its men: arrived, or stopped short of his spot by
+// a man standing on it and sent on to it again. A man held short so arrives
+// only every other tick, between his stop and the next run into the man.
+struct HeldShortCase {
+    const char* name;
+    uint8_t state;
+    bool on_mark_held; // the man on the mark held short, else the kicker
+    uint8_t next;
+};
+
+class HeldShort : public HeadlessMatch, public ::testing::WithParamInterface<HeldShortCase> {};
+
+TEST_P(HeldShort, TheSetKickGoesOn)
+{
+    const HeldShortCase& c = GetParam();
+    MatchGlobals& m = match_globals;
+    PlayerSlot& kicker = team_records[0].slots[10];
+    PlayerSlot& on_mark = team_records[1].slots[10];
+    set_match_state(c.state);
+    m.controlled_man_a = &kicker;
+    m.controlled_man_b = &on_mark;
+    give_ball_to(&kicker);
+    kicker.action = 0;
+    PlayerSlot& held = c.on_mark_held ? on_mark : kicker;
+    kicker.arrived = on_mark.arrived = 1;
+    held.arrived = 0;
+    update_match_flow();
+    ASSERT_EQ(m.match_state, c.state) << "on his way, he is waited for";
+    held.target_x = static_cast<int16_t>(held.x + 100);
+    held.target_y = held.y;
+    held.held_short = 1;
+    held.held_short_x = held.target_x;
+    held.held_short_y = held.target_y;
+    update_match_flow();
+    EXPECT_EQ(m.match_state, c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, HeldShort,
+    ::testing::Values(HeldShortCase{"FreeKickKicker", FREE_KICK, false, MARK_KICK_PENDING},
+                      HeldShortCase{"FreeKickManOnTheMark", FREE_KICK, true, MARK_KICK_PENDING}),
+    [](const auto& info) { return std::string(info.param.name); });
