@@ -159,8 +159,12 @@ void start_moving_anim(PlayerSlot* man, int32_t anim)
 {
     if ((man->animation_flags & ANIM_KEEP) || man->primary_animation == static_cast<uint32_t>(anim)) return;
     const int32_t p = locomotion_phase_match(man, anim);
+    const uint32_t from = man->primary_animation;
     play_man_animation(man, anim, 0, 1.0);
     man->primary_position = p;
+    // The place came from the old gait's phase only where it has a cycle.
+    const auto old = static_cast<int32_t>(from);
+    man->phase_from = static_cast<uint16_t>(cycle_offset(old) != 0 && animation_length(old) != 0 ? from : 0);
 }
 
 void choose_locomotion(PlayerSlot* man)
