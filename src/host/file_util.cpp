@@ -127,6 +127,27 @@ const char* kind_of(mode_t mode)
     return "not a file";
 }
 
+// The temporaries of the files named by saved_name in folder (Walk: the
+// folder alone, or the tree below it) whose writer no longer runs. A file
+// of another program's, however like ours its name, is not ours to remove.
+// Links are neither followed nor removed.
+template <class Walk>
+int remove_stale_saves(const std::string& folder, const std::function<bool(const std::string&)>& saved_name)
+{
+    std::error_code ec;
+    int removed = 0;
+    for (Walk it(folder, std::filesystem::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+        std::string saved, bits;
+        const long pid = stale_save_process(it->path().filename().string(), &saved, &bits);
+        if (pid <= 0 || !saved_name(saved) || writer_runs(pid, bits)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 } // namespace
 
 std::string host_not_regular_reason(unsigned mode)
@@ -265,20 +286,11 @@ int host_remove_stale_saves(const std::string& folder, const std::vector<std::st
 
 int host_remove_stale_saves(const std::string& folder, const std::function<bool(const std::string&)>& saved_name)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    int removed = 0;
-    // This folder alone, and only the temporaries of the files named: a
-    // file of another program's, however like ours its name, is not ours
-    // to remove. Links are neither followed nor removed.
-    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        std::error_code kind;
-        if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
-        std::string saved, bits;
-        const long pid = stale_save_process(it->path().filename().string(), &saved, &bits);
-        if (pid <= 0 || !saved_name(saved) || writer_runs(pid, bits)) continue;
-        if (::unlink(it->path().c_str()) == 0) ++removed;
-    }
-    return removed;
+    return remove_stale_saves<std::filesystem::directory_iterator>(folder, saved_name);
+}
+
+int host_remove_stale_saves_below(const std::string& folder,
+                                  const std::function<bool(const std::string&)>& saved_name)
+{
+    return remove_stale_saves<std::filesystem::recursive_directory_iterator>(folder, saved_name);
 }
