@@ -343,6 +343,8 @@ int win_main(int argc, char** argv)
     // without would otherwise be the first file opened, its messages
     // written into it.
     host_keep_standard_streams();
+    // Then at once, before anything that takes time, the signals that ask
+    // the game to end: from here on each is said and ends it as a close does.
     host_end_on_signals();
     install_memory_refusal_handler();
     // Moved away from its data, the game would end on the first file it

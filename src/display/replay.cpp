@@ -198,19 +198,29 @@ bool beyond_last_frame(const PafAnimation* data, int32_t position)
     return anim_position_time(position & ~0xFFFF) >= paf_length(data);
 }
 
+// The file an animation is read from, and where, in brackets after its
+// number; nothing for a row without a file.
+std::string read_from(uint32_t animation)
+{
+    const std::string file = animation_file_read(static_cast<int>(animation));
+    return file.empty() ? "" : " (" + file + ", " + data_file_on_disk(file.c_str()) + ")";
+}
+
 // The recorder met a man in a pose no animation has: an impossible state,
 // which ends the game without a box (code 0). The standard error says who,
 // and the file the animation was read from (one whose keys end early, or
-// that has none, is where to look).
+// that has none, is where to look), and for a place carried over from the
+// gait he changed from, that gait's file too: its cycle gave the place.
 [[noreturn]] void end_over_impossible_pose(const PlayerSlot& m, const char* channel, uint32_t animation,
-                                           int32_t position, const PafAnimation* data)
+                                           int32_t position, const PafAnimation* data, uint32_t phase_from)
 {
-    const std::string file = animation_file_read(static_cast<int>(animation));
-    const std::string from = file.empty() ? "" : " (" + file + ", " + data_file_on_disk(file.c_str()) + ")";
-    const std::string text = "capture_men_for_replay: man " + std::to_string(m.number) + "'s " + channel +
-                             " animation " + std::to_string(animation) + from + " is at frame " +
-                             std::to_string(position >> 16) + ", beyond its last frame (the animation lasts " +
-                             std::to_string(paf_length(data)) + " microseconds)";
+    std::string text = "capture_men_for_replay: man " + std::to_string(m.number) + "'s " + channel + " animation " +
+                       std::to_string(animation) + read_from(animation) + " is at frame " +
+                       std::to_string(position >> 16) + ", beyond its last frame (the animation lasts " +
+                       std::to_string(paf_length(data)) + " microseconds)";
+    if (phase_from)
+        text += "; the frame came from the phase of animation " + std::to_string(phase_from) + read_from(phase_from) +
+                ", the gait he changed from";
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     fatal_error_sub(FATAL_SILENT, static_cast<uint32_t>(position), text.c_str(), 0);
@@ -236,10 +246,11 @@ void capture_men_for_replay(const PlayerSlot* first, uint8_t* entries, int32_t c
         e[18] = held ? 1 : 0;
         if (!held) {
             if (beyond_last_frame(m.secondary_data, m.secondary_position))
-                end_over_impossible_pose(m, "secondary", m.secondary_animation, m.secondary_position, m.secondary_data);
+                end_over_impossible_pose(m, "secondary", m.secondary_animation, m.secondary_position, m.secondary_data,
+                                         0);
             const PafAnimation* primary = anim_data(m.primary_animation);
             if (beyond_last_frame(primary, m.primary_position))
-                end_over_impossible_pose(m, "primary", m.primary_animation, m.primary_position, primary);
+                end_over_impossible_pose(m, "primary", m.primary_animation, m.primary_position, primary, m.phase_from);
         }
         if (!held && m.secondary_data) {
             put32(e + 20, static_cast<uint32_t>(m.secondary_position));

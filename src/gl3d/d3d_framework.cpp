@@ -222,7 +222,9 @@ uint32_t d3d_create_objects(const d3d_driver* driver, const d3d_device* device, 
     if (!device) return D3D_OK;
     if (display_bits < 9) return D3DERR_NEED_16BIT_DESKTOP;
     fw->device = p->create_device(fw->driver_index, fw->device_index, fw->window, fw->full_screen != 0);
-    if (!fw->device) return D3DERR_NO_3D_DEVICE;
+    // A picture the driver had no memory for is the device's memory run
+    // out, said as such, as a surface refused its memory is.
+    if (!fw->device) return p->memory_refused() ? D3DERR_OUT_OF_VIDEO_MEMORY : D3DERR_NO_3D_DEVICE;
     return D3D_OK;
 }
 

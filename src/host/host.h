@@ -25,7 +25,7 @@
 // host/process.h: starting and ending
 //   host_init              starts the base layer before any window or device; false when it cannot
 //   host_keep_standard_streams  /dev/null on a standard stream the program was started without
-//   host_end_on_signals    SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU said and turned into a close; SIGPIPE ignored
+//   host_end_on_signals    SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU said and turned into a close; SIGPIPE ignored
 //   host_closing_signal    the signal that asked the program to end (0: none)
 //   host_exit              ends the process with the code (tests hook it); never returns
 //   host_exit_now          the same from a thread other than the main one: no exit functions run
@@ -163,6 +163,7 @@
 //   host_not_regular_reason  why a FIFO, a device or a folder is refused where a regular file must be
 //   host_remove_stale_saves  the temporary files of the game's own saves a crash interrupted, in one folder
 //                          (and beside the files its links name)
+//   host_remove_stale_saves_below  the same in a tool's output folder and every folder below it
 //
 // host/instance.h
 //   host_claim_single_instance  claimed, held by another running copy, or no lock can be made

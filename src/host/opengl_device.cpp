@@ -88,14 +88,20 @@ public:
     HostRenderDevice* create_device(int, int, HostWindow* window, bool) override
     {
         if (!window) return nullptr;
+        memory_refused_ = 0;
         auto* device = new OpenGlDevice;
         if (!device->open(as_sdl(window))) {
+            memory_refused_ = device->memory_refused();
             delete device;
             return nullptr;
         }
         return device;
     }
+    uint64_t memory_refused() const override { return memory_refused_; }
     void release_device(HostRenderDevice* device) override { delete device; }
+
+private:
+    uint64_t memory_refused_ = 0;
 };
 
 OpenGlProvider g_machine_provider;
@@ -123,6 +129,14 @@ bool OpenGlDevice::open(SDL_Window* window)
     gl_.glBindTexture(GL_TEXTURE_2D, colour_);
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, PICTURE_WIDTH, PICTURE_HEIGHT, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, nullptr);
+    // A driver refused the memory for the picture has no room for it: the
+    // device is there, the memory is not (said as memory, not as a device).
+    if (gl_.glGetError() == GL_OUT_OF_MEMORY) {
+        memory_refused_ = uint64_t(PICTURE_WIDTH) * PICTURE_HEIGHT * 4;
+        std::fprintf(stderr, "OpenGL picture buffer (%d x %d): %llu bytes: %s\n", PICTURE_WIDTH, PICTURE_HEIGHT,
+                     static_cast<unsigned long long>(memory_refused_), std::strerror(ENOMEM));
+        return false;
+    }
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // The depth buffer comes with the first draw that tests depth: the menus

@@ -237,6 +237,9 @@ class OpenGlDevice final : public HostRenderDevice {
 public:
     ~OpenGlDevice() override;
     bool open(SDL_Window* window);
+    // After an open that failed: the bytes of the picture GL was refused
+    // memory for, or 0 when it failed for another reason.
+    uint64_t memory_refused() const { return memory_refused_; }
 
     void begin_scene() override {}
     void end_scene() override {}
@@ -270,6 +273,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    uint64_t memory_refused_ = 0;
     GlFunctions gl_{};
     GLuint picture_ = 0, colour_ = 0, depth_ = 0; // depth_ 0 until a draw tests depth
     float cleared_z_ = 1.0f;                      // the depth of the picture's last clear

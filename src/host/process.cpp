@@ -188,10 +188,11 @@ void install_ending_words()
 }
 
 // The signals that ask the program to end (the terminal closed, Ctrl+C, a
-// kill, a processor time limit reached): the game ends as a close of its
-// window ends it, at its next look at its messages. Asked again before it
-// has ended (a game stuck where it reads no messages), it ends at once.
-constexpr int CLOSING_SIGNALS[] = {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU};
+// kill, a user's signal, an alarm, a processor time limit reached): the
+// game ends as a close of its window ends it, at its next look at its
+// messages. Asked again before it has ended (a game stuck where it reads no
+// messages), it ends at once.
+constexpr int CLOSING_SIGNALS[] = {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU};
 char g_closing_words[std::size(CLOSING_SIGNALS)][200];
 char g_closing_again_words[std::size(CLOSING_SIGNALS)][200];
 struct sigaction g_closing_before[std::size(CLOSING_SIGNALS)];

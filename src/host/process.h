@@ -15,8 +15,8 @@ bool host_init();
 // file: a file opened later would take its number and the program's messages.
 void host_keep_standard_streams();
 
-// From here on SIGHUP, SIGINT, SIGTERM, SIGUSR1 and SIGXCPU (those of them
-// the program was not started ignoring) ask the program to end, each said on
+// From here on SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM and SIGXCPU
+// (those of them the program was not started ignoring) ask the program to end, each said on
 // the standard error as it comes: the pump then gives a close message
 // (HOST_WM_CLOSE), as the window's close button does, and another every
 // HOST_CLOSE_AGAIN_MS while the program lives on. The same asked again

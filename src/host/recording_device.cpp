@@ -178,7 +178,7 @@ RecordingDisplayProvider RecordingDisplayProvider::standard()
 
 HostRenderDevice* RecordingDisplayProvider::create_device(int, int, HostWindow*, bool)
 {
-    if (refuse_create) return nullptr;
+    if (refuse_create || refuse_memory) return nullptr;
     if (refusals > 0) {
         --refusals;
         return nullptr;

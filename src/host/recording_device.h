@@ -70,6 +70,7 @@ public:
     std::vector<HostPixelFormat> zbuffer_formats{{HOST_PF_ZBUFFER, 16, 0, 0, 0, 0}};
     bool refuse_create = false;
     int refusals = 0; // the next so many builds fail
+    uint64_t refuse_memory = 0; // builds fail, refused this many bytes
     int created = 0, released = 0;
     RecordingDevice* last = nullptr; // the device built last
 
@@ -89,5 +90,6 @@ public:
     int zbuffer_format_count(int, int) const override { return static_cast<int>(zbuffer_formats.size()); }
     HostPixelFormat zbuffer_format(int, int, int index) const override { return zbuffer_formats[index]; }
     HostRenderDevice* create_device(int driver, int device, HostWindow* window, bool full_screen) override;
+    uint64_t memory_refused() const override { return refuse_memory; }
     void release_device(HostRenderDevice* device) override;
 };

@@ -180,6 +180,10 @@ public:
     virtual HostPixelFormat zbuffer_format(int driver, int device, int index) const = 0;
     // Builds the device on the window; nullptr when it cannot be made.
     virtual HostRenderDevice* create_device(int driver, int device, HostWindow* window, bool full_screen) = 0;
+    // After a create_device that gave no device: the bytes of its picture the
+    // driver was refused memory for (its memory ran out: the machine has the
+    // device), or 0 when it failed for another reason.
+    virtual uint64_t memory_refused() const { return 0; }
     virtual void release_device(HostRenderDevice* device) = 0;
 };
 

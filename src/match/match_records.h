@@ -444,7 +444,11 @@ struct PlayerSlot {
     uint8_t held_short;
     // Keeps the record 1,280 bytes, every man's fields at the same place in
     // their cache lines.
-    uint8_t spare[3];
+    uint8_t spare;
+    // The gait whose running cycle's phase gave his primary animation its
+    // place, as he changed gait; 0 (no gait has a cycle at 0) while the place
+    // is the animation's own. An impossible place names it.
+    uint16_t phase_from;
 };
 static_assert(sizeof(PlayerSlot) == 1280);
 

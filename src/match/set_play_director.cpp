@@ -81,6 +81,7 @@ void restart_stand(PlayerSlot* m)
 {
     play_man_animation(m, ANIM_STAND, 0, 1.0);
     m->primary_position = 0;
+    m->phase_from = 0;
 }
 
 // Where the line-up sends the man numbered n of m's team: mirrored by side,
@@ -118,7 +119,7 @@ void face_the_line_up(PlayerSlot* m)
     if ((m->number & 1) && m->number != k && !(m->man_flags & MAN_BUSY))
         restart_stand(m);
     else
-        m->primary_position = 0;
+        m->primary_position = 0, m->phase_from = 0;
 }
 
 TeamRecord* home_team()

@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "platform/app_state.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +15,7 @@ namespace {
 
 const uint32_t kFileTrackBytes = 16, kFileRotBytes = 20, kFilePosBytes = 16;
 
-char g_fault[120]; // a refusal's words with its figures, until the next parse
+char g_fault[200]; // a refusal's words with its figures, until the next parse
 
 // Key times never change after an animation is read or made.
 void note_length(PafAnimation* a)
@@ -41,6 +42,52 @@ void note_travel_sums(PafAnimation* a)
         sums[2 * k + 1] = z;
     }
     a->travel_sums = sums;
+}
+
+bool values_finite(const PafRotKey& k, float* bad)
+{
+    for (const float v : {k.w, k.x, k.y, k.z})
+        if (!std::isfinite(v)) return *bad = v, false;
+    return true;
+}
+
+bool values_finite(const PafPosKey& k, float* bad)
+{
+    for (const float v : {k.x, k.y, k.z})
+        if (!std::isfinite(v)) return *bad = v, false;
+    return true;
+}
+
+// One kind of key of one track, as the game plays it: times that rise (the
+// skeleton finds its keys by them, and the root's last is the animation's
+// end), none past the last frame a man's place in an animation can count
+// (a later end runs the driver's sums past 32 bits: a man who never comes
+// to the end, or a place that names no frame), and finite values.
+template <class Key> bool keys_playable(const Key* keys, uint32_t count, int track, const char* kind)
+{
+    for (uint32_t k = 0; k < count; ++k) {
+        const Key& key = keys[k];
+        if (key.time > PAF_LAST_KEY_TIME) {
+            std::snprintf(g_fault, sizeof g_fault,
+                          "track %d's %s key %u is at %u microseconds, past the last frame an animation can have "
+                          "(frame %u, %u microseconds)",
+                          track, kind, k, key.time, PAF_LAST_FRAME, PAF_LAST_KEY_TIME);
+            return false;
+        }
+        if (k > 0 && key.time <= keys[k - 1].time) {
+            std::snprintf(g_fault, sizeof g_fault,
+                          "track %d's %s key %u is at %u microseconds, not after key %u's %u: a track's key times rise",
+                          track, kind, k, key.time, k - 1, keys[k - 1].time);
+            return false;
+        }
+        float bad = 0;
+        if (!values_finite(key, &bad)) {
+            std::snprintf(g_fault, sizeof g_fault, "track %d's %s key %u holds %g, not a finite number", track, kind, k,
+                          static_cast<double>(bad));
+            return false;
+        }
+    }
+    return true;
 }
 
 PafAnimation* new_header(uint32_t tracks, const char* tag)
@@ -137,6 +184,15 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
         for (uint32_t k = 0; k < pos_count[t]; ++k, ++pos) {
             pos->time = r.u32();
             pos->x = r.f32(), pos->y = r.f32(), pos->z = r.f32();
+        }
+    }
+    for (int t = 0; t < n; ++t) {
+        const PafTrack& track = a->tracks[t];
+        if (!keys_playable(track.rot, track.rot_count, t, "rotation") ||
+            !keys_playable(track.pos, track.pos_count, t, "position")) {
+            free_paf(a);
+            *error = g_fault;
+            return nullptr;
         }
     }
     a->root_keys_on_frames = paf_root_keys_on_frames(a);

@@ -7,6 +7,11 @@
 
 enum { PAF_FRAME_US = 50000, PAF_MIN_TRACKS = 16 };
 
+// A man's place in an animation counts its whole frames in 16 signed bits:
+// no key of a file the game plays lies past frame 32767 (27 minutes).
+constexpr uint32_t PAF_LAST_FRAME = 32767;
+constexpr uint32_t PAF_LAST_KEY_TIME = PAF_LAST_FRAME * PAF_FRAME_US;
+
 struct PafRotKey {
     uint32_t time; // microseconds from the start
     float w, x, y, z;
@@ -52,7 +57,9 @@ PafAnimation* load_paf(char* path);
 // path its ".saf" twin.
 std::string paf_file_read_for(const char* path);
 // An animation read from a file image. Null, with the reason in error (good
-// until the next call), when the image is not one the game can play.
+// until the next call), when the image is not one the game can play: among
+// them keys whose times do not rise within their track, a key past
+// PAF_LAST_KEY_TIME, and a key value that is not a finite number.
 PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error);
 // A blend animation: 16 tracks of two keys of each kind, identity rotations
 // and zero offsets at time 0 and one frame later.

@@ -246,6 +246,7 @@ void play_man_animation(PlayerSlot* man, uint32_t a, int32_t frame, double rate_
         man->primary_rate_factor = rate_factor;
         man->primary_animation = a;
         man->primary_position = static_cast<int32_t>(static_cast<uint32_t>(frame) << 16);
+        man->phase_from = 0;
     }
     refresh_primary_slot(man);
 }
@@ -307,6 +308,7 @@ void step_primary_animation(PlayerSlot* man, int32_t d)
     }
     if (man->animation_flags & ANIM_HOLD) return;
     const int32_t last = anim_last_frame(man->primary_animation);
+    man->phase_from = 0;
     if (man->primary_animation != man->follow_on_primary) {
         man->primary_position = static_cast<int32_t>(static_cast<uint32_t>(last) << 16);
     } else if (in(man->follow_on_primary, ANIM_INJURY1, ANIM_INJURY3)) {

@@ -78,6 +78,7 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
         p->action = ACT_SQUARE_UP;
         p->secondary_animation = 0;
         p->primary_position = 0;
+        p->phase_from = 0;
     }
     man->facing = a;
     man->wanted_facing = a;

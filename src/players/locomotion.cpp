@@ -159,8 +159,12 @@ void start_moving_anim(PlayerSlot* man, int32_t anim)
 {
     if ((man->animation_flags & ANIM_KEEP) || man->primary_animation == static_cast<uint32_t>(anim)) return;
     const int32_t p = locomotion_phase_match(man, anim);
+    const uint32_t from = man->primary_animation;
     play_man_animation(man, anim, 0, 1.0);
     man->primary_position = p;
+    // The place came from the old gait's phase only where it has a cycle.
+    const auto old = static_cast<int32_t>(from);
+    man->phase_from = static_cast<uint16_t>(cycle_offset(old) != 0 && animation_length(old) != 0 ? from : 0);
 }
 
 void choose_locomotion(PlayerSlot* man)
@@ -235,6 +239,15 @@ int32_t locomotion_phase_match(PlayerSlot* man, int32_t animation)
     int64_t t = cycle_offset(animation) + static_cast<int64_t>(std::llrint(l_new * phase));
     if (t < 0) t += l_new;
     if (t > l_new) t -= l_new;
+    // The place lies within the new cycle, as a cycle's phase does: one
+    // whole cycle either way wraps a place from an old cycle shorter than
+    // its reference point, or from past its end, no further (its frame past
+    // 16 bits, or before the start), and the cycle's end is its start (the
+    // frame at the end is none the animation has).
+    if (l_new > 0 && (t < 0 || t >= l_new)) {
+        t %= l_new;
+        if (t < 0) t += l_new;
+    }
     return static_cast<int32_t>(t / 50000) * 65536;
 }
 

@@ -145,7 +145,8 @@ pid_t start_program(const std::string& dir, const std::string& script, const std
                                 " > '" + dir + "/output.txt' 2>&1";
     const pid_t child = ::fork();
     if (child == 0) {
-        for (const int n : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU, SIGQUIT, SIGPIPE}) std::signal(n, SIG_DFL);
+        for (const int n : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGQUIT, SIGPIPE})
+            std::signal(n, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -195,7 +196,8 @@ TEST(ExitCodes, ASignalEndsTheGameAsTheWindowsCloseDoesAndSaysSo)
     // The movie's first: it is signalled a second after its start, while
     // the intro movie plays, before the others are waited for.
     for (const auto& [n, in_the_movie] : {std::pair{SIGTERM, true}, {SIGHUP, false}, {SIGINT, false}, {SIGTERM, false},
-                                          {SIGUSR1, false}, {SIGXCPU, false}, {SIGQUIT, false}}) {
+                                          {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGXCPU, false},
+                                          {SIGQUIT, false}}) {
         const std::string dir = test_dir(("signal-" + std::to_string(n) + (in_the_movie ? "-movie" : "")).c_str());
         fs::remove_all(dir);
         runs.push_back({n, in_the_movie, dir,

@@ -7,6 +7,7 @@
 #include "match/match_records.h"
 #include "model/anim_table.h"
 #include "model/paf.h"
+#include "players/anim_names.h"
 #include "platform/exit_trap.h"
 #include "platform/directory.h"
 #include "platform/app_state.h"
@@ -227,6 +228,7 @@ TEST_F(Replay, APoseBeyondItsAnimationsLastFrameEndsTheGame)
         uint8_t flags;
         bool software;
         std::string said; // empty: the frame is recorded
+        uint16_t phase_from = 0;
     } cases[] = {
         {"within the last frame", &ten_frames, false, (9 << 16) | 0xFFFF, 0, false, ""},
         {"past the last frame", &ten_frames, false, 10 << 16, 0, false,
@@ -243,6 +245,14 @@ TEST_F(Replay, APoseBeyondItsAnimationsLastFrameEndsTheGame)
         {"on the software path", &no_keys, true, 1 << 16, 0, true,
          "capture_men_for_replay: man 6's secondary animation 250 " + twin +
              " is at frame 1, beyond its last frame (the animation lasts 0 microseconds)\n"},
+        // The place a gait's phase gave him: the gait he changed from is
+        // named, as its cycle is where to look.
+        {"a frame from the phase of the gait before", &ten_frames, false, 10 << 16, 0, false,
+         "capture_men_for_replay: man 6's primary animation 250 " + file +
+             " is at frame 10, beyond its last frame (the animation lasts 500000 microseconds); the frame came from "
+             "the phase of animation 3 (3d display\\pafs\\L_run_nb.paf, " +
+             data_file_on_disk("3d display\\pafs\\L_run_nb.paf") + "), the gait he changed from\n",
+         ANIM_RUN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,6 +264,7 @@ TEST_F(Replay, APoseBeyondItsAnimationsLastFrameEndsTheGame)
         m.secondary_data = c.secondary ? c.data : nullptr;
         m.secondary_animation = c.secondary ? row : 0xFFFFFFFFu;
         m.secondary_position = c.secondary ? c.position : 0;
+        m.phase_from = c.phase_from;
         reset_replay(); // a frame the end broke off is never given back
         const Ending e = run_trapped([] { record_replay_frame(1); });
         EXPECT_EQ(e.ended, !c.said.empty());
@@ -264,6 +275,7 @@ TEST_F(Replay, APoseBeyondItsAnimationsLastFrameEndsTheGame)
     }
     use_3d_hardware = kept_path;
     m.secondary_data = nullptr;
+    m.phase_from = 0;
     animation_table[row].data = saved;
 }
 

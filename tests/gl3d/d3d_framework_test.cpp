@@ -220,19 +220,39 @@ TEST_F(FrameworkTest, AFailedHardwareBuildFallsBackToSoftware)
     EXPECT_EQ(context.hw_flag, 0);
 }
 
+// A display that cannot start ends the game with code 1, its box saying
+// why: a device that cannot be built, or one whose driver was refused the
+// memory for the picture (the device's memory ran out, not the device).
 TEST_F(FrameworkTest, ADisplayThatCannotStartEndsWithCodeOne)
 {
-    provider.refuse_create = true;
+    const struct {
+        bool refuse_create;
+        uint64_t refuse_memory;
+        uint32_t code;
+        const char* said;
+    } cases[] = {
+        {true, 0, D3DERR_NO_3D_DEVICE, "No 3D Device\n\nThis sample will now exit."},
+        {false, 640 * 480 * 4, D3DERR_OUT_OF_VIDEO_MEMORY,
+         "There was insufficient video memory to use the\nhardware device.\n\nThis sample will now exit."},
+    };
     host_set_exit_hook([](int code) { throw ExitCalled{code}; });
-    try {
-        gl_create_device(window, nullptr, 640, 480, 0);
-        FAIL() << "the process should have ended";
-    } catch (const ExitCalled& e) {
-        EXPECT_EQ(e.code, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        d3d_destroy_framework();
+        d3d_forget_error_box();
+        provider.refuse_create = c.refuse_create;
+        provider.refuse_memory = c.refuse_memory;
+        try {
+            gl_create_device(window, nullptr, 640, 480, 0);
+            FAIL() << "the process should have ended";
+        } catch (const ExitCalled& e) {
+            EXPECT_EQ(e.code, 1);
+        }
+        EXPECT_EQ(d3d_last_error_code(), c.code);
+        EXPECT_STREQ(d3d_last_error_message(), c.said);
+        EXPECT_EQ(gl_current_device, nullptr);
+        window = host_test_hidden_window(); // the failed start destroyed it
     }
-    EXPECT_EQ(d3d_last_error_code(), D3DERR_NO_3D_DEVICE);
-    EXPECT_EQ(gl_current_device, nullptr);
-    window = host_test_hidden_window(); // the failed start destroyed it
 }
 
 // Memory refused for the device's record or its GL context is said as what

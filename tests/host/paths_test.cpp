@@ -228,7 +228,7 @@ std::string asked_to_end(int signal_number)
            std::to_string(signal_number) + "). It ends as a close of its window does; the settings are not saved.\n";
 }
 
-constexpr int CLOSING_SIGNALS[] = {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGXCPU};
+constexpr int CLOSING_SIGNALS[] = {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU};
 
 // The terminal closed, Ctrl+C, a kill, a processor time limit: each is said
 // as it comes and ends nothing at once; the pump then gives the close the

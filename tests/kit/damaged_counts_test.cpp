@@ -97,4 +97,58 @@ TEST(DamagedKitFiles, AnAnimationWhoseKeyCountReadsTooFewIsRefused)
     }
 }
 
+// Where track 0's last key's time lies in an animation file: its last
+// position key, or its last rotation key when it has no position keys (the
+// key whose time is the animation's length).
+size_t root_end_time_at(const std::vector<uint8_t>& file)
+{
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, &file[at], 4);
+        return v;
+    };
+    const size_t tracks = file[0];
+    uint64_t rotations = 0;
+    for (size_t t = 0; t < tracks; ++t) rotations += u32(5 + 16 * t);
+    const size_t keys = 5 + 16 * tracks;
+    const uint32_t root_rotations = u32(5), root_positions = u32(9);
+    if (root_positions) return keys + 20 * rotations + 16 * (root_positions - 1);
+    return keys + 20 * (root_rotations - 1);
+}
+
+// One change of four bytes in any animation of the data set that makes its
+// key times run wild, or a key no number, is refused with the reason (the
+// root's last key set to 0xFFFFFFFF loaded as an animation of 71 minutes,
+// and held matches for ever).
+TEST(DamagedKitFiles, AnAnimationWhoseKeyTimesRunWildIsRefused)
+{
+    ASSERT_NE(std::getenv("KOB99_DATA_DIR"), nullptr);
+    const std::vector<fs::path> animations = files_of("3d display", {".paf", ".saf"});
+    ASSERT_GT(animations.size(), 400u);
+    const struct {
+        const char* what;
+        uint32_t bits; // put over the root's last key time, or (nan) its first value
+        bool value;
+        const char* why;
+    } damages[] = {
+        {"its end at 0xFFFFFFFF", 0xFFFFFFFFu, false, "past the last frame an animation can have"},
+        {"its end before the key before it", 0, false, "a track's key times rise"},
+        {"a value not a number", 0x7FC00000u, true, "not a finite number"},
+    };
+    for (const fs::path& path : animations) {
+        SCOPED_TRACE(path.string());
+        const std::vector<uint8_t> whole = read_bytes(path);
+        for (const auto& d : damages) {
+            SCOPED_TRACE(d.what);
+            std::vector<uint8_t> damaged = whole;
+            std::memcpy(&damaged[root_end_time_at(whole) + (d.value ? 4 : 0)], &d.bits, 4);
+            const char* why = nullptr;
+            PafAnimation* a = parse_paf(damaged.data(), static_cast<uint32_t>(damaged.size()), &why);
+            EXPECT_EQ(a, nullptr);
+            if (a) free_paf(a);
+            else EXPECT_NE(std::strstr(why, d.why), nullptr) << why;
+        }
+    }
+}
+
 } // namespace

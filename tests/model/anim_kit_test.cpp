@@ -45,6 +45,8 @@ TEST_F(BrokenKit, ARowWhoseFileDoesNotSuitItFails)
     EXPECT_EQ(all.find("row 2 "), std::string::npos) << all;
 }
 
+// The game's own reader refuses it, naming the file and the key: the kit's
+// check ends there, with the game's end.
 TEST_F(BrokenKit, AValueThatIsNotANumberFailsWhereverItIs)
 {
     std::filesystem::copy(kit_data_dir(), dir, std::filesystem::copy_options::recursive);
@@ -58,18 +60,24 @@ TEST_F(BrokenKit, AValueThatIsNotANumberFailsWhereverItIs)
     ASSERT_NE(a, nullptr) << error;
     uint32_t rot_keys = 0;
     for (int t = 0; t < a->track_count; ++t) rot_keys += a->tracks[t].rot_count;
-    const uint32_t last_root_pos = 5 + 16u * a->track_count + 20u * rot_keys + 16u * (a->tracks[0].pos_count - 1);
+    const uint32_t last_root_pos_key = a->tracks[0].pos_count - 1;
+    const uint32_t last_root_pos = 5 + 16u * a->track_count + 20u * rot_keys + 16u * last_root_pos_key;
     free_paf(a);
     const uint32_t nan_bits = 0x7FC00000u;
     std::memcpy(&bytes[last_root_pos + 8], &nan_bits, 4);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     std::vector<std::string> problems;
+    testing::internal::CaptureStderr();
     validate_animations(problems, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
     std::string all;
     for (const std::string& p : problems) all += p + "\n";
-    EXPECT_NE(all.find("row 1 (L_walk_nb): track 0 key"), std::string::npos) << all;
-    EXPECT_NE(all.find("holds a value that is not a number"), std::string::npos) << all;
+    EXPECT_EQ(all, "the game's code ended with exit code 1\n");
+    EXPECT_NE(said.find("3d display\\pafs\\L_walk_nb.paf (" + file + "): track 0's position key " +
+                        std::to_string(last_root_pos_key) + " holds nan, not a finite number"),
+              std::string::npos)
+        << said;
 }
 
 } // namespace

@@ -127,6 +127,16 @@ inline PafFileData still_animation(int frames, uint8_t root_motion)
     return f;
 }
 
+// The longest animation the game takes: every track's keys at the start and
+// on the last frame a man's place in an animation can count.
+inline PafFileData longest_animation()
+{
+    PafFileData f = still_animation(1, 0);
+    for (auto& tr : f.tracks) tr.rot.back().time = PAF_LAST_KEY_TIME;
+    f.tracks[0].pos.back().time = PAF_LAST_KEY_TIME;
+    return f;
+}
+
 inline PafAnimation* parse_or_fail(const std::vector<uint8_t>& bytes)
 {
     const char* why = nullptr;

@@ -3,6 +3,8 @@
 #include "model/paf.h"
 
 #include <cstring>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -114,6 +116,60 @@ TEST(PafLoader, RefusesFilesItCannotPlay)
         EXPECT_EQ(parse(bytes, &why), nullptr);
         ASSERT_NE(why, nullptr);
         EXPECT_EQ(std::string(why).rfind(c.why, 0), 0u) << why;
+    }
+}
+
+// Keys no man can play, written as the kit writes a file: times that do not
+// rise within their track (the root's last key is the animation's end, and
+// a man's place in it counts whole frames in 16 bits), and values that are
+// not finite numbers. The longest animation a place can count still loads.
+TEST(PafLoader, RefusesKeysNoManCanPlay)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::function<void(PafFileData&)> spoil;
+        const char* why; // empty: it loads
+    };
+    const Case cases[] = {
+        {"the root's last key at 0xFFFFFFFF", [](PafFileData& f) { f.tracks[0].pos[1].time = 0xFFFFFFFFu; },
+         "track 0's position key 1 is at 4294967295 microseconds, past the last frame an animation can have (frame "
+         "32767, 1638350000 microseconds)"},
+        {"a key one microsecond past frame 32767",
+         [](PafFileData& f) { f.tracks[4].rot[1].time = PAF_LAST_KEY_TIME + 1; },
+         "track 4's rotation key 1 is at 1638350001 microseconds, past the last frame"},
+        {"the root's last key on frame 32767",
+         [](PafFileData& f) { f.tracks[0].pos[1].time = f.tracks[0].rot[1].time = PAF_LAST_KEY_TIME; }, ""},
+        {"a track's times falling", [](PafFileData& f) { f.tracks[7].rot[0].time = 100000; },
+         "track 7's rotation key 1 is at 50000 microseconds, not after key 0's 100000: a track's key times rise"},
+        {"two keys at one time", [](PafFileData& f) { f.tracks[15].pos[1].time = 0; },
+         "track 15's position key 1 is at 0 microseconds, not after key 0's 0"},
+        {"a NaN in a rotation", [nan](PafFileData& f) { f.tracks[2].rot[1].y = nan; },
+         "track 2's rotation key 1 holds nan, not a finite number"},
+        {"an infinite scalar part", [inf](PafFileData& f) { f.tracks[0].rot[0].w = -inf; },
+         "track 0's rotation key 0 holds -inf, not a finite number"},
+        {"an infinite travel", [inf](PafFileData& f) { f.tracks[0].pos[1].z = inf; },
+         "track 0's position key 1 holds inf, not a finite number"},
+        // Times may skip frames and tracks may end apart: only rising counts.
+        {"keys off the frames, tracks of their own lengths", [](PafFileData& f) { f.tracks[9].rot[1].time = 77777; },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PafFileData f = two_key_animation();
+        c.spoil(f);
+        const char* why = nullptr;
+        PafAnimation* a = parse(write_paf(f), &why);
+        if (!*c.why) {
+            EXPECT_NE(a, nullptr) << why;
+            free_paf(a);
+            continue;
+        }
+        EXPECT_EQ(a, nullptr);
+        ASSERT_NE(why, nullptr);
+        EXPECT_EQ(std::string(why).rfind(c.why, 0), 0u) << why;
+        if (a) free_paf(a);
     }
 }
 

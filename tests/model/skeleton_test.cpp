@@ -372,14 +372,14 @@ TEST_F(Skeleton, RootTravelByFramesIsTheSearchedOne)
     }
 
     // Keys off the frames, a first key after the start or a single key keep
-    // the search.
+    // the search (two keys at one time are refused by the reader).
     struct Shape {
         std::vector<uint32_t> times;
         bool on_frames;
     };
     const Shape shapes[] = {
-        {{0, 50000, 100000}, true},   {{0, 40000, 100000}, false}, {{50000, 100000}, false},
-        {{0, 50000, 50000}, false},   {{0}, false},                {{0, 100000, 150000}, false},
+        {{0, 50000, 100000}, true}, {{0, 40000, 100000}, false}, {{50000, 100000}, false},
+        {{0}, false},               {{0, 100000, 150000}, false},
     };
     for (const Shape& sh : shapes) {
         PafFileData g = still_animation(static_cast<int>(sh.times.size()) - 1, 1);

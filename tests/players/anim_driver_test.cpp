@@ -252,6 +252,21 @@ TEST_F(Driver, AnAnimationFollowingItselfLoopsWithoutItsCallback)
     EXPECT_EQ(man->primary_position, rate);
 }
 
+// The longest animation the game takes, on either channel, comes to its end
+// from its last frame (a turn crosses more than a frame a tick) and follows
+// on: its place never counts past frame 32767.
+TEST_F(Driver, TheLongestAnimationComesToItsEndOnEitherChannel)
+{
+    install(ANIM_STANDING_TURN_LEFT_90, longest_animation(), follow(100), {});
+    install(360, longest_animation(), {-1, -1, -1, 0}, {});
+    still(100, 10);
+    play_man_animation(man, ANIM_STANDING_TURN_LEFT_90, static_cast<int32_t>(PAF_LAST_FRAME) - 1, 1.0);
+    set_man_animation(man, 360, static_cast<int32_t>(PAF_LAST_FRAME) - 1, 4.0);
+    ticks(1);
+    EXPECT_EQ(man->primary_animation, 100u);
+    EXPECT_EQ(man->secondary_data, nullptr);
+}
+
 TEST_F(Driver, InjuryRepeatsThenGetsUp)
 {
     install(285, still_animation(2, 0), follow(285), {0, 0});

@@ -100,6 +100,46 @@ TEST_F(LocomotionTest, PhaseCarriesOverBetweenCycles)
     EXPECT_EQ(locomotion_phase_match(m, ANIM_SPRINT), (370000 + 400000) / 50000 * 65536);
 }
 
+// The place a phase gives lies within the new cycle, however long the
+// cycles the game takes: from the longest, from one shorter than its
+// reference point (a phase of -17 cycles: one wrap left it 27 million
+// microseconds before the start, its frame past 16 bits), into the longest
+// or a short one; and a phase that comes to the cycle's very end starts it
+// again (the end's frame is none the animation has).
+TEST_F(LocomotionTest, PhaseGivesAFrameOfTheNewCycleWhateverTheCycles)
+{
+    PafFileData one_frame = still_animation(1, 0);
+    const int32_t last = static_cast<int32_t>(PAF_LAST_FRAME) - 1; // the longest's last whole frame
+    const struct {
+        const char* what;
+        PafFileData old_cycle, new_cycle;
+        int32_t position;
+        int32_t frame; // -1: any frame of the new cycle
+    } cases[] = {
+        {"longest into longest, at the start", longest_animation(), longest_animation(), 0, -1},
+        {"longest into longest, at the end", longest_animation(), longest_animation(), (last << 16) | 0xFFFF, -1},
+        {"longest into one frame", longest_animation(), one_frame, last << 16, 0},
+        {"one frame into longest", one_frame, longest_animation(), 0, -1},
+        {"one frame into one frame", one_frame, one_frame, 0xFFFF, 0},
+        {"20 frames at 797,500 us into 16: the end", still_animation(20, 0), still_animation(16, 0), 1045299, 0},
+    };
+    PlayerSlot* m = man(0, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        give_row(ANIM_RUN, c.old_cycle); // reference point 310,000 us
+        give_row(ANIM_SPRINT, c.new_cycle); // 370,000 us
+        m->primary_animation = ANIM_RUN;
+        m->primary_position = c.position;
+        const int32_t p = locomotion_phase_match(m, ANIM_SPRINT);
+        EXPECT_GE(p, 0);
+        EXPECT_LT(static_cast<int64_t>(p >> 16) * PAF_FRAME_US, paf_length(animation_table[ANIM_SPRINT].data));
+        EXPECT_EQ(p & 0xFFFF, 0);
+        if (c.frame >= 0) {
+            EXPECT_EQ(p >> 16, c.frame);
+        }
+    }
+}
+
 TEST_F(LocomotionTest, ChosenGaitStartsInPhase)
 {
     give_row(ANIM_RUN, 20);

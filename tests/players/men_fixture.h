@@ -121,6 +121,11 @@ protected:
             for (auto& tr : f.tracks) tr.rot.push_back({t, 1, 0, 0, 0});
             f.tracks[0].pos.push_back({t, 0, 0, 0});
         }
+        give_row(row, f);
+    }
+    // Gives a row the animation f, as the kit writes it and the game reads it.
+    void give_row(int row, const PafFileData& f)
+    {
         const std::vector<uint8_t> bytes = write_paf(f);
         const char* why = nullptr;
         if (animation_table[row].data) free_paf(animation_table[row].data);

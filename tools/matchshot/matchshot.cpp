@@ -39,7 +39,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -73,6 +75,25 @@ bool save_tga(const std::string& path, const std::vector<uint32_t>& pixels)
     if (host_replace_file(path, file.data(), file.size())) return true;
     say_not_saved(path, std::strerror(errno));
     return false;
+}
+
+// A run killed while it wrote a picture (a kill cannot be caught) left the
+// picture's temporary beside it, under a name no later run writes: a run's
+// start removes those that runs no longer running left beside its own
+// first picture (a picture's, TGA or BMP, or one of the name it writes), as
+// the game does in its user folder. One a run still running writes stays.
+void remove_unfinished_pictures(const std::string& first_picture)
+{
+    const std::filesystem::path path(first_picture);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    const std::string own = path.filename().string();
+    const int removed = host_remove_stale_saves(folder, [&](const std::string& name) {
+        const std::string kind = name.size() > 4 ? name.substr(name.size() - 4) : "";
+        return name == own || strcasecmp(kind.c_str(), ".tga") == 0 || strcasecmp(kind.c_str(), ".bmp") == 0;
+    });
+    if (removed > 0)
+        std::fprintf(stderr, "matchshot: removed %d unfinished picture%s that an earlier run left in %s\n", removed,
+                     removed == 1 ? "" : "s", folder.c_str());
 }
 
 // As the match hand-over does: the HUD's club names are language texts.
@@ -215,12 +236,14 @@ int main(int argc, char** argv)
         if (fights >= 0) s.fights_level = fights;
         if (argc > 4) s.seed = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));
         if (argc > 6) s.quarter_minutes = std::atoi(argv[6]);
-        return software_shot(argc > 2 ? argv[2] : "frame_sw.bmp", argc > 3 ? std::atoi(argv[3]) : 400, s,
-                             argc > 5 ? std::atoi(argv[5]) : -1);
+        const std::string path = argc > 2 ? argv[2] : "frame_sw.bmp";
+        remove_unfinished_pictures(path);
+        return software_shot(path, argc > 3 ? std::atoi(argv[3]) : 400, s, argc > 5 ? std::atoi(argv[5]) : -1);
     }
     const bool replay = argc > 1 && std::strcmp(argv[1], "--replay") == 0;
     if (replay) --argc, ++argv;
     const std::string prefix = argc > 1 ? argv[1] : "frame";
+    remove_unfinished_pictures(replay ? prefix : prefix + "_view0.tga");
     const int32_t ticks = argc > 2 ? std::atoi(argv[2]) : 400;
     MatchRunSettings s;
     if (fights >= 0) s.fights_level = fights;

@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -125,6 +126,20 @@ void models(const fs::path& data)
         paf.tracks.push_back({{{0, 1, 0, 0, 0}, {50000, 0, 1, 0, 0}}, {{0, 0, 0, 0}, {50000, 1, 0, 2}}});
     put("paf", "small", write_paf(paf));
     put("paf_player", "small", write_paf(paf));
+    // Key times at the edge of what the game plays: the longest animation it
+    // takes, and keys just past it, falling, or not a number.
+    PafFileData edge = paf;
+    for (PafTrackData& t : edge.tracks) t.rot[1].time = t.pos[1].time = PAF_LAST_KEY_TIME;
+    put("paf", "longest", write_paf(edge));
+    put("paf_player", "longest", write_paf(edge));
+    edge.tracks[0].pos[1].time = PAF_LAST_KEY_TIME + 1;
+    put("paf", "past-the-last-frame", write_paf(edge));
+    edge = paf;
+    edge.tracks[3].rot[1].time = 0;
+    put("paf", "times-falling", write_paf(edge));
+    edge = paf;
+    edge.tracks[0].pos[1].x = std::numeric_limits<float>::quiet_NaN();
+    put("paf", "not-a-number", write_paf(edge));
     for (const auto& entry : fs::directory_iterator(data / "3d display" / "pafs")) {
         put("paf", "kit", read(entry.path()));
         put("paf_player", "kit", read(entry.path()));
