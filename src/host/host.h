@@ -181,6 +181,8 @@
 //   host_settings_keys           every key there is
 //   host_settings_key_line       the line of a key's section in the file (0 when it has none)
 //   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over
+//   host_settings_file_held      the file could not be kept aside: this run's saves leave it as it is
+//   host_settings_kept_name      a name the file is kept under ("settings.cfg.bad", ".bad.N")
 //   host_settings_file           the file's path
 //   host_settings_shown          a name or value as a message shows it: unshown bytes as \xNN
 //
