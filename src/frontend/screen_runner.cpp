@@ -8,6 +8,7 @@
 #include "gl3d/sprite_sets.h"
 #include "gl3d/texture_cache.h"
 #include "host/clock.h"
+#include "host/events.h"
 #include "platform/fatal_error.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -575,6 +576,19 @@ void run_next_screen_transition(menu_screen* screen)
     free_next_palette();
 }
 
+// A screen's name, said as it comes up (host_screen_shown): its picture's
+// file name without folder or extension ("controller_setup"), or "message
+// box" for a box, which has none.
+std::string screen_name(const menu_screen* screen)
+{
+    const char* picture = nullptr;
+    if (screen->pictures) picture = screen->pictures[1] ? screen->pictures[1] : screen->pictures[0];
+    if (!picture) return (screen->flags & SCREEN_OVERLAY) ? "message box" : "menu";
+    std::string name = picture;
+    name.erase(0, name.find_last_of("\\/") + 1);
+    return name.substr(0, name.rfind('.'));
+}
+
 } // namespace
 
 void run_front_end_screen(menu_screen* screen)
@@ -617,6 +631,7 @@ void run_front_end_screen(menu_screen* screen)
         }
     }
     if (!hardware()) set_palette_6bit(shadow_palette(), 0, 256);
+    host_screen_shown(screen_name(screen).c_str());
     while (front_end_state.result == 0) {
         if (hardware()) {
             front_end_state.frame_ticks = 1;

@@ -49,14 +49,19 @@ std::string test_dir(const char* name) { return host_user_dir() + "/exit-codes/"
 } // namespace
 
 // Esc on the controller screen asks the quit question; Right, Enter is Yes,
-// and Enter on the splash's Exit Demo ends the program. On the fast clock
-// the script's times count frames shown, not the machine's speed or load:
-// a load costs the script little time, so the keys come to screens that are
-// up however slow the machine is.
+// and Enter on the splash's Exit Demo ends the program. Each key waits for
+// its screen to come up, however slow or loaded the machine.
+const char* const QUIT_BY_THE_BOX = "0 wait screen controller_setup\n"
+                                    "500 keydown Escape\n600 keyup Escape\n"
+                                    "600 wait screen message box\n"
+                                    "1000 keydown Right\n1100 keyup Right\n"
+                                    "1500 keydown Return\n1600 keyup Return\n"
+                                    "1600 wait screen demosplash\n"
+                                    "2000 keydown Return\n2100 keyup Return\n";
+
 TEST(ExitCodes, QuittingThroughTheMessageBoxEndsWithZero)
 {
-    CommandOutput run = run_program(test_dir("normal"), "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
-                               std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
+    CommandOutput run = run_program(test_dir("normal"), QUIT_BY_THE_BOX, "/nm", std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_TRUE(fs::exists(test_dir("normal") + "/settings.cfg")) << "the settings were saved";
 }
@@ -87,8 +92,7 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
     fs::permissions(read_only + "/settings.cfg", fs::perms(0444));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dir);
-        CommandOutput run = run_program(c.dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
-                                   std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
+        CommandOutput run = run_program(c.dir, QUIT_BY_THE_BOX, "/nm", std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
         EXPECT_EQ(run.code, 0) << run.output;
         const size_t at = run.output.find(c.said);
         EXPECT_NE(at, std::string::npos) << run.output;
@@ -145,7 +149,8 @@ pid_t start_program(const std::string& dir, const std::string& script, const std
 }
 
 // Waits for a file to appear, or a process to end (its status), up to a
-// limit; false when the limit came first.
+// limit far beyond a loaded machine's time; false when the limit came first.
+constexpr int GENEROUS_SECONDS = 300;
 bool wait_for_file(const std::string& path, int seconds)
 {
     for (int tenths = 0; tenths < seconds * 10; ++tenths) {
@@ -179,23 +184,25 @@ TEST(ExitCodes, ASignalEndsTheGameAsTheWindowsCloseDoesAndSaysSo)
         pid_t pid;
     };
     std::vector<Run> runs;
-    // The movie's first: it is signalled a second after its start, while
-    // the intro movie plays, before the others are waited for.
+    // Each is signalled once its screen is up: the movie's once the movie
+    // has shown its first picture, the others once the controller screen
+    // takes the keys; each says so by the screenshot its script takes then.
     for (const auto& [n, in_the_movie] : {std::pair{SIGTERM, true}, {SIGHUP, false}, {SIGINT, false}, {SIGTERM, false},
                                           {SIGUSR1, false}, {SIGXCPU, false}, {SIGQUIT, false}}) {
         const std::string dir = test_dir(("signal-" + std::to_string(n) + (in_the_movie ? "-movie" : "")).c_str());
         fs::remove_all(dir);
+        const std::string shot = "0 screenshot " + dir + "/up.png\n";
         runs.push_back({n, in_the_movie, dir,
-                        start_program(dir, in_the_movie ? "" : "300 screenshot " + dir + "/up.png\n",
+                        start_program(dir, in_the_movie ? shot : "0 wait screen controller_setup\n" + shot,
                                       in_the_movie ? "/NE" : "/NE /NM")});
     }
     for (const Run& run : runs) {
         SCOPED_TRACE(std::string(strsignal(run.signal_number)) + (run.in_the_movie ? " in the movie" : ""));
-        const bool up = run.in_the_movie ? ::usleep(1000000) == 0 : wait_for_file(run.dir + "/up.png", 120);
-        EXPECT_TRUE(up) << "the front end came up";
+        const bool up = wait_for_file(run.dir + "/up.png", GENEROUS_SECONDS);
+        EXPECT_TRUE(up) << "its screen came up";
         if (up) ::kill(run.pid, run.signal_number);
         int status = 0;
-        EXPECT_TRUE(wait_for_end(run.pid, 120, &status)) << "the game ended";
+        EXPECT_TRUE(wait_for_end(run.pid, GENEROUS_SECONDS, &status)) << "the game ended";
         std::ifstream in(run.dir + "/output.txt");
         const std::string output(std::istreambuf_iterator<char>(in), {});
         const std::string named = std::string(strsignal(run.signal_number)) + " (signal " +
@@ -221,7 +228,8 @@ TEST(ExitCodes, AStandardErrorThatIsGoneCostsOnlyTheMessages)
     for (const std::string& dir : {gone, closed}) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        std::ofstream(dir + "/events.txt") << "2500 close\n";
+        // Closed once it has shown its first picture, and said so.
+        std::ofstream(dir + "/events.txt") << "0 wait frames 1\n2500 close\n";
     }
     // Its debug lines (the first picture, then the frame rate each second)
     // outlast the reader of the first.
