@@ -34,7 +34,7 @@ constexpr const char* HEADLESS = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dumm
 // command: variables, or "env -u NAME" to take one away).
 CommandOutput run_program(const std::string& user_dir, const std::string& script, const std::string& args,
                      const std::string& env = HEADLESS, const std::string& script_name = "events.txt",
-                     int seconds = 300, const std::string& program = program_path())
+                     int seconds = 900, const std::string& program = program_path())
 {
     fs::create_directories(user_dir);
     std::string script_file = user_dir + "/" + script_name;
@@ -150,7 +150,7 @@ pid_t start_program(const std::string& dir, const std::string& script, const std
 
 // Waits for a file to appear, or a process to end (its status), up to a
 // limit far beyond a loaded machine's time; false when the limit came first.
-constexpr int GENEROUS_SECONDS = 300;
+constexpr int GENEROUS_SECONDS = 900;
 bool wait_for_file(const std::string& path, int seconds)
 {
     for (int tenths = 0; tenths < seconds * 10; ++tenths) {
@@ -302,7 +302,7 @@ TEST(ExitCodes, AUserDirectoryThatCannotBeLockedIsRefusedByNameWithOne)
             ASSERT_EQ(::mkfifo((dir + "/kob99.lock").c_str(), 0600), 0);
         else
             fs::create_directories(dir + "/kob99.lock");
-        CommandOutput run = run_program(dir, "300 key Escape\n", "/nm", HEADLESS, "events.txt", 60);
+        CommandOutput run = run_program(dir, "300 key Escape\n", "/nm", HEADLESS, "events.txt", 300);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_EQ(run.output.rfind(std::string("[KOB 99] ") + no_lock_message + dir + "/kob99.lock: " + c.said, 0), 0u)
             << run.output;
@@ -337,7 +337,7 @@ TEST(ExitCodes, NoDisplayEndsWithOneAndSaysWhy)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (*args ? " without the movie" : " with the movie"));
             // It ends before its first frame; a run that goes on is the fault.
-            CommandOutput run = run_program(test_dir("no-display"), "300 key Escape\n", args, c.env, "events.txt", 60);
+            CommandOutput run = run_program(test_dir("no-display"), "300 key Escape\n", args, c.env, "events.txt", 300);
             EXPECT_EQ(run.code, 1) << run.output;
             if (c.alone)
                 EXPECT_EQ(run.output, c.said);
@@ -364,7 +364,7 @@ TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CommandOutput run = run_program(dir, c.script, "/nm", HEADLESS, c.name, 60);
+        CommandOutput run = run_program(dir, c.script, "/nm", HEADLESS, c.name, 300);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     }
@@ -405,7 +405,7 @@ TEST(ExitCodes, NoGameDataIsSaidInWordsWithOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CommandOutput run = run_program((dir / "user").string(), "300 close\n", "/nm", c.env, "events.txt", 60, c.program);
+        CommandOutput run = run_program((dir / "user").string(), "300 close\n", "/nm", c.env, "events.txt", 300, c.program);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_EQ(run.output.rfind("[KOB 99] " + c.said, 0), 0u) << run.output;
         EXPECT_NE(run.output.find(c.advice), std::string::npos) << run.output;

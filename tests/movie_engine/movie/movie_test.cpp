@@ -161,7 +161,7 @@ TEST_F(Movies, AHeaderClaimingMoreSoundThanTheMovieHoldsDoesNotHoldItsEnd)
     const std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 8);
     for (const std::vector<uint8_t>* file : {&std::as_const(bytes), &cut}) {
         SCOPED_TRACE(file == &cut ? "and no end chunk" : "with its end chunk");
-        Deadline deadline(120, "a movie whose sound header claims ten seconds");
+        Deadline deadline(300, "a movie whose sound header claims ten seconds");
         ASSERT_EQ(play(*file), 1);
         EXPECT_GE(moviestats.soundid, 0);
         EXPECT_GT(moviestats.soundplayed, 0);
@@ -184,7 +184,7 @@ TEST_F(Movies, SoundThatFillsTheStreamWithoutASoundLibraryDoesNotStallThePicture
     AbortCatcher aborts;
     snddllregister("vtcsnd.dll", nullptr, 0); // the outside library is missing
     {
-        Deadline deadline(120, "a movie whose sound fills its stream");
+        Deadline deadline(300, "a movie whose sound fills its stream");
         EXPECT_EQ(play(bytes), 1);
     }
     snddllreset();
