@@ -83,7 +83,7 @@ void post_take_place(PlayerSlot* m, int32_t x, int32_t y)
     post_man_message(m, ACT_TAKE_PLACE, nullptr, 0, clamp16(x), clamp16(y), 1);
 }
 
-bool ball_loose() { return (ball_state.flight_flags & 0x200) != 0; }
+bool ball_loose() { return (ball_state.flight_flags & FLIGHT_LOOSE) != 0; }
 
 // The ring point of offset (ox, oy) about K for the team (the second team's
 // rings mirrored across the line from the mark through K).
