@@ -22,16 +22,6 @@ namespace {
 
 MatchGlobals& G() { return match_globals; }
 
-template <typename F> void for_free_men(F f)
-{
-    MatchGlobals& g = G();
-    for (int i = 0; i < g.active_men_count; ++i) {
-        PlayerSlot* m = g.active_men[i];
-        if (m && !m->busy_flag && m->team)
-            f(m);
-    }
-}
-
 void clear_mark(PlayerSlot* m) { m->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST); }
 
 // Busy in his own right: the contest mark alone, which the caller clears,
