@@ -780,44 +780,36 @@ menu_icon* last_focusable_icon(menu_screen*)
     return nullptr;
 }
 
-menu_icon* focus_previous_icon(menu_screen* screen)
+namespace {
+
+// The focus steps to the focusable icon after the focused one in the
+// table's order (or before it): at the end of a scrolling list the list
+// scrolls on, else the focus comes round to the first (or last).
+menu_icon* step_focus(menu_screen* screen, bool forward)
 {
     ActiveIconTable& t = active_icon_table;
+    const auto slot = [&](int32_t k) -> const IconSlot& { return t.slots[forward ? k : ICON_TABLE_SLOTS - 1 - k]; };
     bool passed = t.focus_icon == nullptr;
-    for (int32_t i = ICON_TABLE_SLOTS - 1; i >= 0; --i) {
-        const IconSlot& s = t.slots[i];
+    for (int32_t k = 0; k < ICON_TABLE_SLOTS; ++k) {
+        const IconSlot& s = slot(k);
         if (!focusable_for_keys(s)) continue;
         if (passed) return s.icon;
         if (s.icon == t.focus_icon) passed = true;
     }
-    if ((t.focus_group & 0x80) && list_scroll_up_hook) {
-        list_scroll_up_hook(screen);
+    if (const ScreenFn scroll = forward ? list_scroll_down_hook : list_scroll_up_hook; (t.focus_group & 0x80) && scroll) {
+        scroll(screen);
         mark_clipped_icons();
-        return first_focusable_icon(screen);
+        return forward ? last_focusable_icon(screen) : first_focusable_icon(screen);
     }
-    for (int32_t i = ICON_TABLE_SLOTS - 1; i >= 0; --i)
-        if (focusable_for_keys(t.slots[i])) return t.slots[i].icon;
+    for (int32_t k = 0; k < ICON_TABLE_SLOTS; ++k)
+        if (focusable_for_keys(slot(k))) return slot(k).icon;
     return t.focus_icon;
 }
 
-menu_icon* focus_next_icon(menu_screen* screen)
-{
-    ActiveIconTable& t = active_icon_table;
-    bool passed = t.focus_icon == nullptr;
-    for (const IconSlot& s : t.slots) {
-        if (!focusable_for_keys(s)) continue;
-        if (passed) return s.icon;
-        if (s.icon == t.focus_icon) passed = true;
-    }
-    if ((t.focus_group & 0x80) && list_scroll_down_hook) {
-        list_scroll_down_hook(screen);
-        mark_clipped_icons();
-        return last_focusable_icon(screen);
-    }
-    for (const IconSlot& s : t.slots)
-        if (focusable_for_keys(s)) return s.icon;
-    return t.focus_icon;
-}
+} // namespace
+
+menu_icon* focus_previous_icon(menu_screen* screen) { return step_focus(screen, false); }
+menu_icon* focus_next_icon(menu_screen* screen) { return step_focus(screen, true); }
 
 namespace {
 
