@@ -609,14 +609,15 @@ bool host_load_event_script(const std::string& path, std::string* error)
     std::string line;
     int line_no = 0;
     g_script_has_pad = false;
+    auto fail = [&](const std::string& why) {
+        std::fclose(f);
+        if (error) *error = path + ":" + std::to_string(line_no) + ": " + why;
+        return false;
+    };
     while (std::getline(in, line)) {
         ++line_no;
         std::string why;
-        if (!parse_script_line(line, &events, &why)) {
-            std::fclose(f);
-            if (error) *error = path + ":" + std::to_string(line_no) + ": " + why;
-            return false;
-        }
+        if (!parse_script_line(line, &events, &why)) return fail(why);
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at_ms < b.at_ms; });
