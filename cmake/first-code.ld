@@ -378,7 +378,7 @@ SECTIONS
     *(.text._ZN12_GLOBAL__N_116nearest_for_leadEPK10PlayerSlotiiPKPS0_ib.constprop.0)
     *(.text._Z19set_kick_time_limitv)
     *(.text._Z21install_kickout_spotsP10TeamRecordPK13FormationSpoti)
-    *(.text._ZN12_GLOBAL__N_122for_free_men_backwardsIZ18form_kick_out_passvEUlP10PlayerSlotE_EEvT_)
+    *(.text._Z22for_free_men_backwardsIZ18form_kick_out_passvEUlP10PlayerSlotE_EvT_)
     *(.text._Z25run_to_spot_clear_of_markP10PlayerSlotPK14FormationSpotsiii.constprop.0)
     *(.text._ZNSt23_Sp_counted_ptr_inplaceIKSt6vectorIjSaIjEESaIvELN9__gnu_cxx12_Lock_policyE2EE10_M_disposeEv)
     *(.text._ZN12_GLOBAL__N_121restore_full_viewportEv.lto_priv.0)

@@ -51,21 +51,32 @@ PAUSE_AT = 640000                    # the second match's Escape
 # loaded machine's or the fastest clock's) they take seconds. It is looked
 # for in a screenshot every half second before Down is pressed.
 PAUSE_SHOTS = (PAUSE_AT + 2500, PAUSE_AT + 7000, 500)
+#
+# Where the road counts on a screen being up, the script waits for it (the
+# game says each screen as it comes): on a machine so loaded that it is not
+# yet, the rest of the road waits with it; where it is, as it always is at
+# these times, the wait ends at once and changes nothing.
 ROAD = [
     (500, "key Escape"),                   # the intro movie
+    (10000, "wait screen controller_setup"),
     (10000, "screenshot 1-controllers.png"),
     (15000, "key Return"),                 # Play: both teams to the computer
+    (100000, "wait screen match"),
     (300000, "keydown R"),                 # the instant replay
     (306000, "keyup R"),
     (309000, "screenshot 4-replay.png"),
     (311000, "key Escape"),                # and back to the match
+    (560000, "wait screen results"),
     (560000, "screenshot 5-results.png"),
     (560500, "key Escape"),                # leave the results: play again?
     (562000, "key Right"),                 # Yes
     (563000, "key Return"),
+    (570000, "wait screen controller_setup"),
     (570000, "screenshot 6-again.png"),    # the controller screen again
     (572000, "key Return"),
+    (PAUSE_AT, "wait screen match"),
     (PAUSE_AT, "key Escape"),              # the pause menu of the second match
+    (PAUSE_AT + 7500, "wait screen demosplash"),
     (PAUSE_AT + 7500, "key Down"),         # from Resume GAme
     (PAUSE_AT + 8500, "key Return"),       # Exit Demo
 ]

@@ -333,7 +333,7 @@ void choose_men_markers()
     MenMarkers& mk = men_markers;
     mk = MenMarkers{};
     const MatchGlobals& g = match_globals;
-    if (g.ball_holder && (ball_state.flags & 2)) mk.holder = g.ball_holder;
+    if (g.ball_holder && (ball_state.flags & BALL_HELD)) mk.holder = g.ball_holder;
     if (g.match_state == COIN_TOSS_WAIT || g.match_state == CAPTAINS_MEET) return;
     place_kick_out_receiver_arrows();
     for (const controller_record& c : controllers) {

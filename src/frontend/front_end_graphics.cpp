@@ -178,6 +178,11 @@ void show_loading_picture()
     std::free(pixels);
     show_3d_object(-1, 0);
     restart_3d_object_timer(-1, 0);
+    show_3d_objects_to_their_end();
+}
+
+void show_3d_objects_to_their_end()
+{
     for (int32_t guard = 0; guard < 100000 && !objects_finished(); ++guard) {
         begin_scene();
         draw_3d_objects();

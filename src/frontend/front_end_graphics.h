@@ -39,6 +39,8 @@ void load_team_portraits(int32_t team, int32_t unused, int32_t load);
 // The portrait set's path of a club (its directory and file are named after it).
 const char* portrait_set_path(int32_t team);
 void show_loading_picture();
+// Frames of the 3D objects alone until their effects have run.
+void show_3d_objects_to_their_end();
 
 // Powerbars: a bar filled to a percentage, in six kinds (the slider's
 // powerbar_kind): 0 plain, 1 plain (its own image), 2 red, 3 green, 4 a

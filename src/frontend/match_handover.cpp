@@ -92,12 +92,7 @@ void carry_off_background()
     if (!any_3d_object_active()) return;
     start_3d_object(-1, 0, 1, 12);
     restart_3d_object_timer(-1, 0);
-    for (int32_t guard = 0; guard < 100000 && !objects_finished(); ++guard) {
-        begin_scene();
-        draw_3d_objects();
-        end_scene();
-        flip_screen();
-    }
+    show_3d_objects_to_their_end();
     free_3d_object(-1, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "gl3d/sprite_sets.h"
 #include "gl3d/texture_cache.h"
 #include "host/clock.h"
+#include "host/events.h"
 #include "platform/fatal_error.h"
 #include "platform/input.h"
 #include "platform/memory.h"
@@ -575,6 +576,19 @@ void run_next_screen_transition(menu_screen* screen)
     free_next_palette();
 }
 
+// A screen's name, said as it comes up (host_screen_shown): its picture's
+// file name without folder or extension ("controller_setup"), or "message
+// box" for a box, which has none.
+std::string screen_name(const menu_screen* screen)
+{
+    const char* picture = nullptr;
+    if (screen->pictures) picture = screen->pictures[1] ? screen->pictures[1] : screen->pictures[0];
+    if (!picture) return (screen->flags & SCREEN_OVERLAY) ? "message box" : "menu";
+    std::string name = picture;
+    name.erase(0, name.find_last_of("\\/") + 1);
+    return name.substr(0, name.rfind('.'));
+}
+
 } // namespace
 
 void run_front_end_screen(menu_screen* screen)
@@ -617,6 +631,7 @@ void run_front_end_screen(menu_screen* screen)
         }
     }
     if (!hardware()) set_palette_6bit(shadow_palette(), 0, 256);
+    host_screen_shown(screen_name(screen).c_str());
     while (front_end_state.result == 0) {
         if (hardware()) {
             front_end_state.frame_ticks = 1;
@@ -765,44 +780,36 @@ menu_icon* last_focusable_icon(menu_screen*)
     return nullptr;
 }
 
-menu_icon* focus_previous_icon(menu_screen* screen)
+namespace {
+
+// The focus steps to the focusable icon after the focused one in the
+// table's order (or before it): at the end of a scrolling list the list
+// scrolls on, else the focus comes round to the first (or last).
+menu_icon* step_focus(menu_screen* screen, bool forward)
 {
     ActiveIconTable& t = active_icon_table;
+    const auto slot = [&](int32_t k) -> const IconSlot& { return t.slots[forward ? k : ICON_TABLE_SLOTS - 1 - k]; };
     bool passed = t.focus_icon == nullptr;
-    for (int32_t i = ICON_TABLE_SLOTS - 1; i >= 0; --i) {
-        const IconSlot& s = t.slots[i];
+    for (int32_t k = 0; k < ICON_TABLE_SLOTS; ++k) {
+        const IconSlot& s = slot(k);
         if (!focusable_for_keys(s)) continue;
         if (passed) return s.icon;
         if (s.icon == t.focus_icon) passed = true;
     }
-    if ((t.focus_group & 0x80) && list_scroll_up_hook) {
-        list_scroll_up_hook(screen);
+    if (const ScreenFn scroll = forward ? list_scroll_down_hook : list_scroll_up_hook; (t.focus_group & 0x80) && scroll) {
+        scroll(screen);
         mark_clipped_icons();
-        return first_focusable_icon(screen);
+        return forward ? last_focusable_icon(screen) : first_focusable_icon(screen);
     }
-    for (int32_t i = ICON_TABLE_SLOTS - 1; i >= 0; --i)
-        if (focusable_for_keys(t.slots[i])) return t.slots[i].icon;
+    for (int32_t k = 0; k < ICON_TABLE_SLOTS; ++k)
+        if (focusable_for_keys(slot(k))) return slot(k).icon;
     return t.focus_icon;
 }
 
-menu_icon* focus_next_icon(menu_screen* screen)
-{
-    ActiveIconTable& t = active_icon_table;
-    bool passed = t.focus_icon == nullptr;
-    for (const IconSlot& s : t.slots) {
-        if (!focusable_for_keys(s)) continue;
-        if (passed) return s.icon;
-        if (s.icon == t.focus_icon) passed = true;
-    }
-    if ((t.focus_group & 0x80) && list_scroll_down_hook) {
-        list_scroll_down_hook(screen);
-        mark_clipped_icons();
-        return last_focusable_icon(screen);
-    }
-    for (const IconSlot& s : t.slots)
-        if (focusable_for_keys(s)) return s.icon;
-    return t.focus_icon;
-}
+} // namespace
+
+menu_icon* focus_previous_icon(menu_screen* screen) { return step_focus(screen, false); }
+menu_icon* focus_next_icon(menu_screen* screen) { return step_focus(screen, true); }
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Byte file I/O.
 #include "gl3d/byte_io.h"
 
+#include "platform/files.h"
+
 #include <cstring>
 
 namespace {
@@ -9,6 +11,38 @@ bool g_error = false;
 
 bool byte_io_error() { return g_error; }
 void clear_byte_io_error() { g_error = false; }
+
+OptionalDataFile::OptionalDataFile(const char* caller, const char* name, std::string* fault)
+    : caller_(caller), name_(name), fault_(fault)
+{
+    if (fault_) fault_->clear();
+}
+
+bool OptionalDataFile::open()
+{
+    std::string why;
+    file_ = open_data_file_if_there(name_, &why);
+    if (!file_) return why.empty() ? false : refuse(why);
+    std::fseek(file_, 0, SEEK_END);
+    size_ = std::ftell(file_);
+    std::fseek(file_, 0, SEEK_SET);
+    clear_byte_io_error();
+    return true;
+}
+
+bool OptionalDataFile::refuse(const std::string& why)
+{
+    close();
+    if (!fault_) refuse_data_file(caller_, name_, why);
+    *fault_ = why;
+    return false;
+}
+
+void OptionalDataFile::close()
+{
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
 
 uint8_t read_byte(std::FILE* file)
 {

@@ -247,22 +247,10 @@ void draw_pages(LK_FONT_HW* font)
 bool read_hw_font_metrics(const char* name, HwFontMetrics* out, std::string* fault)
 {
     *out = HwFontMetrics{};
-    if (fault) fault->clear();
-    if (!name) return false;
-    // A file there that cannot be used: the caller's to tell when it asks,
-    // else the end of the game.
-    auto unusable = [&](const std::string& why) {
-        if (!fault) refuse_data_file("create_hw_font", name, why);
-        *fault = why;
-        return false;
-    };
-    std::string why;
-    std::FILE* f = open_data_file_if_there(name, &why);
-    if (!f) return why.empty() ? false : unusable(why);
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    clear_byte_io_error();
+    OptionalDataFile in("create_hw_font", name, fault);
+    if (!name || !in.open()) return false;
+    std::FILE* f = in.file();
+    const long size = in.size();
     HwFontMetrics m;
     m.glyph_count = read_dword_le(f);
     m.page_count = read_dword_le(f);
@@ -287,10 +275,7 @@ bool read_hw_font_metrics(const char* name, HwFontMetrics* out, std::string* fau
     else if (m.first > 255 || m.first + m.glyph_count > 256)
         problem = "its glyphs from character " + std::to_string(m.first) + " on (" + std::to_string(m.glyph_count) +
                   ") go past character 255";
-    if (!problem.empty()) {
-        std::fclose(f);
-        return unusable(problem);
-    }
+    if (!problem.empty()) return in.refuse(problem);
     m.glyphs.resize(m.glyph_count);
     for (HwGlyph& g : m.glyphs) {
         g.u_left = read_float_le(f), g.u_right = read_float_le(f);
@@ -299,8 +284,8 @@ bool read_hw_font_metrics(const char* name, HwFontMetrics* out, std::string* fau
         g.x_offset = static_cast<int8_t>(read_byte(f)), g.y_offset = static_cast<int8_t>(read_byte(f));
         g.usable = g.page < m.page_count;
     }
-    std::fclose(f);
-    if (byte_io_error()) return unusable("the glyph records could not be read");
+    in.close();
+    if (byte_io_error()) return in.refuse("the glyph records could not be read");
     *out = std::move(m);
     return true;
 }

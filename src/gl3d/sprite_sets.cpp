@@ -224,32 +224,18 @@ int32_t load_bank(const char* name, uint8_t* animation_data, uint32_t capacity)
 bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out, std::string* fault)
 {
     out->clear();
-    if (fault) fault->clear();
-    if (!name) return false;
-    // A file there that cannot be used: the caller's to tell when it asks,
-    // else the end of the game.
-    auto unusable = [&](const std::string& why) {
-        if (!fault) refuse_data_file("read_sprite_frames", name, why);
-        *fault = why;
-        return false;
-    };
-    std::string why;
-    std::FILE* f = open_data_file_if_there(name, &why);
-    if (!f) return why.empty() ? false : unusable(why);
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    clear_byte_io_error();
+    OptionalDataFile in("read_sprite_frames", name, fault);
+    if (!name || !in.open()) return false;
+    std::FILE* f = in.file();
+    const long size = in.size();
     uint32_t count = read_dword_le(f);
     // A header that is there but does not hold its frames is refused.
     const uint64_t room = uint64_t(size > 4 ? size - 4 : 0) / SPRITE_FRAME_BYTES;
-    if (byte_io_error() || count > room || count == 0) {
-        std::fclose(f);
-        return unusable(byte_io_error() ? "the file is shorter than its frame count"
-                        : count == 0    ? std::string("the header counts no frames")
-                                        : "the header counts " + std::to_string(count) + " frames, the file holds " +
-                                              std::to_string(room));
-    }
+    if (byte_io_error() || count > room || count == 0)
+        return in.refuse(byte_io_error() ? "the file is shorter than its frame count"
+                         : count == 0    ? std::string("the header counts no frames")
+                                         : "the header counts " + std::to_string(count) + " frames, the file holds " +
+                                               std::to_string(room));
     std::vector<hw_sprite_frame> frames(count);
     for (hw_sprite_frame& fr : frames) {
         fr.u_left = read_float_le(f), fr.u_right = read_float_le(f);
@@ -258,8 +244,8 @@ bool read_sprite_frames(const char* name, std::vector<hw_sprite_frame>* out, std
         fr.width = read_word_le(f), fr.height = read_word_le(f);
         fr.x_offset = static_cast<int16_t>(read_word_le(f)), fr.y_offset = static_cast<int16_t>(read_word_le(f));
     }
-    std::fclose(f);
-    if (byte_io_error()) return unusable("the frame records could not be read");
+    in.close();
+    if (byte_io_error()) return in.refuse("the frame records could not be read");
     *out = std::move(frames);
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "host/clock.h"
 #include "host/file_util.h"
+#include "host/host_input.h"
 #include "host/keymap.h"
 #include "host/window.h"
 
@@ -70,11 +71,18 @@ struct ScriptedPad {
 };
 constexpr int SCRIPTED_PAD_BUTTONS = 4;
 
+// A line that holds the script until the game has shown so many more
+// pictures, or until a screen has come up; and the line from which on the
+// file is followed.
+enum ScriptedStep : uint8_t { STEP_EVENT, STEP_WAIT_FRAMES, STEP_WAIT_SCREEN, STEP_FOLLOW };
+
 struct ScriptedEvent {
     uint32_t at_ms;
     SDL_Event event;
-    std::string screenshot; // a screenshot instead of an event
+    std::string screenshot; // a screenshot instead of an event; a wait's screen
     ScriptedPad pad{};
+    ScriptedStep step = STEP_EVENT;
+    uint32_t frames = 0; // a wait's pictures
 };
 std::vector<ScriptedEvent> g_script;
 size_t g_script_next = 0;
@@ -84,6 +92,18 @@ uint64_t g_frames_shown = 0;
 bool g_env_script_checked = false;
 bool g_script_has_pad = false;
 SDL_Joystick* g_script_pad = nullptr;
+// The wait under way: the picture count it waits for.
+bool g_waiting = false;
+uint64_t g_wait_until_frame = 0;
+// The screen that came up last (host_screen_shown).
+std::string g_screen;
+// A followed script: the file, kept open and read on as it grows, what it
+// held so far, and the start of a line not yet ended.
+std::FILE* g_script_file = nullptr;
+std::string g_script_path;
+bool g_following = false;
+uint64_t g_script_bytes = 0;
+std::string g_script_unended;
 
 void post(uint32_t id, uint32_t wparam, uint32_t lparam) { g_queue.push_back(HostMessage{id, wparam, lparam}); }
 
@@ -201,18 +221,224 @@ void play_pad(const ScriptedPad& pad)
     }
 }
 
+bool parse_button(const std::string& word, uint8_t* button)
+{
+    if (word == "left") *button = SDL_BUTTON_LEFT;
+    else if (word == "middle") *button = SDL_BUTTON_MIDDLE;
+    else if (word == "right") *button = SDL_BUTTON_RIGHT;
+    else return false;
+    return true;
+}
+
+std::string trim(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+// One line of a script: nothing for a blank line or a comment, else its
+// event or events; false with the reason on a line that is no event.
+bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::string* why)
+{
+    std::vector<ScriptedEvent>& events = *out;
+    auto fail = [&](const std::string& reason) {
+        *why = reason;
+        return false;
+    };
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    line = trim(line);
+    if (line.empty()) return true;
+    std::istringstream words(line);
+    long long at = -1;
+    std::string kind;
+    if (!(words >> at) || at < 0 || at > 0x7FFFFFFF) return fail("expected a time in milliseconds");
+    if (!(words >> kind)) return fail("expected an event");
+    std::string rest;
+    std::getline(words, rest);
+    rest = trim(rest);
+    uint32_t t = static_cast<uint32_t>(at);
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    if (kind == "key" || kind == "keydown" || kind == "keyup") {
+        SDL_Scancode sc = SDL_GetScancodeFromName(rest.c_str());
+        if (sc == SDL_SCANCODE_UNKNOWN) return fail("unknown key \"" + rest + "\"");
+        e.key.keysym.scancode = sc;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+        e.type = kind == "keyup" ? SDL_KEYUP : SDL_KEYDOWN;
+        e.key.state = kind == "keyup" ? SDL_RELEASED : SDL_PRESSED;
+        events.push_back({t, e, {}});
+        // A tap: down and up at once, as a quick finger or xdotool gives it.
+        if (kind == "key") {
+            e.type = SDL_KEYUP;
+            e.key.state = SDL_RELEASED;
+            events.push_back({t, e, {}});
+        }
+    } else if (kind == "mousemove") {
+        std::istringstream xy(rest);
+        int x = 0, y = 0;
+        if (!(xy >> x >> y)) return fail("mousemove needs x and y");
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        events.push_back({t, e, {}});
+    } else if (kind == "mousedown" || kind == "mouseup") {
+        uint8_t button = 0;
+        if (!parse_button(rest, &button)) return fail("unknown mouse button \"" + rest + "\"");
+        e.type = kind == "mousedown" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = button;
+        e.button.state = kind == "mousedown" ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        events.push_back({t, e, {}});
+    } else if (kind == "focus") {
+        if (rest != "on" && rest != "off") return fail("focus needs on or off");
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = rest == "on" ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        events.push_back({t, e, {}});
+    } else if (kind == "close") {
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        events.push_back({t, e, {}});
+    } else if (kind == "pad") {
+        std::istringstream words_of(rest);
+        std::string what;
+        words_of >> what;
+        ScriptedPad pad;
+        if (what == "button" || what == "press") {
+            std::string state;
+            if (!(words_of >> pad.button) || pad.button < 0 || pad.button >= SCRIPTED_PAD_BUTTONS)
+                return fail("pad " + what + " needs a button from 0 to 3");
+            if (what == "button" && (!(words_of >> state) || (state != "down" && state != "up")))
+                return fail("pad button needs down or up");
+            pad.action = what == "press" ? PAD_TAP : PAD_BUTTON;
+            pad.down = state == "down";
+            events.push_back({t, e, {}, pad});
+        } else if (what == "stick") {
+            int x = 0, y = 0;
+            if (!(words_of >> x >> y) || x < -32768 || x > 32767 || y < -32768 || y > 32767)
+                return fail("pad stick needs x and y from -32768 to 32767");
+            pad.action = PAD_STICK;
+            pad.x = static_cast<int16_t>(x);
+            pad.y = static_cast<int16_t>(y);
+            events.push_back({t, e, {}, pad});
+        } else {
+            return fail("pad needs button, press or stick");
+        }
+        g_script_has_pad = true;
+    } else if (kind == "screenshot") {
+        if (rest.empty()) return fail("screenshot needs a file name");
+        events.push_back({t, e, rest});
+    } else if (kind == "wait") {
+        std::istringstream words_of(rest);
+        std::string what;
+        words_of >> what;
+        ScriptedEvent wait{t, e, {}};
+        long long frames = 0;
+        if (what == "frames") {
+            if (!(words_of >> frames) || frames < 1 || frames > 0x7FFFFFFF || !words_of.eof())
+                return fail("wait frames needs a number of pictures from 1 up");
+            wait.step = STEP_WAIT_FRAMES;
+            wait.frames = static_cast<uint32_t>(frames);
+        } else if (what == "screen") {
+            std::getline(words_of, wait.screenshot);
+            wait.screenshot = trim(wait.screenshot);
+            if (wait.screenshot.empty()) return fail("wait screen needs a screen's name");
+            wait.step = STEP_WAIT_SCREEN;
+        } else {
+            return fail("wait needs frames or screen");
+        }
+        events.push_back(wait);
+    } else if (kind == "follow") {
+        if (!rest.empty()) return fail("follow takes nothing after it");
+        ScriptedEvent follow{t, e, {}};
+        follow.step = STEP_FOLLOW;
+        events.push_back(follow);
+    } else {
+        return fail("unknown event \"" + kind + "\"");
+    }
+    return true;
+}
+
+// A followed script's new lines, each timed from now (`elapsed` on the
+// script's clock), among the events still to come.
+void read_followed_lines(uint32_t elapsed)
+{
+    char chunk[4096];
+    std::clearerr(g_script_file);
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, g_script_file)) > 0;) {
+        g_script_bytes += n;
+        g_script_unended.append(chunk, n);
+        if (g_script_bytes > EVENT_SCRIPT_LIMIT) {
+            std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s grew past %zu bytes, more than any event script\n",
+                         g_script_path.c_str(), EVENT_SCRIPT_LIMIT);
+            host_exit(1);
+        }
+    }
+    size_t end;
+    while ((end = g_script_unended.find('\n')) != std::string::npos) {
+        const std::string line = g_script_unended.substr(0, end);
+        g_script_unended.erase(0, end + 1);
+        std::vector<ScriptedEvent> added;
+        std::string why;
+        if (!parse_script_line(line, &added, &why)) {
+            std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s: a line added as it ran: %s\n", g_script_path.c_str(),
+                         why.c_str());
+            host_exit(1);
+        }
+        for (ScriptedEvent& e : added) {
+            e.at_ms += elapsed;
+            const auto at = std::upper_bound(g_script.begin() + static_cast<std::ptrdiff_t>(g_script_next), g_script.end(),
+                                             e, [](const ScriptedEvent& a, const ScriptedEvent& b) {
+                                                 return a.at_ms < b.at_ms;
+                                             });
+            g_script.insert(at, e);
+        }
+    }
+}
+
+// A wait that has come due holds the script until its pictures have been
+// shown or its screen has come up.
+bool wait_over(const ScriptedEvent& wait)
+{
+    if (!g_waiting) {
+        g_waiting = true;
+        g_wait_until_frame = g_frames_shown + wait.frames;
+    }
+    const bool over = wait.step == STEP_WAIT_FRAMES ? g_frames_shown >= g_wait_until_frame : g_screen == wait.screenshot;
+    if (over) g_waiting = false;
+    return over;
+}
+
 void feed_script()
 {
     load_env_script();
-    if (g_script_next >= g_script.size()) return;
+    if (g_script_next >= g_script.size() && !g_following) return;
     uint32_t now = host_time_ms();
     if (!g_script_started) {
         g_script_started = true;
         g_script_start = now;
     }
     uint32_t elapsed = now - g_script_start;
+    // Held by a wait, the script's clock stands at the wait's time.
+    if (g_following) read_followed_lines(g_waiting ? g_script[g_script_next].at_ms : elapsed);
     while (g_script_next < g_script.size() && g_script[g_script_next].at_ms <= elapsed) {
-        const ScriptedEvent& due = g_script[g_script_next++];
+        const ScriptedEvent& due = g_script[g_script_next];
+        if (due.step == STEP_WAIT_FRAMES || due.step == STEP_WAIT_SCREEN) {
+            if (!wait_over(due)) return;
+            // The times after it count on from the wait's own.
+            g_script_start = now - due.at_ms;
+            elapsed = due.at_ms;
+            ++g_script_next;
+            continue;
+        }
+        ++g_script_next;
+        if (due.step == STEP_FOLLOW) {
+            g_following = true;
+            read_followed_lines(due.at_ms);
+            continue;
+        }
         if (!due.screenshot.empty()) {
             host_request_screenshot(due.screenshot);
             continue;
@@ -241,23 +467,6 @@ void feed_script()
         e.common.timestamp = SDL_GetTicks();
         SDL_PushEvent(&e);
     }
-}
-
-bool parse_button(const std::string& word, uint8_t* button)
-{
-    if (word == "left") *button = SDL_BUTTON_LEFT;
-    else if (word == "middle") *button = SDL_BUTTON_MIDDLE;
-    else if (word == "right") *button = SDL_BUTTON_RIGHT;
-    else return false;
-    return true;
-}
-
-std::string trim(const std::string& s)
-{
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
 }
 
 } // namespace
@@ -385,8 +594,8 @@ bool host_load_event_script(const std::string& path, std::string* error)
         text.append(chunk, n);
     const bool failed = std::ferror(f) != 0;
     const int read_error = errno;
-    std::fclose(f);
     if (failed || text.size() > EVENT_SCRIPT_LIMIT) {
+        std::fclose(f);
         if (error)
             *error = "cannot read " + path + ": " +
                      (failed ? std::string(std::strerror(read_error))
@@ -401,110 +610,50 @@ bool host_load_event_script(const std::string& path, std::string* error)
     int line_no = 0;
     g_script_has_pad = false;
     auto fail = [&](const std::string& why) {
+        std::fclose(f);
         if (error) *error = path + ":" + std::to_string(line_no) + ": " + why;
         return false;
     };
     while (std::getline(in, line)) {
         ++line_no;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        line = trim(line);
-        if (line.empty()) continue;
-        std::istringstream words(line);
-        long long at = -1;
-        std::string kind;
-        if (!(words >> at) || at < 0 || at > 0x7FFFFFFF) return fail("expected a time in milliseconds");
-        if (!(words >> kind)) return fail("expected an event");
-        std::string rest;
-        std::getline(words, rest);
-        rest = trim(rest);
-        uint32_t t = static_cast<uint32_t>(at);
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        if (kind == "key" || kind == "keydown" || kind == "keyup") {
-            SDL_Scancode sc = SDL_GetScancodeFromName(rest.c_str());
-            if (sc == SDL_SCANCODE_UNKNOWN) return fail("unknown key \"" + rest + "\"");
-            e.key.keysym.scancode = sc;
-            e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-            e.type = kind == "keyup" ? SDL_KEYUP : SDL_KEYDOWN;
-            e.key.state = kind == "keyup" ? SDL_RELEASED : SDL_PRESSED;
-            events.push_back({t, e, {}});
-            // A tap: down and up at once, as a quick finger or xdotool gives it.
-            if (kind == "key") {
-                e.type = SDL_KEYUP;
-                e.key.state = SDL_RELEASED;
-                events.push_back({t, e, {}});
-            }
-        } else if (kind == "mousemove") {
-            std::istringstream xy(rest);
-            int x = 0, y = 0;
-            if (!(xy >> x >> y)) return fail("mousemove needs x and y");
-            e.type = SDL_MOUSEMOTION;
-            e.motion.x = x;
-            e.motion.y = y;
-            events.push_back({t, e, {}});
-        } else if (kind == "mousedown" || kind == "mouseup") {
-            uint8_t button = 0;
-            if (!parse_button(rest, &button)) return fail("unknown mouse button \"" + rest + "\"");
-            e.type = kind == "mousedown" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            e.button.button = button;
-            e.button.state = kind == "mousedown" ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            events.push_back({t, e, {}});
-        } else if (kind == "focus") {
-            if (rest != "on" && rest != "off") return fail("focus needs on or off");
-            e.type = SDL_WINDOWEVENT;
-            e.window.event = rest == "on" ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-            events.push_back({t, e, {}});
-        } else if (kind == "close") {
-            e.type = SDL_WINDOWEVENT;
-            e.window.event = SDL_WINDOWEVENT_CLOSE;
-            events.push_back({t, e, {}});
-        } else if (kind == "pad") {
-            std::istringstream words_of(rest);
-            std::string what;
-            words_of >> what;
-            ScriptedPad pad;
-            if (what == "button" || what == "press") {
-                std::string state;
-                if (!(words_of >> pad.button) || pad.button < 0 || pad.button >= SCRIPTED_PAD_BUTTONS)
-                    return fail("pad " + what + " needs a button from 0 to 3");
-                if (what == "button" && (!(words_of >> state) || (state != "down" && state != "up")))
-                    return fail("pad button needs down or up");
-                pad.action = what == "press" ? PAD_TAP : PAD_BUTTON;
-                pad.down = state == "down";
-                events.push_back({t, e, {}, pad});
-            } else if (what == "stick") {
-                int x = 0, y = 0;
-                if (!(words_of >> x >> y) || x < -32768 || x > 32767 || y < -32768 || y > 32767)
-                    return fail("pad stick needs x and y from -32768 to 32767");
-                pad.action = PAD_STICK;
-                pad.x = static_cast<int16_t>(x);
-                pad.y = static_cast<int16_t>(y);
-                events.push_back({t, e, {}, pad});
-            } else {
-                return fail("pad needs button, press or stick");
-            }
-            g_script_has_pad = true;
-        } else if (kind == "screenshot") {
-            if (rest.empty()) return fail("screenshot needs a file name");
-            events.push_back({t, e, rest});
-        } else {
-            return fail("unknown event \"" + kind + "\"");
-        }
+        std::string why;
+        if (!parse_script_line(line, &events, &why)) return fail(why);
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at_ms < b.at_ms; });
+    // A script with a follow line is kept open, to be read on as it grows.
+    if (g_script_file) std::fclose(g_script_file);
+    g_script_file = nullptr;
+    const bool follows = std::any_of(events.begin(), events.end(), [](const ScriptedEvent& e) {
+        return e.step == STEP_FOLLOW;
+    });
+    if (follows) {
+        g_script_file = f;
+        g_script_path = path;
+        g_script_bytes = text.size();
+        // What is added after the lines it held starts a line of its own.
+        g_script_unended.clear();
+    } else {
+        std::fclose(f);
+    }
     g_script = std::move(events);
     g_script_next = 0;
     g_script_started = false;
+    g_following = false;
+    g_waiting = false;
     g_env_script_checked = true;
     // A pad loaded after the joysticks started is plugged in at once.
     if (g_script_has_pad && SDL_WasInit(SDL_INIT_JOYSTICK)) host_attach_script_pad();
     return true;
 }
 
-bool host_event_script_pending() { return g_script_next < g_script.size(); }
+bool host_event_script_pending() { return g_script_next < g_script.size() || g_following; }
+
+void host_screen_shown(const char* name)
+{
+    g_screen = name ? name : "";
+    host_debug_output(("screen: " + g_screen + "\n").c_str());
+}
 
 void host_test_unplug_script_pad()
 {

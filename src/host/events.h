@@ -9,7 +9,7 @@
 // they came from SDL, so that the program can be played without a person:
 //
 //   # milliseconds after the first pump, then the event
-//   1500 key Escape            (down, and up 40 ms later once a frame has shown it down)
+//   1500 key Escape            (down and up at once, a quick tap)
 //   1500 keydown Left Shift    (SDL key names)
 //   1600 keyup Left Shift
 //   2000 mousemove 320 240     (window point)
@@ -18,6 +18,11 @@
 //   2500 focus off             (focus on / focus off)
 //   3000 close                 (the window's close button)
 //   3500 screenshot shot.png   (the next picture shown, written as a PNG)
+//   4000 wait frames 10        (the script holds until ten more pictures have been shown,
+//   4000 wait screen match      or until the screen named came up last; the times after
+//                               it count on from the wait's own)
+//   5000 follow                (from then on, lines added to the file are read as they
+//                               come, each timed from the moment it is read)
 #pragma once
 
 #include <cstddef>
@@ -114,5 +119,9 @@ int host_default_message(const HostMessage& message);
 // read, nor is anything that is not a regular file (a FIFO, a device, a folder).
 constexpr size_t EVENT_SCRIPT_LIMIT = 1024 * 1024;
 bool host_load_event_script(const std::string& path, std::string* error);
-// True while scripted events are still to come.
+// True while scripted events are still to come (a followed script's always).
 bool host_event_script_pending();
+// A screen has come up and takes the input: its name (a menu's picture's
+// file name, "message box", "match") for the script's waits, and on the
+// standard error with KOB99_DEBUG_OUTPUT set.
+void host_screen_shown(const char* name);

@@ -71,6 +71,7 @@
 //   host_default_message   the default handling: a close posts the quit message
 //   host_load_event_script loads a script of timed events; false with the reason on a bad file
 //   host_event_script_pending   scripted events are still to come
+//   host_screen_shown      a screen came up, by name: the script's waits, and stderr with KOB99_DEBUG_OUTPUT
 //   host_key_lparam        a key message's lparam from its scan code and flags
 //
 // host/host_input.h: keyboard, mouse and joysticks with the game's key codes

@@ -55,8 +55,8 @@ void host_script_frame_shown();
 void host_attach_script_pad();
 
 // The event script's screenshots (host/screenshot_file.cpp): a request waits
-// for the next picture shown in the main window, which is then written as a
-// PNG file.
+// for the next picture shown in the main window or the movie's, which is
+// then written as a PNG file.
 void host_request_screenshot(const std::string& path);
 // Takes the request waiting, if any.
 bool host_take_screenshot_request(std::string* path);

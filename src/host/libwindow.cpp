@@ -7,8 +7,12 @@
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +44,23 @@ void drop()
     g_renderer = nullptr;
     g_window = nullptr;
     g_texture_w = g_texture_h = 0;
+}
+
+// A screenshot the event script asked for is the movie's picture while the
+// movie plays: its 16-bit pixels (5, 6 and 5 bits) widened to 8 bits each.
+void write_screenshot(const std::string& path, const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height)
+{
+    std::vector<uint32_t> out(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + size_t(y) * size_t(pitch);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t p = uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
+            const uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+            out[size_t(y) * size_t(width) + size_t(x)] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+        }
+    }
+    if (!host_write_png(path, out.data(), width, height))
+        std::fprintf(stderr, "screenshot: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
 }
 
 } // namespace
@@ -95,6 +116,8 @@ void host_libwindow_present(const uint8_t* pixels, int32_t pitch, int32_t width,
         SDL_ShowWindow(g_window);
         SDL_RaiseWindow(g_window);
     }
+    std::string shot;
+    if (host_take_screenshot_request(&shot)) write_screenshot(shot, pixels, pitch, width, height);
     host_clock_frame_shown();
 }
 

@@ -11,6 +11,8 @@
 constexpr uint16_t BALL_FREE = 0x0001;
 constexpr uint16_t BALL_HELD = 0x0002;
 constexpr uint16_t BALL_WIDE_MARKS = 0x00CC;
+// The wide marks' first two, which a tackle and a handball's receiver read alone.
+constexpr uint16_t BALL_WIDE_MARKS_LOW = 0x000C;
 // flight_flags
 constexpr uint16_t FLIGHT_OFF_BOOT = 0x0001; // with FLIGHT_KICKED: a kick off the boot (no launch sets it)
 constexpr uint16_t FLIGHT_AT_REST = 0x0002;
@@ -20,13 +22,18 @@ constexpr uint16_t FLIGHT_BEHIND = 0x0010;
 constexpr uint16_t FLIGHT_MOVING = 0x0020;
 constexpr uint16_t FLIGHT_KICKED = 0x0040;
 constexpr uint16_t FLIGHT_HANDPASSED = 0x0080;
+constexpr uint16_t FLIGHT_LOOSE = 0x0200; // the ball is down and loose (spoiled)
 constexpr uint16_t FLIGHT_THROWN = 0x0400;
 constexpr uint16_t FLIGHT_BEHIND_POST = 0x0800;
+constexpr uint16_t FLIGHT_RESUME_SOUND = 0x4000; // play resumed from the hands plays its effect
 constexpr uint16_t FLIGHT_DEAD_BOUNCE = 0x8000;
 constexpr uint16_t FLIGHT_KICKED_AND_MOVING = FLIGHT_MOVING | FLIGHT_KICKED;
 constexpr uint16_t FLIGHT_SCORE_MARKS = FLIGHT_POST | FLIGHT_GOAL | FLIGHT_BEHIND | FLIGHT_BEHIND_POST;
-// A launch keeps these of the old flight.
+// A launch keeps these of the old flight; a rebound off a man (a spoil, a
+// punch back) these; the ball taken into a man's or an umpire's hands these.
 constexpr uint16_t FLIGHT_KEPT_BY_LAUNCH = 0x3020;
+constexpr uint16_t FLIGHT_KEPT_BY_REBOUND = 0x383C;
+constexpr uint16_t FLIGHT_KEPT_IN_HAND = 0x381C;
 
 constexpr int32_t BALL_GRAVITY = 42824; // 9.812 m/s2 at 62 ticks a second
 constexpr int PREDICTED_STEPS = 500;

@@ -506,7 +506,7 @@ void rebound_ball_off_man(PlayerSlot* man)
         }
     }
     b.heading = vector_angle(b.vx, b.vy);
-    b.flight_flags &= 0x383c;
+    b.flight_flags &= FLIGHT_KEPT_BY_REBOUND;
     presentation::play_effect(EFFECT_SLAP, 0, 105);
     flag_players_ball_coming();
 }
@@ -528,7 +528,7 @@ void reverse_ball()
     b.vz = -1;
     b.gravity = BALL_GRAVITY;
     b.heading = vector_angle(b.vx, b.vy);
-    b.flight_flags &= 0x383c;
+    b.flight_flags &= FLIGHT_KEPT_BY_REBOUND;
 }
 
 int32_t time_to_height(int32_t height)

@@ -52,16 +52,6 @@ int16_t goal_square_x(const PlayerSlot* m) { return static_cast<int16_t>(m->side
 
 uint8_t facing_out(const TeamRecord* t) { return t->side == 2 ? 64 : 192; }
 
-template <typename F> void for_free_men_backwards(F f)
-{
-    MatchGlobals& g = G();
-    for (int i = g.active_men_count - 1; i >= 0; --i) {
-        PlayerSlot* m = g.active_men[i];
-        if (m && !m->busy_flag && m->team)
-            f(m);
-    }
-}
-
 void draw_plan(TeamRecord& team, bool kicking_plan)
 {
     int32_t plan = static_cast<int32_t>(game_random() & 7);

@@ -203,7 +203,7 @@ void set_kick_flight_tick()
     if (m.match_state != SET_KICK_FLIGHT)
         return;
     const BallState& b = ball_state;
-    const bool wide = (b.flags & (4 | 8 | 64 | 128)) != 0;
+    const bool wide = (b.flags & BALL_WIDE_MARKS) != 0;
     // A kick along the ground is in play once it bounces in the field: it
     // never rises above 608, and waiting for a man to take it stopped play
     // while the clock ran.
@@ -276,7 +276,7 @@ void bounce_in_air_tick()
 {
     MatchGlobals& m = M();
     const BallState& b = ball_state;
-    if (m.ball_holder || (b.flight_flags & 0x200) || b.bounce_count > m.bounce_allowance) {
+    if (m.ball_holder || (b.flight_flags & FLIGHT_LOOSE) || b.bounce_count > m.bounce_allowance) {
         set_match_state(PLAY_ON);
         return;
     }
@@ -555,7 +555,7 @@ void in_air_tick()
 {
     MatchGlobals& m = M();
     const BallState& b = ball_state;
-    if (!m.ball_holder && !(b.flight_flags & 0x200)) {
+    if (!m.ball_holder && !(b.flight_flags & FLIGHT_LOOSE)) {
         if (b.bounce_count > m.bounce_allowance)
             set_match_state(PLAY_ON);
     } else {

@@ -764,9 +764,9 @@ void reset_ball(int32_t x, int32_t y, int32_t z)
     b.y = static_cast<int32_t>(static_cast<uint32_t>(y) << 16);
     b.z = static_cast<int32_t>(static_cast<uint32_t>(z) << 16);
     b.vx = b.vy = b.vz = 0;
-    b.gravity = 42824;
+    b.gravity = BALL_GRAVITY;
     b.bounce_count = 0;
-    b.flags = 1;
+    b.flags = BALL_FREE;
     b.flight_flags = FLIGHT_AT_REST;
     b.last_touch = 255;
     b.spin_rate[0] = 1024;

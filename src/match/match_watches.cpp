@@ -464,7 +464,7 @@ void set_match_sides(TeamRecord* team, int32_t flag)
 void resume_play_from_hands()
 {
     BallState& b = ball_state;
-    if (b.flight_flags & 0x4000)
+    if (b.flight_flags & FLIGHT_RESUME_SOUND)
         presentation::play_effect(EFFECT_KICK, 0, 105);
     b.flight_flags |= FLIGHT_MOVING;
     g.ball_holder = nullptr;

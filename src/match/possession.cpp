@@ -108,11 +108,11 @@ void give_ball_to(PlayerSlot* man)
         m.last_ball_holder = m.ball_holder;
     if (man && (man->number & 0x40)) {
         m.umpire_has_ball = 1;
-        b.flight_flags &= 0x381C;
+        b.flight_flags &= FLIGHT_KEPT_IN_HAND;
         m.umpire_with_ball = man;
         m.ball_holder = nullptr;
         b.vx = b.vy = b.vz = 0;
-        b.flags = static_cast<uint16_t>((b.flags & ~1) | 2);
+        b.flags = static_cast<uint16_t>((b.flags & ~BALL_FREE) | BALL_HELD);
         b.x = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(man->x)) << 16);
         b.y = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(man->y)) << 16);
         b.z = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(man->z)) << 16);
@@ -133,7 +133,7 @@ void give_ball_to(PlayerSlot* man)
         if (last && last->reaction_delay == 0)
             last->reaction_delay = static_cast<int32_t>((game_random() & 31) + 39);
         b.flight_flags |= FLIGHT_MOVING;
-        b.flags = static_cast<uint16_t>((b.flags & ~2) | 1);
+        b.flags = static_cast<uint16_t>((b.flags & ~BALL_HELD) | BALL_FREE);
         if (b.flight_flags & FLIGHT_KICKED)
             set_ball_landing_point(&b);
         // The last holder follows the ball into a contest: his own when it
@@ -175,13 +175,13 @@ void give_ball_to(PlayerSlot* man)
     if (kicked && clean && d > 2560 && mark_state && (same_side || far_from_launch)) {
         // The ball comes into his hands before the award judges it.
         b.bounce_count = 0;
-        b.flight_flags &= 0x381C;
-        b.flags = static_cast<uint16_t>((b.flags & ~1) | 2);
+        b.flight_flags &= FLIGHT_KEPT_IN_HAND;
+        b.flags = static_cast<uint16_t>((b.flags & ~BALL_FREE) | BALL_HELD);
         award_mark();
     }
     b.bounce_count = 0;
-    b.flight_flags &= 0x381C;
-    b.flags = static_cast<uint16_t>((b.flags & ~1) | 2);
+    b.flight_flags &= FLIGHT_KEPT_IN_HAND;
+    b.flags = static_cast<uint16_t>((b.flags & ~BALL_FREE) | BALL_HELD);
     b.vx = b.vy = b.vz = 0;
     b.x = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(man->x)) << 16);
     b.y = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(man->y)) << 16);

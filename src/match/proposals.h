@@ -38,6 +38,27 @@ void carrier_consider_shot(PlayerSlot* man);
 void propose_move_to(PlayerSlot* man, int16_t x, int16_t y);
 void propose_turn_back(PlayerSlot* man);
 void propose_guard_spot(PlayerSlot* man, const int16_t* table); // (x, y) pairs of 16-bit values
+
+// The set plays' walks over the men free to be placed (in a team, not
+// busy): the active men, nearest the ball first, or from the furthest.
+template <typename F> void for_free_men(F f)
+{
+    MatchGlobals& g = match_globals;
+    for (int i = 0; i < g.active_men_count; ++i) {
+        PlayerSlot* m = g.active_men[i];
+        if (m && !m->busy_flag && m->team)
+            f(m);
+    }
+}
+template <typename F> void for_free_men_backwards(F f)
+{
+    MatchGlobals& g = match_globals;
+    for (int i = g.active_men_count - 1; i >= 0; --i) {
+        PlayerSlot* m = g.active_men[i];
+        if (m && !m->busy_flag && m->team)
+            f(m);
+    }
+}
 void propose_bump_man(PlayerSlot* man, PlayerSlot* other);
 void propose_lead_man(PlayerSlot* man, PlayerSlot* other);
 

@@ -63,16 +63,6 @@ bool restart_state(int32_t s)
            (s >= KICK_OUT_SETUP && s <= KICK_OUT_FORMING_PLAN_7);
 }
 
-template <typename F> void for_free_men_backwards(F f)
-{
-    MatchGlobals& g = G();
-    for (int i = g.active_men_count - 1; i >= 0; --i) {
-        PlayerSlot* m = g.active_men[i];
-        if (m && !m->busy_flag && m->team)
-            f(m);
-    }
-}
-
 PlayerSlot* kicker() { return G().controlled_man_a; }
 PlayerSlot* on_mark() { return G().controlled_man_b; }
 

@@ -165,7 +165,7 @@ void behind_entry()
     m.time_off = 1;
     m.end_side_word = ball_whole_x() < 0 ? 1 : 2;
     const bool kicked = (b.flight_flags & FLIGHT_KICKED) != 0;
-    const bool in_hands = (b.flags & 2) != 0;
+    const bool in_hands = (b.flags & BALL_HELD) != 0;
     if (!kicked) {
         m.scorer = m.ball_holder ? m.ball_holder : (in_hands ? m.ball_holder : m.last_ball_holder);
     } else {

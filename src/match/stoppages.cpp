@@ -22,16 +22,6 @@ namespace {
 
 MatchGlobals& G() { return match_globals; }
 
-template <typename F> void for_free_men(F f)
-{
-    MatchGlobals& g = G();
-    for (int i = 0; i < g.active_men_count; ++i) {
-        PlayerSlot* m = g.active_men[i];
-        if (m && !m->busy_flag && m->team)
-            f(m);
-    }
-}
-
 void clear_mark(PlayerSlot* m) { m->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST); }
 
 // Busy in his own right: the contest mark alone, which the caller clears,
@@ -83,7 +73,7 @@ void post_take_place(PlayerSlot* m, int32_t x, int32_t y)
     post_man_message(m, ACT_TAKE_PLACE, nullptr, 0, clamp16(x), clamp16(y), 1);
 }
 
-bool ball_loose() { return (ball_state.flight_flags & 0x200) != 0; }
+bool ball_loose() { return (ball_state.flight_flags & FLIGHT_LOOSE) != 0; }
 
 // The ring point of offset (ox, oy) about K for the team (the second team's
 // rings mirrored across the line from the mark through K).

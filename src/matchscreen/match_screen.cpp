@@ -3,6 +3,9 @@
 
 #include "gl3d/angle_maths.h"
 #include "display/camera_presets.h"
+#include "display/hud.h"
+#include "host/events.h"
+#include "host/host_input.h"
 #include "match/game_tick.h"
 #include "match/ground.h"
 #include "match/match_flow.h"
@@ -19,6 +22,7 @@
 
 #include <initializer_list>
 #include <cmath>
+#include <string>
 
 int32_t frame_count = 0;
 
@@ -67,6 +71,26 @@ void one_frame()
     timer_update(&match_tick_record);
     if (match_tick_record.due > 0)
         match_ticked = true;
+}
+
+// The banner's words as they change, for the developer and for a tool that
+// plays as a person reads the screen: "banner: WORDS" as one comes up or is
+// rewritten, "banner down" as it goes (with KOB99_DEBUG_OUTPUT set).
+std::string banner_said;
+
+void say_banner()
+{
+    std::string words;
+    if (message_banner.kind == 1 && message_banner.step)
+        for (int32_t slot = 1; slot <= 2; ++slot) {
+            std::string line = hud_text_slots[slot].text;
+            line.erase(line.find_last_not_of(' ') + 1);
+            line.erase(0, line.find_first_not_of(' '));
+            if (!line.empty()) words += (words.empty() ? "" : " ") + line;
+        }
+    if (words == banner_said) return;
+    banner_said = words;
+    host_debug_output(words.empty() ? "banner down\n" : ("banner: " + words + "\n").c_str());
 }
 
 } // namespace
@@ -142,6 +166,7 @@ void play_match(int32_t mode)
     if (own_pause)
         match_hooks.screen.run_pause_frame = pause_frame;
     match_ticked = false;
+    host_screen_shown("match");
     match_frame_loop();
     match_ticked = true;
     if (own_pause)
@@ -181,6 +206,7 @@ void render_match_frame()
     MatchGlobals& m = match_globals;
     m.ticks_last_frame = static_cast<uint16_t>(match_tick_record.due);
     presentation::update_message_banner();
+    say_banner();
     const bool cut_dark = m.pending_cut_state != -1 && !m.closing_transition_running;
     if (!cut_dark)
         presentation::prepare_men_display();

@@ -56,7 +56,7 @@ bool near_both(const PlayerSlot* man, int32_t x, int32_t y, int32_t r)
 }
 
 // The ball is held by a man: the ball's held value.
-bool ball_held_value() { return ball_state.flags == 2; }
+bool ball_held_value() { return ball_state.flags == BALL_HELD; }
 bool ball_kicked_in_air() { return (ball_state.flight_flags & FLIGHT_KICKED_AND_MOVING) == FLIGHT_KICKED_AND_MOVING; }
 
 void close_hud_panels() { presentation::close_hud_panels(); }
@@ -414,7 +414,7 @@ void act_receive_handball(PlayerSlot* man)
     }
     man->man_flags2 &= static_cast<uint16_t>(~MAN2_TACKLED);
     man->arrived = 0;
-    if ((ball_state.flags & 0x0C) || ball_held_value() || (ball_state.flight_flags & FLIGHT_AT_REST)) {
+    if ((ball_state.flags & BALL_WIDE_MARKS_LOW) || ball_held_value() || (ball_state.flight_flags & FLIGHT_AT_REST)) {
         man->action = ACT_STAND;
         m.receiver = nullptr;
     }
@@ -959,7 +959,7 @@ void act_injured_wait(PlayerSlot* man) { play_injury(man); }
 
 void act_go_for_ball_if_loose(PlayerSlot* man)
 {
-    if ((ball_state.flags & 0x1) && !(ball_state.flags & 0xCC))
+    if ((ball_state.flags & BALL_FREE) && !(ball_state.flags & BALL_WIDE_MARKS))
         act_go_for_ball(man);
     else
         man->action = ACT_STAND;

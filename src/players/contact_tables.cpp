@@ -359,7 +359,7 @@ void spoil_ball(PlayerSlot* man)
     }
     b.gravity = GRAVITY;
     b.heading = static_cast<uint16_t>(vector_angle(b.vx, b.vy));
-    b.flight_flags = static_cast<uint16_t>((b.flight_flags & 0x383C) | 0x0200);
+    b.flight_flags = static_cast<uint16_t>((b.flight_flags & FLIGHT_KEPT_BY_REBOUND) | FLIGHT_LOOSE);
     flag_players_ball_coming();
 }
 

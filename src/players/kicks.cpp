@@ -358,7 +358,7 @@ void act_tackle(PlayerSlot* a)
 void decide_tackle_outcome(PlayerSlot* a, int32_t score)
 {
     PlayerSlot* t = a->target_man;
-    if (!t || (ball_state.flags & 0x0C) || (t->man_flags2 & MAN2_TACKLED)) return;
+    if (!t || (ball_state.flags & BALL_WIDE_MARKS_LOW) || (t->man_flags2 & MAN2_TACKLED)) return;
     if (!holds_ball(t)) {
         play_tackle_outcome(a, t, 1, TACKLE_NO_BALL);
         return;

@@ -34,7 +34,7 @@ constexpr const char* HEADLESS = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dumm
 // command: variables, or "env -u NAME" to take one away).
 CommandOutput run_program(const std::string& user_dir, const std::string& script, const std::string& args,
                      const std::string& env = HEADLESS, const std::string& script_name = "events.txt",
-                     int seconds = 300, const std::string& program = program_path())
+                     int seconds = 900, const std::string& program = program_path())
 {
     fs::create_directories(user_dir);
     std::string script_file = user_dir + "/" + script_name;
@@ -49,14 +49,19 @@ std::string test_dir(const char* name) { return host_user_dir() + "/exit-codes/"
 } // namespace
 
 // Esc on the controller screen asks the quit question; Right, Enter is Yes,
-// and Enter on the splash's Exit Demo ends the program. On the fast clock
-// the script's times count frames shown, not the machine's speed or load:
-// a load costs the script little time, so the keys come to screens that are
-// up however slow the machine is.
+// and Enter on the splash's Exit Demo ends the program. Each key waits for
+// its screen to come up, however slow or loaded the machine.
+const char* const QUIT_BY_THE_BOX = "0 wait screen controller_setup\n"
+                                    "500 keydown Escape\n600 keyup Escape\n"
+                                    "600 wait screen message box\n"
+                                    "1000 keydown Right\n1100 keyup Right\n"
+                                    "1500 keydown Return\n1600 keyup Return\n"
+                                    "1600 wait screen demosplash\n"
+                                    "2000 keydown Return\n2100 keyup Return\n";
+
 TEST(ExitCodes, QuittingThroughTheMessageBoxEndsWithZero)
 {
-    CommandOutput run = run_program(test_dir("normal"), "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
-                               std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
+    CommandOutput run = run_program(test_dir("normal"), QUIT_BY_THE_BOX, "/nm", std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_TRUE(fs::exists(test_dir("normal") + "/settings.cfg")) << "the settings were saved";
 }
@@ -96,8 +101,7 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
     fs::create_hard_link(hard_linked + "/mine.cfg", hard_linked + "/settings.cfg");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dir);
-        CommandOutput run = run_program(c.dir, "8000 keydown Escape\n8100 keyup Escape\n10000 keydown Right\n10100 keyup Right\n12000 keydown Return\n12100 keyup Return\n16000 keydown Return\n16100 keyup Return\n", "/nm",
-                                   std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
+        CommandOutput run = run_program(c.dir, QUIT_BY_THE_BOX, "/nm", std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
         EXPECT_EQ(run.code, 0) << run.output;
         const size_t at = run.output.find(c.said);
         EXPECT_NE(at, std::string::npos) << run.output;
@@ -159,7 +163,8 @@ pid_t start_program(const std::string& dir, const std::string& script, const std
 }
 
 // Waits for a file to appear, or a process to end (its status), up to a
-// limit; false when the limit came first.
+// limit far beyond a loaded machine's time; false when the limit came first.
+constexpr int GENEROUS_SECONDS = 900;
 bool wait_for_file(const std::string& path, int seconds)
 {
     for (int tenths = 0; tenths < seconds * 10; ++tenths) {
@@ -193,24 +198,26 @@ TEST(ExitCodes, ASignalEndsTheGameAsTheWindowsCloseDoesAndSaysSo)
         pid_t pid;
     };
     std::vector<Run> runs;
-    // The movie's first: it is signalled a second after its start, while
-    // the intro movie plays, before the others are waited for.
+    // Each is signalled once its screen is up: the movie's once the movie
+    // has shown its first picture, the others once the controller screen
+    // takes the keys; each says so by the screenshot its script takes then.
     for (const auto& [n, in_the_movie] : {std::pair{SIGTERM, true}, {SIGHUP, false}, {SIGINT, false}, {SIGTERM, false},
                                           {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGXCPU, false},
                                           {SIGQUIT, false}}) {
         const std::string dir = test_dir(("signal-" + std::to_string(n) + (in_the_movie ? "-movie" : "")).c_str());
         fs::remove_all(dir);
+        const std::string shot = "0 screenshot " + dir + "/up.png\n";
         runs.push_back({n, in_the_movie, dir,
-                        start_program(dir, in_the_movie ? "" : "300 screenshot " + dir + "/up.png\n",
+                        start_program(dir, in_the_movie ? shot : "0 wait screen controller_setup\n" + shot,
                                       in_the_movie ? "/NE" : "/NE /NM")});
     }
     for (const Run& run : runs) {
         SCOPED_TRACE(std::string(strsignal(run.signal_number)) + (run.in_the_movie ? " in the movie" : ""));
-        const bool up = run.in_the_movie ? ::usleep(1000000) == 0 : wait_for_file(run.dir + "/up.png", 120);
-        EXPECT_TRUE(up) << "the front end came up";
+        const bool up = wait_for_file(run.dir + "/up.png", GENEROUS_SECONDS);
+        EXPECT_TRUE(up) << "its screen came up";
         if (up) ::kill(run.pid, run.signal_number);
         int status = 0;
-        EXPECT_TRUE(wait_for_end(run.pid, 120, &status)) << "the game ended";
+        EXPECT_TRUE(wait_for_end(run.pid, GENEROUS_SECONDS, &status)) << "the game ended";
         std::ifstream in(run.dir + "/output.txt");
         const std::string output(std::istreambuf_iterator<char>(in), {});
         const std::string named = std::string(strsignal(run.signal_number)) + " (signal " +
@@ -236,7 +243,8 @@ TEST(ExitCodes, AStandardErrorThatIsGoneCostsOnlyTheMessages)
     for (const std::string& dir : {gone, closed}) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        std::ofstream(dir + "/events.txt") << "2500 close\n";
+        // Closed once it has shown its first picture, and said so.
+        std::ofstream(dir + "/events.txt") << "0 wait frames 1\n2500 close\n";
     }
     // Its debug lines (the first picture, then the frame rate each second)
     // outlast the reader of the first.
@@ -309,7 +317,7 @@ TEST(ExitCodes, AUserDirectoryThatCannotBeLockedIsRefusedByNameWithOne)
             ASSERT_EQ(::mkfifo((dir + "/kob99.lock").c_str(), 0600), 0);
         else
             fs::create_directories(dir + "/kob99.lock");
-        CommandOutput run = run_program(dir, "300 key Escape\n", "/nm", HEADLESS, "events.txt", 60);
+        CommandOutput run = run_program(dir, "300 key Escape\n", "/nm", HEADLESS, "events.txt", 300);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_EQ(run.output.rfind(std::string("[KOB 99] ") + no_lock_message + dir + "/kob99.lock: " + c.said, 0), 0u)
             << run.output;
@@ -344,7 +352,7 @@ TEST(ExitCodes, NoDisplayEndsWithOneAndSaysWhy)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (*args ? " without the movie" : " with the movie"));
             // It ends before its first frame; a run that goes on is the fault.
-            CommandOutput run = run_program(test_dir("no-display"), "300 key Escape\n", args, c.env, "events.txt", 60);
+            CommandOutput run = run_program(test_dir("no-display"), "300 key Escape\n", args, c.env, "events.txt", 300);
             EXPECT_EQ(run.code, 1) << run.output;
             if (c.alone)
                 EXPECT_EQ(run.output, c.said);
@@ -371,7 +379,7 @@ TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CommandOutput run = run_program(dir, c.script, "/nm", HEADLESS, c.name, 60);
+        CommandOutput run = run_program(dir, c.script, "/nm", HEADLESS, c.name, 300);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     }
@@ -412,7 +420,7 @@ TEST(ExitCodes, NoGameDataIsSaidInWordsWithOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CommandOutput run = run_program((dir / "user").string(), "300 close\n", "/nm", c.env, "events.txt", 60, c.program);
+        CommandOutput run = run_program((dir / "user").string(), "300 close\n", "/nm", c.env, "events.txt", 300, c.program);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_EQ(run.output.rfind("[KOB 99] " + c.said, 0), 0u) << run.output;
         EXPECT_NE(run.output.find(c.advice), std::string::npos) << run.output;

@@ -186,13 +186,21 @@ TEST_F(HostAudio, RefusesWhatCannotBePlayed)
     EXPECT_EQ(host_sound_duplicate(b), nullptr);
 }
 
+// Waits for the condition, as long as a loaded machine could take (a limit
+// for a timer that never runs, not a measure of its pace).
+template <class Done> void wait_until(Done done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done() && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 TEST(HostTimer, RunsUntilKilledAndNotAfter)
 {
     static std::atomic<int> calls;
     calls = 0;
     uint32_t id = host_timer_start(5, [](uint32_t, void*) { ++calls; }, nullptr);
     ASSERT_NE(id, 0u);
-    for (int i = 0; i < 2000 && calls < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    wait_until([] { return calls >= 3; });
     host_timer_kill(id);
     int seen = calls;
     EXPECT_GE(seen, 3);
@@ -211,7 +219,7 @@ TEST(HostTimer, CallbackCanKillItsOwnTimer)
             host_timer_kill(self);
         },
         nullptr);
-    for (int i = 0; i < 2000 && calls < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    wait_until([] { return calls >= 1; });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(calls, 1);
     host_timer_kill(id); // reaps the stopped thread
@@ -265,12 +273,11 @@ TEST(HostAudioDevice, PlaysThroughTheDevice)
     std::memcpy(p1, sound.data(), 4000);
     host_sound_unlock(b, p1, n1, p2, n2);
     host_sound_play(b, false);
-    for (int i = 0; i < 5000; ++i) {
+    wait_until([b] {
         uint32_t status = 1;
         host_sound_get_status(b, &status);
-        if (!status) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return status == 0;
+    });
     host_sound_set_capture(nullptr, nullptr);
     host_sound_close();
     std::lock_guard<std::mutex> lock(m);

@@ -236,6 +236,93 @@ TEST_F(WindowMessages, AScriptedTapIsDownAndUpAtOnce)
     host_set_clock(nullptr);
 }
 
+// A wait holds the whole script until so many more pictures have been shown,
+// or until the screen named is the one that came up last; the times after
+// it count on from its own, however long it held.
+TEST_F(WindowMessages, AScriptWaitsForPicturesAndScreensAndCountsOnFromThere)
+{
+    std::string path = testing::TempDir() + "kob_wait_script.txt";
+    std::ofstream(path) << "0 wait frames 2\n"
+                           "100 key A\n"
+                           "200 wait screen match\n"
+                           "250 key B\n";
+    g_now = 0;
+    host_set_clock([] { return g_now; });
+    host_screen_shown("controller_setup");
+    std::string error;
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+    host_pump_events();
+    g_now = 5000;
+    host_test_frame_shown();
+    EXPECT_TRUE(take_messages().empty()) << "one picture of two: A waits, whatever the time";
+    host_test_frame_shown();
+    EXPECT_TRUE(take_messages().empty()) << "the script's clock goes on from 0 now";
+    g_now = 5099;
+    EXPECT_TRUE(take_messages().empty());
+    g_now = 5100;
+    EXPECT_EQ(take_messages().size(), 2u) << "A, 100 ms after the wait ended";
+    g_now = 20000;
+    host_screen_shown("demosplash");
+    EXPECT_TRUE(take_messages().empty()) << "another screen";
+    host_screen_shown("match");
+    EXPECT_TRUE(take_messages().empty()) << "B, 50 ms after the match came up";
+    g_now = 20050;
+    EXPECT_EQ(take_messages().size(), 2u);
+    EXPECT_FALSE(host_event_script_pending());
+    // A screen that is already the last to have come up ends its wait at once.
+    std::ofstream(path) << "0 wait screen match\n0 key C\n";
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+    EXPECT_EQ(take_messages().size(), 2u);
+    host_set_clock(nullptr);
+}
+
+// After its follow line the script's file is read on as it grows: each
+// line added plays at its time counted from when it was read, a line
+// still being written waits for its end, and a bad one ends the program
+// with its error as a bad script does.
+TEST_F(WindowMessages, AFollowedScriptPlaysTheLinesAddedAsItRuns)
+{
+    std::string path = testing::TempDir() + "kob_follow_script.txt";
+    std::ofstream(path) << "0 follow\n";
+    g_now = 1000;
+    host_set_clock([] { return g_now; });
+    std::string error;
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+    EXPECT_TRUE(take_messages().empty());
+    EXPECT_TRUE(host_event_script_pending()) << "lines may still come";
+    std::ofstream(path, std::ios::app) << "0 key B\n50 key C\n10 key D";
+    g_now = 1200;
+    EXPECT_EQ(take_messages().size(), 2u) << "B at once";
+    g_now = 1249;
+    EXPECT_TRUE(take_messages().empty());
+    g_now = 1250;
+    EXPECT_EQ(take_messages().size(), 2u) << "C 50 ms after it was read";
+    g_now = 5000;
+    EXPECT_TRUE(take_messages().empty()) << "D's line has no end yet";
+    std::ofstream(path, std::ios::app) << "\n";
+    EXPECT_TRUE(take_messages().empty());
+    g_now = 5010;
+    EXPECT_EQ(take_messages().size(), 2u) << "D 10 ms after its line ended";
+
+    std::ofstream(path, std::ios::app) << "soon key E\n";
+    host_set_exit_hook([](int code) { throw code; });
+    testing::internal::CaptureStderr();
+    int code = 0;
+    try {
+        host_pump_events();
+    } catch (int c) {
+        code = c;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    host_set_exit_hook(nullptr);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(said.find(path + ": a line added as it ran: expected a time"), std::string::npos) << said;
+    std::ofstream(path) << "\n"; // no longer followed once another script is loaded
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+    EXPECT_FALSE(host_event_script_pending());
+    host_set_clock(nullptr);
+}
+
 TEST_F(WindowMessages, ABadScriptIsRefusedWithItsLine)
 {
     struct Case {
@@ -254,6 +341,11 @@ TEST_F(WindowMessages, ABadScriptIsRefusedWithItsLine)
         {"10 pad press 4\n", ":1: pad press needs a button from 0 to 3"},
         {"10 pad button 1 sideways\n", ":1: pad button needs down or up"},
         {"10 pad stick 40000 0\n", ":1: pad stick needs x and y"},
+        {"10 wait\n", ":1: wait needs frames or screen"},
+        {"10 wait frames 0\n", ":1: wait frames needs a number of pictures from 1 up"},
+        {"10 wait frames two\n", ":1: wait frames needs a number"},
+        {"10 wait screen\n", ":1: wait screen needs a screen's name"},
+        {"10 follow me\n", ":1: follow takes nothing after it"},
     };
     std::string path = testing::TempDir() + "kob_bad_script.txt";
     for (const Case& c : cases) {

@@ -323,18 +323,19 @@ TEST(HostProcess, AskedAgainTheGameEndsAtOnce)
 // messages written to it, and nothing else.
 TEST(HostProcess, AStandardErrorWhoseReaderHasGoneCostsOnlyTheMessages)
 {
+    // The reader is gone before the child is there to write: however the
+    // two are scheduled, no write of the child's finds it.
     int gone[2];
     ASSERT_EQ(::pipe(gone), 0);
+    ::close(gone[0]);
     const pid_t child = ::fork();
     if (child == 0) {
         std::signal(SIGPIPE, SIG_DFL);
         host_end_on_signals();
-        ::close(gone[0]);
         ::dup2(gone[1], STDERR_FILENO);
         for (int i = 0; i < 3; ++i) std::fprintf(stderr, "a message nobody reads\n");
         ::_exit(errno == EPIPE ? 0 : 1);
     }
-    ::close(gone[0]);
     ::close(gone[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

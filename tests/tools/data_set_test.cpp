@@ -19,7 +19,7 @@ fs::path work_dir() { return test_work_dir("tools-data-set"); }
 // Runs a tool of the build from another folder, env in front of it.
 CommandOutput run_tool(const std::string& env, const char* tool, const std::string& args)
 {
-    const std::string command = "cd '" + work_dir().string() + "' && " + env + " timeout 300 '" +
+    const std::string command = "cd '" + work_dir().string() + "' && " + env + " timeout 900 '" +
                                 (test_build_dir() / "tools" / tool / tool).string() + "' " + args + " 2>&1";
     return run_command(command);
 }

@@ -16,17 +16,26 @@ namespace {
 fs::path work_dir() { return test_work_dir("tools-command-lines"); }
 
 // matchrun's help goes to the standard output with 0; a word it does not
-// know gets the same list on the standard error, with 2.
+// know gets the same list on the standard error, with 2. A situation it
+// does not know is named, with the names it knows, also with 2.
 TEST(ToolCommandLines, MatchrunHelpIsNoError)
 {
     const std::string matchrun = (test_build_dir() / "tools" / "matchrun" / "matchrun").string();
     CommandOutput run = run_command("'" + matchrun + "' --help 2>/dev/null");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(run.output.rfind("usage: matchrun ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("tools/matchrun/situations.cpp says what each is"), std::string::npos) << run.output;
 
     run = run_command("'" + matchrun + "' --no-such-option 2>&1 >/dev/null");
     EXPECT_EQ(run.code, 2) << run.output;
     EXPECT_EQ(run.output.rfind("usage: matchrun ", 0), 0u) << run.output;
+
+    run = run_command("'" + matchrun + "' --find-situation line_up_cut_shor 1 2>&1 >/dev/null");
+    EXPECT_EQ(run.code, 2) << run.output;
+    EXPECT_EQ(run.output.rfind("matchrun: no situation is named line_up_cut_shor; the situations are:\n", 0), 0u)
+        << run.output;
+    EXPECT_NE(run.output.find("\n  line_up_cut_short\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("usage:"), std::string::npos) << run.output;
 }
 
 // The link check reads the objects each library's list names: a folder

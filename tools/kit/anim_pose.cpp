@@ -37,6 +37,16 @@ void joint_quat(float first_z, float x, float last_y, bool root, float q[4])
     interp_key_b(t, qc, q);
 }
 
+// A joint of the pose turned: the root by its roll, pitch and yaw, the
+// others by their own angles.
+void pose_joint_quat(const Pose& p, int j, float q[4])
+{
+    if (j == 0)
+        joint_quat(p.roll, p.pitch, p.yaw, true, q);
+    else
+        joint_quat(p.rz[j], p.rx[j], p.ry[j], false, q);
+}
+
 // One pose as a one-key animation the skeleton code can read.
 struct PoseAnim {
     PafAnimation anim;
@@ -53,10 +63,7 @@ struct PoseAnim {
         anim.tracks = tracks;
         for (int j = 0; j < SKELETON_JOINTS; ++j) {
             float q[4];
-            if (j == 0)
-                joint_quat(p.roll, p.pitch, p.yaw, true, q);
-            else
-                joint_quat(p.rz[j], p.rx[j], p.ry[j], false, q);
+            pose_joint_quat(p, j, q);
             rot[j] = {0, q[0], q[1], q[2], q[3]};
             tracks[j].rot = &rot[j];
             tracks[j].rot_count = 1;
@@ -222,10 +229,7 @@ PafFileData build_motion(const Motion& m, const MotionContext& c)
         uint32_t t = static_cast<uint32_t>(k) * PAF_FRAME_US;
         for (int j = 0; j < SKELETON_JOINTS; ++j) {
             float q[4];
-            if (j == 0)
-                joint_quat(p.roll, p.pitch, p.yaw, true, q);
-            else
-                joint_quat(p.rz[j], p.rx[j], p.ry[j], false, q);
+            pose_joint_quat(p, j, q);
             f.tracks[j].rot.push_back({t, q[0], q[1], q[2], q[3]});
         }
         float dx = k ? p.travel_x - previous.travel_x : 0, dz = k ? p.travel_z - previous.travel_z : 0;

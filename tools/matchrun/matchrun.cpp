@@ -53,6 +53,7 @@ struct Options {
     // With --soak: the seeds are played until one reaches this situation
     // (its index), failing the run when none does; -1 for none.
     int32_t find_situation = -1;
+    const char* unknown_situation = nullptr; // a name --find-situation does not know
     bool stats = false;
     bool vary = false;
     bool gate = false;
@@ -93,11 +94,12 @@ void usage(std::FILE* to)
                  "  --soak N         play N matches, seeds seed .. seed + N - 1 (no digests)\n"
                  "  --states         print each change of match state, by name\n"
                  "  --situations     print each situation of the suite's kept matches as the match comes\n"
-                 "                   to it (a fight at a throw-in broken off, a kick-out taken on the full\n"
-                 "                   after a touch, ...: tools/matchrun/situations.cpp)\n"
+                 "                   to it (a fight at a throw-in broken off, a free kick's taker passing the\n"
+                 "                   bench, ...: tools/matchrun/situations.cpp)\n"
                  "  --find-situation NAME  play the seeds until one reaches the situation NAME (with --soak N\n"
                  "                   at most N), and fail when none does: a kept case's check that its\n"
-                 "                   seed still comes to what it guards\n"
+                 "                   seed still comes to what it guards. The names are --situations' (an\n"
+                 "                   unknown NAME lists them); tools/matchrun/situations.cpp says what each is\n"
                  "  --stats          print the set plays, the scores and the longest spell in each state\n"
                  "                   (per match; with --soak only the sum over the matches)\n"
                  "  --vary           draw the match settings from each seed: every kick-off variant,\n"
@@ -197,8 +199,10 @@ bool parse(int argc, char** argv, Options* o)
             if (a == "--find-situation") {
                 o->find_situation = situation_index(arg);
                 o->situations = true;
-                if (o->find_situation < 0)
+                if (o->find_situation < 0) {
+                    o->unknown_situation = arg;
                     return false;
+                }
             } else if (a == "--soak" && number(arg, 1, 1000000, &v)) {
                 o->matches = static_cast<int32_t>(v);
                 o->hashes = false;
@@ -663,6 +667,12 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!parse(argc, argv, &o)) {
+        if (o.unknown_situation) {
+            std::fprintf(stderr, "matchrun: no situation is named %s; the situations are:\n", o.unknown_situation);
+            for (int i = 0; i < situation_count; ++i)
+                std::fprintf(stderr, "  %s\n", situation_names[i]);
+            return 2;
+        }
         usage(stderr);
         return 2;
     }

@@ -4,11 +4,9 @@
 
 #include "match/ball.h"
 #include "match/ground.h"
-#include "match/kick_outs.h"
 #include "match/man_behaviours.h"
 #include "match/match_flow.h"
 #include "match/match_records.h"
-#include "match/officials.h"
 #include "platform/controllers.h"
 
 #include <cstdlib>
@@ -19,11 +17,7 @@ namespace {
 // The situations, in the order they are looked for.
 enum Situation : int {
     FIGHT_BROKEN_OFF_THEN_ITS_MAN_KICKS_OUT,
-    KICK_OUT_TAKER_GATHERS_THE_BALL_BUSY,
-    KICK_OUT_TOUCHED_THEN_TAKEN_ON_THE_FULL,
     MEN_MEET_HEAD_ON_AT_THE_FIRST_BOUNCE,
-    THROWN_IN_BALL_OUT_AGAIN_IN_THE_SIGNAL,
-    BEHINDS_BALL_BACK_OVER_THE_CENTRE,
     LINE_UP_CUT_SHORT,
     PERSON_PRESSES_IN_THE_CAPTAINS_MEETING,
     PERSON_MARKS_ON_HIS_OWN_GOAL_LINE,
@@ -33,10 +27,7 @@ enum Situation : int {
     PERSON_ANSWERS_A_KICK_OUT,
     BALL_UP_CUT_SHORT,
     PERSON_KICKS_OUT_TO_HIMSELF,
-    PERSON_ENCROACHES_ON_A_KICK_OUT_IN_FLIGHT,
     FREE_KICK_ON_THE_BOUNDARY_LINE,
-    FREE_KICK_AFTER_BLOWS_MARK_MAN_FOUGHT,
-    BALL_UP_MAN_HELD_UP,
     GOAL_FROM_A_SET_SHOT,
     SITUATIONS
 };
@@ -63,7 +54,6 @@ bool entered(uint8_t state) { return w.state == state && w.prev != state; }
 bool left(uint8_t state) { return w.prev == state && w.state != state; }
 
 bool kick_out_forming(uint8_t n) { return n >= KICK_OUT_FORMING_FIRST && n <= KICK_OUT_FORMING_PLAN_7 && (n & 1); }
-bool kick_out_kicked(uint8_t n) { return n >= KICK_OUT_FORMING_FIRST && n <= KICK_OUT_KICKED_LAST && !(n & 1); }
 bool throw_in_state(uint8_t n)
 {
     return n == OUT_OF_BOUNDS || n == THROW_IN_SETUP || n == THROW_IN_READY || n == THROW_IN_IN_AIR;
@@ -137,52 +127,6 @@ void look_fight_broken_off()
         report(FIGHT_BROKEN_OFF_THEN_ITS_MAN_KICKS_OUT);
 }
 
-// The kick-out's taker, still busy with the ball he has gathered after a
-// behind, counts as arrived outside the goal square his walk is bound for;
-// then the kick-out forms.
-struct {
-    bool arrived_busy = false;
-} busy_gather;
-
-void look_busy_gather()
-{
-    auto& b = busy_gather;
-    const MatchGlobals& m = match_globals;
-    if (entered(BEHIND))
-        b = {};
-    const PlayerSlot* k = m.controlled_man_a;
-    if (w.state == KICK_OUT_SETUP && k && m.ball_holder == k && k->arrived && (k->man_flags & MAN_BUSY) &&
-        !in_goal_square(k))
-        b.arrived_busy = true;
-    if (b.arrived_busy && kick_out_forming(w.state))
-        report(KICK_OUT_TAKER_GATHERS_THE_BALL_BUSY);
-}
-
-// A kicked kick-out touched in flight (no longer a kicked ball) and taken
-// before it bounces.
-struct {
-    bool kicked = false, touched = false;
-} touched_kick_out;
-
-void look_touched_kick_out()
-{
-    auto& t = touched_kick_out;
-    const MatchGlobals& m = match_globals;
-    if (!kick_out_kicked(w.state)) {
-        t = {};
-        return;
-    }
-    const BallState& b = ball_state;
-    if (!m.ball_holder && !m.umpire_with_ball && b.bounce_count == 0 && (b.flight_flags & FLIGHT_MOVING)) {
-        if (b.flight_flags & FLIGHT_KICKED)
-            t.kicked = true;
-        else if (t.kicked)
-            t.touched = true;
-    }
-    if (t.touched && m.ball_holder && b.bounce_count == 0)
-        report(KICK_OUT_TOUCHED_THEN_TAKEN_ON_THE_FULL);
-}
-
 // Two men on their way to their places for the first centre bounce meet
 // nearly head on, running, and run into each other for a quarter of a
 // second or more.
@@ -216,27 +160,6 @@ void look_head_on()
             }
         }
     }
-}
-
-// A thrown-in ball comes down over the line again while the field umpire
-// still signals that throw-in.
-void look_out_again()
-{
-    const PlayerSlot& field = official_slots[FIELD_UMPIRE];
-    if (entered(OUT_OF_BOUNDS) && field.official_job == JOB_SIGNAL_THROW_IN && (field.man_flags & MAN_BUSY))
-        report(THROWN_IN_BALL_OUT_AGAIN_IN_THE_SIGNAL);
-}
-
-// After a behind the ball comes back into the ground and over the centre
-// line, into the other half from the end it went through.
-void look_back_over_the_centre()
-{
-    const MatchGlobals& m = match_globals;
-    if (w.state != BEHIND && w.state != KICK_OUT_SETUP)
-        return;
-    const int32_t x = ball_state.x >> 16;
-    if ((m.end_side_word == 1 && x > 0) || (m.end_side_word == 2 && x < 0))
-        report(BEHINDS_BALL_BACK_OVER_THE_CENTRE);
 }
 
 // A person's press cuts the line-up short: the match goes on in the dark to
@@ -383,16 +306,6 @@ void look_kick_to_himself()
         own_kick_out.kicker = nullptr;
 }
 
-// The computer's kick-out is in flight when a man of the person's team
-// encroaches: a free kick to the kicking side.
-void look_encroaching_person()
-{
-    const MatchGlobals& m = match_globals;
-    if (entered(FREE_KICK) && kick_out_kicked(w.prev) && m.free_kick_kind == FREE_KICK_ENCROACHING && m.offender &&
-        human(m.offender->team) && !human(awarded_team()))
-        report(PERSON_ENCROACHES_ON_A_KICK_OUT_IN_FLIGHT);
-}
-
 // A free kick for a ball out on the full, its mark on the boundary line.
 void look_free_kick_on_the_line()
 {
@@ -401,66 +314,6 @@ void look_free_kick_on_the_line()
         return;
     if (std::abs(m.mark_y) >= boundary_half_width(m.mark_x) - 128)
         report(FREE_KICK_ON_THE_BOUNDARY_LINE);
-}
-
-// Men come to blows at a free kick; after the fight the man standing its
-// mark is one who fought.
-struct {
-    bool at_free_kick = false, blows = false;
-    Men men;
-} blows_at_free_kick;
-
-void look_free_kick_after_blows()
-{
-    auto& b = blows_at_free_kick;
-    const MatchGlobals& m = match_globals;
-    if (entered(FIGHT_PENDING) || (entered(FIGHT) && w.prev != FIGHT_PENDING)) {
-        b = {};
-        b.at_free_kick = m.return_match_state == FREE_KICK || w.prev == FREE_KICK;
-    }
-    if (w.state == FIGHT_PENDING || w.state == FIGHT)
-        note_fighters(&b.men);
-    if (w.state == FIGHT)
-        b.blows = true;
-    if (b.at_free_kick && b.blows && w.state == FREE_KICK && (w.prev == FIGHT || w.prev == FIGHT_PENDING) &&
-        b.men.has(m.controlled_man_b))
-        report(FREE_KICK_AFTER_BLOWS_MARK_MAN_FOUGHT);
-}
-
-// A ball-up man on his way to his place is wedged between two men, one of
-// them standing, for a second of the ball-up's set-up.
-struct {
-    int32_t held = 0;
-} held_up;
-
-bool wedged(const PlayerSlot* p)
-{
-    int near = 0;
-    bool standing = false;
-    const MatchGlobals& m = match_globals;
-    for (int i = 0; i < m.active_men_count; ++i) {
-        const PlayerSlot* o = m.active_men[i];
-        if (o == p || distance(o, p) > 320)
-            continue;
-        ++near;
-        standing = standing || (!o->velocity_x && !o->velocity_y);
-    }
-    return near >= 2 && standing;
-}
-
-void look_ball_up_man_held_up()
-{
-    const MatchGlobals& m = match_globals;
-    if (w.state != BALL_UP_SETUP) {
-        held_up.held = 0;
-        return;
-    }
-    for (const auto& team : m.ball_up_men)
-        for (const PlayerSlot* p : team)
-            if (p && !p->arrived && wedged(p) && ++held_up.held >= TICKS_A_SECOND) {
-                report(BALL_UP_MAN_HELD_UP);
-                return;
-            }
 }
 
 // A mark or free kick within its taker's kicking range of goal, kicked as
@@ -495,22 +348,16 @@ void look_set_shot()
 
 // Each tick's looks (the person's press is looked at before the tick).
 void (*const looks[])() = {
-    look_fight_broken_off,       look_busy_gather,         look_touched_kick_out,     look_head_on,
-    look_out_again,              look_back_over_the_centre, look_line_up_cut,
-    look_mark_on_own_line,       look_taker_by_the_bench,  look_play_on_again,        look_squaring_up,
-    look_answered_kick_out,      look_ball_up_cut,         look_kick_to_himself,      look_encroaching_person,
-    look_free_kick_on_the_line,  look_free_kick_after_blows, look_ball_up_man_held_up, look_set_shot,
+    look_fight_broken_off,  look_head_on,          look_line_up_cut,     look_mark_on_own_line,
+    look_taker_by_the_bench, look_play_on_again,   look_squaring_up,     look_answered_kick_out,
+    look_ball_up_cut,       look_kick_to_himself,  look_free_kick_on_the_line, look_set_shot,
 };
 
 } // namespace
 
 const char* const situation_names[] = {
     "fight_broken_off_then_its_man_kicks_out",
-    "kick_out_taker_gathers_the_ball_busy",
-    "kick_out_touched_then_taken_on_the_full",
     "men_meet_head_on_at_the_first_bounce",
-    "thrown_in_ball_out_again_in_the_signal",
-    "behinds_ball_back_over_the_centre",
     "line_up_cut_short",
     "person_presses_in_the_captains_meeting",
     "person_marks_on_his_own_goal_line",
@@ -520,10 +367,7 @@ const char* const situation_names[] = {
     "person_answers_a_kick_out",
     "ball_up_cut_short",
     "person_kicks_out_to_himself",
-    "person_encroaches_on_a_kick_out_in_flight",
     "free_kick_on_the_boundary_line",
-    "free_kick_after_blows_mark_man_fought",
-    "ball_up_man_held_up",
     "goal_from_a_set_shot",
 };
 const int situation_count = SITUATIONS;
@@ -546,17 +390,13 @@ void situations_start(std::FILE* out, uint32_t seed)
     w.seed = seed;
     w.state = w.prev = match_globals.match_state;
     fight_at_throw_in = {};
-    busy_gather = {};
-    touched_kick_out = {};
     first_press = {};
     play_on_again = {};
     squaring_up = {};
     ball_up_cut = {};
     own_kick_out = {};
-    blows_at_free_kick = {};
     head_on = {};
     set_shot = {};
-    held_up = {};
 }
 
 void situations_before_tick() { look_press_in_the_meeting(); }

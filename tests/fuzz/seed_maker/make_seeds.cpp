@@ -408,6 +408,8 @@ void change_files_and_texts(const fs::path& work, const fs::path& data)
     put("hints_wrap", "kit", read(data / "front_en" / "lang" / "hints.txt"));
     put("event_script", "keys_and_pad",
         text("# a run\n300 keydown Escape\n400 keyup Escape\n500 key Return\n900 close\n"));
+    put("event_script", "waits_and_follow",
+        text("0 wait frames 2\n100 wait screen controller_setup\n200 follow\n300 key Return\n"));
     put("palette", "face_kit", read(data / "front_en" / "front_end_gfx" / "face palettes" / "TAL_face.pal"));
     put("palette", "flag_kit", read(data / "front_en" / "anim" / "flag.pal"));
 }

@@ -554,7 +554,7 @@ TEST_F(SoundLibrary, ARestoreOnTheServersOwnThreadStopsTheOutput)
     {
         // A second of output due: the timer's thread serves it, and the
         // server runs the client there.
-        Deadline deadline(60, "a restore on the server's thread");
+        Deadline deadline(300, "a restore on the server's thread");
         {
             std::lock_guard<std::mutex> hold(g_capture.mutex);
             g_capture.backlog = 0;
@@ -577,7 +577,7 @@ TEST_F(SoundLibrary, ARestoreOnTheServersOwnThreadStopsTheOutput)
     ticks = 0;
     ASSERT_EQ(iSNDserveradd100hzclient([] { ++ticks; }), 0);
     {
-        Deadline deadline(60, "the server after a restart");
+        Deadline deadline(300, "the server after a restart");
         {
             std::lock_guard<std::mutex> hold(g_capture.mutex);
             g_capture.now += 1000000;

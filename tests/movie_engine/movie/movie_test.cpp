@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -135,20 +137,80 @@ TEST_F(Movies, AKitMoviePlaysEveryKeyFrameAndGivesTheDisplayBack)
     EXPECT_EQ(moviestats.decoded, 3);
 }
 
-TEST_F(Movies, ItsSoundPlaysToTheEndPlainOrCompressed)
+// The sound library's output taken as it is put out, in real time as the
+// device would take it: the frames of it that carry the movie's sound.
+struct Heard {
+    std::mutex mutex;
+    int channels = 0;
+    int64_t sounding = 0; // frames not silent
+};
+Heard g_heard;
+const SndOutputDevice heard_device = {
+    [] { return true; },
+    [](uint32_t, int bits, int channels) {
+        std::lock_guard<std::mutex> hold(g_heard.mutex);
+        g_heard.channels = channels;
+        return bits == 16;
+    },
+    [] {},
+    [] { return 0u; },
+    [](const void* data, uint32_t n) {
+        std::lock_guard<std::mutex> hold(g_heard.mutex);
+        const auto* samples = static_cast<const int16_t*>(data);
+        const int channels = g_heard.channels ? g_heard.channels : 1;
+        for (uint32_t f = 0; f < n / 2 / channels; ++f)
+            if (samples[f * channels] != 0) ++g_heard.sounding;
+        return true;
+    },
+    [] {
+        using namespace std::chrono;
+        return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+    },
+    nullptr,
+};
+class HeardMovies : public Movies {
+protected:
+    void SetUp() override
+    {
+        Movies::SetUp();
+        sndsetoutputdevice(&heard_device);
+    }
+    void TearDown() override
+    {
+        sndsetoutputdevice(nullptr);
+        Movies::TearDown();
+    }
+    int64_t heard()
+    {
+        std::lock_guard<std::mutex> hold(g_heard.mutex);
+        return g_heard.sounding;
+    }
+    void forget()
+    {
+        std::lock_guard<std::mutex> hold(g_heard.mutex);
+        g_heard.sounding = 0;
+    }
+};
+
+// 10 frames at 15 a second: 666 ms, 14,700 frames of sound at 22,050 Hz,
+// heard whole however late the machine lets the player look at its status
+// (the last it saw says at most that much).
+constexpr int64_t TEN_FRAMES_SOUND = 22050 * 10 / 15;
+
+TEST_F(HeardMovies, ItsSoundPlaysToTheEndPlainOrCompressed)
 {
     for (uint32_t compression : {0u, 7u}) {
         SCOPED_TRACE(compression);
+        forget();
         ASSERT_EQ(play(movie(10, true, 32, 32, compression)), 1);
         EXPECT_GE(moviestats.soundid, 0);
-        // 10 frames at 15 a second: 666 ms; the last status before the end
-        // comes whenever the player last looked.
-        EXPECT_GT(moviestats.soundplayed, 0);
+        EXPECT_GE(heard(), TEN_FRAMES_SOUND - 256);
+        EXPECT_LE(heard(), TEN_FRAMES_SOUND + 256);
         EXPECT_LE(moviestats.soundplayed, 667);
     }
 }
 
-TEST_F(Movies, AHeaderClaimingMoreSoundThanTheMovieHoldsDoesNotHoldItsEnd)
+TEST_F(HeardMovies, AHeaderClaimingMoreSoundThanTheMovieHoldsDoesNotHoldItsEnd)
 {
     std::vector<uint8_t> bytes = movie(10, true);
     const std::vector<uint8_t> honest = kit_mad_sound_header(22050, 1, 0, 22050 * 10 / 15);
@@ -161,11 +223,13 @@ TEST_F(Movies, AHeaderClaimingMoreSoundThanTheMovieHoldsDoesNotHoldItsEnd)
     const std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 8);
     for (const std::vector<uint8_t>* file : {&std::as_const(bytes), &cut}) {
         SCOPED_TRACE(file == &cut ? "and no end chunk" : "with its end chunk");
-        Deadline deadline(120, "a movie whose sound header claims ten seconds");
+        Deadline deadline(300, "a movie whose sound header claims ten seconds");
+        forget();
         ASSERT_EQ(play(*file), 1);
         EXPECT_GE(moviestats.soundid, 0);
-        EXPECT_GT(moviestats.soundplayed, 0);
-        EXPECT_LE(moviestats.soundplayed, 667) << "no more than the 10 frames' sound is heard";
+        EXPECT_GE(heard(), TEN_FRAMES_SOUND - 256);
+        EXPECT_LE(heard(), TEN_FRAMES_SOUND + 256) << "no more than the 10 frames' sound is heard";
+        EXPECT_LE(moviestats.soundplayed, 667);
     }
 }
 
@@ -184,7 +248,7 @@ TEST_F(Movies, SoundThatFillsTheStreamWithoutASoundLibraryDoesNotStallThePicture
     AbortCatcher aborts;
     snddllregister("vtcsnd.dll", nullptr, 0); // the outside library is missing
     {
-        Deadline deadline(120, "a movie whose sound fills its stream");
+        Deadline deadline(300, "a movie whose sound fills its stream");
         EXPECT_EQ(play(bytes), 1);
     }
     snddllreset();

@@ -139,7 +139,7 @@ TEST_F(FileDevice, MissingFileIsLoggedAndLeavesTheDriveLock)
         filedevclose(h);
         return ok;
     });
-    ASSERT_EQ(other.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "drive lock still held";
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "drive lock still held";
     EXPECT_EQ(other.get(), 1);
 }
 

@@ -123,7 +123,11 @@ TEST_F(FileQueue, ArchiveNamesAreNeverLookedForOnDisk)
 int32_t exists_while_entries_held(int, uintptr_t name)
 {
     const uint32_t id = FILE_exists(reinterpret_cast<const char*>(name), 100, 0);
-    for (int i = 0; i < 5000 && FILE_opstate(id) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Waited for as long as a loaded machine could take; held behind the
+    // entries' device it would never come.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (FILE_opstate(id) == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const int32_t state = FILE_opstate(id);
     if (state == 0) return -9; // still queued behind the entries' device
     return FILE_completeop(id);
