@@ -11,7 +11,9 @@ match's play every few seconds, of which the one of open play is kept.
 The run passes when the program ends with exit code 0, the settings file was
 written, the match ended with a legal score (six points a goal, one a
 behind) and no screenshot is missing or blank. With --pictures DIR the
-screenshots are also written there at half size, for the README.
+screenshots are also written there at half size, for the README, with the
+frame matchshot (beside the program, in tools/matchshot/) draws on the 8-bit
+software path, at its own size.
 
     tools/demo-road.py --program build/release/kob99 --work /tmp/road --xvfb \\
         --pictures doc/road
@@ -149,6 +151,61 @@ def write_png(path, width, height, rows):
         f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
         f.write(chunk(b"IEND", b""))
+
+
+def read_bmp(path):
+    """(width, height, rows of RGB bytes, top row first) of an uncompressed
+    8-bit BMP with its palette, as matchshot --software writes it."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"BM" or len(data) < 54:
+        raise ValueError("not a BMP file")
+    offset, = struct.unpack("<I", data[10:14])
+    header, width, height, planes, depth, compression = struct.unpack("<IiiHHI", data[14:34])
+    used, = struct.unpack("<I", data[46:50])
+    if depth != 8 or compression != 0 or width <= 0 or height == 0:
+        raise ValueError("not an uncompressed 8-bit picture")
+    colours = used or 256
+    table = data[14 + header:14 + header + 4 * colours]
+    palette = [bytes((table[4 * i + 2], table[4 * i + 1], table[4 * i])) for i in range(len(table) // 4)]
+    stride = (width + 3) & ~3
+    rows = []
+    for y in range(abs(height)):
+        line = data[offset + y * stride:offset + y * stride + width]
+        if len(line) < width or max(line) >= len(palette):
+            raise ValueError("a picture cut short or a colour past its palette")
+        rows.append(b"".join(palette[i] for i in line))
+    if height > 0:  # stored bottom row first
+        rows.reverse()
+    return width, abs(height), rows
+
+
+def software_picture(program, data, work, pictures, faults):
+    """The 8-bit software renderer's frame of the README, drawn by matchshot
+    beside the program: seed 1, 4,000 ticks in, the low camera behind play."""
+    matchshot = os.path.join(os.path.dirname(program), "tools", "matchshot", "matchshot")
+    frame = os.path.join(work, "software.bmp")
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", KOB99_DATA_DIR=data)
+    try:
+        run = subprocess.run([matchshot, "--software", frame, "4000", "1", "0"], env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        faults.append("matchshot --software: %s" % e)
+        return
+    if run.returncode != 0:
+        faults.append("matchshot --software ended with exit code %d: %s"
+                      % (run.returncode, run.stdout.decode(errors="replace").strip()))
+        return
+    try:
+        width, height, rows = read_bmp(frame)
+    except (OSError, ValueError) as e:
+        faults.append("software.bmp: %s" % e)
+        return
+    if colours(rows) < 8:
+        faults.append("the software renderer's frame is blank")
+    else:
+        os.makedirs(pictures, exist_ok=True)
+        write_png(os.path.join(pictures, "8-software.png"), width, height, rows)
 
 
 def read_tga(path):
@@ -384,6 +441,8 @@ def main():
         elif args.pictures:
             os.makedirs(args.pictures, exist_ok=True)
             write_png(os.path.join(args.pictures, shot), *half_size(width, height, rows))
+    if args.pictures:
+        software_picture(os.path.abspath(args.program), data, work, args.pictures, faults)
     if faults:
         sys.stdout.write(output)
         for fault in faults:
