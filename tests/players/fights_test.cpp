@@ -377,6 +377,27 @@ TEST_F(FightsTest, AfterAFightTheNextMayStart)
     }
 }
 
+// Two men who square up stand where they are: no motion a tick is left to
+// either, neither the step that carries a busy man nor the velocity.
+TEST_F(FightsTest, MenWhoSquareUpStandWithNoMotionLeft)
+{
+    set_match_state(PLAY_ON);
+    match_globals.fight_pair[0] = match_globals.fight_pair[1] = nullptr;
+    a->fight_opponent = o->fight_opponent = nullptr;
+    a->action = o->action = ACT_STAND;
+    square_up(300);
+    for (PlayerSlot* p : {a, o}) {
+        set_man_step_fixed(p, 12 << 16, 5 << 16);
+        set_man_velocity_fixed(p, 12 << 16, 5 << 16);
+    }
+    ASSERT_EQ(start_animation_by_id(a, ANIM_JAB_NOSTEP), 1);
+    for (PlayerSlot* p : {a, o}) {
+        EXPECT_EQ(man_step_x_fixed(p) | man_step_y_fixed(p), 0) << p->number;
+        EXPECT_EQ(p->velocity_x | p->velocity_y | p->velocity_x_frac | p->velocity_y_frac, 0) << p->number;
+        EXPECT_EQ(p->arrived, 1u);
+    }
+}
+
 // In a pending fight the fight starts when the pair named for it square up;
 // another pair squaring up first at the same stoppage does not start it.
 TEST_F(FightsTest, APendingFightStartsWithItsOwnPair)

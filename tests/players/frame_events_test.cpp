@@ -40,7 +40,13 @@ TEST_F(Events, FlagEvents)
         EXPECT_EQ(man->man_flags, c.flags_after) << int(c.event);
         EXPECT_EQ(man->man_flags2, c.flags2_after) << int(c.event);
     }
+    // Landing, he moves on by the step that carries him; a velocity word
+    // left from before he went up is not his motion.
     man->velocity_x = 3;
+    man->man_flags = MAN_AIRBORNE;
+    fire(2);
+    EXPECT_EQ(man->man_flags, MAN_IN_BOTH_GRIDS) << "landed standing";
+    man->path_dy = -3;
     man->man_flags = MAN_AIRBORNE;
     fire(2);
     EXPECT_EQ(man->man_flags, MAN_LANDED_MOVING) << "landed moving";
