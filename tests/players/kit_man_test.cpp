@@ -178,22 +178,28 @@ TEST_F(KitMan, StandsInPlace)
     EXPECT_GT(man->primary_position, 0);
 }
 
+// A man walking, jogging, running or sprinting, with the ball or without,
+// covers his speed a tick: the gait plays at its rate for his speed, and its
+// root carries him at that pace.
 TEST_F(KitMan, WalksAndRunsAlongHisFacing)
 {
     struct Case {
         uint32_t gait;
+        bool with_ball;
         int16_t speed;
-    } cases[] = {{1, 8}, {3, 25}};
+    } cases[] = {{1, false, 8}, {2, false, 18}, {3, false, 25}, {3, false, 20}, {4, false, 30}, {4, false, 36},
+                 {1, true, 8},  {2, true, 15},  {3, true, 26},  {4, true, 29},  {4, true, 34}};
     for (const Case& c : cases) {
-        man->x = man->y = 0;
-        man->x_frac = man->y_frac = 0;
+        SetUp();
+        match_globals.ball_holder = c.with_ball ? man : nullptr;
         play_man_animation(man, c.gait, 0, 1.0);
         man->speed = c.speed;
         ticks(62);
-        // About his speed a tick, along +x.
-        EXPECT_NEAR(man->x, 62 * c.speed, 62 * c.speed / 3) << "gait " << c.gait;
+        // His speed a tick, along +x; each loop of the cycle drops what is
+        // left of its last tick's step.
+        EXPECT_NEAR(man->x, 62 * c.speed, 3 * c.speed) << "gait " << c.gait << " at " << c.speed;
         EXPECT_NEAR(man->y, 0, 8) << "gait " << c.gait;
-        EXPECT_EQ(man->primary_animation, c.gait) << "the cycle follows itself";
+        EXPECT_EQ(man->primary_animation, c.gait + (c.with_ball ? 5 : 0)) << "the cycle follows itself";
     }
 }
 
