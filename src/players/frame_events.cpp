@@ -625,7 +625,7 @@ void anim_event_bump(PlayerSlot* man)
         const int32_t tx = target->x + fixed_sin(heading, target->speed * ticks);
         const int32_t ty = target->y + fixed_cos(heading, target->speed * ticks);
         const int32_t a = vector_angle(tx - man->x, ty - man->y);
-        if (std::abs(angle_diff(a, man->facing)) < 32) set_facing(man, a);
+        if (std::abs(angle_diff(a, man->facing)) <= 32) set_facing(man, a);
         const int64_t speed16 = static_cast<int64_t>(vector_length(tx - man->x, ty - man->y)) * 65536 / (ticks < 1 ? 1 : ticks);
         if (speed16 >= 14 * 65536 && speed16 <= 40 * 65536) {
             const auto s = static_cast<int32_t>(speed16);
@@ -647,7 +647,7 @@ void anim_event_bump(PlayerSlot* man)
     joint_at(shoulder, man, g_event.animation, frame + 1, 9);
     const int32_t px = man->x + shoulder[0], py = man->y + shoulder[2];
     const int32_t a = vector_angle(target->x - man->x, target->y - man->y);
-    if (std::abs(angle_diff(a, man->facing)) < 48 && std::abs(target->x - px) <= 256 && std::abs(target->y - py) <= 256) {
+    if (std::abs(angle_diff(a, man->facing)) <= 48 && std::abs(target->x - px) <= 256 && std::abs(target->y - py) <= 256) {
         // Knocked over: forwards when hit from behind, else backwards.
         const bool from_behind = std::abs(angle_diff(target->facing, man->facing)) < 64;
         play_man_animation(target, from_behind ? ANIM_FALL_FORWARDS_FROM_JUMP : ANIM_FALL_BACKWARDS_FROM_JUMP, 0, 1.0);
