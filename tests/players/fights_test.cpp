@@ -250,6 +250,35 @@ TEST_F(FightsTest, RackOffSteps)
     EXPECT_EQ(a->action, ACT_STAND);
 }
 
+// A man who racks off or throws a blow is busy in it, and a busy man is
+// carried by his step: he comes to his man at a run, and the move stops it,
+// so he stays where he stands through the move rather than sliding on into
+// and past his man.
+TEST_F(FightsTest, AManRackingOffOrThrowingABlowStaysWhereHeStands)
+{
+    for (const bool blow : {false, true}) {
+        SetUp();
+        place(a, 0, 0, 0);
+        place(o, 0, 200, 128);
+        if (blow) {
+            a->fight_stage = FIGHT_WAIT;
+            a->queued_blow = ANIM_JAB_NOSTEP;
+        } else {
+            match_globals.fight_pair[0] = match_globals.fight_pair[1] = nullptr;
+            match_globals.match_state = PLAY_ON;
+            o->fight_opponent = nullptr;
+            a->action = ACT_RACK_OFF;
+            a->stage = 1;
+        }
+        set_man_speed_fixed(a, 15 << 16);
+        set_man_step_fixed(a, 0, 15 << 16); // his run to his man, along +y
+        blow ? act_fight(a) : act_rack_off(a);
+        ASSERT_TRUE(a->man_flags & MAN_BUSY) << blow;
+        for (int t = 0; t < 120; ++t) update_man_speed(a);
+        EXPECT_EQ(a->y, 0) << (blow ? "the blow" : "the rack-off") << ": slid on " << a->y;
+    }
+}
+
 // A man who stood still when he was told to rack off (arrived, no motion)
 // must still go to his man: otherwise a pending fight waits for him forever.
 TEST_F(FightsTest, RackOffGoesToAManFarAway)
