@@ -834,8 +834,7 @@ void start_contact_slot(PlayerSlot* man, const ContactCandidate& c)
     // Busy, he is carried by his step: the slot's motion brings his contact
     // point onto the ball, and its time ratio is the rate that brings the
     // contact frame there at the same tick.
-    set_man_velocity_fixed(man, c.vx, c.vy);
-    set_man_step_fixed(man, c.vx, c.vy);
+    set_man_motion_fixed(man, c.vx, c.vy);
     man->speed = static_cast<int16_t>(vector_length(c.vx >> 16, c.vy >> 16));
     play_man_animation(man, c.animation, 0, c.ticks > 0 ? c.time_ratio : 1.0);
     man->man_flags |= MAN_OUT_OF_PLAY | MAN_BUSY;
@@ -966,9 +965,9 @@ void propose_smother(PlayerSlot* man)
 void start_standing_jump_spoil(PlayerSlot* man)
 {
     play_man_animation(man, ANIM_PART2_STANDING_JUMPSPOIL, 0, 1.0);
-    man->velocity_x = static_cast<int16_t>(fixed_sin(man->facing, 8));
-    man->velocity_y = static_cast<int16_t>(fixed_cos(man->facing, 8));
-    man->velocity_x_frac = man->velocity_y_frac = 0;
+    // In the air he is carried by his step: the spoil's drift of 8 along his
+    // facing, not the run (or the leap) he went up from.
+    set_man_motion_fixed(man, fixed_sin(man->facing, 8) << 16, fixed_cos(man->facing, 8) << 16);
     man->speed = 8;
     // His jump (attribute 25) is his upward speed in whole units a tick.
     const int32_t up = std::max(0, skill(man, 25));

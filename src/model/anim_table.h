@@ -18,7 +18,7 @@ enum {
 // What a row's on-start routine does to the man who starts it.
 enum AnimStartFlags : uint8_t {
     START_MIRROR_SIDE = 1, // sets bit 0 of his animation flags
-    START_STOP = 2,        // clears his velocity and speed
+    START_STOP = 2,        // clears his speed and his motion a tick
     START_STOP_WANTED = 4, // and his wanted speed too
 };
 // The row's on-start callback as data: each callback kind is one of these

@@ -1,6 +1,7 @@
 #include "players/anim_start.h"
 
 #include "model/anim_table.h"
+#include "players/movement.h"
 
 void run_on_start(PlayerSlot* man, uint32_t a)
 {
@@ -13,13 +14,11 @@ void run_on_start(PlayerSlot* man, uint32_t a)
     if (e.flags & START_STOP) {
         man->speed = 0;
         man->speed_frac = 0;
-        man->velocity_x = man->velocity_y = 0;
-        man->velocity_x_frac = man->velocity_y_frac = 0;
-        // And the step that carries a busy man: getting up off the ground,
-        // he is carried by nothing. Left, it slid him on through the whole
-        // get-up at the pace of the dive or the leap that floored him.
-        man->path_dx = man->path_dy = 0;
-        man->path_x_frac = man->path_y_frac = 0;
+        // His motion a tick: the step that carries a busy man, and his
+        // velocity with it. Getting up off the ground he is carried by
+        // nothing; with the step left he slid on through the whole get-up
+        // at the pace of the dive or the leap that floored him.
+        set_man_motion_fixed(man, 0, 0);
     }
     if (e.flags & START_STOP_WANTED) man->path_speed = 0;
 }

@@ -5,6 +5,7 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "players/man_queries.h"
+#include "players/movement.h"
 
 #include <initializer_list>
 
@@ -73,7 +74,9 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
         p->target_x = p->x;
         p->target_y = p->y;
         p->move_dx = p->move_dy = 0;
-        p->velocity_x = p->velocity_y = 0;
+        // Stood still: his motion a tick too, the step that would carry him
+        // on were he busy.
+        set_man_motion_fixed(p, 0, 0);
         p->arrived = 1;
         p->action = ACT_SQUARE_UP;
         p->secondary_animation = 0;

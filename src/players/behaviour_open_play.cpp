@@ -13,6 +13,7 @@
 #include "players/contact_tables.h"
 #include "players/locomotion.h"
 #include "players/man_queries.h"
+#include "players/movement.h"
 #include "players/occupancy.h"
 
 #include <algorithm>
@@ -87,8 +88,7 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
         if (!straight_if_none)
             return false;
         man->air_timer = 18 << 16;
-        man->path_dx = static_cast<int16_t>(fixed_sin(man->facing, 18));
-        man->path_dy = static_cast<int16_t>(fixed_cos(man->facing, 18));
+        set_man_step_fixed(man, fixed_sin(man->facing, 18) << 16, fixed_cos(man->facing, 18) << 16);
         man->target_man = nullptr;
         play_man_animation(man, anim, 0, 1.0);
         man->man_flags |= MAN_OUT_OF_PLAY | MAN_BUSY;
@@ -100,8 +100,9 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
         return false;
     const uint8_t a = angle_between(man, best->x, best->y);
     man->air_timer = length;
-    man->path_dx = static_cast<int16_t>(fixed_sin(a, length >> 16));
-    man->path_dy = static_cast<int16_t>(fixed_cos(a, length >> 16));
+    // The step that carries him, busy, to the man: whole units, no fraction
+    // left over from the run he bumps out of.
+    set_man_step_fixed(man, fixed_sin(a, length >> 16) << 16, fixed_cos(a, length >> 16) << 16);
     man->target_man = best;
     play_man_animation(man, anim, 0, 1.0);
     man->man_flags |= MAN_OUT_OF_PLAY | MAN_BUSY;
@@ -412,8 +413,7 @@ void spoil_or_mark(PlayerSlot* man)
             man->action = ACT_MARK_UP;
         } else {
             man->action = ACT_REACH_MARK_RUNNING;
-            man->path_dx = static_cast<int16_t>(fixed_sin(man->facing, 8));
-            man->path_dy = static_cast<int16_t>(fixed_cos(man->facing, 8));
+            set_man_step_fixed(man, fixed_sin(man->facing, 8 << 16), fixed_cos(man->facing, 8 << 16));
         }
         if (!ball_is_loose_in_air())
             return;

@@ -156,6 +156,8 @@ void act_fight(PlayerSlot* a)
             a->man_flags2 &= static_cast<uint16_t>(~MAN2_AT_SPOT);
             a->action = ACT_STAND;
             a->queued_blow = 0;
+            // All his motion, the step too: busy in the blow he would be
+            // carried on by the run he came in with, on into his man.
             clear_man_motion(a);
         } else if (is_standing_anim(a)) {
             a->wanted_facing = static_cast<int16_t>(angle_to(a, o));
@@ -170,7 +172,7 @@ void act_fight(PlayerSlot* a)
         play(a, a->queued_blow, 0, true);
         a->fight_stage = FIGHT_BLOW_DELIVERED;
         a->queued_blow = 0;
-        clear_man_motion(a);
+        clear_man_motion(a); // the step too, as above
     }
     const int32_t dir = angle_to(a, o);
     if (a->fight_stage != FIGHT_STEP_IN) a->wanted_facing = static_cast<int16_t>(dir);
@@ -303,6 +305,8 @@ void act_rack_off(PlayerSlot* a)
             set_match_state(m.return_match_state);
             break;
         }
+        // Standing, with no step left: busy in the rack-off (127 ticks) the
+        // step of his run to his man would slide him on past him.
         stand_still(a);
         a->arrived = 1;
         play(a, anim, 0, true);

@@ -86,19 +86,21 @@ void set_facing(PlayerSlot* man, int32_t facing)
     man->wanted_facing = man->facing;
 }
 
-void stop_man(PlayerSlot* man)
-{
-    man->velocity_x = man->velocity_y = 0;
-    man->velocity_x_frac = man->velocity_y_frac = 0;
-    man->speed = 0;
-    man->speed_frac = 0;
-    man->path_speed = 0;
-}
-
 // Whole-unit offset of a joint at a frame, relative to the man: {x, h, y}.
 void joint_at(int32_t out[3], const PlayerSlot* man, uint32_t animation, int32_t frame, int32_t joint)
 {
     get_joint_position(out, man, animation, 0, frame, man->facing, joint);
+}
+
+// Stops him: no speed, no speed allowed, and no motion a tick. A busy man
+// is carried by his step: a stop that left it slid him on through the rest
+// of his catch, pick-up or slap at the pace his run to it had.
+void stop_man(PlayerSlot* man)
+{
+    set_man_motion_fixed(man, 0, 0);
+    man->speed = 0;
+    man->speed_frac = 0;
+    man->path_speed = 0;
 }
 
 // The ball within reach of a point (whole units, absolute), or swept past it
@@ -146,7 +148,8 @@ void send_to_receiver(PlayerSlot* man, PlayerSlot* receiver, int32_t dx, int32_t
     launch_ball_to_point(man, elevation, dx, dy, vector_angle(dx, dy), distance, 384, 128);
 }
 
-// Event 1: the man's speed from the root's travel over the frame left.
+// Event 1: the man's speed, and his motion a tick, from the root's travel
+// over the frame left.
 void anim_event_speed_from_root(PlayerSlot* man)
 {
     const int32_t k = g_event.frame;
@@ -156,8 +159,7 @@ void anim_event_speed_from_root(PlayerSlot* man)
         joint_at(p1, man, g_event.animation, k, JOINT_ROOT);
         const int32_t d = vector_length(p1[0] - p0[0], p1[2] - p0[2]);
         man->speed = static_cast<int16_t>(std::lrint(d / 3.0));
-        man->velocity_x = static_cast<int16_t>(fixed_sin(man->facing, man->speed));
-        man->velocity_y = static_cast<int16_t>(fixed_cos(man->facing, man->speed));
+        set_man_motion_fixed(man, fixed_sin(man->facing, man->speed) << 16, fixed_cos(man->facing, man->speed) << 16);
     }
     man->man_flags &= ~(MAN_HANDING_OFF | MAN_BUSY_B | 0x1000 | MAN_OUT_OF_PLAY | MAN_IN_BOTH_GRIDS | MAN_LANDED_MOVING |
                         MAN_AIRBORNE | MAN_BUSY | MAN_KICK_FLAG);
@@ -172,7 +174,8 @@ void anim_event_landed(PlayerSlot* man)
 {
     man->man_flags2 &= ~MAN2_TACKLED;
     man->man_flags &= ~MAN_AIRBORNE;
-    man->man_flags |= (man->velocity_x || man->velocity_y) ? MAN_LANDED_MOVING : MAN_IN_BOTH_GRIDS;
+    // Landing still carried by his step, he lands moving.
+    man->man_flags |= (man->path_dx || man->path_dy) ? MAN_LANDED_MOVING : MAN_IN_BOTH_GRIDS;
 }
 
 void anim_event_release_ball(PlayerSlot* man)
@@ -317,14 +320,11 @@ void anim_event_chest_catch(PlayerSlot* man)
     }
 }
 
-// The take-off's motion a tick: in the air he is carried by his step, so it
-// is his step as well as his velocity.
+// The take-off's motion a tick: in the air he is carried by his step.
 void set_velocity16(PlayerSlot* man, const int32_t v[3])
 {
-    man->velocity_x = static_cast<int16_t>(v[0] >> 16), man->velocity_x_frac = static_cast<uint16_t>(v[0]);
-    man->velocity_y = static_cast<int16_t>(v[1] >> 16), man->velocity_y_frac = static_cast<uint16_t>(v[1]);
+    set_man_motion_fixed(man, v[0], v[1]);
     man->velocity_z = static_cast<int16_t>(v[2] >> 16), man->velocity_z_frac = static_cast<uint16_t>(v[2]);
-    set_man_step_fixed(man, v[0], v[1]);
 }
 
 void leave_ground(PlayerSlot* man, int32_t t)
@@ -437,9 +437,9 @@ void anim_event_clear_busy(PlayerSlot* man) { man->man_flags &= ~MAN_BUSY; }
 void anim_event_stumble_chance(PlayerSlot* man)
 {
     if (man == match_globals.ball_holder) return;
-    const int32_t a = vector_angle(man->velocity_x, man->velocity_y);
+    const int32_t a = vector_angle(man->path_dx, man->path_dy);
     const int32_t t = std::abs(angle_diff(man->facing, a));
-    int32_t v = man->velocity_x + man->velocity_y;
+    int32_t v = man->path_dx + man->path_dy;
     if (t > 48) v += t - 48;
     if (static_cast<int32_t>(game_random() & 127) < v)
         man->follow_on_primary = t > 64 ? ANIM_FALL_BACKWARDS_FROM_JUMP : ANIM_FALL_FORWARDS_FROM_JUMP;
@@ -625,13 +625,13 @@ void anim_event_bump(PlayerSlot* man)
         const int32_t tx = target->x + fixed_sin(heading, target->speed * ticks);
         const int32_t ty = target->y + fixed_cos(heading, target->speed * ticks);
         const int32_t a = vector_angle(tx - man->x, ty - man->y);
-        if (std::abs(angle_diff(a, man->facing)) < 32) set_facing(man, a);
+        if (std::abs(angle_diff(a, man->facing)) <= 32) set_facing(man, a);
         const int64_t speed16 = static_cast<int64_t>(vector_length(tx - man->x, ty - man->y)) * 65536 / (ticks < 1 ? 1 : ticks);
         if (speed16 >= 14 * 65536 && speed16 <= 40 * 65536) {
-            man->speed = static_cast<int16_t>(speed16 >> 16);
-            man->speed_frac = static_cast<uint16_t>(speed16);
-            man->velocity_x = static_cast<int16_t>(fixed_sin(man->facing, man->speed));
-            man->velocity_y = static_cast<int16_t>(fixed_cos(man->facing, man->speed));
+            const auto s = static_cast<int32_t>(speed16);
+            set_man_speed_fixed(man, s);
+            // Busy, he is carried by his step: it is the step that homes.
+            set_man_motion_fixed(man, fixed_sin(man->facing, s), fixed_cos(man->facing, s));
         }
         return;
     }
@@ -641,16 +641,13 @@ void anim_event_bump(PlayerSlot* man)
     // The lunge's run ends in its man: from here the dive's own travel takes
     // him to the ground. Nothing else ends the step that carried him there
     // before his get-up, 34 frames on, and he slid on lying down.
-    if (frame == contact && g_event.animation == ANIM_TACKLE_LUNGE) {
-        stop_man(man);
-        set_man_step_fixed(man, 0, 0);
-    }
+    if (frame == contact && g_event.animation == ANIM_TACKLE_LUNGE) stop_man(man);
     if (frame != contact || !target) return;
     int32_t shoulder[3];
     joint_at(shoulder, man, g_event.animation, frame + 1, 9);
     const int32_t px = man->x + shoulder[0], py = man->y + shoulder[2];
     const int32_t a = vector_angle(target->x - man->x, target->y - man->y);
-    if (std::abs(angle_diff(a, man->facing)) < 48 && std::abs(target->x - px) <= 256 && std::abs(target->y - py) <= 256) {
+    if (std::abs(angle_diff(a, man->facing)) <= 48 && std::abs(target->x - px) <= 256 && std::abs(target->y - py) <= 256) {
         // Knocked over: forwards when hit from behind, else backwards.
         const bool from_behind = std::abs(angle_diff(target->facing, man->facing)) < 64;
         play_man_animation(target, from_behind ? ANIM_FALL_FORWARDS_FROM_JUMP : ANIM_FALL_BACKWARDS_FROM_JUMP, 0, 1.0);

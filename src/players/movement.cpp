@@ -81,6 +81,12 @@ void set_man_step_fixed(PlayerSlot* man, int32_t sx, int32_t sy)
 int32_t man_step_x_fixed(const PlayerSlot* man) { return fixed_of(man->path_dx, man->path_x_frac); }
 int32_t man_step_y_fixed(const PlayerSlot* man) { return fixed_of(man->path_dy, man->path_y_frac); }
 
+void set_man_motion_fixed(PlayerSlot* man, int32_t vx, int32_t vy)
+{
+    set_man_step_fixed(man, vx, vy);
+    set_man_velocity_fixed(man, vx, vy);
+}
+
 void clear_man_motion(PlayerSlot* man)
 {
     set_man_speed_fixed(man, 0);

@@ -19,6 +19,10 @@ void set_man_velocity_fixed(PlayerSlot* man, int32_t vx, int32_t vy);
 void set_man_step_fixed(PlayerSlot* man, int32_t sx, int32_t sy);
 int32_t man_step_x_fixed(const PlayerSlot* man);
 int32_t man_step_y_fixed(const PlayerSlot* man);
+// His motion a tick as the animations' events and the ball contacts give
+// it: the step, which is what carries a busy or airborne man, and his
+// velocity with it, which is what the men reading his motion read.
+void set_man_motion_fixed(PlayerSlot* man, int32_t vx, int32_t vy);
 // Speed, speed cap, velocity, step and move vector all 0.
 void clear_man_motion(PlayerSlot* man);
 // A man who caught the ball in a leap is carried by the leap and its landing

@@ -250,6 +250,35 @@ TEST_F(FightsTest, RackOffSteps)
     EXPECT_EQ(a->action, ACT_STAND);
 }
 
+// A man who racks off or throws a blow is busy in it, and a busy man is
+// carried by his step: he comes to his man at a run, and the move stops it,
+// so he stays where he stands through the move rather than sliding on into
+// and past his man.
+TEST_F(FightsTest, AManRackingOffOrThrowingABlowStaysWhereHeStands)
+{
+    for (const bool blow : {false, true}) {
+        SetUp();
+        place(a, 0, 0, 0);
+        place(o, 0, 200, 128);
+        if (blow) {
+            a->fight_stage = FIGHT_WAIT;
+            a->queued_blow = ANIM_JAB_NOSTEP;
+        } else {
+            match_globals.fight_pair[0] = match_globals.fight_pair[1] = nullptr;
+            match_globals.match_state = PLAY_ON;
+            o->fight_opponent = nullptr;
+            a->action = ACT_RACK_OFF;
+            a->stage = 1;
+        }
+        set_man_speed_fixed(a, 15 << 16);
+        set_man_step_fixed(a, 0, 15 << 16); // his run to his man, along +y
+        blow ? act_fight(a) : act_rack_off(a);
+        ASSERT_TRUE(a->man_flags & MAN_BUSY) << blow;
+        for (int t = 0; t < 120; ++t) update_man_speed(a);
+        EXPECT_EQ(a->y, 0) << (blow ? "the blow" : "the rack-off") << ": slid on " << a->y;
+    }
+}
+
 // A man who stood still when he was told to rack off (arrived, no motion)
 // must still go to his man: otherwise a pending fight waits for him forever.
 TEST_F(FightsTest, RackOffGoesToAManFarAway)
@@ -374,6 +403,27 @@ TEST_F(FightsTest, AfterAFightTheNextMayStart)
         clear_player_links();
         EXPECT_EQ(a->melee, 0u);
         EXPECT_EQ(o->melee, 0u);
+    }
+}
+
+// Two men who square up stand where they are: no motion a tick is left to
+// either, neither the step that carries a busy man nor the velocity.
+TEST_F(FightsTest, MenWhoSquareUpStandWithNoMotionLeft)
+{
+    set_match_state(PLAY_ON);
+    match_globals.fight_pair[0] = match_globals.fight_pair[1] = nullptr;
+    a->fight_opponent = o->fight_opponent = nullptr;
+    a->action = o->action = ACT_STAND;
+    square_up(300);
+    for (PlayerSlot* p : {a, o}) {
+        set_man_step_fixed(p, 12 << 16, 5 << 16);
+        set_man_velocity_fixed(p, 12 << 16, 5 << 16);
+    }
+    ASSERT_EQ(start_animation_by_id(a, ANIM_JAB_NOSTEP), 1);
+    for (PlayerSlot* p : {a, o}) {
+        EXPECT_EQ(man_step_x_fixed(p) | man_step_y_fixed(p), 0) << p->number;
+        EXPECT_EQ(p->velocity_x | p->velocity_y | p->velocity_x_frac | p->velocity_y_frac, 0) << p->number;
+        EXPECT_EQ(p->arrived, 1u);
     }
 }
 

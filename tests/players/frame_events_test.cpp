@@ -6,6 +6,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/fights.h"
 #include "players/frame_events.h"
+#include "players/movement.h"
 
 namespace {
 
@@ -40,7 +41,13 @@ TEST_F(Events, FlagEvents)
         EXPECT_EQ(man->man_flags, c.flags_after) << int(c.event);
         EXPECT_EQ(man->man_flags2, c.flags2_after) << int(c.event);
     }
+    // Landing, he moves on by the step that carries him; a velocity word
+    // left from before he went up is not his motion.
     man->velocity_x = 3;
+    man->man_flags = MAN_AIRBORNE;
+    fire(2);
+    EXPECT_EQ(man->man_flags, MAN_IN_BOTH_GRIDS) << "landed standing";
+    man->path_dy = -3;
     man->man_flags = MAN_AIRBORNE;
     fire(2);
     EXPECT_EQ(man->man_flags, MAN_LANDED_MOVING) << "landed moving";
@@ -255,6 +262,39 @@ TEST_F(Events, StepFacingByRow)
         man->man_flags2 = c.flags2;
         fire(31, c.row);
         EXPECT_EQ(man->facing, (128 + c.turn) & 255) << c.row;
+    }
+}
+
+// A bump's run-in homes on where its man will be at the contact: the bumper
+// turns to that point when it lies within 32 of his facing, and his step
+// (what carries him, busy) takes the speed that reaches it then.
+TEST_F(Events, ABumpHomesOnWhereItsManWillBe)
+{
+    install(264, still_animation(24, 0), follow(-1), std::vector<uint8_t>(24, 28));
+    PlayerSlot* o = &team_records[1].slots[3];
+    struct Case {
+        int32_t off; // the point's bearing from his facing
+        uint8_t facing_after;
+    } cases[] = {{32, 96}, {-32, 32}, {33, 64}};
+    for (const Case& c : cases) {
+        man->x = man->y = 0;
+        man->facing = 64;
+        man->man_flags = MAN_BUSY | MAN_OUT_OF_PLAY;
+        man->target_man = o;
+        set_man_step_fixed(man, 25 << 16, 0);
+        // Standing 580 off: at frame 5 the contact (18) is 27 ticks away, so
+        // the step to reach him is 21 and a half a tick.
+        const auto bearing = static_cast<uint8_t>(64 + c.off);
+        o->x = static_cast<int16_t>(fixed_sin(bearing, 580));
+        o->y = static_cast<int16_t>(fixed_cos(bearing, 580));
+        ASSERT_EQ(vector_angle(o->x, o->y), bearing);
+        o->speed = 0;
+        o->man_flags = MAN_IN_CONTEST;
+        fire_frame_event(man, 264, 5);
+        EXPECT_EQ(man->facing, c.facing_after) << c.off;
+        EXPECT_EQ(man->speed, 21) << c.off;
+        EXPECT_EQ(man_step_x_fixed(man), fixed_sin(man->facing, man_speed_fixed(man))) << c.off;
+        EXPECT_EQ(man_step_y_fixed(man), fixed_cos(man->facing, man_speed_fixed(man))) << c.off;
     }
 }
 

@@ -178,22 +178,28 @@ TEST_F(KitMan, StandsInPlace)
     EXPECT_GT(man->primary_position, 0);
 }
 
+// A man walking, jogging, running or sprinting, with the ball or without,
+// covers his speed a tick: the gait plays at its rate for his speed, and its
+// root carries him at that pace.
 TEST_F(KitMan, WalksAndRunsAlongHisFacing)
 {
     struct Case {
         uint32_t gait;
+        bool with_ball;
         int16_t speed;
-    } cases[] = {{1, 8}, {3, 25}};
+    } cases[] = {{1, false, 8}, {2, false, 18}, {3, false, 25}, {3, false, 20}, {4, false, 30}, {4, false, 36},
+                 {1, true, 8},  {2, true, 15},  {3, true, 26},  {4, true, 29},  {4, true, 34}};
     for (const Case& c : cases) {
-        man->x = man->y = 0;
-        man->x_frac = man->y_frac = 0;
+        SetUp();
+        match_globals.ball_holder = c.with_ball ? man : nullptr;
         play_man_animation(man, c.gait, 0, 1.0);
         man->speed = c.speed;
         ticks(62);
-        // About his speed a tick, along +x.
-        EXPECT_NEAR(man->x, 62 * c.speed, 62 * c.speed / 3) << "gait " << c.gait;
+        // His speed a tick, along +x; each loop of the cycle drops what is
+        // left of its last tick's step.
+        EXPECT_NEAR(man->x, 62 * c.speed, 3 * c.speed) << "gait " << c.gait << " at " << c.speed;
         EXPECT_NEAR(man->y, 0, 8) << "gait " << c.gait;
-        EXPECT_EQ(man->primary_animation, c.gait) << "the cycle follows itself";
+        EXPECT_EQ(man->primary_animation, c.gait + (c.with_ball ? 5 : 0)) << "the cycle follows itself";
     }
 }
 
@@ -281,6 +287,84 @@ TEST_F(KitMan, ATackledManIsHeldWhereTheTackleCaughtHim)
         EXPECT_LE(std::abs(o->x - 150) + std::abs(o->y), 16) << kind << ": the tackled man slid " << o->x - 150;
         EXPECT_LE(vector_length(o->x - man->x, o->y - man->y), 200) << kind << ": the tackler is left at the man he caught";
     }
+}
+
+// The frame of the row's script that carries `event` (the first), -1 without.
+int32_t event_frame(uint32_t row, uint8_t event)
+{
+    uint8_t script[256];
+    const int32_t frames = animation_script(static_cast<int>(row), script);
+    for (int32_t f = 0; f < frames; ++f)
+        if (script[f] == event) return f;
+    return -1;
+}
+
+// A man sent into a catch, a pick-up, a slap or a kick along the ground is
+// carried to the ball by his step; the row's stop at the ball ends that
+// step, and from there only the row's own root travel moves him.
+TEST_F(KitMan, AStopAtTheBallEndsTheStepThatCarriedHimThere)
+{
+    struct Case {
+        uint32_t row;
+        uint8_t event; // the stop
+    } cases[] = {{ANIM_STANDING_CHEST_CATCH, 16}, {ANIM_STANDING_SLAP_LEFT, 20}, {ANIM_STANDING_PICKUP, 25},
+                 {ANIM_RUN_KICK_ALONG_GROUND, 27}};
+    for (const Case& c : cases) {
+        SetUp();
+        match_globals.pending_cut_state = -1; // no cut's fast-forward
+        const int32_t stop = event_frame(c.row, c.event);
+        ASSERT_GT(stop, 0) << c.row;
+        man->wanted_facing = man->facing;
+        play_man_animation(man, c.row, 0, 1.0);
+        man->man_flags |= MAN_BUSY | MAN_OUT_OF_PLAY; // as the contact's start leaves him
+        set_man_speed_fixed(man, 20 << 16);
+        set_man_step_fixed(man, 20 << 16, 0); // 20 a tick along his facing, +x
+        int32_t x_at_stop = INT32_MIN, n = 0;
+        for (; man->primary_animation == c.row && n < 400; ++n) {
+            update_man_locomotion(man);
+            advance_man_animation(man);
+            if (x_at_stop == INT32_MIN && man->primary_animation == c.row && (man->primary_position >> 16) > stop)
+                x_at_stop = man->x;
+        }
+        ASSERT_NE(x_at_stop, INT32_MIN) << c.row;
+        int32_t own[3];
+        get_animation_displacement(own, c.row, stop, static_cast<int32_t>(anim_length(c.row) / 50000), man->facing);
+        EXPECT_LE(man->x - x_at_stop, (own[0] >> 8) + 16)
+            << c.row << ": carried on " << man->x - x_at_stop << " after the stop at frame " << stop;
+    }
+}
+
+// A bump is carried by its step to the man it goes for, and homes on him
+// as he runs on: the bumper meets a man crossing his path, who goes down.
+TEST_F(KitMan, ABumpHomesOnAManCrossingItsPath)
+{
+    match_globals.pending_cut_state = -1; // no cut's fast-forward
+    PlayerSlot* o = opponent();
+    o->x = 900, o->y = 0;
+    o->facing = 0; // across the bumper's path, toward +y
+    o->wanted_facing = 0;
+    o->top_speed = 30;
+    o->man_flags = MAN_IN_CONTEST;
+    o->target_x = 900, o->target_y = 16000;
+    o->path_speed = 14;
+    set_man_speed_fixed(o, 14 << 16);
+    play_man_animation(o, ANIM_JOG, 0, 1.0);
+    man->wanted_facing = man->facing; // +x, where the man was when the bump began
+    play_man_animation(man, ANIM_RUNNING_FORWARDS_BUMP, 0, 1.0);
+    man->man_flags |= MAN_BUSY | MAN_OUT_OF_PLAY;
+    man->target_man = o;
+    set_man_speed_fixed(man, 25 << 16);
+    set_man_step_fixed(man, 25 << 16, 0);
+    bool floored = false;
+    for (int n = 0; n < 120 && !floored; ++n) {
+        for (PlayerSlot* p : {man, o}) {
+            update_man_locomotion(p);
+            advance_man_animation(p);
+        }
+        floored = o->primary_animation == ANIM_FALL_FORWARDS_FROM_JUMP ||
+                  o->primary_animation == ANIM_FALL_BACKWARDS_FROM_JUMP;
+    }
+    EXPECT_TRUE(floored) << "the bumper at " << man->x << "," << man->y << ", his man at " << o->x << "," << o->y;
 }
 
 TEST_F(KitMan, KickReleasesTheBallAtItsReleaseFrame)
@@ -577,8 +661,10 @@ TEST_F(KitMan, AStandingJumpSpoilRisesByHisJumpAndLastsItsAnimation)
     for (const int16_t jump : {16, 19}) {
         SCOPED_TRACE(jump);
         set_player_i16(&person, 50, jump); // attribute 25
-        man->z = man->z_frac = 0;
+        man->x = man->y = man->z = man->z_frac = 0;
+        man->x_frac = man->y_frac = 0;
         man->man_flags = man->man_flags2 = 0;
+        set_man_step_fixed(man, 30 << 16, 0); // the run he went up from
         start_standing_jump_spoil(man);
         EXPECT_EQ(man->primary_animation, 243u);
         EXPECT_EQ(man->velocity_z, jump);
@@ -591,6 +677,8 @@ TEST_F(KitMan, AStandingJumpSpoilRisesByHisJumpAndLastsItsAnimation)
             ++air;
         }
         ASSERT_LT(air, 500) << "he lands";
+        EXPECT_NEAR(man->x, 8 * air, 8) << "carried by a drift of 8 a tick along his facing, not his run";
+        EXPECT_EQ(man->y, 0);
         const int64_t frames = anim_length(243) / 50000;
         EXPECT_NEAR(static_cast<double>(man->secondary_rate) * air, static_cast<double>(frames * 65536), 65536.0);
     }
