@@ -242,4 +242,30 @@ TEST_F(FightMatch, MenWhoDoNotComeToBlowsHoldTheRestartOnlyAWhile)
     }
 }
 
+// A fighter who turns to another man ends the fight (his partner no longer
+// names him back): the match goes back to the stoppage it broke into, and
+// both are let go of. Kept in the fight they took no order for the rest of
+// the match: the free kick one of them was awarded later waited on him for
+// good, its ball never fetched.
+TEST_F(FightMatch, AFightWhosePairNoLongerMatchesLetsItsMenGo)
+{
+    square_up();
+    match_globals.return_match_state = BALL_UP_SETUP;
+    PlayerSlot* other = &team_on_side(2).slots[9];
+    a->fight_opponent = other;
+    ASSERT_EQ(a->melee, 1u);
+    ASSERT_EQ(o->melee, 1u);
+    check_fight_interrupt();
+    EXPECT_EQ(match_globals.match_state, BALL_UP_SETUP);
+    EXPECT_EQ(match_globals.fight_pair[0], nullptr);
+    EXPECT_EQ(match_globals.fight_pair[1], nullptr);
+    for (PlayerSlot* p : {a, o}) {
+        EXPECT_EQ(p->melee, 0u) << p->number;
+        EXPECT_EQ(p->fight_opponent, nullptr) << p->number;
+        p->action = ACT_STAND;
+        p->man_flags = 0;
+        EXPECT_FALSE(man_is_busy(p)) << p->number;
+    }
+}
+
 } // namespace
