@@ -140,13 +140,16 @@ class Person:
             screen = line[len("screen: "):]
             self.screens.append(screen)
             if screen == CONTROLLERS and not self.match_on and not self.full_time and self.screens.count(CONTROLLERS) == 1:
+                # Left twice, as a person whose first press the screen let
+                # pass (its icon still gliding in) presses again: a second
+                # Left finds the device at home already and does nothing.
+                moves = press("Left", 500, self.pad) + press("Left", 1500, self.pad)
                 if self.pad:
                     x, y = PLAY_ICON
-                    self.add(press("Left", 500, True) + [self.shot(1500, "1-controllers.png"),
-                             "2500 mousemove %d %d" % (x, y), "2600 mousedown left", "2700 mouseup left"])
+                    self.add(moves + [self.shot(2500, "1-controllers.png"),
+                             "3500 mousemove %d %d" % (x, y), "3600 mousedown left", "3700 mouseup left"])
                 else:
-                    self.add(press("Left", 500, False) + [self.shot(1500, "1-controllers.png")] +
-                             press("Return", 2500, False))
+                    self.add(moves + [self.shot(2500, "1-controllers.png")] + press("Return", 3500, False))
             elif screen == "match":
                 self.match_on = True
                 if self.pause == "resuming":
