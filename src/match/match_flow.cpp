@@ -142,16 +142,33 @@ void quarter_start_tick()
     start_period();
 }
 
+} // namespace
+
+bool end_fight_if_unpaired()
+{
+    MatchGlobals& m = match_globals;
+    const PlayerSlot* a = m.fight_pair[0];
+    const PlayerSlot* b = m.fight_pair[1];
+    if (m.match_state != FIGHT || (a && b && a->fight_opponent == b && b->fight_opponent == a))
+        return false;
+    // Over as every other end of a fight is: the men drawn into it are let
+    // go. Left in it they took no order for the rest of the match, and a
+    // restart that waited on one (a free kick's taker fetching the ball)
+    // waited for good.
+    clear_player_links();
+    set_match_state(m.return_match_state);
+    return true;
+}
+
+namespace {
+
 void fight_tick()
 {
     MatchGlobals& m = M();
+    if (end_fight_if_unpaired())
+        return;
     PlayerSlot* a = m.fight_pair[0];
     PlayerSlot* b = m.fight_pair[1];
-    if (m.match_state == FIGHT && !(a && b && a->fight_opponent == b && b->fight_opponent == a)) {
-        clear_player_links();
-        set_match_state(m.return_match_state);
-        return;
-    }
     if (!a || !b)
         return;
     const int32_t d = vector_length(a->x - b->x, a->y - b->y);

@@ -145,6 +145,10 @@ void give_ball_to(PlayerSlot* man);
 void check_period_clock();
 void handle_injury_at_stoppage();
 void check_fight_interrupt();
+// In FIGHT, once the two fighters no longer name each other: the fight is
+// over, its men let go, and the match goes back to the state it broke into.
+// True when it ended so.
+bool end_fight_if_unpaired();
 int32_t men_in_place_for_state(int32_t s);
 int32_t kick_out_men_in_place();
 void start_period();

@@ -6,7 +6,6 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
-#include "match/match_setup.h"
 #include "match/match_watches.h"
 #include "match/rule_queries.h"
 #include "players/team_ai.h"
@@ -63,16 +62,7 @@ void check_fight_interrupt()
     if (m.pending_cut_state != -1 || m.closing_transition_running || m.opening_transition_running || m.ticks_halted)
         return;
     if (m.match_state == FIGHT) {
-        PlayerSlot* a = m.fight_pair[0];
-        PlayerSlot* b = m.fight_pair[1];
-        // The fight is over as every other end of it is: the men drawn into
-        // it are let go. Left in it they took no order for the rest of the
-        // match, and a restart that waited on one (a free kick's taker
-        // fetching the ball) waited for good.
-        if (!(a && b && a->fight_opponent == b && b->fight_opponent == a)) {
-            clear_player_links();
-            set_match_state(m.return_match_state);
-        }
+        end_fight_if_unpaired();
         return;
     }
     if (m.match_state == OUT_OF_BOUNDS || m.match_state == BALL_UP_SETUP || m.match_state == FREE_KICK) {
