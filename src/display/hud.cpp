@@ -12,6 +12,7 @@
 #include "platform/language.h"
 #include "screen/screen.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -192,6 +193,27 @@ void update_message_banner()
         break;
     default: break;
     }
+}
+
+bool crosses_prompt(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const MessageBanner& b = message_banner;
+    if (!match_globals.prompt_banner || b.kind != 1 || !b.step) return false;
+    // A few pixels clear of its letters: a label's letters touching them
+    // read as one word with them.
+    constexpr int32_t CLEAR = 4;
+    select_hud_font(1);
+    for (int32_t slot = 1; slot <= 2; ++slot) {
+        const char* text = hud_text_slots[slot].text;
+        if (!*text) continue;
+        const int32_t lw = hud_text_width(text), lx = 320 - lw / 2;
+        const int32_t top = hud_text_slots[slot].y + b.offset;
+        // Cut off at the panels' top edge, as it is drawn.
+        const int32_t bottom = std::min(top + hud_text_height(text), static_cast<int32_t>(BOTTOM_PANELS_TOP));
+        if (top < bottom && x < lx + lw + CLEAR && x + w > lx - CLEAR && y < bottom + CLEAR && y + h > top - CLEAR)
+            return true;
+    }
+    return false;
 }
 
 void step_banner_hold() { message_banner.hold = message_banner.hold > 256 ? message_banner.hold - 256 : 0; }

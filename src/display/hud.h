@@ -59,6 +59,9 @@ void update_message_banner();
 void draw_message_banner();
 void step_banner_hold(); // per game tick
 int32_t message_banner_busy();
+// Whether a text drawn at (x, y), w x h, would cross the lines of a prompt of
+// ours (a press the game waits on a person for) while it shows.
+bool crosses_prompt(int32_t x, int32_t y, int32_t w, int32_t h);
 
 void init_clock_panel();
 void format_clock_text();

@@ -2,6 +2,7 @@
 #include "match/match_flow.h"
 
 #include "display/camera.h"
+#include "display/hud.h"
 #include "display/hud_draw.h"
 #include "display/match_scene.h"
 #include "display/model_instances.h"
@@ -385,5 +386,11 @@ void draw_man_name(PlayerSlot* man)
     const int32_t w = std::max(1, display_width()), h = std::max(1, display_height());
     const char* name = player_name(man->person);
     select_hud_font(1);
-    draw_hud_text(name, x * 640 / w - hud_text_width(name) / 2, y * 480 / h, 1);
+    const int32_t left = x * 640 / w - hud_text_width(name) / 2, top = y * 480 / h;
+    // A prompt must be read whole, and a name across it, in the same white
+    // letters, makes it unreadable whichever is drawn last: while one shows
+    // a name that would cross its lines is left out. Every other name stands
+    // where it always does.
+    if (crosses_prompt(left, top, hud_text_width(name), hud_text_height(name))) return;
+    draw_hud_text(name, left, top, 1);
 }

@@ -65,7 +65,8 @@ void select_model_lod_1(PlayerSlot* man);
 // Per frame: the markers of men_markers laid on the ground.
 void place_men_markers();
 // His name over the 3D picture, centred at his place on the screen, in the
-// HUD's first font; nothing when he lies out of the camera's view.
+// HUD's first font; nothing when he lies out of the camera's view, nor
+// while a prompt shows where his name would cross its lines.
 void draw_man_name(PlayerSlot* man);
 // The octants (bit n: (angle + 16) / 32 = n) of the holder's disposal lists.
 uint8_t direction_arrow_octants();

@@ -352,7 +352,7 @@ enum TransitionDirection : int32_t { TRANSITION_CLOSING = 0, TRANSITION_OPENING 
     DO(screen, queue_sprite,                                                                                           \
        (int32_t sprite, int32_t x, int32_t y, int32_t flags, int32_t depth, int32_t scale, int32_t alpha),             \
        (sprite, x, y, flags, depth, scale, alpha))                                                                     \
-    /* His name centred at his screen point, when he lies in front of the camera. */                                   \
+    /* His name centred at his screen point, when he lies in front of the camera and clear of a prompt. */             \
     DO(screen, draw_man_name, (PlayerSlot* man), (man))                                                                \
     /* Shows the drawn frame. */                                                                                       \
     DO(screen, present_frame, (), ())                                                                                  \

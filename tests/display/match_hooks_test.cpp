@@ -6,6 +6,7 @@
 #include "display/hud.h"
 #include "display/hud_draw.h"
 #include "league/league_data.h"
+#include "match/banners.h"
 #include "match/headless_match.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
@@ -250,6 +251,8 @@ protected:
     {
         hud_capture = false;
         reset_hud_draw();
+        reset_hud();
+        match_globals.prompt_banner = 0;
         clear_match_hooks();
         use_3d_hardware = saved_hardware;
         GlFixture::TearDown();
@@ -275,6 +278,53 @@ TEST_F(NameLabels, AMansNameIsCentredOnHisPlaceAndNotDrawnBehindTheCamera)
     man.model.y = static_cast<int32_t>(10 * 655.36);
     presentation::draw_man_name(&man);
     EXPECT_TRUE(hud_drawn.empty());
+}
+
+// A prompt of ours must be read whole: while one shows, a name that would
+// cross its lines (either of them, wherever its slide has them) is left out.
+// A name clear of them, and any name over a banner of the match's own, stands
+// where it always does.
+TEST_F(NameLabels, ANameIsLeftOutOnlyWhereItWouldCrossOurPrompt)
+{
+    struct Case {
+        const char* what;
+        double sideways; // the man's place across the screen, metres
+        int32_t line;    // the prompt's line the name's height is compared with
+        int32_t below;   // that line's top, pixels below the name's top
+        int32_t offset;  // the banner's slide
+        bool ours;
+        bool drawn;
+    } cases[] = {
+        {"across our prompt's line", 0, 1, 0, 0, true, false},
+        {"across its second line", 0, 2, 0, 0, true, false},
+        {"across its line half-way up its slide", 0, 1, 0, 40, true, false},
+        {"across a banner of the match's own", 0, 1, 0, 0, false, true},
+        {"a line's height above it", 0, 1, 24, 0, true, true},
+        {"beside it", 6, 1, 0, 0, true, true},
+    };
+    const char* line_text = "Your set-up - up or down";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        man.model.x = static_cast<int32_t>(c.sideways * 655.36);
+        man.model.y = static_cast<int32_t>(-10 * 655.36);
+        reset_hud();
+        hud_drawn.clear();
+        presentation::draw_man_name(&man);
+        ASSERT_EQ(hud_drawn.size(), 1u) << "drawn where no banner shows";
+        const HudDrawn name = hud_drawn[0];
+        if (c.sideways) {
+            ASSERT_GT(name.x, 320 + 8 * 24 / 2 + 8) << "clear of the prompt's letters";
+        }
+        message_banner = MessageBanner{1, 2, c.offset, 0, 3};
+        const int32_t top = name.y + c.below - c.offset;
+        set_hud_text(0, c.line == 1 ? top : top - 60, line_text, 1);
+        if (c.line == 2)
+            set_hud_text(0, top, line_text, 2);
+        match_globals.prompt_banner = c.ours ? TEXT_CHOOSE_SETUP : 0;
+        hud_drawn.clear();
+        presentation::draw_man_name(&man);
+        EXPECT_EQ(hud_drawn.size(), c.drawn ? 1u : 0u);
+    }
 }
 
 } // namespace

@@ -5,16 +5,19 @@
 #include "display/camera_presets.h"
 #include "display/hud.h"
 #include "display/match_scene.h"
+#include "display/hud_draw.h"
 #include "display/men_display.h"
 #include "display/replay.h"
 #include "display/replay_screen.h"
 #include "gl3d/d3d.h"
 #include "gl3d/display_device.h"
+#include "gl3d/hw_camera.h"
 #include "gl3d/sprite_queue.h"
 #include "gl3d/sprite_sets.h"
 #include "gl3d/texture_cache.h"
 #include "gl3d/window_shell.h"
 #include "host/render_device.h"
+#include "match/banners.h"
 #include "match/match_driver.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
@@ -30,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -260,6 +265,87 @@ TEST_F(HudPicture, ABannerRisesFromBehindTheBottomPanels)
     EXPECT_GT(rising, 0) << "seen as it rises";
     EXPECT_GT(shown, 0) << "seen at rest";
     EXPECT_GT(going, 0) << "seen as it goes";
+}
+
+// At a set-up a person reads our prompt on the band above the bottom panels,
+// and a man standing low on the screen has his name there too: the name's
+// white letters across the prompt's made it unreadable. While the prompt
+// shows the name is left out and every pixel of the prompt's lines is the
+// prompt's; over a banner of the match's own the name is drawn as ever.
+TEST_F(HudPicture, AtASetUpNoNameCrossesThePrompt)
+{
+    MatchGlobals& m = match_globals;
+    for (int t = 0; t < 6000 && m.match_state != CENTRE_BOUNCE_READY; ++t) headless_match_tick();
+    ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    // Frames without ticks from here: the set-up and its picture stand.
+    const auto frame = [] {
+        g_was_caught = false;
+        match_tick_record.due = 0;
+        render_match_frame();
+        ASSERT_TRUE(g_was_caught);
+    };
+    clear_message_banner(); // the toss's result
+    const int32_t banner = presentation::open_message_banner(3);
+    ASSERT_NE(banner, 0);
+    presentation::show_message("Your set-up - up or down, then a button", banner);
+    for (int f = 0; f < 60 && message_banner.step == 1; ++f) {
+        match_tick_record.due = 3;
+        render_match_frame();
+    }
+    ASSERT_EQ(message_banner.offset, 0) << "slid up and holding";
+    m.prompt_banner = TEXT_CHOOSE_SETUP;
+    select_hud_font(1);
+    const char* line = hud_text_slots[1].text;
+    const int32_t w = hud_text_width(line);
+    const int32_t left = 320 - w / 2, top = hud_text_slots[1].y;
+    const int32_t bottom = std::min(top + hud_text_height(line), 440);
+
+    // A man of the first team put where his name lies across the prompt's
+    // line (a name is drawn centred at his place on the screen).
+    for (TeamRecord& t : team_records) t.name_labels = 0;
+    frame();
+    const auto place_error = [&](const PlayerSlot& man) {
+        const float p[3] = {man.x * 256 / 655.36f, man.z * 256 / 655.36f, man.y * 256 / 655.36f};
+        int32_t sx = 0, sy = 0;
+        // Out of view the point stands at the screen's edge toward him.
+        const int32_t out_of_view = project_to_screen(p, &sx, &sy) ? 0 : 2000;
+        return out_of_view + std::abs(sx - 320) + std::abs(sy - top);
+    };
+    // The man nearest that place on the screen is moved the rest of the way.
+    PlayerSlot* nearest = &team_records[0].slots[0];
+    for (int i = 0; i < GROUND_MEN; ++i)
+        if (place_error(team_records[0].slots[i]) < place_error(*nearest)) nearest = &team_records[0].slots[i];
+    PlayerSlot& man = *nearest;
+    ASSERT_NE(man.person, nullptr);
+    man.x_frac = man.y_frac = 0;
+    for (int32_t step = 4096; step >= 1; step /= 2)
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (int16_t* at : {&man.x, &man.y})
+                for (int32_t d : {step, -step}) {
+                    const int32_t before = place_error(man);
+                    *at += d;
+                    if (place_error(man) < before) moved = true;
+                    else *at -= d;
+                }
+        }
+    ASSERT_LE(place_error(man), 2) << "his name at the prompt's line: " << man.x << ", " << man.y;
+
+    frame();
+    const std::vector<uint32_t> without_names = g_caught;
+    EXPECT_GT(count(left, top, left + w, bottom, light), 50) << "the prompt's letters";
+    const auto changed = [&] {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < left + w; ++x) n += g_caught[size_t(y) * W + x] != without_names[size_t(y) * W + x];
+        return n;
+    };
+    team_records[0].name_labels = 1; // every man of his team named
+    frame();
+    EXPECT_EQ(changed(), 0) << "the whole prompt, and nothing over it";
+    m.prompt_banner = 0;
+    frame();
+    EXPECT_GT(changed(), 20) << "a banner of the match's own: his name across it";
 }
 
 TEST_F(HudPicture, TheReplayScreenShowsItsPanelDigitsAndPointer)
