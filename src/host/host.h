@@ -164,7 +164,6 @@
 //   host_not_regular_reason  why a FIFO, a device or a folder is refused where a regular file must be
 //   host_remove_stale_saves  the temporary files of the game's own saves a crash interrupted, in one folder
 //                          (and beside the files its links name)
-//   host_remove_stale_saves_below  the same in a tool's output folder and every folder below it
 //
 // host/instance.h
 //   host_claim_single_instance  claimed, held by another running copy, or no lock can be made
