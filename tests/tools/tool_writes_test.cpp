@@ -149,9 +149,9 @@ TEST(ToolWrites, MatchshotRemovesWhatAKilledRunLeftOfItsPictureAndNothingElse)
     const fs::path shots = work_dir() / "shots-killed";
     fs::remove_all(shots);
     fs::create_directories(shots / "inner");
-    const fs::path picture = shots / "frame.bmp";
-    const fs::path others[] = {shots / "fight_view3.tga", shots / "old.BMP", shots / "FRAME.BMP", shots / "notes.txt",
-                               shots / "inner" / "frame.bmp"};
+    const fs::path picture = shots / "shot.bmp";
+    const fs::path others[] = {shots / "fight_view3.tga", shots / "old.BMP", shots / "SHOT.BMP", shots / "notes.txt",
+                               shots / "inner" / "shot.bmp"};
     leave_unfinished_saves({picture, picture});
     leave_unfinished_saves({others[0], others[1], others[2], others[3], others[4]});
     const std::string shot = (test_build_dir() / "tools" / "matchshot" / "matchshot").string();
@@ -165,6 +165,7 @@ TEST(ToolWrites, MatchshotRemovesWhatAKilledRunLeftOfItsPictureAndNothingElse)
         << run.output;
     EXPECT_EQ(left_beside(picture), 0);
     for (const fs::path& f : others) EXPECT_EQ(left_beside(f), 1) << "not a picture this run writes: " << f;
+    fs::remove_all(shots);
 }
 
 } // namespace
