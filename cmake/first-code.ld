@@ -188,7 +188,7 @@ SECTIONS
     *(.text._Z10draw_iconsP11menu_screen)
     *(.text._ZN12_GLOBAL__N_17lay_outERKNS_7TextJobESt17basic_string_viewIcSt11char_traitsIcEE.lto_priv.0)
     *(.text._ZNSt11_Deque_baseI14HostLibMessageSaIS0_EE17_M_initialize_mapEm.constprop.0)
-    *(.text._ZN12_GLOBAL__N_118remove_stale_savesINSt10filesystem7__cxx1118directory_iteratorEEEiRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKSt8functionIFbSB_EEPSt6vectorIS9_SaIS9_EE.lto_priv.0)
+    *(.text._ZN12_GLOBAL__N_118remove_stale_savesERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERKSt8functionIFbS7_EEPSt6vectorIS5_SaIS5_EE.lto_priv.0)
     *(.text._ZNSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS5_EED1Ev)
     *(.text._ZNSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS5_EED2Ev.lto_priv.0)
     *(.text._ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEE6assignEPKc.isra.0)

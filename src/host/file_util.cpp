@@ -147,18 +147,18 @@ const char* kind_of(mode_t mode)
     return "not a file";
 }
 
-// The temporaries of the files named by saved_name in folder (Walk: the
-// folder alone, or the tree below it) whose writer no longer runs. A file
-// of another program's, however like ours its name, is not ours to remove.
-// Links are not removed, nor followed: the files that links of the named
-// files lead to are added to linked, when it is given.
-template <class Walk>
+// The temporaries of the files named by saved_name in folder (not in the
+// folders below it) whose writer no longer runs. A file of another
+// program's, however like ours its name, is not ours to remove. Links are
+// not removed, nor followed: the files that links of the named files lead
+// to are added to linked, when it is given.
 int remove_stale_saves(const std::string& folder, const std::function<bool(const std::string&)>& saved_name,
                        std::vector<std::string>* linked)
 {
     std::error_code ec;
     int removed = 0;
-    for (Walk it(folder, std::filesystem::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+    namespace fs = std::filesystem;
+    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
          it.increment(ec)) {
         std::error_code kind;
         if (it->is_symlink(kind)) {
@@ -369,22 +369,15 @@ int host_remove_stale_saves(const std::string& folder, const std::vector<std::st
     return host_remove_stale_saves(folder, [&](const std::string& name) { return one_of(name, saved_names); });
 }
 
-int host_remove_stale_saves_below(const std::string& folder,
-                                  const std::function<bool(const std::string&)>& saved_name)
-{
-    return remove_stale_saves<std::filesystem::recursive_directory_iterator>(folder, saved_name, nullptr);
-}
-
 int host_remove_stale_saves(const std::string& folder, const std::function<bool(const std::string&)>& saved_name)
 {
     // A save through a link leaves its temporary beside the file the link
     // names, wherever that is: only that file's are taken there.
     std::vector<std::string> linked;
-    int removed = remove_stale_saves<std::filesystem::directory_iterator>(folder, saved_name, &linked);
+    int removed = remove_stale_saves(folder, saved_name, &linked);
     for (const std::string& target : linked) {
         const std::string name = std::filesystem::path(target).filename().string();
-        removed += remove_stale_saves<std::filesystem::directory_iterator>(
-            folder_of(target), [&](const std::string& saved) { return saved == name; }, nullptr);
+        removed += remove_stale_saves(folder_of(target), [&](const std::string& saved) { return saved == name; }, nullptr);
     }
     return removed;
 }

@@ -87,7 +87,3 @@ int host_remove_stale_saves(const std::string& folder, const std::vector<std::st
 // The same for the saved files whose names saved_name accepts (a numbered
 // series, say), as it is asked of each temporary file's saved name.
 int host_remove_stale_saves(const std::string& folder, const std::function<bool(const std::string&)>& saved_name);
-// The same in folder and every folder below it (not through links): for a
-// tool's output tree, where only the tool writes.
-int host_remove_stale_saves_below(const std::string& folder,
-                                  const std::function<bool(const std::string&)>& saved_name);

@@ -164,7 +164,6 @@
 //   host_not_regular_reason  why a FIFO, a device or a folder is refused where a regular file must be
 //   host_remove_stale_saves  the temporary files of the game's own saves a crash interrupted, in one folder
 //                          (and beside the files its links name)
-//   host_remove_stale_saves_below  the same in a tool's output folder and every folder below it
 //
 // host/instance.h
 //   host_claim_single_instance  claimed, held by another running copy, or no lock can be made
@@ -181,6 +180,9 @@
 //   host_settings_line_faults    the file's lines that could not be read, each with its number and what is wrong
 //   host_settings_keys           every key there is
 //   host_settings_key_line       the line of a key's section in the file (0 when it has none)
+//   host_settings_value_names, host_settings_value_line   a key's values, and each one's line in the file
+//   host_settings_delete_value   one value of a key
+//   host_settings_name_keys      the keys the game reads: a line naming one without its brackets is a broken section line
 //   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over
 //   host_settings_file_held      the file could not be kept aside: this run's saves leave it as it is
 //   host_settings_kept_name      a name the file is kept under ("settings.cfg.bad", ".bad.N")

@@ -43,6 +43,8 @@ bool g_loaded = false;
 std::string g_fault; // why the file there was not read; empty when it was, or when there is none
 std::vector<HostSettingsLineFault> g_line_faults; // the lines of the file that could not be read
 std::map<std::string, int, NoCase> g_key_lines;   // the line of each key's section in the file
+std::map<std::string, std::map<std::string, int, NoCase>, NoCase> g_value_lines; // and of each value read
+std::vector<std::string> g_named_keys; // the keys the store's owner reads (host_settings_name_keys)
 
 // The file's lines in their order, as the next save writes them again: a
 // person's comments and blank lines where they stood, and the place of each
@@ -147,6 +149,40 @@ void note_line_fault(int line, const std::string& key, const std::string& name, 
     g_line_faults.push_back(HostSettingsLineFault{line, host_settings_shown(key), host_settings_shown(name), what});
 }
 
+bool same_text(const std::string& a, const std::string& b) { return !NoCase{}(a, b) && !NoCase{}(b, a); }
+
+// Whether text names a key the store's owner reads, or a key above one: by
+// its whole path or by a tail of it after a "\" ("KOB 99 dldemo\Sound",
+// "Sound").
+bool names_a_named_key(const std::string& text)
+{
+    const std::string asked = normalise(text.c_str());
+    if (asked.empty()) return false;
+    const auto named_by = [&](const std::string& path) {
+        if (same_text(path, asked)) return true;
+        for (size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1))
+            if (same_text(path.substr(at + 1), asked)) return true;
+        return false;
+    };
+    for (std::string above : g_named_keys)
+        for (; !above.empty(); above.resize(above.rfind('\\') == std::string::npos ? 0 : above.rfind('\\')))
+            if (named_by(above)) return true;
+    return false;
+}
+
+// A line with no "=" that was a section line before its brackets were lost
+// or put out of place: one holding a bracket, or a "\" or "/" of a key's
+// path (no value line does), or one that names a key the store's owner
+// reads, whatever marks stand round it ("Sound", "(Sound)", "<Video>").
+bool mangled_section_line(const std::string& line)
+{
+    if (line.find_first_of("[]\\/") != std::string::npos) return true;
+    constexpr const char* MARKS = "()[]{}<>\"' \t";
+    const size_t first = line.find_first_not_of(MARKS);
+    if (first == std::string::npos) return false;
+    return names_a_named_key(line.substr(first, line.find_last_not_of(MARKS) - first + 1));
+}
+
 // The mark some editors put at the head of a UTF-8 text: no part of its first line.
 constexpr const char* BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
@@ -159,6 +195,7 @@ void load()
     g_fault.clear();
     g_line_faults.clear();
     g_key_lines.clear();
+    g_value_lines.clear();
     g_layout.clear();
     std::string text;
     if (!read_file(&text)) return;
@@ -188,15 +225,18 @@ void load()
             broken_section = std::string::npos;
             continue;
         }
-        // A section line without one of its brackets (a key's path, with
-        // no "=", written with "\" or "/", or a bare "Sound]"): the lines
-        // under it were meant for a section that cannot be told, and read
-        // into the one before they would be saved there for good. They are
-        // read into none, up to the next section line. No value line ends
-        // in "]" without an "=".
-        if (opens || (closes && eq == std::string::npos)) {
+        // A section line without one of its brackets or both, or with them
+        // out of place ("[...\Sound", "Sound]", "SOFTWARE/.../Sound",
+        // "Sound", "]Sound[", "(Sound)", "...\Sound]x"): the lines under it
+        // were meant for a section the line does not make, and read into the
+        // one before they would be saved there for good. They are read into
+        // none, up to the next section line: which section a damaged line
+        // meant is not guessed. No value line ends in "]" without an "=".
+        if (opens || (eq == std::string::npos && (closes || mangled_section_line(line)))) {
             note_line_fault(line_number, "", line,
-                            opens ? "a section line without its closing \"]\"" : "a section line without its opening \"[\"");
+                            opens    ? "a section line without its closing \"]\""
+                            : closes ? "a section line without its opening \"[\""
+                                     : "a section line not written between \"[\" and \"]\"");
             g_line_faults.back().section_line = true;
             broken_section = g_line_faults.size() - 1;
             in_key = false;
@@ -233,6 +273,7 @@ void load()
             continue;
         }
         g_keys[current][name] = v;
+        g_value_lines[current].emplace(name, line_number);
     }
 }
 
@@ -399,6 +440,43 @@ bool host_settings_delete_key(const char* key)
     return found ? save() : false;
 }
 
+bool host_settings_delete_value(const char* key, const char* name)
+{
+    load();
+    if (!g_writable) return read_only();
+    const auto k = g_keys.find(normalise(key));
+    if (k == g_keys.end() || k->second.erase(name) == 0) return false;
+    return save();
+}
+
+std::vector<std::string> host_settings_value_names(const char* key)
+{
+    load();
+    std::vector<std::string> names;
+    if (const auto k = g_keys.find(normalise(key)); k != g_keys.end())
+        for (const auto& entry : k->second) names.push_back(entry.first);
+    return names;
+}
+
+int host_settings_value_line(const char* key, const char* name)
+{
+    load();
+    const auto k = g_value_lines.find(normalise(key));
+    if (k == g_value_lines.end()) return 0;
+    const auto found = k->second.find(name);
+    return found == k->second.end() ? 0 : found->second;
+}
+
+void host_settings_name_keys(const std::vector<std::string>& keys)
+{
+    std::vector<std::string> named;
+    for (const std::string& key : keys) named.push_back(normalise(key.c_str()));
+    if (named == g_named_keys) return;
+    g_named_keys = std::move(named);
+    // A file read before it knew them is read again, at its next use.
+    g_loaded = false;
+}
+
 bool host_settings_get_u32(const char* key, const char* name, uint32_t* value)
 {
     load();
@@ -501,8 +579,6 @@ namespace {
 
 // The most names past "settings.cfg.bad" a file is kept under.
 constexpr int KEPT_NAMES = 99;
-
-bool same_text(const std::string& a, const std::string& b) { return !NoCase{}(a, b) && !NoCase{}(b, a); }
 
 // Why the name may not be replaced by a copy kept there (something the
 // person may mean to keep: a read-only file, a folder, a link, a file with

@@ -46,11 +46,14 @@ const std::string& host_settings_file_fault();
 // number, no "=" in it): its number from 1, the key it stands under and the
 // name it would set (either empty when there is none; both as
 // host_settings_shown gives them), and what is wrong.
-// The lines round it are read as they are, but for a section line that lacks
-// one of its brackets ("[SOFTWARE\...\Sound", or a line ending in "]" with
-// no "=", such as "SOFTWARE/.../Sound]" or "Sound]"): its name is the whole
-// line, and the lines under it, up to the next section line, are read into
-// no section (lines_under counts them, not counting blank lines or comments).
+// The lines round it are read as they are, but for a section line whose
+// brackets were lost or put out of place: a line that opens with "[" and
+// does not end in "]" ("[SOFTWARE\...\Sound"), or one with no "=" that ends
+// in "]" ("Sound]"), holds a bracket, "\" or "/" ("SOFTWARE/.../Sound",
+// "]Sound[", "...\Sound]x"), or names a key host_settings_name_keys named,
+// marks round it aside ("Sound", "(Sound)"). Its name is the whole line,
+// and the lines under it, up to the next section line, are read into no
+// section (lines_under counts them, not counting blank lines or comments).
 struct HostSettingsLineFault {
     int line;
     std::string key;
@@ -60,10 +63,22 @@ struct HostSettingsLineFault {
     int lines_under = 0;
 };
 const std::vector<HostSettingsLineFault>& host_settings_line_faults();
+// The keys the store's owner reads. A line that names one of them, or a key
+// above one, by its path or the path's last parts ("Sound", "KOB 99
+// dldemo\Sound"), without "=" and without its brackets, is a section line
+// that lost them (above). A file already read is read again at the next use.
+void host_settings_name_keys(const std::vector<std::string>& keys);
 // Every key of the store, and the line of the file whose section made a key
 // (0 for a key the file has no section line for).
 std::vector<std::string> host_settings_keys();
 int host_settings_key_line(const char* key);
+// The names of a key's values, and the line of the file a value was read
+// from (0 for one the file has no line for).
+std::vector<std::string> host_settings_value_names(const char* key);
+int host_settings_value_line(const char* key, const char* name);
+// Removes one value of a key; false when there is none, or the store cannot
+// be written.
+bool host_settings_delete_value(const char* key, const char* name);
 // Keeps the file as it is now beside itself before a file that could not be
 // read is written over: a copy, or the file itself moved aside when it is too
 // large to copy or no regular file. It goes under "settings.cfg.bad",

@@ -290,6 +290,15 @@ std::string subkey_path(const SettingsSubkey& s)
     return std::string(SETTINGS_KEY) + "\\" + s.name;
 }
 
+// The store learns the settings' sections before it reads its file, so that
+// a section line that lost its brackets ("Sound") is known for one.
+void name_settings_sections()
+{
+    std::vector<std::string> keys = {SETTINGS_KEY};
+    for (const SettingsSubkey& s : subkeys) keys.push_back(subkey_path(s));
+    host_settings_name_keys(keys);
+}
+
 enum StoreRead { STORE_WHOLE, STORE_MISSING, STORE_BAD_VALUE };
 
 // "a", "a and b", "a, b and c": every value named.
@@ -419,6 +428,53 @@ std::string foreign_sections_said(const std::vector<std::string>& foreign)
     return text;
 }
 
+// A value standing in one of the settings' sections, or in the key's own,
+// under a name that section does not have: one read into the section above
+// it when a section line was lost past knowing (a misspelt bare "Sonud"), or
+// written there by hand. Nothing reads it, and the next save leaves it out,
+// so that no value is saved for good under a section not its own; the file
+// keeps it, as settings.cfg.bad.
+struct StrayValue {
+    std::string key, name;
+};
+
+std::vector<StrayValue> stray_values()
+{
+    std::vector<StrayValue> strays;
+    // The settings' own section (no subkey) has no value of its own.
+    const auto look_in = [&](const std::string& key, const SettingsSubkey* s) {
+        for (const std::string& name : host_settings_value_names(key.c_str()))
+            if (!s || std::none_of(s->values, s->values + s->count,
+                                   [&](const SettingsValue& v) { return same_name(name, v.name); }))
+                strays.push_back({key, name});
+    };
+    look_in(SETTINGS_KEY, nullptr);
+    for (const SettingsSubkey& s : subkeys) look_in(subkey_path(s), &s);
+    return strays;
+}
+
+// Those values by their lines, section by section, and what becomes of them.
+std::string stray_values_said(const std::vector<StrayValue>& strays)
+{
+    constexpr size_t NAMED_LINES = 8;
+    std::string text;
+    for (size_t i = 0; i < strays.size();) {
+        const std::string& key = strays[i].key;
+        std::vector<std::string> lines;
+        size_t n = 0;
+        for (; i < strays.size() && strays[i].key == key; ++i, ++n) {
+            if (n == NAMED_LINES) continue;
+            const int line = host_settings_value_line(key.c_str(), strays[i].name.c_str());
+            lines.push_back((line ? std::to_string(line) + " " : "") + "(" + host_settings_shown(strays[i].name) + ")");
+        }
+        if (n > NAMED_LINES) lines.push_back(std::to_string(n - NAMED_LINES) + " more");
+        text += std::string(text.empty() ? "" : "; ") + (n == 1 ? "line " : "lines ") + listed(lines) + " under [" +
+                host_settings_shown(key) + "]: that section has no setting of " +
+                (n == 1 ? "this name, so it is not read" : "these names, so they are not read");
+    }
+    return text;
+}
+
 // Where a value missing from its section stands instead: a section outside
 // the settings' key (the key's own name misspelt in it, say) that holds it,
 // by its line; empty when none does.
@@ -443,6 +499,8 @@ std::string file_faults_said(const std::vector<std::string>& defaulted)
     std::string said = host_settings_line_faults().empty() ? "" : unreadable_lines(defaulted);
     if (const std::string foreign = foreign_sections_said(foreign_sections()); !foreign.empty())
         said += (said.empty() ? "" : "; ") + foreign;
+    if (const std::string strays = stray_values_said(stray_values()); !strays.empty())
+        said += (said.empty() ? "" : "; ") + strays;
     return said;
 }
 
@@ -518,6 +576,8 @@ bool set_store_values(const uint8_t* copy)
     if (!host_settings_create_key(SETTINGS_KEY)) return false;
     for (const std::string& key : foreign_sections())
         if (!host_settings_delete_key(key.c_str())) return false;
+    for (const StrayValue& stray : stray_values())
+        if (!host_settings_delete_value(stray.key.c_str(), stray.name.c_str())) return false;
     for (const SettingsSubkey& s : subkeys) {
         std::string key = subkey_path(s);
         if (!host_settings_create_key(key.c_str())) return false;
@@ -648,6 +708,7 @@ bool report_store_passed_over(const settings_record& taken, StoreKept kept)
 
 bool load_settings(settings_record& record)
 {
+    name_settings_sections();
     default_settings(record);
     // "KOB.DAT" is there only when the last save could not reach the store
     // (a save that did removes it), so it holds the newest settings.
@@ -656,12 +717,18 @@ bool load_settings(settings_record& record)
         // from KOB.DAT, which would then be taken at every start: once the
         // file holds every value KOB.DAT holds, KOB.DAT has done its work.
         const StoreKept kept = store_kept();
-        if (report_store_passed_over(record, kept) && kept != STORE_WRITABLE) {
+        const bool agree = report_store_passed_over(record, kept);
+        if (agree && kept != STORE_WRITABLE) {
             const std::string fallback = host_user_file(SETTINGS_FILE);
             if (std::remove(fallback.c_str()) == 0)
                 std::fprintf(stderr, "%s: it holds the settings %s holds, which is left as it is; it is removed.\n",
                              fallback.c_str(), host_settings_file().c_str());
         }
+        // Written afresh at the end of the run, the file loses what no
+        // setting reads in it (a misspelt section, a value under a section
+        // not its own): it is kept aside first, and that said.
+        if (agree && kept == STORE_WRITABLE)
+            if (const std::string faults = file_faults_said({}); !faults.empty()) report_unread_store(faults);
         apply_settings(record);
         return true;
     }
@@ -676,6 +743,7 @@ bool load_settings(settings_record& record)
 
 bool save_settings(const settings_record& record)
 {
+    name_settings_sections();
     uint8_t copy[SETTINGS_BYTES];
     settings_to_bytes(record, copy);
     g_store_kept = STORE_WRITABLE;
@@ -782,6 +850,7 @@ void switch_commentary_off()
 
 bool settings_exist()
 {
+    name_settings_sections();
     if (settings_sections_there()) return true;
     std::FILE* f = host_open_for_reading(host_user_file(SETTINGS_FILE));
     if (!f) return false;

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace
@@ -411,60 +413,152 @@ TEST_F(Settings, WhatAnEditorLeavesCostsNoOtherSettingAndIsShownWhole)
     }
 }
 
-// A section line that lost a bracket, or a section of a misspelt name: the
-// rule that a missing value resets every setting stands, but the message
-// names that line first, with its number and the file; and the end of the
-// run saves every value once, under its own section, none of the person's
-// under another (his file is kept as settings.cfg.bad).
+// The names of the values under each section line of a settings file.
+std::map<std::string, std::vector<std::string>> names_by_section(const std::string& text)
+{
+    std::map<std::string, std::vector<std::string>> sections;
+    std::istringstream in(text);
+    std::string line, section = "(before any section)";
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[')
+            sections[section = line];
+        else
+            sections[section].push_back(line.substr(0, line.find('=')));
+    }
+    return sections;
+}
+
+std::string text_of(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A section line that lost a bracket or both, or has them out of place, or
+// a section of a misspelt name: the rule that a missing value resets every
+// setting stands, but the message names that line first, with its number
+// and the file; and the end of the run saves every value once, under its
+// own section, none of the person's under another (his file is kept as
+// settings.cfg.bad). The values under the Sound section's line would
+// otherwise fall into Match Settings, the section above it.
 TEST_F(Settings, ABrokenSectionLineIsNamedAndNothingUnderItIsSavedUnderAnotherSection)
 {
     const std::string sound = "[" + KEY + "\\Sound]";
     const std::string eight_lines = ", so neither it nor the 8 lines under it are read";
+    const std::string unbracketed = ": a section line not written between \"[\" and \"]\"" + eight_lines;
+    const std::string slashes = "SOFTWARE/Vetra Sports/KOB 99 dldemo/Sound";
     const struct {
         const char* what;
         std::string line;
-        std::string said; // after "line N "
+        std::string said; // after "line N "; the Sound values' lines for @
     } cases[] = {
         {"no closing bracket", "[" + KEY + "\\Sound",
          "([" + KEY + "\\Sound): a section line without its closing \"]\"" + eight_lines},
         {"no opening bracket", KEY + "\\Sound]",
          "(" + KEY + "\\Sound]): a section line without its opening \"[\"" + eight_lines},
-        {"no opening bracket, written with slashes", "SOFTWARE/Vetra Sports/KOB 99 dldemo/Sound]",
-         "(SOFTWARE/Vetra Sports/KOB 99 dldemo/Sound]): a section line without its opening \"[\"" + eight_lines},
+        {"no opening bracket, written with slashes", slashes + "]",
+         "(" + slashes + "]): a section line without its opening \"[\"" + eight_lines},
         {"a bare name without its opening bracket", "Sound]",
          "(Sound]): a section line without its opening \"[\"" + eight_lines},
+        {"no brackets", KEY + "\\Sound", "(" + KEY + "\\Sound)" + unbracketed},
+        {"no brackets, written with slashes", slashes, "(" + slashes + ")" + unbracketed},
+        {"no brackets, the path's last parts", "KOB 99 dldemo\\Sound", "(KOB 99 dldemo\\Sound)" + unbracketed},
+        {"a bare name", "Sound", "(Sound)" + unbracketed},
+        {"a bare name in other case, spaces round it", "  sOUND\t", "(sOUND)" + unbracketed},
+        {"the brackets turned round", "]" + KEY + "\\Sound[", "(]" + KEY + "\\Sound[)" + unbracketed},
+        {"round brackets", "(" + KEY + "\\Sound)", "((" + KEY + "\\Sound))" + unbracketed},
+        {"a bare name in round brackets", "(Sound)", "((Sound))" + unbracketed},
+        {"a letter after the closing bracket", KEY + "\\Sound]x", "(" + KEY + "\\Sound]x)" + unbracketed},
         {"a misspelt name", "[" + KEY + "\\Sonud]",
          "([" + KEY + "\\Sonud]): no section of the settings has this name, so nothing under it is read"},
+        {"a misspelt bare name", "Sonud",
+         "(Sonud): there is no \"=\" between a name and its value, so the line is passed over; lines @ under [" +
+             KEY + "\\Match Settings]: that section has no setting of these names, so they are not read"},
     };
+    ASSERT_TRUE(save_settings(changed()));
+    const auto own_names = names_by_section(text_of(host_settings_file()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A first save's file, where Match Settings stands above Sound.
         std::filesystem::remove(host_settings_file() + ".bad");
+        std::filesystem::remove(host_settings_file());
+        host_settings_reload();
         ASSERT_TRUE(save_settings(changed()));
         const std::string text = spoilt_store(sound + "\n", c.line + "\n");
         const auto [r, whole, said] = load_from(text);
         EXPECT_FALSE(whole);
         EXPECT_TRUE(same(r, defaults())) << "a missing value still resets every setting";
-        EXPECT_EQ(said, host_settings_file() + ": line " + std::to_string(line_of(text, c.line)) + " " + c.said +
+        std::string expected = c.said;
+        if (const size_t at = expected.find('@'); at != std::string::npos) {
+            std::string lines;
+            const char* names[] = {"commentary",         "commentary_volume", "crowd", "crowd_volume",
+                                   "replay_buffer_size", "second_voice",      "SFX",   "sfx_volume"};
+            for (const char* name : names)
+                lines += std::string(lines.empty() ? "" : name == names[7] ? " and " : ", ") +
+                         std::to_string(line_of(text, "\n" + std::string(name) + "=") + 1) + " (" + name + ")";
+            expected.replace(at, 1, lines);
+        }
+        EXPECT_EQ(said, host_settings_file() + ": line " + std::to_string(line_of(text, c.line)) + " " + expected +
                             "; no number for " + KEY +
                             "\\Sound\\commentary (missing or not a number); every setting takes its default. The "
                             "file is kept as settings.cfg.bad.\n");
 
+        // Each value is saved once, under its own section.
         ASSERT_TRUE(save_settings(r));
-        std::ifstream in(host_settings_file());
-        const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const auto lines_naming = [&](const std::string& name) {
-            int n = 0;
-            for (size_t at = saved.find("\n" + name); at != std::string::npos; at = saved.find("\n" + name, at + 1)) ++n;
-            return n;
-        };
-        for (const char* name : {"commentary=", "SFX=", "crowd_volume=", "replay_buffer_size=", "quarter_length="})
-            EXPECT_EQ(lines_naming(name), 1) << name << " in\n" << saved;
-        EXPECT_EQ(saved.find("Sonud"), std::string::npos) << saved;
-        const std::vector<uint8_t> kept = read(host_settings_file() + ".bad");
-        EXPECT_EQ(std::string(kept.begin(), kept.end()), text);
+        const std::string saved = text_of(host_settings_file());
+        EXPECT_EQ(names_by_section(saved), own_names) << saved;
+        EXPECT_EQ(text_of(host_settings_file() + ".bad"), text) << "the person's file is kept whole";
         host_settings_reload();
         settings_record again{};
         EXPECT_TRUE(load_settings(again)) << "the file saved is whole";
+    }
+}
+
+// A value under one of the settings' sections that is none of its own (one
+// moved there by hand, or written under the settings' key itself) is named
+// with its line; the values that are where they belong are taken, and the
+// end of the run saves none under a section not its own (the person's file
+// is kept as settings.cfg.bad).
+TEST_F(Settings, AValueUnderASectionNotItsOwnIsNamedAndNotSavedThere)
+{
+    const struct {
+        const char* what;
+        std::string section; // the value lines go first under this section line
+        std::vector<std::string> lines;
+        std::string said; // after "file: ", with @1, @2 for the lines
+    } cases[] = {
+        {"a match setting under Sound", "[" + KEY + "\\Sound]", {"quarter_length=10"},
+         "line @1 (quarter_length) under [" + KEY + "\\Sound]: that section has no setting of this name, so it is "
+                                                    "not read"},
+        {"two values under the settings' key", "[" + KEY + "]", {"commentary=0", "volume=\"loud\""},
+         "lines @1 (commentary) and @2 (volume) under [" + KEY +
+             "]: that section has no setting of these names, so they are not read"},
+    };
+    ASSERT_TRUE(save_settings(changed()));
+    const auto own_names = names_by_section(text_of(host_settings_file()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host_settings_file() + ".bad");
+        ASSERT_TRUE(save_settings(changed()));
+        std::string added;
+        for (const std::string& line : c.lines) added += line + "\n";
+        const std::string text = spoilt_store(c.section + "\n", c.section + "\n" + added);
+        const auto [r, whole, said] = load_from(text);
+        EXPECT_TRUE(whole) << "every setting is read from its own line";
+        EXPECT_TRUE(same(r, changed()));
+        std::string expected = c.said;
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const std::string mark = "@" + std::to_string(i + 1);
+            expected.replace(expected.find(mark), mark.size(), std::to_string(line_of(text, "\n" + c.lines[i]) + 1));
+        }
+        EXPECT_EQ(said, host_settings_file() + ": " + expected + ". The file is kept as settings.cfg.bad.\n");
+
+        ASSERT_TRUE(save_settings(r));
+        const std::string saved = text_of(host_settings_file());
+        EXPECT_EQ(names_by_section(saved), own_names) << saved;
+        EXPECT_EQ(text_of(host_settings_file() + ".bad"), text);
+        EXPECT_EQ(load_from(saved).said, "") << "the file saved is whole";
     }
 }
 
@@ -685,6 +779,19 @@ TEST_F(Settings, KobDatTakenBeforeASettingsFileThatDiffersSaysSo)
     settings_record r{};
     EXPECT_TRUE(load_settings(r));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the two agree";
+
+    // The values agree, but a line that no setting reads, which the end of
+    // the run leaves out, is named, and the file kept.
+    const std::string sound = "[" + KEY + "\\Sound]\n", agreed = text_of(host_settings_file());
+    const std::string stray = spoilt_store(sound, sound + "quarter_length=6\n");
+    const Loaded agreeing = load_from(stray);
+    EXPECT_TRUE(same(agreeing.record, changed()));
+    EXPECT_EQ(agreeing.said, host_settings_file() + ": line " + std::to_string(line_of(stray, "quarter_length=6")) +
+                                 " (quarter_length) under [" + KEY +
+                                 "\\Sound]: that section has no setting of this name, so it is not read. The file is "
+                                 "kept as settings.cfg.bad.\n");
+    EXPECT_EQ(text_of(host_settings_file() + ".bad"), stray);
+    write(host_settings_file(), agreed);
 
     std::string text = spoilt_store("quarter_length=20", "quarter_length=6");
     text.replace(text.find("weather_selection=2"), 19, "weather_selection=3");

@@ -1,5 +1,6 @@
 // The build's tools as a person runs them from a shell: asked for help they
-// print it and end with 0; asked to check nothing, they fail and say so.
+// print it and end with 0; asked to check nothing, or given what they do not
+// take, they fail and say so.
 #include "support/command_output.h"
 #include "support/test_environment.h"
 
@@ -64,6 +65,68 @@ TEST(ToolCommandLines, TheLinkCheckFailsWhenItHasNothingToRead)
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_EQ(run.output.rfind(c.said, 0), 0u) << run.output;
     }
+}
+
+// The data kit's --only names one of its steps: a name no step has (a
+// typo) builds nothing, so it is an error that names the steps, before
+// anything is written.
+TEST(ToolCommandLines, TheKitRefusesAStepItDoesNotHave)
+{
+    const fs::path out = work_dir() / "kit-nosuch";
+    fs::remove_all(out);
+    const std::string kit = (test_build_dir() / "tools" / "kit" / "kobkit").string();
+    const CommandOutput run = run_command("'" + kit + "' --sources '" + std::string(test_source_dir()) +
+                                          "/tools/kit/sources' --out '" + out.string() + "' --only nosuch 2>&1");
+    EXPECT_EQ(run.code, 2) << run.output;
+    EXPECT_EQ(run.output.rfind("kobkit: no step is named nosuch; the steps are language_text, hints_text, ", 0), 0u)
+        << run.output;
+    EXPECT_NE(run.output.find(", animations, "), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(out)) << "nothing written";
+}
+
+// matchshot checks every number of its command line before it plays a
+// match: one that is no whole number, or outside what the usage gives, is
+// named and refused with the usage, never read as another number (atoi's 0
+// for "abc") or played as a match the game never plays; so is an argument
+// more than its form takes, or an option after the form's.
+TEST(ToolCommandLines, MatchshotRefusesANumberOutsideItsUsage)
+{
+    const struct {
+        std::string arguments;
+        std::string said; // after "matchshot: "
+    } cases[] = {
+        {"frame abc", "ticks: \"abc\" is not a whole number from 0 to 2147483647"},
+        {"frame -5", "ticks: \"-5\" is not a whole number from 0 to 2147483647"},
+        {"frame 10x", "ticks: \"10x\" is not a whole number from 0 to 2147483647"},
+        {"frame ''", "ticks: \"\" is not a whole number from 0 to 2147483647"},
+        {"frame 10 4294967296", "seed: \"4294967296\" is not a whole number from 0 to 4294967295"},
+        {"frame 10 1 4", "time of day: \"4\" is not a whole number from 0 to 3"},
+        {"frame 10 1 1 3", "pitch quality: \"3\" is not a whole number from 0 to 2"},
+        {"frame 10 1 1 1 7", "more arguments than it takes, from \"7\""},
+        {"--fights 1000 frame 10", "fights level: \"1000\" is not a whole number from 0 to 100"},
+        {"--fights -1 --software f.bmp", "fights level: \"-1\" is not a whole number from 0 to 100"},
+        {"--fights", "--fights takes the fights level (0 to 100)"},
+        {"--software f.bmp 10 1 99", "camera view: \"99\" is not a whole number from 0 to 9"},
+        {"--software f.bmp 10 1 -1", "camera view: \"-1\" is not a whole number from 0 to 9"},
+        {"--software f.bmp 10 1 0 0", "quarter minutes: \"0\" is not a whole number from 1 to 60"},
+        {"--software f.bmp abc", "ticks: \"abc\" is not a whole number from 0 to 2147483647"},
+        {"--replay r.tga 10 1 1", "more arguments than it takes, from \"1\""},
+        {"--replay r.tga -5", "ticks: \"-5\" is not a whole number from 0 to 2147483647"},
+        {"--software --fights 100", "unknown option --fights (the options come first)"},
+    };
+    const fs::path dir = work_dir() / "matchshot-refused";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string shot = (test_build_dir() / "tools" / "matchshot" / "matchshot").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CommandOutput run = run_command("cd '" + dir.string() +
+                                              "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + shot +
+                                              "' " + c.arguments + " 2>&1 >/dev/null");
+        EXPECT_EQ(run.code, 2) << run.output;
+        EXPECT_EQ(run.output.rfind("matchshot: " + c.said + "\nusage: matchshot ", 0), 0u) << run.output;
+    }
+    EXPECT_TRUE(fs::is_empty(dir)) << "no match played, no picture written";
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // otherwise) they leave no file cut short and no temporary beside it, say
 // which file could not be written and why, and end with 1; the kit stops at
 // the first step that fails. What a run killed while it wrote left behind,
-// the next run's start removes.
+// a later run that writes the same file removes.
 #include "host/file_util.h"
 #include "support/command_output.h"
 #include "support/test_environment.h"
@@ -107,59 +107,65 @@ int left_beside(const fs::path& file)
     return n;
 }
 
-// A kit run killed as it wrote (the case: a font picture's temporary
-// in the data set, under a name no later run writes) leaves its temporaries;
-// the next run's start removes every one of them in its output, in every
-// folder, and says so. A temporary of a run still under way (this test's own
-// save) and files that only look like one stay.
-TEST(ToolWrites, TheKitsStartRemovesWhatAKilledRunLeftInItsOutput)
+// A kit run killed as it wrote leaves the file's temporary; the next run
+// that writes the file removes it, beside that file, and says so. Nothing
+// else goes, however like a temporary it looks: the temporaries of files
+// this run does not write (another step's, the person's own, the same name
+// in another folder), one of a run still under way, and look-alikes.
+TEST(ToolWrites, TheKitRemovesWhatAKilledRunLeftOfTheFilesItWritesAndNothingElse)
 {
     const fs::path out = work_dir() / "data-killed";
     fs::remove_all(out);
-    const std::vector<fs::path> killed = {out / "front_en" / "Gullarbrook_md.sph", out / "3d display" / "pafs" / "L_run_nb.paf",
-                                          out / "palette.bin"};
-    leave_unfinished_saves(killed);
+    const fs::path hints = out / "front_en" / "lang" / "hints.txt";
+    leave_unfinished_saves({hints});
+    const std::vector<fs::path> others = {out / "front_en" / "lang" / "english.dat", out / "mine" / "diary.txt",
+                                          out / "mine" / "hints.txt", out / "hints.txt"};
+    leave_unfinished_saves(others);
     HostSave running;
-    ASSERT_TRUE(host_save_begin(&running, (out / "front_en" / "other.sph").string()));
-    const fs::path look_alikes[] = {out / "notes.tmp", out / "engine" / "font.fnt.a-b-c.tmp"};
+    ASSERT_TRUE(host_save_begin(&running, hints.string()));
+    const fs::path look_alikes[] = {out / "mine" / "notes.txt.abcdef12-999999-0.tmp", out / "notes.tmp",
+                                    out / "engine" / "font.fnt.a-b-c.tmp"};
     for (const fs::path& f : look_alikes) {
         fs::create_directories(f.parent_path());
-        std::ofstream(f) << "x";
+        std::ofstream(f) << "keep";
     }
     const std::string kit = (test_build_dir() / "tools" / "kit" / "kobkit").string();
     const CommandOutput run = run_command("'" + kit + "' --sources '" + std::string(test_source_dir()) +
                                           "/tools/kit/sources' --out '" + out.string() + "' --only hints_text 2>&1");
     EXPECT_EQ(run.code, 0) << run.output;
-    EXPECT_EQ(run.output, "kobkit: removed 3 unfinished files that an earlier run left in " + out.string() + "\n");
-    for (const fs::path& f : killed) EXPECT_EQ(left_beside(f), 0) << f;
-    EXPECT_EQ(left_beside(out / "front_en" / "other.sph"), 1) << "a save under way is no unfinished one";
+    EXPECT_EQ(run.output, "kobkit: removed 1 unfinished file that an earlier run left beside " + hints.string() + "\n");
+    EXPECT_EQ(left_beside(hints), 1) << "the killed run's went; a save under way is no unfinished one";
+    for (const fs::path& f : others) EXPECT_EQ(left_beside(f), 1) << "not a file this run writes there: " << f;
     for (const fs::path& f : look_alikes) EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_TRUE(host_save_finish(&running, true));
 }
 
-// The same for matchshot, in the folder its pictures go to: a killed run's
-// pictures (a TGA, a BMP, or a picture of the name this run writes) go, and
-// nothing else a dead writer left there, which may be another program's.
-TEST(ToolWrites, MatchshotsStartRemovesThePicturesAKilledRunLeft)
+// The same for matchshot: the temporaries a killed run left of the picture
+// this run writes go, and nothing else a dead writer left beside it, though
+// a picture (of another name, another kind, in a folder below): it may be
+// the person's own.
+TEST(ToolWrites, MatchshotRemovesWhatAKilledRunLeftOfItsPictureAndNothingElse)
 {
     const fs::path shots = work_dir() / "shots-killed";
     fs::remove_all(shots);
-    fs::create_directories(shots);
-    const fs::path pictures[] = {shots / "fight_view3.tga", shots / "old.BMP", shots / "frame.pic"};
-    const fs::path others[] = {shots / "notes.txt", shots / "inner" / "fight_view0.tga"};
     fs::create_directories(shots / "inner");
-    leave_unfinished_saves({pictures[0], pictures[1], pictures[2], others[0], others[1]});
+    const fs::path picture = shots / "shot.bmp";
+    const fs::path others[] = {shots / "fight_view3.tga", shots / "old.BMP", shots / "SHOT.BMP", shots / "notes.txt",
+                               shots / "inner" / "shot.bmp"};
+    leave_unfinished_saves({picture, picture});
+    leave_unfinished_saves({others[0], others[1], others[2], others[3], others[4]});
     const std::string shot = (test_build_dir() / "tools" / "matchshot" / "matchshot").string();
     const CommandOutput run = run_command("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + shot +
-                                          "' --software '" + (shots / "frame.pic").string() + "' 1 1 2>&1");
+                                          "' --software '" + picture.string() + "' 1 1 2>&1");
     EXPECT_EQ(run.code, 0) << run.output;
-    EXPECT_EQ(run.output.rfind("matchshot: removed 3 unfinished pictures that an earlier run left in " +
+    EXPECT_EQ(run.output.rfind("matchshot: removed 2 unfinished pictures that an earlier run left in " +
                                    shots.string() + "\n",
                                0),
               0u)
         << run.output;
-    for (const fs::path& f : pictures) EXPECT_EQ(left_beside(f), 0) << f;
-    for (const fs::path& f : others) EXPECT_EQ(left_beside(f), 1) << "not a picture of matchshot's: " << f;
+    EXPECT_EQ(left_beside(picture), 0);
+    for (const fs::path& f : others) EXPECT_EQ(left_beside(f), 1) << "not a picture this run writes: " << f;
+    fs::remove_all(shots);
 }
 
 } // namespace

@@ -6,30 +6,27 @@
 #include "lib/fnt_write.h"
 #include "lib/kit.h"
 
-#include "host/file_util.h"
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace {
 
-// A kit run killed while it wrote a file (a kill cannot be caught) left
-// that file's temporary beside it, under a name no later run writes: the
-// next run's start removes what runs no longer running left in its output,
-// as the game does in its user folder. A temporary a kit still running
-// writes (one building into the same folder) stays.
-void remove_unfinished_files(const std::string& folder, const std::function<bool(const std::string&)>& own,
-                             bool below)
+void usage() { std::fprintf(stderr, "usage: kobkit --sources DIR --out DIR [--only STEP]\n"); }
+
+// The step --only names, checked before anything is written: a name no step
+// has would build nothing and look like success.
+bool known_step(const char* only)
 {
-    const int removed = below ? host_remove_stale_saves_below(folder, own) : host_remove_stale_saves(folder, own);
-    if (removed > 0)
-        std::fprintf(stderr, "kobkit: removed %d unfinished file%s that an earlier run left in %s\n", removed,
-                     removed == 1 ? "" : "s", folder.c_str());
+    for (const KitStep& step : kit_steps())
+        if (!std::strcmp(only, step.name)) return true;
+    std::string names;
+    for (const KitStep& step : kit_steps()) names += std::string(names.empty() ? "" : ", ") + step.name;
+    std::fprintf(stderr, "kobkit: no step is named %s; the steps are %s\n", only, names.c_str());
+    return false;
 }
 
 } // namespace
@@ -52,7 +49,7 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--builtin-font") && i + 1 < argc)
             builtin = argv[++i];
         else {
-            std::fprintf(stderr, "usage: kobkit --sources DIR --out DIR [--only STEP]\n");
+            usage();
             return 2;
         }
     }
@@ -71,26 +68,22 @@ int main(int argc, char** argv)
             text += byte;
         }
         text += "\n";
-        const std::filesystem::path file(builtin);
-        remove_unfinished_files(file.has_parent_path() ? file.parent_path().string() : ".",
-                                [&](const std::string& name) { return name == file.filename().string(); }, false);
-        if (!host_replace_file(builtin, text.data(), text.size())) {
+        if (!kit_save_file(builtin, text.data(), text.size())) {
             std::fprintf(stderr, "kobkit: cannot write %s: %s\n", builtin, std::strerror(errno));
             return 1;
         }
         return 0;
     }
     if (ctx.sources.empty() || ctx.out.empty()) {
-        std::fprintf(stderr, "usage: kobkit --sources DIR --out DIR [--only STEP]\n");
+        usage();
         return 2;
     }
+    if (only && !known_step(only)) return 2;
     std::error_code ec;
     if (!std::filesystem::create_directories(ctx.out, ec) && ec) {
         std::fprintf(stderr, "kobkit: cannot make %s: %s\n", ctx.out.c_str(), ec.message().c_str());
         return 1;
     }
-    // The data folder and those below it hold the kit's files alone.
-    remove_unfinished_files(ctx.out, [](const std::string&) { return true; }, true);
     // The first step that fails ends the build: a later one may read what
     // it did not write, and would only fail again for its reason.
     for (const KitStep& step : kit_steps()) {

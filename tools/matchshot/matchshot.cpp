@@ -35,13 +35,15 @@
 #include "platform/mouse.h"
 #include "matchscreen/match_screen.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -79,17 +81,14 @@ bool save_tga(const std::string& path, const std::vector<uint32_t>& pixels)
 
 // A run killed while it wrote a picture (a kill cannot be caught) left the
 // picture's temporary beside it, under a name no later run writes: a run's
-// start removes those that runs no longer running left beside its own
-// first picture (a picture's, TGA or BMP, or one of the name it writes), as
-// the game does in its user folder. One a run still running writes stays.
-void remove_unfinished_pictures(const std::string& first_picture)
+// start removes those that runs no longer running left of the pictures it
+// writes itself, beside them, as the game does in its user folder. One a run
+// still running writes stays, and so does any other file there (another
+// picture, whatever its kind, may be the person's own).
+void remove_unfinished_pictures(const std::string& folder, const std::vector<std::string>& pictures)
 {
-    const std::filesystem::path path(first_picture);
-    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-    const std::string own = path.filename().string();
     const int removed = host_remove_stale_saves(folder, [&](const std::string& name) {
-        const std::string kind = name.size() > 4 ? name.substr(name.size() - 4) : "";
-        return name == own || strcasecmp(kind.c_str(), ".tga") == 0 || strcasecmp(kind.c_str(), ".bmp") == 0;
+        return std::find(pictures.begin(), pictures.end(), name) != pictures.end();
     });
     if (removed > 0)
         std::fprintf(stderr, "matchshot: removed %d unfinished picture%s that an earlier run left in %s\n", removed,
@@ -202,17 +201,52 @@ void usage(std::FILE* to)
                  "       matchshot --replay [out.tga] [ticks] [seed]\n"
                  "         plays the match, then saves what the replay camera shows a second into the replay\n"
                  "--fights N first sets the match's fights level (0 to 100) in any of the three.\n"
-                 "SDL_VIDEODRIVER=offscreen draws without a window; the data set as for the game, else its build's.\n");
+                 "Each number, and what stands when it is not given: ticks 0 to 2147483647 (400), seed 0 to\n"
+                 "4294967295 (12345), time of day 0 night, 1 afternoon, 2 evening or 3 drawn from the seed (1),\n"
+                 "pitch quality 0 to 2 (2), camera view 0 to %d (the match's own), quarter minutes 1 to 60 (2).\n"
+                 "SDL_VIDEODRIVER=offscreen draws without a window; the data set as for the game, else its build's.\n",
+                 CAMERA_PRESETS - 1);
 }
+
+// A number of the command line and the values it may take.
+struct NumberArgument {
+    const char* what;
+    long long lo, hi;
+};
+constexpr NumberArgument TICKS{"ticks", 0, INT32_MAX}, SEED{"seed", 0, UINT32_MAX}, TIME_OF_DAY{"time of day", 0, 3},
+    PITCH_QUALITY{"pitch quality", 0, 2}, CAMERA_VIEW{"camera view", 0, CAMERA_PRESETS - 1},
+    QUARTER_MINUTES{"quarter minutes", 1, 60}, FIGHTS{"fights level", 0, 100};
+
+// The text as a whole number within the argument's values; or false, said
+// on the standard error. A number not taken would play a match of its own
+// (atoi reads "abc" as 0) or one the game never plays.
+bool read_number(const char* text, const NumberArgument& a, long long* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (*text != '\0' && *end == '\0' && errno == 0 && v >= a.lo && v <= a.hi) {
+        *value = v;
+        return true;
+    }
+    std::fprintf(stderr, "matchshot: %s: \"%s\" is not a whole number from %lld to %lld\n", a.what, text, a.lo, a.hi);
+    return false;
+}
+
+enum Form { FRAMES, SOFTWARE, REPLAY };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     // --fights N first: the match's fights level (0 to 100), to find a fight.
-    int32_t fights = -1;
-    if (argc > 2 && std::strcmp(argv[1], "--fights") == 0) {
-        fights = std::atoi(argv[2]);
+    long long fights = -1;
+    if (argc > 1 && std::strcmp(argv[1], "--fights") == 0) {
+        if (argc < 3 || !read_number(argv[2], FIGHTS, &fights)) {
+            if (argc < 3) std::fprintf(stderr, "matchshot: --fights takes the fights level (0 to 100)\n");
+            usage(stderr);
+            return 2;
+        }
         argv[2] = argv[0];
         argc -= 2, argv += 2;
     }
@@ -225,31 +259,61 @@ int main(int argc, char** argv)
         usage(help ? stdout : stderr);
         return help ? 0 : 2;
     }
+    const Form form = argc > 1 && std::strcmp(argv[1], "--software") == 0 ? SOFTWARE
+                      : argc > 1 && std::strcmp(argv[1], "--replay") == 0 ? REPLAY
+                                                                          : FRAMES;
+    if (form != FRAMES) --argc, ++argv;
+    if (argc > 1 && argv[1][0] == '-') {
+        std::fprintf(stderr, "matchshot: unknown option %s (the options come first)\n", argv[1]);
+        usage(stderr);
+        return 2;
+    }
+    // The numbers after the picture's name, each checked, before any match
+    // is played: -1 for one not given.
+    const std::vector<NumberArgument> numbers[] = {{TICKS, SEED, TIME_OF_DAY, PITCH_QUALITY},
+                                                   {TICKS, SEED, CAMERA_VIEW, QUARTER_MINUTES},
+                                                   {TICKS, SEED}};
+    const std::vector<NumberArgument>& asked = numbers[form];
+    if (argc > 2 + static_cast<int>(asked.size())) {
+        std::fprintf(stderr, "matchshot: more arguments than it takes, from \"%s\"\n", argv[2 + asked.size()]);
+        usage(stderr);
+        return 2;
+    }
+    long long given[4] = {-1, -1, -1, -1};
+    for (int i = 2; i < argc; ++i)
+        if (!read_number(argv[i], asked[i - 2], &given[i - 2])) {
+            usage(stderr);
+            return 2;
+        }
+    const std::string picture = argc > 1 ? argv[1] : form == SOFTWARE ? "frame_sw.bmp" : "frame";
+    const int32_t ticks = given[0] >= 0 ? static_cast<int32_t>(given[0]) : 400;
+    MatchRunSettings s;
+    if (fights >= 0) s.fights_level = static_cast<int32_t>(fights);
+    if (given[1] >= 0) s.seed = static_cast<uint32_t>(given[1]);
+
     // The data set beside the program, else this build's own, else said in words.
     host_set_build_data_dir(KOB_BUILD_DATA_DIR);
     if (const std::string missing = host_data_dir_problem(LANGUAGE_FILE); !missing.empty()) {
         std::fputs(missing.c_str(), stderr);
         return 1;
     }
-    if (argc > 1 && std::strcmp(argv[1], "--software") == 0) {
-        MatchRunSettings s;
-        if (fights >= 0) s.fights_level = fights;
-        if (argc > 4) s.seed = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));
-        if (argc > 6) s.quarter_minutes = std::atoi(argv[6]);
-        const std::string path = argc > 2 ? argv[2] : "frame_sw.bmp";
-        remove_unfinished_pictures(path);
-        return software_shot(path, argc > 3 ? std::atoi(argv[3]) : 400, s, argc > 5 ? std::atoi(argv[5]) : -1);
+    // The pictures this run writes, in the folder it writes them to.
+    const std::filesystem::path path(picture);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    std::vector<std::string> pictures;
+    if (form != FRAMES)
+        pictures.push_back(path.filename().string());
+    else
+        for (int view = 0; view < CAMERA_PRESETS; ++view)
+            pictures.push_back(path.filename().string() + "_view" + std::to_string(view) + ".tga");
+    remove_unfinished_pictures(folder, pictures);
+
+    if (form == SOFTWARE) {
+        if (given[3] >= 0) s.quarter_minutes = static_cast<int32_t>(given[3]);
+        return software_shot(picture, ticks, s, static_cast<int32_t>(given[2]));
     }
-    const bool replay = argc > 1 && std::strcmp(argv[1], "--replay") == 0;
-    if (replay) --argc, ++argv;
-    const std::string prefix = argc > 1 ? argv[1] : "frame";
-    remove_unfinished_pictures(replay ? prefix : prefix + "_view0.tga");
-    const int32_t ticks = argc > 2 ? std::atoi(argv[2]) : 400;
-    MatchRunSettings s;
-    if (fights >= 0) s.fights_level = fights;
-    if (argc > 3) s.seed = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
-    if (argc > 4) s.time_of_day = static_cast<uint8_t>(std::atoi(argv[4]));
-    user_settings.pitch_render_quality = argc > 5 ? static_cast<uint32_t>(std::atoi(argv[5])) : 2;
+    if (form == FRAMES && given[2] >= 0) s.time_of_day = static_cast<uint8_t>(given[2]);
+    user_settings.pitch_render_quality = form == FRAMES && given[3] >= 0 ? static_cast<uint32_t>(given[3]) : 2;
     host_init();
     init_screen_format(0, 0);
     load_texts();
@@ -259,12 +323,12 @@ int main(int argc, char** argv)
     set_sprite_set_mode(use_3d_hardware);
     install_match_hooks();
     load_small_models();
-    if (replay) new_replay_node(1u << 20);
+    if (form == REPLAY) new_replay_node(1u << 20);
     headless_match_setup(s);
     play_to(ticks);
     HostRenderDevice* device = gl_render_device();
     std::vector<uint32_t> pixels(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT);
-    if (replay) return replay_shot(prefix, device, pixels);
+    if (form == REPLAY) return replay_shot(picture, device, pixels);
     caught_picture = &pixels;
     match_hooks.screen.present_frame = catch_and_present;
     int saved = 0;
@@ -280,14 +344,13 @@ int main(int argc, char** argv)
             match_tick_record.due = 3;
             render_match_frame();
         }
-        char name[32];
-        std::snprintf(name, sizeof name, "_view%d.tga", view);
+        const std::string name = picture + "_view" + std::to_string(view) + ".tga";
         if (!caught) {
-            say_not_saved(prefix + name, headless_match_over() ? "the match was over before its frame was drawn"
-                                                               : "the display gave back no picture");
+            say_not_saved(name, headless_match_over() ? "the match was over before its frame was drawn"
+                                                      : "the display gave back no picture");
             continue;
         }
-        if (save_tga(prefix + name, pixels)) ++saved;
+        if (save_tga(name, pixels)) ++saved;
         std::printf("view %d state %s ball %d %d %d camera %d %d %d\n", view, match_state_name(match_globals.match_state),
                     b.x >> 16, b.y >> 16, b.z >> 16, camera_globals.x, camera_globals.y, camera_globals.z);
     }

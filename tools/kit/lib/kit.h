@@ -33,6 +33,12 @@ const std::vector<KitStep>& kit_steps();
 // "cannot write <path>: <the system's reason>" in error.
 bool kit_write_file(const KitContext& ctx, const char* game_name, const std::vector<uint8_t>& bytes,
                     std::string& error);
+// Writes a file of the kit's at path, whole or not at all (errno says why
+// not). First the temporaries of that file which a kit run killed as it
+// wrote it left beside it go, said on the standard error; one a run still
+// running writes stays, and so does every other file there, which may be
+// the person's own.
+bool kit_save_file(const std::string& path, const void* data, size_t size);
 bool kit_read_source(const KitContext& ctx, const char* relative, std::string& text, std::string& error);
 
 // Little-endian byte building for the writers.
