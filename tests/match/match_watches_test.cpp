@@ -453,19 +453,30 @@ TEST_F(Watches, SelectLineUpStandsTheTeamOnTheNearestEntry)
 
 namespace {
 
+// A set kick at (0, 0) kicked toward the goal at +x: its kicker and a man of
+// the other side.
+struct SetKickAtTheCentre {
+    PlayerSlot* kicker = &team_records[0].slots[1];
+    PlayerSlot* other = &team_records[1].slots[1];
+    SetKickAtTheCentre()
+    {
+        MatchGlobals& g = match_globals;
+        kicker->side = 2;
+        other->side = 1;
+        g.awarded_side = 2;
+        g.controlled_man_a = kicker;
+        g.mark_x = 0;
+        g.mark_y = 0;
+    }
+};
+
 // A man of the other side who has come in beside the kicker, off the kick's
 // line, encroaches only while his group keeps him facing the kicker.
 TEST_F(Watches, EncroachingByTheGroupsKeptFacing)
 {
-    MatchGlobals& g = match_globals;
-    PlayerSlot* kicker = &team_records[0].slots[1];
-    PlayerSlot* other = &team_records[1].slots[1];
-    kicker->side = 2;
-    other->side = 1;
-    g.awarded_side = 2;
-    g.controlled_man_a = kicker;
-    g.mark_x = 0;
-    g.mark_y = 0;
+    const SetKickAtTheCentre set_kick;
+    PlayerSlot* kicker = set_kick.kicker;
+    PlayerSlot* other = set_kick.other;
     kicker->x = 0, kicker->y = 0;
     other->x = 0, other->y = 3000;
     note_set_kick_stands();
@@ -489,18 +500,12 @@ TEST_F(Watches, EncroachingByTheGroupsKeptFacing)
 // Beside the kicker, off the kick's line and facing him, a man encroaches
 // only by coming nearer the kicker or the mark than where he stood when the
 // set kick was set: never for where the set kick found him, nor for the
-// kicker coming to him. The mark is (0, 0); the kick goes toward +x.
+// kicker coming to him.
 TEST_F(Watches, EncroachingIsMovingIn)
 {
-    MatchGlobals& g = match_globals;
-    PlayerSlot* kicker = &team_records[0].slots[1];
-    PlayerSlot* other = &team_records[1].slots[1];
-    kicker->side = 2;
-    other->side = 1;
-    g.awarded_side = 2;
-    g.controlled_man_a = kicker;
-    g.mark_x = 0;
-    g.mark_y = 0;
+    const SetKickAtTheCentre set_kick;
+    PlayerSlot* kicker = set_kick.kicker;
+    PlayerSlot* other = set_kick.other;
     ContestGroup group{};
     struct Place {
         int16_t x, y;
@@ -518,7 +523,7 @@ TEST_F(Watches, EncroachingIsMovingIn)
         {"steps back, still within reach", {0, 0}, {0, 400}, {0, 0}, {0, 600}, 0},
         {"walks in to the kicker", {0, 0}, {0, 2500}, {0, 0}, {0, 500}, 1},
         {"follows the kicker going back for his run-up", {0, 0}, {0, 500}, {0, -600}, {0, -100}, 1},
-        {"circles round the kicker to the mark's side", {-500, 0}, {-500, 700}, {-500, 0}, {-5, 495}, 1},
+        {"circles round the kicker to the mark's side", {-500, 0}, {-500, 700}, {-500, 0}, {-5, 500}, 1},
         {"edges in a step", {0, 0}, {0, 600}, {0, 0}, {0, 560}, 1},
     };
     for (const Case& c : cases) {
