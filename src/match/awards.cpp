@@ -203,6 +203,7 @@ void award_free_kick(PlayerSlot* man, FreeKickKind kind)
         m.taker_fetches_ball = 1;
         m.ball_returned = 1;
     }
+    note_set_kick_stands();
     set_match_state(FREE_KICK);
     update_contest_groups();
     // A second on from now, kept with the free kick (nothing reads it yet).
@@ -240,6 +241,7 @@ void award_mark()
     holder->man_flags = static_cast<uint16_t>(holder->man_flags & ~MAN_IN_CONTEST);
     if (on_mark)
         on_mark->man_flags = static_cast<uint16_t>(on_mark->man_flags & ~MAN_IN_CONTEST);
+    note_set_kick_stands();
     set_match_state(MARK);
     if (on_mark && on_mark->arrived && on_mark->team && on_mark->team->human_count)
         contest_upkeep(on_mark);

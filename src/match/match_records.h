@@ -776,6 +776,12 @@ struct MatchGlobals {
     int32_t time_limit_off;
     int32_t score_banner_wanted;
     int32_t banner_blocked;
+    // Where each man stood (by team record and slot) when the set kick under
+    // way was set: a man is paid for encroaching for moving in, never for
+    // where the set kick found him or for the kicker coming to him.
+    struct StandPoint {
+        int16_t x, y;
+    } set_kick_stands[2][TEAM_SLOTS];
     int32_t interchange_gate_x, interchange_gate_y;
     uint8_t selected_man_index;
     PlayerSlot* last_injury_replacement;

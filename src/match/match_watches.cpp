@@ -308,7 +308,23 @@ int32_t encroaches(const PlayerSlot* man)
         return 0;
     const int32_t to_kicker = vector_angle(kicker->x - man->x, kicker->y - man->y);
     const auto kept = static_cast<int32_t>(man->contest_group->menu_scratch & 255); // the kept facing
-    return std::abs(angle_diff(to_kicker, kept)) < 32;
+    if (std::abs(angle_diff(to_kicker, kept)) >= 32)
+        return 0;
+    // And he has moved in: he stands nearer the kicker, or the mark, than
+    // where he stood when the set kick was set. A man the behind or the
+    // mark left beside the kicker, or whom the kicker's run-up came to, has
+    // done nothing a free kick and fifty metres could be paid for.
+    const MatchGlobals::StandPoint& stood = g.set_kick_stands[man->team_index & 1][man->number % TEAM_SLOTS];
+    return vector_length(kicker->x - man->x, kicker->y - man->y) <
+               vector_length(kicker->x - stood.x, kicker->y - stood.y) ||
+           vector_length(g.mark_x - man->x, g.mark_y - man->y) < vector_length(g.mark_x - stood.x, g.mark_y - stood.y);
+}
+
+void note_set_kick_stands()
+{
+    for (int t = 0; t < 2; ++t)
+        for (const PlayerSlot& man : team_records[t].slots)
+            g.set_kick_stands[man.team_index & 1][man.number % TEAM_SLOTS] = {man.x, man.y};
 }
 
 void update_text_banner(bool force)

@@ -262,6 +262,7 @@ void kick_out_setup_entry()
     m.kick_out_formed = 0;
     m.kick_out_ball_away = 0;
     m.mark_x = static_cast<int16_t>(m.mark_x > 0 ? m.mark_x - 2048 : m.mark_x + 2048);
+    note_set_kick_stands();
     if (team_of_side(m.awarded_side)->human_count)
         m.flow_flags |= CLOCK_STOPPED;
     injury_camera();

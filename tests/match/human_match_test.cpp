@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1451,5 +1453,100 @@ const ReceiverCase receiver_cases[] = {
     {1, ACTION_2}, {1, ACTION_3}, {1, ACTION_4}, {5, ACTION_2}, {5, ACTION_3}, {5, ACTION_4}, {6, ACTION_2}, {6, ACTION_3},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, HumanKickOutReceiver, ::testing::ValuesIn(receiver_cases));
+
+
+// Encroaching on a set kick is paid for moving in, toward the kicker or the
+// mark, since the set kick was set (a free kick or a mark awarded, a
+// kick-out's set-up begun), and for that alone: a man left standing beside
+// the kicker, or whom the kicker walks up to, is not paid against; one who
+// walks in is, in the person's group as in one of the computer's. Each man
+// stands where the set kick finds him, the kicker's man on the mark just
+// in front of him, and the rules' check is run once the men have moved.
+TEST_F(HumanMatch, EncroachingIsPaidForMovingInOnly)
+{
+    enum class SetBy { free_kick, mark, kick_out };
+    enum class Move { stands, kicker_comes, walks_in };
+    struct Scene {
+        Move move;
+        const char* what;
+        int16_t man_set_y, man_now_y, kicker_now_y; // from the mark, along y
+        bool paid;
+    };
+    const Scene scenes[] = {
+        {Move::stands, "standing beside the kicker", 500, 500, 0, false},
+        {Move::kicker_comes, "standing as the kicker comes to him", 900, 900, 300, false},
+        {Move::walks_in, "walking in to the kicker", 2500, 500, 0, true},
+    };
+    const std::pair<SetBy, const char*> sets[] = {
+        {SetBy::free_kick, "free kick"}, {SetBy::mark, "mark"}, {SetBy::kick_out, "kick-out"}};
+    for (const auto& [set_by, set_name] : sets)
+        for (const bool person : {true, false})
+            for (const Scene& c : scenes) {
+                SCOPED_TRACE(std::string(set_name) + (person ? ", the person's man " : ", the computer's man ") + c.what);
+                start(MatchRunSettings{});
+                MatchGlobals& m = match_globals;
+                TeamRecord& home = team_records[0];
+                ASSERT_EQ(home.human_count, 1);
+                TeamRecord& kicking = person ? *home.other_team : home;
+                TeamRecord& offending = *kicking.other_team;
+                PlayerSlot* kicker = &kicking.slots[5];
+                PlayerSlot* man = &offending.slots[6];
+                PlayerSlot* on_mark = &offending.slots[7];
+                for (ContestGroup& g : controllers) contest_clear(&g);
+                const int16_t kx = kicking.side == 2 ? 12000 : -12000;
+                kicker->x = kx, kicker->y = 0;
+                on_mark->x = kx, on_mark->y = -100;
+                man->x = kx, man->y = c.man_set_y;
+                m.awarded_side = kicking.side;
+                m.offending_side = offending.side;
+                m.mark_x = kx, m.mark_y = 0;
+                give_ball_to(kicker);
+                switch (set_by) {
+                case SetBy::free_kick:
+                    award_free_kick(kicker, FREE_KICK_RUNNING_TOO_FAR);
+                    m.match_state = MARK_KICK_PENDING;
+                    break;
+                case SetBy::mark:
+                    award_mark();
+                    m.match_state = MARK_KICK_PENDING;
+                    break;
+                case SetBy::kick_out:
+                    m.controlled_man_a = kicker;
+                    m.controlled_man_b = on_mark;
+                    m.mark_x = static_cast<int16_t>(kx + (kx > 0 ? 2048 : -2048)); // the set-up moves it in
+                    m.match_state = BEHIND;
+                    set_match_state(KICK_OUT_SETUP);
+                    break;
+                }
+                ASSERT_EQ(m.controlled_man_a, kicker);
+                ASSERT_EQ(m.controlled_man_b, on_mark);
+                ASSERT_EQ(m.mark_x, kx);
+                const uint8_t state = m.match_state;
+                man->y = c.man_now_y;
+                kicker->y = c.kicker_now_y;
+                // In a group that keeps him facing the kicker: the person's
+                // pad's, with the stick let go, or one of the computer's.
+                if (person) {
+                    pad.men[0] = man;
+                    man->contest_group = &pad;
+                } else {
+                    into_computer_group(man);
+                }
+                ASSERT_NE(man->contest_group, nullptr);
+                man->contest_group->menu_scratch = vector_angle(kicker->x - man->x, kicker->y - man->y);
+                man->ball_distance = static_cast<uint16_t>(std::abs(c.man_now_y - c.kicker_now_y));
+                update_match_flow();
+                if (c.paid) {
+                    EXPECT_EQ(int(m.match_state), FREE_KICK);
+                    EXPECT_EQ(int(m.free_kick_kind), FREE_KICK_ENCROACHING);
+                    EXPECT_EQ(m.offender, man);
+                    EXPECT_EQ(m.awarded_side, kicking.side);
+                } else {
+                    EXPECT_EQ(int(m.match_state), int(state)) << "the set kick goes on";
+                    EXPECT_NE(int(m.free_kick_kind), FREE_KICK_ENCROACHING);
+                }
+                contest_clear(man->contest_group);
+            }
+}
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "match/ball.h"
+#include "match/game_maths.h"
 #include "match/match_hooks.h"
 #include "match/match_watches.h"
 #include "match/officials.h"
@@ -452,21 +453,34 @@ TEST_F(Watches, SelectLineUpStandsTheTeamOnTheNearestEntry)
 
 namespace {
 
-// A man of the other side beside the kicker, off the kick's line, encroaches
-// only while his group keeps him facing the kicker.
-TEST_F(Watches, EncroachingByTheGroupsKeptFacing)
-{
-    MatchGlobals& g = match_globals;
+// A set kick at (0, 0) kicked toward the goal at +x: its kicker and a man of
+// the other side.
+struct SetKickAtTheCentre {
     PlayerSlot* kicker = &team_records[0].slots[1];
     PlayerSlot* other = &team_records[1].slots[1];
-    kicker->side = 2;
-    other->side = 1;
-    g.awarded_side = 2;
-    g.controlled_man_a = kicker;
-    g.mark_x = 0;
-    g.mark_y = 0;
+    SetKickAtTheCentre()
+    {
+        MatchGlobals& g = match_globals;
+        kicker->side = 2;
+        other->side = 1;
+        g.awarded_side = 2;
+        g.controlled_man_a = kicker;
+        g.mark_x = 0;
+        g.mark_y = 0;
+    }
+};
+
+// A man of the other side who has come in beside the kicker, off the kick's
+// line, encroaches only while his group keeps him facing the kicker.
+TEST_F(Watches, EncroachingByTheGroupsKeptFacing)
+{
+    const SetKickAtTheCentre set_kick;
+    PlayerSlot* kicker = set_kick.kicker;
+    PlayerSlot* other = set_kick.other;
     kicker->x = 0, kicker->y = 0;
-    other->x = 0, other->y = 500; // across the line to the goal at +x
+    other->x = 0, other->y = 3000;
+    note_set_kick_stands();
+    other->y = 500; // come in across the line to the goal at +x
     other->ball_distance = 500;
     ContestGroup group{};
     other->contest_group = &group;
@@ -479,6 +493,51 @@ TEST_F(Watches, EncroachingByTheGroupsKeptFacing)
     for (const Case c : {Case{128, 1}, Case{150, 1}, Case{0, 0}, Case{64, 0}}) {
         group.menu_scratch = c.kept;
         EXPECT_EQ(encroaches(other), c.encroaches) << "kept facing " << c.kept;
+    }
+    other->contest_group = nullptr;
+}
+
+// Beside the kicker, off the kick's line and facing him, a man encroaches
+// only by coming nearer the kicker or the mark than where he stood when the
+// set kick was set: never for where the set kick found him, nor for the
+// kicker coming to him.
+TEST_F(Watches, EncroachingIsMovingIn)
+{
+    const SetKickAtTheCentre set_kick;
+    PlayerSlot* kicker = set_kick.kicker;
+    PlayerSlot* other = set_kick.other;
+    ContestGroup group{};
+    struct Place {
+        int16_t x, y;
+    };
+    struct Case {
+        const char* what;
+        Place kicker_set, other_set; // when the set kick was set
+        Place kicker_now, other_now;
+        int32_t encroaches;
+    };
+    const Case cases[] = {
+        {"stood beside the kicker and stands there", {0, 0}, {0, 500}, {0, 0}, {0, 500}, 0},
+        {"stands still as the kicker comes to him", {0, -1200}, {0, 500}, {0, 0}, {0, 500}, 0},
+        {"stands still as the kicker comes past the mark to him", {0, 0}, {0, 900}, {0, 300}, {0, 900}, 0},
+        {"steps back, still within reach", {0, 0}, {0, 400}, {0, 0}, {0, 600}, 0},
+        {"walks in to the kicker", {0, 0}, {0, 2500}, {0, 0}, {0, 500}, 1},
+        {"follows the kicker going back for his run-up", {0, 0}, {0, 500}, {0, -600}, {0, -100}, 1},
+        {"circles round the kicker to the mark's side", {-500, 0}, {-500, 700}, {-500, 0}, {-5, 500}, 1},
+        {"edges in a step", {0, 0}, {0, 600}, {0, 0}, {0, 560}, 1},
+    };
+    for (const Case& c : cases) {
+        kicker->x = c.kicker_set.x, kicker->y = c.kicker_set.y;
+        other->x = c.other_set.x, other->y = c.other_set.y;
+        note_set_kick_stands();
+        kicker->x = c.kicker_now.x, kicker->y = c.kicker_now.y;
+        other->x = c.other_now.x, other->y = c.other_now.y;
+        other->ball_distance = 500;
+        other->contest_group = &group;
+        group.men[0] = other;
+        // Facing the kicker as the group keeps him.
+        group.menu_scratch = vector_angle(kicker->x - other->x, kicker->y - other->y);
+        EXPECT_EQ(encroaches(other), c.encroaches) << c.what;
     }
     other->contest_group = nullptr;
 }
