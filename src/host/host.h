@@ -25,10 +25,11 @@
 // host/process.h: starting and ending
 //   host_init              starts the base layer before any window or device; false when it cannot
 //   host_keep_standard_streams  /dev/null on a standard stream the program was started without
-//   host_end_on_signals    SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU said and turned into a close; SIGPIPE ignored
+//   host_end_on_signals    every other signal that would end the program said and turned into a close; SIGPIPE ignored
 //   host_closing_signal    the signal that asked the program to end (0: none)
 //   host_exit              ends the process with the code (tests hook it); never returns
 //   host_exit_now          the same from a thread other than the main one: no exit functions run
+//   host_save_under_way, host_save_over   a save is being written: an ending at once waits for it
 //   host_return_free_memory  gives the pages of freed memory back to the system
 //   host_hold_freed_memory   keeps freed memory until then, not giving it back at every free
 //   host_start_program     starts a program without waiting; false when it is missing or will not start
