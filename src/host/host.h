@@ -73,6 +73,7 @@
 //   host_load_event_script loads a script of timed events; false with the reason on a bad file
 //   host_event_script_pending   scripted events are still to come
 //   host_screen_shown      a screen came up, by name: the script's waits, and stderr with KOB99_DEBUG_OUTPUT
+//   host_set_screen_names  every name a screen comes up under: a script's wait for another is refused
 //   host_key_lparam        a key message's lparam from its scan code and flags
 //
 // host/host_input.h: keyboard, mouse and joysticks with the game's key codes

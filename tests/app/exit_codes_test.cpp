@@ -387,6 +387,8 @@ TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
         {"a folder", "", "folder", "KOB99_EVENT_SCRIPT: cannot open " + dir + "/folder: Is a directory\n"},
         {"an unknown key", "300 key NoSuchKey\n", "events.txt", "NoSuchKey"},
         {"a bad time", "soon key Escape\n", "events.txt", "KOB99_EVENT_SCRIPT: "},
+        {"a wait for a screen that is none", "0 wait screen controler_setup\n", "events.txt",
+         ":1: no screen is called \"controler_setup\" (the screens: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
