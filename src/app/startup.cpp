@@ -8,6 +8,7 @@
 #include "display/screenshot.h"
 #include "frontend/database_files.h"
 #include "frontend/pages.h"
+#include "frontend/screen_runner.h"
 #include "gl3d/menu_objects.h"
 #include "model/anim_table.h"
 #include "model/skeleton.h"
@@ -346,6 +347,9 @@ int win_main(int argc, char** argv)
     // Then at once, before anything that takes time, the signals that ask
     // the game to end: from here on each is said and ends it as a close does.
     host_end_on_signals();
+    // Before the event script is read: a wait for a screen that is none
+    // would hold it for ever.
+    host_set_screen_names(front_end_screen_names());
     install_memory_refusal_handler();
     // Moved away from its data, the game would end on the first file it
     // reads, naming only that file.

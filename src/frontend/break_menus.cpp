@@ -1,4 +1,5 @@
 #include "frontend/break_menus.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/front_end_graphics.h"
 
@@ -91,10 +92,8 @@ menu_screen_entry g_team_entries[6] = {
     {0, &g_team_name, 70, 80, nullptr},    {0, &g_team_badge, 550, 50, nullptr},
 };
 
-const char* const k_menu_pictures_default[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\In game menu.lbm",
-                                                "front_en\\front_end_gfx\\menu_screens\\hw\\In game menu.tga"};
-const char* const k_stats_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\statistics.lbm",
-                                         "front_en\\front_end_gfx\\menu_screens\\hw\\statistics.tga"};
+constexpr const char* const* k_menu_pictures_default = MENU_PICTURES[MENU_PICTURE_IN_GAME_MENU];
+constexpr const char* const* k_stats_pictures = MENU_PICTURES[MENU_PICTURE_STATISTICS];
 
 // A transient icon an open adds; its close removes every one.
 menu_icon* add_extra(const menu_icon& t, int32_t x, int32_t y, uint8_t group)

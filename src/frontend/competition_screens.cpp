@@ -1,4 +1,5 @@
 #include "frontend/competition_screens.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/competition.h"
 #include "frontend/control_events.h"
@@ -43,12 +44,9 @@ menu_screen_entry g_round_entries[4] = {{0, &g_title, 20, 20, nullptr},
                                         {1, &g_continue, 560, 450, nullptr},
                                         {1, &g_leave, 50, 450, nullptr},
                                         {1, &g_abandon, 260, 450, nullptr}};
-const char* const k_ladder_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\ladder.lbm",
-                                          "front_en\\front_end_gfx\\menu_screens\\hw\\ladder.tga"};
-const char* const k_fixtures_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\fixtures.lbm",
-                                            "front_en\\front_end_gfx\\menu_screens\\hw\\fixtures.tga"};
-const char* const k_round_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\round results.lbm",
-                                         "front_en\\front_end_gfx\\menu_screens\\hw\\round results.tga"};
+constexpr const char* const* k_ladder_pictures = MENU_PICTURES[MENU_PICTURE_LADDER];
+constexpr const char* const* k_fixtures_pictures = MENU_PICTURES[MENU_PICTURE_FIXTURES];
+constexpr const char* const* k_round_pictures = MENU_PICTURES[MENU_PICTURE_ROUND_RESULTS];
 
 const TextListGeometry k_list_geometry{1, {100, LIST_X, 420, 600}, LIST_X, 100, 6};
 

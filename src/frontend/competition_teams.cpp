@@ -1,4 +1,5 @@
 #include "frontend/competition_teams.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/front_end_graphics.h"
 
@@ -158,8 +159,7 @@ menu_screen_entry g_entries[13] = {
     {6, &g_labels[6], 141, 384, nullptr}, {7, &g_back, 500, 450, nullptr},       {7, &g_ok, 560, 450, nullptr},
     {0, &g_badge, 203, 175, nullptr},
 };
-const char* g_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\ladder.lbm",
-                             "front_en\\front_end_gfx\\menu_screens\\hw\\ladder.tga"};
+const char* g_pictures[2] = {MENU_PICTURES[MENU_PICTURE_LADDER][0], MENU_PICTURES[MENU_PICTURE_LADDER][1]};
 
 menu_screen* g_open;
 
@@ -361,14 +361,11 @@ void prepare_competition_teams_screen()
     sprite_template(&g_badge, HANDLE_CARICATURE, 0, false, 5);
     g_badge.states[ICON_CLICKED].handler = badge_clicked;
     const int8_t type = game_settings.game_type;
-    const char* pictures[3][2] = {
-        {"front_en\\front_end_gfx\\menu_screens\\sw\\ladder.lbm", "front_en\\front_end_gfx\\menu_screens\\hw\\ladder.tga"},
-        {"front_en\\front_end_gfx\\menu_screens\\sw\\fixtures.lbm", "front_en\\front_end_gfx\\menu_screens\\hw\\fixtures.tga"},
-        {"front_en\\front_end_gfx\\menu_screens\\sw\\finals.lbm", "front_en\\front_end_gfx\\menu_screens\\hw\\finals.tga"},
-    };
-    const int32_t which = type == GAME_PRE_SEASON ? 1 : (type == GAME_FINAL_8 ? 2 : 0);
-    g_pictures[0] = pictures[which][0];
-    g_pictures[1] = pictures[which][1];
+    const MenuPicture which = type == GAME_PRE_SEASON ? MENU_PICTURE_FIXTURES
+                              : type == GAME_FINAL_8  ? MENU_PICTURE_FINALS
+                                                      : MENU_PICTURE_LADDER;
+    g_pictures[0] = MENU_PICTURES[which][0];
+    g_pictures[1] = MENU_PICTURES[which][1];
 }
 
 void reset_competition_teams()

@@ -1,4 +1,5 @@
 #include "frontend/controller_assign.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/competition.h"
 #include "frontend/frame_manifest.h"
@@ -65,8 +66,7 @@ menu_screen_entry g_entries[3] = {
     {1, &g_play_template, 110, 450, nullptr},
     {0, &g_hint_template, 320, 115, nullptr},
 };
-const char* const k_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\controller_setup.lbm",
-                                   "front_en\\front_end_gfx\\menu_screens\\hw\\controller_setup.tga"};
+constexpr const char* const* k_pictures = MENU_PICTURES[MENU_PICTURE_CONTROLLER_SETUP];
 
 menu_icon* g_back;
 menu_icon* g_message_icon;

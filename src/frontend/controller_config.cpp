@@ -1,4 +1,5 @@
 #include "frontend/controller_config.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/control_events.h"
 #include "frontend/controller_assign.h"
@@ -77,8 +78,7 @@ menu_screen_entry g_joy_entries[8] = {
     {6, &g_play, 110, 450, nullptr},           {0, &g_joy_caption, 20, 80, nullptr},
     {0, &g_joy_gameplay, 350, 80, nullptr},    {0, &g_joy_configuration, 50, 200, nullptr},
 };
-const char* const k_joy_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\joystick config.lbm",
-                                       "front_en\\front_end_gfx\\menu_screens\\hw\\joystick config.tga"};
+constexpr const char* const* k_joy_pictures = MENU_PICTURES[MENU_PICTURE_JOYSTICK_CONFIG];
 control_list* g_joy_controls;
 menu_icon g_name_template = text_template("", 7);
 
@@ -301,8 +301,7 @@ menu_screen_entry g_key_entries[7] = {
     {7, &g_keys_play, 110, 450, nullptr},  {0, &g_help_template[0], 148, 116, nullptr},
     {0, &g_help_template[1], 148, 136, nullptr},
 };
-const char* const k_key_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\key config.lbm",
-                                       "front_en\\front_end_gfx\\menu_screens\\hw\\key config.tga"};
+constexpr const char* const* k_key_pictures = MENU_PICTURES[MENU_PICTURE_KEY_CONFIG];
 
 struct HelpPair {
     const char* first;

@@ -1,4 +1,5 @@
 #include "frontend/database_screens.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/front_end_graphics.h"
 
@@ -94,8 +95,7 @@ menu_screen_entry g_restore_entries[9] = {
     {6, &g_previous, 163, 346, nullptr},  {6, &g_next, 193, 346, nullptr},       {7, &g_back, 500, 450, nullptr},
     {7, &g_play, 560, 450, nullptr},      {0, &g_badge, 179, 230, nullptr},      {2, &g_restore_all, 417, 105, nullptr},
 };
-const char* const k_restore_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\club.lbm",
-                                           "front_en\\front_end_gfx\\menu_screens\\hw\\black.tga"};
+constexpr const char* const* k_restore_pictures = MENU_PICTURES[MENU_PICTURE_CLUB];
 
 // --- Team browser ---
 
@@ -127,8 +127,7 @@ menu_screen_entry g_browser_entries[28] = {
     {3, &g_arrows[0], 127, 193, nullptr},      {3, &g_arrows[1], 247, 193, nullptr},
     {4, &g_arrows[2], 361, 193, nullptr},      {4, &g_arrows[3], 481, 193, nullptr},
 };
-const char* const k_browser_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\game settings2.lbm",
-                                           "front_en\\front_end_gfx\\menu_screens\\hw\\game settings2.tga"};
+constexpr const char* const* k_browser_pictures = MENU_PICTURES[MENU_PICTURE_TEAM_BROWSER];
 
 menu_screen* g_browser_open;
 

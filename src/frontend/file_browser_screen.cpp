@@ -1,5 +1,6 @@
 // The file browser's screen: its lists of places, folders and files, the name entry, and each mode's action.
 #include "frontend/control_events.h"
+#include "frontend/menu_pictures.h"
 #include "frontend/file_browser.h"
 #include "frontend/front_end_state.h"
 #include "frontend/lineup_screen.h"
@@ -40,22 +41,22 @@ struct ModeTexts {
     const char* prompt;
     const char* pattern;
     const char* empty;
-    const char* picture; // below menu_screens\sw\ (.lbm) and hw\ (.tga)
+    MenuPicture picture;
 };
 const ModeTexts k_modes[BROWSER_MODES] = {
-    {"Load Replay", "Please Select a Replay to Load...", "*.REPLAY", "No Replays to Display !!", "load files"},
-    {"Load Game", "Please Select a Game to Load...", "*.GAME", "No Games to Display !!", "load files"},
-    {"Save Replay", "Please Select Save Replay Name...", "*.REPLAY", "No Replays to Display !!", "save replay"},
-    {"Save Game", "Please Select Save Game Name...", "*.GAME", "No Games to Display !!", "save game"},
-    {"File Management", "Please Select Files to Delete...", nullptr, "", "file management"},
-    {"Location of Data Files", "Please Select Default Path for Data Files...", nullptr, "", "load files"},
-    {"Install Destination", "Please Select Path for Installation...", nullptr, "", "install"},
-    {"Load Formation", "Select Formation To Load...", "*.frm", "No Formations to Display Yet", "load files"},
-    {"Save Formation", "Save Formation", "*.frm", "No Formations to Display Yet", "save game"},
-    {"Load Custom Team", "Please Select a Team to Load...", "*.team", "No Teams Stored Here!", "load files"},
-    {"Save Custom Team", "Save Custom Team", "*.team", "No Teams Stored Here!", "save game"},
-    {"Load Team Badge", "Select a Badge to Load...", "*.bmp", "No Badge Files Found!", "load files"},
-    {"Load Team Strip", "Select a Strip to Load...", "*.bmp", "No Strip Files Found!", "load files"},
+    {"Load Replay", "Please Select a Replay to Load...", "*.REPLAY", "No Replays to Display !!", MENU_PICTURE_LOAD_FILES},
+    {"Load Game", "Please Select a Game to Load...", "*.GAME", "No Games to Display !!", MENU_PICTURE_LOAD_FILES},
+    {"Save Replay", "Please Select Save Replay Name...", "*.REPLAY", "No Replays to Display !!", MENU_PICTURE_SAVE_REPLAY},
+    {"Save Game", "Please Select Save Game Name...", "*.GAME", "No Games to Display !!", MENU_PICTURE_SAVE_GAME},
+    {"File Management", "Please Select Files to Delete...", nullptr, "", MENU_PICTURE_FILE_MANAGEMENT},
+    {"Location of Data Files", "Please Select Default Path for Data Files...", nullptr, "", MENU_PICTURE_LOAD_FILES},
+    {"Install Destination", "Please Select Path for Installation...", nullptr, "", MENU_PICTURE_INSTALL},
+    {"Load Formation", "Select Formation To Load...", "*.frm", "No Formations to Display Yet", MENU_PICTURE_LOAD_FILES},
+    {"Save Formation", "Save Formation", "*.frm", "No Formations to Display Yet", MENU_PICTURE_SAVE_GAME},
+    {"Load Custom Team", "Please Select a Team to Load...", "*.team", "No Teams Stored Here!", MENU_PICTURE_LOAD_FILES},
+    {"Save Custom Team", "Save Custom Team", "*.team", "No Teams Stored Here!", MENU_PICTURE_SAVE_GAME},
+    {"Load Team Badge", "Select a Badge to Load...", "*.bmp", "No Badge Files Found!", MENU_PICTURE_LOAD_FILES},
+    {"Load Team Strip", "Select a Strip to Load...", "*.bmp", "No Strip Files Found!", MENU_PICTURE_LOAD_FILES},
 };
 
 int32_t mode() { return browser_mode >= 0 && browser_mode < BROWSER_MODES ? browser_mode : BROWSER_LOAD_GAME; }
@@ -67,8 +68,7 @@ bool directory_mode(int32_t m) { return m == BROWSER_DATA_PATH || m == BROWSER_I
 bool formation_mode(int32_t m) { return m == BROWSER_LOAD_FORMATION || m == BROWSER_SAVE_FORMATION; }
 
 char g_title[40], g_prompt[64], g_directory_label[96], g_empty[40], g_entry_label[40];
-char g_pictures[2][96];
-const char* g_picture_names[2] = {g_pictures[0], g_pictures[1]};
+const char* g_picture_names[2] = {MENU_PICTURES[MENU_PICTURE_LOAD_FILES][0], MENU_PICTURES[MENU_PICTURE_LOAD_FILES][1]};
 
 void accept_click(icon_state_record*, menu_icon*, menu_screen*) { browser_accept(); }
 
@@ -370,9 +370,9 @@ std::string replace_browser_extension(const std::string& path, const char* exten
 void set_browser_background(int32_t m)
 {
     browser_mode = m;
-    const char* picture = k_modes[mode()].picture;
-    std::snprintf(g_pictures[0], sizeof g_pictures[0], "front_en\\front_end_gfx\\menu_screens\\sw\\%s.lbm", picture);
-    std::snprintf(g_pictures[1], sizeof g_pictures[1], "front_en\\front_end_gfx\\menu_screens\\hw\\%s.tga", picture);
+    const MenuPicture picture = k_modes[mode()].picture;
+    g_picture_names[0] = MENU_PICTURES[picture][0];
+    g_picture_names[1] = MENU_PICTURES[picture][1];
 }
 
 void run_file_browser(int32_t m)

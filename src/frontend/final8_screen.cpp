@@ -1,4 +1,5 @@
 #include "frontend/final8_screen.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/competition.h"
 #include "frontend/competition_teams.h"
@@ -52,8 +53,7 @@ menu_icon g_texts[4] = {text_template("Teams In Final 8 - Teams Are Ranked From 
                         text_template("Enter/Remove From Competition", 1)};
 menu_icon g_name = text_template(final8_state.name, 1);
 menu_screen_entry g_entries[ENTRIES];
-const char* const k_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\Final8.lbm",
-                                   "front_en\\front_end_gfx\\menu_screens\\hw\\Final8.tga"};
+constexpr const char* const* k_pictures = MENU_PICTURES[MENU_PICTURE_FINAL8];
 
 menu_screen* g_open;
 menu_icon* copy_of(int i) { return g_open ? g_open->entries[i].copy : nullptr; }

@@ -1,4 +1,5 @@
 #include "frontend/finals_screens.h"
+#include "frontend/menu_pictures.h"
 #include "frontend/front_end_graphics.h"
 
 #include "frontend/competition.h"
@@ -34,10 +35,8 @@ namespace {
 constexpr uint16_t PERIOD_BITS = QUARTER_1 | QUARTER_2 | QUARTER_3 | QUARTER_4 | EXTRA_TIME;
 constexpr uint8_t TITLE_FONT = 3, TEXT_FONT = 1;
 
-const char* const k_results_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\results.lbm",
-                                           "front_en\\front_end_gfx\\menu_screens\\hw\\results.tga"};
-const char* const k_round_results_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\round results.lbm",
-                                                 "front_en\\front_end_gfx\\menu_screens\\hw\\round results.tga"};
+constexpr const char* const* k_results_pictures = MENU_PICTURES[MENU_PICTURE_RESULTS];
+constexpr const char* const* k_round_results_pictures = MENU_PICTURES[MENU_PICTURE_ROUND_RESULTS];
 const char* g_results_pictures[2] = {k_results_pictures[0], k_results_pictures[1]};
 
 void results_exit_click(icon_state_record*, menu_icon*, menu_screen* s) { results_exit(s); }
@@ -174,8 +173,7 @@ menu_icon g_bracket_leave = focus_text_template("Leave", 0, bracket_leave_click)
 menu_screen_entry g_bracket_entries[3] = {{0, &g_bracket_heading, 20, 20, nullptr},
                                           {1, &g_continue, 560, 450, nullptr},
                                           {1, &g_bracket_leave, 50, 450, nullptr}};
-const char* const k_bracket_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\finals.lbm",
-                                           "front_en\\front_end_gfx\\menu_screens\\hw\\finals.tga"};
+constexpr const char* const* k_bracket_pictures = MENU_PICTURES[MENU_PICTURE_FINALS];
 
 // playoff_icon: [0] unused, [1] the box back, [2] a team name or title.
 menu_icon playoff_icon(int32_t index)

@@ -1,4 +1,5 @@
 #include "frontend/hints.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/control_events.h"
 #include "frontend/front_end_state.h"
@@ -35,9 +36,8 @@ menu_screen_entry g_in_game_entries[4] = {
     {0, &g_in_game_title, 20, 20, nullptr},
     {1, &g_back_one, 560, 450, nullptr},
 };
-const char* const k_front_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\hints2.lbm",
-                                         "front_en\\front_end_gfx\\menu_screens\\hw\\hints2.tga"};
-const char* const k_in_game_pictures[2] = {"front_en\\front_end_gfx\\menu screens\\wim_back6.lbm", nullptr};
+constexpr const char* const* k_front_pictures = MENU_PICTURES[MENU_PICTURE_HINTS];
+constexpr const char* const* k_in_game_pictures = MENU_PICTURES[MENU_PICTURE_IN_GAME_HINTS];
 
 bool is_heading(int32_t line)
 {
@@ -239,10 +239,9 @@ void hints_close(menu_screen*) { clear_hints(); }
 void choose_in_game_menu_picture()
 {
     const bool difficulty = match_stage == 0 && (game_settings.game_type == GAME_EXHIBITION || game_settings.game_type == GAME_TRAINING);
-    in_game_menu_pictures[0] = difficulty ? "front_en\\front_end_gfx\\menu_screens\\sw\\In game menu with difficulty setting.lbm"
-                                          : "front_en\\front_end_gfx\\menu_screens\\sw\\In game menu.lbm";
-    in_game_menu_pictures[1] = difficulty ? "front_en\\front_end_gfx\\menu_screens\\hw\\In game menu with difficulty setting.tga"
-                                          : "front_en\\front_end_gfx\\menu_screens\\hw\\In game menu.tga";
+    const MenuPicture picture = difficulty ? MENU_PICTURE_IN_GAME_MENU_DIFFICULTY : MENU_PICTURE_IN_GAME_MENU;
+    in_game_menu_pictures[0] = MENU_PICTURES[picture][0];
+    in_game_menu_pictures[1] = MENU_PICTURES[picture][1];
 }
 
 void reset_hints()

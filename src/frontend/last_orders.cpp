@@ -1,4 +1,5 @@
 #include "frontend/last_orders.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/control_events.h"
 #include "frontend/control_lists.h"
@@ -45,8 +46,7 @@ menu_screen_entry g_entries[6] = {
     {0, &g_badge_templates[0], 550, 80, nullptr}, {0, &g_badge_templates[1], 550, 330, nullptr},
     {0, &g_name_templates[0], 550, 20, nullptr},  {0, &g_name_templates[1], 550, 270, nullptr},
 };
-const char* const k_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\last orders.lbm",
-                                   "front_en\\front_end_gfx\\menu_screens\\hw\\last orders.tga"};
+constexpr const char* const* k_pictures = MENU_PICTURES[MENU_PICTURE_LAST_ORDERS];
 
 // The menu in its order; the formation items only for a human side.
 struct Item {

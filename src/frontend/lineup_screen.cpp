@@ -1,4 +1,5 @@
 #include "frontend/lineup_screen.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/break_menus.h"
 #include "frontend/front_end_graphics.h"
@@ -84,8 +85,7 @@ menu_screen_entry g_entries[ENTRIES] = {
     {GROUP_BUTTONS, &g_back, 50, 450, nullptr},    {GROUP_BUTTONS, &g_ok, 110, 450, nullptr},
     {0, &g_caption, 337, 200, nullptr},            {0, &g_status, 480, 340, nullptr},
 };
-const char* const k_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\team formation.lbm",
-                                   "front_en\\front_end_gfx\\menu_screens\\hw\\team formation.tga"};
+constexpr const char* const* k_pictures = MENU_PICTURES[MENU_PICTURE_TEAM_FORMATION];
 
 // --- Icon copies ---
 

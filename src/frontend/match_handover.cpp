@@ -1,4 +1,5 @@
 #include "frontend/match_handover.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/competition.h"
 #include "frontend/front_end_graphics.h"
@@ -55,8 +56,7 @@ menu_icon g_exit_template = splash_text("Exit Demo", 1);
 const menu_icon g_resume_template = splash_text("Resume GAme", 2);
 menu_icon* g_resume;
 menu_screen_entry g_splash_entries[1] = {{1, &g_exit_template, 50, 450, nullptr}};
-const char* const k_splash_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\demosplash.lbm",
-                                          "front_en\\front_end_gfx\\menu_screens\\hw\\demosplash.tga"};
+constexpr const char* const* k_splash_pictures = MENU_PICTURES[MENU_PICTURE_DEMO_SPLASH];
 
 constexpr int32_t FADE_STEP = 24;
 

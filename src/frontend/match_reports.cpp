@@ -1,4 +1,5 @@
 #include "frontend/match_reports.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/competition_screens.h"
 #include "frontend/control_events.h"
@@ -33,8 +34,7 @@ menu_icon g_medical_heading = text_template("Medical Officer's Prognosis", 3);
 menu_screen_entry g_entries[3] = {{1, &g_continue, 110, 450, nullptr},
                                   {0, &g_tribunal_heading, 20, 20, nullptr},
                                   {0, &g_medical_heading, 20, 260, nullptr}};
-const char* const k_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\round results.lbm",
-                                   "front_en\\front_end_gfx\\menu_screens\\hw\\round results.tga"};
+constexpr const char* const* k_pictures = MENU_PICTURES[MENU_PICTURE_ROUND_RESULTS];
 
 int32_t side_team(int32_t side) { return side == 0 ? game_settings.home_team : game_settings.away_team; }
 

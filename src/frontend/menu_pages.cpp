@@ -1,4 +1,5 @@
 #include "frontend/menu_pages.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/break_menus.h"
 #include "frontend/competition_teams.h"
@@ -58,8 +59,7 @@ menu_screen_entry g_welcome_entries[7] = {
     {1, &g_welcome_items[3], 50, 200, nullptr}, {1, &g_welcome_items[4], 50, 240, nullptr},
     {1, &g_welcome_items[5], 50, 280, nullptr},
 };
-const char* const k_welcome_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\welcome.lbm",
-                                           "front_en\\front_end_gfx\\menu_screens\\hw\\welcome.tga"};
+constexpr const char* const* k_welcome_pictures = MENU_PICTURES[MENU_PICTURE_WELCOME];
 
 bool g_welcome_ready;
 

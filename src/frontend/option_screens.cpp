@@ -1,4 +1,5 @@
 #include "frontend/option_screens.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/control_events.h"
 #include "frontend/controller_config.h"
@@ -43,8 +44,7 @@ menu_screen_entry g_replay_entries[7] = {
     {0, &g_replay_value, 210, 244, nullptr},     {7, &g_back, 50, 450, nullptr},
     {7, &g_play, 110, 450, nullptr},
 };
-const char* const k_replay_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\club.lbm",
-                                          "front_en\\front_end_gfx\\menu_screens\\hw\\black.tga"};
+constexpr const char* const* k_replay_pictures = MENU_PICTURES[MENU_PICTURE_CLUB];
 
 void centre_replay_texts()
 {
@@ -97,8 +97,7 @@ menu_screen_entry g_sound_entries[14] = {
     {3, &g_tests[1], 200, 260, nullptr},      {4, &g_tests[2], 200, 385, nullptr},
     {1, &g_back, 50, 450, nullptr},           {1, &g_sound_ok, 110, 450, nullptr},
 };
-const char* const k_sound_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\sound configuration.lbm",
-                                         "front_en\\front_end_gfx\\menu_screens\\hw\\sound configuration.tga"};
+constexpr const char* const* k_sound_pictures = MENU_PICTURES[MENU_PICTURE_SOUND_CONFIGURATION];
 
 uint32_t* switch_of(settings_record& s, int32_t kind)
 {

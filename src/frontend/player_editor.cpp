@@ -1,4 +1,5 @@
 #include "frontend/player_editor.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/front_end_graphics.h"
 
@@ -202,8 +203,7 @@ menu_screen_entry g_entries[11] = {
     {0, &g_labels[2], 332, 308, nullptr}, {0, &g_labels[3], 332, 328, nullptr}, {0, &g_labels[4], 332, 348, nullptr},
     {0, &g_labels[5], 332, 368, nullptr}, {0, &g_labels[6], 332, 398, nullptr},
 };
-const char* const k_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\statistics.lbm",
-                                   "front_en\\front_end_gfx\\menu_screens\\hw\\statistics.tga"};
+constexpr const char* const* k_pictures = MENU_PICTURES[MENU_PICTURE_STATISTICS];
 
 } // namespace
 

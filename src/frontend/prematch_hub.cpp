@@ -1,4 +1,5 @@
 #include "frontend/prematch_hub.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/front_end_graphics.h"
 #include "frontend/menu_pages.h"
@@ -58,9 +59,7 @@ menu_screen_entry g_entries[ENTRIES] = {
     {1, &g_items[6], 20, 310, nullptr},    {1, &g_items[7], 20, 340, nullptr},
     {1, &g_items[8], 20, 400, nullptr},    {1, &g_ok, 560, 450, nullptr},
 };
-// The hub's picture is the home ground of the first club.
-const char* const k_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\Tallowmere.lbm",
-                                   "front_en\\front_end_gfx\\menu_screens\\hw\\Tallowmere.tga"};
+constexpr const char* const* k_pictures = MENU_PICTURES[MENU_PICTURE_PREMATCH_HUB];
 
 int32_t side_team(int32_t side) { return side ? game_settings.away_team : game_settings.home_team; }
 

@@ -1,4 +1,5 @@
 #include "frontend/roles_screen.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/front_end_graphics.h"
 #include "frontend/frame_manifest.h"
@@ -51,8 +52,7 @@ menu_screen_entry g_entries[ENTRIES] = {
     {1, &g_ok, 110, 450, nullptr},
     {0, &g_name, 365, 20, nullptr},
 };
-const char* const k_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\formation2.lbm",
-                                   "front_en\\front_end_gfx\\menu_screens\\hw\\formation2.tga"};
+constexpr const char* const* k_pictures = MENU_PICTURES[MENU_PICTURE_ROLES];
 
 bool is_role(int32_t icon) { return icon >= 0 && icon < ROLE_ICONS; }
 bool is_bench(int32_t icon) { return icon >= ROLE_ICON_FIRST_PLAYER && rs.kinds[icon] == KIND_BENCH_ICON; }

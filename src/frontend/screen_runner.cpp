@@ -3,6 +3,8 @@
 #include "gl3d/timer_pool.h"
 
 #include "frontend/menu_icons.h"
+#include "frontend/menu_pictures.h"
+#include "matchscreen/match_screen.h"
 #include "gl3d/render_state.h"
 #include "gl3d/sprite_queue.h"
 #include "gl3d/sprite_sets.h"
@@ -25,6 +27,7 @@
 #include "screen/screen_services.h"
 #include "swrender/sw_transitions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -577,19 +580,32 @@ void run_next_screen_transition(menu_screen* screen)
 }
 
 // A screen's name, said as it comes up (host_screen_shown): its picture's
-// file name without folder or extension ("controller_setup"), or "message
-// box" for a box, which has none.
-std::string screen_name(const menu_screen* screen)
+// file name without folder or extension ("controller_setup"), the 3D path's
+// where it has one, or a box's (which has no picture) or a plain menu's.
+constexpr const char* BOX_SCREEN_NAME = "message box";
+constexpr const char* PLAIN_SCREEN_NAME = "menu";
+std::string picture_name(const char* const* pictures)
 {
-    const char* picture = nullptr;
-    if (screen->pictures) picture = screen->pictures[1] ? screen->pictures[1] : screen->pictures[0];
-    if (!picture) return (screen->flags & SCREEN_OVERLAY) ? "message box" : "menu";
-    std::string name = picture;
+    std::string name = pictures[1] ? pictures[1] : pictures[0];
     name.erase(0, name.find_last_of("\\/") + 1);
     return name.substr(0, name.rfind('.'));
 }
+std::string screen_name(const menu_screen* screen)
+{
+    if (screen->pictures && (screen->pictures[0] || screen->pictures[1])) return picture_name(screen->pictures);
+    return (screen->flags & SCREEN_OVERLAY) ? BOX_SCREEN_NAME : PLAIN_SCREEN_NAME;
+}
 
 } // namespace
+
+std::vector<std::string> front_end_screen_names()
+{
+    std::vector<std::string> names{BOX_SCREEN_NAME, PLAIN_SCREEN_NAME, MATCH_SCREEN_NAME};
+    for (const auto& pictures : MENU_PICTURES) names.push_back(picture_name(pictures));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
 
 void run_front_end_screen(menu_screen* screen)
 {

@@ -9,6 +9,8 @@
 #include "frontend/front_end_state.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct menu_icon;
 struct Surface;
@@ -81,6 +83,10 @@ extern NavigationKeys nav_keys;
 int32_t renderer_index();
 
 void run_front_end_screen(menu_screen* screen);
+// Every name a screen of the game comes up under (host_screen_shown): each
+// menu picture's (menu_pictures.h), a box's, a screen's without a picture,
+// and the match's.
+std::vector<std::string> front_end_screen_names();
 void open_front_end_screen(menu_screen* screen);
 void close_front_end_screen(menu_screen* screen);
 void front_end_screen_input(menu_screen* screen);

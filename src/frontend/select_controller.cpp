@@ -1,4 +1,5 @@
 #include "frontend/select_controller.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/control_events.h"
 #include "frontend/controller_assign.h"
@@ -42,8 +43,7 @@ menu_screen_entry g_entries[7] = {
     {0, &g_hint, 107, 80, nullptr},       {0, &g_current, 69, 202, nullptr},      {6, &g_play, 560, 450, nullptr},
     {6, &g_back, 500, 450, nullptr},
 };
-const char* const k_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\club.lbm",
-                                   "front_en\\front_end_gfx\\menu_screens\\hw\\controller_setup.tga"};
+constexpr const char* const* k_pictures = MENU_PICTURES[MENU_PICTURE_CLUB_CONTROLLERS];
 
 void result_two(menu_screen*) { front_end_state.result = 2; }
 

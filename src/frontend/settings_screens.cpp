@@ -1,4 +1,5 @@
 #include "frontend/settings_screens.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/control_events.h"
 #include "frontend/front_end_state.h"
@@ -101,8 +102,7 @@ menu_screen_entry g_ms_entries[21] = {
     {0, &g_ms_labels[12], 50, 378, nullptr}, {0, &g_ms_labels[13], 385, 378, nullptr}, {0, &g_ms_labels[14], 360, 225, nullptr},
     {0, &g_ms_labels[15], 460, 225, nullptr}, {0, &g_ms_labels[16], 230, 350, nullptr}, {0, &g_picture, 560, 60, nullptr},
 };
-const char* const k_ms_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\match settings.lbm",
-                                      "front_en\\front_end_gfx\\menu_screens\\hw\\match settings.tga"};
+constexpr const char* const* k_ms_pictures = MENU_PICTURES[MENU_PICTURE_MATCH_SETTINGS];
 
 template <int Option> void option_click(icon_state_record*, menu_icon*, menu_screen*) { cycle_match_option(Option); }
 const IconFn k_option_clicks[MATCH_OPTIONS] = {
@@ -132,8 +132,7 @@ menu_screen_entry g_cfg_entries[7] = {
     {1, &g_cfg_items[2], 50, 166, nullptr}, {1, &g_cfg_items[3], 50, 199, nullptr},
     {0, &g_picture, 560, 60, nullptr},
 };
-const char* const k_cfg_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\configuration.lbm",
-                                       "front_en\\front_end_gfx\\menu_screens\\hw\\configuration.tga"};
+constexpr const char* const* k_cfg_pictures = MENU_PICTURES[MENU_PICTURE_CONFIGURATION];
 menu_icon g_direct3d_template = text_template("Direct 3D Configuration", 1, ICON_FOCUSABLE);
 menu_icon* g_direct3d;
 
@@ -166,8 +165,7 @@ menu_screen_entry g_gt_entries[10] = {
     {1, &g_gt_types[4], 50, 212, nullptr}, {0, &g_gt_texts[0], 188, 294, nullptr},
     {0, &g_gt_texts[1], 258, 271, nullptr}, {0, &g_gt_texts[2], 398, 294, nullptr},
 };
-const char* const k_gt_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\game_type.lbm",
-                                      "front_en\\front_end_gfx\\menu_screens\\hw\\game_type.tga"};
+constexpr const char* const* k_gt_pictures = MENU_PICTURES[MENU_PICTURE_GAME_TYPE];
 
 const char* left_text_for(int32_t result)
 {
@@ -224,8 +222,7 @@ menu_icon g_io_title = text_template("Game Settings", 3);
 menu_icon g_io_accept;
 menu_screen_entry g_io_entries[3] = {{6, &g_back_two, 50, 450, nullptr}, {6, &g_io_accept, 110, 450, nullptr},
                                      {0, &g_io_title, 20, 20, nullptr}};
-const char* const k_io_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\game settings2.LBM",
-                                      "front_en\\front_end_gfx\\menu_screens\\hw\\game settings2.tga"};
+constexpr const char* const* k_io_pictures = MENU_PICTURES[MENU_PICTURE_IN_GAME_OPTIONS];
 
 control* make_list(control_list* owner, int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t spacing,
                    int32_t clip)
@@ -286,8 +283,7 @@ void store_option(int32_t row, int32_t index)
 menu_icon g_mo_title = text_template("Match Options", 3);
 menu_screen_entry g_mo_entries[3] = {{1, &g_back_two, 500, 450, nullptr}, {1, &g_accept, 560, 450, nullptr},
                                      {0, &g_mo_title, 20, 20, nullptr}};
-const char* const k_mo_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\club.lbm",
-                                      "front_en\\front_end_gfx\\menu_screens\\hw\\black.tga"};
+constexpr const char* const* k_mo_pictures = MENU_PICTURES[MENU_PICTURE_CLUB];
 const char* const k_mo_quarter[] = {"4 Minutes", "6 Minutes", "8 Minutes", "10 Minutes", "15 Minutes", "20 Minutes",
                                     "2 Minutes", nullptr};
 const char* const k_mo_weather[] = {"Dry", "Cloudy", "Wet", "Clear", "Random", nullptr};

@@ -1,4 +1,5 @@
 #include "frontend/team_selection.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/competition.h"
 #include "frontend/competition_teams.h"
@@ -85,8 +86,7 @@ menu_icon g_ex_title = text_template(team_select_state.title, 3);
 menu_icon g_ex_names[2] = {text_template(team_select_state.names[0], 1), text_template(team_select_state.names[1], 1)};
 
 menu_screen_entry g_ex_entries[EX_ENTRIES];
-const char* const k_ex_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\training team selection.lbm",
-                                      "front_en\\front_end_gfx\\menu_screens\\hw\\training team selection.tga"};
+constexpr const char* const* k_ex_pictures = MENU_PICTURES[MENU_PICTURE_TRAINING_TEAM_SELECTION];
 
 void fill_exhibition_entries()
 {
@@ -176,8 +176,7 @@ menu_icon g_se_back, g_se_ok, g_se_large;
 menu_icon g_se_title = text_template(team_select_state.title, 3);
 menu_icon g_se_name = text_template(team_select_state.names[0], 1);
 menu_screen_entry g_se_entries[SE_ENTRIES];
-const char* const k_se_pictures[2] = {"front_en\\front_end_gfx\\menu_screens\\sw\\pre season team select.lbm",
-                                      "front_en\\front_end_gfx\\menu_screens\\hw\\pre season team select.tga"};
+constexpr const char* const* k_se_pictures = MENU_PICTURES[MENU_PICTURE_PRE_SEASON_TEAM_SELECT];
 
 int16_t place_x(int k) { return static_cast<int16_t>(75 + 70 * (k % 8)); }
 

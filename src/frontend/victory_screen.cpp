@@ -1,4 +1,5 @@
 #include "frontend/victory_screen.h"
+#include "frontend/menu_pictures.h"
 
 #include "frontend/front_end_graphics.h"
 #include "frontend/frame_manifest.h"
@@ -32,12 +33,8 @@ constexpr int32_t CENTRE_X = 200;
 constexpr int32_t PHRASE_DELAY = 500;
 constexpr int32_t TEXT_ICONS = 7;
 
-const char* const k_backgrounds[2][2] = {
-    {"front_en\\front_end_gfx\\menu_screens\\sw\\Win_pre_season.lbm",
-     "front_en\\front_end_gfx\\menu_screens\\hw\\Win_pre_season.tga"},
-    {"front_en\\front_end_gfx\\menu_screens\\sw\\Win_premiership.lbm",
-     "front_en\\front_end_gfx\\menu_screens\\hw\\Win_premiership.tga"},
-};
+constexpr const char* const* k_backgrounds[2] = {MENU_PICTURES[MENU_PICTURE_WIN_PRE_SEASON],
+                                                 MENU_PICTURES[MENU_PICTURE_WIN_PREMIERSHIP]};
 
 menu_icon continue_template()
 {

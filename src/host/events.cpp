@@ -11,6 +11,7 @@
 #include "host/window.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -95,15 +96,21 @@ SDL_Joystick* g_script_pad = nullptr;
 // The wait under way: the picture count it waits for.
 bool g_waiting = false;
 uint64_t g_wait_until_frame = 0;
-// The screen that came up last (host_screen_shown).
+// The screen that came up last (host_screen_shown), and every name one can
+// come up under (none: any name is taken).
 std::string g_screen;
+std::vector<std::string> g_screen_names;
 // A followed script: the file, kept open and read on as it grows, what it
-// held so far, and the start of a line not yet ended.
+// held so far, and the start of a line not yet ended; the file's identity
+// and its size and time when it was last read, to tell one put in its
+// place, cut short or written anew; and whether its name was found gone.
 std::FILE* g_script_file = nullptr;
 std::string g_script_path;
 bool g_following = false;
-uint64_t g_script_bytes = 0;
+std::string g_script_read;
 std::string g_script_unended;
+struct stat g_script_seen{};
+bool g_script_gone = false;
 
 void post(uint32_t id, uint32_t wparam, uint32_t lparam) { g_queue.push_back(HostMessage{id, wparam, lparam}); }
 
@@ -345,6 +352,13 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
             std::getline(words_of, wait.screenshot);
             wait.screenshot = trim(wait.screenshot);
             if (wait.screenshot.empty()) return fail("wait screen needs a screen's name");
+            // A name no screen comes up under would hold the script for ever.
+            if (!g_screen_names.empty() &&
+                std::find(g_screen_names.begin(), g_screen_names.end(), wait.screenshot) == g_screen_names.end()) {
+                std::string known;
+                for (const std::string& name : g_screen_names) known += (known.empty() ? "\"" : ", \"") + name + "\"";
+                return fail("no screen is called \"" + wait.screenshot + "\" (the screens: " + known + ")");
+            }
             wait.step = STEP_WAIT_SCREEN;
         } else {
             return fail("wait needs frames or screen");
@@ -361,16 +375,86 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
     return true;
 }
 
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The followed file read again from its start, said with the reason.
+void follow_from_the_start(std::FILE* file, const char* reason)
+{
+    std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s %s: its lines are read again from its start\n", g_script_path.c_str(),
+                 reason);
+    if (file != g_script_file) std::fclose(g_script_file);
+    g_script_file = file;
+    std::rewind(g_script_file);
+    g_script_read.clear();
+    g_script_unended.clear();
+    g_script_seen = {};
+}
+
+// The name the script was followed under may now hold another file (one
+// renamed into its place, or one written after it was removed), or the same
+// file cut short or written over: each is read again from its start.
+// Whatever cannot be read there ends the following, said.
+void look_at_followed_file()
+{
+    struct stat held{}, named{};
+    if (::fstat(::fileno(g_script_file), &held) != 0) return;
+    if (::stat(g_script_path.c_str(), &named) != 0) {
+        if (!g_script_gone)
+            std::fprintf(stderr,
+                         "KOB99_EVENT_SCRIPT: %s is gone: a file written again under its name is read from its "
+                         "start\n",
+                         g_script_path.c_str());
+        g_script_gone = true;
+        return;
+    }
+    g_script_gone = false;
+    if (named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+        std::string why;
+        std::FILE* file = host_open_for_reading(g_script_path, &why);
+        if (!file) {
+            std::fprintf(stderr,
+                         "KOB99_EVENT_SCRIPT: %s was replaced by one that cannot be read (%s): it is followed no "
+                         "more\n",
+                         g_script_path.c_str(), why.c_str());
+            std::fclose(g_script_file);
+            g_script_file = nullptr;
+            g_following = false;
+            return;
+        }
+        follow_from_the_start(file, "was replaced");
+        return;
+    }
+    const uint64_t size = static_cast<uint64_t>(held.st_size);
+    if (size < g_script_read.size()) {
+        follow_from_the_start(g_script_file, "was cut short");
+        return;
+    }
+    // Written anew at a size past what was read: what was read is no
+    // longer there. Looked at only when the file has changed.
+    if (size == static_cast<uint64_t>(g_script_seen.st_size) && same_time(held.st_mtim, g_script_seen.st_mtim)) return;
+    g_script_seen = held;
+    std::string there(g_script_read.size(), '\0');
+    const ssize_t got = g_script_read.empty() ? 0 : ::pread(::fileno(g_script_file), there.data(), there.size(), 0);
+    if (got == static_cast<ssize_t>(there.size()) && there == g_script_read) return;
+    follow_from_the_start(g_script_file, "was written anew");
+}
+
 // A followed script's new lines, each timed from now (`elapsed` on the
 // script's clock), among the events still to come.
 void read_followed_lines(uint32_t elapsed)
 {
+    if (!g_script_file) {
+        g_following = false;
+        return;
+    }
+    look_at_followed_file();
+    if (!g_following) return;
     char chunk[4096];
     std::clearerr(g_script_file);
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, g_script_file)) > 0;) {
-        g_script_bytes += n;
+        g_script_read.append(chunk, n);
         g_script_unended.append(chunk, n);
-        if (g_script_bytes > EVENT_SCRIPT_LIMIT) {
+        if (g_script_read.size() > EVENT_SCRIPT_LIMIT) {
             std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s grew past %zu bytes, more than any event script\n",
                          g_script_path.c_str(), EVENT_SCRIPT_LIMIT);
             host_exit(1);
@@ -630,9 +714,12 @@ bool host_load_event_script(const std::string& path, std::string* error)
     if (follows) {
         g_script_file = f;
         g_script_path = path;
-        g_script_bytes = text.size();
+        g_script_read = text;
         // What is added after the lines it held starts a line of its own.
         g_script_unended.clear();
+        g_script_seen = {};
+        g_script_gone = false;
+        ::fstat(::fileno(f), &g_script_seen);
     } else {
         std::fclose(f);
     }
@@ -648,6 +735,8 @@ bool host_load_event_script(const std::string& path, std::string* error)
 }
 
 bool host_event_script_pending() { return g_script_next < g_script.size() || g_following; }
+
+void host_set_screen_names(const std::vector<std::string>& names) { g_screen_names = names; }
 
 void host_screen_shown(const char* name)
 {

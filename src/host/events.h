@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum HostMessageId : uint32_t {
     HOST_WM_NONE = 0,
@@ -125,3 +126,7 @@ bool host_event_script_pending();
 // file name, "message box", "match") for the script's waits, and on the
 // standard error with KOB99_DEBUG_OUTPUT set.
 void host_screen_shown(const char* name);
+// Every name a screen can come up under, given before a script is read: a
+// script's wait for any other name is refused as the script is read, naming
+// these. With none given (an empty list) any name is taken.
+void host_set_screen_names(const std::vector<std::string>& names);

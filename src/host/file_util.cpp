@@ -1,4 +1,5 @@
 #include "host/file_util.h"
+#include "host/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -233,6 +234,7 @@ bool host_save_begin(HostSave* save, const std::string& asked)
         std::string temp = temporary_name(path);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            host_save_under_way();
             // A file system without modes (FAT) refuses this; the save goes on.
             if (replaces) (void)::fchmod(fd, old.st_mode & 0777);
             save->fd = fd;
@@ -267,6 +269,10 @@ namespace {
 bool finish_save(HostSave* save, bool ok, bool replace)
 {
     if (save->fd < 0) return false;
+    // A signal that ends the program at once waits for this.
+    struct Over {
+        ~Over() { host_save_over(); }
+    } over;
     // The first step that failed gives the reason (a failed write's, when
     // ok came in false): the clean-up after it must not replace it.
     int error = ok ? 0 : errno;

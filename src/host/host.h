@@ -25,10 +25,11 @@
 // host/process.h: starting and ending
 //   host_init              starts the base layer before any window or device; false when it cannot
 //   host_keep_standard_streams  /dev/null on a standard stream the program was started without
-//   host_end_on_signals    SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU said and turned into a close; SIGPIPE ignored
+//   host_end_on_signals    every other signal that would end the program said and turned into a close; SIGPIPE ignored
 //   host_closing_signal    the signal that asked the program to end (0: none)
 //   host_exit              ends the process with the code (tests hook it); never returns
 //   host_exit_now          the same from a thread other than the main one: no exit functions run
+//   host_save_under_way, host_save_over   a save is being written: an ending at once waits for it
 //   host_return_free_memory  gives the pages of freed memory back to the system
 //   host_hold_freed_memory   keeps freed memory until then, not giving it back at every free
 //   host_start_program     starts a program without waiting; false when it is missing or will not start
@@ -72,6 +73,7 @@
 //   host_load_event_script loads a script of timed events; false with the reason on a bad file
 //   host_event_script_pending   scripted events are still to come
 //   host_screen_shown      a screen came up, by name: the script's waits, and stderr with KOB99_DEBUG_OUTPUT
+//   host_set_screen_names  every name a screen comes up under: a script's wait for another is refused
 //   host_key_lparam        a key message's lparam from its scan code and flags
 //
 // host/host_input.h: keyboard, mouse and joysticks with the game's key codes

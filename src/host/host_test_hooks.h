@@ -15,8 +15,8 @@ class HostDisplayProvider;
 void host_set_exit_hook(void (*hook)(int code));
 // How many times freed memory has been given back to the system.
 uint32_t host_free_memory_returns();
-// Puts back the handlers host_end_on_signals replaced and forgets a signal
-// that came.
+// Puts back every signal's handler that the game replaced (host_init's too)
+// and forgets a signal that came.
 void host_stop_ending_on_signals();
 
 // host/clock.h

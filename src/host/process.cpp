@@ -13,13 +13,13 @@
 #include <malloc.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 namespace {
 void (*g_exit_hook)(int) = nullptr;
@@ -143,65 +143,71 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
 
 namespace {
 
-// The faults that end the process, and the request to quit at once with a
-// core (SIGQUIT, Ctrl+\ at a terminal): each says so on the standard error,
-// then goes on to what handled it before (the system's own ending, with
-// its core and exit status, or a sanitizer's report). The words are made
-// before any fault, as a handler may only write.
-constexpr int ENDING_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-char g_ending_words[std::size(ENDING_SIGNALS)][160];
-struct sigaction g_before[std::size(ENDING_SIGNALS)];
+// How the game takes a signal whose default action would end it.
+enum SignalWay : uint8_t {
+    SIGNAL_NOT_TAKEN,
+    // Said, then the program ends as a close of its window ends it, at its
+    // next look at its messages; asked again before it has ended, at once.
+    SIGNAL_ASKS_TO_END,
+    // A fault of the program: said, then handed at once to what handled it
+    // before (the system's own ending with its core, or a sanitizer's
+    // report). Sent by another process it is no fault: said, and the
+    // program ends at once by it.
+    SIGNAL_FAULT,
+    // A trap or a system call the system refused: a fault when the system
+    // or the program itself raised it; sent by another process, it asks the
+    // program to end.
+    SIGNAL_TRAP,
+    // Said, then the program ends at once by it, with its core (Ctrl+\ at
+    // a terminal).
+    SIGNAL_QUITS,
+};
 
-void say_ending(int signal_number, siginfo_t* info, void*)
-{
-    for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-        if (ENDING_SIGNALS[i] != signal_number) continue;
-        const ssize_t written = ::write(STDERR_FILENO, g_ending_words[i], std::strlen(g_ending_words[i]));
-        (void)written;
-        sigaction(signal_number, &g_before[i], nullptr);
-    }
-    // A faulting instruction faults again as it runs again, now to the
-    // handler before; a signal sent (an abort) is sent again.
-    if (info->si_code <= 0) std::raise(signal_number);
-}
+struct SignalRule {
+    int number;
+    SignalWay way;
+};
 
-void install_ending_words()
-{
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    for (size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-        std::snprintf(g_ending_words[i], sizeof g_ending_words[i],
-                      ENDING_SIGNALS[i] == SIGQUIT
-                          ? "KOB 99 was made to quit at once: %s (signal %d). The settings were not saved.\n"
-                          : "KOB 99 ended on a fault it could not go on from: %s (signal %d). The settings were not saved.\n",
-                      strsignal(ENDING_SIGNALS[i]), ENDING_SIGNALS[i]);
-        // A quit the program was started ignoring (a background job's) ends nothing.
-        sigaction(ENDING_SIGNALS[i], nullptr, &g_before[i]);
-        if (ENDING_SIGNALS[i] == SIGQUIT && g_before[i].sa_handler == SIG_IGN) continue;
-        struct sigaction action{};
-        action.sa_sigaction = say_ending;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigaction(ENDING_SIGNALS[i], &action, nullptr);
-    }
-}
+// Every signal whose default action ends the program, but SIGKILL and
+// SIGSTOP, which no program can catch; SIGPIPE and SIGXFSZ, which the game
+// ignores so that the write that meets them fails instead (a reader gone, a
+// file-size limit); and the two real-time signals below SIGRTMIN, which the C
+// library keeps for its threads (the system refuses a handler for them).
+// Each real-time signal from SIGRTMIN to SIGRTMAX asks the program to end.
+constexpr SignalRule SIGNAL_RULES[] = {
+    {SIGHUP, SIGNAL_ASKS_TO_END},    {SIGINT, SIGNAL_ASKS_TO_END},  {SIGTERM, SIGNAL_ASKS_TO_END},
+    {SIGUSR1, SIGNAL_ASKS_TO_END},   {SIGUSR2, SIGNAL_ASKS_TO_END}, {SIGALRM, SIGNAL_ASKS_TO_END},
+    {SIGXCPU, SIGNAL_ASKS_TO_END},   {SIGVTALRM, SIGNAL_ASKS_TO_END}, {SIGPROF, SIGNAL_ASKS_TO_END},
+    {SIGIO, SIGNAL_ASKS_TO_END},     {SIGPWR, SIGNAL_ASKS_TO_END},  {SIGSTKFLT, SIGNAL_ASKS_TO_END},
+    {SIGTRAP, SIGNAL_TRAP},          {SIGSYS, SIGNAL_TRAP},
+    {SIGSEGV, SIGNAL_FAULT},         {SIGBUS, SIGNAL_FAULT},        {SIGFPE, SIGNAL_FAULT},
+    {SIGILL, SIGNAL_FAULT},          {SIGABRT, SIGNAL_FAULT},
+    {SIGQUIT, SIGNAL_QUITS},
+};
 
-// The signals that ask the program to end (the terminal closed, Ctrl+C, a
-// kill, a user's signal, an alarm, a processor time limit reached): the
-// game ends as a close of its window ends it, at its next look at its
-// messages. Asked again before it has ended (a game stuck where it reads no
-// messages), it ends at once.
-constexpr int CLOSING_SIGNALS[] = {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU};
-char g_closing_words[std::size(CLOSING_SIGNALS)][200];
-char g_closing_again_words[std::size(CLOSING_SIGNALS)][200];
-struct sigaction g_closing_before[std::size(CLOSING_SIGNALS)];
+// By signal number: how it is taken, what handled it before, and its words,
+// made before any signal comes, as a handler may only write.
+SignalWay g_way[NSIG];
+struct sigaction g_before[NSIG];
+char g_asked_words[NSIG][200];
+char g_asked_again_words[NSIG][200];
+char g_fault_words[NSIG][160];
+char g_quit_words[NSIG][160];
+// The signals that may ask to end: each blocks the others while its handler
+// runs, so that two that come together are a first and an again.
+sigset_t g_asking_set;
+
 struct sigaction g_pipe_before;
 volatile sig_atomic_t g_closing_signal = 0;
-bool g_ending_on_signals = false;
+std::atomic<bool> g_ending_on_signals{false};
 // The last close the pump was given for it.
 bool g_closed = false;
 std::chrono::steady_clock::time_point g_last_close;
+
+// Saves whose temporary file is being written, and the signal that ends the
+// program once the last of them is finished.
+std::atomic<int> g_saves_under_way{0};
+std::atomic<int> g_end_after_saves{0};
 
 void say(const char* words)
 {
@@ -209,21 +215,138 @@ void say(const char* words)
     (void)written; // a standard error that is gone costs only the words
 }
 
-void ask_to_close(int signal_number)
+// Ends the program by the signal, as the system ends it (no fault of the
+// program's, for a sanitizer to report). Inside a handler that blocks it,
+// it comes as the handler returns.
+void end_now(int n)
 {
-    for (size_t i = 0; i < std::size(CLOSING_SIGNALS); ++i) {
-        if (CLOSING_SIGNALS[i] != signal_number) continue;
-        if (g_closing_signal == 0) {
-            g_closing_signal = signal_number;
-            say(g_closing_words[i]);
+    std::signal(n, SIG_DFL);
+    std::raise(n);
+}
+
+// At once, or as soon as the saves under way are finished: a save cut short
+// would leave its temporary file.
+void end_after_saves(int n)
+{
+    g_end_after_saves.store(n);
+    if (g_saves_under_way.load() == 0) end_now(n);
+}
+
+void ask_to_close(int n)
+{
+    if (g_closing_signal == 0) {
+        g_closing_signal = n;
+        say(g_asked_words[n]);
+        return;
+    }
+    say(g_asked_again_words[n]);
+    end_after_saves(n);
+}
+
+void on_signal(int n, siginfo_t* info, void*)
+{
+    if (n <= 0 || n >= NSIG) return;
+    // Sent by another process (kill, sigqueue), not raised by the system for
+    // what this program did nor by the program itself (raise, abort).
+    const bool sent = info->si_code <= 0 && info->si_pid != ::getpid();
+    switch (g_way[n]) {
+    case SIGNAL_NOT_TAKEN: return;
+    case SIGNAL_ASKS_TO_END: ask_to_close(n); return;
+    case SIGNAL_TRAP:
+        if (sent) {
+            if (g_ending_on_signals.load()) {
+                ask_to_close(n);
+            } else {
+                say(g_quit_words[n]);
+                end_after_saves(n);
+            }
             return;
         }
-        say(g_closing_again_words[i]);
-        // Blocked while this handler runs, the signal comes again as it
-        // returns, to the system's own ending.
-        std::signal(signal_number, SIG_DFL);
-        std::raise(signal_number);
+        // Going on would run on past the trap or the refused call.
+        say(g_fault_words[n]);
+        sigaction(n, &g_before[n], nullptr);
+        std::raise(n);
+        return;
+    case SIGNAL_FAULT:
+        if (sent) {
+            say(g_quit_words[n]);
+            end_after_saves(n);
+            return;
+        }
+        say(g_fault_words[n]);
+        sigaction(n, &g_before[n], nullptr);
+        // A faulting instruction faults again as it runs again, now to the
+        // handler before; a signal raised (an abort) is raised again.
+        if (info->si_code <= 0) std::raise(n);
+        return;
+    case SIGNAL_QUITS:
+        // From a terminal too (Ctrl+\), which the system sends as its own.
+        say(g_quit_words[n]);
+        end_after_saves(n);
+        return;
     }
+}
+
+// Takes the signal the way given, unless the program was started ignoring
+// it (under nohup, or a shell's background job: it stays ignored) or, for
+// one that asks to end, something in the program before the game already
+// handles it (a profiler's SIGPROF). Each is said on the standard error.
+void take_signal(int n, SignalWay way)
+{
+    if (n <= 0 || n >= NSIG) return;
+    struct sigaction before{};
+    if (sigaction(n, nullptr, &before) != 0) return; // one the system keeps
+    if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction == on_signal) return; // taken already
+    if (before.sa_handler == SIG_IGN) return;
+    if (way == SIGNAL_ASKS_TO_END && before.sa_handler != SIG_DFL) return;
+    const char* name = strsignal(n);
+    std::snprintf(g_asked_words[n], sizeof g_asked_words[n],
+                  "KOB 99 was asked to end: %s (signal %d). It ends as a close of its window does; the settings are "
+                  "not saved.\n",
+                  name, n);
+    std::snprintf(g_asked_again_words[n], sizeof g_asked_again_words[n],
+                  "KOB 99 was asked again to end: %s (signal %d). It ends at once; the settings were not saved.\n",
+                  name, n);
+    std::snprintf(g_fault_words[n], sizeof g_fault_words[n],
+                  "KOB 99 ended on a fault it could not go on from: %s (signal %d). The settings were not saved.\n",
+                  name, n);
+    std::snprintf(g_quit_words[n], sizeof g_quit_words[n],
+                  "KOB 99 was made to quit at once: %s (signal %d). The settings were not saved.\n", name, n);
+    struct sigaction action{};
+    action.sa_sigaction = on_signal;
+    action.sa_mask = g_asking_set;
+    // The game's reads and writes go on as if nothing came. A fault and a
+    // quit raise their own signal again on their way out, to be met at once.
+    const bool asks = way == SIGNAL_ASKS_TO_END || way == SIGNAL_TRAP;
+    action.sa_flags = SA_SIGINFO | SA_RESTART | (asks ? 0 : SA_NODEFER);
+    if (!asks) sigemptyset(&action.sa_mask);
+    g_before[n] = before;
+    g_way[n] = way;
+    if (sigaction(n, &action, nullptr) != 0) g_way[n] = SIGNAL_NOT_TAKEN;
+}
+
+template <class F> void for_each_asking_signal(F f)
+{
+    for (const SignalRule& rule : SIGNAL_RULES)
+        if (rule.way == SIGNAL_ASKS_TO_END) f(rule.number);
+    for (int n = SIGRTMIN; n <= SIGRTMAX; ++n) f(n);
+}
+
+void make_asking_set()
+{
+    sigemptyset(&g_asking_set);
+    for_each_asking_signal([](int n) { sigaddset(&g_asking_set, n); });
+    sigaddset(&g_asking_set, SIGTRAP);
+    sigaddset(&g_asking_set, SIGSYS);
+}
+
+// The faults, the traps and the quit: said in every program of the game's,
+// from host_init on.
+void install_ending_words()
+{
+    make_asking_set();
+    for (const SignalRule& rule : SIGNAL_RULES)
+        if (rule.way != SIGNAL_ASKS_TO_END) take_signal(rule.number, rule.way);
 }
 
 } // namespace
@@ -240,30 +363,11 @@ void host_keep_standard_streams()
 
 void host_end_on_signals()
 {
-    if (g_ending_on_signals) return;
-    g_ending_on_signals = true;
+    if (g_ending_on_signals.load()) return;
+    install_ending_words();
     g_closing_signal = 0;
-    for (size_t i = 0; i < std::size(CLOSING_SIGNALS); ++i) {
-        const int n = CLOSING_SIGNALS[i];
-        std::snprintf(g_closing_words[i], sizeof g_closing_words[i],
-                      "KOB 99 was asked to end: %s (signal %d). It ends as a close of its window does; the settings "
-                      "are not saved.\n",
-                      strsignal(n), n);
-        std::snprintf(g_closing_again_words[i], sizeof g_closing_again_words[i],
-                      "KOB 99 was asked again to end: %s (signal %d). It ends at once; the settings were not saved.\n",
-                      strsignal(n), n);
-        // A signal the game was started ignoring stays so: under nohup the
-        // game outlives its terminal, and a background job of a shell is
-        // not the one Ctrl+C stops.
-        sigaction(n, nullptr, &g_closing_before[i]);
-        if (g_closing_before[i].sa_handler == SIG_IGN) continue;
-        struct sigaction action{};
-        action.sa_handler = ask_to_close;
-        sigemptyset(&action.sa_mask);
-        for (const int other : CLOSING_SIGNALS) sigaddset(&action.sa_mask, other);
-        action.sa_flags = SA_RESTART; // the game's reads and writes go on as if nothing came
-        sigaction(n, &action, nullptr);
-    }
+    for_each_asking_signal([](int n) { take_signal(n, SIGNAL_ASKS_TO_END); });
+    g_ending_on_signals.store(true);
     // A standard error (or output) whose reader has gone, as in
     // "kob99 2>&1 | head -1": a write to it fails (EPIPE) and costs only
     // its words, instead of ending the game in the middle of a match.
@@ -285,13 +389,26 @@ bool host_close_due()
     return true;
 }
 
+void host_save_under_way() { g_saves_under_way.fetch_add(1); }
+
+void host_save_over()
+{
+    if (g_saves_under_way.fetch_sub(1) == 1)
+        if (const int n = g_end_after_saves.load()) end_now(n);
+}
+
 void host_stop_ending_on_signals()
 {
-    if (!g_ending_on_signals) return;
-    g_ending_on_signals = false;
-    for (size_t i = 0; i < std::size(CLOSING_SIGNALS); ++i) sigaction(CLOSING_SIGNALS[i], &g_closing_before[i], nullptr);
+    if (!g_ending_on_signals.load()) return;
+    g_ending_on_signals.store(false);
+    for (int n = 1; n < NSIG; ++n) {
+        if (g_way[n] == SIGNAL_NOT_TAKEN) continue;
+        sigaction(n, &g_before[n], nullptr);
+        g_way[n] = SIGNAL_NOT_TAKEN;
+    }
     sigaction(SIGPIPE, &g_pipe_before, nullptr);
     g_closing_signal = 0;
+    g_end_after_saves = 0;
     g_closed = false;
 }
 

@@ -6,8 +6,11 @@
 // Starts the host's base layer (before any window or device); false when it
 // cannot. From then on a write past the process's file-size limit fails
 // (EFBIG) instead of ending it, and a fault that ends the process (a
-// segmentation fault, an abort) or SIGQUIT is said on the standard error
-// first.
+// segmentation fault, an abort, a trap), SIGQUIT, and a signal of a fault
+// that another process sent are said on the standard error first. A fault
+// of the program's own goes on at once to the system's ending or a
+// sanitizer's report; the others end the program at once by the signal, but
+// for a save under way, which is finished first.
 bool host_init();
 
 // Opens /dev/null on each of the standard input, output and error that the
@@ -15,17 +18,19 @@ bool host_init();
 // file: a file opened later would take its number and the program's messages.
 void host_keep_standard_streams();
 
-// From here on SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM and SIGXCPU
-// (those of them the program was not started ignoring) ask the program to end, each said on
-// the standard error as it comes: the pump then gives a close message
-// (HOST_WM_CLOSE), as the window's close button does, and another every
-// HOST_CLOSE_AGAIN_MS while the program lives on. The same asked again
-// before the program has ended ends it at once by the signal. A standard
-// output or error whose reader has gone no longer ends the program
+// From here on every other signal whose default action would end the
+// program (SIGHUP, SIGINT, SIGTERM, the alarms, the user's signals, the
+// real-time signals, a trap sent by another process...; those of them the
+// program was not started ignoring, and that nothing before the game
+// handles) asks the program to end, each said on the standard error as it
+// comes: the pump then gives a close message (HOST_WM_CLOSE), as the
+// window's close button does, and another every HOST_CLOSE_AGAIN_MS while
+// the program lives on. The same asked again before the program has ended
+// ends it at once by the signal, once the saves under way are finished. A
+// standard output or error whose reader has gone no longer ends the program
 // (SIGPIPE): the writes to it fail.
 void host_end_on_signals();
 constexpr int HOST_CLOSE_AGAIN_MS = 250;
-// The signal that asked the program to end, or 0 when none has.
 int host_closing_signal();
 
 // Every end of the program goes through here. Tests install a hook (which
@@ -35,6 +40,12 @@ int host_closing_signal();
 // at once, without exit functions or static destructors, which would race
 // with (or wait for) the threads still running.
 [[noreturn]] void host_exit_now(int code);
+
+// A save's temporary file is being written (host/file_util.h tells, around
+// each save): a signal that ends the program at once waits for the last
+// save under way to be finished, so that none leaves its temporary file.
+void host_save_under_way();
+void host_save_over();
 
 enum HostMessageBoxKind { HOST_MB_OK, HOST_MB_OK_CANCEL, HOST_MB_YES_NO, HOST_MB_YES_NO_CANCEL, HOST_MB_RETRY_CANCEL };
 enum HostMessageBoxAnswer { HOST_ANSWER_OK = 1, HOST_ANSWER_CANCEL = 2, HOST_ANSWER_RETRY = 4, HOST_ANSWER_YES = 6, HOST_ANSWER_NO = 7 };

@@ -166,7 +166,7 @@ void play_match(int32_t mode)
     if (own_pause)
         match_hooks.screen.run_pause_frame = pause_frame;
     match_ticked = false;
-    host_screen_shown("match");
+    host_screen_shown(MATCH_SCREEN_NAME);
     match_frame_loop();
     match_ticked = true;
     if (own_pause)

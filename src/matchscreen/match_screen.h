@@ -7,6 +7,9 @@
 
 struct PlayerSlot;
 
+// The name the match comes up under, for the event script's waits.
+constexpr const char* MATCH_SCREEN_NAME = "match";
+
 // mode 0..4 as init_match takes it; the exit code is left in init_mode:
 // 0 full time, 2 a break between periods, 3 the player left.
 void play_match(int32_t mode);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -149,8 +150,7 @@ pid_t start_program(const std::string& dir, const std::string& script, const std
                                 " > '" + dir + "/output.txt' 2>&1";
     const pid_t child = ::fork();
     if (child == 0) {
-        for (const int n : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGQUIT, SIGPIPE})
-            std::signal(n, SIG_DFL);
+        for (int n = 1; n < NSIG; ++n) std::signal(n, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -184,53 +184,64 @@ bool wait_for_end(pid_t pid, int seconds, int* status)
     return false;
 }
 
-// The terminal closed, Ctrl+C, a kill, a processor time limit: the game
-// says so and ends as the window's close ends it (exit code 0, no settings
-// saved), in the front end as during the intro movie, whose screens read
-// their messages to the last. SIGQUIT ends it at once, by the signal, with
-// its own line.
+// The terminal closed, Ctrl+C, a kill, a processor time limit, a profiler's
+// timer, a real-time signal, a trap sent: the game says so and ends as the
+// window's close ends it (exit code 0, no settings saved), in the front end
+// as during the intro movie, whose screens read their messages to the last.
+// SIGQUIT, and a fault's signal that another process sends, end it at once,
+// by the signal, with their own line.
 TEST(ExitCodes, ASignalEndsTheGameAsTheWindowsCloseDoesAndSaysSo)
 {
     struct Run {
         int signal_number;
         bool in_the_movie;
         std::string dir;
-        pid_t pid;
+        pid_t pid = 0;
     };
     std::vector<Run> runs;
-    // Each is signalled once its screen is up: the movie's once the movie
-    // has shown its first picture, the others once the controller screen
-    // takes the keys; each says so by the screenshot its script takes then.
-    for (const auto& [n, in_the_movie] : {std::pair{SIGTERM, true}, {SIGHUP, false}, {SIGINT, false}, {SIGTERM, false},
-                                          {SIGUSR1, false}, {SIGUSR2, false}, {SIGALRM, false}, {SIGXCPU, false},
-                                          {SIGQUIT, false}}) {
+    for (const auto& [n, in_the_movie] :
+         {std::pair{SIGTERM, true}, {SIGHUP, false}, {SIGINT, false}, {SIGTERM, false}, {SIGUSR1, false},
+          {SIGUSR2, false}, {SIGALRM, false}, {SIGXCPU, false}, {SIGPROF, false}, {SIGRTMAX, false},
+          {SIGTRAP, false}, {SIGQUIT, false}, {SIGBUS, false}}) {
         const std::string dir = test_dir(("signal-" + std::to_string(n) + (in_the_movie ? "-movie" : "")).c_str());
         fs::remove_all(dir);
-        const std::string shot = "0 screenshot " + dir + "/up.png\n";
-        runs.push_back({n, in_the_movie, dir,
-                        start_program(dir, in_the_movie ? shot : "0 wait screen controller_setup\n" + shot,
-                                      in_the_movie ? "/NE" : "/NE /NM")});
+        runs.push_back({n, in_the_movie, dir});
     }
-    for (const Run& run : runs) {
-        SCOPED_TRACE(std::string(strsignal(run.signal_number)) + (run.in_the_movie ? " in the movie" : ""));
-        const bool up = wait_for_file(run.dir + "/up.png", GENEROUS_SECONDS);
-        EXPECT_TRUE(up) << "its screen came up";
-        if (up) ::kill(run.pid, run.signal_number);
-        int status = 0;
-        EXPECT_TRUE(wait_for_end(run.pid, GENEROUS_SECONDS, &status)) << "the game ended";
-        std::ifstream in(run.dir + "/output.txt");
-        const std::string output(std::istreambuf_iterator<char>(in), {});
-        const std::string named = std::string(strsignal(run.signal_number)) + " (signal " +
-                                  std::to_string(run.signal_number) + ").";
-        if (run.signal_number == SIGQUIT) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
-            EXPECT_NE(output.find("KOB 99 was made to quit at once: " + named), std::string::npos) << output;
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-            EXPECT_EQ(output, "KOB 99 was asked to end: " + named +
-                                  " It ends as a close of its window does; the settings are not saved.\n");
+    // A few at a time. Each is signalled once its screen is up: the movie's
+    // once the movie has shown its first picture, the others once the
+    // controller screen takes the keys; each says so by the screenshot its
+    // script takes then.
+    constexpr size_t AT_A_TIME = 3;
+    for (size_t first = 0; first < runs.size(); first += AT_A_TIME) {
+        const size_t last = std::min(runs.size(), first + AT_A_TIME);
+        for (size_t i = first; i < last; ++i) {
+            Run& run = runs[i];
+            const std::string shot = "0 screenshot " + run.dir + "/up.png\n";
+            run.pid = start_program(run.dir, run.in_the_movie ? shot : "0 wait screen controller_setup\n" + shot,
+                                    run.in_the_movie ? "/NE" : "/NE /NM");
         }
-        EXPECT_FALSE(fs::exists(run.dir + "/settings.cfg")) << "the close saves no settings";
+        for (size_t i = first; i < last; ++i) {
+            const Run& run = runs[i];
+            SCOPED_TRACE(std::string(strsignal(run.signal_number)) + (run.in_the_movie ? " in the movie" : ""));
+            const bool up = wait_for_file(run.dir + "/up.png", GENEROUS_SECONDS);
+            EXPECT_TRUE(up) << "its screen came up";
+            if (up) ::kill(run.pid, run.signal_number);
+            int status = 0;
+            EXPECT_TRUE(wait_for_end(run.pid, GENEROUS_SECONDS, &status)) << "the game ended";
+            std::ifstream in(run.dir + "/output.txt");
+            const std::string output(std::istreambuf_iterator<char>(in), {});
+            const std::string named = std::string(strsignal(run.signal_number)) + " (signal " +
+                                      std::to_string(run.signal_number) + ").";
+            if (run.signal_number == SIGQUIT || run.signal_number == SIGBUS) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == run.signal_number) << status;
+                EXPECT_NE(output.find("KOB 99 was made to quit at once: " + named), std::string::npos) << output;
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                EXPECT_EQ(output, "KOB 99 was asked to end: " + named +
+                                      " It ends as a close of its window does; the settings are not saved.\n");
+            }
+            EXPECT_FALSE(fs::exists(run.dir + "/settings.cfg")) << "the close saves no settings";
+        }
     }
 }
 
@@ -376,6 +387,8 @@ TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
         {"a folder", "", "folder", "KOB99_EVENT_SCRIPT: cannot open " + dir + "/folder: Is a directory\n"},
         {"an unknown key", "300 key NoSuchKey\n", "events.txt", "NoSuchKey"},
         {"a bad time", "soon key Escape\n", "events.txt", "KOB99_EVENT_SCRIPT: "},
+        {"a wait for a screen that is none", "0 wait screen controler_setup\n", "events.txt",
+         ":1: no screen is called \"controler_setup\" (the screens: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

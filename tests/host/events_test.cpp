@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace events_test {
@@ -276,6 +280,25 @@ TEST_F(WindowMessages, AScriptWaitsForPicturesAndScreensAndCountsOnFromThere)
     host_set_clock(nullptr);
 }
 
+namespace {
+// Pumps once, an end of the program caught: its exit code (0 for none) and
+// what was said on the standard error.
+std::pair<int, std::string> pump_with_the_end_caught()
+{
+    host_set_exit_hook([](int code) { throw code; });
+    testing::internal::CaptureStderr();
+    int code = 0;
+    try {
+        host_pump_events();
+    } catch (int c) {
+        code = c;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    host_set_exit_hook(nullptr);
+    return {code, said};
+}
+} // namespace
+
 // After its follow line the script's file is read on as it grows: each
 // line added plays at its time counted from when it was read, a line
 // still being written waits for its end, and a bad one ends the program
@@ -305,22 +328,119 @@ TEST_F(WindowMessages, AFollowedScriptPlaysTheLinesAddedAsItRuns)
     EXPECT_EQ(take_messages().size(), 2u) << "D 10 ms after its line ended";
 
     std::ofstream(path, std::ios::app) << "soon key E\n";
-    host_set_exit_hook([](int code) { throw code; });
-    testing::internal::CaptureStderr();
-    int code = 0;
-    try {
-        host_pump_events();
-    } catch (int c) {
-        code = c;
-    }
-    const std::string said = testing::internal::GetCapturedStderr();
-    host_set_exit_hook(nullptr);
+    const auto [code, said] = pump_with_the_end_caught();
     EXPECT_EQ(code, 1);
     EXPECT_NE(said.find(path + ": a line added as it ran: expected a time"), std::string::npos) << said;
     std::ofstream(path) << "\n"; // no longer followed once another script is loaded
     ASSERT_TRUE(host_load_event_script(path, &error)) << error;
     EXPECT_FALSE(host_event_script_pending());
     host_set_clock(nullptr);
+}
+
+// A followed file that another takes the place of (renamed over it, or
+// written after it was removed), or that is cut short or written anew in
+// place, is read again from its start, said; one whose name comes to hold
+// what no script can be is followed no more, said.
+TEST_F(WindowMessages, AFollowedScriptReplacedOrWrittenAnewIsReadAgainFromItsStart)
+{
+    const std::filesystem::path dir = testing::TempDir() + "kob_follow_again_" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "events.txt").string();
+    const std::string again = "0 key B\n0 key C\n";
+    const auto write = [](const std::string& to, const std::string& text) { std::ofstream(to) << text; };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> said; // in order, each followed by what was read then
+        size_t messages;              // B and C down and up, or none
+    } cases[] = {
+        {"renamed over it",
+         [&] {
+             write(path + ".new", again);
+             std::filesystem::rename(path + ".new", path);
+         },
+         {" was replaced: its lines are read again from its start\n"}, 4},
+        {"removed, then written again",
+         [&] {
+             std::filesystem::remove(path);
+             take_messages(); // the game looks while it is gone
+             write(path, again);
+         },
+         {" is gone: a file written again under its name is read from its start\n",
+          " was replaced: its lines are read again from its start\n"},
+         4},
+        {"cut short and written shorter", [&] { write(path, "0 key B\n"); },
+         {" was cut short: its lines are read again from its start\n"}, 2},
+        {"cut short and written longer", [&] { write(path, again + "# and a comment that makes it longer\n"); },
+         {" was written anew: its lines are read again from its start\n"}, 4},
+        {"replaced by a FIFO",
+         [&] {
+             std::filesystem::remove(path);
+             ::mkfifo(path.c_str(), 0600);
+         },
+         {" was replaced by one that cannot be read (it is a FIFO, not a regular file): it is followed no more\n"},
+         0},
+    };
+    g_now = 1000;
+    host_set_clock([] { return g_now; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        write(path, "0 follow\n");
+        std::string error;
+        ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+        EXPECT_TRUE(take_messages().empty());
+        std::ofstream(path, std::ios::app) << "0 key A\n";
+        EXPECT_EQ(take_messages().size(), 2u) << "A, read as the file grew";
+        testing::internal::CaptureStderr();
+        c.change();
+        const size_t messages = take_messages().size();
+        std::string expected;
+        for (const std::string& said : c.said) expected += "KOB99_EVENT_SCRIPT: " + path + said;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+        EXPECT_EQ(messages, c.messages) << "read from the start of what is there now";
+        if (c.messages == 0) {
+            EXPECT_FALSE(host_event_script_pending()) << "followed no more";
+            continue;
+        }
+        std::ofstream(path, std::ios::app) << "0 key D\n";
+        EXPECT_EQ(take_messages().size(), 2u) << "and followed on from there";
+    }
+    std::filesystem::remove(path);
+    write(path, "\n");
+    std::string error;
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+    host_set_clock(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+// A wait for a screen that no screen comes up under (a typo) would hold the
+// script for ever: it is refused as the script is read, naming the screens,
+// as a line added to a followed script is.
+TEST_F(WindowMessages, AWaitForNoScreenIsRefusedNamingTheScreens)
+{
+    host_set_screen_names({"controller_setup", "match", "message box"});
+    const std::string path = testing::TempDir() + "kob_screen_script.txt";
+    const std::string refused =
+        "no screen is called \"controler_setup\" (the screens: \"controller_setup\", \"match\", \"message box\")";
+    std::string error;
+    std::ofstream(path) << "0 key A\n100 wait screen controler_setup\n";
+    EXPECT_FALSE(host_load_event_script(path, &error));
+    EXPECT_EQ(error, path + ":2: " + refused);
+    std::ofstream(path) << "0 wait screen message box\n0 follow\n";
+    EXPECT_TRUE(host_load_event_script(path, &error)) << error;
+    host_screen_shown("message box");
+    EXPECT_TRUE(take_messages().empty());
+    std::ofstream(path, std::ios::app) << "0 wait screen controler_setup\n";
+    const auto [code, said] = pump_with_the_end_caught();
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said, "KOB99_EVENT_SCRIPT: " + path + ": a line added as it ran: " + refused + "\n");
+    host_set_screen_names({});
+    std::ofstream(path) << "0 wait screen controler_setup\n";
+    EXPECT_TRUE(host_load_event_script(path, &error)) << "with no names given, any is taken";
+    std::ofstream(path) << "\n";
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
 }
 
 TEST_F(WindowMessages, ABadScriptIsRefusedWithItsLine)

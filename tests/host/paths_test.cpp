@@ -19,13 +19,17 @@
 #include <cstring>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <system_error>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -173,52 +177,30 @@ TEST_F(HostFiles, ASavePastTheFileSizeLimitFailsWithItsReasonAndEndsNothing)
     }
 }
 
-// A fault that ends the game (one in a driver under a memory limit, say)
-// is said on the standard error before the system's own ending goes on.
-// SIGQUIT (Ctrl+\\ at a terminal) quits so, with its line.
-TEST(HostProcess, AFaultThatEndsTheGameIsSaidFirst)
+// The signals as the system sorts them (signal(7)). Those whose default
+// action leaves a program running (ignored, stopped, continued), SIGKILL,
+// which no program can catch, and the two real-time signals below SIGRTMIN
+// that the C library keeps for its threads.
+bool leaves_the_program_running(int n)
 {
-    const std::string fault = "KOB 99 ended on a fault it could not go on from: ";
-    const struct {
-        const char* what;
-        int signal_number;
-        std::string words;
-    } cases[] = {{"a fault of the processor's", SIGSEGV, fault},
-                 {"a segmentation fault sent", SIGSEGV, fault},
-                 {"an abort", SIGABRT, fault},
-                 {"a quit", SIGQUIT, "KOB 99 was made to quit at once: "}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int signal_number = c.signal_number;
-        int pipe_ends[2];
-        ASSERT_EQ(::pipe(pipe_ends), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const rlimit no_core{0, 0};
-            ::setrlimit(RLIMIT_CORE, &no_core);
-            ::dup2(pipe_ends[1], STDERR_FILENO);
-            std::signal(signal_number, SIG_DFL); // the system's own ending, whatever the test's sanitizer set
-            if (!host_init()) ::_exit(2);
-            if (c.what == std::string("a fault of the processor's")) {
-                void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-                *static_cast<volatile int*>(page) = 1;
-            }
-            if (signal_number == SIGABRT) std::abort();
-            std::raise(signal_number);
-            ::_exit(3);
-        }
-        ::close(pipe_ends[1]);
-        std::string said;
-        char chunk[256];
-        for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<size_t>(n));
-        ::close(pipe_ends[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "the system's own ending";
-        EXPECT_NE(said.find(c.words + strsignal(signal_number) + " (signal " + std::to_string(signal_number) + ")."),
-                  std::string::npos)
-            << said;
-    }
+    for (const int k : {SIGCHLD, SIGCONT, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG, SIGWINCH, SIGKILL})
+        if (n == k) return true;
+    return n >= __SIGRTMIN && n < SIGRTMIN;
+}
+// Every other ends it. These end the game at once: the faults, the traps and
+// the quit; these not at all (the write that meets them fails instead).
+constexpr int AT_ONCE[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS};
+constexpr int IGNORED[] = {SIGPIPE, SIGXFSZ};
+bool at_once(int n) { return std::find(std::begin(AT_ONCE), std::end(AT_ONCE), n) != std::end(AT_ONCE); }
+bool ignored(int n) { return std::find(std::begin(IGNORED), std::end(IGNORED), n) != std::end(IGNORED); }
+// And each of the rest asks the game to end: SIGHUP, SIGINT, SIGTERM, the
+// alarms, the user's, the real-time signals...
+std::vector<int> asking_signals()
+{
+    std::vector<int> asking;
+    for (int n = 1; n <= SIGRTMAX; ++n)
+        if (!leaves_the_program_running(n) && !at_once(n) && !ignored(n)) asking.push_back(n);
+    return asking;
 }
 
 // What a signal that asks the game to end writes on the standard error.
@@ -227,14 +209,170 @@ std::string asked_to_end(int signal_number)
     return "KOB 99 was asked to end: " + std::string(strsignal(signal_number)) + " (signal " +
            std::to_string(signal_number) + "). It ends as a close of its window does; the settings are not saved.\n";
 }
+std::string named(int signal_number)
+{
+    return std::string(strsignal(signal_number)) + " (signal " + std::to_string(signal_number) + ").";
+}
 
-constexpr int CLOSING_SIGNALS[] = {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU};
+// What a child process said on its standard error, and how it ended.
+struct ChildEnd {
+    std::string said;
+    int status = 0;
+};
+// The child starts with every signal at the system's default, as the game
+// starts (whatever the test's sanitizer and libraries set), and no core.
+// `ready` is written once the body has got there; `go` is its end to read.
+struct ChildPipes {
+    int ready = -1, go = -1;
+};
+template <class F> ChildEnd run_child(F body, const std::function<void(pid_t, int ready, int go)>& parent = {})
+{
+    int said[2], ready[2], go[2];
+    if (::pipe(said) != 0 || ::pipe(ready) != 0 || ::pipe(go) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        for (int n = 1; n < NSIG; ++n) std::signal(n, SIG_DFL);
+        ::close(said[0]);
+        ::close(ready[0]);
+        ::close(go[1]);
+        ::dup2(said[1], STDERR_FILENO);
+        ::_exit(body(ChildPipes{ready[1], go[0]}));
+    }
+    ::close(said[1]);
+    ::close(ready[1]);
+    ::close(go[0]);
+    if (parent) parent(child, ready[0], go[1]);
+    ::close(ready[0]);
+    ::close(go[1]);
+    ChildEnd end;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(said[0], chunk, sizeof chunk)) > 0;) end.said.append(chunk, static_cast<size_t>(n));
+    ::close(said[0]);
+    ::waitpid(child, &end.status, 0);
+    return end;
+}
+void tell(int fd) { (void)!::write(fd, "!", 1); }
+bool heard(int fd)
+{
+    char c = 0;
+    return ::read(fd, &c, 1) == 1;
+}
 
-// The terminal closed, Ctrl+C, a kill, a processor time limit: each is said
-// as it comes and ends nothing at once; the pump then gives the close the
-// window's button gives, once (a loop that reads messages until none is
-// left ends), and again a while later should the program live on. A
-// signal the program was started ignoring (under nohup) stays ignored.
+// Once the game has started, no signal whose default would end it does so
+// unheard: each is taken by the game (or, SIGPIPE and SIGXFSZ, ignored so
+// that the write meeting it fails instead), whichever the system has.
+TEST(HostProcess, EverySignalThatWouldEndTheGameIsTakenByIt)
+{
+    const ChildEnd end = run_child([](ChildPipes) {
+        if (!host_init()) return 2;
+        host_end_on_signals();
+        int unheard = 0;
+        for (int n = 1; n <= SIGRTMAX; ++n) {
+            struct sigaction now{};
+            if (leaves_the_program_running(n) || ::sigaction(n, nullptr, &now) != 0) continue;
+            const bool taken =
+                ignored(n) ? now.sa_handler == SIG_IGN : now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+            if (!taken) std::fprintf(stderr, "%s (signal %d) is not taken\n", strsignal(n), n), ++unheard;
+        }
+        return unheard;
+    });
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.said;
+}
+
+// A fault that ends the game (one in a driver under a memory limit, say)
+// is said on the standard error before the system's own ending goes on, at
+// once, even with a save under way (its temporary is the next start's to
+// sweep). So are a trap and a refused system call that the program itself
+// raised. SIGQUIT (Ctrl+\\ at a terminal, which the system sends as its own,
+// or a kill) quits so, with its line.
+TEST(HostProcess, AFaultThatEndsTheGameIsSaidFirst)
+{
+    const std::string fault = "KOB 99 ended on a fault it could not go on from: ";
+    const std::string quit = "KOB 99 was made to quit at once: ";
+    const fs::path dir = fs::temp_directory_path() / ("kob_fault_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = dir / "saved.txt";
+    enum How { RAISED, PROCESSOR, ABORT, TERMINAL };
+    const struct {
+        const char* what;
+        int signal_number;
+        How how;
+        std::string words;
+        bool in_a_save;
+    } cases[] = {{"a fault of the processor's", SIGSEGV, PROCESSOR, fault, false},
+                 {"a fault of the processor's inside a save", SIGSEGV, PROCESSOR, fault, true},
+                 {"a segmentation fault raised", SIGSEGV, RAISED, fault, false},
+                 {"an abort", SIGABRT, ABORT, fault, false},
+                 {"a trap the program raised", SIGTRAP, RAISED, fault, false},
+                 {"a refused system call the program raised", SIGSYS, RAISED, fault, false},
+                 {"a quit", SIGQUIT, RAISED, quit, false},
+                 {"Ctrl+\\ at a terminal", SIGQUIT, TERMINAL, quit, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int terminal = -1;
+        std::string terminal_name;
+        if (c.how == TERMINAL) {
+            terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+                std::printf("no pseudo-terminal here (%s): skipped\n", std::strerror(errno));
+                continue;
+            }
+            terminal_name = ::ptsname(terminal);
+        }
+        fs::remove(target);
+        const ChildEnd end = run_child(
+            [&](ChildPipes pipes) {
+                sigset_t quit_held, before;
+                sigemptyset(&quit_held);
+                sigaddset(&quit_held, SIGQUIT);
+                if (c.how == TERMINAL) {
+                    // The terminal's own session: its quit key reaches this process.
+                    if (::setsid() < 0 || ::open(terminal_name.c_str(), O_RDWR) < 0) return 2;
+                    ::sigprocmask(SIG_BLOCK, &quit_held, &before);
+                }
+                if (!host_init()) return 2;
+                HostSave save;
+                if (c.in_a_save && (!host_save_begin(&save, target.string()) || !host_save_write(&save, "new", 3)))
+                    return 2;
+                if (c.how == TERMINAL) {
+                    tell(pipes.ready);
+                    ::sigsuspend(&before); // returns only if the quit was taken and the program went on
+                    return 3;
+                }
+                if (c.how == PROCESSOR) {
+                    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                    *static_cast<volatile int*>(page) = 1;
+                }
+                if (c.how == ABORT) std::abort();
+                std::raise(c.signal_number);
+                return 3;
+            },
+            [&](pid_t, int ready, int) {
+                if (c.how == TERMINAL && heard(ready)) (void)!::write(terminal, "\x1c", 1);
+            });
+        if (terminal >= 0) ::close(terminal);
+        EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == c.signal_number)
+            << "the system's own ending: " << end.status;
+        EXPECT_NE(end.said.find(c.words + named(c.signal_number)), std::string::npos) << end.said;
+        if (c.in_a_save) {
+            EXPECT_FALSE(fs::exists(target)) << "a fault finishes nothing";
+            EXPECT_EQ(left_beside(target), 1) << "its temporary stays, for the next start to sweep";
+        }
+    }
+    fs::remove_all(dir);
+}
+
+std::atomic<int> g_profiler_ticks{0};
+
+// Every signal that asks the game to end is said as it comes and ends
+// nothing at once; the pump then gives the close the window's button gives,
+// once (a loop that reads messages until none is left ends), and again a
+// while later should the program live on. A signal the program was started
+// ignoring (under nohup) stays ignored, and one that something before the
+// game already handles (a profiler's SIGPROF) stays with it.
 TEST(HostProcess, ASignalThatAsksTheGameToEndIsSaidAndBecomesAClose)
 {
     const auto closes_waiting = [] {
@@ -243,7 +381,15 @@ TEST(HostProcess, ASignalThatAsksTheGameToEndIsSaidAndBecomesAClose)
         for (int i = 0; i < 64 && host_peek_message(&m); ++i) closes += m.id == HOST_WM_CLOSE;
         return closes;
     };
-    for (const int signal_number : CLOSING_SIGNALS) {
+    // As the game starts them, whatever this test program's libraries set.
+    const std::vector<int> asking = asking_signals();
+    std::vector<struct sigaction> kept(asking.size());
+    for (size_t i = 0; i < asking.size(); ++i) {
+        struct sigaction system_default{};
+        system_default.sa_handler = SIG_DFL;
+        ::sigaction(asking[i], &system_default, &kept[i]);
+    }
+    for (const int signal_number : asking) {
         SCOPED_TRACE(strsignal(signal_number));
         host_clear_messages();
         host_end_on_signals();
@@ -253,60 +399,50 @@ TEST(HostProcess, ASignalThatAsksTheGameToEndIsSaidAndBecomesAClose)
         EXPECT_EQ(host_closing_signal(), signal_number);
         EXPECT_EQ(closes_waiting(), 1);
         EXPECT_EQ(closes_waiting(), 0) << "the messages read to the last";
-        std::this_thread::sleep_for(std::chrono::milliseconds(HOST_CLOSE_AGAIN_MS + 50));
-        EXPECT_EQ(closes_waiting(), 1) << "and again, the program still there";
         host_stop_ending_on_signals();
         host_clear_messages();
     }
-
-    const auto kept = std::signal(SIGHUP, SIG_IGN);
     host_end_on_signals();
     testing::internal::CaptureStderr();
     std::raise(SIGHUP);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(closes_waiting(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(HOST_CLOSE_AGAIN_MS + 50));
+    EXPECT_EQ(closes_waiting(), 1) << "and again, the program still there";
+    host_stop_ending_on_signals();
+    host_clear_messages();
+
+    g_profiler_ticks = 0;
+    struct sigaction profiler{};
+    profiler.sa_handler = [](int) { g_profiler_ticks.fetch_add(1); };
+    const auto kept_hup = std::signal(SIGHUP, SIG_IGN);
+    ::sigaction(SIGPROF, &profiler, nullptr);
+    host_end_on_signals();
+    testing::internal::CaptureStderr();
+    std::raise(SIGHUP);
+    std::raise(SIGPROF);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(host_closing_signal(), 0);
+    EXPECT_EQ(g_profiler_ticks.load(), 1) << "the profiler's tick reached it";
     EXPECT_EQ(closes_waiting(), 0);
     host_stop_ending_on_signals();
-    std::signal(SIGHUP, kept);
+    std::signal(SIGHUP, kept_hup);
     host_clear_messages();
-}
-
-// What a child process said on its standard error, and how it ended.
-struct ChildEnd {
-    std::string said;
-    int status = 0;
-};
-template <class F> ChildEnd run_child(F body)
-{
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit no_core{0, 0};
-        ::setrlimit(RLIMIT_CORE, &no_core);
-        ::close(pipe_ends[0]);
-        ::dup2(pipe_ends[1], STDERR_FILENO);
-        ::_exit(body());
-    }
-    ::close(pipe_ends[1]);
-    ChildEnd end;
-    char chunk[256];
-    for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) end.said.append(chunk, static_cast<size_t>(n));
-    ::close(pipe_ends[0]);
-    ::waitpid(child, &end.status, 0);
-    return end;
+    for (size_t i = 0; i < asking.size(); ++i) ::sigaction(asking[i], &kept[i], nullptr);
 }
 
 // Asked again before it could end as a close (a game stuck where it reads
 // no messages), the game ends at once, by the second signal.
 TEST(HostProcess, AskedAgainTheGameEndsAtOnce)
 {
-    const std::pair<int, int> cases[] = {{SIGHUP, SIGHUP}, {SIGTERM, SIGTERM}, {SIGINT, SIGINT},
-                                         {SIGXCPU, SIGXCPU}, {SIGHUP, SIGTERM}};
+    const std::pair<int, int> cases[] = {{SIGHUP, SIGHUP},       {SIGTERM, SIGTERM}, {SIGINT, SIGINT},
+                                         {SIGXCPU, SIGXCPU},     {SIGHUP, SIGTERM},  {SIGVTALRM, SIGRTMIN},
+                                         {SIGRTMAX, SIGRTMAX}};
     for (const auto& [first, second] : cases) {
-        SCOPED_TRACE(std::string(strsignal(first)) + ", then " + strsignal(second));
-        const ChildEnd end = run_child([first = first, second = second] {
-            for (const int n : CLOSING_SIGNALS) std::signal(n, SIG_DFL);
+        // Each name by itself: a real-time signal's is made afresh at every call.
+        const std::string first_name = strsignal(first), second_name = strsignal(second);
+        SCOPED_TRACE(first_name + ", then " + second_name);
+        const ChildEnd end = run_child([first = first, second = second](ChildPipes) {
             host_end_on_signals();
             std::raise(first);
             if (host_closing_signal() != first) return 2;
@@ -314,9 +450,70 @@ TEST(HostProcess, AskedAgainTheGameEndsAtOnce)
             return 3; // still running
         });
         EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == second) << end.status;
-        EXPECT_EQ(end.said, asked_to_end(first) + "KOB 99 was asked again to end: " + strsignal(second) + " (signal " +
-                                std::to_string(second) + "). It ends at once; the settings were not saved.\n");
+        EXPECT_EQ(end.said, asked_to_end(first) + "KOB 99 was asked again to end: " + named(second) +
+                                " It ends at once; the settings were not saved.\n");
     }
+}
+
+// A signal that comes while a save is being written, whichever ends the
+// game and however it ends it (as a close, at once, asked twice), lets the
+// save finish: the new file is there whole and no temporary is left. The
+// signals here are sent by another process, as a kill sends them: a fault's
+// or a trap's signal so sent is no fault of the game's.
+TEST(HostProcess, ASignalInsideASaveLetsItFinish)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kob_signal_save_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = dir / "saved.txt";
+    struct Case {
+        std::vector<int> sent;
+        bool asks; // else the game ends at once by the last signal sent, after the save
+    };
+    std::vector<Case> cases;
+    for (const int n : asking_signals()) cases.push_back({{n}, true});
+    for (const int n : {SIGTRAP, SIGSYS}) cases.push_back({{n}, true});
+    for (const int n : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) cases.push_back({{n}, false});
+    // Two of one signal sent together are one: asked twice by two, which
+    // come in the order of their numbers.
+    cases.push_back({{SIGHUP, SIGTERM}, false});
+    cases.push_back({{SIGINT, SIGRTMIN + 1}, false});
+    for (const Case& c : cases) {
+        std::string what;
+        for (const int n : c.sent) what += (what.empty() ? "" : ", then ") + std::string(strsignal(n));
+        SCOPED_TRACE(what);
+        { std::ofstream(target) << "old"; }
+        const ChildEnd end = run_child(
+            [&](ChildPipes pipes) {
+                if (!host_init()) return 2;
+                host_end_on_signals();
+                HostSave save;
+                if (!host_save_begin(&save, target.string()) || !host_save_write(&save, "new ", 4)) return 2;
+                tell(pipes.ready);
+                // The signals come before this read returns: sent before
+                // the word to go on.
+                if (!heard(pipes.go)) return 2;
+                if (!host_save_write(&save, "file", 4) || !host_save_finish(&save, true)) return 2;
+                return host_closing_signal() == c.sent[0] ? 0 : 3;
+            },
+            [&](pid_t child, int ready, int go) {
+                if (!heard(ready)) return;
+                for (const int n : c.sent) ::kill(child, n);
+                tell(go);
+            });
+        const int last = c.sent.back();
+        if (c.asks) {
+            EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status;
+            EXPECT_EQ(end.said, asked_to_end(last));
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == last) << end.status;
+            EXPECT_NE(end.said.find(named(last)), std::string::npos) << end.said;
+        }
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new file");
+        EXPECT_EQ(left_beside(target), 0);
+    }
+    fs::remove_all(dir);
 }
 
 // A standard error whose reader has gone (kob99 2>&1 | head -1) costs the
