@@ -45,20 +45,6 @@ void note_travel_sums(PafAnimation* a)
     a->travel_sums = sums;
 }
 
-uint32_t le_u32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-float le_f32(const uint8_t* p)
-{
-    const uint32_t bits = le_u32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 // A key's time as the game plays it: a track's keys start at 0 and rise
 // (the skeleton finds its keys by them, and the root's last is the
 // animation's end), each on a frame (the driver steps and fires events frame
