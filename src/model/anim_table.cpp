@@ -423,7 +423,8 @@ const AnimRowSource kRows[ANIM_PLAYED_ROWS] = {
 // clang-format on
 
 const char kPafDir[] = "3d display\\pafs\\";
-const int kLongestScript = 256;
+// A byte a frame of the longest animation the reader takes, and the end.
+const int kLongestScript = PAF_LAST_FRAME + 1;
 
 AnimStartEffect g_effects[ANIM_PLAYED_ROWS];
 uint8_t g_scripts[ANIM_PLAYED_ROWS][kLongestScript];

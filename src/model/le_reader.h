@@ -6,6 +6,22 @@
 #include <cstdint>
 #include <cstring>
 
+// The little-endian value at p, for a reader that has checked the file
+// holds it.
+inline uint32_t le_u32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline float le_f32(const uint8_t* p)
+{
+    const uint32_t bits = le_u32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
 struct LeReader {
     const uint8_t* data;
     uint32_t size;
@@ -33,16 +49,15 @@ struct LeReader {
     uint32_t u32()
     {
         if (!have(4)) return 0;
-        uint32_t v = static_cast<uint32_t>(data[pos]) | static_cast<uint32_t>(data[pos + 1]) << 8 |
-                     static_cast<uint32_t>(data[pos + 2]) << 16 | static_cast<uint32_t>(data[pos + 3]) << 24;
+        const uint32_t v = le_u32(data + pos);
         pos += 4;
         return v;
     }
     float f32()
     {
-        uint32_t bits = u32();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
+        if (!have(4)) return 0;
+        const float f = le_f32(data + pos);
+        pos += 4;
         return f;
     }
     // A string runs to its 0 byte or to the end of the file; what does not fit

@@ -10,12 +10,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 const uint32_t kFileTrackBytes = 16, kFileRotBytes = 20, kFilePosBytes = 16;
 
-char g_fault[200]; // a refusal's words with its figures, until the next parse
+char g_fault[240]; // a refusal's words with its figures, until the next parse
 
 // Key times never change after an animation is read or made.
 void note_length(PafAnimation* a)
@@ -44,48 +45,125 @@ void note_travel_sums(PafAnimation* a)
     a->travel_sums = sums;
 }
 
-bool values_finite(const PafRotKey& k, float* bad)
+// A key's time as the game plays it: a track's keys start at 0 and rise
+// (the skeleton finds its keys by them, and the root's last is the
+// animation's end), each on a frame (the driver steps and fires events frame
+// by frame, and a key between frames gives a frame no travel, or an
+// animation a few microseconds long), none past the last frame an animation
+// can have. True when the time is one.
+bool time_playable(uint32_t t, uint32_t k, uint32_t before)
 {
-    for (const float v : {k.w, k.x, k.y, k.z})
-        if (!std::isfinite(v)) return *bad = v, false;
-    return true;
+    return k == 0 ? t == 0 : t > before && t <= PAF_LAST_KEY_TIME && t % PAF_FRAME_US == 0;
 }
 
-bool values_finite(const PafPosKey& k, float* bad)
+// Why time_playable refused a key: the words of the refusal, in g_fault.
+void explain_time(int track, const char* kind, uint32_t k, uint32_t t, uint32_t before)
 {
-    for (const float v : {k.x, k.y, k.z})
-        if (!std::isfinite(v)) return *bad = v, false;
-    return true;
+    if (k == 0)
+        std::snprintf(g_fault, sizeof g_fault, "track %d's %s key 0 is at %u microseconds: a track's keys start at 0",
+                      track, kind, t);
+    else if (t <= before)
+        std::snprintf(g_fault, sizeof g_fault,
+                      "track %d's %s key %u is at %u microseconds, not after key %u's %u: a track's key times rise",
+                      track, kind, k, t, k - 1, before);
+    else if (t > PAF_LAST_KEY_TIME)
+        std::snprintf(g_fault, sizeof g_fault,
+                      "track %d's %s key %u is at %u microseconds, past the last frame an animation can have "
+                      "(frame %u, %u microseconds)",
+                      track, kind, k, t, PAF_LAST_FRAME, PAF_LAST_KEY_TIME);
+    else
+        std::snprintf(g_fault, sizeof g_fault,
+                      "track %d's %s key %u is at %u microseconds, between frames %u and %u: keys lie on the frames, "
+                      "%u microseconds apart",
+                      track, kind, k, t, t / PAF_FRAME_US, t / PAF_FRAME_US + 1, static_cast<unsigned>(PAF_FRAME_US));
 }
 
-// One kind of key of one track, as the game plays it: times that rise (the
-// skeleton finds its keys by them, and the root's last is the animation's
-// end), none past the last frame a man's place in an animation can count
-// (a later end runs the driver's sums past 32 bits: a man who never comes
-// to the end, or a place that names no frame), and finite values.
-template <class Key> bool keys_playable(const Key* keys, uint32_t count, int track, const char* kind)
+// A rotation key turns a joint without stretching it: a unit quaternion, its
+// length within a hundredth of 1 (the kit's are within 1e-7). A value that
+// is no finite number fails too.
+constexpr float kUnitSquaredSlack = 0.02f;
+
+bool turns_only(float w, float x, float y, float z)
 {
-    for (uint32_t k = 0; k < count; ++k) {
-        const Key& key = keys[k];
-        if (key.time > PAF_LAST_KEY_TIME) {
-            std::snprintf(g_fault, sizeof g_fault,
-                          "track %d's %s key %u is at %u microseconds, past the last frame an animation can have "
-                          "(frame %u, %u microseconds)",
-                          track, kind, k, key.time, PAF_LAST_FRAME, PAF_LAST_KEY_TIME);
-            return false;
-        }
-        if (k > 0 && key.time <= keys[k - 1].time) {
-            std::snprintf(g_fault, sizeof g_fault,
-                          "track %d's %s key %u is at %u microseconds, not after key %u's %u: a track's key times rise",
-                          track, kind, k, key.time, k - 1, keys[k - 1].time);
-            return false;
-        }
-        float bad = 0;
-        if (!values_finite(key, &bad)) {
+    const float n = w * w + x * x + y * y + z * z;
+    return n >= 1 - kUnitSquaredSlack && n <= 1 + kUnitSquaredSlack;
+}
+
+bool explain_not_finite(int track, const char* kind, uint32_t k, std::initializer_list<float> values)
+{
+    for (const float v : values)
+        if (!std::isfinite(v)) {
             std::snprintf(g_fault, sizeof g_fault, "track %d's %s key %u holds %g, not a finite number", track, kind, k,
-                          static_cast<double>(bad));
+                          static_cast<double>(v));
+            return true;
+        }
+    return false;
+}
+
+void explain_rotation(int track, uint32_t k, const PafRotKey& key)
+{
+    if (explain_not_finite(track, "rotation", k, {key.w, key.x, key.y, key.z})) return;
+    const double n = std::sqrt(static_cast<double>(key.w) * key.w + static_cast<double>(key.x) * key.x +
+                               static_cast<double>(key.y) * key.y + static_cast<double>(key.z) * key.z);
+    std::snprintf(g_fault, sizeof g_fault,
+                  "track %d's rotation key %u is (%g, %g, %g, %g), of length %g: a rotation key is a unit quaternion",
+                  track, k, static_cast<double>(key.w), static_cast<double>(key.x), static_cast<double>(key.y),
+                  static_cast<double>(key.z), n);
+}
+
+// A track's rotation keys, decoded from the file and checked in one pass.
+bool read_rotations(const uint8_t* p, PafRotKey* out, uint32_t count, int track)
+{
+    uint32_t before = 0;
+    for (uint32_t k = 0; k < count; ++k, p += kFileRotBytes) {
+        PafRotKey& key = out[k];
+        key.time = le_u32(p);
+        key.w = le_f32(p + 4), key.x = le_f32(p + 8), key.y = le_f32(p + 12), key.z = le_f32(p + 16);
+        if (!time_playable(key.time, k, before)) return explain_time(track, "rotation", k, key.time, before), false;
+        if (!turns_only(key.w, key.x, key.y, key.z)) return explain_rotation(track, k, key), false;
+        before = key.time;
+    }
+    return true;
+}
+
+bool within(float v, float bound) { return std::fabs(v) <= bound; } // a NaN is within nothing
+
+constexpr float kStrideAMicrosecond = PAF_STRIDE / static_cast<float>(PAF_FRAME_US);
+
+// A track's position keys, decoded from the file and checked in one pass:
+// every value within a man's body (PAF_BODY_REACH), but for the travel that
+// the root's keys after the first carry in an animation with root motion,
+// at most PAF_STRIDE a frame since the key before.
+bool read_positions(const uint8_t* p, PafPosKey* out, uint32_t count, int track, bool travel)
+{
+    uint32_t before = 0;
+    for (uint32_t k = 0; k < count; ++k, p += kFilePosBytes) {
+        PafPosKey& key = out[k];
+        key.time = le_u32(p);
+        key.x = le_f32(p + 4), key.y = le_f32(p + 8), key.z = le_f32(p + 12);
+        if (!time_playable(key.time, k, before)) return explain_time(track, "position", k, key.time, before), false;
+        const bool moves = travel && k > 0;
+        const float across = moves ? static_cast<float>(key.time - before) * kStrideAMicrosecond : PAF_BODY_REACH;
+        if (!within(key.x, across) || !within(key.y, PAF_BODY_REACH) || !within(key.z, across)) {
+            if (explain_not_finite(track, "position", k, {key.x, key.y, key.z})) return false;
+            if (moves && within(key.y, PAF_BODY_REACH)) {
+                const uint32_t frames = (key.time - before) / PAF_FRAME_US;
+                std::snprintf(g_fault, sizeof g_fault,
+                              "track %d's position key %u moves the man (%g, %g) model units in %u frame%s, further "
+                              "than a man runs (%g a frame)",
+                              track, k, static_cast<double>(key.x), static_cast<double>(key.z), frames,
+                              frames == 1 ? "" : "s", static_cast<double>(PAF_STRIDE));
+                return false;
+            }
+            const float v = moves || !within(key.y, PAF_BODY_REACH) ? key.y
+                            : !within(key.x, PAF_BODY_REACH)        ? key.x
+                                                                    : key.z;
+            std::snprintf(g_fault, sizeof g_fault,
+                          "track %d's position key %u holds %g model units, more than a man's body reaches (%g)",
+                          track, k, static_cast<double>(v), static_cast<double>(PAF_BODY_REACH));
             return false;
         }
+        before = key.time;
     }
     return true;
 }
@@ -105,6 +183,16 @@ void apply_software_path_rule(char* path)
     if (char* ext = std::strstr(path, ".paf")) ext[1] = 's';
 }
 
+// A header flag is 0 or 1: the driver moves a man by his animation's root
+// only when its root-motion flag is 1, where the display takes any other
+// value for root motion too.
+bool flag_playable(uint8_t value, const char* flag, int byte)
+{
+    if (value <= 1) return true;
+    std::snprintf(g_fault, sizeof g_fault, "the header's %s flag (byte %d) is %u: a flag is 0 or 1", flag, byte, value);
+    return false;
+}
+
 } // namespace
 
 PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
@@ -116,6 +204,10 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
     uint8_t separate_ball = r.u8();
     if (!r.ok) {
         *error = "file ends inside its header";
+        return nullptr;
+    }
+    if (!flag_playable(root_motion, "root-motion", 3) || !flag_playable(separate_ball, "separate-ball", 4)) {
+        *error = g_fault;
         return nullptr;
     }
     if (n < PAF_MIN_TRACKS) {
@@ -166,34 +258,49 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
     uint64_t block = rot_total * sizeof(PafRotKey) + pos_total * sizeof(PafPosKey);
     uint8_t* keys = static_cast<uint8_t*>(alloc_mem(block ? static_cast<uint32_t>(block) : 1, "anim keys"));
     a->keys = keys;
+    // Every key is checked as it is decoded: the sizes above hold them all.
+    const uint8_t* p = data + r.pos;
+    bool playable = true;
     PafRotKey* rot = reinterpret_cast<PafRotKey*>(keys);
-    for (int t = 0; t < n; ++t) {
+    for (int t = 0; t < n && playable; ++t) {
         PafTrack& track = a->tracks[t];
         track.rot_count = rot_count[t];
         track.rot = rot;
-        for (uint32_t k = 0; k < rot_count[t]; ++k, ++rot) {
-            rot->time = r.u32();
-            rot->w = r.f32(), rot->x = r.f32(), rot->y = r.f32(), rot->z = r.f32();
-        }
+        playable = read_rotations(p, rot, rot_count[t], t);
+        p += static_cast<size_t>(kFileRotBytes) * rot_count[t];
+        rot += rot_count[t];
     }
     PafPosKey* pos = reinterpret_cast<PafPosKey*>(rot);
-    for (int t = 0; t < n; ++t) {
+    for (int t = 0; t < n && playable; ++t) {
         PafTrack& track = a->tracks[t];
         track.pos_count = pos_count[t];
         track.pos = pos;
-        for (uint32_t k = 0; k < pos_count[t]; ++k, ++pos) {
-            pos->time = r.u32();
-            pos->x = r.f32(), pos->y = r.f32(), pos->z = r.f32();
-        }
+        playable = read_positions(p, pos, pos_count[t], t, t == 0 && root_motion == 1);
+        p += static_cast<size_t>(kFilePosBytes) * pos_count[t];
+        pos += pos_count[t];
     }
-    for (int t = 0; t < n; ++t) {
-        const PafTrack& track = a->tracks[t];
-        if (!keys_playable(track.rot, track.rot_count, t, "rotation") ||
-            !keys_playable(track.pos, track.pos_count, t, "position")) {
-            free_paf(a);
-            *error = g_fault;
-            return nullptr;
-        }
+    // An animation lasts a frame at least: one that ends where it starts
+    // ends on every tick, and a gait so short carries its man nowhere.
+    if (playable && paf_length(a) < PAF_FRAME_US) {
+        const PafTrack& root = a->tracks[0];
+        const bool by_positions = root.pos_count != 0;
+        const uint32_t count = by_positions ? root.pos_count : root.rot_count;
+        if (count == 0)
+            std::snprintf(g_fault, sizeof g_fault,
+                          "track 0 has no keys: an animation lasts a frame (%u microseconds) or more",
+                          static_cast<unsigned>(PAF_FRAME_US));
+        else
+            std::snprintf(g_fault, sizeof g_fault,
+                          "track 0's last %s key, key %u, is at %u microseconds: an animation lasts a frame (%u "
+                          "microseconds) or more",
+                          by_positions ? "position" : "rotation", count - 1, paf_length(a),
+                          static_cast<unsigned>(PAF_FRAME_US));
+        playable = false;
+    }
+    if (!playable) {
+        free_paf(a);
+        *error = g_fault;
+        return nullptr;
     }
     a->root_keys_on_frames = paf_root_keys_on_frames(a);
     a->root_still = paf_root_still(a);

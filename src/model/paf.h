@@ -7,10 +7,23 @@
 
 enum { PAF_FRAME_US = 50000, PAF_MIN_TRACKS = 16 };
 
-// A man's place in an animation counts its whole frames in 16 signed bits:
-// no key of a file the game plays lies past frame 32767 (27 minutes).
-constexpr uint32_t PAF_LAST_FRAME = 32767;
+// Every frame of an animation is a byte of its row's event script, and no
+// script is longer than 255 frames: no key of a file the game plays lies
+// past frame 255 (12.75 s; the kit's longest animation has 246 frames). A
+// gait of minutes carries its man next to nowhere a frame, and the match
+// waits on him for good.
+constexpr uint32_t PAF_LAST_FRAME = 255;
 constexpr uint32_t PAF_LAST_KEY_TIME = PAF_LAST_FRAME * PAF_FRAME_US;
+
+// Position keys are in model units, centimetres (a ground unit is 1/256 m,
+// a model unit 2.56 of them). A man, some 1.8 m tall, reaches no further
+// than 2.5 m from his hips: no position key puts a joint further than that
+// from where it hangs, nor his root from his place (the kit's furthest, the
+// ball in his hands, lies 1.2 m from his hips).
+constexpr float PAF_BODY_REACH = 250.0f;
+// No man runs 1 m in a frame (20 m/s; the fastest run 12, the kit's sprint
+// 7): the root's travel from one key to the next is at most this a frame.
+constexpr float PAF_STRIDE = 100.0f;
 
 struct PafRotKey {
     uint32_t time; // microseconds from the start
@@ -57,9 +70,12 @@ PafAnimation* load_paf(char* path);
 // path its ".saf" twin.
 std::string paf_file_read_for(const char* path);
 // An animation read from a file image. Null, with the reason in error (good
-// until the next call), when the image is not one the game can play: among
-// them keys whose times do not rise within their track, a key past
-// PAF_LAST_KEY_TIME, and a key value that is not a finite number.
+// until the next call), when the image is not one the game can play: a
+// header flag other than 0 or 1; a key whose time is off the frames, past
+// PAF_LAST_KEY_TIME, or not after the key before it in its track (a
+// track's first at 0); a rotation key that is not a unit quaternion; a
+// position outside PAF_BODY_REACH, or root travel over PAF_STRIDE a frame;
+// a value that is not a finite number; an animation shorter than a frame.
 PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error);
 // A blend animation: 16 tracks of two keys of each kind, identity rotations
 // and zero offsets at time 0 and one frame later.

@@ -128,7 +128,7 @@ inline PafFileData still_animation(int frames, uint8_t root_motion)
 }
 
 // The longest animation the game takes: every track's keys at the start and
-// on the last frame a man's place in an animation can count.
+// on the last frame an animation can have.
 inline PafFileData longest_animation()
 {
     PafFileData f = still_animation(1, 0);

@@ -211,7 +211,7 @@ TEST_F(Skeleton, RootMotionOfAStillAnimationLeavesTheFigureWhereItStands)
         {"a negative zero", -0.0f, -0.0f, 0, true, true},
         {"x moves", 0.5f, 0, 0, true, false},
         {"z moves", 0, -3, 0, true, false},
-        {"keys off the frames", 0, 0, 0, false, false},
+        {"keys that skip a frame", 0, 0, 0, false, false},
     };
     for (const Shape& sh : shapes) {
         PafFileData f = still_animation(4, 1);
@@ -220,8 +220,10 @@ TEST_F(Skeleton, RootMotionOfAStillAnimationLeavesTheFigureWhereItStands)
         f.tracks[0].pos[3].x = sh.x;
         f.tracks[0].pos[3].z = sh.z;
         if (!sh.on_frames) {
-            for (auto& tr : f.tracks) tr.rot[2].time = 110000;
-            f.tracks[0].pos[2].time = 110000;
+            for (int k = 2; k <= 4; ++k) {
+                for (auto& tr : f.tracks) tr.rot[k].time += PAF_FRAME_US;
+                f.tracks[0].pos[k].time += PAF_FRAME_US;
+            }
         }
         PafAnimation* a = install(0, f, sh.first_x != 0 ? 1 : 0);
         EXPECT_EQ(a->root_still != 0, sh.still) << sh.what;
@@ -354,7 +356,7 @@ void expect_travel_as_searched(const PafAnimation* a, const std::vector<uint32_t
 TEST_F(Skeleton, RootTravelByFramesIsTheSearchedOne)
 {
     PafFileData f = still_animation(4, 1);
-    const float xs[] = {0.1f, -3.7f, 1e-30f, 12345.678f}, zs[] = {7.3f, -0.0f, 33.333f, -1e7f};
+    const float xs[] = {0.1f, -3.7f, 1e-30f, 98.76543f}, zs[] = {7.3f, -0.0f, 33.333f, -99.99999f};
     for (int k = 1; k <= 4; ++k) f.tracks[0].pos[k] = {k * 50000u, xs[k - 1], 0.5f, zs[k - 1]};
     PafAnimation* a = install(0, f);
     EXPECT_TRUE(a->root_keys_on_frames);
@@ -371,15 +373,18 @@ TEST_F(Skeleton, RootTravelByFramesIsTheSearchedOne)
         EXPECT_EQ(cache, old_cache);
     }
 
-    // Keys off the frames, a first key after the start or a single key keep
-    // the search (two keys at one time are refused by the reader).
+    // Keys that skip frames keep the search (keys off the frames, a first
+    // key after the start, a single key or two at one time are refused by
+    // the reader).
     struct Shape {
         std::vector<uint32_t> times;
         bool on_frames;
     };
     const Shape shapes[] = {
-        {{0, 50000, 100000}, true}, {{0, 40000, 100000}, false}, {{50000, 100000}, false},
-        {{0}, false},               {{0, 100000, 150000}, false},
+        {{0, 50000, 100000}, true},
+        {{0, 100000, 150000}, false},
+        {{0, 50000, 150000}, false},
+        {{0, 150000}, false},
     };
     for (const Shape& sh : shapes) {
         PafFileData g = still_animation(static_cast<int>(sh.times.size()) - 1, 1);
@@ -402,7 +407,7 @@ TEST_F(Skeleton, RootTravelByFramesIsTheSearchedOne)
 TEST_F(Skeleton, RootMotionFromAFrameIsAdvanceRootMotions)
 {
     PafFileData f = still_animation(4, 1);
-    const float xs[] = {0.1f, -3.7f, 1e-30f, 12345.678f}, zs[] = {7.3f, -0.0f, 33.333f, -1e4f};
+    const float xs[] = {0.1f, -3.7f, 1e-30f, 98.76543f}, zs[] = {7.3f, -0.0f, 33.333f, -99.5f};
     for (int k = 1; k <= 4; ++k) f.tracks[0].pos[k] = {k * 50000u, xs[k - 1], 0.5f, zs[k - 1]};
     PafFileData idle = still_animation(3, 1);
     for (auto& k : idle.tracks[0].pos) k.y = 40.0f + static_cast<float>(k.time) / 10000;
@@ -432,12 +437,12 @@ TEST_F(Skeleton, RootMotionFromAFrameIsAdvanceRootMotions)
                     }
         }
     PafFileData off = still_animation(2, 1);
-    for (auto& tr : off.tracks) tr.rot[1].time = 40000;
-    off.tracks[0].pos[1] = {40000, 1, 0, 2};
-    off.tracks[0].pos[2] = {100000, 3, 0, 4};
+    for (auto& tr : off.tracks) tr.rot[2].time = 150000;
+    off.tracks[0].pos[1] = {50000, 1, 0, 2};
+    off.tracks[0].pos[2] = {150000, 3, 0, 4};
     FigurePose fig{};
     fig.x = 77, fig.primary.pos_key[0] = 5;
-    EXPECT_FALSE(advance_root_motion_from_frame(&fig, install(2, off), 0, 0, 30000, 0)) << "keys off the frames";
+    EXPECT_FALSE(advance_root_motion_from_frame(&fig, install(2, off), 0, 0, 30000, 0)) << "keys that skip a frame";
     EXPECT_FALSE(advance_root_motion_from_frame(&fig, animation_table[0].data, 0, 0, 50001, 0)) << "over a frame";
     EXPECT_EQ(fig.x, 77);
     EXPECT_EQ(fig.primary.pos_key[0], 5u);

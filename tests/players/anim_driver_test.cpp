@@ -254,7 +254,7 @@ TEST_F(Driver, AnAnimationFollowingItselfLoopsWithoutItsCallback)
 
 // The longest animation the game takes, on either channel, comes to its end
 // from its last frame (a turn crosses more than a frame a tick) and follows
-// on: its place never counts past frame 32767.
+// on: its place never counts past its last frame.
 TEST_F(Driver, TheLongestAnimationComesToItsEndOnEitherChannel)
 {
     install(ANIM_STANDING_TURN_LEFT_90, longest_animation(), follow(100), {});

@@ -102,10 +102,10 @@ TEST_F(LocomotionTest, PhaseCarriesOverBetweenCycles)
 
 // The place a phase gives lies within the new cycle, however long the
 // cycles the game takes: from the longest, from one shorter than its
-// reference point (a phase of -17 cycles: one wrap left it 27 million
-// microseconds before the start, its frame past 16 bits), into the longest
-// or a short one; and a phase that comes to the cycle's very end starts it
-// again (the end's frame is none the animation has).
+// reference point (a phase of many cycles back, which one wrap left far
+// before the start), into the longest or a short one; and a phase that
+// comes to the cycle's very end starts it again (the end's frame is none
+// the animation has).
 TEST_F(LocomotionTest, PhaseGivesAFrameOfTheNewCycleWhateverTheCycles)
 {
     PafFileData one_frame = still_animation(1, 0);

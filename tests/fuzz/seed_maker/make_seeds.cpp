@@ -127,19 +127,39 @@ void models(const fs::path& data)
     put("paf", "small", write_paf(paf));
     put("paf_player", "small", write_paf(paf));
     // Key times at the edge of what the game plays: the longest animation it
-    // takes, and keys just past it, falling, or not a number.
+    // takes, and keys a frame past it, falling, between frames, an animation
+    // of no frame; values not a number, a flag other than 0 or 1, a rotation
+    // that stretches, a joint out of a man's reach, travel past his stride.
     PafFileData edge = paf;
     for (PafTrackData& t : edge.tracks) t.rot[1].time = t.pos[1].time = PAF_LAST_KEY_TIME;
     put("paf", "longest", write_paf(edge));
     put("paf_player", "longest", write_paf(edge));
-    edge.tracks[0].pos[1].time = PAF_LAST_KEY_TIME + 1;
+    edge.tracks[0].pos[1].time = PAF_LAST_KEY_TIME + PAF_FRAME_US;
     put("paf", "past-the-last-frame", write_paf(edge));
     edge = paf;
     edge.tracks[3].rot[1].time = 0;
     put("paf", "times-falling", write_paf(edge));
     edge = paf;
+    edge.tracks[0].rot[1].time = edge.tracks[0].pos[1].time = 1;
+    put("paf", "off-the-frames", write_paf(edge));
+    edge = paf;
+    edge.tracks[0].rot.resize(1), edge.tracks[0].pos.resize(1);
+    put("paf", "no-frame-long", write_paf(edge));
+    edge = paf;
     edge.tracks[0].pos[1].x = std::numeric_limits<float>::quiet_NaN();
     put("paf", "not-a-number", write_paf(edge));
+    edge = paf;
+    edge.root_motion = 0xFF;
+    put("paf", "flag-not-0-or-1", write_paf(edge));
+    edge = paf;
+    edge.tracks[5].rot[1] = {50000, 2, 0, 0, 0};
+    put("paf", "not-a-rotation", write_paf(edge));
+    edge = paf;
+    edge.tracks[15].pos[1].y = 1e30f;
+    put("paf", "out-of-reach", write_paf(edge));
+    edge = paf;
+    edge.tracks[0].pos[1].x = 1e9f;
+    put("paf", "further-than-a-stride", write_paf(edge));
     for (const auto& entry : fs::directory_iterator(data / "3d display" / "pafs")) {
         put("paf", "kit", read(entry.path()));
         put("paf_player", "kit", read(entry.path()));
