@@ -107,8 +107,8 @@ int left_beside(const fs::path& file)
     return n;
 }
 
-// A kit run killed as it wrote (the case: a font picture's temporary
-// in the data set, under a name no later run writes) leaves its temporaries;
+// A kit run killed as it wrote (here a font picture's temporary in the data
+// set, under a name no later run writes, among others) leaves its temporaries;
 // the next run's start removes every one of them in its output, in every
 // folder, and says so. A temporary of a run still under way (this test's own
 // save) and files that only look like one stay.
