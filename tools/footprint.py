@@ -237,7 +237,10 @@ class Game:
             with self.heard:
                 if line.startswith(FIRST_PICTURE):
                     self.first = float(line[len(FIRST_PICTURE):].split()[0])
-                    self.first_cpu = thread_cpu_seconds(self.process.pid)
+                    try:
+                        self.first_cpu = thread_cpu_seconds(self.process.pid)
+                    except OSError:  # it has ended already
+                        pass
                 elif line.startswith(SCREEN):
                     self.screens.append((now, line[len(SCREEN):].rstrip("\n")))
                 elif line.startswith(FRAMES):
