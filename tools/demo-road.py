@@ -21,7 +21,9 @@ software path, at its own size.
 import argparse
 import os
 import re
+import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -57,7 +59,9 @@ PAUSE_SHOTS = (PAUSE_AT + 2500, PAUSE_AT + 7000, 500)
 # Where the road counts on a screen being up, the script waits for it (the
 # game says each screen as it comes): on a machine so loaded that it is not
 # yet, the rest of the road waits with it; where it is, as it always is at
-# these times, the wait ends at once and changes nothing.
+# these times, the wait ends at once and changes nothing. A press that
+# leaves a menu and is not taken leaves the road on that menu: a menu (any
+# screen but the match) that stands STUCK_S seconds ends the run, naming it.
 ROAD = [
     (500, "key Escape"),                   # the intro movie
     (10000, "wait screen controller_setup"),
@@ -71,6 +75,7 @@ ROAD = [
     (560000, "wait screen results"),
     (560000, "screenshot 5-results.png"),
     (560500, "key Escape"),                # leave the results: play again?
+    (561000, "wait screen message box"),
     (562000, "key Right"),                 # Yes
     (563000, "key Return"),
     (570000, "wait screen controller_setup"),
@@ -96,6 +101,8 @@ PICTURE_LIKENESS = 12
 # may be other than grass.
 MEN_IN_PLAY = 8
 NOT_GRASS = 0.12
+
+STUCK_S = 300
 
 FULL_TIME = re.compile(r"Full time: (\d+)\.(\d+) \((\d+)\) - (\d+)\.(\d+) \((\d+)\)")
 
@@ -359,6 +366,40 @@ def half_size(width, height, rows):
     return width // 2, height // 2, out
 
 
+def play(command, work, env, timeout):
+    """Plays the road: (exit code, all the game said, why it was stopped or
+    None). It is stopped when it has not ended within timeout seconds, or
+    when a menu has stood STUCK_S seconds (the press that leaves it was not
+    taken), and with it everything it started (xvfb-run's server too)."""
+    game = subprocess.Popen(command, cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            start_new_session=True)
+    started = since = time.monotonic()
+    said, unended, screen, stopped = [], b"", None, None
+    while True:
+        now = time.monotonic()
+        if stopped is None:
+            if now - started > timeout:
+                stopped = "the road did not end within %d s" % timeout
+            elif screen not in (None, "match") and now - since > STUCK_S:
+                stopped = "the road stood %d s on the screen %s: the press that leaves it was not taken" % (
+                    STUCK_S, screen)
+            if stopped:
+                try:
+                    os.killpg(game.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+        if select.select([game.stdout], [], [], 0.5)[0]:
+            chunk = os.read(game.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            said.append(chunk)
+            *lines, unended = (unended + chunk).split(b"\n")
+            for line in lines:
+                if line.startswith(b"screen: "):
+                    screen, since = line[len(b"screen: "):].decode(errors="replace"), time.monotonic()
+    return game.wait(), b"".join(said).decode(errors="replace"), stopped
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     top = os.path.dirname(here)
@@ -400,18 +441,15 @@ def main():
         sys.exit("demo-road: no data beside %s and no KOB99_DATA_DIR" % command[-2])
 
     started = time.monotonic()
-    try:
-        run = subprocess.run(command, cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             timeout=args.timeout)
-    except subprocess.TimeoutExpired as e:
-        sys.stdout.write((e.output or b"").decode(errors="replace"))
-        sys.exit("demo-road: the road did not end within %d s" % args.timeout)
-    output = run.stdout.decode(errors="replace")
+    code, output, stopped = play(command, work, env, args.timeout)
+    if stopped:
+        sys.stdout.write(output)
+        sys.exit("demo-road: " + stopped)
     print("demo-road: the road took %.0f s" % (time.monotonic() - started))
 
     faults = []
-    if run.returncode != 0:
-        faults.append("the program ended with exit code %d" % run.returncode)
+    if code != 0:
+        faults.append("the program ended with exit code %d" % code)
     if not os.path.isfile(os.path.join(work, "user", "settings.cfg")):
         faults.append("no settings.cfg was written")
     score = FULL_TIME.search(output)

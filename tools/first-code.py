@@ -10,47 +10,67 @@ resident than its own size; and what the menus run, set apart from the
 match's, would keep its own pages beside the match's in a match. This runs
 the release build (which the release presets link with -ffunction-sections)
 under callgrind on a virtual X server of its own, lets the first menu
-stand, starts a match of the computer's (Return), pauses it (Escape), takes
+stand, starts a match of the computer's (Return, once the game names the
+first menu), pauses it (Escape) once it has played --match-seconds, takes
 the names of the program's functions that ran in each stretch, and writes a
 linker script that gathers their sections (and the compiler's start-up
-sections) in that order.
+sections) in that order. A press the game did not take (no match, no pause
+menu named within ten minutes of it) ends the tool, naming it, with no list
+written.
 
     tools/first-code.py --program build/release/kob99
 
 Run it again when the start, the menus or the match change: a name the
 script lists that the program no longer has is passed over by the linker
 without a word, and a function it does not list stays where it was, so an
-old list quietly loses the gain. Needs valgrind and Xvfb; the game runs some
-fifty times slower under callgrind, and its match must reach open play
-there, so a run takes about ten minutes (on a loaded machine the match gets
-less far: give it longer with --match-seconds).
+old list quietly loses the gain (tools/footprint.py says when that has
+come to matter). Needs valgrind and Xvfb; the game runs some fifty times
+slower under callgrind, and its match must reach open play there, so a run
+takes about ten minutes (on a loaded machine the match gets less far: give
+it longer with --match-seconds).
 
     tools/first-code.py --check --program build/release/kob99
 
-fails, naming them, when the list names a function the program does not
-hold. The release build runs it after each link of the game with
---warn-only, which says the same as a warning and lets the build go on: a
-stale list costs the start some resident memory, never the game's play.
-With --any-build the check reads a program of another build (the test
-suite's, unoptimised): a name counts as held when that program holds the
-function the optimiser would copy it from, so that it finds the functions
-renamed or removed, though not those an optimised build now inlines.
+fails, naming them, when the list names a function section the program does
+not hold. With --any-build the check reads a program of another build (the
+test suite's, unoptimised): a name counts as held when that program holds
+the function the optimiser would copy it from, so that it finds the
+functions renamed or removed, though not those an optimised build now
+inlines. The release build runs it after each link of the game with
+--after-link: a name counts as held there when the program holds its
+function in any form, as code of its own under any of the optimiser's copy
+names or folded into its callers (its debug information names it), and the
+check warns, naming them, only of the others, the functions the sources no
+longer define, and lets the build go on; it says nothing otherwise. A list
+gone stale so far that it costs the start resident memory shows in
+tools/footprint.py, which says how much of the program's code the first
+menu keeps resident outside the list's block.
 """
 import argparse
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
 FIRST_PICTURE = "first picture shown at "
+SCREEN = "screen: "
+CONTROLLERS = "controller_setup"  # the first menu, by its picture
+PAUSE_MENU = "demosplash"
+# Under callgrind: how long a screen a press asks for may take to come (the
+# match's loading, the pause menu after a cut or a fade), and how long the
+# pause menu stands before the match's record is taken.
+SCREEN_LIMIT_S, PAUSE_STAND_S = 600, 60
 CALL_RE = re.compile(r"(c?ob|c?fn)=\((\d+)\)(?: (.*))?$")
 SECTION_NAME_RE = re.compile(r"^[A-Za-z0-9_.$]+$")
+SHF_COMPRESSED, ELFCOMPRESS_ZLIB = 0x800, 1
 OPEN_PLAY = "contest_centre_bounce"  # runs first at the match's first centre bounce
 
 
@@ -126,29 +146,124 @@ def function_of(section):
     return section
 
 
-def check(program, path, warn_only=False, any_build=False):
+def sections_of(program, wanted):
+    """The contents of the named sections of a 64-bit ELF program (a section
+    compressed with zlib unpacked); a section it lacks is empty."""
+    found = {name: b"" for name in wanted}
+    with open(program, "rb") as f:
+        def read(offset, size):
+            f.seek(offset)
+            return f.read(size)
+        header = read(0, 64)
+        if header[:5] != b"\x7fELF\x02":
+            return found
+        table, entry_size, count, names_index = struct.unpack_from("<QxxxxxxxxxxHHH", header, 0x28)
+        headers = [struct.unpack_from("<IIQQQQ", read(table + i * entry_size, entry_size)) for i in range(count)]
+        names = read(headers[names_index][4], headers[names_index][5])
+        for name_at, _, flags, _, offset, size in headers:
+            name = names[name_at:names.index(b"\0", name_at)].decode(errors="replace")
+            if name not in wanted:
+                continue
+            body = read(offset, size)
+            if flags & SHF_COMPRESSED:
+                kind = struct.unpack_from("<I", body)[0]
+                body = zlib.decompress(body[24:]) if kind == ELFCOMPRESS_ZLIB else b""
+            found[name] = body
+    return found
+
+
+def named_in_debug_information(program, names):
+    """Of the function names given, those the program's debug information
+    still holds: a function the optimiser folded into all its callers keeps
+    its name there (a template's with its arguments after it). Its strings
+    may share their ends, so a name found as the end of a longer one counts
+    too: the check is lenient, the test suite's strict. None for a program
+    without debug information."""
+    sections = sections_of(program, (".debug_str", ".debug_info"))
+    if not sections[".debug_info"]:
+        return None
+    text = sections[".debug_str"] + b"\0" + sections[".debug_info"]
+    return {name for name in names if any(name.encode() + end in text for end in (b"\0", b"<"))}
+
+
+def plain_name(name):
+    """A name without its template arguments (an operator's name kept whole)."""
+    return name if name.startswith("operator") else name.split("<", 1)[0]
+
+
+def identifier(demangled):
+    """The function's own name in a demangled signature, without its scope,
+    template arguments, parameters or return type:
+    "void (anonymous namespace)::send<2ul>(int) const" gives "send"."""
+    text = re.sub(r"\[abi:[^\]]*\]", "", demangled).strip()
+    # The parameters: the last parenthesised group, and what follows it.
+    if re.search(r"\)( const| volatile| &&?)*$", text):
+        depth = 0
+        for i in range(len(text) - 1, -1, -1):
+            if text[i] == ")":
+                depth += 1
+            elif text[i] == "(":
+                depth -= 1
+                if depth == 0:
+                    text = text[:i]
+                    break
+    # The last part of the scope, at the top level of brackets.
+    depth, start = 0, 0
+    for i, c in enumerate(text):
+        if c in "<({":
+            depth += 1
+        elif c in ">)}":
+            depth -= 1
+        elif depth == 0 and text.startswith("::", i):
+            start = i + 2
+        elif depth == 0 and c == " " and not text.startswith("operator", start):
+            start = i + 1  # a template function's return type
+    return plain_name(text[start:])
+
+
+def demangled(names):
+    """The demangled form of each name, by c++filt."""
+    run = subprocess.run(["c++filt"], input="\n".join(names) + "\n", capture_output=True, text=True, check=True)
+    return dict(zip(names, run.stdout.splitlines()))
+
+
+def check(program, path, any_build=False, after_link=False):
     """0 when every section the list names is one the program's functions
     give (with any_build, when the program holds each function the sections
-    come from); else 1, naming the others, or 0 with the same as a warning
-    when warn_only."""
+    come from; with after_link, when it holds each in any form, its code or
+    its name in the debug information); else 1, naming the others, or with
+    after_link 0 with the same as a warning. after_link says nothing when
+    the list passes."""
     names = symbols_by_address(program)
     listed = listed_sections(path)
-    if any_build:
+    if any_build or after_link:
         held = {COPY_SUFFIX_RE.sub("", name) for name in names}
         stale = [section for section in listed
                  if function_of(section) not in held and not COMPILER_FUNCTION_RE.match(function_of(section))]
     else:
         held = {section for name in names for section in section_names(name)}
         stale = [section for section in listed if section not in held]
+    known = set()
+    if after_link and stale:
+        # Folded into its callers: its name is in the debug information.
+        forms = {function: identifier(form) for function, form in
+                 demangled([function_of(section) for section in stale]).items()}
+        known = named_in_debug_information(program, set(forms.values()))
+        stale = [section for section in stale if forms[function_of(section)] not in (known or ())]
     if not stale:
-        print("first-code: the %d functions %s names are all in %s" % (len(listed), path, program))
+        if not after_link:
+            print("first-code: the %d functions %s names are all in %s" % (len(listed), path, program))
         return 0
-    print("first-code: %s%s names %d function%s that %s does not hold:" %
-          ("warning: " if warn_only else "", path, len(stale), "" if len(stale) == 1 else "s", program),
+    print("first-code: %s%s names %d function%s that %s does not hold%s:" %
+          ("warning: " if after_link else "", path, len(stale), "" if len(stale) == 1 else "s", program,
+           " in any form" if after_link else ""),
           file=sys.stderr)
     for section in stale:
         print("  " + section, file=sys.stderr)
-    if any_build:
+    if after_link and known is None:
+        print("(It has no debug information: a function the optimiser folded into its callers counts as missing.)",
+              file=sys.stderr)
+    if any_build or after_link:
         print("A function the list names was renamed or removed. Make the list again from the release build:\n"
               "%s --program build/release/kob99 (some ten minutes under callgrind, with valgrind and Xvfb),\n"
               "and commit it with the change." % os.path.abspath(__file__), file=sys.stderr)
@@ -156,9 +271,8 @@ def check(program, path, warn_only=False, any_build=False):
         print("Make the list again from this build: %s --program %s --list %s\n"
               "(some ten minutes under callgrind, with valgrind and Xvfb), and commit it with the change." %
               (os.path.abspath(__file__), program, path), file=sys.stderr)
-    if warn_only:
-        print("The game is built and plays as before; until then its start keeps more of its code resident.",
-              file=sys.stderr)
+    if after_link:
+        print("The game is built and plays as before; the test suite fails on such a name.", file=sys.stderr)
         return 0
     return 1
 
@@ -180,11 +294,56 @@ def dump(pid, path):
     time.sleep(1.0)
 
 
-def run_under_callgrind(program, work, script, stretches, display):
+class Fault(Exception):
+    """A run under callgrind that did not show what it was to record."""
+
+
+class Screens(threading.Thread):
+    """Reads the rest of what the game says, keeping the screens it names."""
+
+    def __init__(self, stream):
+        super().__init__(daemon=True)
+        self.stream = stream
+        self.names = []
+        self.looked = 0  # the names expect() has passed
+        self.ended = False
+        self.heard = threading.Condition()
+        self.start()
+
+    def run(self):
+        for line in self.stream:
+            if line.startswith(SCREEN):
+                with self.heard:
+                    self.names.append(line[len(SCREEN):].rstrip("\n"))
+                    self.heard.notify_all()
+        with self.heard:
+            self.ended = True
+            self.heard.notify_all()
+
+    def stand(self, seconds):
+        """Lets the game run on for seconds, while it runs."""
+        deadline = time.monotonic() + seconds
+        with self.heard:
+            while not self.ended and time.monotonic() < deadline:
+                self.heard.wait(deadline - time.monotonic())
+
+    def expect(self, name, seconds, fault):
+        """Waits up to seconds for the game to name the screen name, after
+        the one expect() found last; else the Fault."""
+        deadline = time.monotonic() + seconds
+        with self.heard:
+            while name not in self.names[self.looked:]:
+                if self.ended or time.monotonic() >= deadline:
+                    raise Fault("%s within %d s (it showed %s)" % (fault, seconds, ", ".join(self.names) or "none"))
+                self.heard.wait(deadline - time.monotonic())
+            self.looked = self.names.index(name, self.looked) + 1
+
+
+def run_under_callgrind(program, work, script, stand, display):
     """Runs the program under callgrind on a virtual X server of its own, with
-    the event script given (or none); after the first picture waits each of
-    the stretches (seconds) and keeps what callgrind counted in it. The
-    callgrind files of the stretches, in order."""
+    the event script given (or none); after the first picture stand(screens)
+    lets it run until its record is to be taken (or raises the Fault), and
+    keeps what callgrind counted. The callgrind file."""
     number = display
     while os.path.exists("/tmp/.X%d-lock" % number):
         number += 1
@@ -208,21 +367,14 @@ def run_under_callgrind(program, work, script, stretches, display):
             if line.startswith(FIRST_PICTURE):
                 break
         else:
-            sys.exit("first-code: the game showed no picture (exit code %s)" % game.wait())
-        drain = subprocess.Popen(["cat"], stdin=game.stderr, stdout=subprocess.DEVNULL)
-        kept = []
-        for n, seconds in enumerate(stretches, 1):
-            time.sleep(seconds)
-            dump(game.pid, out + ".%d" % n)
-            copy = tempfile.NamedTemporaryFile(prefix="first-code-", suffix=".%d.callgrind" % n, delete=False)
-            copy.close()
-            shutil.copy(out + ".%d" % n, copy.name)
-            kept.append(copy.name)
-        game.kill()
-        game.wait()
-        drain.wait()
-        game = None
-        return kept
+            raise Fault("the game showed no picture (exit code %s)" % game.wait())
+        screens = Screens(game.stderr)
+        stand(screens)
+        dump(game.pid, out + ".1")
+        copy = tempfile.NamedTemporaryFile(prefix="first-code-", suffix=".callgrind", delete=False)
+        copy.close()
+        shutil.copy(out + ".1", copy.name)
+        return copy.name
     finally:
         if game:
             game.kill()
@@ -241,30 +393,46 @@ def record(program, menu_seconds, match_seconds):
     menu_work = tempfile.mkdtemp(prefix="first-code-")
     match_work = tempfile.mkdtemp(prefix="first-code-")
     try:
-        # The script's clock starts with the first menu: Return there hands
-        # both teams to the computer and starts the match, Escape pauses it.
-        # Keys are held for seconds: the game reads the keyboard once a frame,
-        # and a frame under callgrind takes far longer than a key press.
+        # Return on the first menu once it is up hands both teams to the
+        # computer and starts the match; Escape pauses the match once it has
+        # played match_seconds. Keys are held for seconds: the game reads the
+        # keyboard once a frame, and a frame under callgrind takes far longer
+        # than a key press.
         script = os.path.join(match_work, "script.txt")
-        start_ms = 10000
-        pause_ms = start_ms + int(match_seconds * 1000 * 3 / 4)
         with open(script, "w") as f:
-            f.write("%d keydown Return\n%d keyup Return\n" % (start_ms, start_ms + 3000))
+            f.write("0 wait screen %s\n3000 keydown Return\n6000 keyup Return\n6000 wait screen match\n" % CONTROLLERS)
+            pause_ms = 6000 + int(match_seconds * 1000)
             f.write("%d keydown Escape\n%d keyup Escape\n" % (pause_ms, pause_ms + 3000))
-        results = {}
 
-        def run(key, work, script, stretches, display):
-            results[key] = run_under_callgrind(program, work, script, stretches, display)
+        def menu(screens):
+            screens.stand(menu_seconds)
+            if screens.names != [CONTROLLERS]:
+                raise Fault("the first menu did not stand (it showed %s)" % (", ".join(screens.names) or "none"))
 
-        threads = [threading.Thread(target=run, args=("menu", menu_work, None, [menu_seconds], 240)),
-                   threading.Thread(target=run, args=("match", match_work, script, [match_seconds], 270))]
+        def match(screens):
+            screens.expect(CONTROLLERS, SCREEN_LIMIT_S, "the first menu never came")
+            screens.expect("match", SCREEN_LIMIT_S, "the first menu did not take Return: no match came")
+            screens.expect(PAUSE_MENU, match_seconds + SCREEN_LIMIT_S,
+                           "the match did not take Escape: no pause menu came")
+            screens.stand(PAUSE_STAND_S)
+
+        results, faults = {}, []
+
+        def run(key, work, script, stand, display):
+            try:
+                results[key] = run_under_callgrind(program, work, script, stand, display)
+            except Fault as fault:
+                faults.append("the %s's run: %s" % (key, fault))
+
+        threads = [threading.Thread(target=run, args=("menu", menu_work, None, menu, 240)),
+                   threading.Thread(target=run, args=("match", match_work, script, match, 270))]
         for thread in threads:
             thread.start()
         for thread in threads:
             thread.join()
-        if "menu" not in results or "match" not in results:
-            sys.exit("first-code: a run under callgrind failed")
-        return results["menu"] + results["match"]
+        if faults or "menu" not in results or "match" not in results:
+            sys.exit("first-code: under callgrind " + ("; ".join(faults) or "a run failed") + ": no list written")
+        return [results["menu"], results["match"]]
     finally:
         shutil.rmtree(menu_work, ignore_errors=True)
         shutil.rmtree(match_work, ignore_errors=True)
@@ -275,23 +443,24 @@ def main():
     parser.add_argument("--program", default=os.path.join(TOP, "build", "release", "kob99"))
     parser.add_argument("--menu-seconds", type=float, default=40.0,
                         help="how long the first menu stands under callgrind before its record is taken")
-    parser.add_argument("--match-seconds", type=float, default=600.0,
-                        help="how long the match and its pause menu run under callgrind")
+    parser.add_argument("--match-seconds", type=float, default=450.0,
+                        help="how long the match plays under callgrind before it is paused")
     parser.add_argument("--callgrind", nargs=2, metavar=("MENU", "MATCH"),
                         help="read these callgrind files of the two stretches instead of running the program")
     parser.add_argument("--list", default=os.path.join(TOP, "cmake", "first-code.ld"),
                         help="the list written (or read, with --check)")
     parser.add_argument("--check", action="store_true",
                         help="only check that every function the list names is in the program")
-    parser.add_argument("--warn-only", action="store_true",
-                        help="with --check, report a stale list as a warning and succeed")
+    parser.add_argument("--after-link", action="store_true",
+                        help="with --check, the release build's check: warn only of listed functions the program "
+                             "holds in no form (neither their code nor, folded into callers, their debug names)")
     parser.add_argument("--any-build", action="store_true",
                         help="with --check, read a program of another build (the tests'): a name counts when "
                              "the program holds the function the optimiser copies it from")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     if args.check:
-        return check(program, args.list, args.warn_only, args.any_build)
+        return check(program, args.list, args.any_build, args.after_link)
     paths = args.callgrind or record(program, args.menu_seconds, args.match_seconds)
     aliases = symbols_by_address(program)
     groups = []

@@ -8,16 +8,17 @@
 - the first menu left alone: CPU time over wall time (100% is one core),
   resident memory, and how much of the program's own code is resident
   (the code the start and the menus run gathered at its head keeps it
-  small: cmake/first-code.ld);
-- a match, from 20 to 30 s after the first picture: the teams lining up
-  and, from about 25 s in (later on a loaded machine), the captains meeting
-  for the toss, seen close; not open play. Its resident memory at most,
-  the frames it shows a second and the median of each frame's own work
-  (all but the pacer's sleep) and of the drawing thread's processor time in
-  it, as the game reports them each second with KOB99_DEBUG_OUTPUT set, in
-  its 640 x 480 window; and the pause menu left alone (CPU and memory),
-  reached by a script of timed keys (--frames: the match's frames alone,
-  30 s a run);
+  small: cmake/first-code.ld), and of it how much lies outside that list's
+  block: code the start runs that the list does not gather. When that
+  passes STALE_LIST_MB the tool says the list wants making again;
+- a match, from 18 to 28 s after it comes up: the captains meeting for the
+  toss, seen close, after the teams' line-up; not open play. Its resident
+  memory at most, the frames it shows a second and the median of each
+  frame's own work (all but the pacer's sleep) and of the drawing thread's
+  processor time in it, as the game reports them each second with
+  KOB99_DEBUG_OUTPUT set, in its 640 x 480 window; and the pause menu left
+  alone (CPU and memory) from 3.5 to 10.5 s after it comes up (--frames:
+  the match's frames alone, some 40 s a run);
 - a bare SDL2 + OpenGL 3.3 window (tools/barewindow) on the same display:
   its resident memory is the baseline the game's are given against; and the
   same window drawing one textured triangle (barewindow --draw), the least
@@ -26,10 +27,13 @@
   launch to its first picture is the least the game's start-up can be on
   the same display.
 
-A build that does not report its first picture (one older than the tool)
-is timed with --by-screenshot instead: its event script asks for a
-screenshot at once, and the first picture is taken to be shown when that
-file appears (later by the next frame and the PNG's writing, some 20-40 ms).
+Each stretch is taken on the screen the game names (KOB99_DEBUG_OUTPUT says
+each as it comes up): Return is pressed once the first menu is up, Escape
+once the match has stood its stretch, and each figure is taken only while
+the screen it is of is the last one named. A press the game did not take
+(no match within two minutes of Return, no pause menu within one of
+Escape), or another screen coming up in a stretch, ends the tool with the
+fault and no figures.
 
 Each figure is the median of --runs runs (the machine is shared: take the
 figures of two builds in turns, not one after the other). The game runs on
@@ -40,8 +44,8 @@ its own, else it uses $DISPLAY (or SDL_VIDEODRIVER, e.g. offscreen).
     tools/footprint.py --program build/release/kob99 --xvfb --frames --runs 3
 """
 import argparse
-import importlib.util
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -54,27 +58,24 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
 
 FIRST_PICTURE = "first picture shown at "
+SCREEN = "screen: "
 FRAMES = "frames a second: "  # "frames a second: 59.9, frame work median 3.21 ms, processor 2.50 ms"
-SETTLE_S = 3.0          # after the first picture, before the menu is measured
+CONTROLLERS = "controller_setup"  # the first menu, by its picture
+MATCH = "match"
+PAUSE_MENU = "demosplash"
+SETTLE_S = 3.0          # after the first picture (the first menu up), before the menu is measured
 MENU_S = 10.0           # the menu's measured stretch
-MATCH_START_MS = 1000   # Return on the controller screen: both teams to the computer
-# Escape, tried until the pause menu opens (the match takes it only between
-# camera cuts and fades); every try is checked by two screenshots, and the
-# stretch between them is measured when both show the pause menu.
-PAUSE_FIRST_MS, PAUSE_EVERY_MS, PAUSE_TRIES = 30000, 12000, 8
-PAUSE_SHOT_A_MS, PAUSE_SHOT_B_MS = 3000, 11000
-PAUSE_MEASURE_MS = (3500, 10500)
-PLAY_FROM_MS = 20000    # the match (its line-up and toss) measured from here to the first try
-PAUSE_PICTURE = "front_en/front_end_gfx/menu_screens/hw/demosplash.tga"
+RETURN_AFTER_MS, RETURN_HELD_MS = 500, 400  # Return on the first menu: both teams to the computer
+MATCH_STRETCH_S = (18.0, 28.0)  # the match measured, after it comes up: its line-up and toss
+PAUSE_STRETCH_S = (3.5, 10.5)   # the pause menu measured, after it comes up
+# How long a screen the tool asks for may take to come: the match's loading
+# on a loaded machine, a camera cut or a fade before the pause menu.
+SCREEN_LIMIT_S, PAUSE_LIMIT_S = 120, 60
 SAMPLE_S = 0.25
-
-
-def road_pictures():
-    """The picture readers of tools/demo-road.py."""
-    spec = importlib.util.spec_from_file_location("demo_road", os.path.join(HERE, "demo-road.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+# The start's code outside its list that says the list misses what the
+# start runs: a list made from the build leaves up to 60 KB there, the
+# kernel's window around the list's last pages.
+STALE_LIST_MB = 0.2
 
 
 def cpu_seconds(pid):
@@ -91,21 +92,56 @@ def resident_mb(pid):
     return 0.0
 
 
-def code_resident_mb(pid, program):
-    """(resident MB, size MB) of the program's own code: its executable mappings of its file."""
+def code_sections(program):
+    """The file offsets (start, end) of the program's .text.first (the code
+    the start's list, cmake/first-code.ld, gathers at the head) and .text
+    (the rest of its code); None for a build with no such list."""
+    out = subprocess.run(["readelf", "-SW", program], capture_output=True, text=True).stdout
+    found = {}
+    for name, offset, size in re.findall(r"\]\s+(\.text(?:\.first)?)\s+\S+\s+[0-9a-f]+\s+([0-9a-f]+)\s+([0-9a-f]+)",
+                                         out):
+        found[name] = (int(offset, 16), int(offset, 16) + int(size, 16))
+    return found if ".text.first" in found and ".text" in found else None
+
+
+def code_resident_mb(pid, program, sections):
+    """(resident MB, size MB, MB of it outside the start's list or None) of
+    the program's own code: its executable mappings of its file. Outside the
+    list are the resident pages of .text that hold none of .text.first: the
+    kernel maps some 64 KB around each page that runs, so code the start
+    runs that the list does not gather keeps pages of the rest resident."""
     path = os.path.realpath(program)
     resident = size = 0
     ours = False
+    mappings = []
     with open("/proc/%d/smaps" % pid) as f:
         for line in f:
             fields = line.split(None, 5)
             if "-" in fields[0] and len(fields) >= 5 and ":" in fields[3]:
                 ours = "x" in fields[1] and len(fields) == 6 and fields[5].rstrip("\n") == path
+                if ours:
+                    start, end = (int(a, 16) for a in fields[0].split("-"))
+                    mappings.append((start, end, int(fields[2], 16)))
             elif ours and fields[0] == "Rss:":
                 resident += int(fields[1])
             elif ours and fields[0] == "Size:":
                 size += int(fields[1])
-    return resident / 1024.0, size / 1024.0
+    outside = None
+    if sections:
+        page = os.sysconf("SC_PAGE_SIZE")
+        (first_start, first_end), (rest_start, rest_end) = sections[".text.first"], sections[".text"]
+        outside = 0
+        # A page's entry: bit 63 set when it is resident in the process.
+        with open("/proc/%d/pagemap" % pid, "rb") as f:
+            for start, end, offset in mappings:
+                f.seek(start // page * 8)
+                entries = f.read((end - start) // page * 8)
+                for n in range(len(entries) // 8):
+                    at = offset + n * page
+                    if at < rest_end and at + page > rest_start and not (at < first_end and at + page > first_start):
+                        outside += entries[8 * n + 7] >> 7
+        outside = outside * page / 1048576.0
+    return resident / 1024.0, size / 1024.0, outside
 
 
 def thread_cpu_seconds(pid):
@@ -166,155 +202,172 @@ class Display:
             self.server.wait()
 
 
-FIRST_SHOT = "first.png"
+class Fault(Exception):
+    """A run that did not show what it was to measure: no figure comes of it."""
 
 
-def game_env(display, work, script=None):
-    env = dict(display.env)
-    env.update(SDL_AUDIODRIVER="dummy", KOB99_DEBUG_OUTPUT="1", KOB99_USER_DIR=os.path.join(work, "user"))
-    env.pop("KOB99_FAST_CLOCK", None)
-    if script:
-        env["KOB99_EVENT_SCRIPT"] = script
-    else:
+class Game:
+    """The game in its window, with KOB99_DEBUG_OUTPUT set: what it says on
+    its standard error is read as it comes, the moment of its first picture
+    (on the monotonic clock, as it reports it) and the processor time of its
+    threads then, each screen it names with the moment it came, and each
+    second's frame figures."""
+
+    def __init__(self, program, display, work, script=None):
+        env = dict(display.env)
+        env.update(SDL_AUDIODRIVER="dummy", KOB99_DEBUG_OUTPUT="1", KOB99_USER_DIR=os.path.join(work, "user"))
+        env.pop("KOB99_FAST_CLOCK", None)
         env.pop("KOB99_EVENT_SCRIPT", None)
-    return env
+        if script:
+            env["KOB99_EVENT_SCRIPT"] = script
+        self.heard = threading.Condition()
+        self.first = self.first_cpu = None
+        self.screens = []  # (monotonic time, name)
+        self.frames = []   # (monotonic time, frames a second, work ms, processor ms)
+        self.ended = False
+        self.launched = time.monotonic()
+        self.process = subprocess.Popen([program, "/nm", "/ne"], cwd=work, env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.PIPE, text=True)
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        for line in self.process.stderr:
+            now = time.monotonic()
+            with self.heard:
+                if line.startswith(FIRST_PICTURE):
+                    self.first = float(line[len(FIRST_PICTURE):].split()[0])
+                    try:
+                        self.first_cpu = thread_cpu_seconds(self.process.pid)
+                    except OSError:  # it has ended already
+                        pass
+                elif line.startswith(SCREEN):
+                    self.screens.append((now, line[len(SCREEN):].rstrip("\n")))
+                elif line.startswith(FRAMES):
+                    try:
+                        rate, rest = line[len(FRAMES):].split(", frame work median ")
+                        work, cpu = rest.split(" ms, processor ")
+                        self.frames.append((now, float(rate), float(work), float(cpu.split()[0])))
+                    except ValueError:
+                        pass
+                self.heard.notify_all()
+        with self.heard:
+            self.ended = True
+            self.heard.notify_all()
+
+    def wait_for(self, found, limit_s, fault):
+        """found()'s first value that is not None, read as the game speaks,
+        within limit_s seconds; else the Fault, saying what the game showed."""
+        deadline = time.monotonic() + limit_s
+        with self.heard:
+            while True:
+                value = found()
+                if value is not None:
+                    return value
+                left = deadline - time.monotonic()
+                if self.ended or left <= 0:
+                    shown = ", ".join(name for _, name in self.screens) or "no screen"
+                    raise Fault("%s (the game showed %s; %s)" % (
+                        fault, shown, "it ended" if self.ended else "waited %d s" % limit_s))
+                self.heard.wait(left)
+
+    def first_picture(self):
+        return self.wait_for(lambda: self.first, SCREEN_LIMIT_S, "the game showed no picture")
+
+    def screen(self, name, since, limit_s, fault):
+        """The moment the screen name came up, the first to come after the
+        since'th screen the game named."""
+        return self.wait_for(lambda: next((t for t, n in self.screens[since:] if n == name), None), limit_s, fault)
+
+    def still_on(self, name, what):
+        """A Fault unless the last screen the game named is still name."""
+        with self.heard:
+            if self.ended or not self.screens or self.screens[-1][1] != name:
+                raise Fault("%s: the game left %s for %s" % (
+                    what, name, "its end" if self.ended else self.screens[-1][1] if self.screens else "nothing"))
+
+    def until(self, moment):
+        """Waits to the moment (monotonic), or a Fault when the game ends first."""
+        with self.heard:
+            while not self.ended and time.monotonic() < moment:
+                self.heard.wait(moment - time.monotonic())
+            if self.ended:
+                raise Fault("the game ended with exit code %s" % self.process.wait())
+
+    def samples(self, start, end):
+        """Samples of the game from start to end (monotonic), every SAMPLE_S."""
+        self.until(start)
+        taken = [sample(self.process.pid)]
+        while taken[-1][0] < end:
+            self.until(min(end, taken[-1][0] + SAMPLE_S))
+            taken.append(sample(self.process.pid))
+        return taken
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.reader.join()
 
 
-def start_game(program, env, work, by_screenshot=False):
-    launched = time.monotonic()
-    game = subprocess.Popen([program, "/nm", "/ne"], cwd=work, env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
-    first = None
-    first_cpu = None
-    if by_screenshot:
-        shot = os.path.join(work, FIRST_SHOT)
-        while first is None and game.poll() is None and time.monotonic() < launched + 60:
-            if os.path.exists(shot):
-                first = time.monotonic()
-            else:
-                time.sleep(0.002)
-    else:
-        for line in game.stderr:
-            if line.startswith(FIRST_PICTURE):
-                first = float(line[len(FIRST_PICTURE):].split()[0])
-                first_cpu = thread_cpu_seconds(game.pid)
-                break
-    # Keep reading what it says, so that it never blocks on a full pipe, and
-    # keep each second's frame figures with the time they came.
-    drain = Drain(game.stderr)
-    return game, drain, launched, first, first_cpu
+def measure_menu(program, display, work):
+    """(start-up seconds, processor seconds at the first picture, menu CPU %, menu MB, (code resident MB, code MB,
+    of it outside the start's code MB)) of one run."""
+    game = Game(program, display, work)
+    try:
+        first = game.first_picture()
+        shown = game.screen(CONTROLLERS, 0, SCREEN_LIMIT_S, "the first menu (%s) never came" % CONTROLLERS)
+        game.until(max(first + SETTLE_S, shown))
+        before = sample(game.process.pid)
+        game.until(before[0] + MENU_S)
+        after = sample(game.process.pid)
+        code = code_resident_mb(game.process.pid, program, code_sections(program))
+        game.still_on(CONTROLLERS, "the first menu's stretch")
+        return first - game.launched, game.first_cpu, cpu_share([before, after], before[0], after[0]), after[2], code
+    finally:
+        game.stop()
 
 
-class Drain(threading.Thread):
-    """Reads the game's stderr to its end; frames: (monotonic time, frames a second, work ms, processor ms)."""
-
-    def __init__(self, stream):
-        super().__init__(daemon=True)
-        self.stream = stream
-        self.frames = []
-        self.start()
-
-    def run(self):
-        for line in self.stream:
-            if line.startswith(FRAMES):
-                try:
-                    rate, rest = line[len(FRAMES):].split(", frame work median ")
-                    work, cpu = rest.split(" ms, processor ")
-                    self.frames.append((time.monotonic(), float(rate), float(work), float(cpu.split()[0])))
-                except ValueError:
-                    pass
-
-    def wait(self):
-        self.join()
-
-
-def first_shot_script(path, work):
-    """An event script that only asks for the screenshot that times the start-up."""
+def match_script(path, pause):
+    """Return on the first menu once it is up (held as a person holds it:
+    a quick tap can go unheard on that screen), and, with pause, Escape
+    once the match has stood its measured stretch (the match keeps the tap
+    through a camera cut or a fade until it can open the pause menu)."""
     with open(path, "w") as f:
-        f.write("0 screenshot %s\n" % os.path.join(work, FIRST_SHOT))
+        f.write("0 wait screen %s\n" % CONTROLLERS)
+        f.write("%d keydown Return\n%d keyup Return\n" % (RETURN_AFTER_MS, RETURN_AFTER_MS + RETURN_HELD_MS))
+        f.write("%d wait screen %s\n" % (RETURN_AFTER_MS + RETURN_HELD_MS, MATCH))
+        if pause:
+            f.write("%d key Escape\n" % (RETURN_AFTER_MS + RETURN_HELD_MS + MATCH_STRETCH_S[1] * 1000))
     return path
 
 
-def stop_game(game, drain):
-    if game.poll() is None:
-        game.kill()
-    game.wait()
-    drain.wait()
-
-
-def measure_menu(program, display, work, by_screenshot):
-    """(start-up seconds, processor seconds at the first picture, menu CPU %, menu MB, (code resident MB,
-    code MB)) of one run."""
-    script = first_shot_script(os.path.join(work, "first.txt"), work) if by_screenshot else None
-    game, drain, launched, first, first_cpu = start_game(program, game_env(display, work, script), work, by_screenshot)
+def measure_match(program, display, work, frames_only=False):
+    """(match MB while playing, frames a second, (frame work ms, processor ms), pause CPU %, pause MB) of one
+    run: each taken on the screen it names, or a Fault."""
+    game = Game(program, display, work, match_script(os.path.join(work, "keys.txt"), not frames_only))
     try:
-        if first is None:
-            raise RuntimeError("the game showed no picture (exit code %s)" % game.wait())
-        time.sleep(max(0.0, first + SETTLE_S - time.monotonic()))
-        before = sample(game.pid)
-        time.sleep(MENU_S)
-        after = sample(game.pid)
-        code = code_resident_mb(game.pid, program)
-        return first - launched, first_cpu, cpu_share([before, after], before[0], after[0]), after[2], code
+        game.first_picture()
+        game.screen(CONTROLLERS, 0, SCREEN_LIMIT_S, "the first menu (%s) never came" % CONTROLLERS)
+        menu = len(game.screens)
+        began = game.screen(MATCH, menu, SCREEN_LIMIT_S, "the first menu did not take Return: no match came")
+        match = len(game.screens)
+        playing = game.samples(began + MATCH_STRETCH_S[0], began + MATCH_STRETCH_S[1])
+        game.still_on(MATCH, "the match's stretch")
+        seconds = [f for f in game.frames if began + MATCH_STRETCH_S[0] <= f[0] <= began + MATCH_STRETCH_S[1]]
+        if not seconds:
+            raise Fault("the game said no frame figures in the match's stretch")
+        rate = statistics.median(f[1] for f in seconds)
+        frame_work = (statistics.median(f[2] for f in seconds), statistics.median(f[3] for f in seconds))
+        match_mb = max(s[2] for s in playing)
+        if frames_only:
+            return match_mb, rate, frame_work, None, None
+        paused = game.screen(PAUSE_MENU, match, PAUSE_LIMIT_S, "the match did not take Escape: no pause menu came")
+        stood = game.samples(paused + PAUSE_STRETCH_S[0], paused + PAUSE_STRETCH_S[1])
+        game.still_on(PAUSE_MENU, "the pause menu's stretch")
+        return match_mb, rate, frame_work, cpu_share(stood, stood[0][0], stood[-1][0]), max(s[2] for s in stood)
     finally:
-        stop_game(game, drain)
-
-
-def pause_script(path, shots, work, by_screenshot):
-    with open(path, "w") as f:
-        if by_screenshot:
-            f.write("0 screenshot %s\n" % os.path.join(work, FIRST_SHOT))
-        # Held as a person holds it: a quick tap can go unheard on that screen.
-        f.write("%d keydown Return\n%d keyup Return\n" % (MATCH_START_MS, MATCH_START_MS + 400))
-        for n in range(PAUSE_TRIES):
-            t = PAUSE_FIRST_MS + n * PAUSE_EVERY_MS
-            f.write("%d keydown Escape\n%d keyup Escape\n" % (t, t + 300))
-            f.write("%d screenshot %s\n" % (t + PAUSE_SHOT_A_MS, os.path.join(shots, "try-%d-a.png" % n)))
-            f.write("%d screenshot %s\n" % (t + PAUSE_SHOT_B_MS, os.path.join(shots, "try-%d-b.png" % n)))
-
-
-def measure_match(program, display, work, pictures, pause_picture, by_screenshot, frames_only=False):
-    """(match MB while playing, frames a second, (frame work ms, processor ms), pause CPU %, pause MB) of one run;
-    None where not reached."""
-    shots = os.path.join(work, "shots")
-    os.makedirs(shots, exist_ok=True)
-    script = os.path.join(work, "pause.txt")
-    pause_script(script, shots, work, by_screenshot)
-    game, drain, _, first, _ = start_game(program, game_env(display, work, script), work, by_screenshot)
-    samples = []
-    try:
-        if first is None:
-            raise RuntimeError("the game showed no picture (exit code %s)" % game.wait())
-        end = first + (PAUSE_FIRST_MS if frames_only else PAUSE_FIRST_MS + PAUSE_TRIES * PAUSE_EVERY_MS) / 1000.0
-        while time.monotonic() < end and game.poll() is None:
-            samples.append(sample(game.pid))
-            time.sleep(SAMPLE_S)
-    finally:
-        stop_game(game, drain)
-    at = lambda ms: first + ms / 1000.0
-    playing = [s[2] for s in samples if at(PLAY_FROM_MS) <= s[0] <= at(PAUSE_FIRST_MS)]
-    seconds = [f for f in drain.frames if at(PLAY_FROM_MS) <= f[0] <= at(PAUSE_FIRST_MS)]
-    rate = statistics.median(f[1] for f in seconds) if seconds else None
-    frame_work = (statistics.median(f[2] for f in seconds), statistics.median(f[3] for f in seconds)) if seconds else None
-    if frames_only:
-        return (max(playing) if playing else None), rate, frame_work, None, None
-    pause = None
-    for n in range(PAUSE_TRIES):
-        names = [os.path.join(shots, "try-%d-%s.png" % (n, k)) for k in "ab"]
-        try:
-            alike = [pictures.difference(pictures.read_png(p), pause_picture) for p in names]
-        except (OSError, ValueError):
-            continue
-        if all(d is not None and d <= pictures.PICTURE_LIKENESS for d in alike):
-            t = PAUSE_FIRST_MS + n * PAUSE_EVERY_MS
-            start, stop = at(t + PAUSE_MEASURE_MS[0]), at(t + PAUSE_MEASURE_MS[1])
-            share = cpu_share(samples, start, stop)
-            memory = [s[2] for s in samples if start <= s[0] <= stop]
-            if share is not None and memory:
-                pause = (share, max(memory))
-                break
-    return ((max(playing) if playing else None), rate, frame_work, (pause[0] if pause else None),
-            (pause[1] if pause else None))
+        game.stop()
 
 
 def measure_bare(bare, display, draw=False):
@@ -354,53 +407,41 @@ def main():
     parser.add_argument("--bare", default=os.path.join(TOP, "build", "release", "tools", "barewindow", "barewindow"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--xvfb", action="store_true", help="run under a virtual X server of its own")
-    parser.add_argument("--by-screenshot", action="store_true",
-                        help="time the first picture by a screenshot (for builds that do not report it)")
     parser.add_argument("--no-match", action="store_true", help="skip the match and its pause menu (2 minutes a run)")
     parser.add_argument("--frames", action="store_true",
-                        help="only the match's frames a second and frame work (30 s a run)")
+                        help="only the match's frames a second and frame work (some 40 s a run)")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     data = os.environ.get("KOB99_DATA_DIR") or os.path.join(os.path.dirname(program), "data")
     if not os.path.isdir(data):
         sys.exit("footprint: no data beside %s and no KOB99_DATA_DIR" % program)
-    pictures = road_pictures()
-    pause_picture = pictures.read_tga(os.path.join(data, PAUSE_PICTURE))
 
     display = Display(args.xvfb)
     figures = {k: [] for k in ("bare", "drawing", "drawing_startup", "startup", "startup_cpu", "menu_cpu", "menu_mb",
                                "menu_code", "match_mb", "match_fps", "match_work", "pause_cpu", "pause_mb")}
+
+    def keep(keys, values):
+        for key, value in zip(keys, values):
+            figures[key].append(value)
+
+    match_keys = ("match_mb", "match_fps", "match_work", "pause_cpu", "pause_mb")
     try:
         for run in range(args.runs):
-            if args.frames:
-                with tempfile.TemporaryDirectory(prefix="footprint-") as work:
-                    _, fps, frame_work, _, _ = measure_match(program, display, work, pictures, pause_picture,
-                                                             args.by_screenshot, frames_only=True)
-                    figures["match_fps"].append(fps)
-                    figures["match_work"].append(frame_work)
-                print("footprint: run %d of %d done" % (run + 1, args.runs), file=sys.stderr)
-                continue
             with tempfile.TemporaryDirectory(prefix="footprint-") as work:
-                figures["bare"].append(measure_bare(os.path.abspath(args.bare), display)[0])
-                drawing, drawing_startup = measure_bare(os.path.abspath(args.bare), display, draw=True)
-                figures["drawing"].append(drawing)
-                figures["drawing_startup"].append(drawing_startup)
-                startup, startup_cpu, cpu, mb, code = measure_menu(program, display, work, args.by_screenshot)
-                figures["startup"].append(startup)
-                figures["startup_cpu"].append(startup_cpu)
-                figures["menu_cpu"].append(cpu)
-                figures["menu_mb"].append(mb)
-                figures["menu_code"].append(code)
-            if not args.no_match:
+                if args.frames:
+                    keep(match_keys[1:3], measure_match(program, display, work, frames_only=True)[1:3])
+                else:
+                    keep(("bare",), measure_bare(os.path.abspath(args.bare), display)[:1])
+                    keep(("drawing", "drawing_startup"), measure_bare(os.path.abspath(args.bare), display, draw=True))
+                    keep(("startup", "startup_cpu", "menu_cpu", "menu_mb", "menu_code"),
+                         measure_menu(program, display, work))
+            if not args.frames and not args.no_match:
                 with tempfile.TemporaryDirectory(prefix="footprint-") as work:
-                    match_mb, fps, frame_work, pause_cpu, pause_mb = measure_match(
-                        program, display, work, pictures, pause_picture, args.by_screenshot)
-                    figures["match_mb"].append(match_mb)
-                    figures["match_fps"].append(fps)
-                    figures["match_work"].append(frame_work)
-                    figures["pause_cpu"].append(pause_cpu)
-                    figures["pause_mb"].append(pause_mb)
+                    keep(match_keys, measure_match(program, display, work))
             print("footprint: run %d of %d done" % (run + 1, args.runs), file=sys.stderr)
+    except Fault as fault:
+        # A figure of another screen than the one named is no figure.
+        sys.exit("footprint: run %d of %d: %s; no figures" % (run + 1, args.runs, fault))
     finally:
         display.close()
 
@@ -432,6 +473,14 @@ def main():
     memory("first menu", "menu_mb")
     print("its own code resident there:        " + median([c[0] for c in figures["menu_code"]], "%.2f MB") +
           " of its %.2f MB" % statistics.median(c[1] for c in figures["menu_code"]))
+    outside = [c[2] for c in figures["menu_code"] if c[2] is not None]
+    if outside:
+        print("  of it outside the start's code list: " + median(outside, "%.2f MB"))
+        if statistics.median(outside) > STALE_LIST_MB:
+            print("footprint: the start runs code that its list (cmake/first-code.ld) does not gather, and keeps "
+                  "%.2f MB of the program resident for it: make the list again from this build, "
+                  "tools/first-code.py --program %s (some ten minutes, with valgrind and Xvfb)"
+                  % (statistics.median(outside), program), file=sys.stderr)
     if not args.no_match:
         memory("line-up and toss", "match_mb")
         frames()

@@ -16,7 +16,10 @@ answers it through the event script, which the game follows as it grows:
 
 The run passes when the program ends with exit code 0, the match reached full
 time with a legal score, a banner asked the person for a press and was
-answered, the pause menu came, and no screenshot is blank.
+answered, the pause menu came, and no screenshot is blank. A press that
+leaves a screen (Play, the pause's Escape, the resume) that brings no next
+screen within two minutes was not taken: the run stops there and fails,
+naming it.
 
     tools/keyboard-match.py --program build/release/kob99 --work /tmp/keys
 
@@ -68,6 +71,10 @@ PAUSE_AFTER = 200
 
 CONTROLLERS = "controller_setup"  # the controller screen, by its picture
 PAUSE_MENU = "demosplash"
+# A press that leaves a screen must bring the next within this many seconds
+# (the match's loading on a loaded machine, a camera cut or a fade before
+# the pause menu); else the game did not take it, and the run fails saying so.
+SCREEN_LIMIT_S = 120
 
 # The pad: the stick pushed and let go, buttons 0 to 2 the game's buttons 1
 # to 3 (Z, X and C).
@@ -108,6 +115,8 @@ class Person:
         self.last_round = 0.0
         self.pause = "due" if not pad else "none"  # then asked, resuming, done
         self.shots = []
+        self.expected = None  # (the screen a press must bring, by when, the fault if it does not)
+        self.fault = None
 
     def add(self, lines):
         with open(self.script, "a") as f:
@@ -118,6 +127,9 @@ class Person:
         for t, name in answer:
             lines += press(name, t, self.pad)
         self.add(lines)
+
+    def expect(self, screen, now, fault):
+        self.expected = (screen, now + SCREEN_LIMIT_S, fault)
 
     def shot(self, t, name):
         self.shots.append(name)
@@ -139,6 +151,8 @@ class Person:
         if line.startswith("screen: "):
             screen = line[len("screen: "):]
             self.screens.append(screen)
+            if self.expected and self.expected[0] == screen:
+                self.expected = None
             if screen == CONTROLLERS and not self.match_on and not self.full_time and self.screens.count(CONTROLLERS) == 1:
                 # Left twice, as a person whose first press the screen let
                 # pass (its icon still gliding in) presses again: a second
@@ -150,6 +164,7 @@ class Person:
                              "3500 mousemove %d %d" % (x, y), "3600 mousedown left", "3700 mouseup left"])
                 else:
                     self.add(moves + [self.shot(2500, "1-controllers.png")] + press("Return", 3500, False))
+                self.expect("match", now, "the controller screen did not take Play: no match came")
             elif screen == "match":
                 self.match_on = True
                 if self.pause == "resuming":
@@ -158,6 +173,7 @@ class Person:
             elif self.match_on and screen == PAUSE_MENU and self.pause in ("asked", "resuming"):
                 self.pause = "resuming"
                 self.add([self.shot(1000, "2-paused.png")] + press("Escape", 2000, False))
+                self.expect("match", now, "the pause menu did not take Escape: the match did not resume")
             elif self.full_time and screen != "match":
                 self.add([self.shot(1000, "4-results.png"), "2000 close"])
                 self.match_on = False
@@ -173,7 +189,12 @@ class Person:
             self.prompt = None
 
     def tick(self, now):
-        """Between the game's words: a banner still asking, open play, the pause."""
+        """Between the game's words: a press the game did not take, a banner
+        still asking, open play, the pause."""
+        if self.expected and now > self.expected[1]:
+            self.fault = "%s within %d s (the last screen: %s)" % (
+                self.expected[2], SCREEN_LIMIT_S, self.screens[-1] if self.screens else "none")
+            return
         if not self.match_on:
             return
         if self.prompt is not None:
@@ -186,6 +207,7 @@ class Person:
         if self.pause == "due" and self.round >= PAUSE_AFTER:
             self.pause = "asked"
             self.add(press("Escape", 0, False))
+            self.expect(PAUSE_MENU, now, "the match did not take Escape: no pause menu came")
             return
         self.presses([(0, ROUND[self.round % len(ROUND)])])
         self.round += 1
@@ -219,9 +241,11 @@ def main():
     timed_out = False
     while True:
         now = time.monotonic()
-        if now - started > args.timeout:
+        if now - started > args.timeout and not timed_out:
             game.kill()
             timed_out = True
+        if person.fault and game.poll() is None:
+            game.kill()
         ready = select.select([game.stdout], [], [], 0.05)[0]
         if ready:
             chunk = os.read(game.stdout.fileno(), 65536)
@@ -239,6 +263,8 @@ def main():
     print("keyboard-match: the match took %.0f s, %d banners answered" % (time.monotonic() - started, person.answered))
 
     faults = []
+    if person.fault:
+        faults.append(person.fault)
     if timed_out:
         faults.append("the run did not end within %d s" % args.timeout)
     if code != 0:

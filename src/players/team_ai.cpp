@@ -123,6 +123,19 @@ void clamp_confidence(PlayerSlot* m)
 
 int32_t aggression_scaled(int32_t v) { return static_cast<int32_t>(v * G().aggression_percent * 0.01); }
 
+constexpr int32_t NO_ROW = -1;
+
+// The row of a man in a set kick's phase who does not take it: the second
+// controlled man reacts to the first (row 17, or no row when that took him
+// out of the contest), every other man plays row 3.
+int32_t bystander_row(PlayerSlot* man)
+{
+    if (man != G().controlled_man_b)
+        return 3;
+    react_to_controlled_player(man);
+    return man->man_flags & FLAG_IN_CONTEST ? 17 : NO_ROW;
+}
+
 } // namespace
 
 void reset_team_ai() { std::memset(group_steer, 0, sizeof group_steer); }
@@ -284,35 +297,23 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
             row = 3;
         break;
     case 6:
-        if (man == g.last_kicker || man == g.controlled_man_a) {
-        } else if (man == g.controlled_man_b) {
-            react_to_controlled_player(man);
-            if (!(man->man_flags & FLAG_IN_CONTEST))
-                return 0;
-            row = 17;
-        } else {
-            row = 3;
-        }
+        if (man != g.last_kicker && man != g.controlled_man_a)
+            row = bystander_row(man);
         break;
     case 7:
-        if (man == g.ball_holder) {
-            // The kick's taker keeps his kick wherever he stands: a mark
-            // taken on his own goal line walks him back over it, out of the
-            // ground, and the mark waits for his kick.
+        // The kick's taker keeps his kick wherever he stands: a mark taken
+        // on his own goal line walks him back over it, out of the ground,
+        // and the mark waits for his kick.
+        if (man == g.ball_holder)
             row = in_field(man->x, man->y) || man == g.controlled_man_a ? 7 : 4;
-        } else if (man == g.controlled_man_b) {
-            react_to_controlled_player(man);
-            if (!(man->man_flags & FLAG_IN_CONTEST))
-                return 0;
-            row = 17;
-        } else {
-            row = 3;
-        }
+        else
+            row = bystander_row(man);
         break;
     default:
         break;
     }
-    dispatch_phase_handlers(man, row);
+    if (row != NO_ROW)
+        dispatch_phase_handlers(man, row);
     return 0;
 }
 

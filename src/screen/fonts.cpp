@@ -98,13 +98,16 @@ int32_t font_height(int32_t storage)
     return f->widths_size > 0 ? f->widths[0] : 0;
 }
 
-// Walks a string's control bytes. on_glyph(code, pen x, pen y); new lines
-// and font changes update the walker's pen and font.
+// Walks a string's control bytes. on_glyph(code, pen x, pen y, font); new
+// lines and font changes update the walker's pen and font. It measures as
+// it goes: the widest line (the pen's furthest from start_x) and the height
+// the new lines add (each spaced by the font it ends).
 struct Walker {
     std::string_view text;
     int32_t start_x, x, y, font;
     bool scale_x; // control 2 values are in 640 units
     bool scale_y;
+    int32_t widest = 0, lines_height = 0;
     template <class Glyph> void run(Glyph on_glyph)
     {
         for (size_t i = 0; i < text.size(); ++i) {
@@ -124,15 +127,25 @@ struct Walker {
                 if (i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) == (c == 10 ? 13 : 10)) ++i;
                 x = start_x;
                 y += line_spacing(font);
+                lines_height += line_spacing(font);
             } else if (c == ' ') {
                 x += font_char_width(font, c);
             } else if (c > ' ') {
                 on_glyph(c, x, y, font);
                 x += font_char_width(font, c);
             }
+            widest = std::max(widest, x - start_x);
         }
     }
 };
+
+// A walk that only measures.
+Walker measured(std::string_view text)
+{
+    Walker w{text, 0, 0, 0, g_current, true, false};
+    w.run([](uint8_t, int32_t, int32_t, int32_t) {});
+    return w;
+}
 
 void hw_draw(std::string_view text, int32_t x, int32_t y, int32_t storage, int32_t clip)
 {
@@ -510,51 +523,12 @@ void draw_control_string(std::string_view text, int32_t x, int32_t y, int32_t cl
     g_current = saved;
 }
 
-int32_t string_width(std::string_view text)
-{
-    int32_t widest = 0, line = 0, font = g_current;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const uint8_t c = static_cast<uint8_t>(text[i]);
-        if (c == 0) break;
-        if (c == 1) {
-            if (i + 1 >= text.size()) break;
-            int32_t s = storage_of_number(static_cast<uint8_t>(text[++i]));
-            if (s >= 0) font = s;
-        } else if (c == 2) {
-            if (i + 2 >= text.size()) break;
-            line = scale_x_from_640(static_cast<int16_t>(u16_at(text, i + 1)));
-            i += 2;
-        } else if (c == 3) {
-            i += 2;
-        } else if (c == 10 || c == 13) {
-            if (i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) == (c == 10 ? 13 : 10)) ++i;
-            line = 0;
-        } else if (c >= 32) {
-            line += font_char_width(font, c);
-        }
-        if (line > widest) widest = line;
-    }
-    return widest;
-}
+int32_t string_width(std::string_view text) { return measured(text).widest; }
 
 int32_t string_height(std::string_view text)
 {
-    int32_t height = 0, font = g_current;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const uint8_t c = static_cast<uint8_t>(text[i]);
-        if (c == 0) break;
-        if (c == 1) {
-            if (i + 1 >= text.size()) break;
-            int32_t s = storage_of_number(static_cast<uint8_t>(text[++i]));
-            if (s >= 0) font = s;
-        } else if (c == 2 || c == 3) {
-            i += 2;
-        } else if (c == 10 || c == 13) {
-            if (i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) == (c == 10 ? 13 : 10)) ++i;
-            height += line_spacing(font);
-        }
-    }
-    return height + font_height(font);
+    const Walker w = measured(text);
+    return w.lines_height + font_height(w.font);
 }
 
 int32_t string_width(const char* text) { return text ? string_width(std::string_view(text, control_string_length(text))) : 0; }

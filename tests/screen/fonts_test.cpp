@@ -126,6 +126,13 @@ TEST_F(Fonts, WidthsHeightsAndNewLinePairs)
     // run at x (scaled from 640).
     EXPECT_EQ(string_width(std::string_view("a\x01\x02" "a", 4)), 4 + 8);
     EXPECT_EQ(string_width(std::string_view("abc\x02\x64\x00" "a", 7)), 100 + 4);
+    // Control 3 moves the pen down the screen: no width, and no line.
+    EXPECT_EQ(string_width(std::string_view("ab\x03\x64\x00" "c", 6)), 4 + 5 + 6);
+    EXPECT_EQ(string_height(std::string_view("a\x03\x64\x00" "b", 5)), 7);
+    // Each new line is spaced by the font it ends; the last line is as high
+    // as its own font.
+    EXPECT_EQ(string_height(std::string_view("a\n\x01\x02" "b", 5)), 10 + 14);
+    EXPECT_EQ(string_height(std::string_view("\x01\x02" "a\nb", 5)), 18 + 14);
     // Bytes of 128 and above have no glyph here: no width, no fault.
     EXPECT_EQ(string_width("\xC8\xFF"), 0);
     text_proportional_off();
