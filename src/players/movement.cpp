@@ -444,7 +444,11 @@ void update_motion_limits(PlayerSlot* man)
         man->path_speed = clamp16(static_cast<int32_t>(s >> 16));
     // A man leading for the holder's kick or handball runs at least at the
     // holder's top speed: a short option, a lead, and a kick-out's receiver
-    // leading to his spot before the kick.
+    // leading to his spot before the kick. The receiver is one of them, not
+    // a man who keeps whatever cap he had: standing on his place, that cap
+    // is 0, and his lead, the time the leads are sent at and his run to the
+    // spot while the ball is not yet in the air would all be a run nobody
+    // makes. In flight he keeps the pace his meeting of the ball set (above).
     if ((man->action == ACT_LEAD || man->action == ACT_SHORT_OPTION || man->action == ACT_MEET_BALL) &&
         m.ball_holder) {
         man->path_speed = std::max(m.ball_holder->top_speed, man->path_speed);
