@@ -183,12 +183,19 @@ void scale_lighting_map(int32_t value, int32_t mode)
     PitchLightingMap& m = pitch_lighting_map;
     if (value >= 256 || value < 0 || !m.values) return;
     const size_t n = static_cast<size_t>(m.width) * m.height;
+    // A value that raises the greatest so far is not weighed for the least:
+    // the first always raises it, so a map that starts at its darkest finds
+    // its least value above that. Spread from it, a darker value falls
+    // below the range and keeps the low byte of its truncated value.
     int max = 0, min = 255;
     for (size_t i = 0; i < n; ++i) {
-        max = std::max<int>(max, m.values[i]);
-        min = std::min<int>(min, m.values[i]);
+        if (m.values[i] > max)
+            max = m.values[i];
+        else if (m.values[i] < min)
+            min = m.values[i];
     }
-    const int range = max - min;
+    const auto range = static_cast<uint8_t>(max - min);
+    const auto byte = [](float f) { return static_cast<uint8_t>(static_cast<int32_t>(f)); };
     for (size_t i = 0; i < n; ++i) {
         uint8_t& v = m.values[i];
         switch (mode) {
@@ -199,10 +206,10 @@ void scale_lighting_map(int32_t value, int32_t mode)
             if (min < value && v < value) v = static_cast<uint8_t>(value);
             break;
         case 2:
-            if (range) v = static_cast<uint8_t>(static_cast<float>(v - min) / range * value);
+            if (range) v = byte(static_cast<float>(v - min) / range * value);
             break;
         case 3:
-            if (range) v = static_cast<uint8_t>(value + static_cast<float>(v - min) / range * (255 - value));
+            if (range) v = byte(value + static_cast<float>(v - min) / range * (255 - value));
             break;
         default:
             return;

@@ -290,6 +290,7 @@ void team_tick_upkeep()
         g.pickup_x = g.ball_holder->x;
         g.pickup_y = g.ball_holder->y;
     }
+    // The director clears them again for every team before it hands them out.
     for (TeamRecord& team : team_records)
         if (g.difficulty >= 30 || team.human_count) {
             team.loose_ball_words[0] = 0;

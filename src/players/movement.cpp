@@ -262,9 +262,10 @@ int32_t cap_by_turn_angle(int32_t value, int32_t a, int32_t b) { return std::min
 namespace {
 
 // A man going for the ball, running to where it comes down, or squaring up
-// to a man: the avoidance turns him aside but never holds him. He has no
-// place of his own to be stopped short of: stopped, he left a loose ball
-// lying as long as the men round him stood.
+// to a man: the avoidance turns him aside only from 512 off, as it does
+// every runner, and never holds him. He has no place of his own to be
+// stopped short of: stopped, he left a loose ball lying as long as the men
+// round him stood.
 bool never_held_by_avoidance(const PlayerSlot* man)
 {
     return man->action == ACT_GO_FOR_BALL || man->action == ACT_GO_TO_LANDING || man->action == ACT_RACK_OFF;
@@ -350,8 +351,11 @@ void avoid_man_in_way(PlayerSlot* man)
     if (!nearest) return;
     // Closer than the ground's planning reach, a man standing in the way
     // would stop him for good (body contact only pushes him back): he goes
-    // round him as he would have from farther off.
+    // round him as he would have from farther off. Not a man going for the
+    // ball, to where it comes down or squaring up to a man: that close he
+    // runs on into the man in his way, and body contact settles it.
     if (best < 512) {
+        if (never_held_by_avoidance(man)) return;
         // Only round a man who does not stand on the target: round one who
         // stands at it he would circle for ever. A target a body's width
         // beyond him (a marker's place at his man's shoulder) is reached
@@ -368,10 +372,6 @@ void avoid_man_in_way(PlayerSlot* man)
                                vector_angle(man->x - nearest->x, man->y - nearest->y))) < 64 &&
             vector_length(nearest->target_x - nearest->x, nearest->target_y - nearest->y) > best + 340;
         if (nearest->speed != 0 && !walks_into_him) return;
-        // Stopping a man short suits one on his way to a place at a set
-        // play, who can come no nearer; a man going for the ball only goes
-        // round.
-        const bool may_stop = !never_held_by_avoidance(man);
         if (to_target > best + 340 || beyond > ON_TARGET) {
             // Wedged against him by a second man standing at his shoulder
             // (a ball-up pair) he can go round neither: pressing on, he would
@@ -382,7 +382,7 @@ void avoid_man_in_way(PlayerSlot* man)
             // still in their lines, so he gets round them one at a time, and
             // stopped there he counted as arrived and the two shook hands
             // from their lines.
-            if (may_stop && best <= BODY_CONTACT && m.match_state != CAPTAINS_MEET &&
+            if (best <= BODY_CONTACT && m.match_state != CAPTAINS_MEET &&
                 wedged_by_second_man(man, nearest)) {
                 hold_short(man);
                 stop_at_target(man);
@@ -390,7 +390,7 @@ void avoid_man_in_way(PlayerSlot* man)
                 return;
             }
             detour_round_man(man, nearest);
-        } else if (may_stop && best <= BODY_CONTACT && !walks_into_him) {
+        } else if (best <= BODY_CONTACT && !walks_into_him) {
             // Against the man who stands on his spot he is as near as he can
             // come: pushing on, he would never arrive and his set play never
             // start.
@@ -444,7 +444,11 @@ void update_motion_limits(PlayerSlot* man)
         man->path_speed = clamp16(static_cast<int32_t>(s >> 16));
     // A man leading for the holder's kick or handball runs at least at the
     // holder's top speed: a short option, a lead, and a kick-out's receiver
-    // leading to his spot before the kick.
+    // leading to his spot before the kick. The receiver is one of them, not
+    // a man who keeps whatever cap he had: standing on his place, that cap
+    // is 0, and his lead, the time the leads are sent at and his run to the
+    // spot while the ball is not yet in the air would all be a run nobody
+    // makes. In flight he keeps the pace his meeting of the ball set (above).
     if ((man->action == ACT_LEAD || man->action == ACT_SHORT_OPTION || man->action == ACT_MEET_BALL) &&
         m.ball_holder) {
         man->path_speed = std::max(m.ball_holder->top_speed, man->path_speed);

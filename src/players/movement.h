@@ -51,10 +51,11 @@ void arrive_at_target(PlayerSlot* man);
 void update_motion_limits(PlayerSlot* man);
 // A runner with a man standing or running into his way, up to 2560 ahead,
 // takes the ground's detour round the nearest such man (closer than 512,
-// only round a man standing). Closer than a body's width to a man standing
-// on his place, or wedged against him by a second, a man on his way to a
-// place is stopped there, as near as he can come; a man going for the ball,
-// to where it comes down or squaring up to a man is never stopped.
+// only round a man standing or walking into him). Closer than a body's width
+// to a man standing on his place, or wedged against him by a second, a man
+// on his way to a place is stopped there, as near as he can come. A man
+// going for the ball, to where it comes down or squaring up to a man is
+// never stopped, and closer than 512 he runs on into the man in his way.
 void avoid_man_in_way(PlayerSlot* man);
 // Whether the man stands at his target: arrived, or stopped short of it by a
 // man in his way and sent on to it again (he stops there again as soon as

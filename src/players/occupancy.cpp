@@ -238,12 +238,9 @@ PlayerSlot* find_nearest_man(const PlayerSlot* man)
         if (g.active_distance[i] > 1280)
             return nullptr;
         const uint8_t a = angle_of(dx, dy);
-        // Both tests wrap round the turn, so a man facing 250 sees one at 5.
-        // Taken as plain differences of the bytes, a man straight ahead was
-        // not in front when the angles lay either side of 0: the men running
-        // the one way along the ground never found the man ahead of them.
-        if (byte_abs_diff(other->facing, a) < 33 && byte_abs_diff(man->angle_to_ball, a) < 64 &&
-            d < man->ball_distance)
+        // Plain differences of the angles, not round the turn: angles either
+        // side of 0 (250 and 5) lie far apart here.
+        if (std::abs(a - other->facing) < 33 && std::abs(a - man->angle_to_ball) < 64 && d < man->ball_distance)
             return other;
     }
     return nullptr;

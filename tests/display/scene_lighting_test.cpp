@@ -55,32 +55,49 @@ protected:
     std::unique_ptr<PictureFiles> files;
 };
 
-TEST_F(SceneLighting, ScalingFindsTheTrueLeastValueOfARisingMap)
+TEST_F(SceneLighting, ScalingSpreadsTheMapBetweenItsLeastAndGreatestValues)
 {
-    // A rising run: each value raises the maximum, and the least must still
-    // be 40, not the last value that did not.
-    map_of(2, 2, {40, 100, 200, 150});
+    // The scene's two calls: 40 to 200 become 130 to 255.
+    map_of(2, 2, {200, 40, 100, 150});
     scale_lighting_map(120, 3);
     scale_lighting_map(130, 1);
-    EXPECT_EQ(values(), (std::vector<uint8_t>{130, 170, 255, 212}));
+    EXPECT_EQ(values(), (std::vector<uint8_t>{255, 130, 170, 212}));
 
     struct Case {
         int32_t value, mode;
         std::vector<uint8_t> before, after;
     } cases[] = {
-        {300, 1, {10, 20, 30, 40}, {10, 20, 30, 40}},       // no byte: nothing
-        {25, 0, {10, 20, 30, 40}, {10, 20, 25, 25}},        // a ceiling
-        {25, 1, {10, 20, 30, 40}, {25, 25, 30, 40}},        // a floor
-        {100, 2, {10, 20, 30, 40}, {0, 33, 66, 100}},       // spread over 0..value
+        {300, 1, {40, 30, 20, 10}, {40, 30, 20, 10}},       // no byte: nothing
+        {25, 0, {40, 30, 20, 10}, {25, 25, 20, 10}},        // a ceiling
+        {25, 1, {40, 30, 20, 10}, {40, 30, 25, 25}},        // a floor
+        {100, 2, {40, 30, 20, 10}, {100, 66, 33, 0}},       // spread over 0..value
         {100, 2, {77, 77, 77, 77}, {77, 77, 77, 77}},       // all equal: no range, nothing
         {100, 3, {77, 77, 77, 77}, {77, 77, 77, 77}},
-        {100, 9, {10, 20, 30, 40}, {10, 20, 30, 40}},       // no such mode
+        {100, 9, {40, 30, 20, 10}, {40, 30, 20, 10}},       // no such mode
     };
     for (const Case& c : cases) {
         map_of(2, 2, c.before);
         scale_lighting_map(c.value, c.mode);
         EXPECT_EQ(values(), c.after) << "value " << c.value << " mode " << c.mode;
     }
+}
+
+// A value that raises the greatest so far is not weighed for the least: a map
+// that starts at its darkest finds its least value above it (150 here, not
+// 40), and the two scalings read from it.
+TEST_F(SceneLighting, ScalingFindsTheLeastValueOnlyAmongValuesThatRaiseNoMaximum)
+{
+    const std::vector<uint8_t> darkest_first{40, 200, 150, 180};
+    // A floor of 120 under a least value of 150: nothing, 40 kept.
+    map_of(2, 2, darkest_first);
+    scale_lighting_map(120, 1);
+    EXPECT_EQ(values(), darkest_first);
+    // Spread from 150 to 200, the 40 falls 297 below 120: the byte of -177.
+    map_of(2, 2, darkest_first);
+    scale_lighting_map(120, 3);
+    EXPECT_EQ(values(), (std::vector<uint8_t>{79, 255, 120, 201}));
+    scale_lighting_map(130, 1);
+    EXPECT_EQ(values(), (std::vector<uint8_t>{130, 255, 130, 201}));
 }
 
 TEST_F(SceneLighting, APictureGivesAHalfSizeMapOfItsRedAndNoPixelsGiveNoMap)

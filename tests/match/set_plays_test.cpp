@@ -11,6 +11,7 @@
 #include "match/match_setup.h"
 #include "match/proposals.h"
 #include "match/set_kicks.h"
+#include "match/set_play_director.h"
 #include "match/stoppages.h"
 #include "platform/controllers.h"
 #include "players/actions.h"
@@ -22,6 +23,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -491,6 +493,23 @@ protected:
         k->arrived = 1;
         match_globals.ball_holder = k;
     }
+    // The men in a line off the landing point along +x in the order given,
+    // the first `first` from it and each next `step` farther: the landing
+    // list as the upkeep sorts it.
+    void line_up_off_the_landing(const std::vector<PlayerSlot*>& order, int32_t first, int32_t step)
+    {
+        MatchGlobals& g = match_globals;
+        int n = 0;
+        for (PlayerSlot* m : order) {
+            const int32_t d = first + step * n;
+            m->x = static_cast<int16_t>(ball_state.landing_x + d);
+            m->y = ball_state.landing_y;
+            g.landing_men[n] = m;
+            g.landing_distance[n] = d;
+            ++n;
+        }
+        g.active_men_count = n;
+    }
 };
 
 TEST_F(KickOuts, AComputerTeamDrawsOnlyOnceItsKickerStandsReady)
@@ -798,20 +817,15 @@ TEST_F(KickOuts, EachSideSendsItsFirstMenToTheLandingTheLeadingReceiverToo)
         g.match_state = c.state;
         // The men in order of distance to the landing point, the receiver
         // first, 600 from it, each team's men by turns after him.
-        int n = 0;
+        std::vector<PlayerSlot*> order;
         for (int k = 0; k < GROUND_MEN; ++k)
             for (int t = 0; t < 2; ++t) {
                 PlayerSlot* m = man(t == 0 ? 0 : 1, t == 0 ? (k + 9) % GROUND_MEN : k);
-                if (m == g.controlled_man_a)
-                    continue;
-                const int32_t d = 600 + 400 * n;
-                m->x = static_cast<int16_t>(b.landing_x + d);
-                m->y = b.landing_y;
-                g.landing_men[n] = m;
-                g.landing_distance[n] = d;
-                ++n;
+                if (m != g.controlled_man_a)
+                    order.push_back(m);
             }
-        g.active_men_count = n;
+        line_up_off_the_landing(order, 600, 400);
+        const int n = g.active_men_count;
         receiver->action = ACT_MEET_BALL;
         for (TeamRecord& t : team_records) t.loose_ball_words[0] = t.loose_ball_words[1] = 0;
         clear_posts();
@@ -830,6 +844,45 @@ TEST_F(KickOuts, EachSideSendsItsFirstMenToTheLandingTheLeadingReceiverToo)
         EXPECT_EQ(sent[0], c.sent);
         EXPECT_EQ(sent[1], c.sent);
         EXPECT_NE(first_of(receiver, ACT_GO_TO_LANDING), nullptr) << "the leading receiver is sent";
+    }
+}
+
+// The places short of the landing and beyond it go afresh each tick to every
+// team, whatever the difficulty: a computer team at 20 (one man to the
+// landing a tick) whose places were taken the tick before still sends its
+// first man 256 short of the landing, tick after tick. Kept, they stayed
+// taken all match and its man went to his marking place off the landing.
+TEST_F(KickOuts, ThePlacesAtTheLandingAreEachTicksOwnAtAnyDifficulty)
+{
+    MatchGlobals& g = match_globals;
+    BallState& b = ball_state;
+    g.difficulty = 20;
+    g.match_state = KICK_OUT_KICKED_PLAN_4;
+    g.ball_holder = nullptr;
+    b.flight_flags = FLIGHT_KICKED_AND_MOVING;
+    b.vx = -20 * 65536; // toward -x
+    b.vy = 0;
+    b.landing_x = 15000;
+    b.landing_y = -8000;
+    // Every man 1100 and more from the landing, by turns of the two teams.
+    std::vector<PlayerSlot*> order;
+    for (int k = 1; k < GROUND_MEN; ++k)
+        for (int t = 0; t < 2; ++t) order.push_back(man(t, k));
+    line_up_off_the_landing(order, 1100, 100);
+    for (TeamRecord& t : team_records) t.loose_ball_words[0] = t.loose_ball_words[1] = 1;
+    for (int tick = 0; tick < 2; ++tick) {
+        SCOPED_TRACE(tick);
+        clear_posts();
+        reset_action_quotas();
+        ASSERT_EQ(team_records[0].action_quotas[QUOTA_CONTACT], 1);
+        setup_play_situation();
+        for (int t = 0; t < 2; ++t) {
+            const ActionProposal* p = first_of(man(t, 1), ACT_GO_TO_LANDING);
+            ASSERT_NE(p, nullptr) << "team " << t;
+            EXPECT_EQ(p->x, b.landing_x + 256) << "team " << t << ": short of the landing, back toward the ball";
+            EXPECT_EQ(p->y, b.landing_y);
+            EXPECT_EQ(first_of(man(t, 2), ACT_GO_TO_LANDING), nullptr) << "one man a team";
+        }
     }
 }
 

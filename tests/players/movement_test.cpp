@@ -504,6 +504,7 @@ struct WayTest : MenTest {
         r->target_x = static_cast<int16_t>(tx);
         r->target_y = 0;
         r->move_dx = static_cast<int16_t>(tx);
+        r->move_dy = 0;
         r->arrived = 0;
         r->speed = 12;
         r->detour_active = 0;
@@ -663,22 +664,27 @@ TEST_F(WayTest, AManWedgedAgainstAPairStopsWhereHeIs)
 }
 
 // A man going for the ball, to where it comes down or squaring up to a man
-// has no place to be stopped short of: pressed against a pair, or against
-// the man standing where he is going, he is never stopped, held short or
-// counted in place, and goes round where a man on his way to a place is
-// stopped. Stopped between two of the computer's men standing for good in a
-// training match, the one man sent for a loose ball left it lying there to
-// the siren.
-TEST_F(WayTest, AManGoingForTheBallIsNeverStoppedShort)
+// has no place to be stopped short of, and closer than 512 no man in his
+// path turns him aside: standing in it, against the man standing where he
+// is going, wedged against a pair or with a man walking into him, he runs on
+// at what he was running to, where a man on his way to a place is stopped
+// or sent round. Stopped between two of the computer's men standing for good
+// in a training match, the one man sent for a loose ball left it lying there
+// to the siren.
+TEST_F(WayTest, AManGoingForTheBallRunsOnIntoAManInHisPath)
 {
     struct Situation {
         const char* name;
-        int tx;          // his target along +x
+        int x, y;        // the man in the path
+        int tx;          // the runner's target along +x
         bool second;     // a second man standing at the shoulder
-        bool round;      // a man going for the ball goes round
+        int facing = -1; // the way the man in the path walks (-1: he stands)
+        bool stops;      // a man on his way to a place stops there (else goes round)
     } situations[] = {
-        {"wedged against a pair", 2000, true, true},
-        {"against the man on his target", 300, false, false},
+        {"standing in his path", 400, 0, 2000, false, -1, false},
+        {"wedged against a pair", 166, 0, 2000, true, -1, true},
+        {"against the man on his target", 166, 0, 300, false, -1, true},
+        {"walking into him", 400, 0, 3000, false, 192, false},
     };
     const uint16_t actions[] = {ACT_RUN_TO_SPOT, ACT_GO_FOR_BALL, ACT_GO_TO_LANDING, ACT_RACK_OFF};
     for (const Situation& sit : situations)
@@ -686,25 +692,45 @@ TEST_F(WayTest, AManGoingForTheBallIsNeverStoppedShort)
             SCOPED_TRACE(testing::Message() << sit.name << ", action " << action);
             park_everyone();
             PlayerSlot* r = man(0, 3);
-            place(man(1, 4), 166, 0);
+            PlayerSlot* o = man(1, 4);
+            if (sit.facing >= 0) {
+                place(o, sit.x, sit.y, static_cast<uint8_t>(sit.facing));
+                o->wanted_facing = static_cast<int16_t>(sit.facing);
+                o->target_x = static_cast<int16_t>(sit.x - 3000);
+                o->target_y = 0;
+                o->speed = 10;
+                o->arrived = 0;
+            } else {
+                place(o, sit.x, sit.y);
+                o->speed = 0;
+            }
             if (sit.second) place(man(1, 5), 150, 180);
             send_runner(r, sit.tx);
             r->action = action;
             avoid_man_in_way(r);
-            const bool stops = action == ACT_RUN_TO_SPOT;
-            EXPECT_EQ(r->arrived, stops ? 1u : 0u);
-            EXPECT_EQ(r->held_short, stops ? 1u : 0u);
-            EXPECT_EQ(in_place(r), stops);
-            if (!stops) {
-                EXPECT_EQ(r->action, action);
-                EXPECT_EQ(r->detour_active, sit.round ? 1u : 0u);
+            if (action == ACT_RUN_TO_SPOT) {
+                EXPECT_EQ(r->arrived, sit.stops ? 1u : 0u);
+                EXPECT_EQ(r->held_short, sit.stops ? 1u : 0u);
+                EXPECT_EQ(in_place(r), sit.stops);
+                EXPECT_EQ(r->detour_active, sit.stops ? 0u : 1u);
+                continue;
             }
+            EXPECT_EQ(r->action, action);
+            EXPECT_EQ(r->arrived, 0u);
+            EXPECT_EQ(r->held_short, 0u);
+            EXPECT_FALSE(in_place(r));
+            EXPECT_EQ(r->detour_active, 0u) << "not sent round him";
+            EXPECT_EQ(r->target_x, sit.tx);
+            EXPECT_EQ(r->target_y, 0);
+            EXPECT_EQ(r->move_dx, sit.tx) << "still running at his target, through the man";
+            EXPECT_EQ(r->move_dy, 0);
         }
     // Held short of his place and then sent for the ball there, he is not
     // in place.
     park_everyone();
     PlayerSlot* r = man(0, 3);
     place(man(1, 4), 180, 0);
+    man(1, 4)->speed = 0;
     send_runner(r, 300);
     r->action = ACT_RUN_TO_SPOT;
     avoid_man_in_way(r);

@@ -91,7 +91,9 @@ TEST_F(OccupancyTest, CellQueriesOffTheGrid)
     EXPECT_EQ(grid_cell_low(0, 6, 64), 1);
 }
 
-TEST_F(OccupancyTest, NearestManAheadWrapsRoundTheTurn)
+// The two angle tests are plain differences: angles either side of 0 lie a
+// turn apart, in his facing and in the man's line to the ball alike.
+TEST_F(OccupancyTest, NearestManAheadComparesAnglesWithoutWrapping)
 {
     PlayerSlot* me = man(0, 0);
     PlayerSlot* other = man(1, 0);
@@ -105,18 +107,28 @@ TEST_F(OccupancyTest, NearestManAheadWrapsRoundTheTurn)
         int x, y;
         uint8_t his_facing;
         bool found;
+        int16_t to_ball = 0; // the man's angle to the ball (0: along +y)
     } cases[] = {
-        {20, 400, 250, true},   // at angle ~3, he faces 250: across the wrap
-        {20, 400, 200, false},  // he faces away
-        {0, 100, 0, false},     // inside 128
-        {0, 800, 0, false},     // beyond 768
-        {400, 0, 64, false},    // 64 off the man's line to the ball
+        {20, 400, 10, true},        // at angle 2, he faces 10
+        {20, 400, 34, true},        // 32 off
+        {20, 400, 35, false},       // 33 off
+        {20, 400, 250, false},      // 248 apart, not 8 round the turn
+        {-20, 400, 250, true, 250}, // at angle 254, he faces 250, the ball at 250
+        {-20, 400, 3, false, 250},  // he faces 251 away, not 5
+        {20, 400, 3, false, 250},   // the ball 248 off his line, not 8
+        {-20, 400, 250, true, 200}, // the ball 54 off
+        {0, 100, 0, false},         // inside 128
+        {0, 800, 0, false},         // beyond 768
+        {400, 0, 64, false},        // 64 off the man's line to the ball
     };
     for (const Case& c : cases) {
         place(other, c.x, c.y);
         other->facing = c.his_facing;
-        EXPECT_EQ(find_nearest_man(me) == other, c.found) << c.x << "," << c.y << " facing " << int(c.his_facing);
+        me->angle_to_ball = c.to_ball;
+        EXPECT_EQ(find_nearest_man(me) == other, c.found)
+            << c.x << "," << c.y << " facing " << int(c.his_facing) << " to the ball " << c.to_ball;
     }
+    me->angle_to_ball = 0;
     // A man in the window whose ball distance is above 1280 ends the search.
     place(other, 20, 400);
     other->facing = 0;
