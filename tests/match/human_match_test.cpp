@@ -179,6 +179,37 @@ protected:
                 return;
             }
     }
+    // The player's man `taker` marks a team-mate's kick where he stands, at
+    // (x toward the goal he attacks, y), out of any group with a device (the
+    // mark's upkeep gives him to the player); then `wait` ticks pass.
+    void mark_by(PlayerSlot* taker, int32_t x, int32_t y, int wait = 120)
+    {
+        MatchGlobals& m = match_globals;
+        const TeamRecord& team = *taker->team;
+        const int32_t dir = team.side == 2 ? 1 : -1;
+        m.shot_cooldown = 30000;
+        PlayerSlot* mate = &taker->team->slots[taker == &taker->team->slots[7] ? 8 : 7];
+        taker->x = static_cast<int16_t>(dir * x);
+        taker->y = static_cast<int16_t>(y);
+        taker->target_x = taker->x;
+        taker->target_y = taker->y;
+        into_computer_group(taker);
+        ball_state.flight_flags = 0;
+        give_ball_to(mate);
+        give_ball_to(nullptr);
+        m.last_kicker = mate;
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        ball_state.bounce_count = 0;
+        ball_state.launch_x = static_cast<int16_t>(taker->x - dir * 5000);
+        ball_state.launch_y = taker->y;
+        give_ball_to(taker);
+        ASSERT_EQ(m.match_state, MARK);
+        if (!wait)
+            return;
+        for (int i = 0; i < wait; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, MARK) << "the mark waits for the player";
+        ASSERT_EQ(taker->contest_group, &pad);
+    }
     // The first text of the prompt the rules wait on the player with; 0 none.
     static uint16_t owed()
     {
@@ -1270,10 +1301,6 @@ TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
     MatchGlobals& m = match_globals;
     to_open_play();
     TeamRecord& home = team_records[0];
-    const int32_t dir = home.side == 2 ? 1 : -1;
-    m.shot_cooldown = 30000;
-    PlayerSlot* mate = &home.slots[3];
-    PlayerSlot* taker = &home.slots[5];
     const struct {
         const char* name;
         int32_t x, y; // x towards the goal he attacks
@@ -1282,30 +1309,73 @@ TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
         SCOPED_TRACE(c.name);
         for (int i = 0; i < 3000 && m.match_state != PLAY_ON; ++i) frame(0, 0);
         ASSERT_EQ(m.match_state, PLAY_ON);
-        taker->x = static_cast<int16_t>(dir * c.x);
-        taker->y = static_cast<int16_t>(c.y);
-        taker->target_x = taker->x;
-        taker->target_y = taker->y;
-        into_computer_group(taker);
-        ball_state.flight_flags = 0;
-        give_ball_to(mate);
-        give_ball_to(nullptr);
-        m.last_kicker = mate;
-        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
-        ball_state.bounce_count = 0;
-        ball_state.launch_x = static_cast<int16_t>(taker->x - dir * 5000);
-        ball_state.launch_y = taker->y;
-        give_ball_to(taker);
-        ASSERT_EQ(m.match_state, MARK);
-        for (int i = 0; i < 120; ++i) frame(0, 0);
-        ASSERT_EQ(m.match_state, MARK) << "the mark waits for the player";
-        ASSERT_EQ(taker->contest_group, &pad);
+        PlayerSlot* taker = &home.slots[5];
+        walking = false;
+        ASSERT_NO_FATAL_FAILURE(mark_by(taker, c.x, c.y));
+        walking = true; // a tap runs him a step, not to where the stick pointed
         press(0, 1);
         ASSERT_EQ(m.match_state, ADVANTAGE) << "his stick plays on";
         ASSERT_EQ(m.ball_holder, taker);
         const std::vector<uint8_t> states = press_until(0, {FREE_KICK}, 1500);
         ASSERT_EQ(m.match_state, FREE_KICK) << testing::PrintToString(states);
         EXPECT_EQ(m.awarded_side, home.other_team->side) << "held too long";
+    }
+}
+
+// Played on from his mark, the person's man has played on as the rules
+// hear it once he is more than 4 m (1024) from where he stood when he gave
+// the stick: play goes on (the umpire signals it) with the ball his. At
+// 1000 from it he is still at his mark, and the set kick's time runs.
+TEST_F(HumanMatch, ARunOfMoreThanFourMetresFromHisStandPointPlaysOn)
+{
+    MatchGlobals& m = match_globals;
+    const struct {
+        const char* what;
+        int32_t from_stand; // put this far from his stand point, toward the goal (0: he runs)
+        uint8_t want;
+    } cases[] = {
+        {"he runs with the stick held", 0, PLAY_ON},
+        {"put 1030 from where he stood", 1030, PLAY_ON},
+        {"put 1000 from where he stood", 1000, ADVANTAGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(MatchRunSettings{});
+        walking = false;
+        to_open_play();
+        if (HasFatalFailure()) return;
+        TeamRecord& home = team_records[0];
+        const int32_t dir = home.side == 2 ? 1 : -1;
+        PlayerSlot* taker = &home.slots[5];
+        ASSERT_NO_FATAL_FAILURE(mark_by(taker, 6000, 2000));
+        walking = true; // a tap runs him a step, not to where the stick pointed
+        press(0, 1);
+        walking = false;
+        ASSERT_EQ(m.match_state, ADVANTAGE);
+        const int32_t stand_x = taker->mark_spot_x, stand_y = taker->mark_spot_y;
+        int32_t run = 0;
+        if (c.from_stand) {
+            taker->x = static_cast<int16_t>(stand_x + dir * c.from_stand);
+            taker->y = static_cast<int16_t>(stand_y);
+            taker->target_x = taker->x;
+            taker->target_y = taker->y;
+            for (int i = 0; i < 120 && m.match_state == ADVANTAGE; ++i) frame(0, 0);
+        } else {
+            walking = true;
+            const uint8_t toward_goal = dir > 0 ? 8 : 4;
+            for (int i = 0; i < 600 && m.match_state == ADVANTAGE; ++i) {
+                run = vector_length(taker->x - stand_x, taker->y - stand_y);
+                frame(0, toward_goal);
+            }
+            EXPECT_LE(run, 1024) << "the tick before, still within 4 m";
+        }
+        EXPECT_EQ(m.match_state, c.want);
+        EXPECT_EQ(m.ball_holder, taker);
+        EXPECT_EQ(m.played_on, c.want == PLAY_ON ? 1 : 0);
+        if (c.want == PLAY_ON) {
+            EXPECT_GT(vector_length(taker->x - stand_x, taker->y - stand_y), 1024);
+            EXPECT_EQ(official_slots[0].official_job, JOB_SIGNAL_PLAY_ON) << "the umpire calls play on";
+        }
     }
 }
 
