@@ -305,7 +305,8 @@ TEST_F(ScriptedPerson, HeldInATackleHeHandballsOnlyToATeamMateInReach)
 // the stick toward the goal. A team-mate standing 5 m off is no handball's
 // target at a mark: the banner leaves X out and he plays on. The game's
 // handlers answer each press. With --person-runs-on he holds the stick
-// toward the goal at once, whatever the banner offers, and presses nothing.
+// toward the goal at once, whatever the banner offers, and presses nothing;
+// held up by a man in his way, he steers round him.
 TEST_F(ScriptedPerson, AtHisMarkHeKicksHandballsOrPlaysOnAsHeSeesIt)
 {
     enum Then { SHOOTS, KICKS_TO_HIM, HANDBALLS, PLAYS_ON };
@@ -390,11 +391,21 @@ TEST_F(ScriptedPerson, AtHisMarkHeKicksHandballsOrPlaysOnAsHeSeesIt)
         }
         if (c.runs_on) {
             EXPECT_EQ(stick, DIR_LEFT) << "toward the goal at -x";
-            for (int i = 0; i < 60; ++i) {
+            // Held while his man runs on (the fixture moves no man: here
+            // he is moved); held up half a second, he steers round.
+            for (int i = 0; i < 90; ++i) {
+                m->x = static_cast<int16_t>(m->x - 40);
                 const PersonPad p = frame_and_tick();
                 EXPECT_EQ(p.buttons, 0u);
-                EXPECT_EQ(p.raw_dirs, DIR_LEFT) << "held while he plays on";
+                EXPECT_EQ(p.raw_dirs, DIR_LEFT) << "held while he runs on";
             }
+            uint8_t round = 0;
+            for (int i = 0; i < 40; ++i) {
+                const PersonPad p = frame_and_tick();
+                EXPECT_EQ(p.buttons, 0u);
+                round = p.raw_dirs;
+            }
+            EXPECT_EQ(round, DIR_UP | DIR_LEFT) << "an eighth of a turn round the man in his way";
             EXPECT_EQ(record.run_on_marks, 1);
             EXPECT_EQ(record.mark_kicks + record.mark_handballs + record.mark_runs, 0);
         } else {

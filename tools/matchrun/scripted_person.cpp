@@ -196,6 +196,10 @@ struct Person {
     int32_t mark_tried = 0;         // at his mark, the ways on he has seen do nothing (MARK_TRY_...)
     int32_t mark_pending = 0;       // and the one he last pressed, not yet seen to go
     uint8_t stick = 0;      // the way he steers in play
+    uint8_t run_on_stick = 0; // the way he runs on from a mark
+    int32_t run_on_turns = 0;   // eighths of a turn he has steered round a man in his way
+    int32_t run_on_looked = 0;  // when he last looked whether his man got on
+    int32_t run_on_x = 0, run_on_y = 0; // where his man was then
     int32_t stick_age = 0;
     BallSight ball, ball_before; // this frame's and the last
     int32_t bar_before = 0;      // the strength bar's fill last frame, in 1/1000
@@ -712,13 +716,39 @@ uint8_t his_mark(PlayerSlot* man)
 }
 
 // A mark of his side's man with --person-runs-on: from a person's moment
-// on (the marker may still be taking the ball) the stick toward the middle
-// of the goal he attacks, held until play is on.
+// on (the marker may still be taking the ball) the stick toward the goal he
+// attacks, held until play is on. He runs at a point 10 m out in front of
+// its middle (from on its line, or carried over it, that is back into the
+// ground: run on behind the goal he carried the ball over for a behind),
+// the stick put to it afresh as the camera turns; within 6 m of that point
+// he keeps the stick he holds (aimed afresh there he ran round it). Held
+// up half a second by a man in his way (the man on the mark stands between
+// him and the goal), he steers an eighth of a turn further round.
+constexpr int32_t RUN_ON_SHORT_OF_GOAL = 2560;
+constexpr int32_t RUN_ON_KEEP_STICK = 1536;
+constexpr int32_t RUN_ON_HELD_UP_TICKS = 31;
+constexpr int32_t RUN_ON_HELD_UP_MOVE = 64;
+
 uint8_t run_on(const PlayerSlot* marker)
 {
     if (person.seen < REACT_TICKS)
         return 0;
-    return stick_toward(attacked_goal_x(marker) - marker->x, -marker->y);
+    if (!person.run_on_looked || person.seen - person.run_on_looked >= RUN_ON_HELD_UP_TICKS) {
+        if (person.run_on_looked && dist(marker, person.run_on_x, person.run_on_y) < RUN_ON_HELD_UP_MOVE) {
+            ++person.run_on_turns;
+            person.run_on_stick = 0;
+        }
+        person.run_on_looked = person.seen;
+        person.run_on_x = marker->x;
+        person.run_on_y = marker->y;
+    }
+    const int32_t gx = attacked_goal_x(marker);
+    const int32_t to_x = gx > 0 ? gx - RUN_ON_SHORT_OF_GOAL : gx + RUN_ON_SHORT_OF_GOAL;
+    if (!person.run_on_stick || dist(marker, to_x, 0) > RUN_ON_KEEP_STICK) {
+        const int32_t way = vector_angle(to_x - marker->x, -marker->y) + 32 * person.run_on_turns;
+        person.run_on_stick = stick_toward(fixed_sin(static_cast<uint8_t>(way), 4096), fixed_cos(static_cast<uint8_t>(way), 4096));
+    }
+    return person.run_on_stick;
 }
 
 // The team-mate his man lines up his free kick at, as he sees it: his man
@@ -976,6 +1006,8 @@ PersonPad person_decide()
             r.run_on_catches_played_on += person.mark_caught_set_kick;
         }
         person.scene = now;
+        person.run_on_stick = 0;
+        person.run_on_turns = person.run_on_looked = 0;
         person.seen = 0;
         person.presses = 0;
         person.last_press = 0;
