@@ -123,6 +123,13 @@ constexpr int BANNER_TEXT_SIZE = 129;
 
 // The texts of the ids one after another, at most 128 characters.
 void build_text_from_ids(const uint16_t* ids, char* out);
+// A banner shows that is not one of our own prompts (they give way to the
+// match's banners, which refuse only what the match itself shows).
+bool other_banner_shows();
+// Opens a banner of the kind: its handle; 0 when it takes the place of our
+// prompt showing (its text goes into the banner that shows, held anew);
+// -1 when another banner shows.
+int32_t open_banner_over_prompt(int32_t kind);
 // A blank and the word.
 void append_word(char* text, const char* word);
 
