@@ -9,7 +9,8 @@ answers it through the event script, which the game follows as it grows:
 - each banner that asks the home team's person for a press: the press it
   names (the toss's call and end, each set-up, option and throw-in, the
   kick-out's plan, receiver, strength bar and run out, the set kicks and
-  marks), again while the banner still asks;
+  marks, and the run, an arrow held, that plays on from a mark), again
+  while the banner still asks;
 - open play: a round of the arrows and Z, X and C;
 - once, a pause with Escape and a resume;
 - the results screen after full time, and the window's close.
@@ -51,7 +52,10 @@ _spec.loader.exec_module(road)
 # game's milliseconds. The first row whose words the banner holds answers.
 # A banner still asking after RETRY_S is answered again, by the next answer
 # of its row when it has more (a mark: kick, else handball, else run on).
+# A name ending in "~" is held for HOLD milliseconds (played on from a mark,
+# a run of 4 m plays on: a tap only stands the man there).
 REACT = 300
+HOLD = 1500
 PROMPTS = [
     (r"up or down, then", [[(REACT, "Up"), (REACT + 400, "X")]]),           # the toss's call, set-ups, options, throw-ins
     (r"left or right, then", [[(REACT, "Right"), (REACT + 400, "X")]]),     # the toss's end, the kick-out's plan
@@ -59,6 +63,7 @@ PROMPTS = [
     (r"sets its strength", [[(REACT + 600, "X")]]),                         # the bar some way full
     (r"Z to kick|button 1 to kick", [[(REACT, "Z"), (REACT + 800, "Z")]]),  # the meter: started, then set
     (r"kicks to goal or a man", [[(REACT, "Z")], [(REACT, "X")], [(REACT, "Up")]]),
+    (r"hold an arrow key to run|hold the stick to run|run on", [[(REACT, "Up~")]]),  # played on: the run
     (r"when the bars fill|wait while your men", []),                        # the kick goes by itself; nothing to press
 ]
 RETRY_S = 3.0
@@ -84,11 +89,15 @@ PLAY_ICON = (110, 450)  # the controller screen's Play, in its 640 x 480 window
 
 
 def press(name, t, pad):
-    """The script's lines of one press at t."""
+    """The script's lines of one press at t (held HOLD ms when the name ends in "~")."""
+    held = name.endswith("~")
+    name = name.rstrip("~")
     if not pad:
+        if held:
+            return ["%d keydown %s" % (t, name), "%d keyup %s" % (t + HOLD, name)]
         return ["%d key %s" % (t, name)]
     if name in PAD_WAYS:
-        return ["%d pad stick %s" % (t, PAD_WAYS[name]), "%d pad stick 0 0" % (t + 150)]
+        return ["%d pad stick %s" % (t, PAD_WAYS[name]), "%d pad stick 0 0" % (t + (HOLD if held else 150))]
     return ["%d pad press %d" % (t, PAD_BUTTONS[name])]
 
 

@@ -91,7 +91,7 @@ void banner_and_signal(FreeKickKind kind)
             free_kick_banner_a();
         else if (kind == FREE_KICK_RUNNING_TOO_FAR)
             free_kick_banner_b();
-        else if (!(row.only_when_free && presentation::message_banner_busy())) {
+        else if (!(row.only_when_free && other_banner_shows())) {
             uint16_t ids[8];
             int n = 0;
             for (uint16_t t : row.texts) {

@@ -9,6 +9,32 @@
 #include <cstring>
 
 namespace {
+// Our own prompts (the toss's two, which also come back while owed, are the
+// match's own banners).
+bool our_prompt_shows() { return presentation::message_banner_busy() && match_globals.prompt_banner >= TEXT_CHOOSE_SETUP; }
+} // namespace
+
+bool other_banner_shows() { return presentation::message_banner_busy() && !our_prompt_shows(); }
+
+int32_t open_banner_over_prompt(int32_t kind)
+{
+    MatchGlobals& m = match_globals;
+    if (const int32_t handle = presentation::open_message_banner(kind)) {
+        m.prompt_banner = 0;
+        return handle;
+    }
+    if (!our_prompt_shows())
+        return -1;
+    // Our prompt makes way for what the match tells (the free kick his
+    // slowness gave away above all): the rules' banner takes its place, as it
+    // would have opened with no prompt up. Once it has gone the prompt comes
+    // back while it is still owed.
+    m.prompt_banner = 0;
+    presentation::renew_message_banner(kind);
+    return 0;
+}
+
+namespace {
 
 constexpr int32_t DEFAULT_KIND = 2;
 
@@ -17,12 +43,11 @@ enum class Busy { refuse, ignore };
 // Whether the banner was shown.
 bool show(int32_t kind, Busy busy, const uint16_t* ids, const PlayerSlot* man = nullptr, const char* word = nullptr)
 {
-    if (busy == Busy::refuse && presentation::message_banner_busy())
+    if (busy == Busy::refuse && other_banner_shows())
         return false;
-    const int32_t handle = presentation::open_message_banner(kind);
-    if (!handle)
+    const int32_t handle = open_banner_over_prompt(kind);
+    if (handle < 0)
         return false;
-    match_globals.prompt_banner = 0;
     char text[BANNER_TEXT_SIZE];
     build_text_from_ids(ids, text);
     if (man && man->person)
@@ -60,7 +85,7 @@ void free_kick_banner(uint16_t reason)
 bool team_message(uint16_t first, const PlayerSlot* man)
 {
     match_globals.score_banner_wanted = match_globals.selected_man ? 0 : 1;
-    if (presentation::message_banner_busy())
+    if (other_banner_shows())
         return false;
     const uint16_t ids[] = {first, TEXT_GAP, TEXT_SCORE_MARK, TEXT_GAP, TEXT_KICKED_BY, TEXT_GAP, TEXT_END};
     return show(DEFAULT_KIND, Busy::refuse, ids, man);

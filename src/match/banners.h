@@ -106,11 +106,30 @@ enum BannerText : uint16_t {
     TEXT_RUN_IT_OUT_BUTTONS = 378,
     TEXT_YOUR_MARK = 379, // what Z, X and the stick do at his mark
     TEXT_YOUR_MARK_BUTTONS = 380,
+    TEXT_YOUR_MARK_NO_HANDBALL = 381, // nobody in a handball's reach: X does nothing
+    TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS = 382,
+    TEXT_PLAYING_ON = 383, // played on from his mark: run 4 m, kick or handball
+    TEXT_PLAYING_ON_BUTTONS = 384,
+    TEXT_PLAYING_ON_NO_HANDBALL = 385,
+    TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS = 386,
+    TEXT_TIME_UP_PLAYING_ON = 387, // the same, 5 s before the set kick's time is up
+    TEXT_TIME_UP_PLAYING_ON_BUTTONS = 388,
+    TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL = 389,
+    TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL_BUTTONS = 390,
+    TEXT_TIME_UP_TAKE_KICK = 391, // the set kick's first press, 5 s before its time is up
+    TEXT_TIME_UP_TAKE_KICK_BUTTONS = 392,
 };
 constexpr int BANNER_TEXT_SIZE = 129;
 
 // The texts of the ids one after another, at most 128 characters.
 void build_text_from_ids(const uint16_t* ids, char* out);
+// A banner shows that is not one of our own prompts (they give way to the
+// match's banners, which refuse only what the match itself shows).
+bool other_banner_shows();
+// Opens a banner of the kind: its handle; 0 when it takes the place of our
+// prompt showing (its text goes into the banner that shows, held anew);
+// -1 when another banner shows.
+int32_t open_banner_over_prompt(int32_t kind);
 // A blank and the word.
 void append_word(char* text, const char* word);
 

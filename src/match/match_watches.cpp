@@ -160,6 +160,15 @@ void out_of_bounds_watch()
 
 void out_of_bounds_throw_in() { throw_in(false); }
 
+int32_t set_kick_ticks_left()
+{
+    const PlayerSlot* kicker = g.controlled_man_a;
+    if (!kicker || !kicker->team)
+        return 0x7FFFFFFF;
+    const int32_t mark = kicker->team->clock_mark;
+    return (g.flow_flags & TIME_ON) ? mark - g.period_clock : g.period_clock - mark;
+}
+
 void set_kick_time_limit()
 {
     PlayerSlot* kicker = g.controlled_man_a;
@@ -184,9 +193,7 @@ void set_kick_time_limit()
     if (kick_out_kicked_state(s) && (g.kick_out_ball_away || (!g.ball_holder && !g.umpire_with_ball)))
         return;
     TeamRecord* team = kicker->team;
-    const bool counting_up = g.flow_flags & TIME_ON;
-    const bool reached = counting_up ? g.period_clock > team->clock_mark : g.period_clock < team->clock_mark;
-    if (reached) {
+    if (set_kick_ticks_left() < 0) {
         g.time_warning_given = 0;
         g.banner_blocked = 0;
         ++team->time_wasting;
@@ -204,7 +211,7 @@ void set_kick_time_limit()
         award_free_kick(on_mark && on_mark->side == g.awarded_side ? on_mark : nullptr, FREE_KICK_TOO_SLOW);
         return;
     }
-    if (!g.time_warning_given && std::abs(g.period_clock - team->clock_mark) <= 310) {
+    if (!g.time_warning_given && std::abs(g.period_clock - team->clock_mark) <= SET_KICK_WARNING_TICKS) {
         presentation::schedule_effect(EFFECT_WHISTLE, 0, 101, 0);
         g.time_warning_given = 1;
     }

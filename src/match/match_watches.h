@@ -13,6 +13,10 @@ constexpr int16_t PERIOD_END_BREAK_Y = 20480;
 
 void out_of_bounds_watch();
 void set_kick_time_limit();
+// The ticks the set kick's taker has left before his team's clock mark (below
+// 0 once passed); the whistle warns him SET_KICK_WARNING_TICKS (5 s) before.
+constexpr int32_t SET_KICK_WARNING_TICKS = 310;
+int32_t set_kick_ticks_left();
 int32_t play_on_test();
 int32_t play_has_stopped();
 int32_t encroaches(const PlayerSlot* man);

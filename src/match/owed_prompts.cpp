@@ -4,8 +4,10 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
+#include "match/match_watches.h"
 #include "match/state_entry_common.h"
 #include "platform/controllers.h"
+#include "players/behaviour_handlers.h"
 
 using namespace state_entry_common;
 
@@ -89,6 +91,43 @@ uint16_t kick_out_prompt()
     return m.meter_phase == 0 ? TEXT_KICK_OUT_KICK : m.meter_phase == 1 ? TEXT_KICK_OUT_STRENGTH : 0;
 }
 
+// A prompt of a person's set kick or mark, in either wording.
+bool set_kick_text(uint16_t text)
+{
+    return text == TEXT_TAKE_KICK || text == TEXT_TAKE_KICK_BUTTONS ||
+           (text >= TEXT_YOUR_MARK && text <= TEXT_TIME_UP_TAKE_KICK_BUTTONS);
+}
+
+// A person's set kick, the ball in his kicker's hands and no press of his
+// under way (the meter running, a kick or handball started): at his mark
+// what Z, X and the stick do; played on from it, that a run of 4 m plays
+// on (a tap of the stick only stands him there), or Z or X, until he has
+// done one; at a set kick Z for the meter. The set kick's time limit runs
+// while he plays on and at the meter's first press: once the whistle has
+// warned him, the prompt says his time is nearly up. X is named only while
+// a team-mate stands in a handball's reach as X itself judges it: with
+// none it does nothing. The keys' text (0: nothing owed).
+uint16_t set_kick_prompt()
+{
+    const MatchGlobals& m = match_globals;
+    PlayerSlot* c = m.controlled_man_a;
+    if (!c || !c->team || !c->team->human_count || m.ball_holder != c || m.meter_phase != 0 ||
+        (c->set_action && c->action == c->set_action) || c->action == ACT_KICK || c->action == ACT_HANDBALL ||
+        (c->man_flags & (MAN_BUSY | MAN_KICKING | MAN_HANDBALLING)))
+        return 0;
+    const bool hurry = !m.time_limit_off && set_kick_ticks_left() <= SET_KICK_WARNING_TICKS;
+    switch (m.match_state) {
+    case MARK: return handball_would_go(c) ? TEXT_YOUR_MARK : TEXT_YOUR_MARK_NO_HANDBALL;
+    case ADVANTAGE:
+        if (m.played_on)
+            return 0;
+        if (handball_would_go(c))
+            return hurry ? TEXT_TIME_UP_PLAYING_ON : TEXT_PLAYING_ON;
+        return hurry ? TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL : TEXT_PLAYING_ON_NO_HANDBALL;
+    default: return hurry ? TEXT_TIME_UP_TAKE_KICK : TEXT_TAKE_KICK;
+    }
+}
+
 } // namespace
 
 namespace state_entry_common {
@@ -102,7 +141,13 @@ uint16_t worded_for(const TeamRecord& team, uint16_t text)
                                             {TEXT_PICK_RECEIVER, TEXT_PICK_RECEIVER_BUTTONS},
                                             {TEXT_KICK_OUT_STRENGTH, TEXT_KICK_OUT_STRENGTH_BUTTONS},
                                             {TEXT_RUN_IT_OUT, TEXT_RUN_IT_OUT_BUTTONS},
-                                            {TEXT_YOUR_MARK, TEXT_YOUR_MARK_BUTTONS}};
+                                            {TEXT_YOUR_MARK, TEXT_YOUR_MARK_BUTTONS},
+                                            {TEXT_YOUR_MARK_NO_HANDBALL, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS},
+                                            {TEXT_PLAYING_ON, TEXT_PLAYING_ON_BUTTONS},
+                                            {TEXT_PLAYING_ON_NO_HANDBALL, TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS},
+                                            {TEXT_TIME_UP_PLAYING_ON, TEXT_TIME_UP_PLAYING_ON_BUTTONS},
+                                            {TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL, TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL_BUTTONS},
+                                            {TEXT_TIME_UP_TAKE_KICK, TEXT_TIME_UP_TAKE_KICK_BUTTONS}};
     if (plays_by_pad(team))
         for (const auto& w : pad_words)
             if (w[0] == text)
@@ -177,19 +222,17 @@ const uint16_t* owed_prompt()
             return prompt(worded_for(*t, TEXT_CHOOSE_KICK_OUT));
         break;
     case MARK:
+    case ADVANTAGE:
     case MARK_KICK_PENDING:
     case KICK_PENDING:
         // Once his press is heard his kick is under way (its meter runs, or
         // he runs up to the ball): nothing more is asked of him then. Nor
         // while he kicks: the kick's run-up holds the ball in his hands
-        // for over two seconds after the meter has gone.
-        if (const PlayerSlot* c = m.controlled_man_a; c && c->team && c->team->human_count &&
-            m.ball_holder == c && m.meter_phase == 0 && !(c->set_action && c->action == c->set_action) &&
-            !(c->man_flags & MAN_BUSY))
-            // At a mark Z is his kick at goal or to the team-mate it rates
-            // (with none, nothing), X his handball, and his stick plays on;
-            // at a set kick Z runs the meter.
-            return prompt(worded_for(*c->team, m.match_state == MARK ? TEXT_YOUR_MARK : TEXT_TAKE_KICK));
+        // for over two seconds after the meter has gone. A stick held as
+        // his man took the mark played on before its prompt could show:
+        // the prompt of playing on asks what the rules then wait for.
+        if (const uint16_t text = set_kick_prompt())
+            return prompt(worded_for(*m.controlled_man_a->team, text));
         break;
     default:
         // With his kicker holding the ball in his group every button is the
@@ -214,8 +257,11 @@ void repeat_owed_prompt()
         if (m.prompt_banner && (!ids || ids[0] != m.prompt_banner)) {
             // One kick-out prompt gives way to the next in place: slid away
             // and back, the countdown's came a second after its bars, half
-            // the time it had.
-            if (ids && kick_out_text(ids[0]) && kick_out_text(m.prompt_banner) && rewrite_banner_texts(3, ids))
+            // the time it had. So does one of a set kick: its X comes and
+            // goes as team-mates come into a handball's reach and leave it.
+            const bool same_wait = ids && ((kick_out_text(ids[0]) && kick_out_text(m.prompt_banner)) ||
+                                           (set_kick_text(ids[0]) && set_kick_text(m.prompt_banner)));
+            if (same_wait && rewrite_banner_texts(3, ids))
                 m.prompt_banner = ids[0];
             else
                 presentation::end_message_banner();

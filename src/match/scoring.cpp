@@ -122,10 +122,9 @@ void banner_text(const uint16_t* ids, const char* name, char (&text)[160])
 
 bool show_banner_texts(int32_t kind, const uint16_t* ids, const char* name)
 {
-    const int32_t handle = presentation::open_message_banner(kind);
-    if (!handle)
+    const int32_t handle = open_banner_over_prompt(kind);
+    if (handle < 0)
         return false;
-    match_globals.prompt_banner = 0;
     char text[160];
     banner_text(ids, name, text);
     presentation::show_message(text, handle);

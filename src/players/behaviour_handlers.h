@@ -37,6 +37,9 @@ void fight_move_g(PlayerSlot* man);
 void fight_move_h(PlayerSlot* man);
 void kick_or_pass(PlayerSlot* man);
 void handball_to_man(PlayerSlot* man);
+// Whether the holder's X would throw a handball now (the reach and the
+// ratings handball_to_man goes by); the match is left as it was.
+bool handball_would_go(PlayerSlot* holder);
 void switch_contest_man(PlayerSlot* man);
 // Other forms of the button-4 refill that no row holds: the man keeps the
 // lead (a); hands over and his group's new leader plans a jump spoil (b);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 using namespace behaviour_common;
 
@@ -187,18 +188,22 @@ void kick_or_pass(PlayerSlot* man)
     }
 }
 
-void handball_to_man(PlayerSlot* man)
+namespace {
+
+// Where X sends the holder's handball: the best-rated team-mate among the
+// candidates in reach, else (for the open disposals) a point ahead of him
+// along the stick or his facing. False when it goes nowhere: off the
+// ground, in a secondary move, or with nobody rated and the rated
+// disposals only.
+struct HandballAim {
+    PlayerSlot* man = nullptr;
+    int32_t x = 0, y = 0, code = 0;
+};
+bool aim_handball(PlayerSlot* man, HandballAim* aim)
 {
     MatchGlobals& g = G();
-    if (man != g.ball_holder)
-        return;
-    if (busy(man) && !(man->man_flags2 & MAN2_HELD_TACKLED)) {
-        if (man->primary_animation == ANIM_BOUNCE_BALL)
-            g.bounce_follow_code = ACT_HANDBALL;
-        return;
-    }
     if (man->secondary_data || !in_field(man->x, man->y))
-        return;
+        return false;
     const GroupSteer* s = steer_of(man);
     const uint8_t heading = stick_code(man) && s ? compass_heading(s->index) : man->facing;
     collect_pass_candidates();
@@ -215,24 +220,55 @@ void handball_to_man(PlayerSlot* man)
             best_code = code;
         }
     }
-    int32_t px, py, arg;
     if (best) {
-        px = best->x;
-        py = best->y;
-        arg = best_code;
-    } else {
-        if (man->team->disposal_mode == 0)
-            return;
-        px = man->x + 16 * man->velocity_x + fixed_sin(heading, 640);
-        py = man->y + 16 * man->velocity_y + fixed_cos(heading, 640);
-        arg = 6;
+        *aim = {best, best->x, best->y, best_code};
+        return true;
     }
-    man->target_man = best;
-    man->target_x = clamp16(px);
-    man->target_y = clamp16(py);
-    man->action_arg = static_cast<uint16_t>(arg);
+    if (man->team->disposal_mode == 0)
+        return false;
+    *aim = {nullptr, man->x + 16 * man->velocity_x + fixed_sin(heading, 640),
+            man->y + 16 * man->velocity_y + fixed_cos(heading, 640), 6};
+    return true;
+}
+
+} // namespace
+
+void handball_to_man(PlayerSlot* man)
+{
+    MatchGlobals& g = G();
+    if (man != g.ball_holder)
+        return;
+    if (busy(man) && !(man->man_flags2 & MAN2_HELD_TACKLED)) {
+        if (man->primary_animation == ANIM_BOUNCE_BALL)
+            g.bounce_follow_code = ACT_HANDBALL;
+        return;
+    }
+    HandballAim aim;
+    if (!aim_handball(man, &aim))
+        return;
+    man->target_man = aim.man;
+    man->target_x = clamp16(aim.x);
+    man->target_y = clamp16(aim.y);
+    man->action_arg = static_cast<uint16_t>(aim.code);
     man->action = ACT_HANDBALL;
     man->action_priority = (man->man_flags2 & MAN2_HELD_TACKLED) ? 10 : 1000;
+}
+
+bool handball_would_go(PlayerSlot* holder)
+{
+    // The candidates' lists and his target man, which the rating writes,
+    // are put back: asking changes nothing of the match.
+    MatchGlobals& g = G();
+    unsigned char lists[sizeof g.handball_list + sizeof g.kick_list];
+    std::memcpy(lists, g.handball_list, sizeof g.handball_list);
+    std::memcpy(lists + sizeof g.handball_list, g.kick_list, sizeof g.kick_list);
+    PlayerSlot* const target = holder->target_man;
+    HandballAim aim;
+    const bool goes = aim_handball(holder, &aim);
+    std::memcpy(g.handball_list, lists, sizeof g.handball_list);
+    std::memcpy(g.kick_list, lists + sizeof g.handball_list, sizeof g.kick_list);
+    holder->target_man = target;
+    return goes;
 }
 
 namespace {

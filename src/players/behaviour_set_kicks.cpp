@@ -187,8 +187,12 @@ void play_on_check(PlayerSlot* man)
     steer_controlled_man(man);
     // His stand point is stored as he plays on; until then it is left from
     // another kick, and going by it flagged play-on before his stick could.
-    if (g.play_on && vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) > 1024)
+    // Run more than 4 m from it he has played on, as the rules hear it:
+    // the match goes on, and the man on the mark may come at him.
+    if (g.play_on && vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) > 1024) {
+        g.played_on = 1;
         finish_mark_spoil(6.0);
+    }
 }
 
 void set_ball_action(PlayerSlot* k, ManAction kind)

@@ -212,6 +212,65 @@ TEST_F(Banners, BusyBannerRefusesOrIsRewritten)
     EXPECT_TRUE(shown.empty());
 }
 
+// Our own prompt gives way to what the match tells: the banner of a free
+// kick given while it shows (his slowness, an encroachment, which shows
+// only when nothing else does, one out on the full) takes the prompt's
+// place in the banner that shows, held anew, and the banner is no longer
+// our prompt. Another of the match's banners, or the toss's own prompt,
+// still refuses them.
+TEST_F(Banners, OurPromptGivesWayToTheMatchsBanners)
+{
+    MatchGlobals& m = match_globals;
+    static int32_t renewed;
+    match_hooks.hud.renew_message_banner = [](int32_t duration) { renewed = duration; };
+    struct Kind {
+        FreeKickKind kind;
+        std::string text;
+    };
+    // The second team (club 12) is awarded the kick, the first (club 3) gave it away.
+    const Kind kinds[] = {
+        {FREE_KICK_TOO_SLOW, ids({3, 169, 201})},
+        {FREE_KICK_ENCROACHING, ids({343, 342})},
+        {FREE_KICK_OUT_ON_THE_FULL, ids({329, 175, 169, 179, 169, 12, 170})},
+    };
+    struct Case {
+        const char* what;
+        uint16_t showing; // the prompt_banner of the banner up
+        bool gives_way;
+    };
+    list_active_men(18);
+    for (const Case c : {Case{"our prompt", TEXT_PLAYING_ON, true}, Case{"a banner of the match", 0, false},
+                         Case{"the toss's own prompt", TEXT_YOU_WON_THE_TOSS, false}})
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(std::string(c.what) + ", kind " + std::to_string(k.kind));
+            m.match_state = PLAY_ON;
+            m.awarded_side = team_records[1].side;
+            m.offending_side = team_records[0].side;
+            m.offender = &team_records[0].slots[4];
+            m.mark_x = 1000;
+            m.mark_y = 0;
+            m.period_clock = 5000;
+            busy = 1;
+            renewed = 0;
+            shown.clear();
+            m.prompt_banner = c.showing;
+            award_free_kick(&team_records[1].slots[2], k.kind);
+            if (c.gives_way) {
+                ASSERT_FALSE(shown.empty());
+                EXPECT_EQ(shown[0].kind, -1) << "into the banner that shows";
+                EXPECT_EQ(shown[0].text.rfind(k.text, 0), 0u) << shown[0].text;
+                EXPECT_EQ(renewed, 2) << "held as its own banner would be";
+                EXPECT_EQ(m.prompt_banner, 0) << "no longer our prompt";
+            } else {
+                EXPECT_TRUE(shown.empty());
+                EXPECT_EQ(renewed, 0);
+                EXPECT_EQ(m.prompt_banner, c.showing);
+            }
+        }
+    busy = 0;
+    m.prompt_banner = 0;
+}
+
 TEST_F(Banners, GreetingsOnlyForHumanTeams)
 {
     team_records[0].human_count = 0;

@@ -181,6 +181,39 @@ protected:
                 return;
             }
     }
+    // The player's man `taker` marks a team-mate's kick where he stands, at
+    // (x toward the goal he attacks, y), out of any group with a device (the
+    // mark's upkeep gives him to the player); then `wait` ticks pass.
+    void mark_by(PlayerSlot* taker, int32_t x, int32_t y, int wait = 120)
+    {
+        MatchGlobals& m = match_globals;
+        const TeamRecord& team = *taker->team;
+        const int32_t dir = team.side == 2 ? 1 : -1;
+        m.shot_cooldown = 30000;
+        PlayerSlot* mate = &taker->team->slots[taker == &taker->team->slots[7] ? 8 : 7];
+        taker->x = static_cast<int16_t>(dir * x);
+        taker->y = static_cast<int16_t>(y);
+        taker->target_x = taker->x;
+        taker->target_y = taker->y;
+        into_computer_group(taker);
+        ball_state.flight_flags = 0;
+        give_ball_to(mate);
+        give_ball_to(nullptr);
+        m.last_kicker = mate;
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        ball_state.bounce_count = 0;
+        ball_state.launch_x = static_cast<int16_t>(taker->x - dir * 5000);
+        ball_state.launch_y = taker->y;
+        give_ball_to(taker);
+        ASSERT_EQ(m.match_state, MARK);
+        if (!wait)
+            return;
+        for (int i = 0; i < wait; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, MARK) << "the mark waits for the player";
+        ASSERT_EQ(taker->contest_group, &pad);
+    }
+    // The text, or its pad's wording.
+    uint16_t worded(uint16_t keys, uint16_t buttons) const { return pad.kind == CONTROLLER_JOYSTICK ? buttons : keys; }
     // The first text of the prompt the rules wait on the player with; 0 none.
     static uint16_t owed()
     {
@@ -1195,7 +1228,10 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         EXPECT_EQ(taker->contest_group, &pad) << "the player plays the kicker";
         // At a mark what each press does (button 1 kicks at goal or to a
         // man, 2 handballs, the stick plays on), at a free kick the meter's.
-        EXPECT_EQ(owed(), free_kick ? 366 : 380) << "the player is told which button kicks";
+        if (free_kick)
+            EXPECT_EQ(owed(), TEXT_TAKE_KICK_BUTTONS) << "the player is told which button kicks";
+        else // X named or not as a team-mate is in a handball's reach
+            EXPECT_TRUE(owed() == TEXT_YOUR_MARK_BUTTONS || owed() == TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS) << owed();
         if (free_kick) {
             press(ACTION_1);
             ASSERT_EQ(m.ball_holder, taker) << "the meter runs";
@@ -1272,10 +1308,6 @@ TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
     MatchGlobals& m = match_globals;
     to_open_play();
     TeamRecord& home = team_records[0];
-    const int32_t dir = home.side == 2 ? 1 : -1;
-    m.shot_cooldown = 30000;
-    PlayerSlot* mate = &home.slots[3];
-    PlayerSlot* taker = &home.slots[5];
     const struct {
         const char* name;
         int32_t x, y; // x towards the goal he attacks
@@ -1284,24 +1316,10 @@ TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
         SCOPED_TRACE(c.name);
         for (int i = 0; i < 3000 && m.match_state != PLAY_ON; ++i) frame(0, 0);
         ASSERT_EQ(m.match_state, PLAY_ON);
-        taker->x = static_cast<int16_t>(dir * c.x);
-        taker->y = static_cast<int16_t>(c.y);
-        taker->target_x = taker->x;
-        taker->target_y = taker->y;
-        into_computer_group(taker);
-        ball_state.flight_flags = 0;
-        give_ball_to(mate);
-        give_ball_to(nullptr);
-        m.last_kicker = mate;
-        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
-        ball_state.bounce_count = 0;
-        ball_state.launch_x = static_cast<int16_t>(taker->x - dir * 5000);
-        ball_state.launch_y = taker->y;
-        give_ball_to(taker);
-        ASSERT_EQ(m.match_state, MARK);
-        for (int i = 0; i < 120; ++i) frame(0, 0);
-        ASSERT_EQ(m.match_state, MARK) << "the mark waits for the player";
-        ASSERT_EQ(taker->contest_group, &pad);
+        PlayerSlot* taker = &home.slots[5];
+        walking = false;
+        ASSERT_NO_FATAL_FAILURE(mark_by(taker, c.x, c.y));
+        walking = true; // a tap runs him a step, not to where the stick pointed
         press(0, 1);
         ASSERT_EQ(m.match_state, ADVANTAGE) << "his stick plays on";
         ASSERT_EQ(m.ball_holder, taker);
@@ -1309,6 +1327,223 @@ TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
         ASSERT_EQ(m.match_state, FREE_KICK) << testing::PrintToString(states);
         EXPECT_EQ(m.awarded_side, home.other_team->side) << "held too long";
     }
+}
+
+// Played on from his mark, the person's man has played on as the rules
+// hear it once he is more than 4 m (1024) from where he stood when he gave
+// the stick: play goes on (the umpire signals it) with the ball his. At
+// 1000 from it he is still at his mark, and the set kick's time runs.
+TEST_F(HumanMatch, ARunOfMoreThanFourMetresFromHisStandPointPlaysOn)
+{
+    MatchGlobals& m = match_globals;
+    const struct {
+        const char* what;
+        int32_t from_stand; // put this far from his stand point, toward the goal (0: he runs)
+        uint8_t want;
+    } cases[] = {
+        {"he runs with the stick held", 0, PLAY_ON},
+        {"put 1030 from where he stood", 1030, PLAY_ON},
+        {"put 1000 from where he stood", 1000, ADVANTAGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(MatchRunSettings{});
+        walking = false;
+        to_open_play();
+        if (HasFatalFailure()) return;
+        TeamRecord& home = team_records[0];
+        const int32_t dir = home.side == 2 ? 1 : -1;
+        PlayerSlot* taker = &home.slots[5];
+        ASSERT_NO_FATAL_FAILURE(mark_by(taker, 6000, 2000));
+        walking = true; // a tap runs him a step, not to where the stick pointed
+        press(0, 1);
+        walking = false;
+        ASSERT_EQ(m.match_state, ADVANTAGE);
+        const int32_t stand_x = taker->mark_spot_x, stand_y = taker->mark_spot_y;
+        int32_t run = 0;
+        if (c.from_stand) {
+            taker->x = static_cast<int16_t>(stand_x + dir * c.from_stand);
+            taker->y = static_cast<int16_t>(stand_y);
+            taker->target_x = taker->x;
+            taker->target_y = taker->y;
+            for (int i = 0; i < 120 && m.match_state == ADVANTAGE; ++i) frame(0, 0);
+        } else {
+            walking = true;
+            const uint8_t toward_goal = dir > 0 ? 8 : 4;
+            for (int i = 0; i < 600 && m.match_state == ADVANTAGE; ++i) {
+                run = vector_length(taker->x - stand_x, taker->y - stand_y);
+                frame(0, toward_goal);
+            }
+            EXPECT_LE(run, 1024) << "the tick before, still within 4 m";
+        }
+        EXPECT_EQ(m.match_state, c.want);
+        EXPECT_EQ(m.ball_holder, taker);
+        EXPECT_EQ(m.played_on, c.want == PLAY_ON ? 1 : 0);
+        if (c.want == PLAY_ON) {
+            EXPECT_GT(vector_length(taker->x - stand_x, taker->y - stand_y), 1024);
+            EXPECT_EQ(official_slots[0].official_job, JOB_SIGNAL_PLAY_ON) << "the umpire calls play on";
+        }
+    }
+}
+
+// Played on from his mark with a tap of the stick (his man stands with the
+// ball) or with the stick held as his man took the ball (the mark's own
+// prompt, had he been taking the ball, never shows), the person is told what the wait asks of him for as
+// long as it lasts: a run, or Z or X, in his device's words; in the set
+// kick's last 5 seconds that his time is nearly up. It goes when he runs
+// on, when his kick is under way, or when the free kick goes against him.
+TEST_F(HumanMatch, ThePromptStandsWhileHePlaysOnUntilHeRunsKicksOrIsReversed)
+{
+    MatchGlobals& m = match_globals;
+    enum Ending { RUNS_ON, KICKS, REVERSED };
+    const struct {
+        const char* what;
+        int32_t kind;
+        bool stick_through_the_catch;
+        Ending ending;
+    } cases[] = {
+        {"pad, runs on", CONTROLLER_JOYSTICK, false, RUNS_ON},
+        {"keys, kicks", CONTROLLER_KEYBOARD, false, KICKS},
+        {"keys, reversed", CONTROLLER_KEYBOARD, false, REVERSED},
+        {"pad, the stick held from the mark on, reversed", CONTROLLER_JOYSTICK, true, REVERSED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(MatchRunSettings{});
+        pad.kind = c.kind;
+        walking = false;
+        to_open_play();
+        if (HasFatalFailure()) return;
+        TeamRecord& home = team_records[0];
+        const int32_t dir = home.side == 2 ? 1 : -1;
+        const uint8_t toward_goal = dir > 0 ? 8 : 4;
+        PlayerSlot* taker = &home.slots[5];
+        // A team-mate 25 m ahead to kick to.
+        PlayerSlot* ahead = &home.slots[3];
+        ahead->x = static_cast<int16_t>(dir * 12400);
+        ahead->y = 2000;
+        ahead->target_x = ahead->x;
+        ahead->target_y = ahead->y;
+        if (c.stick_through_the_catch) {
+            // Held from the mark's first tick (the mark hands him to the
+            // player in it), let go as play-on starts.
+            ASSERT_NO_FATAL_FAILURE(mark_by(taker, 6000, 2000, 0));
+            walking = true;
+            for (int i = 0; i < 5 && m.match_state == MARK; ++i) frame(0, toward_goal);
+            frame(0, 0);
+            walking = false;
+        } else {
+            ASSERT_NO_FATAL_FAILURE(mark_by(taker, 6000, 2000));
+            EXPECT_EQ(owed(), worded(TEXT_YOUR_MARK_NO_HANDBALL, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS))
+                << "nobody in reach for a handball";
+            walking = true; // a tap runs him a step, not to where the stick pointed
+            press(0, toward_goal);
+            walking = false;
+        }
+        ASSERT_EQ(m.match_state, ADVANTAGE);
+        ASSERT_EQ(m.ball_holder, taker) << "he stands with the ball";
+        count_banners();
+        // X named or not as team-mates come into a handball's reach and go.
+        const uint16_t asked[] = {worded(TEXT_PLAYING_ON, TEXT_PLAYING_ON_BUTTONS),
+                                  worded(TEXT_PLAYING_ON_NO_HANDBALL, TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS)};
+        const uint16_t hurried[] = {worded(TEXT_TIME_UP_PLAYING_ON, TEXT_TIME_UP_PLAYING_ON_BUTTONS),
+                                    worded(TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL, TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL_BUTTONS)};
+        int waited = 0, told = 0, hurried_for = 0;
+        const int wait = c.ending == REVERSED ? 1200 : 300;
+        for (; waited < wait && m.match_state == ADVANTAGE; ++waited) {
+            banner_left -= banner_left > 0;
+            frame(0, 0);
+            if (m.match_state != ADVANTAGE)
+                break;
+            const uint16_t now = owed();
+            const bool hurry = now == hurried[0] || now == hurried[1];
+            told += hurry || now == asked[0] || now == asked[1];
+            hurried_for += hurry;
+        }
+        EXPECT_EQ(told, waited) << "told all the while";
+        EXPECT_GE(banners_opened, c.ending == REVERSED ? 5 : 2) << "the prompt shown again each time it had gone";
+        if (c.ending == REVERSED) {
+            EXPECT_EQ(m.match_state, FREE_KICK);
+            EXPECT_EQ(m.free_kick_kind, FREE_KICK_TOO_SLOW);
+            EXPECT_NEAR(hurried_for, 310, 10) << "his time nearly up in its last 5 seconds";
+        } else {
+            ASSERT_EQ(m.match_state, ADVANTAGE);
+            EXPECT_EQ(hurried_for, 0);
+            if (c.ending == RUNS_ON) {
+                walking = true;
+                for (int i = 0; i < 300 && m.match_state == ADVANTAGE; ++i) frame(0, toward_goal);
+                EXPECT_EQ(m.match_state, PLAY_ON);
+            } else {
+                press(ACTION_1);
+                EXPECT_NE(taker->target_man, nullptr) << "his kick to a team-mate";
+                for (int i = 0; i < 30; ++i) {
+                    frame(0, 0);
+                    EXPECT_EQ(owed(), 0) << "his kick is under way";
+                }
+                EXPECT_TRUE(taker->man_flags & MAN_KICKING);
+            }
+        }
+        EXPECT_EQ(owed(), 0);
+    }
+    pad.kind = CONTROLLER_JOYSTICK;
+}
+
+// At his mark, X is named only while a team-mate stands in a handball's
+// reach (a team-mate running on ahead of him within 8 m: at a mark a man
+// standing or coming back is no handball's target): the mark's prompt then
+// names it, and X handballs to him. With nobody in reach the prompt leaves
+// X out, in either wording, and X does nothing.
+TEST_F(HumanMatch, AtAMarkXIsNamedOnlyWhileATeamMateIsInAHandballsReach)
+{
+    for (const int32_t kind : {CONTROLLER_JOYSTICK, CONTROLLER_KEYBOARD}) {
+        for (const bool mate_in_reach : {true, false}) {
+            SCOPED_TRACE(std::string(kind == CONTROLLER_JOYSTICK ? "pad" : "keys") +
+                         (mate_in_reach ? ", a team-mate in reach" : ", nobody in reach"));
+            start(MatchRunSettings{});
+            pad.kind = kind;
+            walking = false;
+            to_open_play();
+            if (HasFatalFailure()) return;
+            TeamRecord& home = team_records[0];
+            const int32_t dir = home.side == 2 ? 1 : -1;
+            PlayerSlot* taker = &home.slots[5];
+            PlayerSlot* mate = &home.slots[3];
+            ASSERT_NO_FATAL_FAILURE(mark_by(taker, 6000, 2000));
+            taker->facing = static_cast<uint8_t>(dir > 0 ? 64 : 192);
+            // The team-mate runs on toward the goal, 6 m ahead of him, or
+            // stands 30 m off.
+            auto place_mate = [&] {
+                mate->x = static_cast<int16_t>(taker->x + dir * (mate_in_reach ? 1536 : 7680));
+                mate->y = taker->y;
+                mate->facing = taker->facing;
+                mate->target_x = static_cast<int16_t>(mate->x + dir * 4000);
+                mate->target_y = mate->y;
+                mate->speed = mate_in_reach ? 14 : 0;
+            };
+            place_mate();
+            for (PlayerSlot& other : home.slots)
+                if (&other != taker && &other != mate) {
+                    other.x = static_cast<int16_t>(taker->x - dir * 4000 + (&other - home.slots) * 200);
+                    other.y = -12000;
+                }
+            EXPECT_EQ(handball_would_go(taker), mate_in_reach);
+            const uint16_t* ids = owed_prompt();
+            ASSERT_NE(ids, nullptr);
+            if (mate_in_reach)
+                EXPECT_EQ(ids[0], worded(TEXT_YOUR_MARK, TEXT_YOUR_MARK_BUTTONS));
+            else
+                EXPECT_EQ(ids[0], worded(TEXT_YOUR_MARK_NO_HANDBALL, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS));
+            EXPECT_EQ(taker->target_man, nullptr) << "asking changed nothing";
+            handball_to_man(taker); // X's handler
+            if (mate_in_reach) {
+                EXPECT_EQ(taker->action, ACT_HANDBALL);
+                EXPECT_EQ(taker->target_man, mate);
+            } else {
+                EXPECT_NE(taker->action, ACT_HANDBALL) << "X does nothing";
+            }
+        }
+    }
+    pad.kind = CONTROLLER_JOYSTICK;
 }
 
 // A person's kick-out to a receiver, played as it is shown: his plan, a
@@ -1441,7 +1676,7 @@ TEST_F(HumanMatch, ATeamMateWhoMarksHisKickOutIsHisToPlayAndIsAskedToPress)
         for (int i = 0; i < 1500; ++i) {
             banner_left -= banner_left > 0;
             frame(0, 0);
-            asked += owed() == TEXT_YOUR_MARK_BUTTONS;
+            asked += owed() == TEXT_YOUR_MARK_BUTTONS || owed() == TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS;
         }
         EXPECT_EQ(m.match_state, MARK) << "25 s on, still waiting on him";
         EXPECT_EQ(asked, 1500) << "asked all the while";

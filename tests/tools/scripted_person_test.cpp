@@ -85,6 +85,7 @@ protected:
     // His kick is under way: the executor has started it (MAN_KICKING,
     // the holder kicking).
     static bool kicking(const PlayerSlot* m) { return (m->man_flags & MAN_KICKING) != 0; }
+    static bool handballing(const PlayerSlot* m) { return (m->man_flags & MAN_HANDBALLING) != 0; }
     // One frame as matchrun plays it: what he holds, read into his pad
     // with the stick turned to the camera.
     PersonPad frame()
@@ -297,26 +298,39 @@ TEST_F(ScriptedPerson, HeldInATackleHeHandballsOnlyToATeamMateInReach)
     }
 }
 
-// His mark: the banner names Z (at goal or to a man), X (a handball) and
-// the stick (play on). He kicks when he stands in his range facing the
-// goal, or sees a free team-mate ahead; else X to a team-mate he sees in
-// reach; else the stick toward the goal. A press the game takes nothing
-// from (at a mark, a team-mate standing still is no handball's target) he
-// sees come to nothing and plays on. The game's handlers answer each press.
+// His mark: the banner names Z (at goal or to a man), X (a handball, only
+// while a team-mate is in its reach) and the stick (play on). He kicks when
+// he stands in his range facing the goal, or sees a free team-mate ahead;
+// else X, when the banner names it, to a team-mate he sees in reach; else
+// the stick toward the goal. A team-mate standing 5 m off is no handball's
+// target at a mark: the banner leaves X out and he plays on. The game's
+// handlers answer each press. With --person-runs-on he holds the stick
+// toward the goal at once, whatever the banner offers, and presses nothing;
+// held up by a man in his way, he steers round him.
 TEST_F(ScriptedPerson, AtHisMarkHeKicksHandballsOrPlaysOnAsHeSeesIt)
 {
-    enum Then { SHOOTS, KICKS_TO_HIM, PLAYS_ON };
+    enum Then { SHOOTS, KICKS_TO_HIM, HANDBALLS, PLAYS_ON };
     const struct Case {
         const char* what;
         int16_t x;                // his man, facing the goal at -x
         int16_t mate_x, mate_y;   // a team-mate of his (none when 0, 0)
+        int16_t mate_speed;       // running on toward the goal, or standing
+        bool runs_on;
+        uint16_t banner;
         std::vector<uint32_t> presses;
         Then then;
     } cases[] = {
-        {"in range, facing the goal", -18000, 0, 0, {ACTION_1}, SHOOTS},
-        {"out of range, a free team-mate 20 m ahead", 1792, -3328, 300, {ACTION_1}, KICKS_TO_HIM},
-        {"out of range, a team-mate standing 5 m off", 1792, 1792, 1280, {ACTION_2}, PLAYS_ON},
-        {"nobody in sight", 1792, 0, 0, {}, PLAYS_ON},
+        {"in range, facing the goal", -18000, 0, 0, 0, false, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS, {ACTION_1}, SHOOTS},
+        {"out of range, a free team-mate 20 m ahead", 1792, -3328, 300, 0, false, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS,
+         {ACTION_1}, KICKS_TO_HIM},
+        {"out of range, a team-mate running on 6 m ahead", 1792, 256, 0, 14, false, TEXT_YOUR_MARK_BUTTONS, {ACTION_2},
+         HANDBALLS},
+        {"out of range, a team-mate standing 5 m off", 1792, 1792, 1280, 0, false, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS,
+         {}, PLAYS_ON},
+        {"nobody in sight", 1792, 0, 0, 0, false, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS, {}, PLAYS_ON},
+        {"running on: in range, facing the goal", -18000, 0, 0, 0, true, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS, {},
+         PLAYS_ON},
+        {"running on: a team-mate running on 6 m ahead", 1792, 256, 0, 14, true, TEXT_YOUR_MARK_BUTTONS, {}, PLAYS_ON},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -337,6 +351,10 @@ TEST_F(ScriptedPerson, AtHisMarkHeKicksHandballsOrPlaysOnAsHeSeesIt)
             mate->x = c.mate_x;
             mate->y = c.mate_y;
         }
+        mate->facing = 192;
+        mate->speed = c.mate_speed;
+        mate->target_x = static_cast<int16_t>(mate->x - 4000);
+        mate->target_y = mate->y;
         camera_over(c.mate_x || c.mate_y ? (c.x + c.mate_x) / 2 : c.x, 0);
         drive(m);
         g.mark_x = c.x;
@@ -344,26 +362,56 @@ TEST_F(ScriptedPerson, AtHisMarkHeKicksHandballsOrPlaysOnAsHeSeesIt)
         g.controlled_man_a = m;
         g.ball_holder = m;
         ASSERT_NE(owed_prompt(), nullptr);
-        EXPECT_EQ(owed_prompt()[0], TEXT_YOUR_MARK_BUTTONS);
+        EXPECT_EQ(owed_prompt()[0], c.banner);
         record = PersonRecord{};
-        person_start(-1, &record, true);
+        person_start(-1, &record, true, 0, 0, true, c.runs_on);
         std::vector<uint32_t> presses;
         bool down = false;
-        for (int i = 0; i < 300 && g.match_state == MARK; ++i) {
+        uint8_t stick = 0;
+        for (int i = 0; i < 300 && g.match_state == MARK && !handballing(m); ++i) {
             const PersonPad p = frame_and_tick();
             if (p.buttons && !down) presses.push_back(p.buttons);
             down = p.buttons != 0;
+            stick = p.raw_dirs;
         }
         EXPECT_EQ(presses, c.presses);
+        if (c.then == HANDBALLS) {
+            EXPECT_TRUE(handballing(m));
+            EXPECT_EQ(m->target_man, mate);
+            EXPECT_EQ(record.mark_handballs, 1);
+            continue;
+        }
         ASSERT_EQ(g.match_state, ADVANTAGE) << "the mark is over";
         EXPECT_EQ(kicking(m), c.then != PLAYS_ON);
         switch (c.then) {
         case SHOOTS: EXPECT_EQ(m->target_man, nullptr); EXPECT_LT(m->target_x, m->x); break;
         case KICKS_TO_HIM: EXPECT_EQ(m->target_man, mate); break;
+        case HANDBALLS: break;
         case PLAYS_ON: EXPECT_EQ(g.play_on, 1); break;
         }
-        EXPECT_EQ(record.mark_kicks + record.mark_handballs, static_cast<int32_t>(c.presses.size()));
-        EXPECT_EQ(record.mark_runs, c.then == PLAYS_ON ? 1 : 0);
+        if (c.runs_on) {
+            EXPECT_EQ(stick, DIR_LEFT) << "toward the goal at -x";
+            // Held while his man runs on (the fixture moves no man: here
+            // he is moved); held up half a second, he steers round.
+            for (int i = 0; i < 90; ++i) {
+                m->x = static_cast<int16_t>(m->x - 40);
+                const PersonPad p = frame_and_tick();
+                EXPECT_EQ(p.buttons, 0u);
+                EXPECT_EQ(p.raw_dirs, DIR_LEFT) << "held while he runs on";
+            }
+            uint8_t round = 0;
+            for (int i = 0; i < 40; ++i) {
+                const PersonPad p = frame_and_tick();
+                EXPECT_EQ(p.buttons, 0u);
+                round = p.raw_dirs;
+            }
+            EXPECT_EQ(round, DIR_UP | DIR_LEFT) << "an eighth of a turn round the man in his way";
+            EXPECT_EQ(record.run_on_marks, 1);
+            EXPECT_EQ(record.mark_kicks + record.mark_handballs + record.mark_runs, 0);
+        } else {
+            EXPECT_EQ(record.mark_kicks + record.mark_handballs, static_cast<int32_t>(c.presses.size()));
+            EXPECT_EQ(record.mark_runs, c.then == PLAYS_ON ? 1 : 0);
+        }
     }
 }
 

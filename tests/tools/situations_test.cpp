@@ -144,6 +144,26 @@ void set_shot_from(Script& s, int16_t x, bool played_on)
     s.enter(GOAL);
 }
 
+// A mark of the person's team played on from: his man runs on (the ball
+// still his, the rules having heard it), or kicks, the ball gone from him.
+void mark_played_on(Script& s, bool runs)
+{
+    MatchGlobals& m = match_globals;
+    PlayerSlot* taker = &team_records[0].slots[5];
+    team_records[0].human_count = 1; // side 1
+    m.awarded_side = 1;
+    m.controlled_man_a = m.ball_holder = taker;
+    m.played_on = 0;
+    s.enter(MARK);
+    s.enter(ADVANTAGE);
+    s.ticks(60);
+    if (runs)
+        m.played_on = 1;
+    else
+        m.ball_holder = nullptr;
+    s.enter(PLAY_ON);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SituationCourses,
     ::testing::Values(
@@ -216,6 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
                  s.enter(KICK_OUT_FORMING_PLAN_7);
                  s.enter(PLAY_ON);
              },
+             false},
+        Case{"HisMarkRunOn", "person_runs_on_from_a_mark", [](Script& s) { mark_played_on(s, true); }, true},
+        Case{"HisMarkKickedOffTheLine", "person_runs_on_from_a_mark", [](Script& s) { mark_played_on(s, false); },
              false},
         Case{"HisMarkOnTheLineHeDefends", "person_marks_on_his_own_goal_line",
              [](Script& s) {

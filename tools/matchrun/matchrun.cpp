@@ -71,6 +71,7 @@ struct Options {
     // computer alone, its twin.
     bool person_plays = false;
     bool person_takes_over = true;
+    bool person_runs_on = false; // he runs on from each mark of his side's
     int32_t person_side = -1;
     bool twins = false;
     bool is_twin = false; // this run is a person's match played by the computer alone
@@ -128,6 +129,9 @@ void usage(std::FILE* to)
                  "  --person-side S  home or away: the side the person's pad is on (home)\n"
                  "  --person-keeps-his-man  the playing person never takes over a team-mate (C): he steers the man\n"
                  "                   the game gives him\n"
+                 "  --person-runs-on the playing person, at each mark of his side's man (a caught set kick among\n"
+                 "                   them), holds the stick toward the goal he attacks until play is on and\n"
+                 "                   presses nothing else there; prints how many of those marks played on\n"
                  "  --twins          with --person-plays, each match again with the computer on both sides (the\n"
                  "                   same seed and settings), the person's team's points beside its twin's\n"
                  "  --trace T        from tick T on, print each tick's state, ball, holder and the set-kick men\n"
@@ -181,6 +185,10 @@ bool parse(int argc, char** argv, Options* o)
         }
         if (a == "--person-keeps-his-man") {
             o->person_takes_over = false;
+            continue;
+        }
+        if (a == "--person-runs-on") {
+            o->person_runs_on = true;
             continue;
         }
         if (a == "--person-side") {
@@ -257,9 +265,10 @@ bool parse(int argc, char** argv, Options* o)
         default: return false;
         }
     }
-    // The twins and the man kept are the playing person's, and he plays
-    // alone on his pad.
-    return ((!o->twins && o->person_takes_over) || o->person_plays) && !(o->person_plays && o->person_from >= 0);
+    // The twins, the man kept and the run on are the playing person's, and
+    // he plays alone on his pad.
+    return ((!o->twins && o->person_takes_over && !o->person_runs_on) || o->person_plays) &&
+           !(o->person_plays && o->person_from >= 0);
 }
 
 // The match settings of a seed under --vary. The variant, weather,
@@ -569,7 +578,7 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
     // The person, or in his match's twin the watch of his team.
     if (record)
         person_start(o.person_side, record, plays, 0, static_cast<int32_t>(s.seed % PERSON_KICK_OUT_PLANS),
-                     o.person_takes_over);
+                     o.person_takes_over, o.person_runs_on);
     const MatchGlobals& m = match_globals;
     if (o.situations)
         situations_start(stdout, s.seed);

@@ -93,6 +93,7 @@ enum Scene {
     SCENE_RUN_IT_OUT,     // X, then he plays on
     SCENE_MARK,           // his mark: Z kicks, X handballs, the stick plays on
     SCENE_METER_KICK,     // his set kick's meter: Z starts it, Z sets the strength (also with no prompt)
+    SCENE_RUN_ON,         // a mark of his side's, with --person-runs-on: the stick toward the goal, nothing else
     // No prompt: what he sees.
     SCENE_CONTEST,        // a bounce, ball-up or throw-in in the air: run at the ball
     SCENE_OPEN_PLAY,
@@ -100,8 +101,8 @@ enum Scene {
 // By name, for the trace of his presses.
 const char* const scene_names[] = {"none",         "call-toss",    "choose-end",   "choose-up",   "kick-out-plan",
                                    "ready-kick-out", "pick-receiver", "men-forming", "countdown",   "start-bar",
-                                   "set-strength", "run-it-out",   "mark",         "meter-kick",  "contest",
-                                   "open-play"};
+                                   "set-strength", "run-it-out",   "mark",         "meter-kick",  "run-on",
+                                   "contest",      "open-play"};
 static_assert(std::size(scene_names) == SCENE_OPEN_PLAY + 1);
 
 // His answer to each prompt a banner can show him, by its texts (the
@@ -125,6 +126,20 @@ const struct PromptAnswer {
     {TEXT_TAKE_KICK_BUTTONS, SCENE_METER_KICK},
     {TEXT_YOUR_MARK, SCENE_MARK},
     {TEXT_YOUR_MARK_BUTTONS, SCENE_MARK},
+    {TEXT_YOUR_MARK_NO_HANDBALL, SCENE_MARK},
+    {TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS, SCENE_MARK},
+    // Played on from his mark he plays as in open play: he runs on, and
+    // kicks or handballs as he sees it.
+    {TEXT_PLAYING_ON, SCENE_OPEN_PLAY},
+    {TEXT_PLAYING_ON_BUTTONS, SCENE_OPEN_PLAY},
+    {TEXT_PLAYING_ON_NO_HANDBALL, SCENE_OPEN_PLAY},
+    {TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS, SCENE_OPEN_PLAY},
+    {TEXT_TIME_UP_PLAYING_ON, SCENE_OPEN_PLAY},
+    {TEXT_TIME_UP_PLAYING_ON_BUTTONS, SCENE_OPEN_PLAY},
+    {TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL, SCENE_OPEN_PLAY},
+    {TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL_BUTTONS, SCENE_OPEN_PLAY},
+    {TEXT_TIME_UP_TAKE_KICK, SCENE_METER_KICK},
+    {TEXT_TIME_UP_TAKE_KICK_BUTTONS, SCENE_METER_KICK},
     {TEXT_TAKE_KICK_OUT, SCENE_READY_KICK_OUT},
     {TEXT_TAKE_KICK_OUT_BUTTONS, SCENE_READY_KICK_OUT},
     {TEXT_KICK_OUT_KICK, SCENE_START_BAR},
@@ -168,6 +183,7 @@ struct Person {
     PersonRecord* record = nullptr;
     bool plays = false;
     bool takes_over = true;
+    bool runs_on = false;
     int32_t pad = 0;
     PersonPad held;         // the press under way
     int32_t held_ticks = 0; // ticks left to hold it
@@ -180,6 +196,10 @@ struct Person {
     int32_t mark_tried = 0;         // at his mark, the ways on he has seen do nothing (MARK_TRY_...)
     int32_t mark_pending = 0;       // and the one he last pressed, not yet seen to go
     uint8_t stick = 0;      // the way he steers in play
+    uint8_t run_on_stick = 0; // the way he runs on from a mark
+    int32_t run_on_turns = 0;   // eighths of a turn he has steered round a man in his way
+    int32_t run_on_looked = 0;  // when he last looked whether his man got on
+    int32_t run_on_x = 0, run_on_y = 0; // where his man was then
     int32_t stick_age = 0;
     BallSight ball, ball_before; // this frame's and the last
     int32_t bar_before = 0;      // the strength bar's fill last frame, in 1/1000
@@ -193,6 +213,8 @@ struct Person {
     int32_t next_plan = 0;  // the kick-out plan he takes next
     int32_t kick_out_setup_at = 0; // the tick the last kick-out's set-up began
     bool kick_out_seen = false; // his team's kick-out under way is followed
+    bool set_kick_flying = false; // his team's set kick kicked and not yet taken
+    bool mark_caught_set_kick = false; // the mark now took it
     KickWatch kick_out;
     KickWatch kick;
     bool trace = false;     // print each press
@@ -430,6 +452,12 @@ void watch_the_ball()
     }
     if (s == KICK_OUT_SETUP && person.state != KICK_OUT_SETUP)
         person.kick_out_setup_at = person.tick;
+    if (s == MARK && person.state != MARK)
+        person.mark_caught_set_kick = person.set_kick_flying && h && h->team == &team;
+    if (h)
+        person.set_kick_flying = false;
+    if (s == SET_KICK_FLIGHT && m.last_kicker && m.last_kicker->team == &team)
+        person.set_kick_flying = true;
     if (s == FREE_KICK && person.state != FREE_KICK)
         count_free_kick();
     person.state = s;
@@ -513,6 +541,11 @@ Scene scene_now(const PlayerSlot* man)
     const MatchGlobals& m = match_globals;
     const TeamRecord& team = his_team();
     const uint8_t s = m.match_state;
+    // A mark of his side's man, the ball still the marker's: he runs on,
+    // whatever the banner asks.
+    if (person.runs_on && (s == MARK || s == ADVANTAGE) && m.controlled_man_a &&
+        m.controlled_man_a->team == &team && m.ball_holder == m.controlled_man_a)
+        return SCENE_RUN_ON;
     if (const uint16_t* prompt = owed_prompt()) {
         Scene answer = SCENE_NONE;
         for (const uint16_t* id = prompt; *id != TEXT_END && answer == SCENE_NONE; ++id)
@@ -630,15 +663,22 @@ void stop_bar_at(int32_t want, uint32_t button)
         press(button);
 }
 
-// His mark: its banner names three ways on, Z (a kick at goal or to a
-// man), X (a handball) and the stick (he plays on). He takes the first he
-// judges will go and has not seen come to nothing: Z when he stands in his
-// range facing the goal or sees a free team-mate ahead to kick to, X when
-// he sees a team-mate in a handball's reach, else the stick toward the
-// goal (and then he has 15 seconds to get rid of the ball). A press that
-// changed nothing in a second and a half (nobody the game would take) he
-// does not make again.
+// His mark: its banner names the ways on, Z (a kick at goal or to a man),
+// X (a handball; only while a team-mate is in its reach) and the stick (he
+// plays on). He takes the first he judges will go and has not seen come to
+// nothing: Z when he stands in his range facing the goal or sees a free
+// team-mate ahead to kick to, X when the banner names it and he sees a
+// team-mate in a handball's reach, else the stick toward the goal (and
+// then he has 15 seconds to get rid of the ball). A press that changed
+// nothing in a second and a half (nobody the game would take) he does not
+// make again.
 enum MarkTry { MARK_TRY_Z = 1, MARK_TRY_X = 2, MARK_TRY_STICK = 4 };
+
+bool banner_names_handball()
+{
+    const uint16_t* prompt = owed_prompt();
+    return prompt && (prompt[0] == TEXT_YOUR_MARK || prompt[0] == TEXT_YOUR_MARK_BUTTONS);
+}
 
 uint8_t his_mark(PlayerSlot* man)
 {
@@ -661,7 +701,7 @@ uint8_t his_mark(PlayerSlot* man)
         ++r.mark_kicks;
         return 0;
     }
-    if (!(person.mark_tried & MARK_TRY_X) && team_mate_in_reach(man, HANDBALL_REACH)) {
+    if (!(person.mark_tried & MARK_TRY_X) && banner_names_handball() && team_mate_in_reach(man, HANDBALL_REACH)) {
         press(ACTION_2);
         person.mark_pending = MARK_TRY_X;
         ++r.handballs;
@@ -673,6 +713,42 @@ uint8_t his_mark(PlayerSlot* man)
         ++r.mark_runs;
     }
     return steer_at(man, attacked_goal_x(man), 0);
+}
+
+// A mark of his side's man with --person-runs-on: from a person's moment
+// on (the marker may still be taking the ball) the stick toward the goal he
+// attacks, held until play is on. He runs at a point 10 m out in front of
+// its middle (from on its line, or carried over it, that is back into the
+// ground: run on behind the goal he carried the ball over for a behind),
+// the stick put to it afresh as the camera turns; within 6 m of that point
+// he keeps the stick he holds (aimed afresh there he ran round it). Held
+// up half a second by a man in his way (the man on the mark stands between
+// him and the goal), he steers an eighth of a turn further round.
+constexpr int32_t RUN_ON_SHORT_OF_GOAL = 2560;
+constexpr int32_t RUN_ON_KEEP_STICK = 1536;
+constexpr int32_t RUN_ON_HELD_UP_TICKS = 31;
+constexpr int32_t RUN_ON_HELD_UP_MOVE = 64;
+
+uint8_t run_on(const PlayerSlot* marker)
+{
+    if (person.seen < REACT_TICKS)
+        return 0;
+    if (!person.run_on_looked || person.seen - person.run_on_looked >= RUN_ON_HELD_UP_TICKS) {
+        if (person.run_on_looked && dist(marker, person.run_on_x, person.run_on_y) < RUN_ON_HELD_UP_MOVE) {
+            ++person.run_on_turns;
+            person.run_on_stick = 0;
+        }
+        person.run_on_looked = person.seen;
+        person.run_on_x = marker->x;
+        person.run_on_y = marker->y;
+    }
+    const int32_t gx = attacked_goal_x(marker);
+    const int32_t to_x = gx > 0 ? gx - RUN_ON_SHORT_OF_GOAL : gx + RUN_ON_SHORT_OF_GOAL;
+    if (!person.run_on_stick || dist(marker, to_x, 0) > RUN_ON_KEEP_STICK) {
+        const int32_t way = vector_angle(to_x - marker->x, -marker->y) + 32 * person.run_on_turns;
+        person.run_on_stick = stick_toward(fixed_sin(static_cast<uint8_t>(way), 4096), fixed_cos(static_cast<uint8_t>(way), 4096));
+    }
+    return person.run_on_stick;
 }
 
 // The team-mate his man lines up his free kick at, as he sees it: his man
@@ -864,6 +940,10 @@ void PersonRecord::add(const PersonRecord& r)
     mark_handballs += r.mark_handballs;
     mark_runs += r.mark_runs;
     mark_presses_in_vain += r.mark_presses_in_vain;
+    run_on_marks += r.run_on_marks;
+    run_on_catches += r.run_on_catches;
+    run_on_marks_played_on += r.run_on_marks_played_on;
+    run_on_catches_played_on += r.run_on_catches_played_on;
     ticks_his += r.ticks_his;
     ticks_ours += r.ticks_ours;
     ticks_theirs += r.ticks_theirs;
@@ -872,13 +952,15 @@ void PersonRecord::add(const PersonRecord& r)
     group_ticks += r.group_ticks;
 }
 
-void person_start(int32_t side, PersonRecord* record, bool plays, int32_t pad, int32_t first_plan, bool takes_over)
+void person_start(int32_t side, PersonRecord* record, bool plays, int32_t pad, int32_t first_plan, bool takes_over,
+                  bool runs_on)
 {
     person = Person{};
     person.side = side;
     person.record = record;
     person.plays = plays;
     person.takes_over = takes_over;
+    person.runs_on = runs_on;
     person.pad = pad;
     person.next_plan = first_plan & 7;
     person.trace = plays && std::getenv("MATCHRUN_TRACE_PERSON") != nullptr;
@@ -915,7 +997,17 @@ PersonPad person_decide()
     const Scene now = scene_now(man);
     person.prompted = owed_prompt() && now != SCENE_MEN_FORMING ? 0 : person.prompted + 1;
     if (now != person.scene) {
+        PersonRecord& r = *person.record;
+        if (now == SCENE_RUN_ON) {
+            ++r.run_on_marks;
+            r.run_on_catches += person.mark_caught_set_kick;
+        } else if (person.scene == SCENE_RUN_ON && match_globals.match_state == PLAY_ON) {
+            ++r.run_on_marks_played_on;
+            r.run_on_catches_played_on += person.mark_caught_set_kick;
+        }
         person.scene = now;
+        person.run_on_stick = 0;
+        person.run_on_turns = person.run_on_looked = 0;
         person.seen = 0;
         person.presses = 0;
         person.last_press = 0;
@@ -940,6 +1032,7 @@ PersonPad person_decide()
     case SCENE_COUNTDOWN: await_countdown(); break;
     case SCENE_SET_STRENGTH: stop_bar_at(KICK_OUT_BAR_PERCENT * 10, ACTION_2); break;
     case SCENE_MARK: stick = man ? his_mark(man) : 0; break;
+    case SCENE_RUN_ON: stick = run_on(match_globals.controlled_man_a); break;
     case SCENE_METER_KICK:
         if (man)
             meter_kick(man);
@@ -951,7 +1044,7 @@ PersonPad person_decide()
             stick = steer_at(man, bx, by);
         }
         break;
-    case SCENE_OPEN_PLAY: stick = open_play(man); break;
+    case SCENE_OPEN_PLAY: stick = man ? open_play(man) : 0; break;
     case SCENE_NONE: break;
     }
     if (person.held_ticks > 0) {
@@ -1001,6 +1094,10 @@ void print_person(std::FILE* f, const char* who, const PersonRecord& r)
                      who, r.shots, r.passes, r.handballs, r.tackles, r.leaps, r.take_overs);
         std::fprintf(f, "%s: at his marks: Z %d, X %d, played on %d; presses that did nothing %d\n", who, r.mark_kicks,
                      r.mark_handballs, r.mark_runs, r.mark_presses_in_vain);
+        if (r.run_on_marks)
+            std::fprintf(f, "%s: ran on from his side's marks %d, %d of them played on; of those marks %d caught his "
+                            "team's set kick, %d of them played on\n",
+                         who, r.run_on_marks, r.run_on_marks_played_on, r.run_on_catches, r.run_on_catches_played_on);
         std::fprintf(f, "%s: too slow free kicks against his team %d: %d with no prompt asking him for a press in the "
                         "2 s before, %d with the slow kicker not his man\n",
                      who, r.free_kicks_against[FREE_KICK_TOO_SLOW], r.too_slow_unprompted, r.too_slow_not_his_man);

@@ -72,6 +72,10 @@ struct PersonRecord {
     // At his marks: Z pressed (at goal or to a man), X, the stick to play
     // on, and the presses that did nothing (nobody the game would take).
     int32_t mark_kicks = 0, mark_handballs = 0, mark_runs = 0, mark_presses_in_vain = 0;
+    // Running on from his side's marks (--person-runs-on): the marks, those
+    // of them that caught his team's set kick, and of each how many came to
+    // open play with the ball still the marker's.
+    int32_t run_on_marks = 0, run_on_catches = 0, run_on_marks_played_on = 0, run_on_catches_played_on = 0;
     // Ticks of open play with the ball in the hands of the man he steers,
     // another of his team, and the other team; and of those last, the ticks
     // his man was more than 20 m from the ball.
@@ -89,9 +93,11 @@ struct PersonRecord {
 // kick-out takes plan `first_plan` (0 to 7), the next the plan after it.
 // Without `takes_over` he never presses C (which may hand him another man):
 // he steers the man the game gives him, and the next when it gives him
-// another.
+// another. With `runs_on`, at each mark of his side's man he holds the
+// stick toward the goal he attacks until play is on and presses nothing
+// else there.
 void person_start(int32_t side, PersonRecord* record, bool plays, int32_t pad = 0, int32_t first_plan = 0,
-                  bool takes_over = true);
+                  bool takes_over = true, bool runs_on = false);
 // Before each tick, as a frame reads the pad: what he holds on it (nothing
 // when he only watches).
 PersonPad person_decide();

@@ -29,6 +29,7 @@ enum Situation : int {
     PERSON_KICKS_OUT_TO_HIMSELF,
     FREE_KICK_ON_THE_BOUNDARY_LINE,
     GOAL_FROM_A_SET_SHOT,
+    PERSON_RUNS_ON_FROM_A_MARK,
     SITUATIONS
 };
 
@@ -346,11 +347,38 @@ void look_set_shot()
         p = {};
 }
 
+// A person's team's mark played on by a run: from the mark to play on by
+// way of the advantage, the ball still the marker's, the rules having heard
+// he played on (the detail says how long after the mark).
+struct {
+    const PlayerSlot* taker = nullptr;
+    int32_t from = 0;
+} run_on;
+
+void look_run_on()
+{
+    auto& r = run_on;
+    const MatchGlobals& m = match_globals;
+    if (entered(MARK)) {
+        r.taker = human(awarded_team()) ? m.controlled_man_a : nullptr;
+        r.from = w.tick;
+    }
+    if (!r.taker || w.state == MARK || w.state == ADVANTAGE)
+        return;
+    if (w.prev == ADVANTAGE && w.state == PLAY_ON && m.ball_holder == r.taker && m.played_on) {
+        char detail[48];
+        std::snprintf(detail, sizeof detail, "played on %.1f s after the mark", (w.tick - r.from) / double(TICKS_A_SECOND));
+        report(PERSON_RUNS_ON_FROM_A_MARK, detail);
+    }
+    r.taker = nullptr;
+}
+
 // Each tick's looks (the person's press is looked at before the tick).
 void (*const looks[])() = {
     look_fight_broken_off,  look_head_on,          look_line_up_cut,     look_mark_on_own_line,
     look_taker_by_the_bench, look_play_on_again,   look_squaring_up,     look_answered_kick_out,
     look_ball_up_cut,       look_kick_to_himself,  look_free_kick_on_the_line, look_set_shot,
+    look_run_on,
 };
 
 } // namespace
@@ -369,6 +397,7 @@ const char* const situation_names[] = {
     "person_kicks_out_to_himself",
     "free_kick_on_the_boundary_line",
     "goal_from_a_set_shot",
+    "person_runs_on_from_a_mark",
 };
 const int situation_count = SITUATIONS;
 static_assert(sizeof situation_names / sizeof situation_names[0] == SITUATIONS);
@@ -397,6 +426,7 @@ void situations_start(std::FILE* out, uint32_t seed)
     own_kick_out = {};
     head_on = {};
     set_shot = {};
+    run_on = {};
 }
 
 void situations_before_tick() { look_press_in_the_meeting(); }
