@@ -12,7 +12,7 @@
 // in each match state (summed over the matches of a soak); --vary draws the
 // match settings from each seed; --gate fails a run whose restarts hang or
 // whose kick-outs (the computer's) are not kicked into play; --person-plays
-// puts a person who plays as the README teaches on a side (scripted_person.h)
+// puts a person who plays as doc/controls.md teaches on a side (scripted_person.h)
 // and --twins plays each of his matches again with the computer in his
 // place. The exit code is 0 when every match (and twin) reached
 // full time within the cap with each team's points six a goal and one a
@@ -66,7 +66,7 @@ struct Options {
     // ticks he presses the next key of his round after it.
     int32_t person_from = -1;
     int32_t press_every = 37;
-    // A person who plays as the README teaches, on the side (-1 home, 1
+    // A person who plays as doc/controls.md teaches, on the side (-1 home, 1
     // away) his pad is put on; and each of his matches played again by the
     // computer alone, its twin.
     bool person_plays = false;
@@ -120,8 +120,8 @@ void usage(std::FILE* to)
                  "                   presses a button, which in the line-up cuts it short, then a round of the\n"
                  "                   stick's ways and the buttons\n"
                  "  --press-every N  the ticks between his presses (37, about 0.6 s)\n"
-                 "  --person-plays   a person with a game pad who plays as the README teaches, seeing what the\n"
-                 "                   window game's camera shows: he runs at the ball, with it toward the goal,\n"
+                 "  --person-plays   a person with a game pad who plays as doc/controls.md teaches, seeing what\n"
+                 "                   the window game's camera shows: he runs at the ball, with it toward the goal,\n"
                  "                   kicks at goal in range and else to a free team-mate he sees ahead or on up\n"
                  "                   the ground, tackles, marks, takes over (C), answers every prompt a banner\n"
                  "                   shows him and takes the kick-out plans in turn; prints what he did (each\n"

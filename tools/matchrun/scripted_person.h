@@ -1,4 +1,4 @@
-// A person who plays as the README teaches, with a game pad: he steers the
+// A person who plays as doc/controls.md teaches, with a game pad: he steers the
 // man he controls toward the ball (or where it will come down), and with it
 // toward the goal he attacks; kicks at goal when he judges himself in range,
 // to a free team-mate he sees ahead, and else on up the ground; at his mark
