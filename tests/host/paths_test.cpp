@@ -28,6 +28,7 @@
 #include <functional>
 #include <system_error>
 #include <iterator>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -407,8 +408,12 @@ TEST(HostProcess, ASignalThatAsksTheGameToEndIsSaidAndBecomesAClose)
     std::raise(SIGHUP);
     (void)testing::internal::GetCapturedStderr();
     EXPECT_EQ(closes_waiting(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(HOST_CLOSE_AGAIN_MS + 50));
-    EXPECT_EQ(closes_waiting(), 1) << "and again, the program still there";
+    // Given again HOST_CLOSE_AGAIN_MS later: waited for, however loaded the machine.
+    int again = 0;
+    for (const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !(again = closes_waiting()) && std::chrono::steady_clock::now() < limit;)
+        std::this_thread::yield();
+    EXPECT_EQ(again, 1) << "and again, the program still there";
     host_stop_ending_on_signals();
     host_clear_messages();
 

@@ -74,6 +74,20 @@ protected:
         host_set_data_dir("");
         std::filesystem::remove_all(root);
     }
+    // In open play the first team's man gave a free kick away to the
+    // second team at (1000, 0); nothing shown yet.
+    static void free_kick_given_away()
+    {
+        MatchGlobals& m = match_globals;
+        m.match_state = PLAY_ON;
+        m.awarded_side = team_records[1].side;
+        m.offending_side = team_records[0].side;
+        m.offender = &team_records[0].slots[4];
+        m.mark_x = 1000;
+        m.mark_y = 0;
+        m.period_clock = 5000;
+        shown.clear();
+    }
     std::filesystem::path root;
 };
 
@@ -243,16 +257,9 @@ TEST_F(Banners, OurPromptGivesWayToTheMatchsBanners)
                          Case{"the toss's own prompt", TEXT_YOU_WON_THE_TOSS, false}})
         for (const Kind& k : kinds) {
             SCOPED_TRACE(std::string(c.what) + ", kind " + std::to_string(k.kind));
-            m.match_state = PLAY_ON;
-            m.awarded_side = team_records[1].side;
-            m.offending_side = team_records[0].side;
-            m.offender = &team_records[0].slots[4];
-            m.mark_x = 1000;
-            m.mark_y = 0;
-            m.period_clock = 5000;
+            free_kick_given_away();
             busy = 1;
             renewed = 0;
-            shown.clear();
             m.prompt_banner = c.showing;
             award_free_kick(&team_records[1].slots[2], k.kind);
             if (c.gives_way) {
@@ -359,7 +366,6 @@ TEST_F(Banners, PenaltyRestartGivesTheKickToTheOtherSide)
 // ran the ball out after 337.
 TEST_F(Banners, AwardsNameTheClub)
 {
-    MatchGlobals& m = match_globals;
     struct Case {
         FreeKickKind kind;
         std::string text;
@@ -375,14 +381,7 @@ TEST_F(Banners, AwardsNameTheClub)
     list_active_men(18);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        m.match_state = PLAY_ON;
-        m.awarded_side = team_records[1].side;
-        m.offending_side = team_records[0].side;
-        m.offender = &team_records[0].slots[4];
-        m.mark_x = 1000;
-        m.mark_y = 0;
-        m.period_clock = 5000;
-        shown.clear();
+        free_kick_given_away();
         award_free_kick(&team_records[1].slots[2], c.kind);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown[0].text, c.text);

@@ -100,6 +100,15 @@ protected:
         for (int i = 0; i < cap && m.match_state != PLAY_ON; ++i) frame(0, 0);
         return m.match_state == PLAY_ON;
     }
+    // A match started afresh with the player on the device, his men
+    // standing where they are put, played on to open play.
+    void afresh_to_open_play(int32_t kind)
+    {
+        start(MatchRunSettings{});
+        pad.kind = kind;
+        walking = false;
+        to_open_play();
+    }
     // Open play reached with the player's presses at the bounce.
     void to_open_play()
     {
@@ -1347,9 +1356,7 @@ TEST_F(HumanMatch, ARunOfMoreThanFourMetresFromHisStandPointPlaysOn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        start(MatchRunSettings{});
-        walking = false;
-        to_open_play();
+        afresh_to_open_play(CONTROLLER_JOYSTICK);
         if (HasFatalFailure()) return;
         TeamRecord& home = team_records[0];
         const int32_t dir = home.side == 2 ? 1 : -1;
@@ -1409,10 +1416,7 @@ TEST_F(HumanMatch, ThePromptStandsWhileHePlaysOnUntilHeRunsKicksOrIsReversed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        start(MatchRunSettings{});
-        pad.kind = c.kind;
-        walking = false;
-        to_open_play();
+        afresh_to_open_play(c.kind);
         if (HasFatalFailure()) return;
         TeamRecord& home = team_records[0];
         const int32_t dir = home.side == 2 ? 1 : -1;
@@ -1499,10 +1503,7 @@ TEST_F(HumanMatch, AtAMarkXIsNamedOnlyWhileATeamMateIsInAHandballsReach)
         for (const bool mate_in_reach : {true, false}) {
             SCOPED_TRACE(std::string(kind == CONTROLLER_JOYSTICK ? "pad" : "keys") +
                          (mate_in_reach ? ", a team-mate in reach" : ", nobody in reach"));
-            start(MatchRunSettings{});
-            pad.kind = kind;
-            walking = false;
-            to_open_play();
+            afresh_to_open_play(kind);
             if (HasFatalFailure()) return;
             TeamRecord& home = team_records[0];
             const int32_t dir = home.side == 2 ? 1 : -1;
