@@ -9,6 +9,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/contact_planners.h"
 #include "players/contest_groups.h"
+#include "players/man_queries.h"
 #include "players/movement.h"
 #include "players/occupancy.h"
 #include "players/team_ai.h"
@@ -672,6 +673,98 @@ TEST_F(TeamAi, AftertouchBendsARisingKickWhileTheClockIsAboveTheMark)
             EXPECT_EQ(m->action, ACT_RUN_TO_SPOT);
         }
     }
+}
+
+// The camera mode on the 3D display: the stick, as the device gives it,
+// turns the man (by 4 a tick standing, less as his velocity carries him
+// faster), runs him ahead or walks a standing man back; up for a man walking
+// backwards first stands him still. On the 8-bit display the mode steers by
+// the compass as ever. The man with the ball has the camera eased behind him.
+TEST_F(TeamAi, TheCameraModeSteersRelativeToTheManOnTheThreeDDisplayOnly)
+{
+    static int eased;
+    static int32_t eye[3], look[3];
+    struct Case {
+        const char* what;
+        bool hardware;
+        uint8_t raw, turned; // the stick as the device gave it, and as the camera's quarter turned it
+        uint32_t animation;
+        int32_t speed; // his velocity along +x, whole units a tick
+        bool holder;
+        int32_t facing;
+        uint16_t action;
+        int32_t ahead; // his target from him along +x (the compass: its distance)
+        uint32_t animation_after;
+    } cases[] = {
+        {"left, standing", true, 4, 4, ANIM_STAND, 0, false, 60, ACT_STAND, 0, ANIM_STAND},
+        {"right, standing", true, 8, 8, ANIM_STAND, 0, false, 68, ACT_STAND, 0, ANIM_STAND},
+        {"right at 15 of 30", true, 8, 8, ANIM_STAND, 15, false, 66, ACT_STAND, 0, ANIM_STAND},
+        {"right at his top speed", true, 8, 8, ANIM_STAND, 30, false, 65, ACT_STAND, 0, ANIM_STAND},
+        {"up", true, 1, 1, ANIM_STAND, 0, true, 64, ACT_RUN_TO_SPOT, 1536, ANIM_STAND},
+        {"up, the camera's quarter turning it right", true, 1, 8, ANIM_STAND, 0, true, 64, ACT_RUN_TO_SPOT, 1536,
+         ANIM_STAND},
+        {"up, walking backwards: he stands", true, 1, 1, ANIM_WALK_BACKWARDS_NB, 0, true, 64, ACT_STAND, 0, ANIM_STAND},
+        {"down, standing: backwards", true, 2, 2, ANIM_STAND, 0, false, 64, ACT_RUN_TO_SPOT, 1536,
+         ANIM_WALK_BACKWARDS_NB},
+        {"down, running: he stops", true, 2, 2, ANIM_RUN, 0, false, 64, ACT_STAND, 0, ANIM_RUN},
+        {"nothing, walking backwards: he stands", true, 0, 0, ANIM_WALK_BACKWARDS_NB, 0, false, 64, ACT_STAND, 0,
+         ANIM_STAND},
+        {"8-bit: left by the compass", false, 4, 4, ANIM_STAND, 0, true, 64, ACT_RUN_TO_SPOT, 7680, ANIM_STAND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        camera_mode = 1;
+        eased = 0;
+        if (!c.hardware)
+            match_hooks.screen.use_3d_hardware = [] { return 0; };
+        match_hooks.camera.set_camera_point_eased = [](int32_t ex, int32_t eh, int32_t ey, int32_t lx, int32_t lh,
+                                                      int32_t ly) {
+            ++eased;
+            eye[0] = ex, eye[1] = eh, eye[2] = ey;
+            look[0] = lx, look[1] = lh, look[2] = ly;
+        };
+        match_globals.match_state = PLAY_ON;
+        PlayerSlot* m = man(0, 4);
+        m->x = 1000, m->y = -2000, m->z = 0;
+        m->facing = 64;
+        m->primary_animation = c.animation;
+        set_man_velocity_fixed(m, c.speed << 16, 0);
+        drive(m);
+        pad.raw_dirs = c.raw;
+        pad.dirs = c.turned;
+        int32_t dx = 0, dy = 0;
+        group_steer[0].index = static_cast<uint8_t>(group_direction(c.turned, &dx, &dy));
+        match_globals.ball_holder = c.holder ? m : nullptr;
+        match_globals.pickup_x = m->x, match_globals.pickup_y = m->y; // no bounce due
+        ball_state.z = 300 << 16;
+        steer_controlled_man(m);
+        EXPECT_EQ(m->facing, c.facing);
+        EXPECT_EQ(m->action, c.action);
+        if (c.animation_after == ANIM_STAND && c.animation != ANIM_STAND)
+            EXPECT_TRUE(!is_walking_backwards(m) && is_standing_anim(m)) << "he stands: " << m->primary_animation;
+        else
+            EXPECT_EQ(m->primary_animation, c.animation_after);
+        if (c.hardware) {
+            EXPECT_EQ(m->target_x, 1000 + c.ahead);
+            EXPECT_EQ(m->target_y, -2000);
+            EXPECT_EQ(m->wanted_facing, c.facing);
+        } else {
+            EXPECT_EQ(vector_length(m->target_x - 1000, m->target_y + 2000), c.ahead);
+            EXPECT_EQ(m->target_x, 1000 - c.ahead) << "the compass's left is -x";
+        }
+        // Behind him along his facing, looking 3072 on past him at the ball's height.
+        EXPECT_EQ(eased, c.holder && c.hardware ? 1 : 0);
+        if (eased) {
+            EXPECT_EQ(eye[0], 1000 - 3072);
+            EXPECT_EQ(eye[1], 0);
+            EXPECT_EQ(eye[2], -2000);
+            EXPECT_EQ(look[0], 1000 + 3072);
+            EXPECT_EQ(look[1], 300);
+            EXPECT_EQ(look[2], -2000);
+        }
+    }
+    camera_mode = 0;
 }
 
 // Button 3 in each row that holds it: the man with the ball (row 0), a
