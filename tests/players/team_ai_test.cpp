@@ -767,6 +767,80 @@ TEST_F(TeamAi, TheCameraModeSteersRelativeToTheManOnTheThreeDDisplayOnly)
     camera_mode = 0;
 }
 
+// A spoil with nobody to knock the ball to goes to a point drawn at random:
+// its distance first, then its angle off the way he knocks it (his facing
+// when he punches the ball on, the direction he chose in a jump spoil).
+TEST_F(TeamAi, ASpoilToNobodyDrawsItsDistanceBeforeItsAngle)
+{
+    MatchGlobals& g = match_globals;
+    for (const bool jump : {false, true}) {
+        SCOPED_TRACE(jump ? "jump spoil" : "punch on");
+        SetUp();
+        g.match_state = PLAY_ON;
+        g.random_state_a = 0x2468ACE;
+        g.random_state_b = 0x1357BDF;
+        PlayerSlot* m = man(0, 4);
+        m->x = 0, m->y = 0, m->facing = 64;
+        drive(m);
+        // Nobody of his beside him to knock it to.
+        for (int i = 0; i < GROUND_MEN; ++i)
+            if (man(0, i) != m) man(0, i)->x = -20000, man(0, i)->y = 12000;
+        BallState& b = ball_state;
+        b = {};
+        b.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        b.x = 3000 << 16;
+        b.z = 2000 << 16;
+        b.landing_x = 3000;
+        const uint32_t saved_a = g.random_state_a, saved_b = g.random_state_b;
+        if (jump) {
+            m->spoil_step = 1;
+            m->spoil_direction = 64;
+            jump_spoil_step(m);
+        } else {
+            punch_ball_on(m);
+            ASSERT_EQ(m->target_man, nullptr) << "the spoil is refused where he stands: the point is drawn";
+        }
+        // The point's two draws are the handler's last.
+        const uint32_t after_a = g.random_state_a, after_b = g.random_state_b;
+        g.random_state_a = saved_a, g.random_state_b = saved_b;
+        std::vector<int32_t> draws;
+        while (draws.size() < 50 && (g.random_state_a != after_a || g.random_state_b != after_b))
+            draws.push_back(static_cast<int32_t>(game_random()));
+        ASSERT_GE(draws.size(), 2u);
+        const int32_t first = draws[draws.size() - 2], second = draws.back();
+        ASSERT_NE(first & 7, second & 7) << "draws that tell the order apart";
+        const int32_t r = ((first & 7) + (jump ? 5 : 3)) << 8;
+        const uint8_t a = static_cast<uint8_t>(64 + (second & 31) - 16);
+        EXPECT_EQ(m->spoil_target_x, fixed_sin(a, r) << 16);
+        EXPECT_EQ(m->spoil_target_y, fixed_cos(a, r) << 16);
+    }
+}
+
+// The eighth plan's kick-out ends with the kicker's press: on the 3D display
+// he kicks the ball to himself (busy with it), on the 8-bit display play goes
+// on at once with him holding it; either way the countdown is done.
+TEST_F(TeamAi, TheEighthPlansKickOutEndsByTheDisplaysPath)
+{
+    MatchGlobals& g = match_globals;
+    for (const bool hardware : {true, false}) {
+        SCOPED_TRACE(hardware ? "3D" : "8-bit");
+        SetUp();
+        if (!hardware)
+            match_hooks.screen.use_3d_hardware = [] { return 0; };
+        PlayerSlot* k = man(0, 4);
+        ready_to_kick_out(k);
+        g.match_state = KICK_OUT_FORMING_PLAN_7;
+        g.restart_countdown = 400;
+        k->man_flags = 0;
+        end_of_kick_out(k);
+        EXPECT_EQ(g.restart_countdown, 0);
+        EXPECT_EQ(g.match_state, hardware ? KICK_OUT_FORMING_PLAN_7 : PLAY_ON);
+        EXPECT_EQ((k->man_flags & MAN_BUSY) != 0, hardware);
+        EXPECT_EQ(k->primary_animation == ANIM_KICK_TO_SELF, hardware);
+        EXPECT_EQ(g.ball_holder, k);
+    }
+}
+
 // Button 3 in each row that holds it: the man with the ball (row 0), a
 // team-mate with it (row 1), an opponent with it (row 2), a loose ball (row
 // 3). The man leaves the person's group and the free team-mates nearest the
