@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/mouse.h"
 #include "model/skeleton.h"
+#include "players/behaviour_handlers.h"
 #include "players/man_display.h"
 #include "players/man_queries.h"
 
@@ -31,6 +32,8 @@ PlayerSlot* follow_man;
 AutoCameraRequest auto_camera_request;
 int32_t auto_camera_active;
 ReplayOrbit replay_orbit = {{0, 0, 0}, 0, 0, 0, 0, 0, 0, 0, 50.0, 0};
+CameraPreset steering_camera;
+PlayerSlot* steering_camera_man;
 
 namespace {
 
@@ -211,6 +214,22 @@ void point_sources(AutoCameraRequest& r, bool look, const int32_t* values, doubl
 
 bool holder_in_play() { return match_globals.ball_holder != nullptr && !in_playback(); }
 
+// The steering camera moves on all three axes toward its anchor, aims at what
+// it looks at, level at the most, as the chase views do.
+constexpr uint32_t STEERING_CAMERA_FLAGS = CAM_MOVE_X | CAM_MOVE_Y | CAM_MOVE_Z | CAM_AIM_PITCH | CAM_AIM_YAW |
+                                           CAM_EASE_PITCH | CAM_EASE_YAW | CAM_HOLD_PITCH | CAM_EASE_FOV |
+                                           CAM_DERIVE_X | CAM_DERIVE_Y | CAM_DERIVE_Z;
+
+// Whether the steering camera is the picture: the mode on, the man it
+// follows still with the ball, the match live.
+bool steering_camera_follows()
+{
+    if (steering_camera_man &&
+        (camera_mode != 1 || match_globals.ball_holder != steering_camera_man || replaying()))
+        steering_camera_man = nullptr;
+    return steering_camera_man != nullptr;
+}
+
 } // namespace
 
 void reset_cameras(int32_t n)
@@ -239,6 +258,8 @@ void reset_cameras(int32_t n)
 void init_camera_system()
 {
     auto_camera_active = 0;
+    steering_camera = CameraPreset{};
+    steering_camera_man = nullptr;
     reset_cameras(-1);
     place_camera(&camera_presets[VIEW_MATCH], 0, 2000, -2000);
     set_camera_point(&camera_presets[VIEW_MATCH], 0, 0, 0);
@@ -433,7 +454,9 @@ void update_match_camera()
         camera_resetup = 1;
         replay_orbit.suppress_drag = 0;
     }
+    const bool steering = steering_camera_follows();
     current_camera = auto_camera_active && auto_camera_request.camera ? auto_camera_request.camera
+                     : steering                                       ? &steering_camera
                                                                       : &camera_presets[camera_view];
     if (replay && camera_view == VIEW_REPLAY_ORBIT) orbit_replay_camera(x, y, z);
     if (!replay) camera_resetup = 0;
@@ -515,6 +538,29 @@ void free_camera_control(int32_t x, int32_t y, int32_t z, int32_t snap)
     c.look_at[1] = y;
     c.look_at[2] = along_z ? z : c.position[2];
     c.flags |= 0x1C04;
+}
+
+void set_camera_point_eased(int32_t eye_x, int32_t eye_height, int32_t eye_y, int32_t look_x, int32_t look_height,
+                            int32_t look_y)
+{
+    CameraPreset& c = steering_camera;
+    if (!steering_camera_man) {
+        const CameraPreset& from = current_camera ? *current_camera : camera_presets[camera_view];
+        c = CameraPreset{};
+        c.flags = STEERING_CAMERA_FLAGS;
+        c.steps = 400;
+        for (double& m : c.max_speed) m = 100;
+        std::memcpy(c.position, from.position, sizeof c.position);
+        c.ix = from.ix, c.iy = from.iy, c.iz = from.iz;
+        c.pitch = c.pitch_target = from.pitch;
+        c.yaw = c.yaw_target = from.yaw;
+        c.ipitch = from.ipitch, c.iyaw = from.iyaw;
+        c.fov_current = c.fov_base = c.fov_out = from.fov_out > 0 ? from.fov_out : 50.0;
+        c.fov_target = 50.0;
+    }
+    steering_camera_man = match_globals.ball_holder;
+    c.anchor[0] = trunc_units(eye_x), c.anchor[1] = trunc_units(eye_height), c.anchor[2] = trunc_units(eye_y);
+    set_camera_target(&c, trunc_units(look_x), trunc_units(look_height), trunc_units(look_y));
 }
 
 const AutoCameraRequest* pending_auto_camera() { return pending.get(); }
@@ -672,5 +718,7 @@ void reset_camera_presets()
     auto_camera_request = AutoCameraRequest{};
     auto_camera_active = 0;
     pending.reset();
+    steering_camera = CameraPreset{};
+    steering_camera_man = nullptr;
     reset_camera_globals();
 }

@@ -77,5 +77,15 @@ void set_camera_for_situation(int32_t x, int32_t y, int32_t z, int32_t fov, int3
 void set_camera_position(int32_t x, int32_t y, int32_t z, int32_t max_x, int32_t max_y, int32_t max_z);
 void set_camera_look_at(int32_t x, int32_t y, int32_t z, double fov);
 
+// The camera of the camera-mode steering: the picture while the mode is on
+// and the man it was last eased behind still holds the ball (an automatic
+// camera still takes the picture over). Each tick the steering asks, its eye
+// eases toward the first point and it looks at the second (ground units);
+// it takes over from the picture as it stands.
+extern CameraPreset steering_camera;
+extern PlayerSlot* steering_camera_man;
+void set_camera_point_eased(int32_t eye_x, int32_t eye_height, int32_t eye_y, int32_t look_x, int32_t look_height,
+                            int32_t look_y);
+
 // Back to the start values (tests).
 void reset_camera_presets();

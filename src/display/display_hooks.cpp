@@ -291,6 +291,7 @@ void install_match_hooks()
                 .camera_view = current_view,
                 .set_camera_view = make_view_current,
                 .flag_camera_resetup = flag_resetup,
+                .set_camera_point_eased = set_camera_point_eased,
                 .update_hw_camera = update_hw_camera,
             },
         .commentary =

@@ -9,6 +9,7 @@
 #include "display/replay.h"
 #include "display/scene_lighting.h"
 #include "display/shadows.h"
+#include "gl3d/angle_maths.h"
 #include "gl3d/display_device.h"
 #include "gl3d/hw_camera.h"
 #include "gl3d/render_state.h"
@@ -376,17 +377,36 @@ void prepare_men_display()
     place_men_markers();
 }
 
-void draw_man_name(PlayerSlot* man)
+bool project_man_to_screen(const PlayerSlot& man, int32_t out_xy[2], int32_t* out_depth)
 {
-    if (!man || !man->person || !use_3d_hardware) return;
-    const float p[3] = {man->model.x / 655.36f, man->model.height / 655.36f, man->model.y / 655.36f};
+    if (!use_3d_hardware) {
+        // Camera units are ground units x 0.390625, his height the second.
+        const auto units = [](int32_t v) {
+            const double u = v * 0.390625;
+            return static_cast<int32_t>(u < 0 ? u - 0.5 : u + 0.5);
+        };
+        const int32_t depth = project_world_point(units(man.x), units(man.z), units(man.y), &out_xy[0], &out_xy[1]);
+        if (out_depth) *out_depth = depth;
+        return depth > 0;
+    }
+    const float p[3] = {man.model.x / 655.36f, man.model.height / 655.36f, man.model.y / 655.36f};
     int32_t x = 0, y = 0;
-    if (!project_to_screen(p, &x, &y)) return;
+    const bool seen = project_to_screen(p, &x, &y) != 0;
     // The HUD draws on the 640 x 480 screen whatever the display's size.
     const int32_t w = std::max(1, display_width()), h = std::max(1, display_height());
+    out_xy[0] = x * 640 / w, out_xy[1] = y * 480 / h;
+    if (out_depth) *out_depth = seen ? 1 : 0;
+    return seen;
+}
+
+void draw_man_name(PlayerSlot* man)
+{
+    if (!man || !man->person) return;
+    int32_t at[2];
+    if (!project_man_to_screen(*man, at, nullptr)) return;
     const char* name = player_name(man->person);
     select_hud_font(1);
-    const int32_t left = x * 640 / w - hud_text_width(name) / 2, top = y * 480 / h;
+    const int32_t left = at[0] - hud_text_width(name) / 2, top = at[1];
     // A prompt must be read whole, and a name across it, in the same white
     // letters, makes it unreadable whichever is drawn last: while one shows
     // a name that would cross its lines is left out. Every other name stands

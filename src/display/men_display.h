@@ -64,10 +64,15 @@ void select_model_lod_0(PlayerSlot* man);
 void select_model_lod_1(PlayerSlot* man);
 // Per frame: the markers of men_markers laid on the ground.
 void place_men_markers();
-// His name over the 3D picture, centred at his place on the screen, in the
+// His name over the picture, centred at his place on the screen, in the
 // HUD's first font; nothing when he lies out of the camera's view, nor
 // while a prompt shows where his name would cross its lines.
 void draw_man_name(PlayerSlot* man);
+// A man's point on the HUD's 640 x 480 screen: on the 3D display where his
+// figure stands in the scene's projection, on the 8-bit display his place
+// through the software camera. False when he lies out of the camera's view;
+// out_depth (when given) his depth before the camera.
+bool project_man_to_screen(const PlayerSlot& man, int32_t out_xy[2], int32_t* out_depth);
 // The octants (bit n: (angle + 16) / 32 = n) of the holder's disposal lists.
 uint8_t direction_arrow_octants();
 void prepare_display_misc();

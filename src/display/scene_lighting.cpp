@@ -185,8 +185,10 @@ void scale_lighting_map(int32_t value, int32_t mode)
     const size_t n = static_cast<size_t>(m.width) * m.height;
     // A value that raises the greatest so far is not weighed for the least:
     // the first always raises it, so a map that starts at its darkest finds
-    // its least value above that. Spread from it, a darker value falls
-    // below the range and keeps the low byte of its truncated value.
+    // its least value above that. Spread from it, a darker value lies below
+    // the range: it is spread from the least (its spread is taken as 0), as
+    // dark as the map is made. Its byte of a negative spread would turn the
+    // darkest points of the map bright.
     int max = 0, min = 255;
     for (size_t i = 0; i < n; ++i) {
         if (m.values[i] > max)
@@ -198,6 +200,7 @@ void scale_lighting_map(int32_t value, int32_t mode)
     const auto byte = [](float f) { return static_cast<uint8_t>(static_cast<int32_t>(f)); };
     for (size_t i = 0; i < n; ++i) {
         uint8_t& v = m.values[i];
+        const int spread = v > min ? v - min : 0;
         switch (mode) {
         case 0:
             if (max > value && v > value) v = static_cast<uint8_t>(value);
@@ -206,10 +209,10 @@ void scale_lighting_map(int32_t value, int32_t mode)
             if (min < value && v < value) v = static_cast<uint8_t>(value);
             break;
         case 2:
-            if (range) v = byte(static_cast<float>(v - min) / range * value);
+            if (range) v = byte(static_cast<float>(spread) / range * value);
             break;
         case 3:
-            if (range) v = byte(value + static_cast<float>(v - min) / range * (255 - value));
+            if (range) v = byte(value + static_cast<float>(spread) / range * (255 - value));
             break;
         default:
             return;

@@ -110,6 +110,11 @@ enum CameraView : int32_t {
     DO(camera, set_camera_view, (CameraView view), (view))                                                             \
     /* The cameras set themselves up again. */                                                                         \
     DO(camera, flag_camera_resetup, (), ())                                                                            \
+    /* The camera mode's steering of the man with the ball, each tick it steers him: the camera's eye eases to the     \
+       first point and looks at the second. */                                                                         \
+    DO(camera, set_camera_point_eased,                                                                                 \
+       (int32_t eye_x, int32_t eye_height, int32_t eye_y, int32_t look_x, int32_t look_height, int32_t look_y),        \
+       (eye_x, eye_height, eye_y, look_x, look_height, look_y))                                                        \
     /* A new display aspect ratio (the picture is letterboxed to it). */                                               \
     DO(camera, update_hw_camera, (float aspect), (aspect))
 

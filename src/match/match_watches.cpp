@@ -378,6 +378,10 @@ void set_focus_player(PlayerSlot* man)
         int32_t frame = 0;
         if (old->secondary_animation == ANIM_START_MARK_SPOIL) {
             // Step off from the mirrored frame of the stance, never outside 357.
+            // The stance plays on his second channel, and it is that
+            // channel's frame that says how far his arms are up; the frame
+            // of his first channel, his legs' animation, would drop them
+            // from wherever it happened to stand.
             const int32_t last = last_frame_of(ANIM_FINISH_MARK_SPOIL);
             frame = last - (old->secondary_position >> 16);
             frame = frame < 0 ? 0 : (frame > last ? last : frame);

@@ -290,7 +290,9 @@ void team_tick_upkeep()
         g.pickup_x = g.ball_holder->x;
         g.pickup_y = g.ball_holder->y;
     }
-    // The director clears them again for every team before it hands them out.
+    // The places short of and beyond a kicked ball's landing are handed out
+    // afresh each tick, but a computer team at an easy setting (below 30)
+    // keeps them taken once it has sent men there: it is the weaker for it.
     for (TeamRecord& team : team_records)
         if (g.difficulty >= 30 || team.human_count) {
             team.loose_ball_words[0] = 0;

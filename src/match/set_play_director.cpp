@@ -246,12 +246,6 @@ void setup_play_situation()
     // any other state a hold left over would keep the man busy for good.
     if (g.match_state != PLAY_ON && g.match_state != GOAL_B)
         for_each_active([](PlayerSlot* m) { m->hold_countdown = 0; });
-    // The two places at a kicked ball's landing, short of it and beyond it,
-    // are handed out afresh each tick to every team, whatever the upkeep
-    // before kept: kept for a computer team at a low difficulty, once taken
-    // they stayed taken all match, and its men were sent to neither again.
-    for (TeamRecord& team : team_records)
-        team.loose_ball_words[0] = team.loose_ball_words[1] = 0;
     handler_for(g.match_state)();
 }
 

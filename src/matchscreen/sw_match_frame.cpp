@@ -367,14 +367,6 @@ void draw_sw_kick_flash(float level)
     unlock_surface(s, pixels);
 }
 
-bool project_man_to_screen(const PlayerSlot& man, int32_t out_xy[2], int32_t* out_depth)
-{
-    const int32_t depth = project_world_point(round_away(man.x * UNIT), round_away(man.z * UNIT),
-                                              round_away(man.y * UNIT), &out_xy[0], &out_xy[1]);
-    if (out_depth) *out_depth = depth;
-    return depth > 0;
-}
-
 void draw_software_frame()
 {
     MatchGlobals& m = match_globals;

@@ -45,8 +45,5 @@ int32_t lay_view_arrows(uint8_t* texture, int32_t turn);
 void draw_sw_view_markers(uint8_t* screen);
 void draw_sw_radar();
 void draw_sw_kick_flash(float level);
-// The screen point of a man on the software path; false when he lies behind
-// the camera.
-bool project_man_to_screen(const PlayerSlot& man, int32_t out_xy[2], int32_t* out_depth);
 // The ground display flag that Ctrl+L turns (the pitch lines on or off).
 extern int32_t sw_ground_display_flag;

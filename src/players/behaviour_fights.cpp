@@ -65,7 +65,7 @@ int32_t start_animation_by_id(PlayerSlot* man, int32_t anim)
     const int32_t d = vector_length(o->x - man->x, o->y - man->y);
     if (!((d < 768 || s == FIGHT_PENDING) && o->speed < 19 &&
           (s == FIGHT || s == FIGHT_PENDING ||
-           !(o->man_flags & (MAN_OUT_OF_PLAY | MAN_IN_BOTH_GRIDS | MAN_BUSY | MAN_KICK_FLAG)))))
+           !(o->man_flags & (MAN_OUT_OF_PLAY | MAN_IN_BOTH_GRIDS | MAN_AIRBORNE | MAN_BUSY | MAN_KICK_FLAG)))))
         return 0;
     if (g.ball_holder == o)
         give_ball_to(nullptr);

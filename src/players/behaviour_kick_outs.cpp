@@ -72,8 +72,11 @@ void kick_out_option(PlayerSlot* man, int32_t option)
         g.kick_out_spot_x = clamp16(p.x);
         g.kick_out_spot_y = clamp16(p.y);
     } else if (g.kick_out_formed) {
-        // The kick goes once the men stand in the plan and the option's spot
-        // is the restart target; a press before that only waits.
+        // The kick goes once the men stand in the plan. A later press before
+        // they stand is not taken: the kick-out has not yet moved to its
+        // kicked state, whose option spot is the only target the restart
+        // target gives, and the kick would go at once to whatever spot his
+        // last kick left. His receiver's countdown kicks to him anyway.
         set_restart_target(man);
     }
 }
@@ -163,8 +166,12 @@ void take_kick_out(PlayerSlot* man)
         return;
     }
     // These plans have no receiver to pick: the first press, while the men
-    // form, says the kicker will take it; the presses after it, once they
-    // stand, run his meter.
+    // form, says the kicker will take it (nothing else does, and until it is
+    // said the kick-out waits in its forming state); the presses after it,
+    // once they stand, run his meter a step each: the first starts it, the
+    // next stores the strength, and the meter running down kicks. Two steps
+    // of the meter in one press would store the strength it started with,
+    // none, and every kick-out would go 7 metres.
     TeamRecord* team = man->team;
     if (team && !team->option_chosen) {
         if (kick_out_ready())
@@ -178,8 +185,14 @@ void take_kick_out(PlayerSlot* man)
 void end_of_kick_out(PlayerSlot* man)
 {
     MatchGlobals& g = G();
-    play_man_animation(man, ANIM_KICK_TO_SELF, 0, 1.0);
-    man->man_flags |= MAN_BUSY;
+    // On the 3D display he kicks it to himself and plays on; the 8-bit
+    // display's men have no such kick, and play goes on with him holding it.
+    if (presentation::use_3d_hardware()) {
+        play_man_animation(man, ANIM_KICK_TO_SELF, 0, 1.0);
+        man->man_flags |= MAN_BUSY;
+    } else {
+        set_match_state(PLAY_ON);
+    }
     g.restart_countdown = 0;
     presentation::reset_cameras(VIEW_SITUATION);
 }

@@ -486,8 +486,8 @@ void punch_ball_on(PlayerSlot* man)
     set_up_mark_fields(man);
     man->action = man->speed < 14 ? ACT_SPOIL_STANDING_FORWARDS : ACT_SPOIL_RUNNING_FORWARDS;
     if (!test_ball_action(man, man->action, man->target_man, 1)) {
-        const uint8_t a = static_cast<uint8_t>(man->facing + static_cast<int32_t>(game_random() & 31) - 16);
         const int32_t r = (static_cast<int32_t>(game_random() & 7) + 3) << 8;
+        const uint8_t a = static_cast<uint8_t>(man->facing + static_cast<int32_t>(game_random() & 31) - 16);
         man->spoil_target_x = (man->x + fixed_sin(a, r)) << 16;
         man->spoil_target_y = (man->y + fixed_cos(a, r)) << 16;
         man->target_man = nullptr;
@@ -539,8 +539,8 @@ void jump_spoil_step(PlayerSlot* man)
         man->spoil_target_y = static_cast<int32_t>(by);
         man->target_man = best;
     } else {
-        const uint8_t a = static_cast<uint8_t>(man->spoil_direction + static_cast<int32_t>(game_random() & 31) - 16);
         const int32_t r = (static_cast<int32_t>(game_random() & 7) + 5) << 8;
+        const uint8_t a = static_cast<uint8_t>(man->spoil_direction + static_cast<int32_t>(game_random() & 31) - 16);
         man->spoil_target_x = (man->x + fixed_sin(a, r)) << 16;
         man->spoil_target_y = (man->y + fixed_cos(a, r)) << 16;
         man->target_man = nullptr;

@@ -188,7 +188,11 @@ void play_on_check(PlayerSlot* man)
     // His stand point is stored as he plays on; until then it is left from
     // another kick, and going by it flagged play-on before his stick could.
     // Run more than 4 m from it he has played on, as the rules hear it:
-    // the match goes on, and the man on the mark may come at him.
+    // the match goes on, and the man on the mark may come at him. The flag
+    // set here is the rules' own played_on, which their play-on test sets
+    // for a kicker run in more than 4 m from the mark with the same finish
+    // of the mark man's spoil at the same rate; the flag of the press above
+    // is the set kick's.
     if (g.play_on && vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) > 1024) {
         g.played_on = 1;
         finish_mark_spoil(6.0);

@@ -7,6 +7,7 @@
 #include "match/ground.h"
 #include "match/man_behaviours.h"
 #include "match/match_flow.h"
+#include "match/match_hooks.h"
 #include "players/man_queries.h"
 
 #include <cmath>
@@ -19,7 +20,9 @@ void steer_controlled_man(PlayerSlot* man)
     MatchGlobals& g = G();
     if (left_to_the_computer(man) || (man->man_flags & (MAN_BUSY_B | MAN_BUSY)))
         return;
-    if (camera_mode == 1) {
+    // The camera mode steers relative to the man only where the camera can
+    // stand behind him: on the 3D display.
+    if (camera_mode == 1 && presentation::use_3d_hardware()) {
         steer_in_camera_mode(man);
         return;
     }
@@ -46,12 +49,30 @@ void steer_controlled_man(PlayerSlot* man)
     stop_at(man);
 }
 
+namespace {
+
+// The stick read relative to the man, as the device gives it. The compass
+// steering reads it turned by the camera's quarter; behind a man facing +x
+// the camera's quarter would turn up into right, and every press ahead would
+// turn him, and his camera after him, round and round.
+int32_t man_relative_stick(const PlayerSlot* man) { return man->contest_group ? man->contest_group->raw_dirs & 15 : 0; }
+
+// His speed as his velocity carries him, in whole units a tick.
+int32_t speed_from_velocity(const PlayerSlot* man)
+{
+    const double vx = ((static_cast<int32_t>(man->velocity_x) << 16) | man->velocity_x_frac) / 65536.0;
+    const double vy = ((static_cast<int32_t>(man->velocity_y) << 16) | man->velocity_y_frac) / 65536.0;
+    return static_cast<int32_t>(std::sqrt(vx * vx + vy * vy));
+}
+
+} // namespace
+
 void steer_in_camera_mode(PlayerSlot* man)
 {
     static const uint8_t turn_steps[27] = {4, 4, 4, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    const int32_t code = stick_code(man);
+    const int32_t code = man_relative_stick(man);
     const int32_t top = man->top_speed > 0 ? man->top_speed : 1;
-    int32_t idx = static_cast<int32_t>(std::abs(man->speed)) * 26 / top;
+    int32_t idx = speed_from_velocity(man) * 26 / top;
     if (idx > 26)
         idx = 26;
     if (code & 4)
@@ -59,11 +80,15 @@ void steer_in_camera_mode(PlayerSlot* man)
     if (code & 8)
         man->facing = static_cast<uint8_t>(man->facing + turn_steps[idx]);
     if (code & 1) {
-        if (is_walking_backwards(man))
+        // Walking backwards he first stands, and runs ahead from the next press.
+        if (is_walking_backwards(man)) {
             play_man_animation(man, ANIM_STAND, 0, 1.0);
-        run_along(man, man->facing, 1536);
+            stop_at(man);
+        } else {
+            run_along(man, man->facing, 1536);
+        }
     } else if (code & 2) {
-        if (man->primary_animation == ANIM_STAND || is_standing_anim(man)) {
+        if (man->primary_animation == ANIM_STAND || man->primary_animation == ANIM_STAND_WITHBALL) {
             play_man_animation(man, ANIM_WALK_BACKWARDS, 0, 1.0);
             run_along(man, man->facing, 1536);
         } else {
@@ -76,6 +101,13 @@ void steer_in_camera_mode(PlayerSlot* man)
     }
     man->wanted_facing = man->facing;
     man->action_arg = man->facing;
+    // The camera stands behind the man with the ball, looking on past him
+    // along his facing at the ball's height.
+    if (man == G().ball_holder) {
+        const int32_t bx = fixed_sin(man->facing, 3072), by = fixed_cos(man->facing, 3072);
+        presentation::set_camera_point_eased(man->x - bx, man->z, man->y - by, man->x + bx, ball_state.z >> 16,
+                                             man->y + by);
+    }
 }
 
 // The camera-mode steering in a fight (state 3). Squared up to his fight
@@ -91,7 +123,7 @@ void steer_fight_stance(PlayerSlot* man)
     if (man->man_flags & (MAN_BUSY_B | MAN_BUSY))
         return;
     const PlayerSlot* o = man->fight_opponent;
-    const int32_t code = stick_code(man);
+    const int32_t code = man_relative_stick(man);
     const int32_t across = ((code & 8) ? 1 : 0) - ((code & 4) ? 1 : 0);
     const int32_t ahead = ((code & 1) ? 1 : 0) - ((code & 2) ? 1 : 0);
     if (g.match_state == FIGHT && o && (across || ahead) &&

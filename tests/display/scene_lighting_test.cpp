@@ -84,7 +84,8 @@ TEST_F(SceneLighting, ScalingSpreadsTheMapBetweenItsLeastAndGreatestValues)
 
 // A value that raises the greatest so far is not weighed for the least: a map
 // that starts at its darkest finds its least value above it (150 here, not
-// 40), and the two scalings read from it.
+// 40), and the two scalings read from it. A value below that least is spread
+// as the least is: the darkest points stay the darkest, never turn bright.
 TEST_F(SceneLighting, ScalingFindsTheLeastValueOnlyAmongValuesThatRaiseNoMaximum)
 {
     const std::vector<uint8_t> darkest_first{40, 200, 150, 180};
@@ -92,12 +93,23 @@ TEST_F(SceneLighting, ScalingFindsTheLeastValueOnlyAmongValuesThatRaiseNoMaximum
     map_of(2, 2, darkest_first);
     scale_lighting_map(120, 1);
     EXPECT_EQ(values(), darkest_first);
-    // Spread from 150 to 200, the 40 falls 297 below 120: the byte of -177.
+    // Spread from 150 to 200, the 40 is spread from 150 too: 120.
     map_of(2, 2, darkest_first);
     scale_lighting_map(120, 3);
-    EXPECT_EQ(values(), (std::vector<uint8_t>{79, 255, 120, 201}));
+    EXPECT_EQ(values(), (std::vector<uint8_t>{120, 255, 120, 201}));
     scale_lighting_map(130, 1);
     EXPECT_EQ(values(), (std::vector<uint8_t>{130, 255, 130, 201}));
+    // The scene's two calls on a map whose darkest first value lies 100
+    // below the least found: 130, the darkest the map is made (its byte of
+    // -35 was 221, nearly the brightest).
+    map_of(2, 2, {50, 237, 150, 200});
+    scale_lighting_map(120, 3);
+    scale_lighting_map(130, 1);
+    EXPECT_EQ(values(), (std::vector<uint8_t>{130, 255, 130, 197}));
+    // Spread over 0..value, the same: 0.
+    map_of(2, 2, darkest_first);
+    scale_lighting_map(100, 2);
+    EXPECT_EQ(values(), (std::vector<uint8_t>{0, 100, 0, 60}));
 }
 
 TEST_F(SceneLighting, APictureGivesAHalfSizeMapOfItsRedAndNoPixelsGiveNoMap)

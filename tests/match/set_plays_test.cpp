@@ -847,41 +847,67 @@ TEST_F(KickOuts, EachSideSendsItsFirstMenToTheLandingTheLeadingReceiverToo)
     }
 }
 
-// The places short of the landing and beyond it go afresh each tick to every
-// team, whatever the difficulty: a computer team at 20 (one man to the
-// landing a tick) whose places were taken the tick before still sends its
-// first man 256 short of the landing, tick after tick. Kept, they stayed
-// taken all match and its man went to his marking place off the landing.
-TEST_F(KickOuts, ThePlacesAtTheLandingAreEachTicksOwnAtAnyDifficulty)
+// The places short of the landing and beyond it go afresh each tick to a
+// team with a person, and to every team at a difficulty of 30 and more; a
+// computer team below that keeps them taken once it has sent men there: its
+// first man then goes to his marking place off the landing, not 256 short of
+// it, tick after tick.
+TEST_F(KickOuts, ThePlacesAtTheLandingGoAfreshButForAComputerTeamBelowThirty)
 {
     MatchGlobals& g = match_globals;
     BallState& b = ball_state;
-    g.difficulty = 20;
-    g.match_state = KICK_OUT_KICKED_PLAN_4;
-    g.ball_holder = nullptr;
-    b.flight_flags = FLIGHT_KICKED_AND_MOVING;
-    b.vx = -20 * 65536; // toward -x
-    b.vy = 0;
-    b.landing_x = 15000;
-    b.landing_y = -8000;
-    // Every man 1100 and more from the landing, by turns of the two teams.
-    std::vector<PlayerSlot*> order;
-    for (int k = 1; k < GROUND_MEN; ++k)
-        for (int t = 0; t < 2; ++t) order.push_back(man(t, k));
-    line_up_off_the_landing(order, 1100, 100);
-    for (TeamRecord& t : team_records) t.loose_ball_words[0] = t.loose_ball_words[1] = 1;
-    for (int tick = 0; tick < 2; ++tick) {
-        SCOPED_TRACE(tick);
-        clear_posts();
-        reset_action_quotas();
-        ASSERT_EQ(team_records[0].action_quotas[QUOTA_CONTACT], 1);
-        setup_play_situation();
-        for (int t = 0; t < 2; ++t) {
-            const ActionProposal* p = first_of(man(t, 1), ACT_GO_TO_LANDING);
-            ASSERT_NE(p, nullptr) << "team " << t;
-            EXPECT_EQ(p->x, b.landing_x + 256) << "team " << t << ": short of the landing, back toward the ball";
-            EXPECT_EQ(p->y, b.landing_y);
-            EXPECT_EQ(first_of(man(t, 2), ACT_GO_TO_LANDING), nullptr) << "one man a team";
+    const struct {
+        int32_t difficulty;
+        bool person; // on team 1
+        bool afresh[2];
+    } cases[] = {
+        {20, false, {false, false}},
+        {29, true, {false, true}},
+        {30, false, {true, true}},
+        {80, false, {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.difficulty);
+        g.difficulty = c.difficulty;
+        team_records[0].human_count = 0;
+        team_records[1].human_count = c.person ? 1 : 0;
+        team_records[1].ruck_contest_count = 1; // a person's team sends as many as he chose
+        g.match_state = KICK_OUT_KICKED_PLAN_4;
+        g.ball_holder = nullptr;
+        b.flight_flags = FLIGHT_KICKED_AND_MOVING;
+        b.vx = -20 * 65536; // toward -x
+        b.vy = 0;
+        b.landing_x = 15000;
+        b.landing_y = -8000;
+        for (TeamRecord& t : team_records) t.loose_ball_words[0] = t.loose_ball_words[1] = 1;
+        for (int tick = 0; tick < 2; ++tick) {
+            SCOPED_TRACE(tick);
+            // Every man 1100 and more from the landing, by turns of the two teams.
+            int n = 0;
+            for (int k = 1; k < GROUND_MEN; ++k)
+                for (int t = 0; t < 2; ++t) {
+                    PlayerSlot* m = man(t, k);
+                    m->x = static_cast<int16_t>(b.landing_x + 1100 + 100 * n);
+                    m->y = b.landing_y;
+                    g.active_men[n++] = m;
+                }
+            g.active_men_count = n;
+            team_tick_upkeep();
+            for (int t = 0; t < 2; ++t) {
+                EXPECT_EQ(team_records[t].loose_ball_words[0] == 0, c.afresh[t]) << "team " << t;
+                EXPECT_EQ(team_records[t].loose_ball_words[1] == 0, c.afresh[t]) << "team " << t;
+            }
+            clear_posts();
+            reset_action_quotas();
+            setup_play_situation();
+            for (int t = 0; t < 2; ++t) {
+                const ActionProposal* p = first_of(man(t, 1), ACT_GO_TO_LANDING);
+                ASSERT_NE(p, nullptr) << "team " << t;
+                if (c.afresh[t])
+                    EXPECT_EQ(p->x, b.landing_x + 256) << "team " << t << ": short of the landing, back toward the ball";
+                else
+                    EXPECT_NE(p->x, b.landing_x + 256) << "team " << t << ": the place is still taken";
+            }
         }
     }
 }

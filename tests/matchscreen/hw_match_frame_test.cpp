@@ -20,6 +20,8 @@
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "matchscreen/match_screen.h"
+#include "match/game_maths.h"
+#include "players/behaviour_handlers.h"
 #include "platform/app_state.h"
 #include "platform/controllers.h"
 #include "platform/input.h"
@@ -364,6 +366,68 @@ TEST_F(HardwareMatch, EveryPresetShowsTheGround)
             for (int x = 0; x < W; x += 8) green += grass(at(x, y));
         EXPECT_GT(green, 300) << "of 4800 samples";
     }
+}
+
+// The camera mode: a person's man with the ball, steered relative to
+// himself, is watched from behind along his facing. The camera's eye eases
+// to 3072 behind him, low (the least height the display allows), looking
+// 3072 on past him; he stands in the middle of the picture, seen whole below
+// its centre. With the mode off the view's own camera is the picture again.
+TEST_F(HardwareMatch, CameraModeWatchesTheManWithTheBallFromBehind)
+{
+    MatchGlobals& m = match_globals;
+    m.match_state = PLAY_ON;
+    m.restart_countdown = 0; // the line-up's camera ends
+    PlayerSlot* man = &team_records[0].slots[6];
+    man->x = 2000, man->y = -1500, man->z = 0;
+    man->facing = man->wanted_facing = 80; // toward +x, a little toward +y
+    give_ball_to(man);
+    controller_record& pad = controllers[0];
+    pad.present = 1;
+    pad.men[0] = man;
+    man->contest_group = &pad;
+    camera_mode = 1;
+    for (int t = 0; t < 300; ++t) {
+        steer_controlled_man(man);
+        match_hooks.camera.update_match_camera();
+    }
+    EXPECT_EQ(current_camera, &steering_camera);
+    const int32_t eye_x = static_cast<int32_t>((2000 - fixed_sin(80, 3072)) * 0.390625);
+    const int32_t eye_z = static_cast<int32_t>((-1500 - fixed_cos(80, 3072)) * 0.390625);
+    EXPECT_NEAR(camera_globals.x, eye_x, 5) << "behind him";
+    EXPECT_NEAR(camera_globals.z, eye_z, 5);
+    EXPECT_EQ(camera_globals.y, 200) << "as low as the display allows";
+    EXPECT_NEAR((camera_globals.yaw - 80 * 64 + 24576) % 16384 - 8192, 0, 64) << "along his facing";
+
+    match_hooks.screen.prepare_men_display();
+    frame();
+    const std::vector<uint32_t> with_him = screen;
+    int32_t hx = 0, hy = 0, fx = 0, fy = 0;
+    ASSERT_TRUE(on_screen(*man, 8, &hx, &hy) && on_screen(*man, 0, &fx, &fy)) << "in the picture";
+    EXPECT_NEAR(fx, W / 2, 24) << "in the middle";
+    EXPECT_GT(fy, H / 2) << "below the centre";
+    EXPECT_LT(hy, fy - 20) << "upright, his head above his hips";
+    // The same picture without him: his figure is what changes there.
+    man->x += 20000;
+    match_hooks.screen.prepare_men_display();
+    frame();
+    int body = 0;
+    for (int y = std::max(0, hy - 10); y < std::min(H, fy + 80); ++y)
+        for (int x = std::max(0, fx - 40); x < std::min(W, fx + 40); ++x) {
+            const uint32_t a = with_him[size_t(y) * W + x], b = screen[size_t(y) * W + x];
+            const int d = std::abs(int(a >> 16 & 255) - int(b >> 16 & 255)) + std::abs(int(a >> 8 & 255) - int(b >> 8 & 255)) +
+                          std::abs(int(a & 255) - int(b & 255));
+            body += d > 60;
+        }
+    EXPECT_GT(body, 200) << "his figure, 12 m ahead of the camera";
+    man->x -= 20000;
+
+    camera_mode = 0;
+    match_hooks.camera.update_match_camera();
+    EXPECT_EQ(current_camera, &camera_presets[camera_view]) << "the view's camera again";
+    pad.present = 0;
+    pad.men[0] = nullptr;
+    man->contest_group = nullptr;
 }
 
 // While the umpire tosses the coin, the match's view is close on the centre,

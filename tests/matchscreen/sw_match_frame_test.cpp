@@ -220,6 +220,87 @@ TEST_F(SoftwareMatch, ADrawnMatchPlaysAsAHeadlessOne)
     EXPECT_EQ(play(), drawn);
 }
 
+// The pixels of a box of the back surface.
+std::vector<uint8_t> box_of(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    std::vector<uint8_t> v;
+    for (int32_t y = std::max(0, top); y < std::min(480, bottom); ++y)
+        for (int32_t x = std::max(0, left); x < std::min(640, right); ++x) v.push_back(pixel(x, y));
+    return v;
+}
+
+// The 8-bit frame at a scored moment carries the HUD's text: the two scores
+// in the score panel, the clock under it, and a man's name at his feet. Each
+// is shown by the frame changing where it stands, and only there, when the
+// score, the clock or the labels change.
+TEST_F(SoftwareMatch, AFrameAtAScoreShowsTheScoreTheClockAndAName)
+{
+    MatchGlobals& m = match_globals;
+    auto points = [] { return team_records[0].points + team_records[1].points; };
+    // Seed 24's home side kicks a goal at tick 5,299 on the 8-bit path.
+    MatchRunSettings settings;
+    settings.seed = 24;
+    headless_match_setup(settings);
+    for (int i = 0; i < 60000 && !points() && !headless_match_over(); ++i) headless_match_tick();
+    ASSERT_GT(points(), 0) << "a score came";
+    // The frames as the screen draws them, three ticks a frame, until the
+    // clock panel has slid in; then frames of no ticks, which move nothing.
+    for (int i = 0; i < 20; ++i) {
+        match_tick_record.due = 3;
+        render_match_frame();
+    }
+    ASSERT_EQ(clock_panel.offset, 0) << "the clock panel slid in";
+    auto frame = [] {
+        match_tick_record.due = 0;
+        render_match_frame();
+    };
+
+    // The scores: a point more for the home team changes its row of the
+    // panel (x 90, 8 below the panel's top) and nothing else.
+    frame();
+    const std::vector<uint8_t> before = box_of(0, 0, 640, 480);
+    const std::vector<uint8_t> home_score = box_of(88, 6, 140, 26);
+    const std::vector<uint8_t> away_score = box_of(88, 30, 140, 50);
+    team_records[0].points += 1;
+    frame();
+    EXPECT_NE(box_of(88, 6, 140, 26), home_score) << "the home score";
+    EXPECT_EQ(box_of(88, 30, 140, 50), away_score) << "the away score stays";
+    team_records[0].points -= 1;
+    frame();
+    EXPECT_EQ(box_of(0, 0, 640, 480), before) << "the frame as it was";
+
+    // The clock at x 80, 60 down: ten seconds on changes it.
+    const std::vector<uint8_t> clock = box_of(78, 58, 140, 80);
+    m.period_clock += m.period_clock > 1000 ? -620 : 620;
+    frame();
+    EXPECT_NE(box_of(78, 58, 140, 80), clock) << "the clock";
+
+    // A name: every home man labelled, the one nearest the middle of the
+    // picture in front of the camera gets his name at his feet.
+    PlayerSlot* shown = nullptr;
+    int32_t at[2] = {0, 0};
+    for (PlayerSlot& man : team_records[0].slots) {
+        int32_t xy[2];
+        if (&man - team_records[0].slots >= GROUND_MEN || man.busy_flag || !man.person) continue;
+        if (!project_man_to_screen(man, xy, nullptr) || xy[0] < 100 || xy[0] > 540 || xy[1] < 120 || xy[1] > 400)
+            continue;
+        if (!shown || std::abs(xy[0] - 320) < std::abs(at[0] - 320)) shown = &man, at[0] = xy[0], at[1] = xy[1];
+    }
+    ASSERT_NE(shown, nullptr) << "a home man in the picture";
+    team_records[0].name_labels = 0;
+    team_records[1].name_labels = 0;
+    frame();
+    const std::vector<uint8_t> unlabelled = box_of(at[0] - 80, at[1], at[0] + 80, at[1] + 20);
+    team_records[0].name_labels = 1;
+    frame();
+    const std::vector<uint8_t> labelled = box_of(at[0] - 80, at[1], at[0] + 80, at[1] + 20);
+    int32_t changed = 0;
+    for (size_t i = 0; i < labelled.size(); ++i) changed += labelled[i] != unlabelled[i];
+    EXPECT_GT(changed, 30) << "his name's letters under him";
+    if (const char* dir = std::getenv("KOB_TEST_SCRATCH"))
+        write_bmp(back_surface, (std::string(dir) + "/sw_match_frame_scored.bmp").c_str());
+}
+
 TEST_F(SoftwareMatch, CtrlKeysTurnTheRadarAndTheLinesInTheFrame)
 {
     headless_match_run(200);

@@ -129,7 +129,7 @@ TEST_F(UncalledHandlers, TheFightStanceStepsBackOrAsideOnlySquaredUpToHisOpponen
         m->fight_opponent = o;
         o->fight_opponent = m;
         drive(m);
-        pad.dirs = c.stick;
+        pad.dirs = pad.raw_dirs = c.stick;
         steer_fight_stance(m);
         EXPECT_EQ(m->primary_animation, c.animation) << c.what;
         EXPECT_EQ((m->man_flags & MAN_BUSY) != 0, c.busy) << c.what;
@@ -148,7 +148,7 @@ TEST_F(UncalledHandlers, TheFightStanceStepsBackOrAsideOnlySquaredUpToHisOpponen
     place(man(1, 4), 500, 0, 192);
     m->fight_opponent = man(1, 4);
     drive(m);
-    pad.dirs = 4;
+    pad.dirs = pad.raw_dirs = 4;
     steer_fight_stance(m);
     EXPECT_EQ(m->primary_animation, 0u);
     EXPECT_FALSE(m->man_flags & MAN_BUSY);

@@ -406,6 +406,40 @@ TEST_F(FightsTest, AfterAFightTheNextMayStart)
     }
 }
 
+// In open play a blow starts no fight with a man who is out of play, down
+// or gathering the ball, in the air, busy or swinging a kick; any other flag
+// of his does not stop it.
+TEST_F(FightsTest, OpenPlayStartsNoFightWithAManInTheAirOrBusy)
+{
+    const struct {
+        uint16_t flags;
+        bool starts;
+    } cases[] = {
+        {0, true},
+        {MAN_IN_CONTEST, true},
+        {0x0200, true},
+        {MAN_KICK_FLAG, false},
+        {MAN_BUSY, false},
+        {MAN_AIRBORNE, false},
+        {MAN_IN_BOTH_GRIDS, false},
+        {MAN_OUT_OF_PLAY, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        set_match_state(PLAY_ON);
+        match_globals.fight_started = 0;
+        match_globals.fight_pair[0] = match_globals.fight_pair[1] = nullptr;
+        a->fight_opponent = o->fight_opponent = nullptr;
+        a->melee = o->melee = 0;
+        a->action = o->action = ACT_STAND;
+        square_up(300);
+        a->man_flags = 0;
+        o->man_flags = c.flags;
+        EXPECT_EQ(start_animation_by_id(a, ANIM_JAB_NOSTEP), c.starts ? 1 : 0);
+        EXPECT_EQ(a->fight_opponent, c.starts ? o : nullptr);
+    }
+}
+
 // Two men who square up stand where they are: no motion a tick is left to
 // either, neither the step that carries a busy man nor the velocity.
 TEST_F(FightsTest, MenWhoSquareUpStandWithNoMotionLeft)

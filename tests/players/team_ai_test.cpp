@@ -9,6 +9,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/contact_planners.h"
 #include "players/contest_groups.h"
+#include "players/man_queries.h"
 #include "players/movement.h"
 #include "players/occupancy.h"
 #include "players/team_ai.h"
@@ -671,6 +672,172 @@ TEST_F(TeamAi, AftertouchBendsARisingKickWhileTheClockIsAboveTheMark)
         } else {
             EXPECT_EQ(m->action, ACT_RUN_TO_SPOT);
         }
+    }
+}
+
+// The camera mode on the 3D display: the stick, as the device gives it,
+// turns the man (by 4 a tick standing, less as his velocity carries him
+// faster), runs him ahead or walks a standing man back; up for a man walking
+// backwards first stands him still. On the 8-bit display the mode steers by
+// the compass as ever. The man with the ball has the camera eased behind him.
+TEST_F(TeamAi, TheCameraModeSteersRelativeToTheManOnTheThreeDDisplayOnly)
+{
+    static int eased;
+    static int32_t eye[3], look[3];
+    struct Case {
+        const char* what;
+        bool hardware;
+        uint8_t raw, turned; // the stick as the device gave it, and as the camera's quarter turned it
+        uint32_t animation;
+        int32_t speed; // his velocity along +x, whole units a tick
+        bool holder;
+        int32_t facing;
+        uint16_t action;
+        int32_t ahead; // his target from him along +x (the compass: its distance)
+        uint32_t animation_after;
+    } cases[] = {
+        {"left, standing", true, 4, 4, ANIM_STAND, 0, false, 60, ACT_STAND, 0, ANIM_STAND},
+        {"right, standing", true, 8, 8, ANIM_STAND, 0, false, 68, ACT_STAND, 0, ANIM_STAND},
+        {"right at 15 of 30", true, 8, 8, ANIM_STAND, 15, false, 66, ACT_STAND, 0, ANIM_STAND},
+        {"right at his top speed", true, 8, 8, ANIM_STAND, 30, false, 65, ACT_STAND, 0, ANIM_STAND},
+        {"up", true, 1, 1, ANIM_STAND, 0, true, 64, ACT_RUN_TO_SPOT, 1536, ANIM_STAND},
+        {"up, the camera's quarter turning it right", true, 1, 8, ANIM_STAND, 0, true, 64, ACT_RUN_TO_SPOT, 1536,
+         ANIM_STAND},
+        {"up, walking backwards: he stands", true, 1, 1, ANIM_WALK_BACKWARDS_NB, 0, true, 64, ACT_STAND, 0, ANIM_STAND},
+        {"down, standing: backwards", true, 2, 2, ANIM_STAND, 0, false, 64, ACT_RUN_TO_SPOT, 1536,
+         ANIM_WALK_BACKWARDS_NB},
+        {"down, running: he stops", true, 2, 2, ANIM_RUN, 0, false, 64, ACT_STAND, 0, ANIM_RUN},
+        {"nothing, walking backwards: he stands", true, 0, 0, ANIM_WALK_BACKWARDS_NB, 0, false, 64, ACT_STAND, 0,
+         ANIM_STAND},
+        {"8-bit: left by the compass", false, 4, 4, ANIM_STAND, 0, true, 64, ACT_RUN_TO_SPOT, 7680, ANIM_STAND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        camera_mode = 1;
+        eased = 0;
+        if (!c.hardware)
+            match_hooks.screen.use_3d_hardware = [] { return 0; };
+        match_hooks.camera.set_camera_point_eased = [](int32_t ex, int32_t eh, int32_t ey, int32_t lx, int32_t lh,
+                                                      int32_t ly) {
+            ++eased;
+            eye[0] = ex, eye[1] = eh, eye[2] = ey;
+            look[0] = lx, look[1] = lh, look[2] = ly;
+        };
+        match_globals.match_state = PLAY_ON;
+        PlayerSlot* m = man(0, 4);
+        m->x = 1000, m->y = -2000, m->z = 0;
+        m->facing = 64;
+        m->primary_animation = c.animation;
+        set_man_velocity_fixed(m, c.speed << 16, 0);
+        drive(m);
+        pad.raw_dirs = c.raw;
+        pad.dirs = c.turned;
+        int32_t dx = 0, dy = 0;
+        group_steer[0].index = static_cast<uint8_t>(group_direction(c.turned, &dx, &dy));
+        match_globals.ball_holder = c.holder ? m : nullptr;
+        match_globals.pickup_x = m->x, match_globals.pickup_y = m->y; // no bounce due
+        ball_state.z = 300 << 16;
+        steer_controlled_man(m);
+        EXPECT_EQ(m->facing, c.facing);
+        EXPECT_EQ(m->action, c.action);
+        if (c.animation_after == ANIM_STAND && c.animation != ANIM_STAND)
+            EXPECT_TRUE(!is_walking_backwards(m) && is_standing_anim(m)) << "he stands: " << m->primary_animation;
+        else
+            EXPECT_EQ(m->primary_animation, c.animation_after);
+        if (c.hardware) {
+            EXPECT_EQ(m->target_x, 1000 + c.ahead);
+            EXPECT_EQ(m->target_y, -2000);
+            EXPECT_EQ(m->wanted_facing, c.facing);
+        } else {
+            EXPECT_EQ(vector_length(m->target_x - 1000, m->target_y + 2000), c.ahead);
+            EXPECT_EQ(m->target_x, 1000 - c.ahead) << "the compass's left is -x";
+        }
+        // Behind him along his facing, looking 3072 on past him at the ball's height.
+        EXPECT_EQ(eased, c.holder && c.hardware ? 1 : 0);
+        if (eased) {
+            EXPECT_EQ(eye[0], 1000 - 3072);
+            EXPECT_EQ(eye[1], 0);
+            EXPECT_EQ(eye[2], -2000);
+            EXPECT_EQ(look[0], 1000 + 3072);
+            EXPECT_EQ(look[1], 300);
+            EXPECT_EQ(look[2], -2000);
+        }
+    }
+    camera_mode = 0;
+}
+
+// A spoil with nobody to knock the ball to goes to a point drawn at random:
+// its distance first, then its angle off the way he knocks it (his facing
+// when he punches the ball on, the direction he chose in a jump spoil).
+TEST_F(TeamAi, ASpoilToNobodyDrawsItsDistanceBeforeItsAngle)
+{
+    MatchGlobals& g = match_globals;
+    for (const bool jump : {false, true}) {
+        SCOPED_TRACE(jump ? "jump spoil" : "punch on");
+        SetUp();
+        g.match_state = PLAY_ON;
+        g.random_state_a = 0x2468ACE;
+        g.random_state_b = 0x1357BDF;
+        PlayerSlot* m = man(0, 4);
+        m->x = 0, m->y = 0, m->facing = 64;
+        drive(m);
+        // Nobody of his beside him to knock it to.
+        for (int i = 0; i < GROUND_MEN; ++i)
+            if (man(0, i) != m) man(0, i)->x = -20000, man(0, i)->y = 12000;
+        BallState& b = ball_state;
+        b = {};
+        b.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        b.x = 3000 << 16;
+        b.z = 2000 << 16;
+        b.landing_x = 3000;
+        const uint32_t saved_a = g.random_state_a, saved_b = g.random_state_b;
+        if (jump) {
+            m->spoil_step = 1;
+            m->spoil_direction = 64;
+            jump_spoil_step(m);
+        } else {
+            punch_ball_on(m);
+            ASSERT_EQ(m->target_man, nullptr) << "the spoil is refused where he stands: the point is drawn";
+        }
+        // The point's two draws are the handler's last.
+        const uint32_t after_a = g.random_state_a, after_b = g.random_state_b;
+        g.random_state_a = saved_a, g.random_state_b = saved_b;
+        std::vector<int32_t> draws;
+        while (draws.size() < 50 && (g.random_state_a != after_a || g.random_state_b != after_b))
+            draws.push_back(static_cast<int32_t>(game_random()));
+        ASSERT_GE(draws.size(), 2u);
+        const int32_t first = draws[draws.size() - 2], second = draws.back();
+        ASSERT_NE(first & 7, second & 7) << "draws that tell the order apart";
+        const int32_t r = ((first & 7) + (jump ? 5 : 3)) << 8;
+        const uint8_t a = static_cast<uint8_t>(64 + (second & 31) - 16);
+        EXPECT_EQ(m->spoil_target_x, fixed_sin(a, r) << 16);
+        EXPECT_EQ(m->spoil_target_y, fixed_cos(a, r) << 16);
+    }
+}
+
+// The eighth plan's kick-out ends with the kicker's press: on the 3D display
+// he kicks the ball to himself (busy with it), on the 8-bit display play goes
+// on at once with him holding it; either way the countdown is done.
+TEST_F(TeamAi, TheEighthPlansKickOutEndsByTheDisplaysPath)
+{
+    MatchGlobals& g = match_globals;
+    for (const bool hardware : {true, false}) {
+        SCOPED_TRACE(hardware ? "3D" : "8-bit");
+        SetUp();
+        if (!hardware)
+            match_hooks.screen.use_3d_hardware = [] { return 0; };
+        PlayerSlot* k = man(0, 4);
+        ready_to_kick_out(k);
+        g.match_state = KICK_OUT_FORMING_PLAN_7;
+        g.restart_countdown = 400;
+        k->man_flags = 0;
+        end_of_kick_out(k);
+        EXPECT_EQ(g.restart_countdown, 0);
+        EXPECT_EQ(g.match_state, hardware ? KICK_OUT_FORMING_PLAN_7 : PLAY_ON);
+        EXPECT_EQ((k->man_flags & MAN_BUSY) != 0, hardware);
+        EXPECT_EQ(k->primary_animation == ANIM_KICK_TO_SELF, hardware);
+        EXPECT_EQ(g.ball_holder, k);
     }
 }
 

@@ -144,15 +144,20 @@ int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings
     back_surface = surface_new(PICTURE_WIDTH, PICTURE_HEIGHT, 8, 0, 0, 0, 0);
     install_match_hooks();
     headless_match_setup(s);
-    play_to(ticks);
-    if (view >= 0) {
-        // A camera view of its own: the camera settles over a few frames.
-        choose_camera_view(static_cast<CameraView>(view));
-        for (int t = 0; t < 30 && !headless_match_over(); ++t) {
-            headless_match_tick();
-            if (t % 3 == 2) render_match_frame();
-        }
+    // The last ticks before the frame are drawn as the match screen draws
+    // them, a frame every three ticks: a camera view of its own settles, and
+    // the HUD slides in by the ticks of each frame (its clock and score panel
+    // from off the screen's edge).
+    const int32_t framed = std::min(ticks, 48);
+    play_to(ticks - framed);
+    if (view >= 0) choose_camera_view(static_cast<CameraView>(view));
+    for (int t = 0; t < framed && !headless_match_over(); ++t) {
+        headless_match_tick();
+        if (t % 3 != 2) continue;
+        match_tick_record.due = 3;
+        render_match_frame();
     }
+    match_tick_record.due = 0;
     render_match_frame();
     const bool saved = write_bmp(back_surface, path.c_str()) != 0;
     if (!saved) say_not_saved(path, std::strerror(errno));
