@@ -1052,10 +1052,8 @@ TEST_F(Settings, ASaveNeverWritesIntoAFifo)
             EXPECT_FALSE(fifo->written());
         }
         EXPECT_TRUE(std::filesystem::is_symlink(user("settings.cfg")));
-        if (!c.saved) {
-            EXPECT_TRUE(report_unsaved_settings()) << "a failure";
-            continue;
-        }
+        // Said once a run at its end (SaveReportsAFailureToWriteEitherWithItsReason).
+        if (!c.saved) continue;
         settings_record r{};
         ASSERT_TRUE(load_settings_file(r)) << "saved into KOB.DAT instead";
         EXPECT_TRUE(same(r, changed()));
