@@ -750,8 +750,12 @@ bool save_settings(const settings_record& record)
     if (write_store(copy)) {
         // The store's file now holds the newer settings, whole; the fallback
         // file, read first, must not come back over them at the next start.
+        // Only a file the game could have read: a FIFO or a device in its
+        // place (or a link to one), which no start takes, stays as it is.
         const std::string fallback = host_user_file(SETTINGS_FILE);
-        if (std::remove(fallback.c_str()) != 0 && !host_not_there(errno))
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(fallback, ec) && std::remove(fallback.c_str()) != 0 &&
+            !host_not_there(errno))
             std::fprintf(stderr, "%s could not be removed: %s; the next start takes it before %s.\n",
                          fallback.c_str(), std::strerror(errno), host_settings_file().c_str());
         return true;

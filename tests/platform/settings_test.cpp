@@ -1027,7 +1027,9 @@ TEST_F(Settings, SaveReportsAFailureToWriteEitherWithItsReason)
 
 // A FIFO in the place of the settings file or KOB.DAT, or a link to one, is
 // never written: the save goes to the other file, or fails, and each FIFO
-// stays as it was, nothing written into it.
+// stays as it was, nothing written into it. A link to a FIFO where KOB.DAT
+// would be is not removed when the settings file is written either, as a
+// KOB.DAT a save left would be: no start reads it.
 TEST_F(Settings, ASaveNeverWritesIntoAFifo)
 {
     const struct {
@@ -1036,6 +1038,7 @@ TEST_F(Settings, ASaveNeverWritesIntoAFifo)
         bool saved;
     } cases[] = {
         {"settings.cfg a link to a FIFO", true, false, true},
+        {"KOB.DAT a link to a FIFO", false, true, true},
         {"both links to FIFOs", true, true, false},
     };
     for (const auto& c : cases) {
@@ -1051,11 +1054,19 @@ TEST_F(Settings, ASaveNeverWritesIntoAFifo)
             EXPECT_TRUE(fifo->still_there());
             EXPECT_FALSE(fifo->written());
         }
-        EXPECT_TRUE(std::filesystem::is_symlink(user("settings.cfg")));
+        EXPECT_EQ(std::filesystem::is_symlink(user("settings.cfg")), c.store_fifo);
+        EXPECT_EQ(std::filesystem::is_symlink(user("KOB.DAT")), c.kob_dat_fifo);
         // Said once a run at its end (SaveReportsAFailureToWriteEitherWithItsReason).
         if (!c.saved) continue;
         settings_record r{};
-        ASSERT_TRUE(load_settings_file(r)) << "saved into KOB.DAT instead";
+        if (c.store_fifo) {
+            ASSERT_TRUE(load_settings_file(r)) << "saved into KOB.DAT instead";
+        } else {
+            host_settings_reload();
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(load_settings(r));
+            testing::internal::GetCapturedStderr(); // KOB.DAT is said, and not used
+        }
         EXPECT_TRUE(same(r, changed()));
     }
 }
