@@ -373,7 +373,8 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
                 return fail("pad " + what + " needs a button from 0 to 3");
             if (what == "button" && (!(words_of >> state) || (state != "down" && state != "up")))
                 return fail("pad button needs down or up");
-            if (more(words_of)) return fail("pad " + what + " takes nothing after " + (what == "button" ? "down or up" : "the button"));
+            if (more(words_of))
+                return fail("pad " + what + " takes nothing after " + (what == "button" ? "down or up" : "the button"));
             pad.action = what == "press" ? PAD_TAP : PAD_BUTTON;
             pad.down = state == "down";
             events.push_back({t, e, {}, pad});

@@ -314,7 +314,8 @@ bool OpenGlDevice::present()
         if (!read_picture(pixels.data()))
             std::fprintf(stderr, "screenshot: %s: the picture could not be read back; none is written\n", shot.c_str());
         else if (!host_write_png(shot, pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT))
-            std::fprintf(stderr, "screenshot: cannot write %s: %s\n", shot.c_str(), host_save_error_text(errno, shot).c_str());
+            std::fprintf(stderr, "screenshot: cannot write %s: %s\n", shot.c_str(),
+                         host_save_error_text(errno, shot).c_str());
     }
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);

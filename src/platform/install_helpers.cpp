@@ -127,7 +127,8 @@ int32_t open_file_read_write(const char* name, uint32_t disposition)
         errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags_by_disposition[disposition], 0644);
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags_by_disposition[disposition], 0644);
     if (fd < 0) return -1;
     int error = 0;
     if (::fstat(fd, &info) != 0) error = errno;

@@ -83,7 +83,8 @@ int main(int argc, char** argv)
         }
         text += "\n";
         if (!kit_save_file(builtin, text.data(), text.size())) {
-            std::fprintf(stderr, "kobkit: cannot write %s: %s\n", builtin, host_save_error_text(errno, builtin).c_str());
+            std::fprintf(stderr, "kobkit: cannot write %s: %s\n", builtin,
+                         host_save_error_text(errno, builtin).c_str());
             return 1;
         }
         return 0;
