@@ -14,7 +14,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path work_dir() { return test_work_dir("tools-command-lines"); }
+// In the program's own temporary folder: the suite runs the program's
+// shards and its whole run side by side, and one's folder of a case must
+// not be another's.
+fs::path work_dir()
+{
+    const fs::path dir = fs::path(testing::TempDir()) / "tools-command-lines";
+    fs::create_directories(dir);
+    return dir;
+}
 
 // matchrun's help goes to the standard output with 0; a word it does not
 // know gets the same list on the standard error, with 2. A situation it

@@ -24,7 +24,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path work_dir() { return test_work_dir("tools-writes"); }
+// In the program's own temporary folder: the suite runs the program's
+// shards and its whole run side by side, and one's folder of a case must
+// not be another's.
+fs::path work_dir()
+{
+    const fs::path dir = fs::path(testing::TempDir()) / "tools-writes";
+    fs::create_directories(dir);
+    return dir;
+}
 
 // Every file below a folder, by its path from there.
 std::vector<std::string> files_below(const fs::path& dir)
