@@ -411,7 +411,7 @@ def main():
     # then moves the game its most, 150 ms, and the road takes the fewest
     # frames; a quick frame of a menu or a fade still moves it only a few
     # dozen, as the road's times were set for.
-    parser.add_argument("--fast-clock", type=int, default=10, help="KOB99_FAST_CLOCK (2 to 100)")
+    parser.add_argument("--fast-clock", type=int, default=10, help="KOB99_FAST_CLOCK (1 to 100, 1 the real rate)")
     parser.add_argument("--xvfb", action="store_true", help="run under a virtual X server (xvfb-run)")
     parser.add_argument("--pictures", help="also write the screenshots at half size into this directory")
     parser.add_argument("--timeout", type=int, default=1200, help="seconds before the run is given up")

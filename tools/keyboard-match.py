@@ -228,7 +228,7 @@ def main():
     parser.add_argument("--program", default=os.path.join(top, "build", "release", "kob99"))
     parser.add_argument("--work", default=os.path.join(top, "build", "keyboard-match"),
                         help="a directory for the run (emptied first)")
-    parser.add_argument("--fast-clock", type=int, default=10, help="KOB99_FAST_CLOCK (2 to 100)")
+    parser.add_argument("--fast-clock", type=int, default=10, help="KOB99_FAST_CLOCK (1 to 100, 1 the real rate)")
     parser.add_argument("--timeout", type=int, default=1800, help="seconds before the run is given up")
     parser.add_argument("--pad", action="store_true", help="play with the script's game pad and the mouse")
     args = parser.parse_args()

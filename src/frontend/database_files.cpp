@@ -116,7 +116,7 @@ void load_delta_db()
         // system's reason, as the game goes on without the file.
         if (!host_replace_file(path, zeros, sizeof zeros))
             report_refused_file("load_delta_db", path,
-                                std::string("it cannot be made: ") + std::strerror(errno) +
+                                std::string("it cannot be made: ") + host_save_error_text(errno, path) +
                                     "; the league editor's changes to names cannot be kept");
         return;
     }

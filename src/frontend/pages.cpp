@@ -22,6 +22,7 @@
 #include "platform/message_pump.h"
 #include "screen/screen_flip.h"
 #include "frontend/finals_screens.h"
+#include "host/process.h"
 
 namespace {
 
@@ -133,7 +134,14 @@ void front_end_main()
     } while (!front_end_state.done);
     fade_palette(0, 255, nullptr, 24);
     present_black_frames();
-    if (!save_settings(user_settings)) report_unsaved_settings();
+    // A signal that comes during this save lets it finish, and says so; a
+    // save that fails gives the program's end exit code 1.
+    host_note_leaving_save(HOST_LEAVING_SAVING);
+    const bool saved = save_settings(user_settings);
+    // One left as its owner fixed it (read-only) is no failure, nor saved.
+    host_note_leaving_save(saved                       ? HOST_LEAVING_SAVED
+                           : report_unsaved_settings() ? HOST_LEAVING_UNSAVED
+                                                       : HOST_NOT_LEAVING);
     if (front_end_loaded) front_end_shutdown();
     music_flag_off();
     reset_language_text(); // the language files go with the front end

@@ -89,7 +89,7 @@ uint32_t get_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint
 void report_unsaved_choice(const char* caller, const char* done, int error)
 {
     report_refused_file(caller, config_path(),
-                        std::string("it cannot be ") + done + ": " + host_save_error_text(error) +
+                        std::string("it cannot be ") + done + ": " + host_save_error_text(error, config_path()) +
                             "; the device choice is not kept");
 }
 

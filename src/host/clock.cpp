@@ -21,8 +21,8 @@ uint64_t real_us()
     return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now() - start).count());
 }
 
-// The fast clock for headless runs (KOB99_FAST_CLOCK=N, 2 to 100): after each
-// shown frame time runs N times as fast, until the frame is
+// The fast clock for headless runs (KOB99_FAST_CLOCK=N, 1 to 100, 1 the real
+// rate): after each shown frame time runs N times as fast, until the frame is
 // FAST_CLOCK_FRAME_LEAD_MS ahead; after that it crawls at a tenth of the real
 // rate until the next frame. A slow frame therefore never owes the tick
 // scheduler more ticks than it runs in one update (which would drop them),
@@ -71,7 +71,9 @@ uint32_t host_parse_fast_clock(const char* value)
     char* end = nullptr;
     const long rate = std::strtol(value, &end, 10);
     if (*end || rate < 1 || rate > FAST_CLOCK_MAX_RATE) {
-        std::fprintf(stderr, "KOB99_FAST_CLOCK: \"%s\" is not a whole number from 1 to %d; the clock runs at the real rate\n",
+        std::fprintf(stderr,
+                     "KOB99_FAST_CLOCK: \"%s\" is not a whole number from 1 (the real rate) to %d; the clock runs "
+                     "at the real rate\n",
                      value, FAST_CLOCK_MAX_RATE);
         return 1;
     }

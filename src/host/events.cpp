@@ -84,7 +84,15 @@ struct ScriptedEvent {
     ScriptedPad pad{};
     ScriptedStep step = STEP_EVENT;
     uint32_t frames = 0; // a wait's pictures
+    int line = 0;        // the line of the file it came from, counted from 1
 };
+
+// The longest a wait holds the script, on the game's clock (the fast clock
+// as it runs): a screen that never comes would hold a headless run for
+// ever, with nothing said.
+constexpr uint32_t SCRIPT_WAIT_LIMIT_MS = 2 * 60 * 1000;
+// The most a time may be, in milliseconds.
+constexpr long long SCRIPT_TIME_LIMIT = 0x7FFFFFFF;
 std::vector<ScriptedEvent> g_script;
 size_t g_script_next = 0;
 bool g_script_started = false;
@@ -93,9 +101,11 @@ uint64_t g_frames_shown = 0;
 bool g_env_script_checked = false;
 bool g_script_has_pad = false;
 SDL_Joystick* g_script_pad = nullptr;
-// The wait under way: the picture count it waits for.
+// The wait under way: the picture count it waits for, and the game's clock
+// when it came due.
 bool g_waiting = false;
 uint64_t g_wait_until_frame = 0;
+uint32_t g_wait_began = 0;
 // The screen that came up last (host_screen_shown), and every name one can
 // come up under (none: any name is taken).
 std::string g_screen;
@@ -111,6 +121,9 @@ std::string g_script_read;
 std::string g_script_unended;
 struct stat g_script_seen{};
 bool g_script_gone = false;
+// The lines of the followed file taken so far: the number of the next one
+// is one more.
+int g_script_lines = 0;
 
 void post(uint32_t id, uint32_t wparam, uint32_t lparam) { g_queue.push_back(HostMessage{id, wparam, lparam}); }
 
@@ -245,8 +258,43 @@ std::string trim(const std::string& s)
     return s.substr(a, b - a + 1);
 }
 
+// The mark some editors put at the head of a UTF-8 text: no part of its
+// first line.
+constexpr const char* BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+void drop_byte_order_mark(std::string* text)
+{
+    if (text->rfind(BYTE_ORDER_MARK, 0) == 0) text->erase(0, std::strlen(BYTE_ORDER_MARK));
+}
+
+// The words a line's event may be.
+constexpr const char* EVENT_NAMES[] = {"key",   "keydown", "keyup", "mousemove",  "mousedown", "mouseup", "focus",
+                                       "close", "pad",     "wait",  "screenshot", "follow"};
+
+// A line's first word as its time: whole milliseconds, digits alone ("1.5",
+// "0x10" and "-5" are none). False with what was expected.
+bool read_time(const std::string& word, uint32_t* at, std::string* why)
+{
+    const bool digits = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && (word.size() < 11 && std::stoll(word) <= SCRIPT_TIME_LIMIT)) {
+        *at = static_cast<uint32_t>(std::stoll(word));
+        return true;
+    }
+    if (digits) {
+        *why = "expected a time in milliseconds up to " + std::to_string(SCRIPT_TIME_LIMIT) + ", not " + word;
+    } else if (std::find_if(std::begin(EVENT_NAMES), std::end(EVENT_NAMES),
+                            [&](const char* name) { return word == name; }) != std::end(EVENT_NAMES)) {
+        *why = "expected a time in milliseconds before \"" + word + "\": every line starts with its time (\"0 " +
+               word + "\" at once)";
+    } else {
+        *why = "expected a time in milliseconds (a whole number, digits alone) first, not \"" + word + "\"";
+    }
+    return false;
+}
+
 // One line of a script: nothing for a blank line or a comment, else its
-// event or events; false with the reason on a line that is no event.
+// event or events; false with the reason on a line that is no event: what
+// was expected where it was not found.
 bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::string* why)
 {
     std::vector<ScriptedEvent>& events = *out;
@@ -259,14 +307,19 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
     line = trim(line);
     if (line.empty()) return true;
     std::istringstream words(line);
-    long long at = -1;
-    std::string kind;
-    if (!(words >> at) || at < 0 || at > 0x7FFFFFFF) return fail("expected a time in milliseconds");
-    if (!(words >> kind)) return fail("expected an event");
+    std::string time, kind;
+    words >> time;
+    uint32_t t = 0;
+    if (!read_time(time, &t, why)) return false;
+    if (!(words >> kind)) return fail("expected an event after the time");
     std::string rest;
     std::getline(words, rest);
     rest = trim(rest);
-    uint32_t t = static_cast<uint32_t>(at);
+    // The words after an event's own, which no event takes.
+    const auto more = [](std::istringstream& in) {
+        std::string extra;
+        return static_cast<bool>(in >> extra);
+    };
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     if (kind == "key" || kind == "keydown" || kind == "keyup") {
@@ -286,7 +339,7 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
     } else if (kind == "mousemove") {
         std::istringstream xy(rest);
         int x = 0, y = 0;
-        if (!(xy >> x >> y)) return fail("mousemove needs x and y");
+        if (!(xy >> x >> y) || more(xy)) return fail("mousemove needs x and y, and nothing after them");
         e.type = SDL_MOUSEMOTION;
         e.motion.x = x;
         e.motion.y = y;
@@ -305,6 +358,7 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
         e.window.event = rest == "on" ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
         events.push_back({t, e, {}});
     } else if (kind == "close") {
+        if (!rest.empty()) return fail("close takes nothing after it");
         e.type = SDL_WINDOWEVENT;
         e.window.event = SDL_WINDOWEVENT_CLOSE;
         events.push_back({t, e, {}});
@@ -319,19 +373,21 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
                 return fail("pad " + what + " needs a button from 0 to 3");
             if (what == "button" && (!(words_of >> state) || (state != "down" && state != "up")))
                 return fail("pad button needs down or up");
+            if (more(words_of))
+                return fail("pad " + what + " takes nothing after " + (what == "button" ? "down or up" : "the button"));
             pad.action = what == "press" ? PAD_TAP : PAD_BUTTON;
             pad.down = state == "down";
             events.push_back({t, e, {}, pad});
         } else if (what == "stick") {
             int x = 0, y = 0;
-            if (!(words_of >> x >> y) || x < -32768 || x > 32767 || y < -32768 || y > 32767)
-                return fail("pad stick needs x and y from -32768 to 32767");
+            if (!(words_of >> x >> y) || x < -32768 || x > 32767 || y < -32768 || y > 32767 || more(words_of))
+                return fail("pad stick needs x and y from -32768 to 32767, and nothing after them");
             pad.action = PAD_STICK;
             pad.x = static_cast<int16_t>(x);
             pad.y = static_cast<int16_t>(y);
             events.push_back({t, e, {}, pad});
         } else {
-            return fail("pad needs button, press or stick");
+            return fail("pad needs button, press or stick after it");
         }
         g_script_has_pad = true;
     } else if (kind == "screenshot") {
@@ -361,7 +417,7 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
             }
             wait.step = STEP_WAIT_SCREEN;
         } else {
-            return fail("wait needs frames or screen");
+            return fail("wait needs frames or screen after it");
         }
         events.push_back(wait);
     } else if (kind == "follow") {
@@ -388,6 +444,7 @@ void follow_from_the_start(std::FILE* file, const char* reason)
     g_script_read.clear();
     g_script_unended.clear();
     g_script_seen = {};
+    g_script_lines = 0;
 }
 
 // The name the script was followed under may now hold another file (one
@@ -462,16 +519,22 @@ void read_followed_lines(uint32_t elapsed)
     }
     size_t end;
     while ((end = g_script_unended.find('\n')) != std::string::npos) {
-        const std::string line = g_script_unended.substr(0, end);
+        std::string line = g_script_unended.substr(0, end);
         g_script_unended.erase(0, end + 1);
+        // A file read from its start may begin with an editor's mark.
+        if (++g_script_lines == 1) drop_byte_order_mark(&line);
         std::vector<ScriptedEvent> added;
         std::string why;
         if (!parse_script_line(line, &added, &why)) {
-            std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s: a line added as it ran: %s\n", g_script_path.c_str(),
-                         why.c_str());
+            std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s:%d: a line added as it ran: %s\n", g_script_path.c_str(),
+                         g_script_lines, why.c_str());
             host_exit(1);
         }
+        // Each added line counts its time from the moment it is read, so
+        // no order among them is asked: one whose wait holds for good is
+        // given up after the wait's limit, as any wait.
         for (ScriptedEvent& e : added) {
+            e.line = g_script_lines;
             e.at_ms += elapsed;
             const auto at = std::upper_bound(g_script.begin() + static_cast<std::ptrdiff_t>(g_script_next), g_script.end(),
                                              e, [](const ScriptedEvent& a, const ScriptedEvent& b) {
@@ -482,16 +545,34 @@ void read_followed_lines(uint32_t elapsed)
     }
 }
 
+// A wait that held the script for its whole limit: said, naming what it
+// waited for and the screen that came up last, and the program ends with
+// exit code 1, as on a script that cannot be read.
+[[noreturn]] void give_up_wait(const ScriptedEvent& wait)
+{
+    const std::string waited =
+        wait.step == STEP_WAIT_FRAMES
+            ? std::to_string(wait.frames) + " more pictures (" +
+                  std::to_string(g_frames_shown + wait.frames - g_wait_until_frame) + " shown)"
+            : "the screen \"" + wait.screenshot + "\"";
+    const std::string seen = g_screen.empty() ? "no screen had come up" : "the last screen up was \"" + g_screen + "\"";
+    std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s:%d: the wait for %s gave up after %u s of the game's clock; %s\n",
+                 g_script_path.c_str(), wait.line, waited.c_str(), SCRIPT_WAIT_LIMIT_MS / 1000, seen.c_str());
+    host_exit(1);
+}
+
 // A wait that has come due holds the script until its pictures have been
-// shown or its screen has come up.
-bool wait_over(const ScriptedEvent& wait)
+// shown or its screen has come up, for SCRIPT_WAIT_LIMIT_MS at most.
+bool wait_over(const ScriptedEvent& wait, uint32_t now)
 {
     if (!g_waiting) {
         g_waiting = true;
         g_wait_until_frame = g_frames_shown + wait.frames;
+        g_wait_began = now;
     }
     const bool over = wait.step == STEP_WAIT_FRAMES ? g_frames_shown >= g_wait_until_frame : g_screen == wait.screenshot;
     if (over) g_waiting = false;
+    else if (now - g_wait_began >= SCRIPT_WAIT_LIMIT_MS) give_up_wait(wait);
     return over;
 }
 
@@ -510,7 +591,7 @@ void feed_script()
     while (g_script_next < g_script.size() && g_script[g_script_next].at_ms <= elapsed) {
         const ScriptedEvent& due = g_script[g_script_next];
         if (due.step == STEP_WAIT_FRAMES || due.step == STEP_WAIT_SCREEN) {
-            if (!wait_over(due)) return;
+            if (!wait_over(due, now)) return;
             // The times after it count on from the wait's own.
             g_script_start = now - due.at_ms;
             elapsed = due.at_ms;
@@ -688,7 +769,11 @@ bool host_load_event_script(const std::string& path, std::string* error)
                                    ")");
         return false;
     }
-    std::istringstream in(text);
+    // An editor's mark at the head of the file is no part of its first line
+    // (the text kept as it is, to be told from what a followed file holds).
+    std::string lines = text;
+    drop_byte_order_mark(&lines);
+    std::istringstream in(lines);
     std::vector<ScriptedEvent> events;
     std::string line;
     int line_no = 0;
@@ -698,13 +783,25 @@ bool host_load_event_script(const std::string& path, std::string* error)
         if (error) *error = path + ":" + std::to_string(line_no) + ": " + why;
         return false;
     };
+    // The lines go in the order of their times: one before the line above
+    // it would be played before it (a wait before the key that brings its
+    // screen, which then waits for good), so it is refused here.
+    int last_line = 0;
+    uint32_t last_at = 0;
     while (std::getline(in, line)) {
         ++line_no;
         std::string why;
+        const size_t before = events.size();
         if (!parse_script_line(line, &events, &why)) return fail(why);
+        if (events.size() == before) continue;
+        const uint32_t at = events[before].at_ms;
+        if (last_line && at < last_at)
+            return fail("its time, " + std::to_string(at) + ", comes before line " + std::to_string(last_line) +
+                        "'s, " + std::to_string(last_at) + ": the lines go in the order of their times");
+        last_line = line_no;
+        last_at = at;
+        for (size_t i = before; i < events.size(); ++i) events[i].line = line_no;
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at_ms < b.at_ms; });
     // A script with a follow line is kept open, to be read on as it grows.
     if (g_script_file) std::fclose(g_script_file);
     g_script_file = nullptr;
@@ -713,16 +810,17 @@ bool host_load_event_script(const std::string& path, std::string* error)
     });
     if (follows) {
         g_script_file = f;
-        g_script_path = path;
         g_script_read = text;
         // What is added after the lines it held starts a line of its own.
         g_script_unended.clear();
         g_script_seen = {};
         g_script_gone = false;
+        g_script_lines = line_no;
         ::fstat(::fileno(f), &g_script_seen);
     } else {
         std::fclose(f);
     }
+    g_script_path = path;
     g_script = std::move(events);
     g_script_next = 0;
     g_script_started = false;

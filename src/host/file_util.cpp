@@ -205,6 +205,15 @@ bool host_save_begin(HostSave* save, const std::string& asked)
     // beside that file, renamed over it.
     const std::string path = save_target(asked);
     if (path.empty()) return false;
+    // Only a regular file is ever replaced: a device, a FIFO or a socket in
+    // its place (a settings file linked to /dev/null to keep none, say) is
+    // left as it is, never opened, as a rename over it would replace the
+    // node itself (root's /dev/null among them). A folder likewise.
+    struct stat there{};
+    if (::lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+        errno = S_ISDIR(there.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
     // A read-only file (its owner's write permission taken away, as chmod
     // 444 does) is one the player means to stay as it is, as a read-only
     // file is left on the desktop the game was made for. Saved by a rename it
@@ -322,9 +331,14 @@ bool host_write_new_file(const std::string& path, const void* data, size_t size)
     return finish_save(&save, written, false);
 }
 
-std::string host_save_error_text(int error)
+std::string host_save_error_text(int error, const std::string& path)
 {
     if (error == EMLINK) return "the file has other names (hard links), which a save would part from it";
+    // What stands there, through its links, when it is no regular file.
+    struct stat there{};
+    if (error == EINVAL && !path.empty() && ::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode) &&
+        !S_ISDIR(there.st_mode))
+        return host_not_regular_reason(there.st_mode) + ", which is left as it is";
     return std::strerror(error);
 }
 
@@ -364,6 +378,42 @@ std::FILE* host_open_for_reading(const std::string& path, std::string* why)
             error = errno;
             if (why) *why = std::strerror(error);
         }
+        ::close(fd);
+        errno = error;
+    }
+    return f;
+}
+
+std::FILE* host_open_for_writing(const std::string& path, const char* mode)
+{
+    const std::string m = mode ? mode : "";
+    int flags = 0;
+    if (m == "wb") flags = O_WRONLY | O_CREAT | O_TRUNC;
+    else if (m == "ab") flags = O_WRONLY | O_CREAT | O_APPEND;
+    else if (m == "r+b") flags = O_RDWR;
+    else if (m == "w+b") flags = O_RDWR | O_CREAT | O_TRUNC;
+    else {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // Looked at before it is opened: the open of a FIFO for writing waits
+    // for a reader, and the open of a device may already do something.
+    struct stat info{};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    // And again once open, for one put there in between: O_NONBLOCK keeps
+    // that open from waiting, and goes once the file is known to be regular.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    int error = 0;
+    if (::fstat(fd, &info) != 0) error = errno;
+    else if (!S_ISREG(info.st_mode)) error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+    std::FILE* f = error ? nullptr : ::fdopen(fd, mode);
+    if (!f) {
+        if (!error) error = errno;
         ::close(fd);
         errno = error;
     }

@@ -29,9 +29,11 @@ bool host_file_hard_linked(const std::string& path);
 // symbolic link is saved through it: the file the link names is the one
 // written, its temporary beside it, and the link stays (false with ELOOP
 // for links that lead round in a loop). False when it cannot be made, false
-// with EACCES when the file is read-only (host_file_read_only) and with
-// EMLINK when it has other names (host_file_hard_linked): a save never
-// replaces such a file. Nothing is left behind.
+// with EACCES when the file is read-only (host_file_read_only), with
+// EMLINK when it has other names (host_file_hard_linked), with EISDIR for a
+// folder and with EINVAL for anything else that is not a regular file (a
+// device, a FIFO, a socket, or a link to one): a save never replaces such a
+// file, and never opens it. Nothing is left behind.
 bool host_save_begin(HostSave* save, const std::string& path);
 // Appends bytes to the temporary file; false when they did not all go.
 bool host_save_write(HostSave* save, const void* data, size_t size);
@@ -52,8 +54,10 @@ bool host_write_new_file(const std::string& path, const void* data, size_t size)
 bool host_rename_new(const std::string& from, const std::string& to);
 
 // A failed save's errno in words: the system's, but for a file left as it
-// is for its other names (EMLINK), which the system would call too many.
-std::string host_save_error_text(int error);
+// is for its other names (EMLINK), which the system would call too many,
+// and, given the path saved, for what stands there when it is no regular
+// file (EINVAL): "it is a FIFO, not a regular file, which is left as it is".
+std::string host_save_error_text(int error, const std::string& path = {});
 
 // Writes the bytes as a save of path (above): a failed or short write never
 // destroys the file that was there. False with errno the reason.
@@ -65,6 +69,15 @@ bool host_replace_file(const std::string& path, const void* data, size_t size);
 // the reason (EISDIR for a folder, EINVAL for the other kinds, otherwise the
 // system's) and why, when given, says it in words.
 std::FILE* host_open_for_reading(const std::string& path, std::string* why = nullptr);
+
+// Opens path to be written in place ("wb", "ab", "r+b" or "w+b", as fopen
+// takes them), never waiting on it and never writing into anything but a
+// regular file: a FIFO, a device or a socket there (or a link to one) is
+// refused unopened, and so is a folder. Null when refused or not opened,
+// errno the reason (EISDIR for a folder, EINVAL for the other kinds, which
+// host_save_error_text with the path says in words). A save that must
+// never leave half a file is host_replace_file's.
+std::FILE* host_open_for_writing(const std::string& path, const char* mode);
 
 // Why a file of this kind (a stat's st_mode) is refused where only a regular
 // file will do ("it is a FIFO, not a regular file"); empty for a regular file.

@@ -27,6 +27,7 @@
 //   host_keep_standard_streams  /dev/null on a standard stream the program was started without
 //   host_end_on_signals    every other signal that would end the program said and turned into a close; SIGPIPE ignored
 //   host_closing_signal    the signal that asked the program to end (0: none)
+//   host_note_leaving_save the save of the settings as the program leaves: under way, done or failed (exit 1 then)
 //   host_exit              ends the process with the code (tests hook it); never returns
 //   host_exit_now          the same from a thread other than the main one: no exit functions run
 //   host_save_under_way, host_save_over   a save is being written: an ending at once waits for it
@@ -155,13 +156,15 @@
 // host/file_util.h
 //   host_replace_file      a save: its own temporary file, synced, renamed over: never half a file;
 //                          the old file's permissions kept, a read-only one (owner may not write) refused;
-//                          written through a symbolic link, a file with other names (hard links) refused
+//                          written through a symbolic link, a file with other names (hard links) refused,
+//                          and anything but a regular file (a device, a FIFO, a socket, a folder) refused unopened
 //   host_file_read_only    a regular file stands there that its owner may not write
 //   host_file_hard_linked  a regular file stands there with other names, which a rename would part
-//   host_save_error_text   a failed save's errno in words
+//   host_save_error_text   a failed save's errno in words (what stands there, given the path)
 //   host_save_begin, host_save_write, host_save_finish   the same save written in pieces
 //   host_write_new_file, host_rename_new   a file written, or one renamed, to a name nothing holds
 //   host_open_for_reading  a file opened to be read, never waiting: a FIFO, a device or a folder refused
+//   host_open_for_writing  a file opened in place to be written, the same: only a regular file or a new one
 //   host_not_there         an open's errno says nothing is there (ENOENT, ENOTDIR), not a refusal
 //   host_not_regular_reason  why a FIFO, a device or a folder is refused where a regular file must be
 //   host_remove_stale_saves  the temporary files of the game's own saves a crash interrupted, in one folder

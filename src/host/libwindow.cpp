@@ -1,6 +1,7 @@
 #include "host/libwindow.h"
 
 #include "host/events.h"
+#include "host/file_util.h"
 #include "host/host_sdl.h"
 #include "host/host_test_hooks.h"
 #include "host/window.h"
@@ -60,7 +61,8 @@ void write_screenshot(const std::string& path, const uint8_t* pixels, int32_t pi
         }
     }
     if (!host_write_png(path, out.data(), width, height))
-        std::fprintf(stderr, "screenshot: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "screenshot: cannot write %s: %s\n", path.c_str(),
+                     host_save_error_text(errno, path).c_str());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // This file: the device opened and closed, the picture shown on the window and paced, the picture
 // read back, and the machine's provider of the device; the other services are in opengl_*.cpp.
 #include "host/opengl_device.h"
+#include "host/file_util.h"
 #include "host/host_test_hooks.h"
 #include "host/process.h"
 #include "host/window.h"
@@ -313,7 +314,8 @@ bool OpenGlDevice::present()
         if (!read_picture(pixels.data()))
             std::fprintf(stderr, "screenshot: %s: the picture could not be read back; none is written\n", shot.c_str());
         else if (!host_write_png(shot, pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT))
-            std::fprintf(stderr, "screenshot: cannot write %s: %s\n", shot.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "screenshot: cannot write %s: %s\n", shot.c_str(),
+                         host_save_error_text(errno, shot).c_str());
     }
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);

@@ -24,12 +24,16 @@
 namespace {
 void (*g_exit_hook)(int) = nullptr;
 uint32_t g_free_memory_returns = 0;
+// The state of the save of the settings as the program leaves.
+std::atomic<int> g_leaving{HOST_NOT_LEAVING};
 }
 
 void host_set_exit_hook(void (*hook)(int)) { g_exit_hook = hook; }
 
 void host_exit(int code)
 {
+    // The settings could not be saved as the program left: no end says 0.
+    if (code == 0 && g_leaving.load() == HOST_LEAVING_UNSAVED) code = 1;
     if (g_exit_hook) g_exit_hook(code);
     std::fflush(nullptr);
     std::exit(code);
@@ -185,14 +189,35 @@ constexpr SignalRule SIGNAL_RULES[] = {
     {SIGQUIT, SIGNAL_QUITS},
 };
 
-// By signal number: how it is taken, what handled it before, and its words,
-// made before any signal comes, as a handler may only write.
+// By signal number: how it is taken, what handled it before, and its name
+// ("Terminated (signal 15)"), made before any signal comes, as a handler may
+// only write.
 SignalWay g_way[NSIG];
 struct sigaction g_before[NSIG];
-char g_asked_words[NSIG][200];
-char g_asked_again_words[NSIG][200];
-char g_fault_words[NSIG][160];
-char g_quit_words[NSIG][160];
+char g_signal_name[NSIG][96];
+
+// What a signal's words say, and what becomes of the settings by each
+// state of the leave (HostLeavingSave): a signal that comes while the
+// program saves them on leaving lets that save finish.
+enum SignalWords : uint8_t { WORDS_ASKED, WORDS_ASKED_AGAIN, WORDS_FAULT, WORDS_QUIT, WORDS_KINDS };
+constexpr const char* WORDS_HEAD[WORDS_KINDS] = {
+    "KOB 99 was asked to end: ", "KOB 99 was asked again to end: ", "KOB 99 ended on a fault it could not go on from: ",
+    "KOB 99 was made to quit at once: "};
+constexpr int LEAVING_STATES = 4;
+constexpr const char* WORDS_TAIL[WORDS_KINDS][LEAVING_STATES] = {
+    {" It ends as a close of its window does; the settings are not saved.\n",
+     " It ends as a close of its window does, once the save of its settings as it leaves is finished.\n",
+     " It ends as a close of its window does; the settings were saved as it left.\n",
+     " It ends as a close of its window does; the settings are not saved.\n"},
+    {" It ends at once; the settings were not saved.\n",
+     " It ends at once, once the save of its settings as it leaves is finished.\n",
+     " It ends at once; the settings were saved as it left.\n", " It ends at once; the settings were not saved.\n"},
+    {" The settings were not saved.\n", " The settings were not saved.\n",
+     " The settings were saved as it left.\n", " The settings were not saved.\n"},
+    {" The settings were not saved.\n", " The save of its settings as it leaves is finished first.\n",
+     " The settings were saved as it left.\n", " The settings were not saved.\n"},
+};
+
 // The signals that may ask to end: each blocks the others while its handler
 // runs, so that two that come together are a first and an again.
 sigset_t g_asking_set;
@@ -213,6 +238,23 @@ void say(const char* words)
 {
     const ssize_t written = ::write(STDERR_FILENO, words, std::strlen(words));
     (void)written; // a standard error that is gone costs only the words
+}
+
+// The words of signal n of that kind, in one write: what it did and, by
+// the state of the leave, what became of the settings.
+void say_signal(SignalWords kind, int n)
+{
+    char words[320];
+    size_t at = 0;
+    for (const char* part : {WORDS_HEAD[kind], static_cast<const char*>(g_signal_name[n]),
+                             WORDS_TAIL[kind][g_leaving.load()]}) {
+        const size_t length = std::strlen(part);
+        if (at + length >= sizeof words) break;
+        std::memcpy(words + at, part, length);
+        at += length;
+    }
+    words[at] = '\0';
+    say(words);
 }
 
 // Ends the program by the signal, as the system ends it (no fault of the
@@ -236,10 +278,10 @@ void ask_to_close(int n)
 {
     if (g_closing_signal == 0) {
         g_closing_signal = n;
-        say(g_asked_words[n]);
+        say_signal(WORDS_ASKED, n);
         return;
     }
-    say(g_asked_again_words[n]);
+    say_signal(WORDS_ASKED_AGAIN, n);
     end_after_saves(n);
 }
 
@@ -257,23 +299,23 @@ void on_signal(int n, siginfo_t* info, void*)
             if (g_ending_on_signals.load()) {
                 ask_to_close(n);
             } else {
-                say(g_quit_words[n]);
+                say_signal(WORDS_QUIT, n);
                 end_after_saves(n);
             }
             return;
         }
         // Going on would run on past the trap or the refused call.
-        say(g_fault_words[n]);
+        say_signal(WORDS_FAULT, n);
         sigaction(n, &g_before[n], nullptr);
         std::raise(n);
         return;
     case SIGNAL_FAULT:
         if (sent) {
-            say(g_quit_words[n]);
+            say_signal(WORDS_QUIT, n);
             end_after_saves(n);
             return;
         }
-        say(g_fault_words[n]);
+        say_signal(WORDS_FAULT, n);
         sigaction(n, &g_before[n], nullptr);
         // A faulting instruction faults again as it runs again, now to the
         // handler before; a signal raised (an abort) is raised again.
@@ -281,7 +323,7 @@ void on_signal(int n, siginfo_t* info, void*)
         return;
     case SIGNAL_QUITS:
         // From a terminal too (Ctrl+\), which the system sends as its own.
-        say(g_quit_words[n]);
+        say_signal(WORDS_QUIT, n);
         end_after_saves(n);
         return;
     }
@@ -299,19 +341,7 @@ void take_signal(int n, SignalWay way)
     if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction == on_signal) return; // taken already
     if (before.sa_handler == SIG_IGN) return;
     if (way == SIGNAL_ASKS_TO_END && before.sa_handler != SIG_DFL) return;
-    const char* name = strsignal(n);
-    std::snprintf(g_asked_words[n], sizeof g_asked_words[n],
-                  "KOB 99 was asked to end: %s (signal %d). It ends as a close of its window does; the settings are "
-                  "not saved.\n",
-                  name, n);
-    std::snprintf(g_asked_again_words[n], sizeof g_asked_again_words[n],
-                  "KOB 99 was asked again to end: %s (signal %d). It ends at once; the settings were not saved.\n",
-                  name, n);
-    std::snprintf(g_fault_words[n], sizeof g_fault_words[n],
-                  "KOB 99 ended on a fault it could not go on from: %s (signal %d). The settings were not saved.\n",
-                  name, n);
-    std::snprintf(g_quit_words[n], sizeof g_quit_words[n],
-                  "KOB 99 was made to quit at once: %s (signal %d). The settings were not saved.\n", name, n);
+    std::snprintf(g_signal_name[n], sizeof g_signal_name[n], "%s (signal %d).", strsignal(n), n);
     struct sigaction action{};
     action.sa_sigaction = on_signal;
     action.sa_mask = g_asking_set;
@@ -378,6 +408,8 @@ void host_end_on_signals()
 }
 
 int host_closing_signal() { return g_closing_signal; }
+
+void host_note_leaving_save(HostLeavingSave state) { g_leaving.store(state); }
 
 bool host_close_due()
 {

@@ -33,6 +33,13 @@ void host_end_on_signals();
 constexpr int HOST_CLOSE_AGAIN_MS = 250;
 int host_closing_signal();
 
+// The save of the settings as the program leaves (the front end's Exit
+// Demo), which a signal's words say what became of: a signal that asks the
+// program to end while it is under way lets it finish. Once it has failed,
+// an end that would give exit code 0 gives 1.
+enum HostLeavingSave { HOST_NOT_LEAVING, HOST_LEAVING_SAVING, HOST_LEAVING_SAVED, HOST_LEAVING_UNSAVED };
+void host_note_leaving_save(HostLeavingSave state);
+
 // Every end of the program goes through here. Tests install a hook (which
 // typically throws) to see the exit code instead of losing the process.
 [[noreturn]] void host_exit(int code);

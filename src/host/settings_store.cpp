@@ -206,6 +206,9 @@ void load()
     // The fault of a broken section line while its lines are passed over.
     size_t broken_section = std::string::npos;
     int line_number = 0;
+    // The line each value of each section was first given on: the first
+    // holds, and a later one is said and passed over (never read over it).
+    std::map<std::string, std::map<std::string, int, NoCase>, NoCase> value_given;
     while (std::getline(in, raw)) {
         ++line_number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -217,7 +220,20 @@ void load()
         const size_t eq = line.find('=');
         const bool opens = line.front() == '[', closes = line.back() == ']';
         if (opens && closes) {
-            current = normalise(trimmed(line.substr(1, line.size() - 2)).c_str());
+            const std::string key = normalise(trimmed(line.substr(1, line.size() - 2)).c_str());
+            // A section given again: the first holds, and the repeat and
+            // the lines under it are passed over as a broken section line's
+            // are, said (the file kept aside): read into the first they
+            // would replace what it says, and be saved there for good.
+            if (const auto first = g_key_lines.find(key); first != g_key_lines.end()) {
+                note_line_fault(line_number, "", line,
+                                "the section came already at line " + std::to_string(first->second));
+                g_line_faults.back().section_line = true;
+                broken_section = g_line_faults.size() - 1;
+                in_key = false;
+                continue;
+            }
+            current = key;
             g_keys[current];
             g_key_lines.emplace(current, line_number);
             g_layout.push_back({LayoutLine::SECTION, {}, current, {}});
@@ -246,15 +262,27 @@ void load()
             ++g_line_faults[broken_section].lines_under;
             continue;
         }
-        // Without "=" the name is the first word, so that the setting it
-        // meant is the one it costs.
-        const std::string name = trimmed(line.substr(0, eq == std::string::npos ? line.find_first_of(" \t") : eq));
+        // Without "=" the name is the first word, up to any mark no name
+        // holds ("commentary_volume:50", "sfx_volume 90"), so that the
+        // setting it meant is the one it costs, and no other.
+        std::string name = trimmed(line.substr(0, eq == std::string::npos ? line.find_first_of(" \t") : eq));
+        if (eq == std::string::npos) {
+            const size_t mark = name.find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_");
+            if (mark != std::string::npos && mark > 0) name.resize(mark);
+        }
         if (!in_key) {
             note_line_fault(line_number, "", name, "it stands before any [section]");
             continue;
         }
         if (name.empty()) { // only "=" can stand first
             note_line_fault(line_number, current, name, "there is no name before \"=\"");
+            continue;
+        }
+        // A value given again in its section: the first line holds.
+        if (const auto [first, fresh] = value_given[current].emplace(name, line_number); !fresh) {
+            note_line_fault(line_number, current, name,
+                            "the value is given already at line " + std::to_string(first->second));
             continue;
         }
         // The value the line was meant for is saved on it again, read or not.

@@ -54,6 +54,11 @@ const std::string& host_settings_file_fault();
 // marks round it aside ("Sound", "(Sound)"). Its name is the whole line,
 // and the lines under it, up to the next section line, are read into no
 // section (lines_under counts them, not counting blank lines or comments).
+// A section line given again is such a line too: the first holds, and the
+// repeat and the lines under it are not read, nor saved. So is a value line
+// given again in its section: the first holds. A line with no "=" names
+// the value of its first word, up to a mark no name holds
+// ("commentary_volume:50" names commentary_volume).
 struct HostSettingsLineFault {
     int line;
     std::string key;

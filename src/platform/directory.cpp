@@ -1,4 +1,5 @@
 #include "platform/directory.h"
+#include "host/file_util.h"
 
 #include "host/paths.h"
 #include "platform/fatal_error.h"
@@ -189,7 +190,7 @@ int32_t copy_file(const char* destination, const char* source)
     uint32_t size = get_filelength(from.c_str());
     if (size == 0) return FATAL_CANT_OPEN_FILE;
     uint8_t* data = load_file(from.c_str());
-    std::FILE* f = std::fopen(user_path(destination).c_str(), "wb");
+    std::FILE* f = host_open_for_writing(user_path(destination), "wb");
     if (!f) {
         free_mem(data);
         return FATAL_CANT_SAVE_FILE;
@@ -409,7 +410,7 @@ bool copy_file_chunk(copy_request& request, const char* source, const char* dest
         return true;
     }
     uint8_t* buffer = static_cast<uint8_t*>(alloc_mem(n, "chunk_size"));
-    std::FILE* out = std::fopen(user_path(destination).c_str(), request.offset == 0 ? "wb" : "ab");
+    std::FILE* out = host_open_for_writing(user_path(destination), request.offset == 0 ? "wb" : "ab");
     if (!out) {
         free_mem(buffer);
         std::fclose(in);

@@ -1,4 +1,5 @@
 #include "platform/input_record.h"
+#include "host/file_util.h"
 
 #include "host/paths.h"
 #include "platform/files.h"
@@ -21,7 +22,7 @@ std::string recording_path(int32_t number)
 
 bool create_empty(int32_t number)
 {
-    std::FILE* f = std::fopen(recording_path(number).c_str(), "wb");
+    std::FILE* f = host_open_for_writing(recording_path(number), "wb");
     if (!f) return false;
     return std::fclose(f) == 0;
 }
@@ -123,7 +124,7 @@ int begin_input_recording()
     uint8_t header[RECORDING_HEADER_BYTES];
     for (int i = 0; i < RECORDING_HEADER_RECORDS; ++i)
         put_recording_record(header + i * RECORDING_RECORD_BYTES, controllers[i]);
-    std::FILE* f = std::fopen(recording_path(0).c_str(), "ab");
+    std::FILE* f = host_open_for_writing(recording_path(0), "ab");
     if (!f) return RECORDING_FILE_ERROR;
     bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
     ok = std::fclose(f) == 0 && ok;
@@ -162,12 +163,12 @@ int load_input_recording_header()
 int write_input_records(const input_record* records, int n)
 {
     if (n <= 0) return 1;
-    std::FILE* f = std::fopen(recording_path(recording_file_number).c_str(), "r+b");
+    std::FILE* f = host_open_for_writing(recording_path(recording_file_number), "r+b");
     long size = f ? file_size(f) : -1;
     if (size < 0 || size > static_cast<long>(RECORDING_FILE_LIMIT)) {
         if (f) std::fclose(f);
         ++recording_file_number;
-        f = std::fopen(recording_path(recording_file_number).c_str(), "w+b");
+        f = host_open_for_writing(recording_path(recording_file_number), "w+b");
         if (!f) return 0;
     }
     uint8_t bytes[3 * MAX_FRAME_RECORDS];

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,7 +119,27 @@ int32_t open_file_read_write(const char* name, uint32_t disposition)
 {
     static const int flags_by_disposition[] = {0, O_CREAT | O_EXCL, O_CREAT | O_TRUNC, 0, O_CREAT, O_TRUNC};
     if (disposition < 1 || disposition > 5) return -1;
-    return ::open(host_user_file(name).c_str(), O_RDWR | O_CLOEXEC | flags_by_disposition[disposition], 0644);
+    // Only a regular file is written: a FIFO or a device there (or a link to
+    // one) is refused, never waited on, as the game's saves refuse it.
+    const std::string path = host_user_file(name);
+    struct stat info{};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags_by_disposition[disposition], 0644);
+    if (fd < 0) return -1;
+    int error = 0;
+    if (::fstat(fd, &info) != 0) error = errno;
+    else if (!S_ISREG(info.st_mode)) error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+    if (error) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 uint32_t write_file_bytes(int32_t handle, uint32_t count, const void* buffer)

@@ -1,4 +1,5 @@
 #include "platform/lzss.h"
+#include "host/file_util.h"
 #include "platform/memory.h"
 #include "platform/text_reader.h"
 
@@ -262,7 +263,7 @@ bit_file open_bit_file(std::FILE* stream)
 
 bit_file open_bit_writer(const char* name)
 {
-    return open_bit_file(std::fopen(user_path(name).c_str(), "wb"));
+    return open_bit_file(host_open_for_writing(user_path(name), "wb"));
 }
 
 bit_file open_bit_reader(const char* name)
@@ -542,7 +543,7 @@ int32_t extract_lkz_archive(const char* archive_name, const char* list_name, cha
         std::memcpy(path + base, entry.c_str(), entry.size() + 1);
         std::string file = user_path(path);
         path[base] = '\0';
-        std::FILE* out = std::fopen(file.c_str(), "wb");
+        std::FILE* out = host_open_for_writing(file, "wb");
         if (!out) {
             std::error_code ec;
             std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
@@ -550,7 +551,7 @@ int32_t extract_lkz_archive(const char* archive_name, const char* list_name, cha
                 result = LKZ_CANNOT_MAKE_DIRECTORY;
                 break;
             }
-            out = std::fopen(file.c_str(), "wb");
+            out = host_open_for_writing(file, "wb");
             if (!out) {
                 result = LKZ_CANNOT_CREATE_FILE;
                 break;

@@ -750,25 +750,30 @@ bool save_settings(const settings_record& record)
     if (write_store(copy)) {
         // The store's file now holds the newer settings, whole; the fallback
         // file, read first, must not come back over them at the next start.
+        // Only a file the game could have read: a FIFO or a device in its
+        // place (or a link to one), which no start takes, stays as it is.
         const std::string fallback = host_user_file(SETTINGS_FILE);
-        if (std::remove(fallback.c_str()) != 0 && !host_not_there(errno))
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(fallback, ec) && std::remove(fallback.c_str()) != 0 &&
+            !host_not_there(errno))
             std::fprintf(stderr, "%s could not be removed: %s; the next start takes it before %s.\n",
                          fallback.c_str(), std::strerror(errno), host_settings_file().c_str());
         return true;
     }
-    g_store_unwritten = host_save_error_text(errno);
+    g_store_unwritten = host_save_error_text(errno, host_settings_file());
     // A settings file left as it is: this run's settings are not saved, and
     // not into "KOB.DAT" either, which the next start would take before it.
     if ((g_store_kept = store_kept()) != STORE_WRITABLE) return false;
     if (save_settings_file(record)) return true;
-    g_file_unwritten = host_save_error_text(errno);
+    g_file_unwritten = host_save_error_text(errno, host_user_file(SETTINGS_FILE));
     return false;
 }
 
-void report_unsaved_settings()
+bool report_unsaved_settings()
 {
     static bool said = false;
-    if (said) return;
+    const bool failed = g_store_kept == STORE_WRITABLE || g_store_kept == STORE_HELD;
+    if (said) return failed;
     said = true;
     if (g_store_kept == STORE_READ_ONLY)
         std::fprintf(stderr,
@@ -790,6 +795,7 @@ void report_unsaved_settings()
         std::fprintf(stderr, "The settings could not be saved: neither %s (%s) nor %s (%s) can be written.\n",
                      host_settings_file().c_str(), g_store_unwritten.c_str(), host_user_file(SETTINGS_FILE).c_str(),
                      g_file_unwritten.c_str());
+    return failed;
 }
 
 bool save_settings_file(const settings_record& record)

@@ -86,8 +86,11 @@ bool save_settings(const settings_record& record);
 bool save_settings_file(const settings_record& record);
 // Says on the standard error, once a run, that the settings could not be
 // saved, naming the store's file and "KOB.DAT", each with the system's
-// reason (or that the store's file is read-only).
-void report_unsaved_settings();
+// reason (or that the store's file is read-only). True when that was a
+// failure (neither could be written, or the file could not be kept aside),
+// false when the file is left as its owner fixed it (read-only, or with
+// other names).
+bool report_unsaved_settings();
 // Reads "KOB.DAT" when it exists and is a whole record; false otherwise.
 bool load_settings_file(settings_record& record);
 bool settings_exist();

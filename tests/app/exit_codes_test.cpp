@@ -68,10 +68,10 @@ TEST(ExitCodes, QuittingThroughTheMessageBoxEndsWithZero)
 }
 
 // Neither the store's file nor the fallback can be written (a directory
-// stands in each place): quitting says so once, naming both with the reason.
-// A settings file the player made read-only, or gave another name by a hard
-// link, is left as it is, and no "KOB.DAT" made to be taken over it at the
-// next start.
+// stands in each place): quitting says so once, naming both with the reason,
+// and ends with exit code 1. A settings file the player made read-only, or
+// gave another name by a hard link, is left as it is, and no "KOB.DAT" made
+// to be taken over it at the next start: no failure, it ends with 0.
 TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
 {
     const std::string folders = test_dir("unsaved"), read_only = test_dir("read-only");
@@ -79,14 +79,21 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
     const struct {
         std::string dir;
         std::string said;
+        int code;
     } cases[] = {
-        {folders, "The settings could not be saved: neither " + folders + "/settings.cfg (Is a directory) nor " +
-                      folders + "/KOB.DAT (Is a directory) can be written.\n"},
-        {read_only, "The settings of this run were not saved: " + read_only +
-                        "/settings.cfg is read-only, and is left as it is (make it writable to have them saved).\n"},
-        {hard_linked, "The settings of this run were not saved: " + hard_linked +
-                          "/settings.cfg has other names (hard links), which a save would part from it, so it is left "
-                          "as it is (link it with a symbolic link instead to have them saved).\n"},
+        {folders,
+         "The settings could not be saved: neither " + folders + "/settings.cfg (Is a directory) nor " + folders +
+             "/KOB.DAT (Is a directory) can be written.\n",
+         1},
+        {read_only,
+         "The settings of this run were not saved: " + read_only +
+             "/settings.cfg is read-only, and is left as it is (make it writable to have them saved).\n",
+         0},
+        {hard_linked,
+         "The settings of this run were not saved: " + hard_linked +
+             "/settings.cfg has other names (hard links), which a save would part from it, so it is left as it is "
+             "(link it with a symbolic link instead to have them saved).\n",
+         0},
     };
     fs::remove_all(folders);
     fs::create_directories(folders + "/settings.cfg");
@@ -103,7 +110,7 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dir);
         CommandOutput run = run_program(c.dir, QUIT_BY_THE_BOX, "/nm", std::string(HEADLESS) + " KOB99_FAST_CLOCK=10");
-        EXPECT_EQ(run.code, 0) << run.output;
+        EXPECT_EQ(run.code, c.code) << run.output;
         const size_t at = run.output.find(c.said);
         EXPECT_NE(at, std::string::npos) << run.output;
         EXPECT_EQ(run.output.find(c.said, at + 1), std::string::npos) << "once: " << run.output;
@@ -373,6 +380,21 @@ TEST(ExitCodes, NoDisplayEndsWithOneAndSaysWhy)
     }
 }
 
+// A wait for a screen that never comes gives up after two minutes of the
+// game's clock (here the fast clock's, on the controller screen that stands
+// waiting for a press), naming what it waited for and the screen up, and
+// the program ends with exit code 1 rather than stand for good.
+TEST(ExitCodes, AWaitForAScreenThatNeverComesEndsWithOne)
+{
+    const std::string dir = test_dir("wait-for-ever");
+    CommandOutput run = run_program(dir, "0 wait screen match\n", "/nm", std::string(HEADLESS) + " KOB99_FAST_CLOCK=100");
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find("KOB99_EVENT_SCRIPT: " + dir + "/events.txt:1: the wait for the screen \"match\" gave "
+                              "up after 120 s of the game's clock; the last screen up was \"controller_setup\"\n"),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
 {
     const std::string dir = test_dir("bad-script");
@@ -387,6 +409,8 @@ TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
         {"a folder", "", "folder", "KOB99_EVENT_SCRIPT: cannot open " + dir + "/folder: Is a directory\n"},
         {"an unknown key", "300 key NoSuchKey\n", "events.txt", "NoSuchKey"},
         {"a bad time", "soon key Escape\n", "events.txt", "KOB99_EVENT_SCRIPT: "},
+        {"a line out of time order", "2000 key Escape\n1000 wait screen message box\n", "events.txt",
+         "events.txt:2: its time, 1000, comes before line 1's, 2000"},
         {"a wait for a screen that is none", "0 wait screen controler_setup\n", "events.txt",
          ":1: no screen is called \"controler_setup\" (the screens: "},
     };

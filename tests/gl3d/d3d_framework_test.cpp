@@ -14,6 +14,7 @@
 #include "host/process.h"
 #include "platform/exit_trap.h"
 #include "platform/memory.h"
+#include "support/held_fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -156,32 +158,46 @@ TEST_F(FrameworkTest, ErrorTexts)
 // left) keeps the box the game always gave, and names the file and the
 // system's reason beside it, as the other saves do; one that cannot be
 // written at the end of a full-screen start (a read-only file, a full disk)
-// is named so too.
+// is named so too. A FIFO in its place, or a link to one (as a link to
+// /dev/null stops a program keeping its file), is never written over: it
+// stays as it was, at a full-screen start too, and is named with what it is.
 TEST_F(FrameworkTest, AChoiceThatCannotBeSavedIsNamedWithItsReason)
 {
     // Nothing said of the other settings, which a full disk may keep from
     // being saved as well: the end of the run says what became of them.
     const std::string not_kept = "; the device choice is not kept\n";
+    enum Place { FOLDER, READ_ONLY, FIFO, LINK_TO_FIFO };
+    const std::string fifo = config_path() + ".pipe";
+    const std::string no_fifo = "\nit cannot be made: it is a FIFO, not a regular file, which is left as it is" + not_kept;
     const struct {
         const char* what;
-        bool folder;
+        Place place;
         uint32_t full_screen;
         uint32_t box;
         std::string said;
     } cases[] = {
-        {"a folder in its place", true, 0, D3DERR_NO_CONFIG_FILE,
+        {"a folder in its place", FOLDER, 0, D3DERR_NO_CONFIG_FILE,
          "d3d_init_from_config: " + config_path() + "\nit cannot be made: Is a directory" + not_kept},
-        {"a read-only file at a full-screen start", false, 1, 0,
+        {"a read-only file at a full-screen start", READ_ONLY, 1, 0,
          "d3d_init_from_config: " + config_path() + "\nit cannot be written: Permission denied" + not_kept},
+        {"a FIFO in its place", FIFO, 0, D3DERR_NO_CONFIG_FILE, "d3d_init_from_config: " + config_path() + no_fifo},
+        {"a link to a FIFO at a full-screen start", LINK_TO_FIFO, 1, D3DERR_NO_CONFIG_FILE,
+         "d3d_init_from_config: " + config_path() + no_fifo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(config_path());
-        if (c.folder) {
+        std::filesystem::remove(fifo);
+        std::unique_ptr<WatchedFifo> watched;
+        if (c.place == FOLDER) {
             std::filesystem::create_directories(config_path() + "/inside");
-        } else {
+        } else if (c.place == READ_ONLY) {
             std::ofstream(config_path()).close();
             std::filesystem::permissions(config_path(), std::filesystem::perms(0444));
+        } else {
+            watched = std::make_unique<WatchedFifo>(c.place == FIFO ? config_path() : fifo);
+            ASSERT_TRUE(watched->made());
+            if (c.place == LINK_TO_FIFO) std::filesystem::create_symlink(fifo, config_path());
         }
         d3d_forget_error_box();
         d3d_destroy_framework();
@@ -194,7 +210,13 @@ TEST_F(FrameworkTest, AChoiceThatCannotBeSavedIsNamedWithItsReason)
         if (c.box) {
             EXPECT_STREQ(d3d_last_error_message(), "Could not create a config file.\n\nyour setings will not be save\n");
         }
+        if (watched) {
+            EXPECT_TRUE(watched->still_there()) << "the FIFO stays";
+            EXPECT_FALSE(watched->written()) << "nothing went into it";
+            EXPECT_EQ(std::filesystem::is_symlink(config_path()), c.place == LINK_TO_FIFO) << "a link stays a link";
+        }
         std::filesystem::remove_all(config_path());
+        std::filesystem::remove(fifo);
     }
 }
 

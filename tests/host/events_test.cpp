@@ -146,8 +146,8 @@ TEST_F(WindowMessages, AScriptPlaysItsEventsOnTimeThroughListenersAndMessages)
 {
     std::string path = testing::TempDir() + "kob_script.txt";
     std::ofstream(path) << "# start\n"
+                           "50 keydown Left Shift   # held from 50\n"
                            "100 key Escape\n"
-                           "50 keydown Left Shift   # out of order on purpose\n"
                            "200 mousemove 10 20\n"
                            "200 mousedown right\n"
                            "300 close\n";
@@ -330,7 +330,7 @@ TEST_F(WindowMessages, AFollowedScriptPlaysTheLinesAddedAsItRuns)
     std::ofstream(path, std::ios::app) << "soon key E\n";
     const auto [code, said] = pump_with_the_end_caught();
     EXPECT_EQ(code, 1);
-    EXPECT_NE(said.find(path + ": a line added as it ran: expected a time"), std::string::npos) << said;
+    EXPECT_NE(said.find(path + ":5: a line added as it ran: expected a time"), std::string::npos) << said;
     std::ofstream(path) << "\n"; // no longer followed once another script is loaded
     ASSERT_TRUE(host_load_event_script(path, &error)) << error;
     EXPECT_FALSE(host_event_script_pending());
@@ -435,7 +435,7 @@ TEST_F(WindowMessages, AWaitForNoScreenIsRefusedNamingTheScreens)
     std::ofstream(path, std::ios::app) << "0 wait screen controler_setup\n";
     const auto [code, said] = pump_with_the_end_caught();
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(said, "KOB99_EVENT_SCRIPT: " + path + ": a line added as it ran: " + refused + "\n");
+    EXPECT_EQ(said, "KOB99_EVENT_SCRIPT: " + path + ":3: a line added as it ran: " + refused + "\n");
     host_set_screen_names({});
     std::ofstream(path) << "0 wait screen controler_setup\n";
     EXPECT_TRUE(host_load_event_script(path, &error)) << "with no names given, any is taken";
@@ -443,6 +443,12 @@ TEST_F(WindowMessages, AWaitForNoScreenIsRefusedNamingTheScreens)
     ASSERT_TRUE(host_load_event_script(path, &error)) << error;
 }
 
+// A line the script cannot play is refused as the script is read, named by
+// its number with what was expected there: a time is whole milliseconds
+// ("1.5" and "0x10" are none, and every line starts with one, a follow line
+// too), an event that takes nothing is given nothing, and the lines go in
+// the order of their times (a wait sorted before the key that brings its
+// screen would wait for good).
 TEST_F(WindowMessages, ABadScriptIsRefusedWithItsLine)
 {
     struct Case {
@@ -450,6 +456,20 @@ TEST_F(WindowMessages, ABadScriptIsRefusedWithItsLine)
         const char* error;
     } cases[] = {
         {"10 key Escape\nsoon key A\n", ":2: expected a time"},
+        {"1.5 key Return\n", ":1: expected a time in milliseconds (a whole number, digits alone) first, not \"1.5\""},
+        {"0x10 key Return\n", ":1: expected a time in milliseconds (a whole number, digits alone) first, not \"0x10\""},
+        {"2147483648 close\n", ":1: expected a time in milliseconds up to 2147483647, not 2147483648"},
+        {"follow\n",
+         ":1: expected a time in milliseconds before \"follow\": every line starts with its time (\"0 follow\" at once)"},
+        {"10\n", ":1: expected an event after the time"},
+        {"0 close now\n", ":1: close takes nothing after it"},
+        {"0 mousemove 1 2 3\n", ":1: mousemove needs x and y, and nothing after them"},
+        {"0 pad press 1 twice\n", ":1: pad press takes nothing after the button"},
+        {"0 pad button 1 down now\n", ":1: pad button takes nothing after down or up"},
+        {"0 pad stick 0 0 0\n", ":1: pad stick needs x and y from -32768 to 32767, and nothing after them"},
+        {"2000 key Escape\n1000 wait screen message box\n",
+         ":2: its time, 1000, comes before line 1's, 2000: the lines go in the order of their times"},
+        {"10 key A\n# a comment\n\n5 key B\n", ":4: its time, 5, comes before line 1's, 10"},
         {"10 key NoSuchKey\n", ":1: unknown key \"NoSuchKey\""},
         {"10 jump\n", ":1: unknown event \"jump\""},
         {"10 mousemove 5\n", ":1: mousemove needs x and y"},
@@ -477,6 +497,61 @@ TEST_F(WindowMessages, ABadScriptIsRefusedWithItsLine)
     std::string error;
     EXPECT_FALSE(host_load_event_script(path + ".missing", &error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
+    // Lines of one time, in any order, and a byte-order mark an editor put
+    // at the head of the file, are taken.
+    std::ofstream(path) << "\xEF\xBB\xBF" "0 key A\n0 wait frames 1\n0 key B\n";
+    EXPECT_TRUE(host_load_event_script(path, &error)) << error;
+    std::ofstream(path) << "\n";
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+}
+
+// A wait holds the script two minutes of the game's clock at most, counted
+// from when it came due: a screen that never comes, or pictures that are
+// never shown, would hold a headless run for ever. It gives up naming its
+// line, what it waited for and the screen that came up last, and the
+// program ends with exit code 1.
+TEST_F(WindowMessages, AWaitGivesUpAfterTwoMinutesOfTheGamesClockSayingWhatItWaitedFor)
+{
+    const std::string path = testing::TempDir() + "kob_wait_limit_script.txt";
+    const struct {
+        const char* what;
+        std::string text;
+        uint32_t due;       // when the wait comes due, from the script's start
+        const char* screen; // the screen up while it waits ("" for none yet)
+        int frames;         // pictures shown while it waits
+        std::string said;   // after "KOB99_EVENT_SCRIPT: path:"
+    } cases[] = {
+        {"a screen that never comes", "0 wait screen match\n", 0, "controller_setup", 30,
+         "1: the wait for the screen \"match\" gave up after 120 s of the game's clock; the last screen up was "
+         "\"controller_setup\"\n"},
+        {"a wait later in the script, before any screen", "0 key A\n1000 wait screen match\n2000 key B\n", 1000, "", 0,
+         "2: the wait for the screen \"match\" gave up after 120 s of the game's clock; no screen had come up\n"},
+        {"pictures that stop", "0 wait frames 5\n", 0, "demosplash", 2,
+         "1: the wait for 5 more pictures (2 shown) gave up after 120 s of the game's clock; the last screen up was "
+         "\"demosplash\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_now = 5000;
+        host_set_clock([] { return g_now; });
+        host_screen_shown(c.screen);
+        std::ofstream(path) << c.text;
+        std::string error;
+        ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+        host_pump_events();
+        g_now += c.due;
+        for (int i = 0; i < c.frames; ++i) host_test_frame_shown();
+        take_messages();
+        g_now += 119999;
+        EXPECT_EQ(pump_with_the_end_caught(), std::make_pair(0, std::string())) << "a moment short of the limit";
+        g_now += 1;
+        EXPECT_EQ(pump_with_the_end_caught(), std::make_pair(1, "KOB99_EVENT_SCRIPT: " + path + ":" + c.said));
+    }
+    std::ofstream(path) << "\n";
+    std::string error;
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+    host_screen_shown("");
+    host_set_clock(nullptr);
 }
 
 // A script that is no regular file is refused by name at once, as the

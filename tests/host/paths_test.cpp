@@ -8,6 +8,7 @@
 #include "host/process.h"
 #include "host/settings_store.h"
 #include "host/events.h"
+#include "support/held_fifo.h"
 
 #include <gtest/gtest.h>
 
@@ -521,6 +522,77 @@ TEST(HostProcess, ASignalInsideASaveLetsItFinish)
     fs::remove_all(dir);
 }
 
+// The words of a signal say what became of the settings saved as the
+// program leaves (Exit Demo): one that comes during that save lets it
+// finish, as any save, and says so; one after it says they were saved. A
+// leave whose save failed ends with exit code 1 where it would end with 0.
+TEST(HostProcess, ASignalAsTheProgramLeavesSaysWhatBecameOfTheSettings)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kob_signal_leave_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = dir / "settings.cfg";
+    const std::string term = named(SIGTERM), quit = named(SIGQUIT);
+    const struct {
+        const char* what;
+        HostLeavingSave state;
+        std::vector<int> sent;
+        std::string said;
+        int code; // the exit code; -1: ended by the last signal sent
+    } cases[] = {
+        {"asked during the save", HOST_LEAVING_SAVING, {SIGTERM},
+         "KOB 99 was asked to end: " + term +
+             " It ends as a close of its window does, once the save of its settings as it leaves is finished.\n",
+         0},
+        {"asked after the save", HOST_LEAVING_SAVED, {SIGTERM},
+         "KOB 99 was asked to end: " + term + " It ends as a close of its window does; the settings were saved as "
+                                              "it left.\n",
+         0},
+        {"asked twice during the save", HOST_LEAVING_SAVING, {SIGINT, SIGTERM},
+         "KOB 99 was asked to end: " + named(SIGINT) +
+             " It ends as a close of its window does, once the save of its settings as it leaves is finished.\n"
+             "KOB 99 was asked again to end: " +
+             term + " It ends at once, once the save of its settings as it leaves is finished.\n",
+         -1},
+        {"made to quit during the save", HOST_LEAVING_SAVING, {SIGQUIT},
+         "KOB 99 was made to quit at once: " + quit + " The save of its settings as it leaves is finished first.\n", -1},
+        {"asked after the save failed", HOST_LEAVING_UNSAVED, {SIGTERM}, asked_to_end(SIGTERM), 1},
+        {"asked before any leave", HOST_NOT_LEAVING, {SIGTERM}, asked_to_end(SIGTERM), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        { std::ofstream(target) << "old"; }
+        const ChildEnd end = run_child(
+            [&](ChildPipes pipes) {
+                if (!host_init()) return 2;
+                host_end_on_signals();
+                host_note_leaving_save(c.state);
+                HostSave save;
+                if (!host_save_begin(&save, target.string()) || !host_save_write(&save, "new ", 4)) return 2;
+                tell(pipes.ready);
+                if (!heard(pipes.go)) return 2;
+                if (!host_save_write(&save, "file", 4) || !host_save_finish(&save, true)) return 2;
+                // The end as the program ends, its code as it would give it.
+                host_set_exit_hook([](int code) { ::_exit(code); });
+                host_exit(0);
+            },
+            [&](pid_t child, int ready, int go) {
+                if (!heard(ready)) return;
+                for (const int n : c.sent) ::kill(child, n);
+                tell(go);
+            });
+        if (c.code < 0) {
+            EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == c.sent.back()) << end.status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == c.code) << end.status;
+        }
+        EXPECT_EQ(end.said, c.said);
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new file") << "the save under way finished";
+    }
+    fs::remove_all(dir);
+}
+
 // A standard error whose reader has gone (kob99 2>&1 | head -1) costs the
 // messages written to it, and nothing else.
 TEST(HostProcess, AStandardErrorWhoseReaderHasGoneCostsOnlyTheMessages)
@@ -644,6 +716,83 @@ TEST_F(HostFiles, ASaveThroughALinkWritesTheFileItNamesAndPartsNoHardLink)
         EXPECT_EQ(left_beside(name), 0);
         fs::permissions(root / "elsewhere", fs::perms::owner_all, fs::perm_options::add);
         if (fs::exists(elsewhere)) fs::permissions(elsewhere, fs::perms(0644));
+    }
+}
+
+// Only a regular file is ever written: a FIFO where a save, a picture or a
+// file opened in place would go, or a link to one however it leads there,
+// is refused unopened (a FIFO opened for writing waits for a reader) and
+// left as it is, never replaced by a rename; the refusal says what stands
+// there. A folder likewise. A link to a regular file is still written
+// through, and a new name made.
+TEST_F(HostFiles, NothingButARegularFileIsWrittenAndAFifoIsLeftAsItIs)
+{
+    const fs::path elsewhere = root / "elsewhere" / "pipe";
+    const fs::path name = root / "devconfig.dat";
+    const struct {
+        const char* what;
+        fs::path fifo;              // where the FIFO is made
+        std::function<void()> make; // what stands at name, besides the FIFO
+        int error;                  // 0: written
+        std::string said;           // host_save_error_text of the refusal
+    } places[] = {
+        {"the FIFO itself", name, [] {}, EINVAL, "it is a FIFO, not a regular file, which is left as it is"},
+        {"a link to the FIFO", elsewhere, [&] { fs::create_symlink(elsewhere, name); }, EINVAL,
+         "it is a FIFO, not a regular file, which is left as it is"},
+        {"a relative link to a link to the FIFO", elsewhere,
+         [&] { fs::create_symlink(elsewhere, root / "hop"), fs::create_symlink("hop", name); }, EINVAL,
+         "it is a FIFO, not a regular file, which is left as it is"},
+        {"a folder", elsewhere, [&] { fs::create_directories(name); }, EISDIR, std::strerror(EISDIR)},
+        {"a link to a regular file", elsewhere,
+         [&] { std::ofstream(root / "mine") << "old", fs::create_symlink("mine", name); }, 0, ""},
+        {"nothing", elsewhere, [] {}, 0, ""},
+    };
+    const std::vector<uint32_t> pixels(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT, 0xFF336699u);
+    const struct {
+        const char* what;
+        std::function<bool(const std::string&)> write;
+    } writers[] = {
+        {"a save", [](const std::string& path) { return host_replace_file(path, "new!", 4); }},
+        {"a save in pieces",
+         [](const std::string& path) {
+             HostSave save;
+             return host_save_begin(&save, path) && host_save_write(&save, "new!", 4) && host_save_finish(&save, true);
+         }},
+        {"a picture",
+         [&](const std::string& path) { return host_write_png(path, pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT); }},
+        {"a file opened in place",
+         [](const std::string& path) {
+             std::FILE* f = host_open_for_writing(path, "wb");
+             if (!f) return false;
+             const bool written = std::fwrite("new!", 1, 4, f) == 4;
+             return std::fclose(f) == 0 && written;
+         }},
+    };
+    for (const auto& w : writers) {
+        for (const auto& p : places) {
+            SCOPED_TRACE(std::string(w.what) + " onto " + p.what);
+            for (const fs::path& f : {name, root / "hop", root / "mine"}) fs::remove_all(f);
+            fs::remove_all(root / "elsewhere");
+            WatchedFifo watched(p.fifo);
+            ASSERT_TRUE(watched.made());
+            p.make();
+            const bool linked = fs::is_symlink(name);
+            errno = 0;
+            EXPECT_EQ(w.write(name.string()), p.error == 0);
+            if (p.error) {
+                EXPECT_EQ(errno, p.error);
+                EXPECT_EQ(host_save_error_text(errno, name.string()), p.said);
+            }
+            EXPECT_TRUE(watched.still_there()) << "the FIFO stays";
+            EXPECT_FALSE(watched.written()) << "nothing went into it";
+            EXPECT_EQ(fs::is_symlink(name), linked) << "a link stays a link";
+            EXPECT_EQ(left_beside(name), 0);
+            EXPECT_EQ(left_beside(p.fifo), 0);
+            if (p.error == 0) {
+                EXPECT_TRUE(fs::is_regular_file(name));
+                EXPECT_GT(fs::file_size(name), 0u);
+            }
+        }
     }
 }
 

@@ -562,6 +562,76 @@ TEST_F(Settings, AValueUnderASectionNotItsOwnIsNamedAndNotSavedThere)
     }
 }
 
+// Each section comes once, and each value once in its section: given again
+// (a second Sound section at the end, a value after a stray line), the first
+// holds and the repeat is named with the line of the first, costing nothing
+// but itself; a line with another mark for "=" costs only the value it
+// names. The person's file is kept as settings.cfg.bad, and the next save
+// writes each section once.
+TEST_F(Settings, ARepeatOrALineWithoutEqualsCostsOnlyItselfAndIsSaid)
+{
+    const std::string sound = "[" + KEY + "\\Sound]";
+    const struct {
+        const char* what;
+        std::string from, to; // the saved file's first "from" made "to"
+        uint32_t commentary_volume;
+        std::string said; // after "file: ", with @1, @2 ... for the lines of marks[0], marks[1] ...
+        std::vector<std::string> marks; // each the first line that holds it; the last, for one after "^"
+    } cases[] = {
+        {"a second Sound section at the end", "", sound + "\ncommentary_volume=90\n", 99,
+         "line @2 (" + sound + "): the section came already at line @1, so neither it nor the line under it is read",
+         {sound, "^" + sound}},
+        {"a section given again in other case, among the others", "[" + KEY + "\\Video]",
+         "[" + KEY + "\\sOUND]\nSFX=1\ncrowd=0\n[" + KEY + "\\Video]", 99,
+         "line @2 ([" + KEY + "\\sOUND]): the section came already at line @1, so neither it nor the 2 lines under it "
+         "are read",
+         {sound, "sOUND]"}},
+        {"a stray line inside Sound, then a value given again", "commentary_volume=99\n",
+         "commentary_volume=99\nSonud\ncommentary_volume=90\n", 99,
+         "line @2 (Sonud): there is no \"=\" between a name and its value, so the line is passed over; line @3 "
+         "(commentary_volume): the value is given already at line @1, so the line is passed over",
+         {"commentary_volume=99", "Sonud", "commentary_volume=90"}},
+        {"a colon for \"=\"", "commentary_volume=99", "commentary_volume:50", 127,
+         "line @1 (commentary_volume): there is no \"=\" between a name and its value, so commentary_volume takes its "
+         "default",
+         {"commentary_volume:50"}},
+    };
+    ASSERT_TRUE(save_settings(changed()));
+    const auto own_names = names_by_section(text_of(host_settings_file()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(host_settings_file() + ".bad");
+        ASSERT_TRUE(save_settings(changed()));
+        const std::string text =
+            c.from.empty() ? text_of(host_settings_file()) + c.to : spoilt_store(c.from, c.to);
+        const auto [r, whole, said] = load_from(text);
+        settings_record others = r;
+        others.commentary_volume = changed().commentary_volume;
+        EXPECT_TRUE(same(others, changed())) << "every other setting keeps what the file says";
+        EXPECT_EQ(r.commentary_volume, c.commentary_volume);
+        EXPECT_EQ(whole, c.commentary_volume == changed().commentary_volume) << "only a value not read costs one";
+        std::string expected = c.said;
+        for (size_t i = 0; i < c.marks.size(); ++i) {
+            const std::string mark = "@" + std::to_string(i + 1);
+            const bool last = c.marks[i][0] == '^';
+            const std::string marked = c.marks[i].substr(last ? 1 : 0);
+            const size_t at = last ? text.rfind(marked) : text.find(marked);
+            const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+            expected.replace(expected.find(mark), mark.size(), std::to_string(line));
+        }
+        EXPECT_EQ(said, host_settings_file() + ": " + expected + ". The file is kept as settings.cfg.bad.\n");
+
+        ASSERT_TRUE(save_settings(r));
+        const std::string saved = text_of(host_settings_file());
+        EXPECT_EQ(names_by_section(saved), own_names) << saved;
+        size_t sections = 0;
+        for (size_t at = 0; (at = saved.find("\n[", at)) != std::string::npos; ++at) ++sections;
+        EXPECT_EQ(sections, own_names.size()) << "each section once:\n" << saved;
+        EXPECT_EQ(text_of(host_settings_file() + ".bad"), text) << "what was passed over is kept";
+        EXPECT_EQ(load_from(saved).said, "") << "the file saved is whole";
+    }
+}
+
 // The settings' key has a section line of its own that holds no value:
 // deleted, or broken, it costs no setting, and the next save writes it
 // again. A file with none of the settings' sections is another matter.
@@ -932,20 +1002,73 @@ TEST_F(Settings, SavingWritesTheStoreOnce)
 }
 
 // Neither the store nor "KOB.DAT" can be written (a folder in the place of
-// each: nothing can be renamed over one): the save says so, and the player is
-// told why for each file, once a run.
+// one: nothing can be renamed over it; a link to a FIFO in the place of the
+// other, which is never written into): the save says so, and the player is
+// told why for each file, once a run; it is a failure, which the end of the
+// program's exit code tells.
 TEST_F(Settings, SaveReportsAFailureToWriteEitherWithItsReason)
 {
     std::filesystem::create_directories(user("settings.cfg"));
-    std::filesystem::create_directories(user("KOB.DAT"));
+    WatchedFifo fifo(user("pipe"));
+    ASSERT_TRUE(fifo.made());
+    std::filesystem::create_symlink("pipe", user("KOB.DAT"));
     EXPECT_FALSE(save_settings(changed()));
     EXPECT_FALSE(save_settings_file(changed()));
     testing::internal::CaptureStderr();
-    report_unsaved_settings();
-    report_unsaved_settings();
+    EXPECT_TRUE(report_unsaved_settings()) << "a failure";
+    EXPECT_TRUE(report_unsaved_settings());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "The settings could not be saved: neither " + user("settings.cfg").string() + " (Is a directory) nor " +
-                  user("KOB.DAT").string() + " (Is a directory) can be written.\n");
+                  user("KOB.DAT").string() + " (it is a FIFO, not a regular file, which is left as it is) can be "
+                                             "written.\n");
+    EXPECT_TRUE(fifo.still_there());
+    EXPECT_FALSE(fifo.written());
+}
+
+// A FIFO in the place of the settings file or KOB.DAT, or a link to one, is
+// never written: the save goes to the other file, or fails, and each FIFO
+// stays as it was, nothing written into it. A link to a FIFO where KOB.DAT
+// would be is not removed when the settings file is written either, as a
+// KOB.DAT a save left would be: no start reads it.
+TEST_F(Settings, ASaveNeverWritesIntoAFifo)
+{
+    const struct {
+        const char* what;
+        bool store_fifo, kob_dat_fifo;
+        bool saved;
+    } cases[] = {
+        {"settings.cfg a link to a FIFO", true, false, true},
+        {"KOB.DAT a link to a FIFO", false, true, true},
+        {"both links to FIFOs", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"settings.cfg", "KOB.DAT", "store.pipe", "kob.pipe"}) std::filesystem::remove(user(name));
+        WatchedFifo store(user("store.pipe")), kob_dat(user("kob.pipe"));
+        ASSERT_TRUE(store.made() && kob_dat.made());
+        if (c.store_fifo) std::filesystem::create_symlink("store.pipe", user("settings.cfg"));
+        if (c.kob_dat_fifo) std::filesystem::create_symlink("kob.pipe", user("KOB.DAT"));
+        host_settings_reload();
+        EXPECT_EQ(save_settings(changed()), c.saved);
+        for (const WatchedFifo* fifo : {&store, &kob_dat}) {
+            EXPECT_TRUE(fifo->still_there());
+            EXPECT_FALSE(fifo->written());
+        }
+        EXPECT_EQ(std::filesystem::is_symlink(user("settings.cfg")), c.store_fifo);
+        EXPECT_EQ(std::filesystem::is_symlink(user("KOB.DAT")), c.kob_dat_fifo);
+        // Said once a run at its end (SaveReportsAFailureToWriteEitherWithItsReason).
+        if (!c.saved) continue;
+        settings_record r{};
+        if (c.store_fifo) {
+            ASSERT_TRUE(load_settings_file(r)) << "saved into KOB.DAT instead";
+        } else {
+            host_settings_reload();
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(load_settings(r));
+            testing::internal::GetCapturedStderr(); // KOB.DAT is said, and not used
+        }
+        EXPECT_TRUE(same(r, changed()));
+    }
 }
 
 TEST_F(Settings, KobDatIsCheckedBeforeUse)

@@ -14,7 +14,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path work_dir() { return test_work_dir("tools-command-lines"); }
+// In the program's own temporary folder: the suite runs the program's
+// shards and its whole run side by side, and one's folder of a case must
+// not be another's.
+fs::path work_dir()
+{
+    const fs::path dir = fs::path(testing::TempDir()) / "tools-command-lines";
+    fs::create_directories(dir);
+    return dir;
+}
 
 // matchrun's help goes to the standard output with 0; a word it does not
 // know gets the same list on the standard error, with 2. A situation it
@@ -29,7 +37,7 @@ TEST(ToolCommandLines, MatchrunHelpIsNoError)
 
     run = run_command("'" + matchrun + "' --no-such-option 2>&1 >/dev/null");
     EXPECT_EQ(run.code, 2) << run.output;
-    EXPECT_EQ(run.output.rfind("usage: matchrun ", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.rfind("matchrun: unknown option --no-such-option\nusage: matchrun ", 0), 0u) << run.output;
 
     run = run_command("'" + matchrun + "' --find-situation line_up_cut_shor 1 2>&1 >/dev/null");
     EXPECT_EQ(run.code, 2) << run.output;
@@ -37,6 +45,83 @@ TEST(ToolCommandLines, MatchrunHelpIsNoError)
         << run.output;
     EXPECT_NE(run.output.find("\n  line_up_cut_short\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("usage:"), std::string::npos) << run.output;
+}
+
+// matchrun's match settings take only the values the game's own settings
+// take: a club of the sixteen, the weather's and the time of day's choices,
+// the benches of 4 and 6, the four speeds. Any other value, a value that is
+// no whole number, or one missing, is named with the values the option
+// takes, with the usage and 2, before any match is played (a club 16 stood
+// in the line-up to the tick cap; a weather of 99 quietly meant "drawn").
+TEST(ToolCommandLines, MatchrunTakesOnlyTheValuesTheGamesSettingsTake)
+{
+    const struct {
+        std::string arguments;
+        std::string said; // after "matchrun: "
+    } cases[] = {
+        {"--home 16 1", "--home takes a club, 0 to 15, not \"16\""},
+        {"--away 127 1", "--away takes a club, 0 to 15, not \"127\""},
+        {"--away -1 1", "--away takes a club, 0 to 15, not \"-1\""},
+        {"--weather 99 1", "--weather takes 0 dry, 1 cloudy, 2 wet, 3 clear or 4 drawn from the seed, not \"99\""},
+        {"--weather 5 1", "--weather takes 0 dry, 1 cloudy, 2 wet, 3 clear or 4 drawn from the seed, not \"5\""},
+        {"--time-of-day 9 1", "--time-of-day takes 0 to 2, or 3 drawn from the seed, not \"9\""},
+        {"--speed 99 1", "--speed takes 0 normal, 1 turbo, 2 mega turbo or 3, not \"99\""},
+        {"--interchange 5 1", "--interchange takes 4 or 6 interchange men, not \"5\""},
+        {"--interchange 0 1", "--interchange takes 4 or 6 interchange men, not \"0\""},
+        {"--variant 8 1", "--variant takes 0 to 6, or 7 drawn from the seed, not \"8\""},
+        {"--toss 2 1", "--toss takes 0 home, 1 away or -1 drawn from the seed, not \"2\""},
+        {"--difficulty 101 1", "--difficulty takes 0 to 100, not \"101\""},
+        {"--fights 1e2 1", "--fights takes 0 to 100, not \"1e2\""},
+        {"--home", "--home takes a club, 0 to 15, not \"\""},
+        {"--home 99999999999999999999 1", "--home takes a club, 0 to 15, not \"99999999999999999999\""},
+        {"--person-side left 1", "--person-side takes home or away"},
+        {"1 0", "quarter minutes: \"0\" is not a whole number from 1 to 60"},
+        {"seed", "seed: \"seed\" is not a whole number from 0 to 4294967295"},
+        {"1 2 100 7", "more arguments than it takes, from \"7\""},
+        {"--twins 1", "--twins, --person-keeps-his-man and --person-runs-on are the playing person's: they need "
+                      "--person-plays"},
+    };
+    const std::string matchrun = (test_build_dir() / "tools" / "matchrun" / "matchrun").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // Refused at once: with no data to play with, a run that went on
+        // would say so instead.
+        const CommandOutput run = run_command("env KOB99_DATA_DIR=/nonexistent '" + matchrun + "' " + c.arguments +
+                                              " 2>&1 >/dev/null");
+        EXPECT_EQ(run.code, 2) << run.output;
+        EXPECT_EQ(run.output.rfind("matchrun: " + c.said + "\nusage: matchrun ", 0), 0u) << run.output;
+    }
+    // The values at each end of a range are the game's, and taken.
+    const CommandOutput run = run_command("'" + matchrun + "' --no-hashes --home 15 --away 0 --weather 4 --time-of-day 3 "
+                                          "--speed 3 --interchange 6 --variant 7 --toss -1 1 1 1 2>&1");
+    EXPECT_EQ(run.output.find("usage:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("seed 1 ticks 1 "), std::string::npos) << run.output;
+}
+
+// The data kit names a sources folder that is not there before it makes
+// anything: every step would fail on its first file, naming only that.
+TEST(ToolCommandLines, TheKitNamesASourcesFolderThatIsNotThere)
+{
+    const fs::path out = work_dir() / "kit-nosources";
+    fs::remove_all(out);
+    std::ofstream(work_dir() / "a-file") << "no folder";
+    const std::string kit = (test_build_dir() / "tools" / "kit" / "kobkit").string();
+    const struct {
+        std::string sources;
+        std::string said;
+    } cases[] = {
+        {"/nonexistent", "kobkit: the sources folder /nonexistent is not there\n"},
+        {(work_dir() / "a-file").string(), "kobkit: the sources folder " + (work_dir() / "a-file").string() +
+                                               " is not a folder\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sources);
+        const CommandOutput run =
+            run_command("'" + kit + "' --sources '" + c.sources + "' --out '" + out.string() + "' 2>&1");
+        EXPECT_EQ(run.code, 2) << run.output;
+        EXPECT_EQ(run.output, c.said);
+        EXPECT_FALSE(fs::exists(out)) << "nothing made";
+    }
 }
 
 // The link check reads the objects each library's list names: a folder

@@ -6,6 +6,7 @@
 // a later run that writes the same file removes.
 #include "host/file_util.h"
 #include "support/command_output.h"
+#include "support/held_fifo.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path work_dir() { return test_work_dir("tools-writes"); }
+// In the program's own temporary folder: the suite runs the program's
+// shards and its whole run side by side, and one's folder of a case must
+// not be another's.
+fs::path work_dir()
+{
+    const fs::path dir = fs::path(testing::TempDir()) / "tools-writes";
+    fs::create_directories(dir);
+    return dir;
+}
 
 // Every file below a folder, by its path from there.
 std::vector<std::string> files_below(const fs::path& dir)
@@ -169,3 +179,63 @@ TEST(ToolWrites, MatchshotRemovesWhatAKilledRunLeftOfItsPictureAndNothingElse)
 }
 
 } // namespace
+
+namespace {
+
+// A FIFO where a tool's output goes, or a link to one: the tool never writes
+// into it nor replaces it, names it and says what it is, and ends with 1.
+// The FIFO stays as it was: the test holds it open at both ends, so that a
+// tool that opened it anyway would not wait there, and what it wrote shows.
+struct RefusedOutput {
+    const char* tool;
+    std::function<std::string(const fs::path& out)> command; // run in the work folder
+    fs::path output;                                          // below out
+    std::string said;                                         // before the path
+};
+
+void expect_fifo_left_as_it_is(const RefusedOutput& r, bool linked)
+{
+    SCOPED_TRACE(std::string(r.tool) + (linked ? " through a link" : ""));
+    const fs::path out = work_dir() / (std::string("fifo-") + r.tool);
+    fs::remove_all(out);
+    fs::create_directories((out / r.output).parent_path());
+    const fs::path fifo = linked ? out / "elsewhere.pipe" : out / r.output;
+    WatchedFifo watched(fifo);
+    ASSERT_TRUE(watched.made());
+    if (linked) fs::create_symlink(fifo, out / r.output);
+    const CommandOutput run = run_command("cd '" + work_dir().string() + "' && " + r.command(out) + " 2>&1");
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find(r.said + (out / r.output).string() +
+                              ": it is a FIFO, not a regular file, which is left as it is\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(watched.still_there());
+    EXPECT_FALSE(watched.written());
+    EXPECT_EQ(fs::is_symlink(out / r.output), linked);
+    for (const std::string& file : files_below(out))
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << "a temporary left behind: " << file;
+}
+
+} // namespace
+
+TEST(ToolWrites, AFifoWhereAToolWritesIsLeftAsItIs)
+{
+    const std::string kit = (test_build_dir() / "tools" / "kit" / "kobkit").string();
+    const std::string shot = (test_build_dir() / "tools" / "matchshot" / "matchshot").string();
+    const RefusedOutput outputs[] = {
+        {"kobkit",
+         [&](const fs::path& out) {
+             return "'" + kit + "' --sources '" + std::string(test_source_dir()) + "/tools/kit/sources' --out '" +
+                    out.string() + "' --only language_text";
+         },
+         fs::path("front_en") / "lang" / "english.dat", "kobkit: language_text: cannot write "},
+        {"matchshot",
+         [&](const fs::path& out) {
+             return "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + shot + "' --software '" +
+                    (out / "frame.bmp").string() + "' 1 1";
+         },
+         "frame.bmp", "matchshot: cannot write "},
+    };
+    for (const RefusedOutput& r : outputs)
+        for (const bool linked : {false, true}) expect_fifo_left_as_it_is(r, linked);
+}

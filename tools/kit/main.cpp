@@ -3,6 +3,7 @@
 //   kobkit --sources tools/kit/sources --builtin-font src/movie_engine/font/builtin_glyphs.inc
 // The second form writes the engine library's built-in font image as C++
 // initialiser text, from the same typeface.
+#include "host/file_util.h"
 #include "lib/fnt_write.h"
 #include "lib/kit.h"
 
@@ -53,6 +54,19 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // A sources folder that is not there is named before anything is made:
+    // every step would fail on its first file, and only that file be named.
+    if (!ctx.sources.empty()) {
+        std::error_code ec;
+        const auto kind = std::filesystem::status(ctx.sources, ec).type();
+        if (kind != std::filesystem::file_type::directory) {
+            std::fprintf(stderr, "kobkit: the sources folder %s %s\n", ctx.sources.c_str(),
+                         kind == std::filesystem::file_type::not_found ? "is not there"
+                         : ec                                          ? ("cannot be read: " + ec.message()).c_str()
+                                                                       : "is not a folder");
+            return 2;
+        }
+    }
     if (builtin && !ctx.sources.empty()) {
         std::string source, error;
         std::vector<KitGlyphBitmap> glyphs;
@@ -69,7 +83,8 @@ int main(int argc, char** argv)
         }
         text += "\n";
         if (!kit_save_file(builtin, text.data(), text.size())) {
-            std::fprintf(stderr, "kobkit: cannot write %s: %s\n", builtin, std::strerror(errno));
+            std::fprintf(stderr, "kobkit: cannot write %s: %s\n", builtin,
+                         host_save_error_text(errno, builtin).c_str());
             return 1;
         }
         return 0;

@@ -23,10 +23,15 @@ constexpr int QUIET = 160;
 
 bool engine_used = false;
 
-std::string scratch_name(const char* suffix)
+// A folder of the run's own for espeak-ng's text and wave, made afresh
+// (mkdtemp) where anyone may write: a fixed name there could be a link
+// another user planted, which the writes would follow. Empty when none can
+// be made.
+std::string scratch_folder()
 {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/kobkit-speech-" + std::to_string(getpid()) + suffix;
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/kobkit-speech-XXXXXX";
+    return ::mkdtemp(name.data()) ? name : std::string();
 }
 
 std::string escaped(const std::string& text)
@@ -68,7 +73,9 @@ std::vector<int16_t> read_wav(const std::string& path)
 
 std::vector<int16_t> run_espeak(const std::vector<std::string>& texts, const SpeechVoice& voice)
 {
-    const std::string ssml = scratch_name(".ssml"), wav = scratch_name(".wav");
+    const std::string folder = scratch_folder();
+    if (folder.empty()) return {};
+    const std::string ssml = folder + "/speech.ssml", wav = folder + "/speech.wav";
     {
         std::ofstream out(ssml);
         out << "<speak>";
@@ -83,6 +90,7 @@ std::vector<int16_t> run_espeak(const std::vector<std::string>& texts, const Spe
     if (std::system(command.c_str()) == 0) pcm = read_wav(wav);
     std::remove(ssml.c_str());
     std::remove(wav.c_str());
+    ::rmdir(folder.c_str());
     return pcm;
 }
 

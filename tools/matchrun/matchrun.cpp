@@ -35,11 +35,13 @@
 #include "platform/language.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -138,18 +140,69 @@ void usage(std::FILE* to)
                  "                   (the kicker with his and the rules' play-on flags and his stand point;\n"
                  "                   each team's key men when MATCHRUN_TRACE_KEY_MEN is set,\n"
                  "                   the umpires with their jobs when MATCHRUN_TRACE_UMPIRES is set)\n"
-                 "  --home N, --away N, --variant N, --weather N, --time-of-day N,\n"
-                 "  --difficulty N, --interchange N, --toss N, --speed N, --fights N (0 .. 100)   match settings\n");
+                 "  the match settings, each with the values the game's settings take:\n"
+                 "  --home N, --away N the clubs (0 .. 15)       --variant N  the kick-off (0 .. 6, 7 drawn)\n"
+                 "  --weather N        0 dry, 1 cloudy, 2 wet, 3 clear, 4 drawn\n"
+                 "  --time-of-day N    0 .. 2, 3 drawn          --difficulty N  0 .. 100\n"
+                 "  --interchange N    4 or 6                   --toss N  0 home, 1 away, -1 drawn\n"
+                 "  --speed N          0 normal, 1 turbo, 2 mega turbo, 3   --fights N  0 .. 100\n"
+                 "  (\"drawn\": from the seed, as the game draws it)\n");
 }
 
 bool number(const char* text, long lo, long hi, long* out)
 {
     char* end = nullptr;
+    errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < lo || v > hi)
+    if (!*text || *end || errno || v < lo || v > hi)
         return false;
     *out = v;
     return true;
+}
+
+// The options that set a number, each with the values it takes: those the
+// game's own settings take (a club of the sixteen, the weather's five
+// choices with 4 random, ...), so that no value plays a match the game
+// never plays or quietly means another. Where the match takes only some
+// values of a range, they are listed (the interchange benches of 4 and 6).
+struct NumberOption {
+    const char* name;
+    long lo, hi;
+    const char* values; // the values in words, for the refusal
+    std::vector<long> only = {};
+};
+const NumberOption NUMBER_OPTIONS[] = {
+    {"--soak", 1, 1000000, "1 to 1000000"},
+    {"--person", 0, 0x7FFFFFFF, "a tick, 0 to 2147483647"},
+    {"--press-every", 2, 100000, "2 to 100000 ticks"},
+    {"--trace", 0, 0x7FFFFFFF, "a tick, 0 to 2147483647"},
+    {"--home", 0, LEAGUE_TEAMS - 1, "a club, 0 to 15"},
+    {"--away", 0, LEAGUE_TEAMS - 1, "a club, 0 to 15"},
+    {"--variant", 0, 7, "0 to 6, or 7 drawn from the seed"},
+    {"--weather", 0, 4, "0 dry, 1 cloudy, 2 wet, 3 clear or 4 drawn from the seed"},
+    {"--time-of-day", 0, 3, "0 to 2, or 3 drawn from the seed"},
+    {"--difficulty", 0, 100, "0 to 100"},
+    {"--interchange", 4, 6, "4 or 6 interchange men", {4, 6}},
+    {"--toss", -1, 1, "0 home, 1 away or -1 drawn from the seed"},
+    {"--speed", 0, 3, "0 normal, 1 turbo, 2 mega turbo or 3"},
+    {"--fights", 0, 100, "0 to 100"},
+};
+static_assert(LEAGUE_TEAMS == 16, "the words of --home and --away name the clubs 0 to 15");
+
+// The option's value, checked; or false, said with the values it takes.
+bool option_number(const std::string& option, const char* text, long* out)
+{
+    for (const NumberOption& o : NUMBER_OPTIONS) {
+        if (option != o.name)
+            continue;
+        if (number(text, o.lo, o.hi, out) &&
+            (o.only.empty() || std::find(o.only.begin(), o.only.end(), *out) != o.only.end()))
+            return true;
+        std::fprintf(stderr, "matchrun: %s takes %s, not \"%s\"\n", o.name, o.values, text);
+        return false;
+    }
+    std::fprintf(stderr, "matchrun: unknown option %s\n", option.c_str());
+    return false;
 }
 
 bool parse(int argc, char** argv, Options* o)
@@ -192,83 +245,100 @@ bool parse(int argc, char** argv, Options* o)
             continue;
         }
         if (a == "--person-side") {
-            if (i + 1 >= argc)
+            if (i + 1 >= argc || (std::strcmp(argv[i + 1], "home") && std::strcmp(argv[i + 1], "away"))) {
+                std::fprintf(stderr, "matchrun: --person-side takes home or away\n");
                 return false;
+            }
             const std::string side = argv[++i];
-            if (side != "home" && side != "away")
-                return false;
             o->person_side = side == "home" ? -1 : 1;
             continue;
         }
-        if (a.rfind("--", 0) == 0) {
-            if (i + 1 >= argc)
-                return false;
-            const char* arg = argv[++i];
+        if (a.rfind("-", 0) == 0 && a != "-") {
             if (a == "--find-situation") {
+                if (i + 1 >= argc) {
+                    std::fprintf(stderr, "matchrun: --find-situation takes a situation's name\n");
+                    return false;
+                }
+                const char* arg = argv[++i];
                 o->find_situation = situation_index(arg);
                 o->situations = true;
                 if (o->find_situation < 0) {
                     o->unknown_situation = arg;
                     return false;
                 }
-            } else if (a == "--soak" && number(arg, 1, 1000000, &v)) {
+                continue;
+            }
+            // A number's option (said when unknown) and its value.
+            if (!option_number(a, i + 1 < argc ? argv[i + 1] : "", &v))
+                return false;
+            ++i;
+            if (a == "--soak") {
                 o->matches = static_cast<int32_t>(v);
                 o->hashes = false;
-            } else if (a == "--person" && number(arg, 0, 0x7FFFFFFF, &v)) {
+            } else if (a == "--person") {
                 o->person_from = static_cast<int32_t>(v);
-            } else if (a == "--press-every" && number(arg, 2, 100000, &v)) {
+            } else if (a == "--press-every") {
                 o->press_every = static_cast<int32_t>(v);
-            } else if (a == "--trace" && number(arg, 0, 0x7FFFFFFF, &v)) {
+            } else if (a == "--trace") {
                 o->trace_from = static_cast<int32_t>(v);
-            } else if (a == "--home" && number(arg, 0, 127, &v)) {
+            } else if (a == "--home") {
                 s.home_team = static_cast<int8_t>(v);
-            } else if (a == "--away" && number(arg, 0, 127, &v)) {
+            } else if (a == "--away") {
                 s.away_team = static_cast<int8_t>(v);
-            } else if (a == "--variant" && number(arg, 0, 7, &v)) {
+            } else if (a == "--variant") {
                 s.kick_off_variant = static_cast<uint8_t>(v);
-            } else if (a == "--weather" && number(arg, 0, 255, &v)) {
+            } else if (a == "--weather") {
                 s.weather = static_cast<uint8_t>(v);
-            } else if (a == "--time-of-day" && number(arg, 0, 255, &v)) {
+            } else if (a == "--time-of-day") {
                 s.time_of_day = static_cast<uint8_t>(v);
-            } else if (a == "--difficulty" && number(arg, 0, 100, &v)) {
+            } else if (a == "--difficulty") {
                 s.difficulty = static_cast<uint32_t>(v);
-            } else if (a == "--interchange" && number(arg, 0, 6, &v)) {
+            } else if (a == "--interchange") {
                 s.interchange_players = static_cast<uint8_t>(v);
-            } else if (a == "--toss" && number(arg, -1, 1, &v)) {
+            } else if (a == "--toss") {
                 s.toss_winner = static_cast<int8_t>(v);
-            } else if (a == "--speed" && number(arg, 0, 255, &v)) {
+            } else if (a == "--speed") {
                 s.game_speed = static_cast<uint8_t>(v);
-            } else if (a == "--fights" && number(arg, 0, 100, &v)) {
+            } else if (a == "--fights") {
                 s.fights_level = static_cast<int32_t>(v);
                 o->fights_given = true;
-            } else {
-                return false;
             }
             continue;
         }
-        switch (positional++) {
-        case 0:
-            if (!number(argv[i], 0, 0xFFFFFFFFL, &v))
-                return false;
-            s.seed = static_cast<uint32_t>(v);
-            break;
-        case 1:
-            if (!number(argv[i], 1, 60, &v))
-                return false;
-            s.quarter_minutes = static_cast<int32_t>(v);
-            break;
-        case 2:
-            if (!number(argv[i], 1, 0x7FFFFFFF, &v))
-                return false;
-            o->tick_cap = static_cast<int32_t>(v);
-            break;
-        default: return false;
+        // The numbers after the options, each checked and said.
+        const struct {
+            const char* what;
+            long lo, hi;
+        } positions[] = {{"seed", 0, 0xFFFFFFFFL}, {"quarter minutes", 1, 60}, {"tick cap", 1, 0x7FFFFFFF}};
+        if (positional >= 3) {
+            std::fprintf(stderr, "matchrun: more arguments than it takes, from \"%s\"\n", argv[i]);
+            return false;
         }
+        const auto& p = positions[positional++];
+        if (!number(argv[i], p.lo, p.hi, &v)) {
+            std::fprintf(stderr, "matchrun: %s: \"%s\" is not a whole number from %ld to %ld\n", p.what, argv[i], p.lo,
+                         p.hi);
+            return false;
+        }
+        if (positional == 1)
+            s.seed = static_cast<uint32_t>(v);
+        else if (positional == 2)
+            s.quarter_minutes = static_cast<int32_t>(v);
+        else
+            o->tick_cap = static_cast<int32_t>(v);
     }
     // The twins, the man kept and the run on are the playing person's, and
     // he plays alone on his pad.
-    return ((!o->twins && o->person_takes_over && !o->person_runs_on) || o->person_plays) &&
-           !(o->person_plays && o->person_from >= 0);
+    if ((o->twins || !o->person_takes_over || o->person_runs_on) && !o->person_plays) {
+        std::fprintf(stderr, "matchrun: --twins, --person-keeps-his-man and --person-runs-on are the playing "
+                             "person's: they need --person-plays\n");
+        return false;
+    }
+    if (o->person_plays && o->person_from >= 0) {
+        std::fprintf(stderr, "matchrun: --person-plays and --person are two persons on one pad: one of them\n");
+        return false;
+    }
+    return true;
 }
 
 // The match settings of a seed under --vary. The variant, weather,

@@ -75,7 +75,7 @@ bool save_tga(const std::string& path, const std::vector<uint32_t>& pixels)
     file.reserve(file.size() + pixels.size() * 4);
     for (uint32_t p : pixels) file.insert(file.end(), {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), 255});
     if (host_replace_file(path, file.data(), file.size())) return true;
-    say_not_saved(path, std::strerror(errno));
+    say_not_saved(path, host_save_error_text(errno, path));
     return false;
 }
 
@@ -160,7 +160,7 @@ int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings
     match_tick_record.due = 0;
     render_match_frame();
     const bool saved = write_bmp(back_surface, path.c_str()) != 0;
-    if (!saved) say_not_saved(path, std::strerror(errno));
+    if (!saved) say_not_saved(path, host_save_error_text(errno, path));
     const BallState& b = ball_state;
     std::printf("software frame %s: state %s ball %d %d %d\n", path.c_str(), match_state_name(match_globals.match_state),
                 b.x >> 16, b.y >> 16, b.z >> 16);

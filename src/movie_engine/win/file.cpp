@@ -218,11 +218,23 @@ int filedevopen(const char* name, uint32_t flags, uint32_t chunk, int32_t* handl
     char path[4096];
     filedevpath(name, (flags & (FILEDEV_WRITE | FILEDEV_CREATE | FILEDEV_TRUNCATE)) != 0, path, sizeof path);
     setlasterror(0);
-    slot.fd = ::open(path, access | create | O_CLOEXEC, 0644);
-    struct stat info;
-    if (slot.fd < 0 || ::fstat(slot.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
+    struct stat info{};
+    // Only a regular file is opened, and nothing is waited on: a FIFO or a
+    // device where a file is to be written is refused before it is opened
+    // (an open for writing may already act on a device), and O_NONBLOCK
+    // keeps the open of one put there in between from waiting.
+    const bool writes = (flags & (FILEDEV_WRITE | FILEDEV_CREATE | FILEDEV_TRUNCATE)) != 0;
+    if (writes && ::stat(path, &info) == 0 && !S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        fail("CreateFile");
+        slot.inuse.store(0);
+        return 0;
+    }
+    slot.fd = ::open(path, access | create | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    if (slot.fd < 0 || ::fstat(slot.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX ||
+        ::fcntl(slot.fd, F_SETFL, ::fcntl(slot.fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         if (slot.fd >= 0) {
-            errno = S_ISREG(info.st_mode) ? EFBIG : EISDIR;
+            errno = !S_ISREG(info.st_mode) ? EISDIR : info.st_size > INT32_MAX ? EFBIG : errno;
             ::close(slot.fd);
             slot.fd = -1;
         }

@@ -40,7 +40,7 @@ bool kit_write_file(const KitContext& ctx, const char* game_name, const std::vec
     std::replace(rel.begin(), rel.end(), '\\', '/');
     std::string path = ctx.out + "/" + rel;
     if (!kit_save_file(path, bytes.data(), bytes.size())) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write " + path + ": " + host_save_error_text(errno, path);
         return false;
     }
     return true;
