@@ -922,7 +922,16 @@ def main():
         return 0
     program = os.path.abspath(args.program)
     if args.check:
-        return check(program, args.list, args.warn)
+        if not os.path.isfile(program):
+            sys.exit("first-code: %s is not there" % program)
+        try:
+            return check(program, args.list, args.warn)
+        except (OSError, subprocess.CalledProcessError) as fault:
+            if not args.warn:
+                raise
+            # The build's check only advises: a list it cannot read stops no build.
+            print("first-code: warning: the list could not be checked: %s" % fault, file=sys.stderr)
+            return 0
     paths = args.callgrind or record(program, args.menu_seconds, args.match_seconds)
     groups = [ran_functions(path, os.path.basename(program)) for path in paths]
     menu_lines, match_lines = list_lines(groups, program)

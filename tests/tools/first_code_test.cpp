@@ -23,13 +23,14 @@ namespace {
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-fs::path fixture(const char* name) { return fs::path(test_source_dir()) / "tests/tools/first_code_fixture" / name; }
-
 CommandOutput first_code_check(const fs::path& program, const fs::path& list, const char* options = "")
 {
     return run_command("python3 " + quoted(fs::path(test_source_dir()) / "tools/first-code.py") + " --check --program " +
                        quoted(program) + " --list " + quoted(list) + " " + options + " 2>&1");
 }
+
+#ifdef KOB_TEST_GNU_CXX
+fs::path fixture(const char* name) { return fs::path(test_source_dir()) / "tests/tools/first_code_fixture" / name; }
 
 std::string read_file(const fs::path& path)
 {
@@ -47,7 +48,6 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
-#ifdef KOB_TEST_GNU_CXX
 // A work folder of this process's own: the suite runs the program twice at once.
 fs::path work_dir() { return test_work_dir(("first-code-" + std::to_string(::getpid())).c_str()); }
 
