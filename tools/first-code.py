@@ -32,7 +32,8 @@ function in any of those scopes, of either linkage, with any parameters or
 template arguments, in every copy the optimiser makes of it (.part.0,
 .constprop.0, .isra.0, .lto_priv.0); a _ZZ line holds the code of its
 lambdas and local classes, a .text.unlikely line its cold parts (.cold),
-and a comment records the function the line was made from. (Each pattern
+and a comment records the function the line was made from and its source
+file. (Each pattern
 is a literal start and a *, which the linker tries at the cost of a
 comparison: a pattern with a * before the name would cost the link half
 a minute.) The library's code, and constructors, destructors and
@@ -53,7 +54,8 @@ form, neither as code (its symbols, any copy) nor folded into its callers
 (its debug information names it), and says how to mend each such line:
 the line to delete, or, where the program plainly holds the function under
 a new name (near the old, with the scope and parameters the line's comment
-records), the line to put in its place. A line written by hand that names
+records, and in its source file where several are), the line to put in
+its place. A line written by hand that names
 a function of ours by its whole compiler name, or with a length that is not
 its name's, is mended the same way. A line whose function the program
 defines only in a named scope the line does not name is noted, with the
@@ -425,9 +427,10 @@ DESCRIPTION_RE = re.compile(r"\(([^()]*)\)")
 COMPILER_SECTIONS = {"startup", "unlikely", "hot", "exit"}
 
 
-def line_for(name, cold=False, lambdas=False, scopes=(), signature=None, c_name=False):
+def line_for(name, cold=False, lambdas=False, scopes=(), made_from=None, c_name=False):
     """The list's line for the function named (its cold parts, with cold;
-    its lambdas' code, with lambdas), in every named scope given too."""
+    its lambdas' code, with lambdas), in every named scope given too; its
+    comment, what it was made from."""
     prefix = ".text.unlikely." if cold else ".text."
     if c_name:
         patterns = [prefix + name, prefix + name + ".*"]
@@ -437,7 +440,7 @@ def line_for(name, cold=False, lambdas=False, scopes=(), signature=None, c_name=
         patterns = ["%s%s%s%s*" % (prefix, start, scope, written) for scope in GENERIC_SCOPES]
         for scope in scopes:
             patterns += ["%s%sN%s%s*" % (prefix, start, qualifier + scope, written) for qualifier in ("", "K")]
-    comment = "  /* %s */" % signature.replace("*/", "* /") if signature else ""
+    comment = "  /* %s */" % made_from.replace("*/", "* /") if made_from else ""
     return "    *(%s)%s" % (" ".join(patterns), comment)
 
 
@@ -546,6 +549,68 @@ def comment_of(text):
     return m.group(1) if m else None
 
 
+RECORDED_RE = re.compile(r"^(\S+\.\w+): (.*)$")
+
+
+def recorded_in(text):
+    """The source file and the signature a line's comment records (either
+    may be None)."""
+    comment = comment_of(text)
+    m = RECORDED_RE.match(comment or "")
+    return (m.group(1), m.group(2)) if m else (None, comment)
+
+
+def recorded(source, signature):
+    """A line's comment: the function it was made from, and its source file."""
+    return "%s: %s" % (source, signature) if source and signature else signature
+
+
+# The top folders of the source tree, where a path's own part begins; and
+# where in a function's code its source file is looked for.
+SOURCE_SAMPLE_OFFSETS = (0, 16, 32, 64, 128, 256)
+TREE_FOLDERS_RE = re.compile(r"(?:^|/)((?:src|tests|tools|bench)/.*)$")
+
+
+def source_files(program, symbols):
+    """The source file of each symbol's function, as a path within the
+    source tree (its folders before src/, tests/, tools/ or bench/ left
+    out, as a build through the compiler cache may give another tree's):
+    the outermost function of the code a little way in, where the
+    optimiser's own first instructions and those of a function inlined
+    there are passed."""
+    if not symbols:
+        return {}
+    out = subprocess.run(["nm", "-S", "--defined-only", program], capture_output=True, text=True, check=True).stdout
+    extent = {}
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) == 4 and fields[3] in symbols:
+            extent.setdefault(fields[3], (int(fields[0], 16), int(fields[1], 16)))
+    asked = [(symbol, start + offset) for symbol, (start, size) in extent.items()
+             for offset in SOURCE_SAMPLE_OFFSETS if offset < max(size, 1)]
+    run = subprocess.run(["addr2line", "-a", "-i", "-e", program] + ["0x%x" % address for _, address in asked],
+                         capture_output=True, text=True)
+    # For each address asked: the address, then a line for each function
+    # inlined there and the outermost last.
+    places = []
+    for line in run.stdout.splitlines():
+        if line.startswith("0x"):
+            places.append(None)
+        elif places:
+            places[-1] = line
+    files = {}
+    for (symbol, _), place in zip(asked, places):
+        if symbol in files or not place:
+            continue
+        path = os.path.normpath(place.rsplit(":", 1)[0])
+        if path.startswith(TOP + os.sep):
+            path = os.path.relpath(path, TOP)
+        m = TREE_FOLDERS_RE.search(path)
+        if m:
+            files[symbol] = m.group(1)
+    return files
+
+
 def scopes_in(line):
     """The named scopes a line's patterns name the function in."""
     scopes = []
@@ -562,20 +627,26 @@ class Program:
 
     def __init__(self, path):
         self.path = path
-        self.symbols = [name for _, name in code_symbols(path)]
+        self.address = {}
+        for address, name in code_symbols(path):
+            self.address.setdefault(name, address)
+        self.symbols = list(self.address)
         self.by_name = {}
         for symbol in self.symbols:
             name = function_name(symbol)
             if name:
                 self.by_name.setdefault(name, []).append(symbol)
-        self.readable = {}
+        self.known = {}
 
-    def signatures_of(self, name):
-        """The signatures of the functions of that name (not of their lambdas)."""
-        if name not in self.readable:
+    def functions_of(self, name):
+        """The functions of that name (not their lambdas): (source file,
+        signature) of each."""
+        if name not in self.known:
             own = [symbol for symbol in self.by_name.get(name, []) if code_of(symbol)[0] in ("name", "c")]
-            self.readable[name] = list(signatures(own).values())
-        return self.readable[name]
+            files = source_files(self.path, set(own))
+            readable = signatures(own)
+            self.known[name] = [(files.get(symbol), readable[symbol]) for symbol in own]
+        return self.known[name]
 
     def holds(self, line):
         """Whether the program has code the line's patterns hold."""
@@ -587,15 +658,18 @@ def plain_new_name(line, program, listed):
     """The one name the function a line names goes by now, where the program
     plainly holds one: of the names near the old that no line names, those
     alike in scope and parameters to the function the line's comment
-    records (all of them, with no comment), the only one, or one clearly
-    nearer than the rest; else None."""
+    records (all of them, with no comment), and of those the ones in its
+    source file, if any are: the only one, or one clearly nearer than the
+    rest; else None."""
     near = difflib.get_close_matches(line.name, [name for name in program.by_name if name not in listed],
                                      n=8, cutoff=PLAIN_NAME_NEARNESS)
-    recorded = comment_of(line.text)
-    if recorded:
+    source, signature = recorded_in(line.text)
+    if signature:
         near = [name for name in near
-                if any(without_name(signature, name) == without_name(recorded, line.name)
-                       for signature in program.signatures_of(name))]
+                if any(without_name(theirs, name) == without_name(signature, line.name)
+                       for _, theirs in program.functions_of(name))]
+    if source:
+        near = [name for name in near if any(theirs == source for theirs, _ in program.functions_of(name))] or near
     nearness = [difflib.SequenceMatcher(None, line.name, name).ratio() for name in near]
     if len(near) == 1 or len(near) > 1 and nearness[0] - nearness[1] >= PLAIN_NAME_MARGIN:
         return near[0]
@@ -641,12 +715,13 @@ def check(program_path, path, warn=False):
             continue
         new = plain_new_name(line, program, listed)
         if new:
-            signature = (program.signatures_of(new) or [None])[0]
+            function = (program.functions_of(new) or [(None, None)])[0]
             own = [symbol for symbol in program.by_name[new] if code_of(symbol)[0] in ("name", "lambdas")]
             scopes = sorted({code_of(symbol)[2] for symbol in own} - {""})
             faults.append((line, "names %s, which %s defines no more; it is now %s" %
                            (line.name, os.path.basename(program_path), new),
-                           line_for(new, line.cold, line.kind == "lambdas", scopes, signature, line.kind == "c")))
+                           line_for(new, line.cold, line.kind == "lambdas", scopes, recorded(*function),
+                                    line.kind == "c")))
         else:
             faults.append((line, "names %s, which %s defines no more (in any scope, of any linkage or parameters, "
                                  "nor folded into its callers)" % (line.name, os.path.basename(program_path)), None))
@@ -703,13 +778,16 @@ def list_lines(groups, program_path):
                     entries.append([number, key, symbol, set()])
                 if code[0] in ("name", "lambdas") and code[2]:
                     entries[at[key]][3].add(code[2])
-    recorded = signatures([symbol for _, (kind, _, _), symbol, _ in entries if kind == "name"])
+    named = [symbol for _, (kind, _, _), symbol, _ in entries if kind == "name"]
+    readable = signatures(named)
+    files = source_files(program_path, set(named))
     made = [[] for _ in groups]
     for number, (kind, name, cold), symbol, scopes in entries:
         if kind == "whole":
             line = whole_line(symbol)
         else:
-            line = line_for(name, cold, kind == "lambdas", sorted(scopes), recorded.get(symbol), kind == "c")
+            made_from = recorded(files.get(symbol), readable[symbol]) if symbol in readable else None
+            line = line_for(name, cold, kind == "lambdas", sorted(scopes), made_from, kind == "c")
         if not any(fnmatch.fnmatchcase(section_of(symbol), pattern)
                    for pattern in DESCRIPTION_RE.findall(line)[0].split()):
             sys.exit("first-code: the line made for %s does not hold it:\n%s" % (symbol, line))
@@ -727,7 +805,7 @@ def write_list(path, menu_lines, match_lines):
                 "   each other scope it ran in: so in any of those scopes, of any\n"
                 "   linkage and parameters, in every copy the optimiser makes of it. A\n"
                 "   _ZZ line holds its lambdas' code, a .text.unlikely line its cold\n"
-                "   parts; a comment, the function the list was made from. The\n"
+                "   parts; a comment, the function it was made from and its file. The\n"
                 "   library's code, constructors, destructors and operators go by their\n"
                 "   whole names. tools/first-code.py --check says how to mend a line\n"
                 "   whose function the program no longer defines. */\n"
