@@ -87,7 +87,7 @@ using kick_outs::count_kick_out_men;
 [[gnu::noinline]] int link_lineup_to_slot(TeamRecord* team, int slot) { return team->slots[slot % 22]; }
 
 #ifndef REMOVED
-[[gnu::noinline]] void name_the_team(TeamRecord* team) { std::strcpy(team->name, "Eastbank"); }
+[[gnu::noinline]] void name_the_team(TeamRecord* team) { std::strcpy(team->name, "Test Side"); }
 #endif
 
 // Folded into its one caller: no code of its own, only its name in the
