@@ -2,7 +2,7 @@
 """Writes cmake/first-code.ld: the functions of the program that its start
 and the first menu run, and then those a match and its pause menu add,
 which the release build's link places together, in that order, at the head
-of the program's code.
+of the program's code; and checks that list against a program.
 
 The kernel maps a program's code some 64 KB around each page that runs, so
 code run at start spread among the rest keeps far more of the program
@@ -20,10 +20,28 @@ written.
 
     tools/first-code.py --program build/release/kob99
 
-Run it again when the start, the menus or the match change: a name the
-script lists that the program no longer has is passed over by the linker
-without a word, and a function it does not list stays where it was, so an
-old list quietly loses the gain (tools/footprint.py says when that has
+The list names each function of ours by its own name as the compiler
+writes it (its length, then the name), after the start of the compiler's
+name for a function in the global scope, a static one, and one in the
+anonymous namespace:
+
+    *(.text._Z16load_team_lineup* .text._ZL16load_team_lineup* .text._ZN12_GLOBAL__N_116load_team_lineup*)
+
+and after each named namespace or class it ran in. A line so holds the
+function in any of those scopes, of either linkage, with any parameters or
+template arguments, in every copy the optimiser makes of it (.part.0,
+.constprop.0, .isra.0, .lto_priv.0); a _ZZ line holds the code of its
+lambdas and local classes, a .text.unlikely line its cold parts (.cold),
+and a comment records the function the line was made from and its source
+file. (Each pattern
+is a literal start and a *, which the linker tries at the cost of a
+comparison: a pattern with a * before the name would cost the link half
+a minute.) The library's code, and constructors, destructors and
+operators, go by their whole names: no change of a function of ours
+changes them. So only a renamed or removed function leaves a line that
+names nothing, and the list wants making again only for the start's
+figure: a function the list does not name stays where it was, and an old
+list loses the gain little by little (tools/footprint.py says when that has
 come to matter). Needs valgrind and Xvfb; the game runs some fifty times
 slower under callgrind, and its match must reach open play there, so a run
 takes about ten minutes (on a loaded machine the match gets less far: give
@@ -31,22 +49,29 @@ it longer with --match-seconds).
 
     tools/first-code.py --check --program build/release/kob99
 
-fails, naming them, when the list names a function section the program does
-not hold. With --any-build the check reads a program of another build (the
-test suite's, unoptimised): a name counts as held when that program holds
-the function the optimiser would copy it from, so that it finds the
-functions renamed or removed, though not those an optimised build now
-inlines. The release build runs it after each link of the game with
---after-link: a name counts as held there when the program holds its
-function in any form, as code of its own under any of the optimiser's copy
-names or folded into its callers (its debug information names it), and the
-check warns, naming them, only of the others, the functions the sources no
-longer define, and lets the build go on; it says nothing otherwise. A list
-gone stale so far that it costs the start resident memory shows in
-tools/footprint.py, which says how much of the program's code the first
-menu keeps resident outside the list's block.
+fails when a line names a function the program does not define in any
+form, neither as code (its symbols, any copy) nor folded into its callers
+(its debug information names it), and says how to mend each such line:
+the line to delete, or, where the program plainly holds the function under
+a new name (near the old, with the scope and parameters the line's comment
+records, and in its source file where several are), the line to put in
+its place. A line written by hand that names
+a function of ours by its whole compiler name, or with a length that is not
+its name's, is mended the same way. A line whose function the program
+defines only in a named scope the line does not name is noted, with the
+line that places it, and fails nothing. The release build runs this check
+after each link of the game with --warn (a warning, and the build goes on),
+and the test suite runs it on its own build of the game; neither says
+anything of a list the program holds.
+
+    tools/first-code.py --line NAME
+
+prints the list's line for a function of that name (a renamed function's
+new line).
 """
 import argparse
+import difflib
+import fnmatch
 import os
 import re
 import shutil
@@ -98,54 +123,358 @@ def ran_functions(path, program_name):
 
 def symbols_by_address(program):
     """Every code symbol's name, and the names that share its address."""
-    out = subprocess.run(["nm", "--defined-only", program], capture_output=True, text=True, check=True).stdout
     at, names = {}, {}
-    for line in out.splitlines():
-        fields = line.split()
-        if len(fields) == 3 and fields[1] in "tTwW" and SECTION_NAME_RE.match(fields[2]):
-            at[fields[2]] = fields[0]
-            names.setdefault(fields[0], []).append(fields[2])
+    for address, name in code_symbols(program):
+        at[name] = address
+        names.setdefault(address, []).append(name)
     return {name: names[address] for name, address in at.items()}
 
 
-COMMENT_RE = re.compile(r"/\*.*?\*/", re.S)
-# An input section description: the patterns between the parentheses of
-# "*(...)", "file:*(...)", "KEEP(*(...))" and the like, one or many.
-PATTERNS_RE = re.compile(r"\(([^()]*)\)")
-# The compiler's own sections, which no one function gives.
-COMPILER_SECTIONS = {".text", ".text.startup", ".text.unlikely", ".text.hot", ".text.exit"}
+def code_symbols(program):
+    """(address, name) of every code symbol the program defines."""
+    out = subprocess.run(["nm", "--defined-only", program], capture_output=True, text=True, check=True).stdout
+    found = []
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) == 3 and fields[1] in "tTwW" and SECTION_NAME_RE.match(fields[2]):
+            found.append((fields[0], fields[2]))
+    return found
+
+
 # The names the optimiser gives its copies of a function: each ends in one
 # or more of these, after the function's own name.
 COPY_SUFFIX_RE = re.compile(r"(\.(constprop|isra|part|lto_priv|localalias|cold)(\.\d+)?)+$")
 # Functions the compiler makes of no source function of that name: the
 # static constructors and destructors (the link-time optimiser merges a
-# program's into "_sub_I_65535_0.0").
-COMPILER_FUNCTION_RE = re.compile(r"^(_GLOBAL_)?_sub_[ID]_")
+# program's into "_sub_I_65535_0.0") and the start-up's own.
+COMPILER_FUNCTION_RE = re.compile(r"^((_GLOBAL_)?_sub_[ID]_|__tcf_|_GLOBAL__|__do_global|_init$|_fini$|_start$|"
+                                  r"frame_dummy$|register_tm_clones$|deregister_tm_clones$)")
+IDENTIFIER_RE = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+
+# --- The compiler's names (the Itanium C++ ABI's mangling), read as far as
+# a function's own name, the function a lambda belongs to, and whether it is
+# the library's.
 
 
-def listed_sections(path):
-    """The function sections a list names, in order: every pattern of every
-    input section description, however many share a line, but for wildcard
-    patterns and the compiler's own sections."""
+class Unread(Exception):
+    """A mangled name this reader does not follow."""
+
+
+DIGITS_RE = re.compile(r"\d+")
+NUMBER_RE = re.compile(r"[0-9A-Z]*_")  # a substitution's, template parameter's or array's number, and its _
+VALUE_RE = re.compile(r"n?[0-9a-z.]*E")  # a literal's value (hexadecimal for a floating one), and its E
+STD_ABBREVIATIONS = ("St", "Sa", "Sb", "Ss", "Si", "So", "Sd")
+LIBRARY_SCOPES = ("__gnu_cxx", "__cxxabiv1", "__gnu_debug")
+
+
+class Token:
+    __slots__ = ("kind", "text", "end")
+
+    def __init__(self, kind, text, end):
+        self.kind, self.text, self.end = kind, text, end
+
+
+def after(pattern, s, i):
+    m = pattern.match(s, i)
+    if not m:
+        raise Unread(s)
+    return m.end()
+
+
+def token(s, i, in_name=False):
+    """The token of a mangled name at i, and where it ends. Kinds: "name" (a
+    source name; text is the identifier), "open" (begins a group an E
+    closes; text says which), "close", "ctor", "dtor", "lower" (a lower-case
+    letter: a built-in type, or half of an operator's name), "other". In a
+    name (in_name) an L before a source name marks internal linkage; in a
+    type, a literal."""
+    if i >= len(s):
+        raise Unread(s)
+    c, two = s[i], s[i:i + 2]
+    if c.isdigit():
+        j = after(DIGITS_RE, s, i)
+        n = int(s[i:j])
+        if n == 0 or j + n > len(s):
+            raise Unread(s)
+        return Token("name", s[j:j + n], j + n)
+    if c == "S":
+        if two in STD_ABBREVIATIONS:
+            return Token("other", two, i + 2)
+        return Token("other", c, after(NUMBER_RE, s, i + 1))
+    if c in "TA":
+        return Token("other", c, after(NUMBER_RE, s, i + 1))
+    if c == "L":
+        following = s[i + 1:i + 2]
+        if following.isdigit():
+            if in_name:
+                return Token("other", c, i + 1)
+            return Token("other", "literal", after(VALUE_RE, s, token(s, i + 1).end))
+        if s.startswith("L_Z", i):
+            return Token("open", c, i + 3)
+        if following.islower():
+            return Token("other", "literal", after(VALUE_RE, s, i + 2))
+        if following == "D":
+            return Token("other", "literal", after(VALUE_RE, s, i + 3))
+        raise Unread(s)
+    if c == "C" and s[i + 1:i + 2] in ("1", "2", "3", "4", "5"):
+        return Token("ctor", two, i + 2)
+    if c == "D":
+        following = s[i + 1:i + 2]
+        if following in ("0", "1", "2", "4", "5"):
+            return Token("dtor", two, i + 2)
+        if following in ("t", "T", "C", "x", "w"):
+            return Token("open", two, i + 2)
+        if following == "v":
+            return Token("other", two, after(NUMBER_RE, s, i + 2))
+        return Token("other", two, i + 2)
+    if two == "Ul":
+        return Token("open", two, i + 2)  # a lambda: its parameters, E, its number
+    if two == "Ut":
+        return Token("other", two, after(NUMBER_RE, s, i + 2))
+    if two == "fp":
+        j = i + 2
+        while j < len(s) and s[j] in "rVK":
+            j += 1
+        return Token("other", two, after(NUMBER_RE, s, j))
+    if c in "INJXFZ":
+        return Token("open", c, i + 1)
+    if c == "E":
+        return Token("close", c, i + 1)
+    if c == "_":
+        if two == "__":
+            return Token("other", c, after(NUMBER_RE, s, i + 2))
+        return Token("other", c, after(DIGITS_RE, s, i + 1))
+    if c.islower():
+        return Token("lower", c, i + 1)
+    return Token("other", c, i + 1)
+
+
+def close_group(s, i, opener):
+    """The index after the E that closes the group opener began (i is just
+    inside it)."""
+    groups = [opener]
+    while groups:
+        t = token(s, i, groups[-1] == "N")
+        i = t.end
+        if t.kind == "open":
+            groups.append(t.text)
+        elif t.kind == "close" and groups.pop() == "Ul":
+            i = after(NUMBER_RE, s, i)
+    return i
+
+
+def name_parts(s, i):
+    """The parts of the name at i: its scopes and its own name, as tokens (a
+    group of template arguments as one "args" token, a lambda's type as
+    "closure", an operator's name as "operator"). A local name gives one
+    "local" token whose text is the parts of the function it is local to."""
+    t = token(s, i, True)
+    if t.kind == "open" and t.text == "Z":
+        return [Token("local", name_parts(s, t.end), 0)]
+    parts = []
+    if t.kind == "open" and t.text == "N":
+        i = t.end
+        while s[i] in "rVKRO":
+            i += 1
+        while True:
+            t = token(s, i, True)
+            if t.kind == "close":
+                return parts
+            i = add_part(s, t, parts)
+    if t.kind == "other" and t.text == "L":
+        t = token(s, t.end, True)
+    add_part(s, t, parts)
+    return parts
+
+
+def add_part(s, t, parts):
+    """Adds the part of a name t begins to parts; the index after it."""
+    if t.kind == "open" and t.text in ("I", "Ul"):
+        parts.append(Token("args" if t.text == "I" else "closure", "", 0))
+        return close_group(s, t.end, t.text)
+    if t.kind == "other" and t.text == "L":
+        return t.end
+    if t.kind == "lower":
+        if s.startswith("cv", t.end - 1):
+            raise Unread(s)  # a conversion operator: its type follows
+        parts.append(Token("operator", s[t.end - 1:t.end + 1], 0))
+        return t.end + 1
+    if t.kind in ("open", "close"):
+        raise Unread(s)
+    parts.append(t)
+    return t.end
+
+
+def outermost(parts):
+    """The parts of the function a local name belongs to, however deep."""
+    while parts and parts[0].kind == "local":
+        parts = parts[0].text
+    return parts
+
+
+def library_parts(parts):
+    first = parts[0] if parts else None
+    return first is not None and (first.kind == "other" and first.text in STD_ABBREVIATIONS or
+                                  first.kind == "name" and first.text in LIBRARY_SCOPES)
+
+
+def own_part(parts):
+    """The token of the function's own identifier, or None (a constructor,
+    destructor, operator or lambda)."""
+    named = [p for p in parts if p.kind != "args"]
+    return named[-1] if named and named[-1].kind == "name" else None
+
+
+def ours_in_library_name(mangled):
+    """The function of ours a lambda or local class in a library function's
+    template arguments belongs to (std::sort's helpers for a lambda of
+    ours, say), or None."""
+    i = 2
+    while i < len(mangled):
+        t = token(mangled, i)
+        if t.kind == "open" and t.text == "Z":
+            parts = outermost(name_parts(mangled, t.end))
+            if parts and not library_parts(parts) and own_part(parts):
+                return own_part(parts).text
+        i = t.end
+    return None
+
+
+def code_of(symbol):
+    """What a code symbol is: ("c", name) for a function of C linkage;
+    ("name", identifier, scope) for a function of ours, and ("lambdas",
+    identifier, scope) for the code of its lambdas and local classes, where
+    scope is the named namespace or class its name is written in (its
+    mangled start), or "" for the global scope, a static or the anonymous
+    namespace; ("library", identifier or None) for the library's code, with
+    the function of ours whose lambda it was made for; ("whole",) for a
+    constructor, destructor or operator, and ("compiler",) for the
+    compiler's own."""
+    base = COPY_SUFFIX_RE.sub("", symbol)
+    if not base.startswith("_Z"):
+        if IDENTIFIER_RE.match(base) and not COMPILER_FUNCTION_RE.match(base):
+            return ("c", base)
+        return ("compiler",)
+    try:
+        parts = name_parts(base, 2)
+        local = bool(parts) and parts[0].kind == "local"
+        parts = outermost(parts)
+        if library_parts(parts):
+            return ("library", ours_in_library_name(base) if "Z" in base[2:] else None)
+        own = own_part(parts)
+        if not own:
+            return ("whole",)
+        written = "%d%s" % (len(own.text), own.text)
+        start = base[:own.end - len(written)]
+        for generic in GENERIC_SCOPES:
+            if start == ("_ZZ" if local else "_Z") + generic:
+                return ("lambdas" if local else "name", own.text, "")
+        scope = re.sub(r"^_ZZ?N[rVKRO]*", "", start)
+        return ("lambdas" if local else "name", own.text, scope)
+    except (Unread, IndexError):
+        return ("whole",)
+
+
+def function_name(symbol):
+    """The name of the function of ours a symbol is code of: its own, or, for
+    a lambda or local class, and the library's code made for one, that of
+    the function they belong to; else None."""
+    code = code_of(symbol)
+    return code[1] if code[0] in ("c", "name", "lambdas", "library") else None
+
+
+def is_cold(symbol):
+    """A function's cold part, which -ffunction-sections puts in .text.unlikely.<function>."""
+    copies = COPY_SUFFIX_RE.search(symbol)
+    return copies is not None and copies.group().endswith(".cold")
+
+
+def section_of(symbol):
+    """The input section -ffunction-sections gives a symbol's code."""
+    if is_cold(symbol):
+        return ".text.unlikely." + symbol[:-len(".cold")]
+    return ".text." + symbol
+
+
+# --- The list's lines. A function of ours is named by its own identifier as
+# the compiler writes it, its length and then the name, after the starts of
+# the names it may have in the global scope, as a static, or in the
+# anonymous namespace (each pattern a literal start and *, which the linker
+# matches at the cost of a comparison), and after each named scope it was
+# found in.
+
+GENERIC_SCOPES = ("", "L", "N12_GLOBAL__N_1")
+
+
+class Line:
+    """A line of the list that names a function: by its name ("name" for the
+    function, "lambdas" for its lambdas' code, "c" for a C name), or by its
+    whole compiler name ("whole")."""
+
+    def __init__(self, number, text, kind, name, cold, patterns, length=None):
+        self.number, self.text, self.kind, self.name, self.cold = number, text, kind, name, cold
+        self.patterns = patterns
+        self.length = length  # the length a "name" or "lambdas" line writes before the name
+
+
+NAMED_RE = re.compile(r"^\.text\.(unlikely\.)?_Z(Z?)(\d+)([A-Za-z_][A-Za-z0-9_]*)\*$")
+WHOLE_RE = re.compile(r"^\.text\.(unlikely\.)?([A-Za-z0-9_$][A-Za-z0-9_.$]*)$")
+COMMENT_RE = re.compile(r"/\*.*?\*/", re.S)
+# An input section description: "*(...)", "file:*(...)", "KEEP(*(...))"
+# and the like: the patterns between its innermost parentheses.
+DESCRIPTION_RE = re.compile(r"\(([^()]*)\)")
+# The compiler's own sections, which no one function gives.
+COMPILER_SECTIONS = {"startup", "unlikely", "hot", "exit"}
+
+
+def line_for(name, cold=False, lambdas=False, scopes=(), made_from=None, c_name=False):
+    """The list's line for the function named (its cold parts, with cold;
+    its lambdas' code, with lambdas), in every named scope given too; its
+    comment, what it was made from."""
+    prefix = ".text.unlikely." if cold else ".text."
+    if c_name:
+        patterns = [prefix + name, prefix + name + ".*"]
+    else:
+        written = "%d%s" % (len(name), name)
+        start = "_ZZ" if lambdas else "_Z"
+        patterns = ["%s%s%s%s*" % (prefix, start, scope, written) for scope in GENERIC_SCOPES]
+        for scope in scopes:
+            patterns += ["%s%sN%s%s*" % (prefix, start, qualifier + scope, written) for qualifier in ("", "K")]
+    comment = "  /* %s */" % made_from.replace("*/", "* /") if made_from else ""
+    return "    *(%s)%s" % (" ".join(patterns), comment)
+
+
+def whole_line(symbol):
+    section = section_of(COPY_SUFFIX_RE.sub("", symbol) + (".cold" if is_cold(symbol) else ""))
+    return "    *(%s %s.*)" % (section, section)
+
+
+def read_list(path):
+    """The lines of a list that name functions, in order."""
     with open(path) as f:
-        text = COMMENT_RE.sub(" ", f.read())
-    sections = []
-    for patterns in PATTERNS_RE.findall(text):
-        for pattern in patterns.split():
-            if pattern.startswith(".text.") and not any(c in pattern for c in "*?[") \
-                    and pattern not in COMPILER_SECTIONS:
-                sections.append(pattern)
-    return sections
-
-
-def function_of(section):
-    """The function a section holds, without the optimiser's copy suffixes."""
-    for prefix in (".text.unlikely.", ".text."):
-        if section.startswith(prefix):
-            return COPY_SUFFIX_RE.sub("", section[len(prefix):])
-    return section
-
-
+        text = f.read()
+    # Comments out, their line breaks kept, so that each line keeps its number.
+    text = COMMENT_RE.sub(lambda m: re.sub(r"[^\n]", " ", m.group()), text)
+    with open(path) as f:
+        originals = f.read().split("\n")
+    lines = []
+    for number, line in enumerate(text.split("\n"), 1):
+        for description in DESCRIPTION_RE.findall(line):
+            patterns = description.split()
+            named = NAMED_RE.match(patterns[0]) if patterns else None
+            if named:
+                lines.append(Line(number, originals[number - 1].strip(), "lambdas" if named.group(2) else "name",
+                                  named.group(4), bool(named.group(1)), patterns, int(named.group(3))))
+                continue
+            for pattern in patterns:
+                m = WHOLE_RE.match(pattern)
+                if not m or m.group(2).split(".")[0] in COMPILER_SECTIONS:
+                    continue
+                name = m.group(2)
+                kind = "whole" if name.startswith("_Z") else "c"
+                if kind == "whole" or IDENTIFIER_RE.match(name) and not COMPILER_FUNCTION_RE.match(name):
+                    lines.append(Line(number, originals[number - 1].strip(), kind, name, bool(m.group(1)), patterns))
+    return lines
 def sections_of(program, wanted):
     """The contents of the named sections of a 64-bit ELF program (a section
     compressed with zlib unpacked); a section it lacks is empty."""
@@ -174,11 +503,11 @@ def sections_of(program, wanted):
 
 def named_in_debug_information(program, names):
     """Of the function names given, those the program's debug information
-    still holds: a function the optimiser folded into all its callers keeps
-    its name there (a template's with its arguments after it). Its strings
-    may share their ends, so a name found as the end of a longer one counts
-    too: the check is lenient, the test suite's strict. None for a program
-    without debug information."""
+    holds: a function the optimiser folded into all its callers keeps its
+    name there (a template's with its arguments after it), though not, for
+    one of internal linkage, its compiler name. Its strings may share their
+    ends, so a name found as the end of a longer one counts too. None for a
+    program without debug information."""
     sections = sections_of(program, (".debug_str", ".debug_info"))
     if not sections[".debug_info"]:
         return None
@@ -186,102 +515,310 @@ def named_in_debug_information(program, names):
     return {name for name in names if any(name.encode() + end in text for end in (b"\0", b"<"))}
 
 
-def plain_name(name):
-    """A name without its template arguments (an operator's name kept whole)."""
-    return name if name.startswith("operator") else name.split("<", 1)[0]
+# A renamed function's new name: as near the old as difflib's ratio says,
+# and, among several, nearer than the next by this much.
+PLAIN_NAME_NEARNESS, PLAIN_NAME_MARGIN = 0.6, 0.1
+STRING = "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >"
+DEFAULT_ALLOCATOR_RE = re.compile(r", std::allocator<(?:[^<>]|<[^<>]*>)*> >")
 
 
-def identifier(demangled):
-    """The function's own name in a demangled signature, without its scope,
-    template arguments, parameters or return type:
-    "void (anonymous namespace)::send<2ul>(int) const" gives "send"."""
-    text = re.sub(r"\[abi:[^\]]*\]", "", demangled).strip()
-    # The parameters: the last parenthesised group, and what follows it.
-    if re.search(r"\)( const| volatile| &&?)*$", text):
-        depth = 0
-        for i in range(len(text) - 1, -1, -1):
-            if text[i] == ")":
-                depth += 1
-            elif text[i] == "(":
-                depth -= 1
-                if depth == 0:
-                    text = text[:i]
-                    break
-    # The last part of the scope, at the top level of brackets.
-    depth, start = 0, 0
-    for i, c in enumerate(text):
-        if c in "<({":
-            depth += 1
-        elif c in ">)}":
-            depth -= 1
-        elif depth == 0 and text.startswith("::", i):
-            start = i + 2
-        elif depth == 0 and c == " " and not text.startswith("operator", start):
-            start = i + 1  # a template function's return type
-    return plain_name(text[start:])
+def signatures(symbols):
+    """Each symbol's function as a person reads it (c++filt, the library's
+    default template arguments left out), without the optimiser's copy
+    names."""
+    bases = [COPY_SUFFIX_RE.sub("", symbol) for symbol in symbols]
+    run = subprocess.run(["c++filt"], input="\n".join(bases) + "\n", capture_output=True, text=True, check=True)
+    found = {}
+    for symbol, text in zip(symbols, run.stdout.splitlines()):
+        text = text.replace(STRING, "std::string")
+        shorter = DEFAULT_ALLOCATOR_RE.sub(">", text)
+        while shorter != text:
+            text, shorter = shorter, DEFAULT_ALLOCATOR_RE.sub(">", shorter)
+        found[symbol] = text
+    return found
 
 
-def demangled(names):
-    """The demangled form of each name, by c++filt."""
-    run = subprocess.run(["c++filt"], input="\n".join(names) + "\n", capture_output=True, text=True, check=True)
-    return dict(zip(names, run.stdout.splitlines()))
+def without_name(signature, name):
+    """A signature with the function's own name taken out: two functions
+    alike in it differ only by name."""
+    return re.sub(r"(?<![A-Za-z0-9_])%s(?![A-Za-z0-9_])" % re.escape(name), "@", signature, count=1)
 
 
-def check(program, path, any_build=False, after_link=False):
-    """0 when every section the list names is one the program's functions
-    give (with any_build, when the program holds each function the sections
-    come from; with after_link, when it holds each in any form, its code or
-    its name in the debug information); else 1, naming the others, or with
-    after_link 0 with the same as a warning. after_link says nothing when
-    the list passes."""
-    names = symbols_by_address(program)
-    listed = listed_sections(path)
-    if any_build or after_link:
-        held = {COPY_SUFFIX_RE.sub("", name) for name in names}
-        stale = [section for section in listed
-                 if function_of(section) not in held and not COMPILER_FUNCTION_RE.match(function_of(section))]
-    else:
-        held = {section for name in names for section in section_names(name)}
-        stale = [section for section in listed if section not in held]
-    known = set()
-    if after_link and stale:
-        # Folded into its callers: its name is in the debug information.
-        forms = {function: identifier(form) for function, form in
-                 demangled([function_of(section) for section in stale]).items()}
-        known = named_in_debug_information(program, set(forms.values()))
-        stale = [section for section in stale if forms[function_of(section)] not in (known or ())]
-    if not stale:
-        if not after_link:
-            print("first-code: the %d functions %s names are all in %s" % (len(listed), path, program))
+def comment_of(text):
+    m = re.search(r"/\*\s*(.*?)\s*\*/", text)
+    return m.group(1) if m else None
+
+
+RECORDED_RE = re.compile(r"^(\S+\.\w+): (.*)$")
+
+
+def recorded_in(text):
+    """The source file and the signature a line's comment records (either
+    may be None)."""
+    comment = comment_of(text)
+    m = RECORDED_RE.match(comment or "")
+    return (m.group(1), m.group(2)) if m else (None, comment)
+
+
+def recorded(source, signature):
+    """A line's comment: the function it was made from, and its source file."""
+    return "%s: %s" % (source, signature) if source and signature else signature
+
+
+# The top folders of the source tree, where a path's own part begins; and
+# where in a function's code its source file is looked for.
+SOURCE_SAMPLE_OFFSETS = (0, 16, 32, 64, 128, 256)
+TREE_FOLDERS_RE = re.compile(r"(?:^|/)((?:src|tests|tools|bench)/.*)$")
+
+
+def source_files(program, symbols):
+    """The source file of each symbol's function, as a path within the
+    source tree (its folders before src/, tests/, tools/ or bench/ left
+    out, as a build through the compiler cache may give another tree's):
+    the outermost function of the code a little way in, where the
+    optimiser's own first instructions and those of a function inlined
+    there are passed."""
+    if not symbols:
+        return {}
+    out = subprocess.run(["nm", "-S", "--defined-only", program], capture_output=True, text=True, check=True).stdout
+    extent = {}
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) == 4 and fields[3] in symbols:
+            extent.setdefault(fields[3], (int(fields[0], 16), int(fields[1], 16)))
+    asked = [(symbol, start + offset) for symbol, (start, size) in extent.items()
+             for offset in SOURCE_SAMPLE_OFFSETS if offset < max(size, 1)]
+    run = subprocess.run(["addr2line", "-a", "-i", "-e", program] + ["0x%x" % address for _, address in asked],
+                         capture_output=True, text=True)
+    # For each address asked: the address, then a line for each function
+    # inlined there and the outermost last.
+    places = []
+    for line in run.stdout.splitlines():
+        if line.startswith("0x"):
+            places.append(None)
+        elif places:
+            places[-1] = line
+    files = {}
+    for (symbol, _), place in zip(asked, places):
+        if symbol in files or not place:
+            continue
+        path = os.path.normpath(place.rsplit(":", 1)[0])
+        if path.startswith(TOP + os.sep):
+            path = os.path.relpath(path, TOP)
+        m = TREE_FOLDERS_RE.search(path)
+        if m:
+            files[symbol] = m.group(1)
+    return files
+
+
+def scopes_in(line):
+    """The named scopes a line's patterns name the function in."""
+    scopes = []
+    for pattern in line.patterns:
+        m = re.match(r"^\.text\.(?:unlikely\.)?_ZZ?N(K?)(.*)%d%s\*$" % (len(line.name), re.escape(line.name)), pattern)
+        if m and not m.group(1) and m.group(2) != GENERIC_SCOPES[2][1:]:
+            scopes.append(m.group(2))
+    return scopes
+
+
+class Program:
+    """What a program holds: its code symbols, by the function of ours each
+    is code of."""
+
+    def __init__(self, path):
+        self.path = path
+        self.address = {}
+        for address, name in code_symbols(path):
+            self.address.setdefault(name, address)
+        self.symbols = list(self.address)
+        self.by_name = {}
+        for symbol in self.symbols:
+            name = function_name(symbol)
+            if name:
+                self.by_name.setdefault(name, []).append(symbol)
+        self.known = {}
+
+    def functions_of(self, name):
+        """The functions of that name (not their lambdas): (source file,
+        signature) of each."""
+        if name not in self.known:
+            own = [symbol for symbol in self.by_name.get(name, []) if code_of(symbol)[0] in ("name", "c")]
+            files = source_files(self.path, set(own))
+            readable = signatures(own)
+            self.known[name] = [(files.get(symbol), readable[symbol]) for symbol in own]
+        return self.known[name]
+
+    def holds(self, line):
+        """Whether the program has code the line's patterns hold."""
+        return any(fnmatch.fnmatchcase(section_of(symbol), pattern)
+                   for symbol in self.by_name.get(line.name, []) for pattern in line.patterns)
+
+
+def plain_new_name(line, program, listed):
+    """The one name the function a line names goes by now, where the program
+    plainly holds one: of the names near the old that no line names, those
+    alike in scope and parameters to the function the line's comment
+    records (all of them, with no comment), and of those the ones in its
+    source file, if any are: the only one, or one clearly nearer than the
+    rest; else None."""
+    near = difflib.get_close_matches(line.name, [name for name in program.by_name if name not in listed],
+                                     n=8, cutoff=PLAIN_NAME_NEARNESS)
+    source, signature = recorded_in(line.text)
+    if signature:
+        near = [name for name in near
+                if any(without_name(theirs, name) == without_name(signature, line.name)
+                       for _, theirs in program.functions_of(name))]
+    if source:
+        near = [name for name in near if any(theirs == source for theirs, _ in program.functions_of(name))] or near
+    nearness = [difflib.SequenceMatcher(None, line.name, name).ratio() for name in near]
+    if len(near) == 1 or len(near) > 1 and nearness[0] - nearness[1] >= PLAIN_NAME_MARGIN:
+        return near[0]
+    return None
+
+
+def check(program_path, path, warn=False):
+    """0 when the program defines every function of ours the list names, in
+    any scope, linkage or copy, as code or folded into its callers (its
+    debug information names it); else 1 (0 with warn), giving each line
+    that does not hold and its mend. Notes, without failing, a line whose
+    function the program holds only where its patterns do not reach (in
+    another named scope)."""
+    lines = read_list(path)
+    program = Program(program_path)
+    c_names = {COPY_SUFFIX_RE.sub("", symbol) for symbol in program.symbols}
+    listed = {line.name for line in lines if line.kind != "whole"}
+    faults, notes, missing = [], [], []  # faults and notes: (line, what, the line to put in its place or None)
+    for line in lines:
+        if line.kind == "whole":
+            code = code_of(line.name)
+            if code[0] in ("name", "lambdas"):
+                faults.append((line, "names %s by its whole compiler name, which a change of its scope, linkage "
+                                     "or parameters changes" % code[1],
+                               line_for(code[1], line.cold, code[0] == "lambdas", [code[2]] if code[2] else [],
+                                        comment_of(line.text))))
+        elif line.kind != "c" and line.length != len(line.name):
+            faults.append((line, "writes %d before %s, whose length is %d" % (line.length, line.name, len(line.name)),
+                           line_for(line.name, line.cold, line.kind == "lambdas", scopes_in(line),
+                                    comment_of(line.text))))
+        elif line.name not in (c_names if line.kind == "c" else program.by_name):
+            missing.append(line)
+        elif line.kind != "c" and not program.holds(line):
+            own = [symbol for symbol in program.by_name[line.name] if code_of(symbol)[0] == line.kind]
+            scopes = sorted({code_of(symbol)[2] for symbol in own} - {""})
+            if scopes:
+                notes.append((line, "%s is now in a scope its line does not name: the line no longer places it"
+                              % line.name, line_for(line.name, line.cold, line.kind == "lambdas",
+                                                    scopes_in(line) + scopes, comment_of(line.text))))
+    debug_named = named_in_debug_information(program_path, {line.name for line in missing}) if missing else set()
+    for line in missing:
+        if line.name in (debug_named or ()):
+            continue
+        new = plain_new_name(line, program, listed)
+        if new:
+            function = (program.functions_of(new) or [(None, None)])[0]
+            own = [symbol for symbol in program.by_name[new] if code_of(symbol)[0] in ("name", "lambdas")]
+            scopes = sorted({code_of(symbol)[2] for symbol in own} - {""})
+            faults.append((line, "names %s, which %s defines no more; it is now %s" %
+                           (line.name, os.path.basename(program_path), new),
+                           line_for(new, line.cold, line.kind == "lambdas", scopes, recorded(*function),
+                                    line.kind == "c")))
+        else:
+            faults.append((line, "names %s, which %s defines no more (in any scope, of any linkage or parameters, "
+                                 "nor folded into its callers)" % (line.name, os.path.basename(program_path)), None))
+    say = sys.stderr
+    for line, what, new in sorted(notes, key=lambda note: note[0].number):
+        print("first-code: note: %s:%d: %s\n  to keep it at the head, put in its place:\n%s" %
+              (path, line.number, what, new), file=say)
+    if not faults:
+        if not warn:
+            print("first-code: the %d functions %s names are all in %s" % (len(lines), path, program_path))
         return 0
-    print("first-code: %s%s names %d function%s that %s does not hold%s:" %
-          ("warning: " if after_link else "", path, len(stale), "" if len(stale) == 1 else "s", program,
-           " in any form" if after_link else ""),
-          file=sys.stderr)
-    for section in stale:
-        print("  " + section, file=sys.stderr)
-    if after_link and known is None:
-        print("(It has no debug information: a function the optimiser folded into its callers counts as missing.)",
-              file=sys.stderr)
-    if any_build or after_link:
-        print("A function the list names was renamed or removed. Make the list again from the release build:\n"
-              "%s --program build/release/kob99 (some ten minutes under callgrind, with valgrind and Xvfb),\n"
-              "and commit it with the change." % os.path.abspath(__file__), file=sys.stderr)
-    else:
-        print("Make the list again from this build: %s --program %s --list %s\n"
-              "(some ten minutes under callgrind, with valgrind and Xvfb), and commit it with the change." %
-              (os.path.abspath(__file__), program, path), file=sys.stderr)
-    if after_link:
-        print("The game is built and plays as before; the test suite fails on such a name.", file=sys.stderr)
+    print("first-code: %s%s has %d line%s to mend for %s:" %
+          ("warning: " if warn else "", path, len(faults), "" if len(faults) == 1 else "s", program_path), file=say)
+    for line, what, new in sorted(faults, key=lambda fault: fault[0].number):
+        print("%s:%d: %s" % (path, line.number, what), file=say)
+        if new:
+            print("  put in its place:\n%s" % new, file=say)
+        else:
+            print("  delete the line (for a function renamed, put in its place the line that "
+                  "tools/first-code.py --line NEW_NAME prints):\n    %s" % line.text, file=say)
+    if debug_named is None:
+        print("(%s has no debug information: a function the optimiser folded into all its callers counts as "
+              "defined no more.)" % program_path, file=say)
+    print("The list names each function by its name alone: a change of its linkage, parameters or scope, or of "
+          "the optimiser's copies of it, leaves its line as it is. Making the list again under callgrind "
+          "(tools/first-code.py --program build/release/kob99, some ten minutes) is for the start's figure only.",
+          file=say)
+    if warn:
+        print("The game is built and plays as before; the test suite fails on these lines.", file=say)
         return 0
     return 1
 
 
-def section_names(name):
-    """The input sections -ffunction-sections gives a function (a cold part goes to .text.unlikely)."""
-    if name.endswith(".cold"):
-        return [".text.unlikely." + name[:-len(".cold")]]
-    return [".text." + name]
+def list_lines(groups, program_path):
+    """For each group of the program's functions (their symbols, in the
+    order they first ran), the list's lines: each function's line (its
+    lambdas', its cold parts') once, in the first group that ran it,
+    naming it in every named scope it ran in; the library's code,
+    constructors, destructors and operators by their whole names."""
+    aliases = symbols_by_address(program_path)
+    entries, at = [], {}  # entries: [group, key, symbol, scopes]
+    for number, group in enumerate(groups):
+        for function in group:
+            # Names callgrind makes for code of no symbol of the program's
+            # are not sections.
+            for symbol in aliases.get(function, []):
+                code, cold = code_of(symbol), is_cold(symbol)
+                if code[0] in ("name", "lambdas", "c"):
+                    key = (code[0], code[1], cold)
+                else:
+                    key = ("whole", COPY_SUFFIX_RE.sub("", symbol), cold)
+                if key not in at:
+                    at[key] = len(entries)
+                    entries.append([number, key, symbol, set()])
+                if code[0] in ("name", "lambdas") and code[2]:
+                    entries[at[key]][3].add(code[2])
+    named = [symbol for _, (kind, _, _), symbol, _ in entries if kind == "name"]
+    readable = signatures(named)
+    files = source_files(program_path, set(named))
+    made = [[] for _ in groups]
+    for number, (kind, name, cold), symbol, scopes in entries:
+        if kind == "whole":
+            line = whole_line(symbol)
+        else:
+            made_from = recorded(files.get(symbol), readable[symbol]) if symbol in readable else None
+            line = line_for(name, cold, kind == "lambdas", sorted(scopes), made_from, kind == "c")
+        if not any(fnmatch.fnmatchcase(section_of(symbol), pattern)
+                   for pattern in DESCRIPTION_RE.findall(line)[0].split()):
+            sys.exit("first-code: the line made for %s does not hold it:\n%s" % (symbol, line))
+        made[number].append(line)
+    return made
+
+
+def write_list(path, menu_lines, match_lines):
+    with open(path, "w") as f:
+        f.write("/* Written by tools/first-code.py: the code the start and the first menu\n"
+                "   run, then what a match and its pause menu add, together at the head\n"
+                "   of the program's code. A line names a function of ours by its own\n"
+                "   name as the compiler writes it (its length, then the name) after the\n"
+                "   start of a global, static or anonymous namespace's name, and of\n"
+                "   each other scope it ran in: so in any of those scopes, of any\n"
+                "   linkage and parameters, in every copy the optimiser makes of it. A\n"
+                "   _ZZ line holds its lambdas' code, a .text.unlikely line its cold\n"
+                "   parts; a comment, the function it was made from and its file. The\n"
+                "   library's code, constructors, destructors and operators go by their\n"
+                "   whole names. tools/first-code.py --check says how to mend a line\n"
+                "   whose function the program no longer defines. */\n"
+                "SECTIONS\n{\n  .text.first :\n  {\n")
+        f.write("    *(.text.startup .text.startup.*)\n")
+        # atexit comes from the C library's static part, in a section of no name of its own.
+        f.write("    *libc_nonshared.a:*(.text .text.*)\n")
+        for line in menu_lines:
+            f.write(line + "\n")
+        f.write("    /* a match and its pause menu */\n")
+        for line in match_lines:
+            f.write(line + "\n")
+        f.write("  }\n}\nINSERT BEFORE .text;\n")
 
 
 def dump(pid, path):
@@ -450,55 +987,42 @@ def main():
     parser.add_argument("--list", default=os.path.join(TOP, "cmake", "first-code.ld"),
                         help="the list written (or read, with --check)")
     parser.add_argument("--check", action="store_true",
-                        help="only check that every function the list names is in the program")
-    parser.add_argument("--after-link", action="store_true",
-                        help="with --check, the release build's check: warn only of listed functions the program "
-                             "holds in no form (neither their code nor, folded into callers, their debug names)")
-    parser.add_argument("--any-build", action="store_true",
-                        help="with --check, read a program of another build (the tests'): a name counts when "
-                             "the program holds the function the optimiser copies it from")
+                        help="only check that the program defines every function the list names, and say how "
+                             "to mend each line that names one it does not")
+    parser.add_argument("--warn", action="store_true",
+                        help="with --check, as the release build runs it after each link: a warning, exit code 0")
+    parser.add_argument("--line", metavar="NAME", help="only print the list's line for a function of that name")
     args = parser.parse_args()
+    if args.line:
+        if not IDENTIFIER_RE.match(args.line):
+            sys.exit("first-code: %s is not a function's name" % args.line)
+        print(line_for(args.line, False))
+        return 0
     program = os.path.abspath(args.program)
     if args.check:
-        return check(program, args.list, args.any_build, args.after_link)
+        if not os.path.isfile(program):
+            sys.exit("first-code: %s is not there" % program)
+        try:
+            return check(program, args.list, args.warn)
+        except (OSError, subprocess.CalledProcessError) as fault:
+            if not args.warn:
+                raise
+            # The build's check only advises: a list it cannot read stops no build.
+            print("first-code: warning: the list could not be checked: %s" % fault, file=sys.stderr)
+            return 0
     paths = args.callgrind or record(program, args.menu_seconds, args.match_seconds)
-    aliases = symbols_by_address(program)
-    groups = []
-    listed = set()
-    for path in paths:
-        sections = []
-        for name in ran_functions(path, os.path.basename(program)):
-            # Names callgrind makes for code of no symbol of the program's are
-            # not sections.
-            for alias in aliases.get(name, []):
-                for section in section_names(alias):
-                    if section not in listed:
-                        listed.add(section)
-                        sections.append(section)
-        groups.append(sections)
-    if not groups[0]:
+    groups = [ran_functions(path, os.path.basename(program)) for path in paths]
+    menu_lines, match_lines = list_lines(groups, program)
+    if not menu_lines:
         sys.exit("first-code: no function of %s ran" % program)
-    if not any(OPEN_PLAY in section for section in groups[1]):
+    if not any(OPEN_PLAY in line for line in match_lines):
         # Under callgrind a frame takes long and runs at most a few ticks, so
         # a loaded machine may leave the match in its line-up.
         print("first-code: the match under callgrind did not reach its first centre bounce: the list lacks open "
               "play's code; on a quieter machine, or with a longer --match-seconds, it would not", file=sys.stderr)
-    with open(args.list, "w") as f:
-        f.write("/* Written by tools/first-code.py: the code the start and the first menu\n"
-                "   run, then what a match and its pause menu add, together at the head\n"
-                "   of the program's code. */\n"
-                "SECTIONS\n{\n  .text.first :\n  {\n")
-        f.write("    *(.text.startup .text.startup.*)\n")
-        # atexit comes from the C library's static part, in a section of no name of its own.
-        f.write("    *libc_nonshared.a:*(.text .text.*)\n")
-        for section in groups[0]:
-            f.write("    *(%s)\n" % section)
-        f.write("    /* a match and its pause menu */\n")
-        for section in groups[1]:
-            f.write("    *(%s)\n" % section)
-        f.write("  }\n}\nINSERT BEFORE .text;\n")
-    print("first-code: %d sections of the menu's and %d of the match's from %s written to %s"
-          % (len(groups[0]), len(groups[1]), " and ".join(paths), args.list))
+    write_list(args.list, menu_lines, match_lines)
+    print("first-code: %d lines of the menu's and %d of the match's from %s written to %s"
+          % (len(menu_lines), len(match_lines), " and ".join(paths), args.list))
     return 0
 
 

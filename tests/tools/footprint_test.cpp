@@ -33,8 +33,8 @@ TEST(Footprint, AGameThatNeverShowsTheScreenMeasuredGivesAFaultAndNoFigure)
         const char* says;
         std::string fault;
     } cases[] = {
-        // The controller screen's Return not taken: the old tool printed the
-        // menu's figures as the match's here.
+        // The controller screen's Return not taken: the menu stays up, and
+        // its figures must not be given as the match's.
         {"menu-only", "first picture shown at 1.0 s on the monotonic clock\\nscreen: controller_setup\\n",
          "the first menu did not take Return: no match came (the game showed controller_setup; it ended)"},
         {"no-picture", "", "the game showed no picture"},
