@@ -19,11 +19,11 @@
 #include "headless_match.h"
 
 #include "host/host_test_hooks.h"
-#include "host/paths.h"
 #include "model/anim_table.h"
 #include "model/paf.h"
 #include "platform/app_state.h"
 #include "players/contact_tables.h"
+#include "support/command_output.h"
 
 #include <sys/wait.h>
 
@@ -251,7 +251,9 @@ protected:
         ASSERT_NE(damage, nullptr) << "no damage is named " << damage_name;
         folder_name = hardware ? "pafs" : "safs";
         extension = hardware ? ".paf" : ".saf";
-        kit = fs::path(host_data_dir());
+        // The build's data set, as the suite names it.
+        const char* data = std::getenv("KOB99_DATA_DIR");
+        kit = data && *data ? fs::path(data) : test_build_dir() / "data";
         // The data set again, every file a link to the build's own: one file
         // at a time is replaced by its damaged copy.
         copy = fs::temp_directory_path() / ("kob_damaged_animations_" + std::to_string(::getpid()));
