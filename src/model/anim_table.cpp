@@ -1,6 +1,7 @@
 #include "model/anim_table.h"
 
 #include "platform/fatal_error.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 
 #include <cstdio>
@@ -537,6 +538,23 @@ int animation_script(int r, uint8_t* out)
     return expand_script(r, kRows[r].events, out ? out : script);
 }
 
+PafAnimation* load_row_animation(int row)
+{
+    const char* file = animation_file(row);
+    if (!file) return nullptr;
+    char path[160];
+    std::snprintf(path, sizeof path, "%s%s", kPafDir, file);
+    PafAnimation* a = load_paf(path); // the path becomes the file read
+    // One the game could load and not play (a gait that carries nobody
+    // anywhere) ends it here, naming the file, for whichever row plays it.
+    if (const char* why = anim_file_refusal(row, a)) {
+        const std::string text = std::string(path) + " (" + data_file_on_disk(path) + "): " + why;
+        free_paf(a);
+        fatal_error_sub(FATAL_BAD_ANIM_FILE, static_cast<uint32_t>(row), text.c_str(), 0);
+    }
+    return a;
+}
+
 namespace {
 bool g_loaded = false;
 }
@@ -552,10 +570,8 @@ void load_animations()
     // game here, naming it, rather than in the middle of a match.
     for (const AnimRowSource& s : kRows) {
         if (!s.data.file) continue;
-        char path[160];
-        std::snprintf(path, sizeof path, "%s%s", kPafDir, s.data.file);
         AnimationRow& r = animation_table[s.row];
-        r.data = load_paf(path);
+        r.data = load_row_animation(s.row);
         r.owns_data = 1;
     }
     for (const AnimRowSource& s : kRows) {

@@ -50,6 +50,11 @@ extern AnimationRow animation_table[ANIM_ROW_COUNT];
 // Builds the whole table, every row's file read (a file missing or not one
 // the game can play ends the game naming it); nothing writes it after.
 void load_animations();
+// A row's own file read as load_animations reads it: load_paf, then what
+// the use of every row that plays it needs (anim_file_refusal); a file the
+// game cannot play ends the game, naming it. Null for a row without a file
+// of its own; the caller owns the animation.
+PafAnimation* load_row_animation(int row);
 void free_animations();
 // Between load_animations and free_animations.
 bool animations_loaded();
@@ -74,6 +79,20 @@ std::string animation_file_read(int row);
 // A row's event script expanded into out (256 bytes, or null): its frames,
 // the count before the end byte; 0 for a row without animation.
 int animation_script(int row, uint8_t* out);
+
+// What a row's use asks of the animation it plays, beyond what every
+// animation holds: the gaits carry their man forward at the stride of their
+// pace, the walks backwards carry him back, the catches and pick-ups meet
+// the ball at his hands. Null when the animation gives the row's use what
+// it needs, else why not (the flag, or the track and the key), good until
+// the next call. load_animations ends the game on a refusal, naming the file.
+const char* anim_row_refusal(int row, const PafAnimation* a);
+// The same for the animation of row own_row's file, asked of every row that
+// plays it: own_row itself and the rows that share its data.
+const char* anim_file_refusal(int own_row, const PafAnimation* a);
+// A gait's pace: the speed at which the driver plays it at the table's rate
+// (its stride is pace x 3.1 ground units a frame); 0 for other rows.
+int anim_row_gait_pace(int row);
 
 // Event bytes that mark frames of the table itself.
 bool is_contact_event(uint8_t e);

@@ -183,13 +183,14 @@ void apply_software_path_rule(char* path)
     if (char* ext = std::strstr(path, ".paf")) ext[1] = 's';
 }
 
-// A header flag is 0 or 1: the driver moves a man by his animation's root
-// only when its root-motion flag is 1, where the display takes any other
-// value for root motion too.
-bool flag_playable(uint8_t value, const char* flag, int byte)
+// The root-motion flag is 0 or 1: the driver moves a man by his
+// animation's root only when it is 1, where the display takes any other
+// value for root motion too. (The separate-ball flag is any value: every
+// one but 0 means the ball is apart, and is read as 1.)
+bool root_motion_playable(uint8_t value)
 {
     if (value <= 1) return true;
-    std::snprintf(g_fault, sizeof g_fault, "the header's %s flag (byte %d) is %u: a flag is 0 or 1", flag, byte, value);
+    std::snprintf(g_fault, sizeof g_fault, "the header's root-motion flag (byte 3) is %u: the flag is 0 or 1", value);
     return false;
 }
 
@@ -206,7 +207,7 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
         *error = "file ends inside its header";
         return nullptr;
     }
-    if (!flag_playable(root_motion, "root-motion", 3) || !flag_playable(separate_ball, "separate-ball", 4)) {
+    if (!root_motion_playable(root_motion)) {
         *error = g_fault;
         return nullptr;
     }
@@ -253,7 +254,7 @@ PafAnimation* parse_paf(const uint8_t* data, uint32_t size, const char** error)
     a->track_count = n;
     a->reserved = reserved;
     a->root_motion = root_motion;
-    a->separate_ball = separate_ball;
+    a->separate_ball = separate_ball != 0;
     // Every header keeps a key block, even an animation without keys.
     uint64_t block = rot_total * sizeof(PafRotKey) + pos_total * sizeof(PafPosKey);
     uint8_t* keys = static_cast<uint8_t*>(alloc_mem(block ? static_cast<uint32_t>(block) : 1, "anim keys"));

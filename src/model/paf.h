@@ -45,7 +45,7 @@ struct PafTrack {
 struct PafAnimation {
     uint16_t reserved;
     uint8_t root_motion;   // 1: track 0's x and z keys are the man's travel
-    uint8_t separate_ball; // the ball is drawn apart from the figure
+    uint8_t separate_ball; // 1: the ball is drawn apart from the figure (any byte but 0 in the file)
     uint8_t track_count;
     void* keys;       // all rotation keys of all tracks, then all position keys
     PafTrack* tracks; // track_count records, in the same block as the header
@@ -71,7 +71,7 @@ PafAnimation* load_paf(char* path);
 std::string paf_file_read_for(const char* path);
 // An animation read from a file image. Null, with the reason in error (good
 // until the next call), when the image is not one the game can play: a
-// header flag other than 0 or 1; a key whose time is off the frames, past
+// root-motion flag other than 0 or 1; a key whose time is off the frames, past
 // PAF_LAST_KEY_TIME, or not after the key before it in its track (a
 // track's first at 0); a rotation key that is not a unit quaternion; a
 // position outside PAF_BODY_REACH, or root travel over PAF_STRIDE a frame;

@@ -468,31 +468,51 @@ TEST(ExitCodes, NoGameDataIsSaidInWordsWithOne)
 
 // Every animation is read as the game starts: a spoilt one ends it there,
 // before the first menu, naming the file, however late in a match it would
-// first be played. The data set is the kit's, seen through links, with one
-// fight animation cut short.
+// first be played; so does one the reader takes but a row cannot play (the
+// walk backwards of the centre bounce's set-up with its root-motion flag 0:
+// the line-up stood for good). The data set is the kit's, seen through
+// links, with the one file replaced.
 TEST(ExitCodes, ASpoiltAnimationEndsTheStartWithOneNamingIt)
 {
     const fs::path kit = fs::path(program_path()).parent_path() / "data";
-    const fs::path data = test_dir("spoilt-animation") + "/data";
-    fs::remove_all(data);
-    const fs::path spoilt = fs::path("3d display") / "pafs" / "L_fight8.paf";
-    ASSERT_TRUE(fs::exists(kit / spoilt));
-    // Links to everything but the folders on the way to the spoilt file.
-    for (fs::path dir : {fs::path(), fs::path("3d display"), fs::path("3d display") / "pafs"}) {
-        fs::create_directories(data / dir);
-        for (const fs::directory_entry& e : fs::directory_iterator(kit / dir)) {
-            const fs::path name = dir / e.path().filename();
-            if (name == fs::path("3d display") || name == fs::path("3d display") / "pafs" || name == spoilt) continue;
-            fs::create_symlink(e.path(), data / name);
+    const fs::path pafs = fs::path("3d display") / "pafs";
+    std::string walk_back(fs::file_size(kit / pafs / "L_walk3b.paf"), '\0');
+    std::ifstream(kit / pafs / "L_walk3b.paf", std::ios::binary).read(walk_back.data(), static_cast<std::streamsize>(walk_back.size()));
+    walk_back.at(3) = 0;
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* why; // what the game says after the file's name and where it was read
+    } cases[] = {
+        {"L_fight8.paf", std::string("\x10\x00", 2), "file ends inside its header"},
+        {"L_walk3b.paf", walk_back,
+         "the header's root-motion flag (byte 3) is 0, and row 258 (WALK_BACKWARDS_WB) moves its man by his root"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path data = test_dir("spoilt-animation") + "/data";
+        fs::remove_all(data);
+        const fs::path spoilt = pafs / c.file;
+        ASSERT_TRUE(fs::exists(kit / spoilt));
+        // Links to everything but the folders on the way to the spoilt file.
+        for (fs::path dir : {fs::path(), fs::path("3d display"), pafs}) {
+            fs::create_directories(data / dir);
+            for (const fs::directory_entry& e : fs::directory_iterator(kit / dir)) {
+                const fs::path name = dir / e.path().filename();
+                if (name == fs::path("3d display") || name == pafs || name == spoilt) continue;
+                fs::create_symlink(e.path(), data / name);
+            }
         }
+        std::ofstream(data / spoilt, std::ios::binary) << c.bytes;
+        const std::string dir = test_dir("spoilt-animation") + "/user";
+        CommandOutput run =
+            run_program(dir, "300 close\n", "/nm", std::string(HEADLESS) + " KOB99_DATA_DIR='" + data.string() + "'");
+        EXPECT_EQ(run.code, 1) << run.output;
+        const std::string named = "3d display\\pafs\\" + std::string(c.file) + " (" + (data / spoilt).string() + "): ";
+        EXPECT_NE(run.output.find(named + c.why), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it ended before the front end";
+        fs::remove_all(test_dir("spoilt-animation"));
     }
-    std::ofstream(data / spoilt, std::ios::binary) << std::string("\x10\x00", 2);
-    const std::string dir = test_dir("spoilt-animation") + "/user";
-    CommandOutput run = run_program(dir, "300 close\n", "/nm", std::string(HEADLESS) + " KOB99_DATA_DIR='" + data.string() + "'");
-    EXPECT_EQ(run.code, 1) << run.output;
-    EXPECT_NE(run.output.find("L_fight8.paf"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it ended before the front end";
-    fs::remove_all(test_dir("spoilt-animation"));
 }
 
 } // namespace exit_codes_test

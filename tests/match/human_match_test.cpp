@@ -13,6 +13,8 @@
 #include "match/kick_outs.h"
 #include "match/man_behaviours.h"
 #include "league/league_data.h"
+#include "players/anim_driver.h"
+#include "players/anim_names.h"
 #include "players/behaviour_handlers.h"
 #include "players/contact_tables.h"
 #include "players/contest_groups.h"

@@ -33,16 +33,36 @@ class BrokenKit : public DataDirTest {};
 TEST_F(BrokenKit, ARowWhoseFileDoesNotSuitItFails)
 {
     std::filesystem::copy(kit_data_dir(), dir, std::filesystem::copy_options::recursive);
-    // The walk cycle replaced by the jog: five frames short, and too fast.
-    std::filesystem::copy_file(dir + "/3d display/pafs/L_jog_nb.paf", dir + "/3d display/pafs/L_walk_nb.paf",
+    // The walk cycle replaced by the jog with the ball: four frames short,
+    // and too fast for the kit (the game takes it: 46.5 ground units a
+    // frame, under twice the walk's 24.8).
+    std::filesystem::copy_file(dir + "/3d display/pafs/L_jog_wb.paf", dir + "/3d display/pafs/L_walk_nb.paf",
                                std::filesystem::copy_options::overwrite_existing);
     std::vector<std::string> problems;
     validate_animations(problems, nullptr);
     std::string all;
     for (const std::string& p : problems) all += p + "\n";
-    EXPECT_NE(all.find("row 1 (L_walk_nb): length 750000 us, but its script runs 20 frames"), std::string::npos) << all;
-    EXPECT_NE(all.find("row 1 (L_walk_nb): travels"), std::string::npos) << all;
+    EXPECT_NE(all.find("row 1 (L_walk_nb): length 800000 us, but its script runs 20 frames"), std::string::npos) << all;
+    EXPECT_NE(all.find("row 1 (L_walk_nb): travels 37.2 ground units a frame (0.0 across); its rate wants 24.8"),
+              std::string::npos)
+        << all;
     EXPECT_EQ(all.find("row 2 "), std::string::npos) << all;
+    // The jog in its place, over twice the walk's stride, the game itself
+    // refuses as it builds the table: the kit's check ends there.
+    std::filesystem::copy_file(dir + "/3d display/pafs/L_jog_nb.paf", dir + "/3d display/pafs/L_walk_nb.paf",
+                               std::filesystem::copy_options::overwrite_existing);
+    problems.clear();
+    testing::internal::CaptureStderr();
+    validate_animations(problems, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    all.clear();
+    for (const std::string& p : problems) all += p + "\n";
+    EXPECT_EQ(all, "the game's code ended with exit code 1\n");
+    EXPECT_NE(said.find("3d display\\pafs\\L_walk_nb.paf (" + dir + "/3d display/pafs/L_walk_nb.paf): track 0's position "
+                        "keys 1 to 15 carry the man 327 model units forward in 15 frames, 21.8 a frame, and row 1 "
+                        "(WALK) plays its frames for a stride of 9.688 (from 4.844 to 19.38)"),
+              std::string::npos)
+        << said;
 }
 
 // The game's own reader refuses it, naming the file and the key: the kit's

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -186,6 +187,84 @@ TEST_F(AnimTable, EveryRowHoldsItsFileOnceBuilt)
     EXPECT_NE(animation_table[ANIM_PLAYED_ROWS].data, nullptr);
 }
 
+// Each row asks of its animation what its use needs: the kit's own files,
+// damaged in memory as files that once held a match for good were, refused
+// with the key and the row named; near the bounds of the use, played.
+TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
+{
+    // The root's travel keys turned: x' = xx x + xz z, z' = zx x + zz z.
+    auto turn_travel = [](float xx, float xz, float zx, float zz) {
+        return [=](PafAnimation* a) {
+            for (uint32_t k = 0; k < a->tracks[0].pos_count; ++k) {
+                PafPosKey& key = a->tracks[0].pos[k];
+                const float x = key.x, z = key.z;
+                key.x = xx * x + xz * z, key.z = zx * x + zz * z;
+            }
+        };
+    };
+    auto stride_times = [&](float f) { return turn_travel(1, 0, 0, f); };
+    auto drifting = [&](float share) { return turn_travel(1, share, 0, 1); };
+    struct Case {
+        const char* what;
+        int row;
+        std::function<void(PafAnimation*)> damage;
+        const char* why; // what the refusal says; null: taken
+    };
+    const Case cases[] = {
+        {"a jog without root motion", 2, [](PafAnimation* a) { a->root_motion = 0; },
+         "the header's root-motion flag (byte 3) is 0, and row 2 (JOG) moves its man by his root: its flag is 1"},
+        {"a jog that stands", 2, turn_travel(0, 0, 0, 0),
+         "track 0's position key 1 carries the man (0, 0) model units (x across, z ahead), not forward, and row 2 "
+         "(JOG) carries him forward every frame"},
+        {"a walk reversed", 1, turn_travel(-1, 0, 0, -1), "not forward, and row 1 (WALK) carries him forward"},
+        {"a run turned sideways", 3, turn_travel(0, 1, -1, 0), "not forward, and row 3 (RUN) carries him forward"},
+        {"a sprint whose root has no position keys", 4, [](PafAnimation* a) { a->tracks[0].pos_count = 0; },
+         "track 0 has no position keys, and row 4 (SPRINT) moves its man by them: it carries him forward"},
+        {"a sprint at under half its stride", 4, stride_times(0.45f),
+         "a frame, and row 4 (SPRINT) plays its frames for a stride of 30.27 (from 15.14 to 60.55)"},
+        {"a sprint at over half its stride", 4, stride_times(0.55f), nullptr},
+        {"a jog with the ball at nearly twice its stride", 7, stride_times(1.95f), nullptr},
+        {"a jog with the ball at over twice its stride", 7, stride_times(2.05f),
+         "and row 7 (JOG_WITHBALL) plays its frames for a stride of 18.16 (from 9.082 to 36.33)"},
+        {"a run with the ball drifting a third across", 8, drifting(0.3f),
+         "carry the man 346.3 model units forward and 103.9 across, and row 8 (RUN_WITHBALL) goes forward, at most a "
+         "quarter as far across"},
+        {"a run with the ball drifting a fifth across", 8, drifting(0.2f), nullptr},
+        {"a walk backwards reversed", 258, turn_travel(-1, 0, 0, -1),
+         "not backward, and row 258 (WALK_BACKWARDS_WB) carries him backward every frame"},
+        {"a walk backwards without root motion", 257, [](PafAnimation* a) { a->root_motion = 0; },
+         "the header's root-motion flag (byte 3) is 0, and row 257 (WALK_BACKWARDS_NB) moves its man by his root"},
+        {"a goal umpire's walk back at a hundredth of its pace", 316, stride_times(0.01f),
+         "a frame, and row 316 (GOALJUDGE_WALK_BACKWARDS) carries him 0.3906 a frame at least"},
+        {"a running pick-up with a separate ball", 241, [](PafAnimation* a) { a->separate_ball = 1; },
+         "the header's separate-ball flag (byte 4) is set, and row 241 (RUNNING_PICKUP) meets the ball at his hands"},
+        {"a chest catch with a separate ball", 40, [](PafAnimation* a) { a->separate_ball = 1; },
+         "and row 40 (STANDING_CHEST_CATCH) meets the ball at his hands"},
+        // The other uses play what any animation holds.
+        {"a throw-in with a separate ball", 191, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
+        {"a kick with a separate ball", 21, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
+        {"an idle without root motion", 0, [](PafAnimation* a) { a->root_motion = 0; }, nullptr},
+        {"a running kick whose run-up goes back", 22, turn_travel(-1, 0, 0, -1), nullptr},
+        {"a side step turned", 145, turn_travel(0, 1, -1, 0), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = animation_file_read(c.row);
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(anim_row_refusal(c.row, animation_table[c.row].data), nullptr) << "the kit's own";
+        PafAnimation* a = load_paf(file.data());
+        c.damage(a);
+        const char* why = anim_row_refusal(c.row, a);
+        if (!c.why)
+            EXPECT_EQ(why, nullptr) << why;
+        else if (!why)
+            ADD_FAILURE() << "taken";
+        else
+            EXPECT_NE(std::string(why).find(c.why), std::string::npos) << why;
+        free_paf(a);
+    }
+}
+
 // The kit's files in a folder of their own, one of them replaced (or left
 // out, with no bytes): building the table ends the game and names it.
 TEST_F(AnimTable, ABrokenOrMissingFileEndsTheGameWhenTheTableIsBuiltNamingIt)
@@ -202,7 +281,17 @@ TEST_F(AnimTable, ABrokenOrMissingFileEndsTheGameWhenTheTableIsBuiltNamingIt)
         const char* why;
     };
     const std::vector<uint8_t> empty;
+    // A file the reader takes, and a row's use cannot play: the jog that
+    // carries nobody (its root-motion flag 0) names its row.
+    std::vector<uint8_t> standing_jog(fs::file_size(kit / "L_jog_nb.paf"));
+    std::ifstream(kit / "L_jog_nb.paf", std::ios::binary)
+        .read(reinterpret_cast<char*>(standing_jog.data()), static_cast<std::streamsize>(standing_jog.size()));
+    standing_jog.at(3) = 0;
+    const std::string jog_on_disk = (dir / "3d display" / "pafs" / "L_jog_nb.paf").string();
+    const std::string jog_why = "3d display\\pafs\\L_jog_nb.paf (" + jog_on_disk +
+                                "): the header's root-motion flag (byte 3) is 0, and row 2 (JOG) moves its man";
     const Case cases[] = {
+        {"L_jog_nb.paf", &standing_jog, jog_why.c_str()},
         {"L_handball2.paf", &spoilt, "fewer tracks than the skeleton has joints"},
         {"L_argue9.paf", &empty, "L_argue9.paf"},
         {"kick_to_self.paf", nullptr, "kick_to_self.paf"},

@@ -57,6 +57,21 @@ TEST(PafLoader, ReadsHeaderTracksAndKeysFieldByField)
     free_paf(a);
 }
 
+// The separate-ball flag is any byte: 0 keeps the ball with the man, every
+// other value sets it apart and reads as 1, the one value the game's tests
+// of it all agree on.
+TEST(PafLoader, EverySeparateBallFlagButZeroReadsAsOne)
+{
+    std::vector<uint8_t> bytes = write_paf(two_key_animation());
+    for (int v = 0; v < 256; ++v) {
+        bytes[4] = static_cast<uint8_t>(v);
+        PafAnimation* a = parse_or_fail(bytes);
+        ASSERT_NE(a, nullptr) << v;
+        EXPECT_EQ(a->separate_ball, v ? 1 : 0) << v;
+        free_paf(a);
+    }
+}
+
 TEST(PafLoader, LengthWithoutRootPositionKeys)
 {
     PafFileData f = two_key_animation();
@@ -212,8 +227,8 @@ TEST(PafLoader, RefusesKeysNoManCanPlay)
     expect_spoilt(cases);
 }
 
-// What no man's body holds: a header flag other than 0 or 1 (the driver
-// moved a man by his root only at 1, the display at any other value too),
+// What no man's body holds: a root-motion flag other than 0 or 1 (the
+// driver moved a man by his root only at 1, the display at any other value too),
 // a rotation that stretches a joint, a joint or root further from where it
 // hangs than a man reaches, root travel further than a man runs in the
 // frames it takes. Values at the bounds load.
@@ -221,9 +236,7 @@ TEST(PafLoader, RefusesWhatNoMansBodyHolds)
 {
     const SpoiltCase cases[] = {
         {"the root-motion flag 2", [](PafFileData& f) { f.root_motion = 2; },
-         "the header's root-motion flag (byte 3) is 2: a flag is 0 or 1"},
-        {"the separate-ball flag 0xFF", [](PafFileData& f) { f.separate_ball = 0xFF; },
-         "the header's separate-ball flag (byte 4) is 255: a flag is 0 or 1"},
+         "the header's root-motion flag (byte 3) is 2: the flag is 0 or 1"},
         {"both flags 0", [](PafFileData& f) { f.root_motion = f.separate_ball = 0; }, ""},
         {"a rotation that doubles a bone", [](PafFileData& f) { f.tracks[3].rot[1] = {50000, 2, 0, 0, 0}; },
          "track 3's rotation key 1 is (2, 0, 0, 0), of length 2: a rotation key is a unit quaternion"},
@@ -374,12 +387,7 @@ TEST_F(PafFiles, EveryAnimationOfTheDataSetDamagedIsRefusedByName)
         {"the root-motion flag 0xFF",
          [](std::vector<uint8_t>& b, const KeyLayout&) -> std::string {
              b[3] = 0xFF;
-             return "the header's root-motion flag (byte 3) is 255: a flag is 0 or 1";
-         }},
-        {"the separate-ball flag 0xFF",
-         [](std::vector<uint8_t>& b, const KeyLayout&) -> std::string {
-             b[4] = 0xFF;
-             return "the header's separate-ball flag (byte 4) is 255: a flag is 0 or 1";
+             return "the header's root-motion flag (byte 3) is 255: the flag is 0 or 1";
          }},
         {"every position key 1e30",
          [&](std::vector<uint8_t>& b, const KeyLayout& l) -> std::string {

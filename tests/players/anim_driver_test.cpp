@@ -50,6 +50,28 @@ TEST_F(Driver, RatesByAnimationSpeedAndFactor)
     }
 }
 
+// The animation table's needs give each gait's pace, the speed at which it
+// plays at the table's rate, and ask its stride of it: the driver's rates
+// play each gait so at that speed.
+TEST_F(Driver, EachGaitPlaysAtTheTableRateAtThePaceItsNeedsGive)
+{
+    int gaits = 0;
+    for (uint32_t a = 0; a < ANIM_PLAYED_ROWS; ++a) {
+        const int pace = anim_row_gait_pace(static_cast<int>(a));
+        if (!pace) continue;
+        ++gaits;
+        still(a, 40);
+        PlayerSlot& m = team_records[1].slots[5];
+        man = &m;
+        m.primary_animation = 999;
+        play_man_animation(&m, a, 0, 1.0);
+        m.speed = static_cast<int16_t>(pace);
+        ticks(1);
+        EXPECT_EQ(m.primary_position, 21141) << "animation " << a << " at speed " << pace;
+    }
+    EXPECT_EQ(gaits, 8); // the walk, jog, run and sprint, with the ball and without
+}
+
 TEST_F(Driver, RateOverrideFlagAndTheEasedBounce)
 {
     still(193, 40);

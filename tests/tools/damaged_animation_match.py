@@ -1,10 +1,17 @@
 #!/usr/bin/env python3
-"""A match on a copy of the data set whose jog animation ends at frame 32,767
-(a change of four bytes: the root's last key time). Such a file once loaded,
-and the match stood at matchrun's tick cap; it must be refused at load, with
-the file, the track and the key named, and matchrun must fail.
+"""A match on a copy of the data set with one animation damaged a few bytes,
+each a file that once loaded and held the match for good (matchrun stood at
+its tick cap): it must be refused at load, with the file named and what is
+wrong in it, and matchrun must fail, playing nothing.
 
-    damaged_animation_match.py --matchrun M --data DATA --work DIR
+    damaged_animation_match.py --matchrun M --data DATA --work DIR --case CASE
+
+The cases:
+  jog-ends-at-frame-32767  the jog's root ends at frame 32,767 (four bytes:
+                           the root's last key time); no man plays it
+  pickup-separate-ball     the running pick-up's separate-ball flag 0 -> 1
+                           (one byte): a file the reader takes, whose row
+                           meets the ball at the man's hands
 """
 import argparse
 import os
@@ -14,7 +21,6 @@ import struct
 import subprocess
 import sys
 
-ANIMATION = os.path.join("3d display", "pafs", "L_jog_nb.paf")
 END_AT_FRAME_32767 = 32767 * 50000
 
 
@@ -38,11 +44,33 @@ def root_end_damaged(animation):
     rotations = sum(rot for rot, _ in counts)
     root_positions = counts[0][1]
     if root_positions == 0:
-        sys.exit("the root of " + ANIMATION + " has no position keys")
+        sys.exit("the animation's root has no position keys")
     last = 5 + 16 * tracks + 20 * rotations + 16 * (root_positions - 1)
     damaged = bytearray(animation)
     struct.pack_into("<I", damaged, last, END_AT_FRAME_32767)
     return bytes(damaged)
+
+
+def separate_ball_set(animation):
+    """The animation with its separate-ball flag (byte 4) 1."""
+    if animation[4] != 0:
+        sys.exit("the animation's separate-ball flag is already set")
+    damaged = bytearray(animation)
+    damaged[4] = 1
+    return bytes(damaged)
+
+
+# Each case: the file, its damage, and what the refusal says after the
+# file's name and where it was read.
+CASES = {
+    "jog-ends-at-frame-32767": (
+        "L_jog_nb.paf", root_end_damaged,
+        r"track 0's position key [0-9]+ is at 1638350000 microseconds, past the last frame an animation can have"),
+    "pickup-separate-ball": (
+        "L_pickup2.paf", separate_ball_set,
+        re.escape("the header's separate-ball flag (byte 4) is set, and row 241 (RUNNING_PICKUP) meets the ball "
+                  "at his hands")),
+}
 
 
 def main():
@@ -50,13 +78,16 @@ def main():
     parser.add_argument("--matchrun", required=True)
     parser.add_argument("--data", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--case", required=True, choices=sorted(CASES))
     args = parser.parse_args()
+    file, damage, why = CASES[args.case]
+    animation = os.path.join("3d display", "pafs", file)
 
     copy = os.path.join(args.work, "data")
     copy_data_set(args.data, copy)
-    target = os.path.join(copy, ANIMATION)
+    target = os.path.join(copy, animation)
     with open(target, "rb") as f:
-        damaged = root_end_damaged(f.read())
+        damaged = damage(f.read())
     os.unlink(target)  # a link to the build's own file: a file of its own instead
     with open(target, "wb") as f:
         f.write(damaged)
@@ -65,12 +96,11 @@ def main():
     run = subprocess.run([args.matchrun, "--states", "1"], env=env, capture_output=True, text=True, timeout=600)
     said = run.stdout + run.stderr
     print(said)
-    named = re.escape("3d display\\pafs\\L_jog_nb.paf (" + target + "): ")
-    why = r"track 0's position key [0-9]+ is at 1638350000 microseconds, past the last frame an animation can have"
+    named = re.escape("3d display\\pafs\\" + file + " (" + target + "): ")
     if run.returncode == 0:
         sys.exit("matchrun ended with exit code 0 on a data set it cannot play")
     if not re.search(named + why, said):
-        sys.exit("matchrun did not name the file, the track and the key")
+        sys.exit("matchrun did not name the file and what is wrong in it")
     if re.search(r"^tick +[0-9]+ state ", said, re.MULTILINE):
         sys.exit("matchrun played a match on an animation it cannot play")
     print("refused at load, exit code", run.returncode)

@@ -128,8 +128,9 @@ void models(const fs::path& data)
     put("paf_player", "small", write_paf(paf));
     // Key times at the edge of what the game plays: the longest animation it
     // takes, and keys a frame past it, falling, between frames, an animation
-    // of no frame; values not a number, a flag other than 0 or 1, a rotation
-    // that stretches, a joint out of a man's reach, travel past his stride.
+    // of no frame; values not a number, a root-motion flag other than 0 or 1,
+    // a separate-ball flag of any byte (taken), a rotation that stretches, a
+    // joint out of a man's reach, travel past his stride.
     PafFileData edge = paf;
     for (PafTrackData& t : edge.tracks) t.rot[1].time = t.pos[1].time = PAF_LAST_KEY_TIME;
     put("paf", "longest", write_paf(edge));
@@ -151,6 +152,9 @@ void models(const fs::path& data)
     edge = paf;
     edge.root_motion = 0xFF;
     put("paf", "flag-not-0-or-1", write_paf(edge));
+    edge = paf;
+    edge.separate_ball = 0xFF; // read as 1
+    put("paf", "separate-ball-any-byte", write_paf(edge));
     edge = paf;
     edge.tracks[5].rot[1] = {50000, 2, 0, 0, 0};
     put("paf", "not-a-rotation", write_paf(edge));

@@ -23,13 +23,6 @@ struct GameExit : std::runtime_error {
 };
 [[noreturn]] void throw_exit(int code) { throw GameExit("the game's code ended with exit code " + std::to_string(code)); }
 
-// Locomotion rows and their rate divisors: a gait travels divisor x 3.1
-// ground units a frame.
-struct Stride {
-    int row, divisor;
-};
-const Stride kStrides[] = {{1, 8}, {6, 8}, {2, 18}, {3, 25}, {4, 25}, {7, 15}, {8, 26}, {9, 29}};
-
 // Turns and the facing change (16384ths) their events give the man.
 struct Turn {
     int row, yaw;
@@ -140,22 +133,26 @@ void check_finite(Checker& c, int row, int frames)
         }
 }
 
+// The gaits travel their pace (the table's needs give it) x 3.1 ground
+// units a frame, the stride their rate plays them for: the kit's exactly.
 void check_strides(Checker& c)
 {
-    for (const Stride& s : kStrides) {
-        int frames = animation_script(s.row, nullptr);
-        Point t = travel(s.row, 0, frames);
-        double per_frame = t.z / frames, want = s.divisor * 3.1;
+    for (int row = 0; row < ANIM_PLAYED_ROWS; ++row) {
+        const int pace = anim_row_gait_pace(row);
+        if (!pace) continue;
+        int frames = animation_script(row, nullptr);
+        Point t = travel(row, 0, frames);
+        double per_frame = t.z / frames, want = pace * 3.1;
         if (std::fabs(per_frame - want) > want * 0.02 || std::fabs(t.x) > 1)
-            c.fail(s.row, "travels %.1f ground units a frame (%.1f across); its rate wants %.1f", per_frame, t.x, want);
+            c.fail(row, "travels %.1f ground units a frame (%.1f across); its rate wants %.1f", per_frame, t.x, want);
         // The foot on the ground goes back under him as fast as he travels.
         int low = 0;
         for (int f = 1; f < frames; ++f)
-            if (joint_at(s.row, f, JOINT_LEFT_FOOT).y < joint_at(s.row, low, JOINT_LEFT_FOOT).y) low = f;
+            if (joint_at(row, f, JOINT_LEFT_FOOT).y < joint_at(row, low, JOINT_LEFT_FOOT).y) low = f;
         int before = low > 0 ? low - 1 : frames - 1, after = low + 1;
-        double foot = (joint_at(s.row, after, JOINT_LEFT_FOOT).z - joint_at(s.row, before, JOINT_LEFT_FOOT).z) / 2;
+        double foot = (joint_at(row, after, JOINT_LEFT_FOOT).z - joint_at(row, before, JOINT_LEFT_FOOT).z) / 2;
         if (std::fabs(-foot - want) > want * 0.25)
-            c.fail(s.row, "planted foot goes back %.1f a frame; the man travels %.1f", -foot, want);
+            c.fail(row, "planted foot goes back %.1f a frame; the man travels %.1f", -foot, want);
     }
 }
 

@@ -1,0 +1,659 @@
+// Every animation of the built data set, damaged one way at a time as files
+// that once held a match for good were (each other value of a header flag;
+// the root's travel gone, reversed or turned across; the root without
+// position keys): either the game refuses it as it builds the animation
+// table, naming the file, or it plays a short match to full time.
+//
+// Each file is read damaged as the table reads it. Those the table takes
+// are played damaged in the short match, each as if it were damaged from
+// the start, but without playing the ticks that cannot differ: a match with
+// files damaged is the undamaged match (the same digests, tick for tick) up
+// to the first tick that any of them moves, so it is forked from the
+// undamaged match there. All the files taken are first played so together,
+// the men whose records move first name the files they were playing, which
+// play on alone (a group with no such man is split), and the rest go on
+// together from that tick, until they reach full time as the undamaged match
+// does. The suite runs the sweep in parts, a display path and a damage each
+// (soak.damaged_animations_*, which set KOB_DAMAGED_ANIMATIONS to
+// "<path>/<damage>"); without that setting the test is skipped.
+#include "headless_match.h"
+
+#include "host/host_test_hooks.h"
+#include "model/anim_table.h"
+#include "model/paf.h"
+#include "platform/app_state.h"
+#include "players/contact_tables.h"
+#include "support/command_output.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// The short match: one minute a quarter. Its seed plays running pick-ups
+// (with a separate ball one held it for good) and a centre bounce's set-up,
+// where the men walk backwards (one whose walk carried nobody held it).
+constexpr uint32_t kSeed = 15;
+constexpr int32_t kMinutes = 1;
+constexpr int32_t kTickCap = 30000;
+
+struct GameExit {
+    int code;
+};
+void throw_game_exit(int code) { throw GameExit{code}; }
+
+uint32_t u32_at(const Bytes& b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+}
+
+// Where the root's position keys lie in an animation file, and how many.
+struct RootKeys {
+    size_t at = 0;
+    uint32_t count = 0;
+};
+
+RootKeys root_keys(const Bytes& b)
+{
+    const size_t tracks = b.at(0);
+    size_t at = 5 + 16 * tracks;
+    for (size_t t = 0; t < tracks; ++t)
+        at += 20 * size_t(u32_at(b, 5 + 16 * t));
+    return {at, u32_at(b, 9)};
+}
+
+// Each root key's travel (x across, z ahead) turned: x' = xx x + xz z,
+// z' = zx x + zz z.
+void turn_root(Bytes& b, float xx, float xz, float zx, float zz)
+{
+    const RootKeys r = root_keys(b);
+    for (uint32_t k = 0; k < r.count; ++k) {
+        float x, z;
+        const size_t at = r.at + 16 * size_t(k);
+        std::memcpy(&x, &b[at + 4], 4);
+        std::memcpy(&z, &b[at + 12], 4);
+        const float nx = xx * x + xz * z, nz = zx * x + zz * z;
+        std::memcpy(&b[at + 4], &nx, 4);
+        std::memcpy(&b[at + 12], &nz, 4);
+    }
+}
+
+// The same travel a key for key as the file's own: only the sign of a zero
+// changed, which the game's sums and products never see.
+bool same_travel(const Bytes& a, const Bytes& b)
+{
+    const RootKeys r = root_keys(a);
+    for (uint32_t k = 0; k < r.count; ++k)
+        for (size_t v : {4, 12}) {
+            float x, y;
+            std::memcpy(&x, &a[r.at + 16 * size_t(k) + v], 4);
+            std::memcpy(&y, &b[r.at + 16 * size_t(k) + v], 4);
+            if (x != y) return false;
+        }
+    return true;
+}
+
+// The damages, each a change of the file; a file it leaves the same
+// animation is not damaged by it.
+struct Damage {
+    const char* name;
+    bool (*apply)(Bytes& b); // false: the same animation
+};
+
+const Damage kDamages[] = {
+    {"root-motion", [](Bytes& b) { return b[3] = b[3] ? 0 : 1, true; }},
+    {"separate-ball", [](Bytes& b) { return b[4] = b[4] ? 0 : 1, true; }},
+    {"travel-gone",
+     [](Bytes& b) {
+         const Bytes was = b;
+         turn_root(b, 0, 0, 0, 0);
+         return !same_travel(was, b);
+     }},
+    {"travel-reversed",
+     [](Bytes& b) {
+         const Bytes was = b;
+         turn_root(b, -1, 0, 0, -1);
+         return !same_travel(was, b);
+     }},
+    {"travel-across",
+     [](Bytes& b) {
+         const Bytes was = b;
+         turn_root(b, 0, 1, -1, 0);
+         return !same_travel(was, b);
+     }},
+    {"no-root-positions",
+     [](Bytes& b) {
+         const RootKeys r = root_keys(b);
+         if (r.count == 0) return false;
+         b.erase(b.begin() + static_cast<std::ptrdiff_t>(r.at), b.begin() + static_cast<std::ptrdiff_t>(r.at + 16 * size_t(r.count)));
+         const uint32_t none = 0;
+         std::memcpy(&b[9], &none, 4);
+         return true;
+     }},
+};
+
+// Every man's and official's slot, in a fixed order.
+std::vector<const PlayerSlot*> all_slots()
+{
+    std::vector<const PlayerSlot*> out;
+    for (const TeamRecord& t : team_records)
+        for (const PlayerSlot& p : t.slots) out.push_back(&p);
+    for (const PlayerSlot& u : official_slots) out.push_back(&u);
+    return out;
+}
+
+// A man's state as the match moves him: where he is and goes, his speed,
+// action and animations.
+uint32_t slot_digest(const PlayerSlot& p)
+{
+    uint32_t h = 2166136261u;
+    auto add = [&h](int64_t v) {
+        for (int i = 0; i < 8; ++i, v >>= 8) h = (h ^ static_cast<uint8_t>(v)) * 16777619u;
+    };
+    for (const int64_t v : {int64_t(p.x), int64_t(p.y), int64_t(p.z), int64_t(p.x_frac), int64_t(p.y_frac),
+                            int64_t(p.z_frac), int64_t(p.facing), int64_t(p.wanted_facing), int64_t(p.speed),
+                            int64_t(p.speed_frac), int64_t(p.velocity_x), int64_t(p.velocity_y), int64_t(p.action),
+                            int64_t(p.target_x), int64_t(p.target_y), int64_t(p.primary_animation),
+                            int64_t(p.primary_position), int64_t(p.secondary_animation),
+                            int64_t(p.secondary_position), int64_t(p.man_flags), int64_t(p.man_flags2),
+                            int64_t(p.arrived)})
+        add(v);
+    return h;
+}
+
+// The undamaged match, tick by tick (entry 0 before the first tick): the
+// game's digest of the match records, each man's own digest, the rows each
+// plays (primary, secondary or 0) and the slot of the man with the ball.
+struct MatchLog {
+    std::vector<uint32_t> digests;
+    std::vector<std::vector<uint32_t>> men;
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> rows;
+    std::vector<int> holders;
+};
+
+void note_tick(MatchLog& log)
+{
+    std::vector<uint32_t> men;
+    std::vector<std::pair<uint32_t, uint32_t>> rows;
+    int holder = -1;
+    const PlayerSlot* with_ball = match_globals.ball_holder ? match_globals.ball_holder : match_globals.umpire_with_ball;
+    for (const PlayerSlot* p : all_slots()) {
+        if (p == with_ball) holder = static_cast<int>(men.size());
+        men.push_back(slot_digest(*p));
+        rows.emplace_back(p->primary_animation, p->secondary_data ? p->secondary_animation : 0);
+    }
+    log.digests.push_back(headless_match_hash());
+    log.men.push_back(std::move(men));
+    log.rows.push_back(std::move(rows));
+    log.holders.push_back(holder);
+}
+
+void start_short_match()
+{
+    clear_match_hooks();
+    std::memset(key_state, 0, sizeof key_state);
+    for (controller_record& c : controllers)
+        c.side = 0;
+    MatchRunSettings s;
+    s.seed = kSeed;
+    s.quarter_minutes = kMinutes;
+    headless_match_setup(s);
+}
+
+// One tick of the match, as matchrun plays it; false once it is over (at
+// full time, or left some other way) or at the cap.
+bool step_short_match(int32_t& ticks)
+{
+    if (ticks >= kTickCap || headless_match_full_time()) return false;
+    if (headless_match_over() && !headless_match_resume()) return false;
+    headless_match_tick();
+    ++ticks;
+    return true;
+}
+
+class DamagedAnimations : public ::testing::Test {
+protected:
+    std::string path_name, damage_name;
+    uint32_t hardware = 1;
+    const Damage* damage = nullptr;
+    fs::path kit, copy, folder;
+    std::string folder_name, extension;
+
+    void SetUp() override
+    {
+        const char* part = std::getenv("KOB_DAMAGED_ANIMATIONS");
+        if (!part || !*part)
+            GTEST_SKIP() << "the sweep runs in the suite's soak.damaged_animations_* parts";
+        const std::string p = part;
+        const size_t slash = p.find('/');
+        ASSERT_NE(slash, std::string::npos) << "KOB_DAMAGED_ANIMATIONS is \"<hardware|software>/<damage>\"";
+        path_name = p.substr(0, slash);
+        damage_name = p.substr(slash + 1);
+        ASSERT_TRUE(path_name == "hardware" || path_name == "software") << path_name;
+        hardware = path_name == "hardware";
+        for (const Damage& d : kDamages)
+            if (damage_name == d.name) damage = &d;
+        ASSERT_NE(damage, nullptr) << "no damage is named " << damage_name;
+        folder_name = hardware ? "pafs" : "safs";
+        extension = hardware ? ".paf" : ".saf";
+        // The build's data set, as the suite names it.
+        const char* data = std::getenv("KOB99_DATA_DIR");
+        kit = data && *data ? fs::path(data) : test_build_dir() / "data";
+        // The data set again, every file a link to the build's own: one file
+        // at a time is replaced by its damaged copy.
+        copy = fs::temp_directory_path() / ("kob_damaged_animations_" + std::to_string(::getpid()));
+        fs::remove_all(copy);
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(kit)) {
+            const fs::path into = copy / fs::relative(e.path(), kit);
+            if (e.is_directory())
+                fs::create_directories(into);
+            else
+                fs::create_symlink(e.path(), into);
+        }
+        folder = copy / "3d display" / folder_name;
+        host_set_exit_hook(throw_game_exit);
+        host_set_data_dir(copy.string());
+        if (animations_loaded()) free_animations();
+        headless_match_load_data(hardware);
+    }
+    void TearDown() override
+    {
+        if (!damage) return;
+        restore_all();
+        host_set_data_dir("");
+        host_set_exit_hook(nullptr);
+        // The build's own table again, for whatever runs next.
+        if (animations_loaded()) free_animations();
+        headless_match_load_data(1);
+        fs::remove_all(copy);
+    }
+
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> out;
+        for (const fs::directory_entry& e : fs::directory_iterator(kit / "3d display" / folder_name))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    Bytes read(const std::string& file) const
+    {
+        const fs::path p = kit / "3d display" / folder_name / file;
+        Bytes b(static_cast<size_t>(fs::file_size(p)));
+        std::ifstream(p, std::ios::binary).read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        return b;
+    }
+    void write(const std::string& file, const Bytes& b) const
+    {
+        fs::remove(folder / file);
+        std::ofstream(folder / file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    void restore(const std::string& file) const
+    {
+        fs::remove(folder / file);
+        fs::create_symlink(kit / "3d display" / folder_name / file, folder / file);
+    }
+    void restore_all() const
+    {
+        for (const std::string& f : files())
+            restore(f);
+    }
+    // The game's name of the file, as the refusal gives it.
+    std::string game_name(const std::string& file) const
+    {
+        return "3d display\\" + folder_name + "\\" + file;
+    }
+
+    // Builds the table from the copy as the game's start does: "" when it
+    // is taken, else what the game said as it ended.
+    std::string build_table()
+    {
+        if (animations_loaded()) free_animations();
+        testing::internal::CaptureStderr();
+        try {
+            load_animations();
+        } catch (const GameExit&) {
+            free_animations(); // what was read before the refusal
+            const std::string said = testing::internal::GetCapturedStderr();
+            return said.empty() ? "(nothing said)" : said;
+        }
+        testing::internal::GetCapturedStderr();
+        init_ball_contact_tables();
+        return "";
+    }
+
+    // Reads the file as the table does, for each row that loads it: "" when
+    // it is taken, else what the game said as it ended.
+    std::string read_as_the_table_does(const std::string& file)
+    {
+        const std::string stem = file.substr(0, file.size() - extension.size()) + ".paf";
+        for (int r = 0; r < ANIM_PLAYED_ROWS; ++r) {
+            if (!animation_file(r) || stem != animation_file(r)) continue;
+            testing::internal::CaptureStderr();
+            try {
+                free_paf(load_row_animation(r));
+            } catch (const GameExit&) {
+                const std::string said = testing::internal::GetCapturedStderr();
+                return said.empty() ? "(nothing said)" : said;
+            }
+            testing::internal::GetCapturedStderr();
+        }
+        return "";
+    }
+};
+
+// A header flag's other values, beside the flip the match plays: a
+// root-motion flag above 1 is refused, every one; a separate-ball flag reads
+// as 1, the flip's own, whatever its value but 0 (each of them is read so in
+// the reader's own test; here a few, for each file).
+void expect_other_flag_values(const std::string& name, const Bytes& whole, const std::string& damage_name)
+{
+    const bool root_motion = damage_name == "root-motion";
+    const size_t at = root_motion ? 3 : 4;
+    const char* why = nullptr;
+    PafAnimation* one = nullptr;
+    if (!root_motion) {
+        Bytes b = whole;
+        b[at] = 1;
+        one = parse_paf(b.data(), static_cast<uint32_t>(b.size()), &why);
+        ASSERT_NE(one, nullptr) << name << ": " << why;
+    }
+    for (int v = 2; v < 256; ++v) {
+        if (!root_motion && v != 2 && v != 0x7F && v != 0x80 && v != 0xFF) continue;
+        Bytes b = whole;
+        b[at] = static_cast<uint8_t>(v);
+        PafAnimation* a = parse_paf(b.data(), static_cast<uint32_t>(b.size()), &why);
+        if (root_motion) {
+            EXPECT_EQ(a, nullptr) << name << " with a root-motion flag of " << v;
+            if (!a) {
+                EXPECT_EQ(std::string(why).rfind("the header's root-motion flag (byte 3) is " + std::to_string(v), 0), 0u) << why;
+            }
+        } else {
+            EXPECT_NE(a, nullptr) << name << " with a separate-ball flag of " << v;
+            if (a) {
+                EXPECT_EQ(a->separate_ball, one->separate_ball) << name << " " << v;
+                EXPECT_EQ(a->root_motion, one->root_motion) << name << " " << v;
+                EXPECT_EQ(paf_length(a), paf_length(one)) << name << " " << v;
+            }
+        }
+        free_paf(a);
+    }
+    free_paf(one);
+}
+
+// Puts the animations read from the damaged files into the table in the
+// place of the rows' own (each own row its copy, the rows that share its
+// data the same), as the table is built; and into the men who play one on
+// their secondary channel.
+void swap_in(const std::vector<const Bytes*>& damaged, const std::vector<std::string>& stems)
+{
+    std::map<const PafAnimation*, PafAnimation*> swapped;
+    for (size_t i = 0; i < damaged.size(); ++i)
+        for (int r = 0; r < ANIM_PLAYED_ROWS; ++r) {
+            if (!animation_file(r) || stems[i] != animation_file(r)) continue;
+            const char* why = nullptr;
+            PafAnimation* a = parse_paf(damaged[i]->data(), static_cast<uint32_t>(damaged[i]->size()), &why);
+            if (!a) {
+                std::fprintf(stderr, "%s refused in the match's process: %s\n", stems[i].c_str(), why);
+                std::_Exit(3);
+            }
+            swapped[animation_table[r].data] = a;
+            animation_table[r].data = a;
+        }
+    for (int r = 0; r < ANIM_PLAYED_ROWS; ++r)
+        if (const int source = animation_source_row(r); source >= 0)
+            animation_table[r].data = animation_table[source].data;
+    for (TeamRecord& t : team_records)
+        for (PlayerSlot& p : t.slots)
+            if (swapped.count(p.secondary_data)) p.secondary_data = swapped[p.secondary_data];
+    for (PlayerSlot& u : official_slots)
+        if (swapped.count(u.secondary_data)) u.secondary_data = swapped[u.secondary_data];
+    forget_root_travel();
+    init_ball_contact_tables();
+}
+
+// A fork of the match as it stands (or, at tick 0, before it is set up),
+// with files damaged, played on. Alone,
+// to full time or the cap; a group, only while it is the undamaged match:
+// at the first tick it is not, the files of the men whose own records
+// moved (or, none moving, of the man with the ball), as indices into the
+// group. The words come back through a pipe.
+struct ForkEnd {
+    bool ended = false;   // the forked process ended normally
+    int32_t status = 0;
+    bool full_time = false;
+    int32_t ticks = 0;
+    int32_t moved_at = -1; // a group's first tick not the undamaged match's
+    std::vector<int32_t> moved, playing; // indices: the men's who moved, and every man's then
+};
+
+ForkEnd fork_on(int32_t ticks, bool start, const std::vector<const Bytes*>& damaged, const std::vector<std::string>& stems,
+                const std::vector<std::string>& files, bool alone, const MatchLog& undamaged,
+                const std::vector<std::string>& file_of_row)
+{
+    int pipe_ends[2];
+    ForkEnd end;
+    if (::pipe(pipe_ends) != 0) return end;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe_ends[0]);
+        swap_in(damaged, stems);
+        // From the very start, the match is set up on the damaged table.
+        if (start) start_short_match();
+        std::vector<int32_t> out{0, 0, -1, 0, 0};
+        auto files_of = [&](size_t tick, size_t slot, std::set<int32_t>& into, const MatchLog* now) {
+            const auto& rows = now ? now->rows.back()[slot] : undamaged.rows[tick][slot];
+            for (const uint32_t r : {rows.first, rows.second}) {
+                if (r >= ANIM_PLAYED_ROWS) continue;
+                const auto at = std::find(files.begin(), files.end(), file_of_row[r]);
+                if (at != files.end()) into.insert(static_cast<int32_t>(at - files.begin()));
+            }
+        };
+        while (step_short_match(ticks)) {
+            if (alone) continue;
+            const size_t t = size_t(ticks);
+            if (t < undamaged.digests.size() && headless_match_hash() == undamaged.digests[t]) continue;
+            out[2] = ticks;
+            std::set<int32_t> moved, playing;
+            if (t < undamaged.digests.size()) {
+                MatchLog now;
+                note_tick(now);
+                for (size_t i = 0; i < now.men.back().size(); ++i) {
+                    files_of(t - 1, i, playing, nullptr);
+                    files_of(t, i, playing, nullptr);
+                    if (now.men.back()[i] == undamaged.men[t][i]) continue;
+                    files_of(t - 1, i, moved, nullptr);
+                    files_of(t, i, moved, nullptr);
+                    files_of(t, i, moved, &now);
+                }
+                if (moved.empty())
+                    for (const int h : {undamaged.holders[t - 1], undamaged.holders[t]})
+                        if (h >= 0) files_of(t, size_t(h), moved, nullptr), files_of(t - 1, size_t(h), moved, nullptr);
+            }
+            out[3] = static_cast<int32_t>(moved.size());
+            out[4] = static_cast<int32_t>(playing.size());
+            out.insert(out.end(), moved.begin(), moved.end());
+            out.insert(out.end(), playing.begin(), playing.end());
+            break;
+        }
+        out[0] = headless_match_full_time() ? 1 : 0;
+        out[1] = ticks;
+        const size_t bytes = out.size() * sizeof(int32_t);
+        const bool written = ::write(pipe_ends[1], out.data(), bytes) == static_cast<ssize_t>(bytes);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(written ? 0 : 4);
+    }
+    ::close(pipe_ends[1]);
+    std::vector<int32_t> in;
+    int32_t word;
+    while (::read(pipe_ends[0], &word, sizeof word) == static_cast<ssize_t>(sizeof word)) in.push_back(word);
+    ::close(pipe_ends[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return end;
+    end.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0 && in.size() >= 5;
+    end.status = status;
+    if (!end.ended) return end;
+    end.full_time = in[0] != 0;
+    end.ticks = in[1];
+    end.moved_at = in[2];
+    end.moved.assign(in.begin() + 5, in.begin() + 5 + in[3]);
+    end.playing.assign(in.begin() + 5 + in[3], in.begin() + 5 + in[3] + in[4]);
+    return end;
+}
+
+TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
+{
+    // The undamaged match, to full time, man by man.
+    ASSERT_EQ(build_table(), "");
+    MatchLog undamaged;
+    int32_t ticks = 0;
+    start_short_match();
+    note_tick(undamaged);
+    while (step_short_match(ticks))
+        note_tick(undamaged);
+    ASSERT_TRUE(headless_match_full_time()) << "the undamaged data set holds seed " << kSeed;
+    // The file each row plays on this path.
+    std::vector<std::string> file_of_row(ANIM_ROW_COUNT);
+    const std::string prefix = "3d display\\" + folder_name + "\\";
+    for (int r = 0; r < ANIM_PLAYED_ROWS; ++r) {
+        const std::string read = animation_file_read(r);
+        if (read.rfind(prefix, 0) == 0) file_of_row[size_t(r)] = read.substr(prefix.size());
+    }
+
+    // Each file damaged, read as the table reads it: refused, naming the
+    // file, or taken.
+    std::vector<std::string> taken, stems;
+    std::vector<Bytes> damaged_bytes;
+    int refused = 0, unchanged = 0;
+    for (const std::string& file : files()) {
+        SCOPED_TRACE(file);
+        const Bytes whole = read(file);
+        if (damage_name == "root-motion" || damage_name == "separate-ball")
+            expect_other_flag_values(game_name(file), whole, damage_name);
+        Bytes damaged = whole;
+        if (!damage->apply(damaged)) {
+            ++unchanged;
+            continue;
+        }
+        write(file, damaged);
+        const std::string said = read_as_the_table_does(file);
+        restore(file);
+        if (said.empty()) {
+            taken.push_back(file);
+            stems.push_back(file.substr(0, file.size() - extension.size()) + ".paf");
+            damaged_bytes.push_back(damaged);
+            continue;
+        }
+        // Refused: the file, where it was read, and why.
+        const std::string named = game_name(file) + " (" + (folder / file).string() + "): ";
+        const size_t at = said.find(named);
+        EXPECT_NE(at, std::string::npos) << said;
+        if (at != std::string::npos) {
+            EXPECT_GT(said.size(), at + named.size() + 10) << said;
+        }
+        ++refused;
+    }
+
+    // The files taken, damaged, in the match: groups (indices into taken)
+    // waiting at the tick they fork from.
+    struct Group {
+        std::vector<int32_t> files;
+        bool alone;
+    };
+    std::map<int32_t, std::vector<Group>> waiting;
+    auto wait_at = [&](int32_t tick, std::vector<int32_t> files) {
+        if (!files.empty()) waiting[tick].push_back({files, files.size() == 1});
+    };
+    std::vector<int32_t> all(taken.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
+    wait_at(0, all);
+    int forks = 0, alone = 0;
+    ASSERT_EQ(build_table(), "");
+    ticks = 0;
+    bool started = false;
+    while (!waiting.empty()) {
+        // The undamaged match on to the first tick a group waits at.
+        const int32_t at = waiting.begin()->first;
+        if (at > 0 && !started) start_short_match(), started = true;
+        // The same match as the first time, tick for tick: the forks are
+        // held to that one.
+        while (ticks < at && step_short_match(ticks))
+            ASSERT_EQ(headless_match_hash(), undamaged.digests[size_t(ticks)]) << "the undamaged match again, tick " << ticks;
+        ASSERT_EQ(ticks, at) << "the undamaged match ended before tick " << at;
+        std::vector<Group> groups = std::move(waiting.begin()->second);
+        waiting.erase(waiting.begin());
+        for (const Group& g : groups) {
+            std::vector<const Bytes*> damaged;
+            std::vector<std::string> group_stems, group_files;
+            for (const int32_t i : g.files) {
+                damaged.push_back(&damaged_bytes[size_t(i)]);
+                group_stems.push_back(stems[size_t(i)]);
+                group_files.push_back(taken[size_t(i)]);
+            }
+            const ForkEnd end =
+                fork_on(ticks, !started, damaged, group_stems, group_files, g.alone, undamaged, file_of_row);
+            ++forks;
+            alone += g.alone;
+            std::string names;
+            for (const std::string& f : group_files) names += (names.empty() ? "" : ", ") + f;
+            if (!end.ended) {
+                ADD_FAILURE() << "the match with " << names << " damaged (" << damage_name << ") from tick " << ticks
+                              << " ended its process with status " << end.status;
+                continue;
+            }
+            if (g.alone || end.moved_at < 0) {
+                // Alone, or the undamaged match to its end: to full time.
+                EXPECT_TRUE(end.full_time) << names << " damaged (" << damage_name << ") holds seed " << kSeed
+                                           << " to tick " << end.ticks;
+                continue;
+            }
+            // From the tick before the match moved: the files the men who
+            // moved were playing, alone, and the rest together; else the
+            // files played then, and the rest; else two halves.
+            const int32_t from = end.moved_at - 1;
+            auto pick = [&](const std::vector<int32_t>& chosen) {
+                std::vector<int32_t> in, out;
+                for (size_t k = 0; k < g.files.size(); ++k)
+                    (std::count(chosen.begin(), chosen.end(), int32_t(k)) ? in : out).push_back(g.files[k]);
+                return std::make_pair(in, out);
+            };
+            const auto [moved, rest] = pick(end.moved);
+            const auto [played, unplayed] = pick(end.playing);
+            if (!moved.empty() && !rest.empty()) {
+                for (const int32_t i : moved) wait_at(from, {i});
+                wait_at(from, rest);
+            } else if (!played.empty() && !unplayed.empty()) {
+                wait_at(from, played);
+                wait_at(from, unplayed);
+            } else {
+                const auto half = g.files.begin() + static_cast<std::ptrdiff_t>(g.files.size() / 2);
+                wait_at(from, {g.files.begin(), half});
+                wait_at(from, {half, g.files.end()});
+            }
+        }
+    }
+    std::printf("%s path, %s: %d refused by name, %d the same animation, %zu taken and played in %d forks of "
+                "seed %u's match (%d alone)\n",
+                path_name.c_str(), damage_name.c_str(), refused, unchanged, taken.size(), forks, kSeed, alone);
+}
+
+} // namespace
