@@ -20,6 +20,27 @@ bool g_screen_saver_on = true;
 
 bool video_up() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
+// The main window as the X server last said it was: asked once a frame, as
+// its picture is drawn (host_window_drawable_size), the mouse mapped back
+// through what the frame was drawn for; asked anew when the window opens or
+// goes full screen. A round trip to the server at every mouse event cost
+// about a tenth of a millisecond each.
+struct RealGeometry {
+    bool known = false;
+    HostRect rect{};
+};
+RealGeometry g_real;
+
+// Where a window really lies and how big it is, on X (false elsewhere): for
+// the main window the last answer unless `ask`.
+bool real_geometry(SDL_Window* window, HostRect* rect, bool ask)
+{
+    if (!window || window != g_window) return x11_window_geometry(window, rect);
+    if (ask || !g_real.known) g_real.known = x11_window_geometry(window, &g_real.rect);
+    *rect = g_real.rect;
+    return g_real.known;
+}
+
 // A full-screen window on an X display with no window manager is placed
 // over its display here: nobody answers SDL's request to make it so.
 void cover_display(SDL_Window* window)
@@ -27,16 +48,17 @@ void cover_display(SDL_Window* window)
     SDL_Rect bounds{};
     const int display = SDL_GetWindowDisplayIndex(window);
     if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) x11_cover_unmanaged(window, bounds);
+    g_real.known = false;
 }
 
-// The main window's drawable size, in pixels, and its size in window
-// points, as the window really has them: the X server's word where there is
-// one, for SDL takes a full-screen window for the display's size whether or
-// not anybody made it so.
-void window_sizes(SDL_Window* window, int* dw, int* dh, int* ww, int* wh)
+// A window's drawable size, in pixels, and its size in window points, as
+// the window really has them: the X server's word where there is one, for
+// SDL takes a full-screen window for the display's size whether or not
+// anybody made it so.
+void window_sizes(SDL_Window* window, int* dw, int* dh, int* ww, int* wh, bool ask)
 {
     HostRect real{};
-    if (x11_window_geometry(window, &real)) {
+    if (real_geometry(window, &real, ask)) {
         *dw = *ww = real.w;
         *dh = *wh = real.h;
         return;
@@ -142,6 +164,7 @@ void host_destroy_window()
     if (!g_window) return;
     SDL_DestroyWindow(g_window);
     g_window = nullptr;
+    g_real.known = false;
 }
 
 bool host_window_minimised() { return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED) != 0; }
@@ -150,7 +173,7 @@ void host_window_drawable_size(HostWindow* window, int* width, int* height)
 {
     *width = *height = 0;
     int ww = 0, wh = 0;
-    if (window) window_sizes(as_sdl(window), width, height, &ww, &wh);
+    if (window) window_sizes(as_sdl(window), width, height, &ww, &wh, true);
 }
 
 HostRect host_picture_rect_in(int w, int h)
@@ -165,8 +188,8 @@ HostRect host_picture_rect_in(int w, int h)
 
 HostRect host_picture_rect()
 {
-    int w = PICTURE_WIDTH, h = PICTURE_HEIGHT;
-    if (g_window) host_window_drawable_size(as_host(g_window), &w, &h);
+    int w = PICTURE_WIDTH, h = PICTURE_HEIGHT, ww = 0, wh = 0;
+    if (g_window) window_sizes(g_window, &w, &h, &ww, &wh, false);
     return host_picture_rect_in(w, h);
 }
 
@@ -177,7 +200,7 @@ void drawable_scale(double* sx, double* sy)
     *sx = *sy = 1.0;
     if (!g_window) return;
     int ww = 0, wh = 0, dw = 0, dh = 0;
-    window_sizes(g_window, &dw, &dh, &ww, &wh);
+    window_sizes(g_window, &dw, &dh, &ww, &wh, false);
     if (ww > 0 && wh > 0 && dw > 0 && dh > 0) *sx = double(dw) / ww, *sy = double(dh) / wh;
 }
 } // namespace
@@ -279,7 +302,7 @@ void host_window_position(HostWindow* window, int* x, int* y)
     *x = *y = 0;
     if (!window) return;
     HostRect real{};
-    if (x11_window_geometry(as_sdl(window), &real))
+    if (real_geometry(as_sdl(window), &real, false))
         *x = real.x, *y = real.y;
     else
         SDL_GetWindowPosition(as_sdl(window), x, y);
