@@ -3,11 +3,14 @@
 # when any of them is missing. Safe to run again. Clang and its libFuzzer
 # build the fuzz preset, whose harnesses the test suite fuzzes a few seconds
 # each. Xvfb (with xauth for xvfb-run) is for tools/demo-road.py --xvfb,
-# which takes the README's pictures in a virtual X server. lld links the
-# checked builds (dev, fuzz).
+# which takes the README's pictures in a virtual X server, and for
+# tools/full-screen.py (the test road.full_screen), which tries full screen
+# there without a window manager and with openbox, clicking with xdotool.
+# lld links the checked builds (dev, fuzz).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config python3 libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0
-          libgtest-dev libgmock-dev libbenchmark-dev espeak-ng xvfb xauth clang libclang-rt-14-dev lld)
+          libgtest-dev libgmock-dev libbenchmark-dev espeak-ng xvfb xauth openbox xdotool clang
+          libclang-rt-14-dev lld)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -41,13 +41,15 @@
 //   host_create_window     opens the main window (full screen or resizable) and posts its activate; null on failure
 //   host_window            the main window, or null
 //   host_destroy_window    closes the main window
-//   host_window_position   the client area's place on the desktop (0, 0 for none)
+//   host_window_position   the client area's place on the desktop, as it really is (0, 0 for none)
 //   host_window_has_focus  the window has the keyboard
 //   host_set_window_size   resizes the client area
 //   host_set_window_full_screen  desktop full screen, or back to a window
 //   host_close_window      closes a window other than the main one
 //   host_window_minimised  the main window is minimised
-//   host_picture_rect      where the picture lies in the drawable area, in pixels
+//   host_window_drawable_size  the drawable area's size as it really is (on X, the server's word)
+//   host_picture_rect_in   where the picture lies in a drawable area of a size: 4:3, centred, in pixels
+//   host_picture_rect      where the picture lies in the main window's drawable area, in pixels
 //   host_window_to_picture a window point to a picture point
 //   host_picture_to_window a picture point to a window point
 //   host_present_blank     clears the window to black and shows it

@@ -5,6 +5,7 @@
 #include "host/clock.h"
 #include "host/events.h"
 #include "host/keymap.h"
+#include "host/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -107,7 +108,10 @@ bool valid_axis(const HostInputDevice* d, int axis)
 void set_cursor_from(uint32_t window_id, int32_t x, int32_t y)
 {
     int wx = 0, wy = 0;
-    if (SDL_Window* window = window_id ? SDL_GetWindowFromID(window_id) : nullptr) SDL_GetWindowPosition(window, &wx, &wy);
+    // Where the window really is: SDL puts a full-screen window at its
+    // display's corner whether or not anybody made it cover the display.
+    if (SDL_Window* window = window_id ? SDL_GetWindowFromID(window_id) : nullptr)
+        host_window_position(as_host(window), &wx, &wy);
     g_cursor_x = x + wx;
     g_cursor_y = y + wy;
 }

@@ -5,6 +5,7 @@
 #include "host/host_sdl.h"
 #include "host/host_test_hooks.h"
 #include "host/window.h"
+#include "host/x11_window.h"
 
 #include <SDL.h>
 
@@ -88,6 +89,8 @@ bool host_libwindow_open(int32_t width, int32_t height, bool fullscreen, const c
     g_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!g_window) return false;
     g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    // The movie keeps its shape on a screen of another, bars beside it.
+    if (g_renderer) SDL_RenderSetLogicalSize(g_renderer, width, height);
     g_unshown = true;
     host_add_event_listener(listen);
     return true;
@@ -117,6 +120,13 @@ void host_libwindow_present(const uint8_t* pixels, int32_t pitch, int32_t width,
         g_unshown = false;
         SDL_ShowWindow(g_window);
         SDL_RaiseWindow(g_window);
+        // Shown, it is made full screen: with no window manager to do so on
+        // X, it is placed over the display here.
+        if ((SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) {
+            SDL_Rect bounds{};
+            const int display = SDL_GetWindowDisplayIndex(g_window);
+            if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) x11_cover_unmanaged(g_window, bounds);
+        }
     }
     std::string shot;
     if (host_take_screenshot_request(&shot)) write_screenshot(shot, pixels, pitch, width, height);

@@ -234,7 +234,7 @@ void OpenGlDevice::draw_to_window(int width, int height)
 {
     const bool main_window = window_ == as_sdl(host_window());
     // On the main window the picture keeps its 4:3 shape, centred.
-    HostRect shown = main_window ? host_picture_rect() : HostRect{0, 0, width, height};
+    HostRect shown = main_window ? host_picture_rect_in(width, height) : HostRect{0, 0, width, height};
     // GL counts rows from the bottom.
     int x = shown.x, y = height - shown.y - shown.h;
     gl_.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -318,7 +318,7 @@ bool OpenGlDevice::present()
                          host_save_error_text(errno, shot).c_str());
     }
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window_, &width, &height);
+    host_window_drawable_size(as_host(window_), &width, &height);
     // Any picture shown answers the window's call to be shown again: taken
     // only when nothing else called for a swap, a call left over from before
     // a new picture would show the next unchanged one again, for nothing.

@@ -2,6 +2,7 @@
 
 #include "host/events.h"
 #include "host/host_sdl.h"
+#include "host/x11_window.h"
 
 #include <SDL_opengl.h>
 
@@ -18,6 +19,56 @@ SDL_Window* g_window = nullptr;
 bool g_screen_saver_on = true;
 
 bool video_up() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+// The main window as the X server last said it was: asked once a frame, as
+// its picture is drawn (host_window_drawable_size), the mouse mapped back
+// through what the frame was drawn for; asked anew when the window opens or
+// goes full screen. A round trip to the server at every mouse event cost
+// about a tenth of a millisecond each.
+struct RealGeometry {
+    bool known = false;
+    HostRect rect{};
+};
+RealGeometry g_real;
+
+// Where a window really lies and how big it is, on X (false elsewhere): for
+// the main window the last answer unless `ask`.
+bool real_geometry(SDL_Window* window, HostRect* rect, bool ask)
+{
+    if (!window || window != g_window) return x11_window_geometry(window, rect);
+    if (ask || !g_real.known) g_real.known = x11_window_geometry(window, &g_real.rect);
+    *rect = g_real.rect;
+    return g_real.known;
+}
+
+// A full-screen window on an X display with no window manager is placed
+// over its display here: nobody answers SDL's request to make it so.
+void cover_display(SDL_Window* window)
+{
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) x11_cover_unmanaged(window, bounds);
+    g_real.known = false;
+}
+
+// A window's drawable size, in pixels, and its size in window points, as
+// the window really has them: the X server's word where there is one, for
+// SDL takes a full-screen window for the display's size whether or not
+// anybody made it so.
+void window_sizes(SDL_Window* window, int* dw, int* dh, int* ww, int* wh, bool ask)
+{
+    HostRect real{};
+    if (real_geometry(window, &real, ask)) {
+        *dw = *ww = real.w;
+        *dh = *wh = real.h;
+        return;
+    }
+    SDL_GetWindowSize(window, ww, wh);
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)
+        SDL_GL_GetDrawableSize(window, dw, dh);
+    else
+        *dw = *ww, *dh = *wh;
+}
 
 bool named(const char* variable)
 {
@@ -100,6 +151,7 @@ HostWindow* host_create_window(const char* title, bool exclusive)
                                 PICTURE_HEIGHT, flags);
     if (!g_window) return nullptr;
     SDL_SetWindowMinimumSize(g_window, PICTURE_WIDTH / 4, PICTURE_HEIGHT / 4);
+    if (exclusive) cover_display(g_window);
     // A window that opens is the active one; the game waits for this.
     host_post_message(HostMessage{HOST_WM_ACTIVATE, 1, 0});
     return as_host(g_window);
@@ -112,19 +164,20 @@ void host_destroy_window()
     if (!g_window) return;
     SDL_DestroyWindow(g_window);
     g_window = nullptr;
+    g_real.known = false;
 }
 
 bool host_window_minimised() { return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED) != 0; }
 
-HostRect host_picture_rect()
+void host_window_drawable_size(HostWindow* window, int* width, int* height)
 {
-    int w = PICTURE_WIDTH, h = PICTURE_HEIGHT;
-    if (g_window) {
-        if (SDL_GetWindowFlags(g_window) & SDL_WINDOW_OPENGL)
-            SDL_GL_GetDrawableSize(g_window, &w, &h);
-        else
-            SDL_GetWindowSize(g_window, &w, &h);
-    }
+    *width = *height = 0;
+    int ww = 0, wh = 0;
+    if (window) window_sizes(as_sdl(window), width, height, &ww, &wh, true);
+}
+
+HostRect host_picture_rect_in(int w, int h)
+{
     if (w <= 0 || h <= 0) return HostRect{0, 0, PICTURE_WIDTH, PICTURE_HEIGHT};
     // Largest 4:3 rectangle that fits, centred.
     int ph = w * 3 / 4 < h ? w * 3 / 4 : h;
@@ -133,15 +186,21 @@ HostRect host_picture_rect()
     return HostRect{(w - pw) / 2, (h - ph) / 2, pw, ph};
 }
 
+HostRect host_picture_rect()
+{
+    int w = PICTURE_WIDTH, h = PICTURE_HEIGHT, ww = 0, wh = 0;
+    if (g_window) window_sizes(g_window, &w, &h, &ww, &wh, false);
+    return host_picture_rect_in(w, h);
+}
+
 namespace {
 // Drawable pixels per window point (more than 1 on high-density screens).
 void drawable_scale(double* sx, double* sy)
 {
     *sx = *sy = 1.0;
-    if (!g_window || !(SDL_GetWindowFlags(g_window) & SDL_WINDOW_OPENGL)) return;
+    if (!g_window) return;
     int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(g_window, &ww, &wh);
-    SDL_GL_GetDrawableSize(g_window, &dw, &dh);
+    window_sizes(g_window, &dw, &dh, &ww, &wh, false);
     if (ww > 0 && wh > 0 && dw > 0 && dh > 0) *sx = double(dw) / ww, *sy = double(dh) / wh;
 }
 } // namespace
@@ -176,7 +235,7 @@ void host_present_blank()
     const auto clear = reinterpret_cast<Clear>(SDL_GL_GetProcAddress("glClear"));
     if (!viewport || !clear_colour || !clear) return;
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(g_window, &w, &h);
+    host_window_drawable_size(as_host(g_window), &w, &h);
     viewport(0, 0, w, h);
     clear_colour(0.0f, 0.0f, 0.0f, 1.0f);
     clear(GL_COLOR_BUFFER_BIT);
@@ -241,7 +300,12 @@ void host_set_monitor_switch_off(bool enabled)
 void host_window_position(HostWindow* window, int* x, int* y)
 {
     *x = *y = 0;
-    if (window) SDL_GetWindowPosition(as_sdl(window), x, y);
+    if (!window) return;
+    HostRect real{};
+    if (real_geometry(as_sdl(window), &real, false))
+        *x = real.x, *y = real.y;
+    else
+        SDL_GetWindowPosition(as_sdl(window), x, y);
 }
 
 bool host_window_has_focus(HostWindow* window)
@@ -256,7 +320,9 @@ void host_set_window_size(HostWindow* window, int width, int height)
 
 void host_set_window_full_screen(HostWindow* window, bool full_screen)
 {
-    if (window) SDL_SetWindowFullscreen(as_sdl(window), full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window) return;
+    SDL_SetWindowFullscreen(as_sdl(window), full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (full_screen) cover_display(as_sdl(window));
 }
 
 void host_close_window(HostWindow* window)

@@ -26,7 +26,8 @@ bool host_start_video(std::string* reason, bool* no_desktop = nullptr);
 HostWindow* host_create_window(const char* title, bool exclusive);
 HostWindow* host_window();
 void host_destroy_window();
-// Where the window's client area lies on the desktop (0, 0 for none).
+// Where the window's client area lies on the desktop (0, 0 for none), as it
+// really does.
 void host_window_position(HostWindow* window, int* x, int* y);
 // The window has the keyboard's focus.
 bool host_window_has_focus(HostWindow* window);
@@ -37,7 +38,13 @@ void host_set_window_full_screen(HostWindow* window, bool full_screen);
 void host_close_window(HostWindow* window);
 bool host_window_minimised();
 
-// Where the 640 x 480 picture lies in the window's drawable area (pixels).
+// The window's drawable area as it really is, in pixels: on X the server's
+// word (a full-screen window nobody resized is still the size it opened at).
+void host_window_drawable_size(HostWindow* window, int* width, int* height);
+// Where the 640 x 480 picture lies in a drawable area of that size: the
+// largest 4:3 rectangle that fits, centred (pixels).
+HostRect host_picture_rect_in(int width, int height);
+// Where the 640 x 480 picture lies in the main window's drawable area.
 HostRect host_picture_rect();
 // Converts between window (client) points and picture points.
 void host_window_to_picture(int* x, int* y);

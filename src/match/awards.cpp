@@ -132,10 +132,15 @@ void step_off_mark(PlayerSlot* previous, PlayerSlot* next)
         set_man_animation(previous, ANIM_FINISH_MARK_SPOIL, a == ANIM_START_MARK_SPOIL ? -1 : 0, 4.0);
 }
 
-bool period_guard_holds()
+bool period_time_up()
 {
     const MatchGlobals& m = match_globals;
-    if (((m.flow_flags & TIME_ON) && m.period_clock >= m.stopped_time) || (m.period_clock < 1 && m.stopped_time == 0)) {
+    return ((m.flow_flags & TIME_ON) && m.period_clock >= m.stopped_time) || (m.period_clock < 1 && m.stopped_time == 0);
+}
+
+bool period_guard_holds()
+{
+    if (period_time_up()) {
         match_globals.period_end_pending = 1;
         return true;
     }

@@ -107,6 +107,8 @@ void encroachment_check()
             break;
         }
     }
+    // The next check pays only a move made from here.
+    note_set_kick_stands();
     const uint8_t s = m.match_state;
     if (s == KICK_PENDING || s == MARK_KICK_PENDING || (s >= KICK_OUT_SETUP && s <= KICK_OUT_FORMING_PLAN_7))
         set_kick_time_limit();
@@ -827,6 +829,10 @@ void update_match_flow()
         !m.time_on_signalled && !play_has_stopped()) {
         set_official_job(u, JOB_SIGNAL_TIME_ON_OFF);
         m.time_on_signalled = 1;
+    }
+    if (m.toss_result_owed && m.pending_cut_state == -1 && !presentation::message_banner_busy()) {
+        m.toss_result_owed = 0;
+        coin_toss_banner();
     }
     repeat_owed_prompt();
     const uint8_t s = m.match_state;

@@ -164,6 +164,8 @@ void judge_pending_infringement();
 void step_off_mark(PlayerSlot* previous, PlayerSlot* next);
 // The period clock `ticks` on: later when it counts up in time on.
 int32_t clock_mark_after(int32_t ticks);
+// The period's time is up, and no time is owed: its end comes once play stops.
+bool period_time_up();
 // True when the period clock has run out and no award may be made.
 bool period_guard_holds();
 

@@ -699,6 +699,9 @@ struct MatchGlobals {
     int32_t kick_out_ball_away; // the kick-out's ball has left its kicker's boot
     int32_t pre_match_skipped;
     uint16_t prompt_banner; // the first text of our prompt's banner while it shows; 0 none
+    // The toss was decided while a cut ran the line-up in the dark: its
+    // result is told once the picture is back.
+    int32_t toss_result_owed;
     int32_t taker_fetches_ball;
     int32_t dead_ball;
     int32_t stored_margin;     // the margin the last goal was judged by
@@ -776,12 +779,13 @@ struct MatchGlobals {
     int32_t time_limit_off;
     int32_t score_banner_wanted;
     int32_t banner_blocked;
-    // Where each man stood (by team record and slot) when the set kick under
-    // way was set: a man is paid for encroaching for moving in, never for
+    // Where each man in use stood (by team record and slot) at the set
+    // kick's last encroachment check, or as it was set: a man is paid for
+    // encroaching only for a move of his own that brings him in, never for
     // where the set kick found him or for the kicker coming to him.
     struct StandPoint {
         int16_t x, y;
-    } set_kick_stands[2][TEAM_SLOTS];
+    } encroach_stands[2][TEAM_SLOTS];
     int32_t interchange_gate_x, interchange_gate_y;
     uint8_t selected_man_index;
     PlayerSlot* last_injury_replacement;

@@ -317,11 +317,17 @@ int32_t encroaches(const PlayerSlot* man)
     const auto kept = static_cast<int32_t>(man->contest_group->menu_scratch & 255); // the kept facing
     if (std::abs(angle_diff(to_kicker, kept)) >= 32)
         return 0;
-    // And he has moved in: he stands nearer the kicker, or the mark, than
-    // where he stood when the set kick was set. A man the behind or the
-    // mark left beside the kicker, or whom the kicker's run-up came to, has
-    // done nothing a free kick and fifty metres could be paid for.
-    const MatchGlobals::StandPoint& stood = g.set_kick_stands[man->team_index & 1][man->number % TEAM_SLOTS];
+    // And his own move brings him in: he stands nearer the kicker's present
+    // place, or the mark, than where he stood at the last check (or as the
+    // set kick was set). A man standing still, or moving away, is never
+    // paid, whoever's run-up comes to him: measured from where he stood as
+    // the set kick was set, a man who had drifted a metre nearer and then
+    // stood was paid when the computer's kicker walked the last seven
+    // metres up to him.
+    int team = 0, slot = 0;
+    if (!team_slot_of(man, &team, &slot))
+        return 0;
+    const MatchGlobals::StandPoint& stood = g.encroach_stands[team][slot];
     return vector_length(kicker->x - man->x, kicker->y - man->y) <
                vector_length(kicker->x - stood.x, kicker->y - stood.y) ||
            vector_length(g.mark_x - man->x, g.mark_y - man->y) < vector_length(g.mark_x - stood.x, g.mark_y - stood.y);
@@ -329,9 +335,13 @@ int32_t encroaches(const PlayerSlot* man)
 
 void note_set_kick_stands()
 {
+    // Only the men in use: the unused slots of a team with four
+    // interchange men are zeroed, and a man's number there is 0.
     for (int t = 0; t < 2; ++t)
-        for (const PlayerSlot& man : team_records[t].slots)
-            g.set_kick_stands[man.team_index & 1][man.number % TEAM_SLOTS] = {man.x, man.y};
+        for (int slot = 0; slot < men_in_use(); ++slot) {
+            const PlayerSlot& man = team_records[t].slots[slot];
+            g.encroach_stands[t][slot] = {man.x, man.y};
+        }
 }
 
 void update_text_banner(bool force)

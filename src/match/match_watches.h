@@ -20,8 +20,9 @@ int32_t set_kick_ticks_left();
 int32_t play_on_test();
 int32_t play_has_stopped();
 int32_t encroaches(const PlayerSlot* man);
-// Keeps where every man stands as a set kick is set (a free kick or mark
-// awarded, a kick-out's set-up begun), for `encroaches`.
+// Keeps where every man in use stands, for `encroaches`: as a set kick is
+// set (a free kick or mark awarded, a kick-out's set-up begun), and after
+// each tick's encroachment check.
 void note_set_kick_stands();
 void update_text_banner(bool force); // force: shown whether or not the rules asked for it
 void set_team_clock_mark_15s();

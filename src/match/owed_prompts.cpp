@@ -95,18 +95,20 @@ uint16_t kick_out_prompt()
 bool set_kick_text(uint16_t text)
 {
     return text == TEXT_TAKE_KICK || text == TEXT_TAKE_KICK_BUTTONS ||
-           (text >= TEXT_YOUR_MARK && text <= TEXT_TIME_UP_TAKE_KICK_BUTTONS);
+           (text >= TEXT_YOUR_MARK && text <= TEXT_TIME_UP_TAKE_KICK_BUTTONS) || text == TEXT_MARK_ENDS_QUARTER ||
+           text == TEXT_MARK_ENDS_QUARTER_BUTTONS;
 }
 
 // A person's set kick, the ball in his kicker's hands and no press of his
 // under way (the meter running, a kick or handball started): at his mark
 // what Z, X and the stick do; played on from it, that a run of 4 m plays
 // on (a tap of the stick only stands him there), or Z or X, until he has
-// done one; at a set kick Z for the meter. The set kick's time limit runs
-// while he plays on and at the meter's first press: once the whistle has
-// warned him, the prompt says his time is nearly up. X is named only while
-// a team-mate stands in a handball's reach as X itself judges it: with
-// none it does nothing. The keys' text (0: nothing owed).
+// done one; at a set kick Z for the meter, and that it must be taken within
+// the limit's 15 seconds. The set kick's time limit runs while he plays on
+// and at the meter's first press: once the whistle has warned him, the
+// prompt says his time is nearly up. X is named only while a team-mate
+// stands in a handball's reach as X itself judges it: with none it does
+// nothing. The keys' text (0: nothing owed).
 uint16_t set_kick_prompt()
 {
     const MatchGlobals& m = match_globals;
@@ -117,7 +119,12 @@ uint16_t set_kick_prompt()
         return 0;
     const bool hurry = !m.time_limit_off && set_kick_ticks_left() <= SET_KICK_WARNING_TICKS;
     switch (m.match_state) {
-    case MARK: return handball_would_go(c) ? TEXT_YOUR_MARK : TEXT_YOUR_MARK_NO_HANDBALL;
+    case MARK:
+        // The mark sets no limit on him, and once the quarter's time is up
+        // its end waits for his kick: the clock stands at nought, no siren.
+        if (period_time_up())
+            return TEXT_MARK_ENDS_QUARTER;
+        return handball_would_go(c) ? TEXT_YOUR_MARK : TEXT_YOUR_MARK_NO_HANDBALL;
     case ADVANTAGE:
         if (m.played_on)
             return 0;
@@ -127,6 +134,12 @@ uint16_t set_kick_prompt()
     default: return hurry ? TEXT_TIME_UP_TAKE_KICK : TEXT_TAKE_KICK;
     }
 }
+
+// His presses are taken: not while the picture still comes back from a cut
+// in its screen transition (the men's handlers take no press then: those
+// of its first second were lost without a sign), nor while the match is
+// paused. A prompt waits for them.
+bool presses_taken() { return !presentation::hw_transition_running() && !match_globals.match_paused; }
 
 } // namespace
 
@@ -147,7 +160,9 @@ uint16_t worded_for(const TeamRecord& team, uint16_t text)
                                             {TEXT_PLAYING_ON_NO_HANDBALL, TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS},
                                             {TEXT_TIME_UP_PLAYING_ON, TEXT_TIME_UP_PLAYING_ON_BUTTONS},
                                             {TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL, TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL_BUTTONS},
-                                            {TEXT_TIME_UP_TAKE_KICK, TEXT_TIME_UP_TAKE_KICK_BUTTONS}};
+                                            {TEXT_TIME_UP_TAKE_KICK, TEXT_TIME_UP_TAKE_KICK_BUTTONS},
+                                            {TEXT_CHOOSE_OWN_KICK_OUT, TEXT_CHOOSE_OWN_KICK_OUT_BUTTONS},
+                                            {TEXT_MARK_ENDS_QUARTER, TEXT_MARK_ENDS_QUARTER_BUTTONS}};
     if (plays_by_pad(team))
         for (const auto& w : pad_words)
             if (w[0] == text)
@@ -160,7 +175,8 @@ uint16_t worded_for(const TeamRecord& team, uint16_t text)
 // banner shows.
 void prompt_choice(uint16_t text)
 {
-    if ((team_records[0].human_count || team_records[1].human_count) && !presentation::message_banner_busy()) {
+    if ((team_records[0].human_count || team_records[1].human_count) && !presentation::message_banner_busy() &&
+        presses_taken()) {
         text = worded_for(owing_team(setup_done), text);
         const uint16_t ids[] = {text, TEXT_END};
         if (show_banner_texts(3, ids, nullptr))
@@ -197,7 +213,7 @@ const uint16_t* owed_prompt()
             return prompt(TEXT_CALL_THE_TOSS, worded_for(home, TEXT_CALL_KEYS));
         break;
     case COIN_TOSS:
-        if (home.human_count && winner.human_count && !winner.overlay.toss_done && !m.pre_match_skipped)
+        if (winner.human_count && !winner.overlay.toss_done && !m.pre_match_skipped)
             return prompt(TEXT_YOU_WON_THE_TOSS, worded_for(winner, TEXT_END_KEYS));
         break;
     case CENTRE_BOUNCE_READY:
@@ -219,7 +235,9 @@ const uint16_t* owed_prompt()
         // names are refused.
         if (const TeamRecord* t = kick_out_choosing_team(); t && t->human_count && kick_out_kicker_ready() &&
             presentation::kick_out_rows_ready(t->side == m.awarded_side ? 1 : 0))
-            return prompt(worded_for(*t, TEXT_CHOOSE_KICK_OUT));
+            // Z takes a plan of his own kick-out; at the other side's it
+            // gives the play to the team-mate nearest the ball.
+            return prompt(worded_for(*t, t->side == m.awarded_side ? TEXT_CHOOSE_OWN_KICK_OUT : TEXT_CHOOSE_KICK_OUT));
         break;
     case MARK:
     case ADVANTAGE:
@@ -269,6 +287,6 @@ void repeat_owed_prompt()
         return;
     }
     m.prompt_banner = 0;
-    if (ids && show_banner_texts(3, ids, nullptr))
+    if (ids && presses_taken() && show_banner_texts(3, ids, nullptr))
         m.prompt_banner = ids[0];
 }

@@ -252,7 +252,14 @@ void after_toss_entry()
     presentation::set_pending_commentary(event, -1, -1, -1, -1, 10);
     presentation::choose_situation_remark();
     m.restart_in_progress = 1;
-    coin_toss_banner(); // only when no banner shows
+    // A press that cut the line-up short runs the toss in the dark, where
+    // its banner's hold went by in a fraction of a second (or it was
+    // refused while the toss's prompt slid away): told when the picture is
+    // back, for its usual time.
+    if (m.pending_cut_state != -1)
+        m.toss_result_owed = 1;
+    else
+        coin_toss_banner(); // only when no banner shows
 }
 
 void kick_out_setup_entry()
@@ -486,10 +493,11 @@ void run_entry_actions(int32_t n)
         if (presentation::use_3d_hardware())
             presentation::pop_texture_slot();
         m.restart_in_progress = 1;
-        // Asked only with a person on the first team: an away winner has
-        // the choice's overlay and its arrow, which the keys move.
+        // Whichever side's person won is asked: the choice's overlay and
+        // its arrow alone told an away winner nothing. Not when the line-up
+        // was skipped: the end is drawn for him then, nothing asked.
         if (const TeamRecord& winner = team_records[m.toss_winner & 1];
-            team_records[0].human_count && winner.human_count && !presentation::message_banner_busy()) {
+            winner.human_count && !m.pre_match_skipped && !presentation::message_banner_busy()) {
             const uint16_t ids[] = {TEXT_YOU_WON_THE_TOSS, worded_for(winner, TEXT_END_KEYS), TEXT_END};
             if (show_banner_texts(3, ids, nullptr))
                 m.prompt_banner = ids[0];

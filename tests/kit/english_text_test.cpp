@@ -41,7 +41,7 @@ std::vector<int> used_numbers()
         n.push_back(i);
     for (int i = 323; i <= 330; ++i)
         n.push_back(i);
-    for (int i = 332; i <= 392; ++i) // 357 on: our own prompts at a person's choices
+    for (int i = 332; i <= 396; ++i) // 357 on: our own prompts at a person's choices
         n.push_back(i);
     return n;
 }
@@ -49,7 +49,7 @@ std::vector<int> used_numbers()
 TEST(EnglishText, EveryUsedNumberHasItsText)
 {
     std::vector<std::string> texts = source_texts();
-    ASSERT_EQ(texts.size(), 393u);
+    ASSERT_EQ(texts.size(), 397u);
     for (int n : used_numbers())
         EXPECT_FALSE(texts[static_cast<size_t>(n)].empty()) << "text " << n;
     EXPECT_EQ(texts[169], " ") << "the banners' separator";
@@ -64,7 +64,7 @@ TEST(EnglishText, EveryUsedNumberHasItsText)
 TEST(EnglishText, EveryPromptFitsItsBannerLine)
 {
     std::vector<std::string> texts = source_texts();
-    ASSERT_GE(texts.size(), 393u);
+    ASSERT_GE(texts.size(), 397u);
     for (size_t n = 357; n < texts.size(); ++n)
         EXPECT_LE(texts[n].size(), 63u) << "text " << n << ": " << texts[n];
 }
@@ -133,7 +133,7 @@ TEST(EnglishText, TheDataSetHoldsTheBuiltFile)
     std::vector<std::string> texts = source_texts();
     for (uint16_t n = 0; n < texts.size(); ++n)
         ASSERT_EQ(get_text(n), texts[n]) << n;
-    EXPECT_STREQ(get_text(393), "");
+    EXPECT_STREQ(get_text(397), "");
 }
 
 TEST(WavWriter, HeaderDescribesTheSamples)

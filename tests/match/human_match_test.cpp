@@ -424,32 +424,81 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
     EXPECT_EQ(ended, before + 1) << "the option's prompt went with the choice";
 }
 
+// While the picture comes back from a cut in its screen transition his
+// presses are not taken: the prompt the rules wait on him with shows only
+// once they are (it stood over the wipe, and the presses of its first
+// second were lost without a sign). Then it shows, and his press is taken.
+namespace {
+bool transition_runs = false;
+} // namespace
+
+TEST_F(HumanMatch, APromptShowsOnlyOnceHisPressesAreTaken)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    count_banners();
+    transition_runs = false;
+    match_hooks.screen.hw_transition_running = [] { return int32_t{transition_runs}; };
+    auto run = [&](int ticks, uint32_t buttons = 0, uint8_t dirs = 0) {
+        for (int i = 0; i < ticks; ++i) {
+            banner_left -= banner_left > 0;
+            frame(i == 0 ? buttons : 0, i == 0 ? dirs : 0);
+        }
+    };
+    m.pre_match_skipped = 1;
+    for (int i = 0; i < 20000 && m.match_state != CENTRE_BOUNCE_READY; ++i) run(1);
+    ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    banner_left = 0;
+    m.prompt_banner = 0;
+    transition_runs = true;
+    const int opened = banners_opened;
+    run(120);
+    EXPECT_EQ(owed(), TEXT_CHOOSE_SETUP) << "the set-up is owed";
+    EXPECT_EQ(m.prompt_banner, 0) << "but not asked for while presses are not taken";
+    EXPECT_EQ(banners_opened, opened);
+    run(1, 0, 1);
+    run(2, ACTION_2);
+    EXPECT_FALSE(home.setup_chosen) << "a press then is not taken";
+    transition_runs = false;
+    run(2);
+    EXPECT_EQ(m.prompt_banner, TEXT_CHOOSE_SETUP) << "asked once they are";
+    run(1, 0, 1);
+    run(2, ACTION_2);
+    EXPECT_TRUE(home.setup_chosen) << "and his press is taken";
+}
+
 // Winning the toss, a person chooses his end and the toss waits on him,
-// whichever team he plays. With a person on the first (home) team he is
-// asked in a banner, which comes back while he waits; an away winner against
-// the computer is asked in none, but has the choice's overlay, whose keys
-// choose. The result is told only when no banner shows: after a home win his
-// prompt, going as he chooses, still shows, and the result is not told.
-// Banners here hold three seconds of ticks; an ended one slides away for 40
-// more, as the display's.
+// whichever team he plays, asked in a banner in his device's words that
+// comes back while he waits (away as at home: an away winner had only the
+// choice's overlay and its arrow, and guessed). The result is told only
+// when no banner shows: his prompt, going as he chooses, still shows, and
+// the result is not told over it. Banners here hold three seconds of ticks;
+// an ended one slides away for 40 more, as the display's.
 namespace {
 std::vector<int32_t> kinds_opened;
 std::vector<const TeamRecord*> toss_overlays;
 } // namespace
 
-TEST_F(HumanMatch, TheTossWinnerChoosesHisEndOnEitherSideAskedOnlyAtHome)
+TEST_F(HumanMatch, TheTossWinnerIsAskedForHisEndOnEitherSideInHisDevicesWords)
 {
     MatchGlobals& m = match_globals;
-    for (const int8_t side : {int8_t{-1}, int8_t{1}}) {
-        const bool home = side < 0;
-        SCOPED_TRACE(home ? "home" : "away");
+    struct Case {
+        int8_t side;
+        int32_t kind;
+        uint16_t keys;
+    };
+    for (const Case c : {Case{-1, CONTROLLER_KEYBOARD, TEXT_END_KEYS}, Case{-1, CONTROLLER_JOYSTICK, TEXT_END_BUTTONS},
+                         Case{1, CONTROLLER_KEYBOARD, TEXT_END_KEYS}, Case{1, CONTROLLER_JOYSTICK, TEXT_END_BUTTONS}}) {
+        const bool home = c.side < 0;
+        SCOPED_TRACE(std::string(home ? "home" : "away") + (c.kind == CONTROLLER_JOYSTICK ? ", pad" : ", keyboard"));
         TeamRecord& his = team_records[home ? 0 : 1];
         bool won = false;
         for (uint32_t seed = 1; seed <= 16 && !won; ++seed) {
             MatchRunSettings s;
             s.seed = seed;
             start(s);
-            pad.side = side;
+            pad.side = c.side;
+            pad.kind = c.kind;
             headless_match_setup(s);
             toss_overlays.clear();
             match_hooks.overlay.init_team_overlay = [](TeamRecord* team, OverlayKind kind, int32_t) {
@@ -490,25 +539,21 @@ TEST_F(HumanMatch, TheTossWinnerChoosesHisEndOnEitherSideAskedOnlyAtHome)
         };
         run(600);
         ASSERT_EQ(m.match_state, COIN_TOSS) << "the toss waits on the winner";
-        if (home) {
-            EXPECT_EQ(owed(), TEXT_YOU_WON_THE_TOSS);
-            EXPECT_EQ(m.prompt_banner, TEXT_YOU_WON_THE_TOSS) << "the prompt shows";
-            EXPECT_GE(banners_opened, 3) << "and comes back while he waits";
-        } else {
-            EXPECT_EQ(owed(), 0);
-            EXPECT_EQ(banners_opened, 0) << "no banner asks him";
-        }
+        const uint16_t* ids = owed_prompt();
+        ASSERT_NE(ids, nullptr) << "he is asked";
+        EXPECT_EQ(ids[0], TEXT_YOU_WON_THE_TOSS);
+        EXPECT_EQ(ids[1], c.keys) << "in his device's words";
+        EXPECT_EQ(m.prompt_banner, TEXT_YOU_WON_THE_TOSS) << "the prompt shows";
+        EXPECT_GE(banners_opened, 3) << "and comes back while he waits";
         run(2, 0, 8); // right: the end at positive x
         kinds_opened.clear();
         run(2, ACTION_2);
         EXPECT_EQ(his.side, 2) << "the end he chose";
         EXPECT_EQ(m.match_state, AFTER_TOSS);
-        if (home) {
-            EXPECT_TRUE(kinds_opened.empty()) << "his prompt still shows: the result is not told";
-        } else {
-            EXPECT_EQ(kinds_opened, std::vector<int32_t>{10}) << "the result is told";
-        }
+        EXPECT_EQ(owed(), 0) << "chosen";
+        EXPECT_TRUE(kinds_opened.empty()) << "his prompt still shows: the result is not told";
     }
+    pad.kind = CONTROLLER_JOYSTICK;
 }
 
 // Having skipped the pre-match the home player never called: the toss is
@@ -578,6 +623,65 @@ TEST_F(HumanMatch, AButtonInThePreMatchCutsTheScenes)
         frame(0, 0);
         EXPECT_EQ(m.pending_cut_state, -1) << "the picture came back";
         EXPECT_EQ(match_tick_record.speed_percent, speed);
+    }
+}
+
+// A press in the line-up runs the toss in the dark: who won and which end
+// he kicks to is told once the picture is back, for a banner's usual hold,
+// not in the dark (where its hold went by in a fraction of a second and the
+// picture's return cleared it). Banners hold three seconds of ticks here.
+namespace {
+struct OpenedBanner {
+    int32_t kind;
+    bool in_the_dark;
+};
+std::vector<OpenedBanner> banners_seen;
+int banners_cleared = 0;
+} // namespace
+
+TEST_F(HumanMatch, ACutLineUpStillTellsWhoWonTheToss)
+{
+    MatchGlobals& m = match_globals;
+    for (const int8_t side : {int8_t{-1}, int8_t{1}}) {
+        SCOPED_TRACE(side < 0 ? "home" : "away");
+        start(MatchRunSettings{});
+        pad.side = side;
+        headless_match_setup(MatchRunSettings{});
+        count_banners();
+        banners_seen.clear();
+        banners_cleared = 0;
+        match_hooks.hud.open_message_banner = [](int32_t kind) {
+            if (banner_left > 0)
+                return 0;
+            banner_left = 180;
+            banners_seen.push_back({kind, match_globals.pending_cut_state != -1});
+            return ++banners_opened;
+        };
+        match_hooks.hud.clear_message_banner = [] {
+            banner_left = 0;
+            ++banners_cleared;
+        };
+        auto run = [&](uint32_t buttons = 0) {
+            banner_left -= banner_left > 0;
+            frame(buttons, 0);
+        };
+        run();
+        run(ACTION_2);
+        ASSERT_EQ(m.pending_cut_state, CENTRE_BOUNCE_READY);
+        for (int i = 0; i < 20000 && m.pending_cut_state != -1; ++i) run();
+        ASSERT_EQ(m.pending_cut_state, -1) << "the picture came back";
+        const int cleared = banners_cleared;
+        for (int i = 0; i < 10 && banners_seen.empty(); ++i) run();
+        auto toss = std::find_if(banners_seen.begin(), banners_seen.end(),
+                                 [](const OpenedBanner& b) { return b.kind == 10; });
+        ASSERT_NE(toss, banners_seen.end()) << "the toss's result is told";
+        EXPECT_FALSE(toss->in_the_dark) << "once the picture is back";
+        EXPECT_EQ(std::count_if(banners_seen.begin(), banners_seen.end(),
+                                [](const OpenedBanner& b) { return b.kind == 10; }),
+                  1);
+        for (int i = 0; i < 150; ++i) run();
+        EXPECT_EQ(banners_cleared, cleared) << "nothing cleared it";
+        EXPECT_GT(banner_left, 0) << "it holds its time";
     }
 }
 
@@ -1139,16 +1243,17 @@ TEST_F(HumanMatch, TheKickOutPlanIsAskedForOnceItCanBeTaken)
     }
     ASSERT_TRUE(kick_out_kicker_ready());
     EXPECT_EQ(asked_early, 0) << "nothing asked of him while his kicker fetches the ball";
-    EXPECT_EQ(owed(), 365) << "then his plan, in his pad's buttons";
-    for (int i = 0; i < 400 && m.prompt_banner != 365; ++i) run(true);
-    EXPECT_EQ(m.prompt_banner, 365) << "shown";
+    EXPECT_EQ(owed(), TEXT_CHOOSE_OWN_KICK_OUT_BUTTONS) << "then his plan, in his pad's buttons";
+    for (int i = 0; i < 400 && m.prompt_banner != TEXT_CHOOSE_OWN_KICK_OUT_BUTTONS; ++i) run(true);
+    EXPECT_EQ(m.prompt_banner, TEXT_CHOOSE_OWN_KICK_OUT_BUTTONS) << "shown";
 }
 
 // Z at a kick-out: with his own kicker in his group holding the ball it is
 // a button of the plan, as X is (the plan is taken, the kicker keeps the
 // kick); at the other side's kick-out, his man on the mark without the
 // ball, it gives the play to the team-mate nearest the ball and takes no
-// plan, which X then does.
+// plan, which X then does. The plan's prompt names the buttons that take
+// one: button 1 too at his own, 2, 3 or 4 at the other side's.
 TEST_F(HumanMatch, ZIsAButtonOfHisOwnKickOutsPlanOnly)
 {
     MatchGlobals& m = match_globals;
@@ -1169,6 +1274,7 @@ TEST_F(HumanMatch, ZIsAButtonOfHisOwnKickOutsPlanOnly)
         ASSERT_TRUE(kick_out_kicker_ready());
         for (int i = 0; i < 120; ++i) frame(0, 0, true);
         PlayerSlot* kicker = m.controlled_man_a;
+        EXPECT_EQ(owed(), own ? TEXT_CHOOSE_OWN_KICK_OUT_BUTTONS : TEXT_CHOOSE_KICK_OUT_BUTTONS);
         press(0, 8);
         press(ACTION_1);
         EXPECT_EQ(home.setup_chosen != 0, own);
@@ -1549,6 +1655,43 @@ TEST_F(HumanMatch, AtAMarkXIsNamedOnlyWhileATeamMateIsInAHandballsReach)
     pad.kind = CONTROLLER_JOYSTICK;
 }
 
+// At his mark once the quarter's time is up the rules set no limit and the
+// quarter's end waits for his kick (the clock stands at nought, no siren):
+// the prompt says so, in his device's words, and the mark still waits. His
+// kick then ends the quarter once it has come down.
+TEST_F(HumanMatch, AtHisMarkOnceTimeIsUpHeIsToldTheQuarterEndsWithHisKick)
+{
+    for (const int32_t kind : {CONTROLLER_JOYSTICK, CONTROLLER_KEYBOARD}) {
+        SCOPED_TRACE(kind == CONTROLLER_JOYSTICK ? "pad" : "keys");
+        afresh_to_open_play(kind);
+        if (HasFatalFailure()) return;
+        MatchGlobals& m = match_globals;
+        TeamRecord& home = team_records[0];
+        PlayerSlot* taker = &home.slots[5];
+        ASSERT_NO_FATAL_FAILURE(mark_by(taker, 6000, 2000));
+        ASSERT_FALSE(period_time_up());
+        EXPECT_NE(owed(), worded(TEXT_MARK_ENDS_QUARTER, TEXT_MARK_ENDS_QUARTER_BUTTONS)) << "time to play yet";
+        m.period_clock = 0;
+        m.stopped_time = 0;
+        ASSERT_TRUE(period_time_up());
+        for (int i = 0; i < 600; ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, MARK) << "the quarter's end waits for his kick";
+        EXPECT_EQ(owed(), worded(TEXT_MARK_ENDS_QUARTER, TEXT_MARK_ENDS_QUARTER_BUTTONS));
+        walking = true;
+        press(ACTION_1);
+        std::vector<int> states{m.match_state};
+        for (int i = 0; i < 3000 && m.match_state != FULL_TIME && m.match_state != FULL_TIME_EXIT; ++i) {
+            frame(0, 0);
+            if (m.match_state != states.back())
+                states.push_back(m.match_state);
+        }
+        EXPECT_TRUE(m.match_state == FULL_TIME || m.match_state == FULL_TIME_EXIT) << "his kick ended the quarter";
+        EXPECT_NE(std::find(states.begin(), states.end(), int(SET_KICK_FLIGHT)), states.end()) << "by his kick";
+        walking = false;
+    }
+    pad.kind = CONTROLLER_JOYSTICK;
+}
+
 // A person's kick-out to a receiver, played as it is shown: his plan, a
 // button for the man to kick to, then left to the countdown (the display
 // kicks for him when its bars are full; here the test does, as it would).
@@ -1693,27 +1836,35 @@ const ReceiverCase receiver_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, HumanKickOutReceiver, ::testing::ValuesIn(receiver_cases));
 
 
-// Encroaching on a set kick is paid for moving in, toward the kicker or the
-// mark, since the set kick was set (a free kick or a mark awarded, a
-// kick-out's set-up begun), and for that alone: a man left standing beside
-// the kicker, or whom the kicker walks up to, is not paid against; one who
+// Encroaching on a set kick is paid for a man's own move in toward the
+// kicker (measured at his present place) or the mark, and for that alone: a man
+// left standing beside the kicker, one whom the kicker walks up to (after
+// his own drift in, too), or one moving away is not paid against; one who
 // walks in is, in the person's group as in one of the computer's. Each man
-// stands where the set kick finds him, the kicker's man on the mark just
-// in front of him, and the rules' check is run once the men have moved.
+// stands where the set kick finds him, the kicker's man on the mark just in
+// front of him, and the rules' check runs after each step of the scene.
+// Man 0 of a team with four interchange men (22 in use, the slots beyond
+// zeroed) keeps his own stand point.
 TEST_F(HumanMatch, EncroachingIsPaidForMovingInOnly)
 {
     enum class SetBy { free_kick, mark, kick_out };
-    enum class Move { stands, kicker_comes, walks_in };
+    struct Step {
+        int16_t man_y, kicker_y; // from the mark, along y
+    };
     struct Scene {
-        Move move;
         const char* what;
-        int16_t man_set_y, man_now_y, kicker_now_y; // from the mark, along y
+        int slot;         // the man's, in the offending team
+        int16_t man_set_y; // where he stands as the set kick is set
+        std::vector<Step> steps;
         bool paid;
     };
     const Scene scenes[] = {
-        {Move::stands, "standing beside the kicker", 500, 500, 0, false},
-        {Move::kicker_comes, "standing as the kicker comes to him", 900, 900, 300, false},
-        {Move::walks_in, "walking in to the kicker", 2500, 500, 0, true},
+        {"standing beside the kicker", 6, 500, {{500, 0}}, false},
+        {"standing as the kicker walks to him", 6, 900, {{900, 100}, {900, 200}, {900, 300}}, false},
+        {"walking in to the kicker", 6, 2500, {{1500, 0}, {500, 0}}, true},
+        {"having walked in, standing as the kicker walks to him", 6, 2500, {{1500, 0}, {1500, 0}, {1500, 1000}}, false},
+        {"moving away from the kicker", 6, 400, {{600, 0}}, false},
+        {"man 0, standing beside the kicker", 0, 500, {{500, 0}}, false},
     };
     const std::pair<SetBy, const char*> sets[] = {
         {SetBy::free_kick, "free kick"}, {SetBy::mark, "mark"}, {SetBy::kick_out, "kick-out"}};
@@ -1723,12 +1874,13 @@ TEST_F(HumanMatch, EncroachingIsPaidForMovingInOnly)
                 SCOPED_TRACE(std::string(set_name) + (person ? ", the person's man " : ", the computer's man ") + c.what);
                 start(MatchRunSettings{});
                 MatchGlobals& m = match_globals;
+                ASSERT_EQ(m.men_per_team, 22) << "four interchange men: the last two slots unused";
                 TeamRecord& home = team_records[0];
                 ASSERT_EQ(home.human_count, 1);
                 TeamRecord& kicking = person ? *home.other_team : home;
                 TeamRecord& offending = *kicking.other_team;
                 PlayerSlot* kicker = &kicking.slots[5];
-                PlayerSlot* man = &offending.slots[6];
+                PlayerSlot* man = &offending.slots[c.slot];
                 PlayerSlot* on_mark = &offending.slots[7];
                 for (ContestGroup& g : controllers) contest_clear(&g);
                 const int16_t kx = kicking.side == 2 ? 12000 : -12000;
@@ -1760,20 +1912,27 @@ TEST_F(HumanMatch, EncroachingIsPaidForMovingInOnly)
                 ASSERT_EQ(m.controlled_man_b, on_mark);
                 ASSERT_EQ(m.mark_x, kx);
                 const uint8_t state = m.match_state;
-                man->y = c.man_now_y;
-                kicker->y = c.kicker_now_y;
-                // In a group that keeps him facing the kicker: the person's
-                // pad's, with the stick let go, or one of the computer's.
-                if (person) {
-                    pad.men[0] = man;
-                    man->contest_group = &pad;
-                } else {
-                    into_computer_group(man);
+                for (size_t i = 0; i < c.steps.size(); ++i) {
+                    const Step& step = c.steps[i];
+                    // In a group that keeps him facing the kicker: the
+                    // person's pad's, with the stick let go, or one of the
+                    // computer's (the rules' upkeep may have taken him out).
+                    if (person) {
+                        pad.men[0] = man;
+                        man->contest_group = &pad;
+                    } else if (!man->contest_group) {
+                        into_computer_group(man);
+                    }
+                    ASSERT_NE(man->contest_group, nullptr);
+                    man->y = step.man_y;
+                    kicker->y = step.kicker_y;
+                    man->contest_group->menu_scratch = vector_angle(kicker->x - man->x, kicker->y - man->y);
+                    man->ball_distance = static_cast<uint16_t>(std::abs(step.man_y - step.kicker_y));
+                    update_match_flow();
+                    if (i + 1 < c.steps.size()) {
+                        ASSERT_EQ(int(m.match_state), int(state)) << "paid early, at step " << i;
+                    }
                 }
-                ASSERT_NE(man->contest_group, nullptr);
-                man->contest_group->menu_scratch = vector_angle(kicker->x - man->x, kicker->y - man->y);
-                man->ball_distance = static_cast<uint16_t>(std::abs(c.man_now_y - c.kicker_now_y));
-                update_match_flow();
                 if (c.paid) {
                     EXPECT_EQ(int(m.match_state), FREE_KICK);
                     EXPECT_EQ(int(m.free_kick_kind), FREE_KICK_ENCROACHING);
@@ -1783,7 +1942,8 @@ TEST_F(HumanMatch, EncroachingIsPaidForMovingInOnly)
                     EXPECT_EQ(int(m.match_state), int(state)) << "the set kick goes on";
                     EXPECT_NE(int(m.free_kick_kind), FREE_KICK_ENCROACHING);
                 }
-                contest_clear(man->contest_group);
+                if (man->contest_group)
+                    contest_clear(man->contest_group);
             }
 }
 

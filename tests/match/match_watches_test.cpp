@@ -498,9 +498,9 @@ TEST_F(Watches, EncroachingByTheGroupsKeptFacing)
 }
 
 // Beside the kicker, off the kick's line and facing him, a man encroaches
-// only by coming nearer the kicker or the mark than where he stood when the
-// set kick was set: never for where the set kick found him, nor for the
-// kicker coming to him.
+// only by coming nearer the kicker or the mark than where he stood at the
+// last check (here, as the set kick was set): never for where the set kick
+// found him, nor for the kicker coming to him.
 TEST_F(Watches, EncroachingIsMovingIn)
 {
     const SetKickAtTheCentre set_kick;

@@ -81,7 +81,7 @@ enum Scene {
     SCENE_NONE,
     // The prompts, as their banners ask.
     SCENE_CALL_TOSS,      // up or down, then X
-    SCENE_CHOOSE_END,     // left or right, then X (also when the umpire points at his captain with no banner)
+    SCENE_CHOOSE_END,     // left or right, then X
     SCENE_CHOOSE_UP,      // a set-up, option or throw-in: up or down, then a button
     SCENE_KICK_OUT_PLAN,  // the row of plans: left or right to his plan, then X
     SCENE_READY_KICK_OUT, // X: he will kick it
@@ -122,12 +122,16 @@ const struct PromptAnswer {
     {TEXT_CHOOSE_THROW_IN, SCENE_CHOOSE_UP},
     {TEXT_CHOOSE_KICK_OUT, SCENE_KICK_OUT_PLAN},
     {TEXT_CHOOSE_KICK_OUT_BUTTONS, SCENE_KICK_OUT_PLAN},
+    {TEXT_CHOOSE_OWN_KICK_OUT, SCENE_KICK_OUT_PLAN},
+    {TEXT_CHOOSE_OWN_KICK_OUT_BUTTONS, SCENE_KICK_OUT_PLAN},
     {TEXT_TAKE_KICK, SCENE_METER_KICK},
     {TEXT_TAKE_KICK_BUTTONS, SCENE_METER_KICK},
     {TEXT_YOUR_MARK, SCENE_MARK},
     {TEXT_YOUR_MARK_BUTTONS, SCENE_MARK},
     {TEXT_YOUR_MARK_NO_HANDBALL, SCENE_MARK},
     {TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS, SCENE_MARK},
+    {TEXT_MARK_ENDS_QUARTER, SCENE_MARK},
+    {TEXT_MARK_ENDS_QUARTER_BUTTONS, SCENE_MARK},
     // Played on from his mark he plays as in open play: he runs on, and
     // kicks or handballs as he sees it.
     {TEXT_PLAYING_ON, SCENE_OPEN_PLAY},
@@ -553,10 +557,6 @@ Scene scene_now(const PlayerSlot* man)
         if (answer != SCENE_NONE)
             return answer;
     }
-    // Won the toss with no banner to say so (the umpire points at his
-    // captain, the arrow stands over the centre): he swings it all the same.
-    if (s == COIN_TOSS && m.toss_winner == (person.side < 0 ? 0 : 1) && !team.overlay.toss_done)
-        return SCENE_CHOOSE_END;
     // The bar of his set kick fills.
     if (m.controlled_man_a && m.controlled_man_a->team == &team && m.ball_holder == m.controlled_man_a &&
         m.meter_phase != 0)

@@ -1,0 +1,129 @@
+#include "host/x11_window.h"
+
+#include <SDL_syswm.h>
+
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+// Xlib's calls, taken from the library SDL has already loaded for its X
+// driver: the program links no X library of its own, and runs where there is
+// none (Wayland, no display at all).
+struct Xlib {
+    bool loaded = false;
+    decltype(&XGetGeometry) get_geometry = nullptr;
+    decltype(&XTranslateCoordinates) translate_coordinates = nullptr;
+    decltype(&XMoveResizeWindow) move_resize_window = nullptr;
+    decltype(&XRaiseWindow) raise_window = nullptr;
+    decltype(&XInternAtom) intern_atom = nullptr;
+    decltype(&XGetWindowProperty) get_window_property = nullptr;
+    decltype(&XFree) free = nullptr;
+    decltype(&XSync) sync = nullptr;
+};
+
+template <typename F>
+void load(void* library, F& f, const char* name)
+{
+    f = reinterpret_cast<F>(SDL_LoadFunction(library, name));
+}
+
+const Xlib* xlib()
+{
+    static Xlib x = [] {
+        Xlib l;
+        void* library = SDL_LoadObject("libX11.so.6");
+        if (!library) return l;
+        load(library, l.get_geometry, "XGetGeometry");
+        load(library, l.translate_coordinates, "XTranslateCoordinates");
+        load(library, l.move_resize_window, "XMoveResizeWindow");
+        load(library, l.raise_window, "XRaiseWindow");
+        load(library, l.intern_atom, "XInternAtom");
+        load(library, l.get_window_property, "XGetWindowProperty");
+        load(library, l.free, "XFree");
+        load(library, l.sync, "XSync");
+        l.loaded = l.get_geometry && l.translate_coordinates && l.move_resize_window && l.raise_window &&
+                   l.intern_atom && l.get_window_property && l.free && l.sync;
+        return l;
+    }();
+    return x.loaded ? &x : nullptr;
+}
+
+// The window's X display and id: false for a window of another driver.
+bool x11_ids(SDL_Window* window, Display** display, Window* id)
+{
+    if (!window) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || SDL_strcmp(driver, "x11") != 0) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    *display = info.info.x11.display;
+    *id = info.info.x11.window;
+    return *display && *id;
+}
+
+// A window manager that keeps to the desktop conventions names its check
+// window on the root window; every manager in use today does.
+bool managed(const Xlib& x, Display* display)
+{
+    const Atom check = x.intern_atom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* value = nullptr;
+    const int got = x.get_window_property(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &items, &after, &value);
+    const bool named = got == Success && type == XA_WINDOW && items == 1 && value;
+    if (value) x.free(value);
+    return named;
+}
+
+#endif
+
+} // namespace
+
+bool x11_window_geometry(SDL_Window* window, HostRect* geometry)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window id = 0;
+    const Xlib* x = xlib();
+    if (!x || !x11_ids(window, &display, &id)) return false;
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!x->get_geometry(display, id, &root, &wx, &wy, &width, &height, &border, &depth)) return false;
+    int rx = 0, ry = 0;
+    if (!x->translate_coordinates(display, id, root, 0, 0, &rx, &ry, &child)) return false;
+    *geometry = HostRect{rx, ry, int(width), int(height)};
+    return width > 0 && height > 0;
+#else
+    (void)window;
+    (void)geometry;
+    return false;
+#endif
+}
+
+bool x11_cover_unmanaged(SDL_Window* window, const SDL_Rect& bounds)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    Display* display = nullptr;
+    Window id = 0;
+    const Xlib* x = xlib();
+    if (!x || !x11_ids(window, &display, &id) || managed(*x, display)) return false;
+    HostRect now{};
+    if (x11_window_geometry(window, &now) && now.x == bounds.x && now.y == bounds.y && now.w == bounds.w &&
+        now.h == bounds.h)
+        return false;
+    // Nobody redirects the request: the server carries it out at once.
+    x->move_resize_window(display, id, bounds.x, bounds.y, unsigned(bounds.w), unsigned(bounds.h));
+    x->raise_window(display, id);
+    x->sync(display, False);
+    return true;
+#else
+    (void)window;
+    (void)bounds;
+    return false;
+#endif
+}
