@@ -566,7 +566,8 @@ protected:
         for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i)
             frame();
         ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
-        constexpr uint16_t PLAN_PROMPT = 365; // worded for his pad
+        // Worded for his pad: at his own kick-out button 1 takes a plan too.
+        const uint16_t PLAN_PROMPT = his ? 394 : 365;
         for (int i = 0; i < 4000 && m.match_state == KICK_OUT_SETUP && m.prompt_banner != PLAN_PROMPT; ++i)
             frame(0, 0, true);
         ASSERT_EQ(m.prompt_banner, PLAN_PROMPT) << "asked for his plan";

@@ -337,6 +337,7 @@ TEST_F(ScriptedPerson, AtHisMarkHeKicksHandballsOrPlaysOnAsHeSeesIt)
         clear_the_ground();
         g.match_state = MARK;
         g.play_on = 0;
+        g.period_clock = 62 * 60; // a minute of the quarter left: the mark's own prompt
         PlayerSlot* m = man(0, 5);
         m->x = c.x;
         m->y = 0;
@@ -722,8 +723,8 @@ TEST_P(ScriptedPersonInAMatch, HeAnswersEveryPromptOfHisKickOut)
 
 INSTANTIATE_TEST_SUITE_P(Plans, ScriptedPersonInAMatch, ::testing::Range(0, 8));
 
-// The toss won by his side: at home the banner asks him for the end, away
-// only the choice's arrow shows; either way he swings it to an end (right)
+// The toss won by his side: home or away the banner asks him for the end;
+// he swings it to an end (right)
 // with the stick and takes it with a button, and the match goes on.
 TEST_F(ScriptedPersonInAMatch, HavingWonTheTossHeChoosesTheEndOnEitherSide)
 {
@@ -744,7 +745,7 @@ TEST_F(ScriptedPersonInAMatch, HavingWonTheTossHeChoosesTheEndOnEitherSide)
             frame();
         }
         ASSERT_EQ(m.match_state, AFTER_TOSS);
-        EXPECT_EQ(banner, side < 0) << "the end's banner asks at home only";
+        EXPECT_TRUE(banner) << "the end's banner asks him";
         EXPECT_EQ(his.overlay.toss_done, 1);
         EXPECT_EQ(his.end_choice, 2) << "the end his stick swung the arrow to";
     }
