@@ -609,7 +609,7 @@ int32_t load_commentary()
     for (int32_t g = 0; g < PHRASE_GROUP_COUNT; ++g) load_group(g, &ground_opening);
     reload_name_samples();
     for (int32_t z = 0; z < BALL_ZONE_PHRASES; ++z) {
-        char base[16];
+        char base[24];
         std::snprintf(base, sizeof base, "P_01_%02d", z + 1);
         const std::string path = sfx_path(base, ".LKA");
         if (!phrase_file_usable(path)) continue;

@@ -312,7 +312,7 @@ void select_controller_frame()
         if (hit && ds.mode == 1) {
             char old[NAME_BYTES];
             std::snprintf(old, sizeof old, "%s", game_settings.controller_player_names[row]);
-            std::snprintf(game_settings.controller_player_names[row], NAME_BYTES, "%s", ds.ghost_text);
+            std::snprintf(game_settings.controller_player_names[row], NAME_BYTES, "%.*s", NAME_BYTES - 1, ds.ghost_text);
             if (ds.source != list_current_data(select_record(sc.entry))) remove_from_pool(ds.source_index);
             if (old[0]) append_to_pool(old);
             ds.source = nullptr;

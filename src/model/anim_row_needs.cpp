@@ -81,7 +81,7 @@ constexpr double kStrideSlack = 2.0;
 // he goes ahead (14 degrees): further off his facing he circles his place.
 constexpr double kAcrossShare = 0.25;
 
-char g_refusal[320];
+char g_refusal[640];
 
 const RowNeeds* needs_of(int row)
 {

@@ -152,7 +152,7 @@ bool build_commentary_sounds(const KitContext& ctx, std::string& error)
     }
     const std::vector<std::string>& zones = texts_of("zones");
     for (int z = 0; z < 14; ++z) {
-        char file[16];
+        char file[24];
         std::snprintf(file, sizeof file, "P_01_%02d", z + 1);
         samples.push_back({file, zones[static_cast<size_t>(z)]});
     }

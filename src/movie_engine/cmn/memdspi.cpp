@@ -816,7 +816,7 @@ int writemap(char name[16])
     if (!dir.empty() && dir.back() != '/') dir += '/';
     std::memcpy(name, "MEMMAPxx.TXT", 13);
     for (int n = 0; n < 100; ++n) {
-        char candidate[16];
+        char candidate[24];
         std::snprintf(candidate, sizeof candidate, "MEMMAP%02d.TXT", n);
         std::error_code error;
         if (!std::filesystem::exists(dir + candidate, error)) {
