@@ -79,13 +79,25 @@ int32_t blow_reach(PlayerSlot* a, int32_t anim)
     return vector_length(land[0], land[1]);
 }
 
+// The match goes back to the stoppage the fight broke into, from the
+// fight's own states only: once the period's end has taken the match on to
+// full time or a break, a man let go of later leaves it there. Sent back,
+// the stoppage found the same pair squared up again, and the match went
+// between the fight and full time's exit for good.
+void return_from_fight()
+{
+    MatchGlobals& m = match_globals;
+    if (m.match_state == FIGHT || m.match_state == FIGHT_PENDING)
+        set_match_state(m.return_match_state);
+}
+
 void end_fight_for(PlayerSlot* man)
 {
     MatchGlobals& m = match_globals;
     if (man != m.fight_pair[0] && man != m.fight_pair[1]) return;
     m.restart_countdown = 0;
     clear_player_links();
-    set_match_state(m.return_match_state);
+    return_from_fight();
 }
 
 } // namespace
@@ -302,7 +314,7 @@ void act_rack_off(PlayerSlot* a)
         if (pair_man && a->fight_opponent != other_pair) {
             clear_player_links();
             m.restart_countdown = 0;
-            set_match_state(m.return_match_state);
+            return_from_fight();
             break;
         }
         // Standing, with no step left: busy in the rack-off (127 ticks) the
@@ -342,7 +354,7 @@ void act_rack_off(PlayerSlot* a)
                 for (TeamRecord& t : team_records)
                     for (int i = 0; i < GROUND_MEN; ++i)
                         t.slots[i].melee = 0;
-                set_match_state(m.return_match_state);
+                return_from_fight();
             }
         }
         break;

@@ -250,6 +250,35 @@ TEST_F(FightsTest, RackOffSteps)
     EXPECT_EQ(a->action, ACT_STAND);
 }
 
+// A man of the fight's pair let go of (his man gone) sends the match back to
+// the stoppage the fight broke into from the fight's own states; once the
+// period's end has taken it to full time's exit or a break, it stays there.
+// Sent back, the stoppage found the pair squared up again, and the match
+// went between the fight and full time's exit for good.
+TEST_F(FightsTest, AManLetGoOfReturnsTheMatchFromTheFightOnly)
+{
+    const struct {
+        uint8_t state, expected;
+    } cases[] = {
+        {FIGHT, BALL_UP_SETUP},
+        {FIGHT_PENDING, BALL_UP_SETUP},
+        {FULL_TIME_EXIT, FULL_TIME_EXIT},
+        {BREAK_EXIT, BREAK_EXIT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        match_globals.fight_pair[0] = a;
+        match_globals.fight_pair[1] = o;
+        match_globals.return_match_state = BALL_UP_SETUP;
+        match_globals.match_state = c.state;
+        a->action = ACT_RACK_OFF;
+        a->fight_opponent = nullptr;
+        act_rack_off(a);
+        EXPECT_EQ(a->action, ACT_STAND);
+        EXPECT_EQ(match_globals.match_state, c.expected);
+    }
+}
+
 // A man who racks off or throws a blow is busy in it, and a busy man is
 // carried by his step: he comes to his man at a run, and the move stops it,
 // so he stays where he stands through the move rather than sliding on into
