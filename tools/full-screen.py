@@ -49,6 +49,9 @@ BLACK = 8
 # Generous limits on what the program and the server say: a loaded machine
 # is slow, never wrong.
 LIMIT_S = 120
+# How long a click on Play is given to bring the match before the next:
+# its first click may only focus the menu.
+CLICK_S = 3
 
 
 class Fault(Exception):
@@ -84,6 +87,14 @@ def read_screen(path):
             row[3 * x:3 * x + 3] = bytes((w >> s) & 255 for s in shifts)
         rows.append(bytes(row))
     return width, height, rows
+
+
+def whole_png(path):
+    """The picture in a PNG file once it is there and reads whole, else None."""
+    try:
+        return road.read_png(path)
+    except Exception:
+        return None
 
 
 def pixel(picture, x, y):
@@ -177,11 +188,17 @@ class Case:
         x = rx + (2 * PLAY_ICON[0] + 1) * rw // (2 * PICTURE_W)
         y = ry + (2 * PLAY_ICON[1] + 1) * rh // (2 * PICTURE_H)
         self.xdotool("mousemove", str(x), str(y))
-        for _ in range(2):
-            time.sleep(0.5)
+
+        # A click the menu did not take (the first may only focus it) is
+        # made again until the match comes, as a person clicks again.
+        def clicked_in():
             self.xdotool("click", "1")
+            try:
+                return self.wait_for(lambda: self.screen_came("match"), "the match", CLICK_S)
+            except Fault:
+                return False
         try:
-            self.wait_for(lambda: self.screen_came("match"), "the match")
+            self.wait_for(clicked_in, "the match")
         except Fault:
             raise Fault("a click at (%d, %d), where the screen shows the Play icon, did not play it" % (x, y))
 
@@ -213,9 +230,7 @@ class Case:
             self.game = self.start([self.program, "/nm"], cwd=self.work, env=env, stdout=subprocess.DEVNULL,
                                    stderr=err)
         self.wait_for(lambda: self.screen_came(MENU), "the first menu")
-        self.wait_for(lambda: os.path.exists(shot_file) and os.path.getsize(shot_file) > 0, "the menu's screenshot")
-        time.sleep(0.2)  # the file is written whole before the next picture; give it that
-        shot = road.read_png(shot_file)
+        shot = self.wait_for(lambda: whole_png(shot_file), "the menu's screenshot, whole")
         whole = picture_rect(self.width, self.height)
         screen = self.corners_at(whole, shot, "the whole screen")
         if pictures:
