@@ -572,11 +572,13 @@ TEST_F(WindowMessages, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
         for (; big_size <= 3 * EVENT_SCRIPT_LIMIT; big_size += line.size()) big << line;
     }
     const std::string too_big = ": it holds " + std::to_string(big_size) + " bytes, more than any event script (at most 1048576)";
+    ASSERT_TRUE(make_socket_file(dir / "socket"));
     const struct {
         const char* name;
         std::string error;
     } cases[] = {
         {"fifo", ": it is a FIFO, not a regular file"},
+        {"socket", ": it is a socket, not a regular file"},
         {"folder", ": Is a directory"},
         {"zeros", ": it is a character device, not a regular file"},
         {"big", too_big},
