@@ -4,6 +4,7 @@
 // The second form writes the engine library's built-in font image as C++
 // initialiser text, from the same typeface.
 #include "host/file_util.h"
+#include "host/quoted.h"
 #include "lib/fnt_write.h"
 #include "lib/kit.h"
 
@@ -26,7 +27,7 @@ bool known_step(const char* only)
         if (!std::strcmp(only, step.name)) return true;
     std::string names;
     for (const KitStep& step : kit_steps()) names += std::string(names.empty() ? "" : ", ") + step.name;
-    std::fprintf(stderr, "kobkit: no step is named %s; the steps are %s\n", only, names.c_str());
+    std::fprintf(stderr, "kobkit: no step is named %s; the steps are %s\n", host_quoted(only).c_str(), names.c_str());
     return false;
 }
 
