@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +96,16 @@ int main(int argc, char** argv)
         return 2;
     }
     if (only && !known_step(only)) return 2;
+    std::vector<const KitStep*> steps;
+    for (const KitStep& step : kit_steps())
+        if (!only || !std::strcmp(only, step.name)) steps.push_back(&step);
+    // Every source the steps read is read before the first writes: a source
+    // that cannot be (a FIFO, a folder in its place) replaces nothing there.
+    std::string error;
+    if (!kit_read_sources(ctx, steps, error)) {
+        std::fprintf(stderr, "kobkit: %s\n", error.c_str());
+        return 1;
+    }
     std::error_code ec;
     if (!std::filesystem::create_directories(ctx.out, ec) && ec) {
         std::fprintf(stderr, "kobkit: cannot make %s: %s\n", ctx.out.c_str(), ec.message().c_str());
@@ -102,11 +113,9 @@ int main(int argc, char** argv)
     }
     // The first step that fails ends the build: a later one may read what
     // it did not write, and would only fail again for its reason.
-    for (const KitStep& step : kit_steps()) {
-        if (only && std::strcmp(only, step.name)) continue;
-        std::string error;
-        if (!step.run(ctx, error)) {
-            std::fprintf(stderr, "kobkit: %s: %s\n", step.name, error.c_str());
+    for (const KitStep* step : steps) {
+        if (!step->run(ctx, error)) {
+            std::fprintf(stderr, "kobkit: %s: %s\n", step->name, error.c_str());
             return 1;
         }
     }
