@@ -355,8 +355,17 @@ std::FILE* host_open_for_reading(const std::string& path, std::string* why)
     // Without O_NONBLOCK the open of a FIFO waits for a writer, for good.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        const int error = errno;
-        if (why) *why = std::strerror(error);
+        int error = errno;
+        // What stands there when it is no file is the reason, whatever the
+        // open said: a socket, which cannot be opened at all, would be
+        // "No such device or address".
+        struct stat info{};
+        if (!host_not_there(error) && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+            if (why) *why = host_not_regular_reason(info.st_mode);
+        } else if (why) {
+            *why = std::strerror(error);
+        }
         errno = error;
         return nullptr;
     }

@@ -18,6 +18,7 @@
 #include "host/periodic_timer.h"
 #include "host/picture.h"
 #include "host/process.h"
+#include "host/quoted.h"
 #include "host/render_device.h"
 #include "host/settings_store.h"
 #include "host/window.h"
@@ -104,6 +105,7 @@
 //
 // host/clock.h: time and the C runtime's random numbers
 //   host_time_ms           milliseconds since start, wrapping at 2^32
+//   host_real_time_ms      milliseconds of real time since start, however fast the game's clock runs
 //   host_sleep_ms          sleeps the thread
 //   host_rand              the C runtime's generator: 0..32767
 //
@@ -171,6 +173,9 @@
 //   host_not_regular_reason  why a FIFO, a device or a folder is refused where a regular file must be
 //   host_remove_stale_saves  the temporary files of the game's own saves a crash interrupted, in one folder
 //                          (and beside the files its links name)
+//
+// host/quoted.h
+//   host_quoted            bytes from outside as a message quotes them: unshown bytes as escapes, a long quote cut
 //
 // host/instance.h
 //   host_claim_single_instance  claimed, held by another running copy, or no lock can be made

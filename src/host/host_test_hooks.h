@@ -22,6 +22,9 @@ void host_stop_ending_on_signals();
 // host/clock.h
 // Installs a clock for tests; nullptr restores the real one.
 void host_set_clock(uint32_t (*clock)());
+// Installs the real clock for tests, in microseconds: what the fast clock
+// runs from and host_real_time_ms reads; nullptr restores the machine's.
+void host_set_real_clock(uint64_t (*clock_us)());
 // Installs a sleep for tests (one that moves the test's clock on); nullptr
 // restores the real one.
 void host_set_sleep(void (*sleep)(uint32_t ms));
