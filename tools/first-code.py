@@ -890,8 +890,9 @@ def run_under_callgrind(program, work, script, stand, display):
     try:
         while not os.path.exists("/tmp/.X11-unix/X%d" % number):
             time.sleep(0.1)
+        # The known start: the code the start runs comes out the same at every run.
         env = dict(os.environ, DISPLAY=":%d" % number, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
-                   KOB99_DEBUG_OUTPUT="1", KOB99_USER_DIR=os.path.join(work, "user"))
+                   KOB99_DEBUG_OUTPUT="1", KOB99_RAND_SEED="1", KOB99_USER_DIR=os.path.join(work, "user"))
         env.pop("KOB99_FAST_CLOCK", None)
         env.pop("KOB99_EVENT_SCRIPT", None)
         if script:
