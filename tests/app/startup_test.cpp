@@ -210,7 +210,7 @@ TEST(MessageFilter, ActivationSuspensionAndCursor)
 
 namespace {
 
-// Every step of the road is real now: no stand-in notes a call.
+// Every step of the road is the game's own: no stand-in notes a call.
 std::string own_user_dir(const char* run)
 {
     return host_user_dir() + "/startup-" + std::to_string(::getpid()) + "-" + run;
