@@ -3,6 +3,8 @@
 #include "host/host_test_hooks.h"
 #include "host/quoted.h"
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -137,3 +139,27 @@ int host_rand()
 }
 
 void host_srand(uint32_t seed) { g_rand_state = seed; }
+
+uint32_t host_start_rand_seed(const char* setting, uint64_t clock_ns)
+{
+    if (setting && *setting) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long seed = std::strtoull(setting, &end, 10);
+        if (!*end && errno == 0 && seed <= UINT32_MAX && std::isdigit(static_cast<unsigned char>(*setting)))
+            return static_cast<uint32_t>(seed);
+        std::fprintf(stderr,
+                     "KOB99_RAND_SEED: \"%s\" is not a whole number from 0 to %u; the start is seeded from the "
+                     "clock\n",
+                     setting, UINT32_MAX);
+    }
+    // Both halves of the reading: the low bits change from start to start.
+    return static_cast<uint32_t>(clock_ns ^ (clock_ns >> 32));
+}
+
+void host_seed_rand_at_start()
+{
+    using namespace std::chrono;
+    const auto now = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    host_srand(host_start_rand_seed(std::getenv("KOB99_RAND_SEED"), static_cast<uint64_t>(now)));
+}

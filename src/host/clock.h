@@ -16,3 +16,7 @@ void host_sleep_ms(uint32_t ms);
 // 16 to 30, so 0..32767.
 constexpr int HOST_RAND_MAX = 32767;
 int host_rand();
+// Seeds that generator once, as the program starts: from the clock, so that
+// no two starts draw alike, or from KOB99_RAND_SEED when it names a seed (a
+// known start, for tests and tools).
+void host_seed_rand_at_start();

@@ -108,6 +108,7 @@
 //   host_real_time_ms      milliseconds of real time since start, however fast the game's clock runs
 //   host_sleep_ms          sleeps the thread
 //   host_rand              the C runtime's generator: 0..32767
+//   host_seed_rand_at_start  seeds it from the clock, or from KOB99_RAND_SEED when set
 //
 // host/periodic_timer.h: callbacks on a thread of their own
 //   host_timer_start       runs the callback every period until killed; an id, never 0

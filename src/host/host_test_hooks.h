@@ -29,6 +29,10 @@ void host_set_real_clock(uint64_t (*clock_us)());
 // restores the real one.
 void host_set_sleep(void (*sleep)(uint32_t ms));
 void host_srand(uint32_t seed);
+// The seed a start gives that generator: the one KOB99_RAND_SEED's value
+// names (0 to 2^32 - 1), else, with a message when the value is not such a
+// number, the clock's reading (nanoseconds) folded to 32 bits.
+uint32_t host_start_rand_seed(const char* setting, uint64_t clock_ns);
 // The fast clock of KOB99_FAST_CLOCK: the rate its value asks for (1, the
 // real rate, with a message, when it is not a whole number from 1 to 100),
 // and the rate set directly, counting from now.

@@ -1,5 +1,5 @@
-// Every animation of the built data set, damaged one way at a time as files
-// that once held a match for good were (each other value of a header flag;
+// Every animation of the built data set, damaged one way at a time, each a
+// way that would hold a match for good (each other value of a header flag;
 // the root's travel gone, reversed or turned across; the root without
 // position keys): either the game refuses it as it builds the animation
 // table, naming the file, or it plays a short match to full time.

@@ -188,8 +188,8 @@ TEST_F(AnimTable, EveryRowHoldsItsFileOnceBuilt)
 }
 
 // Each row asks of its animation what its use needs: the kit's own files,
-// damaged in memory as files that once held a match for good were, refused
-// with the key and the row named; near the bounds of the use, played.
+// damaged in memory each way that would hold a match for good, refused with
+// the key and the row named; near the bounds of the use, played.
 TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
 {
     // The root's travel keys turned: x' = xx x + xz z, z' = zx x + zz z.

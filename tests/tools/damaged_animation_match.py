@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A match on a copy of the data set with one animation damaged a few bytes,
-each a file that once loaded and held the match for good (matchrun stood at
-its tick cap): it must be refused at load, with the file named and what is
+each a file that, taken, would hold the match for good (matchrun would stand
+at its tick cap): it must be refused at load, with the file named and what is
 wrong in it, and matchrun must fail, playing nothing.
 
     damaged_animation_match.py --matchrun M --data DATA --work DIR --case CASE
