@@ -355,7 +355,15 @@ std::FILE* host_open_for_reading(const std::string& path, std::string* why)
     // Without O_NONBLOCK the open of a FIFO waits for a writer, for good.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        // A socket, or a device with nothing behind it, cannot be opened at
+        // all (ENXIO): it is named for what it is, as the other kinds are.
         const int error = errno;
+        struct stat there{};
+        if (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISDIR(there.st_mode)) {
+            if (why) *why = host_not_regular_reason(there.st_mode);
+            errno = EINVAL;
+            return nullptr;
+        }
         if (why) *why = std::strerror(error);
         errno = error;
         return nullptr;
