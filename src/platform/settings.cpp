@@ -643,6 +643,7 @@ namespace {
 // Why the last save could not write the store, and then "KOB.DAT"; or why
 // the store's file is left as it is, when "KOB.DAT" is not written.
 std::string g_store_unwritten, g_file_unwritten;
+bool g_unsaved_said = false; // the last save's failure is said once
 enum StoreKept { STORE_WRITABLE, STORE_READ_ONLY, STORE_HARD_LINKED, STORE_HELD };
 StoreKept g_store_kept = STORE_WRITABLE;
 
@@ -759,6 +760,7 @@ bool save_settings(const settings_record& record)
     uint8_t copy[SETTINGS_BYTES];
     settings_to_bytes(record, copy);
     g_store_kept = STORE_WRITABLE;
+    g_unsaved_said = false;
     if (write_store(copy)) {
         // The store's file now holds the newer settings, whole; the fallback
         // file, read first, must not come back over them at the next start.
@@ -766,27 +768,30 @@ bool save_settings(const settings_record& record)
         // place (or a link to one), which no start takes, stays as it is.
         const std::string fallback = host_user_file(SETTINGS_FILE);
         std::error_code ec;
-        if (std::filesystem::is_regular_file(fallback, ec) && std::remove(fallback.c_str()) != 0 &&
-            !host_not_there(errno))
-            std::fprintf(stderr, "%s could not be removed: %s; the next start takes it before %s.\n",
-                         fallback.c_str(), std::strerror(errno), host_settings_file().c_str());
+        if (std::filesystem::is_regular_file(fallback, ec) && std::remove(fallback.c_str()) != 0)
+            if (const int error = errno; !host_not_there(error))
+                std::fprintf(stderr, "%s could not be removed: %s; the next start takes it before %s.\n",
+                             fallback.c_str(), std::strerror(error), host_settings_file().c_str());
         return true;
     }
-    g_store_unwritten = host_save_error_text(errno, host_settings_file());
+    // Each file's own reason, taken before anything else can change errno
+    // (the look-up of the other's name among them).
+    const int store_error = errno;
+    g_store_unwritten = host_save_error_text(store_error, host_settings_file());
     // A settings file left as it is: this run's settings are not saved, and
     // not into "KOB.DAT" either, which the next start would take before it.
     if ((g_store_kept = store_kept()) != STORE_WRITABLE) return false;
     if (save_settings_file(record)) return true;
-    g_file_unwritten = host_save_error_text(errno, host_user_file(SETTINGS_FILE));
+    const int file_error = errno;
+    g_file_unwritten = host_save_error_text(file_error, host_user_file(SETTINGS_FILE));
     return false;
 }
 
 bool report_unsaved_settings()
 {
-    static bool said = false;
     const bool failed = g_store_kept == STORE_WRITABLE || g_store_kept == STORE_HELD;
-    if (said) return failed;
-    said = true;
+    if (g_unsaved_said) return failed;
+    g_unsaved_said = true;
     if (g_store_kept == STORE_READ_ONLY)
         std::fprintf(stderr,
                      "The settings of this run were not saved: %s is read-only, and is left as it is (make it "

@@ -288,4 +288,54 @@ TEST_F(SettingsStarts, TheKeptCopyIsNeverReplacedByWhatHoldsNoSettings)
     }
 }
 
+// A full folder: neither file can be written, and each is named with its
+// own reason, the one its own write failed for; the file there before
+// stays whole.
+TEST_F(SettingsStarts, AFullFolderNamesEachFilesOwnReason)
+{
+    struct WritesFail {
+        explicit WritesFail(int error) { host_test_fail_save_writes(error); }
+        ~WritesFail() { host_test_fail_save_writes(0); }
+    };
+    const struct {
+        const char* what;
+        bool saved_before;
+        bool folder; // a folder in settings.cfg's place
+        std::string store_reason;
+    } cases[] = {
+        {"a first run", false, false, "No space left on device"},
+        {"a file saved before", true, false, "No space left on device"},
+        {"a folder in the settings file's place", false, true, "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "user");
+        fs::create_directories(root / "user");
+        host_settings_reload();
+        if (c.saved_before) {
+            ASSERT_TRUE(save_settings(his_record()));
+        }
+        if (c.folder) fs::create_directories(host_settings_file());
+        const std::string before = c.saved_before ? text_of(host_settings_file()) : "";
+        settings_record other = his_record();
+        other.quarter_length = 9;
+        {
+            WritesFail full(ENOSPC);
+            EXPECT_FALSE(save_settings(other));
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(report_unsaved_settings()) << "a failure";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "The settings could not be saved: neither " + host_settings_file() + " (" + c.store_reason +
+                      ") nor " + user("KOB.DAT").string() + " (No space left on device) can be written.\n");
+        EXPECT_FALSE(fs::exists(user("KOB.DAT")));
+        if (c.saved_before) {
+            EXPECT_EQ(text_of(host_settings_file()), before);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / "user"), fs::directory_iterator()),
+                  c.saved_before || c.folder ? 1 : 0)
+            << "no temporary file left";
+    }
+}
+
 } // namespace
