@@ -1,4 +1,5 @@
 #include "host/file_util.h"
+#include "host/host_test_hooks.h"
 #include "host/process.h"
 
 #include <fcntl.h>
@@ -256,9 +257,21 @@ bool host_save_begin(HostSave* save, const std::string& asked)
     return false;
 }
 
+namespace {
+// Tests: the reason every save's write fails with (a full disk's ENOSPC,
+// say); 0 while writes go to the disk.
+std::atomic<int> g_failing_writes{0};
+}
+
+void host_test_fail_save_writes(int error) { g_failing_writes.store(error, std::memory_order_relaxed); }
+
 bool host_save_write(HostSave* save, const void* data, size_t size)
 {
     if (save->fd < 0) return false;
+    if (const int error = g_failing_writes.load(std::memory_order_relaxed)) {
+        errno = error;
+        return false;
+    }
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(save->fd, p, size);

@@ -196,7 +196,7 @@
 //   host_settings_value_names, host_settings_value_line   a key's values, and each one's line in the file
 //   host_settings_delete_value   one value of a key
 //   host_settings_name_keys      the keys the game reads: a line naming one without its brackets is a broken section line
-//   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over
+//   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over (a node stays)
 //   host_settings_file_held      the file could not be kept aside: this run's saves leave it as it is
 //   host_settings_kept_name      a name the file is kept under ("settings.cfg.bad", ".bad.N")
 //   host_settings_file           the file's path

@@ -52,6 +52,11 @@ void host_set_user_dir(const std::string& dir);
 // Empties the queue (tests).
 void host_clear_messages();
 
+// host/file_util.h
+// Tests: every save's write fails with this errno from now on, as a full
+// disk's does with ENOSPC; 0 lets them write again.
+void host_test_fail_save_writes(int error);
+
 // host/settings_store.h
 // Tests: read the file again (as a new run would), and make the store refuse writes.
 void host_settings_reload();
