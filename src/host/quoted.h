@@ -17,3 +17,7 @@ constexpr size_t HOST_QUOTE_MOST = 80;
 // than most characters shows its start and then how long it is:
 // "AAAA"... (500000 bytes in all).
 std::string host_quoted(std::string_view bytes, size_t most = HOST_QUOTE_MOST);
+// The same without the quote marks, and so with a quote mark and a
+// backslash as themselves, for a message that sets the bytes off its own
+// way ("[KEY]", "name=value"); cut only when most is given.
+std::string host_shown(std::string_view bytes, size_t most = std::string_view::npos);

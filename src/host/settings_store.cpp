@@ -1,4 +1,5 @@
 #include "host/settings_store.h"
+#include "host/quoted.h"
 #include "host/host_test_hooks.h"
 
 #include "host/file_util.h"
@@ -463,21 +464,7 @@ bool create_parents(const std::string& key)
 
 std::string host_settings_file() { return host_user_file(SETTINGS_STORE_FILE); }
 
-std::string host_settings_shown(const std::string& text)
-{
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-            continue;
-        }
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-        shown += escaped;
-    }
-    return shown;
-}
+std::string host_settings_shown(const std::string& text) { return host_shown(text); }
 
 bool host_settings_key_exists(const std::string& key)
 {

@@ -119,7 +119,8 @@ bool host_settings_file_held();
 // without regard to case.
 bool host_settings_kept_name(const std::string& name);
 std::string host_settings_file();
-// A name or value of the file as a message shows it: a byte a terminal would
-// not show (a NUL, a control, one past ASCII) as \xNN, so that nothing of
-// the message is cut or hidden.
+// A name or value of the file as a message shows it (host_shown): a byte a
+// terminal would not show as an escape, so that nothing of the message is
+// cut off or hidden. The faults keep names so shown, and are matched to the
+// settings' own names by them: nothing is cut.
 std::string host_settings_shown(const std::string& text);

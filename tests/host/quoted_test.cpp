@@ -33,4 +33,15 @@ TEST(Quoted, EveryByteIsShownAndALongQuoteIsCut)
     for (const auto& c : cases) EXPECT_EQ(host_quoted(c.bytes, c.most), c.shown) << c.what;
 }
 
+// Without the marks (a settings key in brackets, a name before its "="), a
+// quote mark and a backslash stand as themselves: the settings match a
+// line's shown key against their own keys, which hold backslashes.
+TEST(Quoted, BytesShownWithoutMarksKeepBackslashesAndAreCutOnlyWhenAsked)
+{
+    EXPECT_EQ(host_shown("SOFTWARE\\Vetra Sports\\\"x\""), "SOFTWARE\\Vetra Sports\\\"x\"");
+    EXPECT_EQ(host_shown(std::string("commentary\0_volume", 18)), "commentary\\0_volume");
+    EXPECT_EQ(host_shown(std::string(200, 'n')), std::string(200, 'n'));
+    EXPECT_EQ(host_shown("abcdef\x01", 6), "abcdef... (7 bytes in all)");
+}
+
 } // namespace

@@ -382,7 +382,7 @@ TEST_F(Settings, WhatAnEditorLeavesCostsNoOtherSettingAndIsShownWhole)
          KEY + "\\Match Settings\\quarter_length=\"6\" is a text, not a whole number; it takes its default. "},
         {"a NUL in a value, a bad line after it",
          {{"quarter_length=20", "quarter_length=2\0"s}, {"weather_selection=2", "weather_selection=\x01wet"}}, 4, 4,
-         "line @Q (quarter_length): \"2\\x00\" is not a whole number, so quarter_length takes its default; "
+         "line @Q (quarter_length): \"2\\0\" is not a whole number, so quarter_length takes its default; "
          "line @W (weather_selection): \"\\x01wet\" is not a whole number, so weather_selection takes its default. "},
         {"a byte-order mark", {{"# KOB 99 settings", "\xEF\xBB\xBF# KOB 99 settings"}}, 20, 2, ""},
     };
