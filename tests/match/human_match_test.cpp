@@ -426,8 +426,8 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
 
 // While the picture comes back from a cut in its screen transition his
 // presses are not taken: the prompt the rules wait on him with shows only
-// once they are (it stood over the wipe, and the presses of its first
-// second were lost without a sign). Then it shows, and his press is taken.
+// once they are, never over the wipe, where a press it asked for would do
+// nothing. Then it shows, and his press is taken.
 namespace {
 bool transition_runs = false;
 } // namespace
@@ -469,11 +469,11 @@ TEST_F(HumanMatch, APromptShowsOnlyOnceHisPressesAreTaken)
 
 // Winning the toss, a person chooses his end and the toss waits on him,
 // whichever team he plays, asked in a banner in his device's words that
-// comes back while he waits (away as at home: an away winner had only the
-// choice's overlay and its arrow, and guessed). The result is told only
-// when no banner shows: his prompt, going as he chooses, still shows, and
-// the result is not told over it. Banners here hold three seconds of ticks;
-// an ended one slides away for 40 more, as the display's.
+// comes back while he waits (away as at home, not the choice's overlay and
+// its arrow alone). The result is told only when no banner shows: his
+// prompt, going as he chooses, still shows, and the result is not told over
+// it. Banners here hold three seconds of ticks; an ended one slides away for
+// 40 more, as the display's.
 namespace {
 std::vector<int32_t> kinds_opened;
 std::vector<const TeamRecord*> toss_overlays;
