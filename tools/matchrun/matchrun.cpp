@@ -621,6 +621,7 @@ void window_bars(bool on)
     auto& hud = match_hooks.hud;
     hud.open_hud_panel = on ? open_hud_panel : headless_presentation.hud.open_hud_panel;
     hud.open_side_panel = on ? open_side_panel : headless_presentation.hud.open_side_panel;
+    hud.period_clock_turned = on ? rebase_countdown_bar : headless_presentation.hud.period_clock_turned;
     hud.close_hud_panels = on ? close_hud_panels : headless_presentation.hud.close_hud_panels;
     hud.kick_panel_open = on ? [] { return power_bar.open; } : headless_presentation.hud.kick_panel_open;
     hud.second_panel_open = on ? [] { return countdown_bar.open; } : headless_presentation.hud.second_panel_open;
