@@ -83,7 +83,8 @@ constexpr double kTicksAFrame = 62.0 / 20.0;
 constexpr double kLeastTravelAFrame = 1.0 / kGroundPerModel;
 // A gait's stride may be half or twice what its pace asks: the man then
 // goes at half or twice his speed, and still gets where he is sent (at 0.4
-// and 2.5 times the jog's, the stoppages are no longer a match's own).
+// and 2.5 times the jog's, the matches end, but their stoppages are not a
+// match's own).
 constexpr double kStrideSlack = 2.0;
 // Over the whole animation the man goes across at most as far as he goes
 // ahead (45 degrees off his facing; 30, 45 and 50 play whole, 60 holds).
