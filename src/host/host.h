@@ -177,6 +177,7 @@
 //
 // host/quoted.h
 //   host_quoted            bytes from outside as a message quotes them: unshown bytes as escapes, a long quote cut
+//   host_shown             the same bytes shown unquoted where a line's own form is kept: cut only when asked
 //
 // host/instance.h
 //   host_claim_single_instance  claimed, held by another running copy, or no lock can be made
