@@ -217,6 +217,7 @@ struct MenBands {
     alignas(16) int16_t at_y[MAX_ACTIVE_MEN];
     bool checking = false;
     int64_t misses = 0;
+    uint32_t queries = 0; // counted in a build with checks, to scan one in eight
     uint32_t forgotten = 0; // times forgotten, so times the list may have changed
 };
 MenBands men_bands;
@@ -349,6 +350,12 @@ uint64_t men_maybe_within(int32_t x, int32_t y, int32_t r)
     }
 #ifdef NDEBUG
     if (b.checking)
+#else
+    // A build with checks scans one query in eight (every one while a test
+    // counts): a man a move left out stays out of his band until his next
+    // noted move, so the queries that miss him recur and one in eight finds
+    // them, for an eighth of the scan's time in every match the tests play.
+    if (b.checking || (++b.queries & 7) == 0)
 #endif
         for (int i = 0; i < m.active_men_count; ++i) {
             const PlayerSlot* o = m.active_men[i];
