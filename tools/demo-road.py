@@ -426,8 +426,9 @@ def main():
             f.write("%d %s\n" % (t, event))
 
     env = dict(os.environ)
+    # The known start: the same match, and the same pictures, at every run.
     env.update(SDL_AUDIODRIVER="dummy", KOB99_FAST_CLOCK=str(args.fast_clock), KOB99_DEBUG_OUTPUT="1",
-               KOB99_USER_DIR=os.path.join(work, "user"), KOB99_EVENT_SCRIPT=script)
+               KOB99_RAND_SEED="1", KOB99_USER_DIR=os.path.join(work, "user"), KOB99_EVENT_SCRIPT=script)
     command = [os.path.abspath(args.program), "/ne"]
     if args.xvfb:
         if not shutil.which("xvfb-run"):

@@ -51,15 +51,18 @@ it longer with --match-seconds).
 
 fails when a line names a function the program does not define in any
 form, neither as code (its symbols, any copy) nor folded into its callers
-(its debug information names it), and says how to mend each such line:
-the line to delete, or, where the program plainly holds the function under
-a new name (near the old, with the scope and parameters the line's comment
-records, and in its source file where several are), the line to put in
-its place. A line written by hand that names
-a function of ours by its whole compiler name, or with a length that is not
-its name's, is mended the same way. A line whose function the program
-defines only in a named scope the line does not name is noted, with the
-line that places it, and fails nothing. The release build runs this check
+(an entry of its debug information is named so: the name whole, not the
+end of a longer one), and says how to mend each such line: the line to
+delete, or, where the program plainly holds the function under a new name
+(near the old, with the scope and parameters the line's comment records,
+in its source file where several are, and clearly the nearest), the line
+to put in its place. A new name is looked for among the functions the
+program holds as code and those it folded into their callers alike, so
+that the release build and the tests' build give the same mend. A line
+written by hand that names a function of ours by its whole compiler name,
+or with a length that is not its name's, is mended the same way. A line
+whose function the program defines only in a named scope the line does
+not name is noted, with the line that places it, and fails nothing. The release build runs this check
 after each link of the game with --warn (a warning, and the build goes on),
 and the test suite runs it on its own build of the game; neither says
 anything of a list the program holds.
@@ -501,23 +504,346 @@ def sections_of(program, wanted):
     return found
 
 
-def named_in_debug_information(program, names):
-    """Of the function names given, those the program's debug information
-    holds: a function the optimiser folded into all its callers keeps its
-    name there (a template's with its arguments after it), though not, for
-    one of internal linkage, its compiler name. Its strings may share their
-    ends, so a name found as the end of a longer one counts too. None for a
-    program without debug information."""
-    sections = sections_of(program, (".debug_str", ".debug_info"))
-    if not sections[".debug_info"]:
-        return None
-    text = sections[".debug_str"] + b"\0" + sections[".debug_info"]
-    return {name for name in names if any(name.encode() + end in text for end in (b"\0", b"<"))}
+# --- The debug information (DWARF 2 to 5, as GCC writes it): the names its
+# entries give, and of the functions among them their compiler names and
+# the files they are written in.
+
+DW_TAG_COMPILE_UNIT, DW_TAG_PARTIAL_UNIT, DW_TAG_SUBPROGRAM = 0x11, 0x3C, 0x2E
+DW_AT_NAME, DW_AT_STMT_LIST, DW_AT_DECL_FILE = 0x03, 0x10, 0x3A
+DW_AT_LINKAGE_NAMES, DW_AT_ORIGINS = (0x6E, 0x2007), (0x47, 0x31)  # the specification and the abstract origin
+DW_FORM_STRING, DW_FORM_STRP, DW_FORM_LINE_STRP, DW_FORM_INDIRECT, DW_FORM_IMPLICIT_CONST = 0x08, 0x0E, 0x1F, 0x16, 0x21
+DW_FORM_REF_ADDR, DW_FORM_UNIT_REFS = 0x10, (0x11, 0x12, 0x13, 0x14, 0x15)
+# The bytes of each form's value: a number, "address" or "offset" (the
+# unit's sizes), "leb" (a LEB128 number), "block" (its length before it, in
+# as many bytes as given, 0 for a LEB128), or "string" (up to its NUL).
+FORM_SIZES = {0x01: "address", 0x03: ("block", 2), 0x04: ("block", 4), 0x05: 2, 0x06: 4, 0x07: 8,
+              DW_FORM_STRING: "string", 0x09: ("block", 0), 0x0A: ("block", 1), 0x0B: 1, 0x0C: 1, 0x0D: "leb",
+              DW_FORM_STRP: "offset", 0x0F: "leb", DW_FORM_REF_ADDR: "offset", 0x11: 1, 0x12: 2, 0x13: 4, 0x14: 8,
+              0x15: "leb", 0x17: "offset", 0x18: ("block", 0), 0x19: 0, 0x1A: "leb", 0x1B: "leb", 0x1C: 4,
+              0x1D: "offset", 0x1E: 16, DW_FORM_LINE_STRP: "offset", 0x20: 8, DW_FORM_IMPLICIT_CONST: 0,
+              0x22: "leb", 0x23: "leb", 0x24: 8, 0x25: 1, 0x26: 2, 0x27: 3, 0x28: 4, 0x29: 1, 0x2A: 2, 0x2B: 3,
+              0x2C: 4, 0x1F01: "leb", 0x1F02: "leb", 0x1F20: "offset", 0x1F21: "offset"}
+# A step of an entry's reading: skip bytes, a LEB128 number or a block; or
+# take a value (a name, inline or by its offset in .debug_str; a number of
+# so many bytes or a LEB128 one; the abbreviation's own constant) into the
+# field the step names.
+SKIP, SKIP_LEB, SKIP_BLOCK, INLINE_NAME, STRING_NAME, NUMBER, NUMBER_LEB, CONSTANT = range(8)
+NAME, LINKAGE_NAME, FILE, ORIGIN, UNIT_ORIGIN, LINES = range(1, 7)  # UNIT_ORIGIN: counted from the unit's start
+DW_LNCT_PATH, DW_LNCT_DIRECTORY_INDEX = 1, 2
+
+
+def leb128(data, i):
+    """The unsigned LEB128 number at i, and where it ends."""
+    value = shift = 0
+    while True:
+        byte = data[i]
+        i += 1
+        value |= (byte & 0x7F) << shift
+        if byte < 0x80:
+            return value, i
+        shift += 7
+
+
+class DebugInformation:
+    """The names the entries of a program's debug information give (a
+    function's, a variable's, a type's), each its whole string; and of the
+    functions among them, the file each is written in and, for one of
+    external linkage, its compiler name. A function the optimiser folded
+    into all its callers keeps them there (a template's name with its
+    arguments after it), so a build that folds it and one that keeps its
+    code know it alike. The linker may keep a string only as the end of a
+    longer one ("throw_in" as the end of "contest_throw_in"): a name counts
+    only where an entry names it whole. Reading every entry takes seconds,
+    so it is done only when a whole string does not already say."""
+
+    def __init__(self, program):
+        self.sections = sections_of(program, (".debug_str", ".debug_info", ".debug_abbrev", ".debug_line",
+                                              ".debug_line_str"))
+        self.strings = b"\0" + self.sections[".debug_str"]  # a NUL before each string, the first's too
+        self.entries_read = False
+
+    def present(self):
+        return bool(self.sections[".debug_info"])
+
+    def names_whole_string(self, name):
+        """Whether the string section holds the name as a whole string."""
+        written = name.encode()
+        return any(b"\0" + written + end in self.strings for end in (b"\0", b"<"))
+
+    def names(self, name):
+        """Whether an entry is named so."""
+        self.read_entries()
+        written = name.encode()
+        for end in (b"\0", b"<"):
+            at = self.strings.find(written + end)
+            while at >= 0:
+                if at - 1 in self.named_at:
+                    return True
+                at = self.strings.find(written + end, at + 1)
+        return any(text == written or text.startswith(written + b"<") for text in self.inline_names)
+
+    def string(self, reference):
+        if isinstance(reference, bytes):
+            return reference.decode(errors="replace")
+        return self.strings[reference + 1:self.strings.index(b"\0", reference + 1)].decode(errors="replace")
+
+    def functions(self):
+        """Each function's name (a template's without its arguments): the
+        (source file, compiler name) of each function of that name written
+        in the source tree (the file as a path within it; the compiler name
+        None for one of internal linkage, which has none there)."""
+        self.read_entries()
+        if self.found is not None:
+            return self.found
+        self.found = {}
+        for at in self.subprograms:
+            fields, seen = {}, set()
+            while at in self.subprograms and at not in seen:  # the entry, then the one it completes
+                seen.add(at)
+                entry = self.subprograms[at]
+                for field in (NAME, LINKAGE_NAME, FILE):
+                    if field in entry and field not in fields:
+                        fields[field] = entry[field] if field != FILE else (entry[FILE], entry["unit"])
+                at = entry.get(ORIGIN)
+            if NAME not in fields or FILE not in fields:
+                continue
+            source = self.file(*fields[FILE])
+            if source:
+                linkage = self.string(fields[LINKAGE_NAME]) if LINKAGE_NAME in fields else None
+                self.found.setdefault(self.string(fields[NAME]).split("<")[0], set()).add((source, linkage))
+        return self.found
+
+    def file(self, index, unit):
+        """The file of that number in the unit's line table, as a path within
+        the source tree; None outside it."""
+        files = self.unit_files[unit]
+        if files is None and unit in self.unit_lines:
+            try:
+                files = self.line_table_files(self.unit_lines[unit])
+            except (IndexError, KeyError, ValueError, struct.error):
+                files = []
+            self.unit_files[unit] = files
+        if not files or index >= len(files) or not files[index]:
+            return None
+        m = TREE_FOLDERS_RE.search(os.path.normpath(files[index]))
+        return m.group(1) if m else None
+
+    def line_table_files(self, at):
+        """The file names of the line table at that offset, by their
+        numbers (from 1 before DWARF 5, whose numbers start at 0)."""
+        data = self.sections[".debug_line"]
+        length, offset_size, i = struct.unpack_from("<I", data, at)[0], 4, at + 4
+        if length == 0xFFFFFFFF:
+            offset_size, i = 8, at + 12
+        version = struct.unpack_from("<H", data, i)[0]
+        i += 2 + (2 if version >= 5 else 0) + offset_size + (2 if version >= 4 else 1) + 3
+        opcode_base = data[i]
+        i += opcode_base  # the opcode base and the lengths of the standard opcodes
+        if version < 5:
+            directories = [""]
+            while data[i]:
+                stop = data.index(b"\0", i)
+                directories.append(data[i:stop].decode(errors="replace"))
+                i = stop + 1
+            i += 1
+            files = [None]
+            while data[i]:
+                stop = data.index(b"\0", i)
+                name = data[i:stop].decode(errors="replace")
+                directory, i = leb128(data, stop + 1)
+                _, i = leb128(data, i)
+                _, i = leb128(data, i)
+                files.append(os.path.join(directories[directory] if directory < len(directories) else "", name))
+            return files
+
+        def entries(i):
+            count = data[i]
+            i += 1
+            layout = []
+            for _ in range(count):
+                content, i = leb128(data, i)
+                form, i = leb128(data, i)
+                layout.append((content, form))
+            number, i = leb128(data, i)
+            found = []
+            for _ in range(number):
+                values = {}
+                for content, form in layout:
+                    if form == DW_FORM_STRING:
+                        stop = data.index(b"\0", i)
+                        value, i = data[i:stop].decode(errors="replace"), stop + 1
+                    elif form in (DW_FORM_LINE_STRP, DW_FORM_STRP):
+                        strings = self.sections[".debug_line_str" if form == DW_FORM_LINE_STRP else ".debug_str"]
+                        start = int.from_bytes(data[i:i + offset_size], "little")
+                        value, i = strings[start:strings.index(b"\0", start)].decode(errors="replace"), i + offset_size
+                    elif form in (0x0F, 0x15):
+                        value, i = leb128(data, i)
+                    elif isinstance(FORM_SIZES.get(form), int):
+                        size = FORM_SIZES[form]
+                        value, i = int.from_bytes(data[i:i + size], "little"), i + size
+                    elif form == 0x09:
+                        size, i = leb128(data, i)
+                        value, i = None, i + size
+                    else:
+                        raise ValueError("form 0x%x" % form)
+                    values[content] = value
+                found.append(values)
+            return found, i
+
+        directories, i = entries(i)
+        files, i = entries(i)
+        names = [d.get(DW_LNCT_PATH, "") for d in directories]
+        return [os.path.join(names[f.get(DW_LNCT_DIRECTORY_INDEX, 0)] if f.get(DW_LNCT_DIRECTORY_INDEX, 0) < len(names)
+                             else "", f.get(DW_LNCT_PATH, "")) for f in files]
+
+    def steps(self, abbreviations, at, offset_size, address_size, known):
+        """The abbreviation table at that offset: for each code, whether the
+        entry is a function's, and the steps of its reading."""
+        key = (at, offset_size, address_size)
+        if key in known:
+            return known[key]
+        table, data, i = {}, abbreviations, at
+        while True:
+            code, i = leb128(data, i)
+            if code == 0:
+                break
+            tag, i = leb128(data, i)
+            i += 1  # whether it has children: the reading goes on to them either way
+            function, unit = tag == DW_TAG_SUBPROGRAM, tag in (DW_TAG_COMPILE_UNIT, DW_TAG_PARTIAL_UNIT)
+            steps = []
+            while True:
+                attribute, i = leb128(data, i)
+                form, i = leb128(data, i)
+                constant = None
+                if form == DW_FORM_IMPLICIT_CONST:
+                    constant, i = leb128(data, i)
+                if attribute == 0 and form == 0:
+                    break
+                size = FORM_SIZES.get(form)
+                if size is None:
+                    raise Unread("form 0x%x" % form)
+                n = offset_size if size == "offset" else address_size if size == "address" else size
+                field = 0
+                if attribute == DW_AT_NAME:
+                    field = NAME
+                elif function and attribute in DW_AT_LINKAGE_NAMES:
+                    field = LINKAGE_NAME
+                elif function and attribute == DW_AT_DECL_FILE:
+                    field = FILE
+                elif function and attribute in DW_AT_ORIGINS and form in (DW_FORM_REF_ADDR,) + DW_FORM_UNIT_REFS:
+                    field = ORIGIN if form == DW_FORM_REF_ADDR else UNIT_ORIGIN
+                elif unit and attribute == DW_AT_STMT_LIST:
+                    field = LINES
+                if form == DW_FORM_STRING:
+                    steps.append((INLINE_NAME, field if field in (NAME, LINKAGE_NAME) else 0))
+                elif form == DW_FORM_STRP and field in (NAME, LINKAGE_NAME):
+                    steps.append((STRING_NAME, field))
+                elif field in (FILE, ORIGIN, UNIT_ORIGIN, LINES) and form == DW_FORM_IMPLICIT_CONST:
+                    steps.append((CONSTANT, (field, constant)))
+                elif field in (FILE, ORIGIN, UNIT_ORIGIN, LINES) and size == "leb":
+                    steps.append((NUMBER_LEB, field))
+                elif field in (FILE, ORIGIN, UNIT_ORIGIN, LINES) and isinstance(n, int):
+                    steps.append((NUMBER, (field, n)))
+                elif size == "leb":
+                    steps.append((SKIP_LEB, 0))
+                elif isinstance(size, tuple):
+                    steps.append((SKIP_BLOCK, size[1]))
+                elif steps and steps[-1][0] == SKIP:
+                    steps[-1] = (SKIP, steps[-1][1] + n)
+                elif n:
+                    steps.append((SKIP, n))
+            table[code] = (function, unit, steps)
+        known[key] = table
+        return table
+
+    def read_entries(self):
+        if self.entries_read:
+            return
+        self.entries_read = True
+        self.named_at, self.inline_names, self.subprograms = set(), set(), {}
+        self.unit_lines, self.unit_files, self.found = {}, [], None
+        info, abbreviations = self.sections[".debug_info"], self.sections[".debug_abbrev"]
+        known, unit = {}, 0
+        while unit + 12 <= len(info):
+            length, offset_size, header = struct.unpack_from("<I", info, unit)[0], 4, 4
+            if length == 0xFFFFFFFF:
+                length, offset_size, header = struct.unpack_from("<Q", info, unit + 4)[0], 8, 12
+            end, i = unit + header + length, unit + header
+            version = struct.unpack_from("<H", info, i)[0]
+            i += 2
+            if version >= 5:
+                kind, address_size = info[i], info[i + 1]
+                at = int.from_bytes(info[i + 2:i + 2 + offset_size], "little")
+                i += 2 + offset_size + (8 + offset_size if kind in (2, 6) else 8 if kind in (4, 5) else 0)
+            else:
+                at, address_size = int.from_bytes(info[i:i + offset_size], "little"), info[i + offset_size]
+                i += offset_size + 1
+            self.unit_files.append(None)
+            try:
+                table = self.steps(abbreviations, at, offset_size, address_size, known)
+                self.read_unit(info, unit, i, min(end, len(info)), table, offset_size, len(self.unit_files) - 1)
+            except (Unread, IndexError, KeyError, ValueError):
+                pass  # what the unit named before a form this reader does not follow counts
+            unit = end
+
+    def read_unit(self, info, unit, i, end, table, offset_size, number):
+        named_at, inline_names, subprograms = self.named_at, self.inline_names, self.subprograms
+        while i < end:
+            entry_at = i
+            code, i = leb128(info, i)
+            if code == 0:
+                continue
+            function, unit_entry, steps = table[code]
+            fields = {}
+            for step, value in steps:
+                if step == SKIP:
+                    i += value
+                elif step == STRING_NAME:
+                    at = int.from_bytes(info[i:i + offset_size], "little")
+                    i += offset_size
+                    if value == NAME:
+                        named_at.add(at)
+                    fields[value] = at
+                elif step == SKIP_LEB:
+                    while info[i] & 0x80:
+                        i += 1
+                    i += 1
+                elif step == INLINE_NAME:
+                    stop = info.index(b"\0", i)
+                    if value:
+                        text = info[i:stop]
+                        if value == NAME:
+                            inline_names.add(text)
+                        fields[value] = text
+                    i = stop + 1
+                elif step == SKIP_BLOCK:
+                    if value == 0:
+                        size, i = leb128(info, i)
+                    else:
+                        size, i = int.from_bytes(info[i:i + value], "little"), i + value
+                    i += size
+                elif step == NUMBER:
+                    field, size = value
+                    fields[field] = int.from_bytes(info[i:i + size], "little")
+                    i += size
+                elif step == NUMBER_LEB:
+                    fields[value], i = leb128(info, i)
+                else:
+                    fields[value[0]] = value[1]
+            if function:
+                if UNIT_ORIGIN in fields:
+                    fields[ORIGIN] = unit + fields.pop(UNIT_ORIGIN)
+                fields["unit"] = number
+                subprograms[entry_at] = fields
+            elif unit_entry and LINES in fields:
+                self.unit_lines[number] = fields[LINES]
 
 
 # A renamed function's new name: as near the old as difflib's ratio says,
-# and, among several, nearer than the next by this much.
-PLAIN_NAME_NEARNESS, PLAIN_NAME_MARGIN = 0.6, 0.1
+# and, among several, one that takes at most this part of the edits the
+# next takes (init_kick_out_slots, one edit from init_kickout_slots, beside
+# init_kickout_slots_all, four).
+PLAIN_NAME_NEARNESS, PLAIN_NAME_EDITS = 0.6, 0.5
 STRING = "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >"
 DEFAULT_ALLOCATOR_RE = re.compile(r", std::allocator<(?:[^<>]|<[^<>]*>)*> >")
 
@@ -623,7 +949,7 @@ def scopes_in(line):
 
 class Program:
     """What a program holds: its code symbols, by the function of ours each
-    is code of."""
+    is code of; and, read when asked, its debug information."""
 
     def __init__(self, path):
         self.path = path
@@ -637,15 +963,56 @@ class Program:
             if name:
                 self.by_name.setdefault(name, []).append(symbol)
         self.known = {}
+        self.debug = self.named = None
+
+    def debug_information(self):
+        if self.debug is None:
+            self.debug = DebugInformation(self.path)
+        return self.debug
+
+    def debug_functions(self):
+        """The functions of ours the debug information has, as code or folded
+        into their callers, by name: (source file, compiler name or None)
+        of each; empty for a program without debug information."""
+        if self.named is None:
+            self.named = {}
+            debug = self.debug_information()
+            for name, found in (debug.functions() if debug.present() else {}).items():
+                own = {(source, symbol) for source, symbol in found
+                       if (code_of(symbol)[:2] == ("name", name) if symbol else IDENTIFIER_RE.match(name))}
+                if own:
+                    self.named[name] = sorted(own, key=lambda function: (function[0], function[1] or ""))
+        return self.named
+
+    def names(self):
+        """Every function name of ours the program holds: those its debug
+        information has, or without it, those it has code of. A build that
+        folds a function and one that keeps its code know the same names."""
+        return set(self.debug_functions()) or set(self.by_name)
+
+    def compiler_names(self, name):
+        """The function's code symbols and the compiler names its debug
+        information gives it."""
+        code = self.by_name.get(name, [])
+        bases = {COPY_SUFFIX_RE.sub("", symbol) for symbol in code}
+        return code + sorted({symbol for _, symbol in self.debug_functions().get(name, ())
+                              if symbol and symbol not in bases})
 
     def functions_of(self, name):
         """The functions of that name (not their lambdas): (source file,
-        signature) of each."""
+        signature) of each, by the debug information where the program has
+        one (the signature None for a function of internal linkage, whose
+        compiler name it does not give), else by its code."""
         if name not in self.known:
-            own = [symbol for symbol in self.by_name.get(name, []) if code_of(symbol)[0] in ("name", "c")]
-            files = source_files(self.path, set(own))
-            readable = signatures(own)
-            self.known[name] = [(files.get(symbol), readable[symbol]) for symbol in own]
+            if self.debug_functions():
+                found = self.debug_functions().get(name, [])
+                readable = signatures([symbol for _, symbol in found if symbol])
+                self.known[name] = [(source, readable[symbol] if symbol else None) for source, symbol in found]
+            else:
+                own = [symbol for symbol in self.by_name.get(name, []) if code_of(symbol)[0] in ("name", "c")]
+                files = source_files(self.path, set(own))
+                readable = signatures(own)
+                self.known[name] = [(files.get(symbol), readable[symbol]) for symbol in own]
         return self.known[name]
 
     def holds(self, line):
@@ -654,32 +1021,56 @@ class Program:
                    for symbol in self.by_name.get(line.name, []) for pattern in line.patterns)
 
 
+def edits(a, b):
+    """The fewest letters put in, taken out or changed that make a into b."""
+    row = list(range(len(b) + 1))
+    for i, x in enumerate(a, 1):
+        previous, row[0] = row[0], i
+        for j, y in enumerate(b, 1):
+            previous, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, previous + (x != y))
+    return row[-1]
+
+
 def plain_new_name(line, program, listed):
     """The one name the function a line names goes by now, where the program
-    plainly holds one: of the names near the old that no line names, those
-    alike in scope and parameters to the function the line's comment
-    records (all of them, with no comment), and of those the ones in its
-    source file, if any are: the only one, or one clearly nearer than the
-    rest; else None."""
-    near = difflib.get_close_matches(line.name, [name for name in program.by_name if name not in listed],
+    plainly holds one, as code or folded into its callers: of the names
+    near the old that no line names, those alike in scope and parameters
+    to the function the line's comment records (all of them, with no
+    comment; those whose parameters the program does not say too), and of
+    those the ones in its source file, if any are: the only one, or one
+    clearly nearer than the rest; else None."""
+    near = difflib.get_close_matches(line.name, sorted(name for name in program.names() if name not in listed),
                                      n=8, cutoff=PLAIN_NAME_NEARNESS)
     source, signature = recorded_in(line.text)
     if signature:
         near = [name for name in near
-                if any(without_name(theirs, name) == without_name(signature, line.name)
+                if any(theirs is None or without_name(theirs, name) == without_name(signature, line.name)
                        for _, theirs in program.functions_of(name))]
     if source:
         near = [name for name in near if any(theirs == source for theirs, _ in program.functions_of(name))] or near
-    nearness = [difflib.SequenceMatcher(None, line.name, name).ratio() for name in near]
-    if len(near) == 1 or len(near) > 1 and nearness[0] - nearness[1] >= PLAIN_NAME_MARGIN:
+    near.sort(key=lambda name: (edits(line.name, name), name))
+    if len(near) == 1 or len(near) > 1 and edits(line.name, near[0]) <= PLAIN_NAME_EDITS * edits(line.name, near[1]):
         return near[0]
     return None
 
 
+def new_function(line, program, new):
+    """The (source file, signature) a renamed function's line records: of
+    the functions of its new name, the one in the old's file, if any is;
+    with the old signature, the name changed, where the program does not
+    say it."""
+    source, signature = recorded_in(line.text)
+    functions = program.functions_of(new)
+    found = ([function for function in functions if function[0] == source] or functions or [(None, None)])[0]
+    if found[1] is None and signature:
+        found = (found[0], without_name(signature, line.name).replace("@", new, 1))
+    return found
+
+
 def check(program_path, path, warn=False):
     """0 when the program defines every function of ours the list names, in
-    any scope, linkage or copy, as code or folded into its callers (its
-    debug information names it); else 1 (0 with warn), giving each line
+    any scope, linkage or copy, as code or folded into its callers (an
+    entry of its debug information names it whole); else 1 (0 with warn), giving each line
     that does not hold and its mend. Notes, without failing, a line whose
     function the program holds only where its patterns do not reach (in
     another named scope)."""
@@ -709,14 +1100,14 @@ def check(program_path, path, warn=False):
                 notes.append((line, "%s is now in a scope its line does not name: the line no longer places it"
                               % line.name, line_for(line.name, line.cold, line.kind == "lambdas",
                                                     scopes_in(line) + scopes, comment_of(line.text))))
-    debug_named = named_in_debug_information(program_path, {line.name for line in missing}) if missing else set()
+    debug = program.debug_information() if missing else None
     for line in missing:
-        if line.name in (debug_named or ()):
+        if debug.present() and (debug.names_whole_string(line.name) or debug.names(line.name)):
             continue
         new = plain_new_name(line, program, listed)
         if new:
-            function = (program.functions_of(new) or [(None, None)])[0]
-            own = [symbol for symbol in program.by_name[new] if code_of(symbol)[0] in ("name", "lambdas")]
+            function = new_function(line, program, new)
+            own = [symbol for symbol in program.compiler_names(new) if code_of(symbol)[0] in ("name", "lambdas")]
             scopes = sorted({code_of(symbol)[2] for symbol in own} - {""})
             faults.append((line, "names %s, which %s defines no more; it is now %s" %
                            (line.name, os.path.basename(program_path), new),
@@ -742,7 +1133,7 @@ def check(program_path, path, warn=False):
         else:
             print("  delete the line (for a function renamed, put in its place the line that "
                   "tools/first-code.py --line NEW_NAME prints):\n    %s" % line.text, file=say)
-    if debug_named is None:
+    if debug and not debug.present():
         print("(%s has no debug information: a function the optimiser folded into all its callers counts as "
               "defined no more.)" % program_path, file=say)
     print("The list names each function by its name alone: a change of its linkage, parameters or scope, or of "
@@ -890,8 +1281,9 @@ def run_under_callgrind(program, work, script, stand, display):
     try:
         while not os.path.exists("/tmp/.X11-unix/X%d" % number):
             time.sleep(0.1)
+        # The known start: the code the start runs comes out the same at every run.
         env = dict(os.environ, DISPLAY=":%d" % number, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
-                   KOB99_DEBUG_OUTPUT="1", KOB99_USER_DIR=os.path.join(work, "user"))
+                   KOB99_DEBUG_OUTPUT="1", KOB99_RAND_SEED="1", KOB99_USER_DIR=os.path.join(work, "user"))
         env.pop("KOB99_FAST_CLOCK", None)
         env.pop("KOB99_EVENT_SCRIPT", None)
         if script:

@@ -215,7 +215,9 @@ class Game:
 
     def __init__(self, program, display, work, script=None):
         env = dict(display.env)
-        env.update(SDL_AUDIODRIVER="dummy", KOB99_DEBUG_OUTPUT="1", KOB99_USER_DIR=os.path.join(work, "user"))
+        # The known start: each run draws, and so measures, the same match.
+        env.update(SDL_AUDIODRIVER="dummy", KOB99_DEBUG_OUTPUT="1", KOB99_RAND_SEED="1",
+                   KOB99_USER_DIR=os.path.join(work, "user"))
         env.pop("KOB99_FAST_CLOCK", None)
         env.pop("KOB99_EVENT_SCRIPT", None)
         if script:

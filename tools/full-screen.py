@@ -224,8 +224,9 @@ class Case:
         shot_file = os.path.join(self.work, "menu.png")
         with open(script, "w") as f:
             f.write("0 wait screen %s\n0 screenshot %s\n" % (MENU, shot_file))
+        # The known start: the menus' idle animations draw alike at every run.
         env = dict(self.env, SDL_AUDIODRIVER="dummy", KOB99_DEBUG_OUTPUT="1", KOB99_EVENT_SCRIPT=script,
-                   KOB99_USER_DIR=os.path.join(self.work, "user"))
+                   KOB99_RAND_SEED="1", KOB99_USER_DIR=os.path.join(self.work, "user"))
         with open(os.path.join(self.work, "game.err"), "wb") as err:
             self.game = self.start([self.program, "/nm"], cwd=self.work, env=env, stdout=subprocess.DEVNULL,
                                    stderr=err)

@@ -242,8 +242,10 @@ def main():
         f.write("".join(line + "\n" for line in first_lines(args.pad)))
     person = Person(script, args.pad)
     env = dict(os.environ)
+    # The known start: the same toss and the same match at every run.
     env.update(SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", KOB99_FAST_CLOCK=str(args.fast_clock),
-               KOB99_DEBUG_OUTPUT="1", KOB99_USER_DIR=os.path.join(work, "user"), KOB99_EVENT_SCRIPT=script)
+               KOB99_RAND_SEED="1", KOB99_DEBUG_OUTPUT="1", KOB99_USER_DIR=os.path.join(work, "user"),
+               KOB99_EVENT_SCRIPT=script)
     started = time.monotonic()
     game = subprocess.Popen([os.path.abspath(args.program), "/ne"] + (["/nm"] if args.pad else []), cwd=work,
                             env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)

@@ -14,6 +14,7 @@
 #include "model/skeleton.h"
 #include "screen/screen_services.h"
 
+#include "host/clock.h"
 #include "host/events.h"
 #include "host/file_util.h"
 #include "host/instance.h"
@@ -373,6 +374,9 @@ int win_main(int argc, char** argv)
     if (!init_com()) fatal_error(FATAL_SILENT);
     record_program(argc, argv);
     app_record.instance = nullptr;
+    // The run-time generator seeds the match's two: from the clock, each
+    // start's toss, weather and computer match are its own.
+    host_seed_rand_at_start();
     app_setup(&app_record);
     parse_command_line(program_command_line());
     if (movies_on) play_intro_movie();

@@ -343,6 +343,7 @@ void install_match_hooks()
                 .hud_paused = pause_remembered,
                 .open_hud_panel = open_hud_panel,
                 .open_side_panel = open_side_panel,
+                .period_clock_turned = rebase_countdown_bar,
                 .close_hud_panels = close_hud_panels,
                 .kick_panel_open = power_bar_open,
                 .mark_kick_panel_reopen = mark_kick_panel_reopen,

@@ -123,6 +123,12 @@ void set_fight_bars(int32_t a, int32_t b, int32_t c, int32_t d);
 
 void open_hud_panel();
 void open_side_panel(int32_t length);
+// Time on has started: the countdown bar's start is re-based on the period
+// clock that now counts up from 0, so that it runs its own length across
+// the turn.
+void rebase_countdown_bar();
+// The ticks the countdown bar has run since it opened.
+int32_t countdown_ticks_run();
 void close_hud_panels();
 // The person leaves for the pause menu with the kick bar open: it opens again
 // when that match is resumed (and only then).

@@ -148,6 +148,19 @@ void open_side_panel(int32_t length)
     countdown_bar = CountdownBar{1, 160, 420, match_globals.period_clock, length};
 }
 
+void rebase_countdown_bar()
+{
+    // The clock read 0 as it turned: the ticks the bar had run before it
+    // count on after it.
+    if (countdown_bar.open) countdown_bar.start_clock = -countdown_bar.start_clock;
+}
+
+int32_t countdown_ticks_run()
+{
+    const MatchGlobals& g = match_globals;
+    return g.flow_flags & TIME_ON ? g.period_clock - countdown_bar.start_clock : countdown_bar.start_clock - g.period_clock;
+}
+
 void close_hud_panels()
 {
     power_bar.open = 0;
@@ -192,9 +205,7 @@ double keep_kick_bar_rules()
     if (countdown_bar.length == 0) return -1;
     // In time on the period clock counts up: the bar must still fill, or it
     // would hold off the kick's time limit for good.
-    const int32_t run = g.flow_flags & TIME_ON ? g.period_clock - countdown_bar.start_clock
-                                               : countdown_bar.start_clock - g.period_clock;
-    const double p = run * 0.5 / countdown_bar.length * 100;
+    const double p = countdown_ticks_run() * 0.5 / countdown_bar.length * 100;
     if (p <= 100) return p;
     if (g.controlled_man_a) set_restart_target(g.controlled_man_a);
     return 100;

@@ -7,17 +7,17 @@
 #include "frontend/screen_templates.h"
 #include "match/match_records.h"
 #include "platform/controllers.h"
+#include "platform/crt_rand.h"
 #include "platform/input.h"
 #include "screen/screen.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 TeamReport team_reports[LEAGUE_TEAMS];
 MatchReportFlags match_report_flags;
 MatchReportScreen match_report_state;
-int (*report_random)() = std::rand;
+int (*report_random)() = crt_rand;
 
 const InjuryKind injury_kinds[INJURY_TYPES] = {
     {"n head", 2, 8}, {" back", 2, 10}, {" leg", 1, 4},   {"n arm", 1, 2},
@@ -191,5 +191,5 @@ void reset_match_reports()
     match_report_state.injuries.clear();
     std::memset(team_reports, 0, sizeof team_reports);
     match_report_flags = MatchReportFlags{};
-    report_random = std::rand;
+    report_random = crt_rand;
 }

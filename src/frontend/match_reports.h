@@ -38,7 +38,8 @@ struct MatchReportFlags {
 };
 extern MatchReportFlags match_report_flags;
 
-// The random numbers the findings draw (the C library's; tests give their own).
+// The random numbers the findings draw (the C runtime's, seeded at start;
+// tests give their own).
 extern int (*report_random)();
 
 void collect_match_reports();

@@ -1,7 +1,10 @@
 #include "host/clock.h"
 #include "host/host_sdl.h"
 #include "host/host_test_hooks.h"
+#include "host/quoted.h"
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +15,12 @@ namespace {
 
 uint32_t (*g_clock)() = nullptr;
 void (*g_sleep)(uint32_t ms) = nullptr;
+uint64_t (*g_real_clock)() = nullptr;
 uint32_t g_rand_state = 1;
 
 uint64_t real_us()
 {
+    if (g_real_clock) return g_real_clock();
     using namespace std::chrono;
     static const steady_clock::time_point start = steady_clock::now();
     return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now() - start).count());
@@ -72,9 +77,9 @@ uint32_t host_parse_fast_clock(const char* value)
     const long rate = std::strtol(value, &end, 10);
     if (*end || rate < 1 || rate > FAST_CLOCK_MAX_RATE) {
         std::fprintf(stderr,
-                     "KOB99_FAST_CLOCK: \"%s\" is not a whole number from 1 (the real rate) to %d; the clock runs "
-                     "at the real rate\n",
-                     value, FAST_CLOCK_MAX_RATE);
+                     "KOB99_FAST_CLOCK: %s is not a whole number from 1 (the real rate) to %d; the clock runs at the "
+                     "real rate\n",
+                     host_quoted(value).c_str(), FAST_CLOCK_MAX_RATE);
         return 1;
     }
     return static_cast<uint32_t>(rate);
@@ -109,7 +114,11 @@ uint32_t host_time_ms()
     return static_cast<uint32_t>(fast_game_us(real_us()) / 1000);
 }
 
+uint64_t host_real_time_ms() { return real_us() / 1000; }
+
 void host_set_clock(uint32_t (*clock)()) { g_clock = clock; }
+
+void host_set_real_clock(uint64_t (*clock_us)()) { g_real_clock = clock_us; }
 
 void host_set_sleep(void (*sleep)(uint32_t ms)) { g_sleep = sleep; }
 
@@ -130,3 +139,27 @@ int host_rand()
 }
 
 void host_srand(uint32_t seed) { g_rand_state = seed; }
+
+uint32_t host_start_rand_seed(const char* setting, uint64_t clock_ns)
+{
+    if (setting && *setting) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long seed = std::strtoull(setting, &end, 10);
+        if (!*end && errno == 0 && seed <= UINT32_MAX && std::isdigit(static_cast<unsigned char>(*setting)))
+            return static_cast<uint32_t>(seed);
+        std::fprintf(stderr,
+                     "KOB99_RAND_SEED: \"%s\" is not a whole number from 0 to %u; the start is seeded from the "
+                     "clock\n",
+                     setting, UINT32_MAX);
+    }
+    // Both halves of the reading: the low bits change from start to start.
+    return static_cast<uint32_t>(clock_ns ^ (clock_ns >> 32));
+}
+
+void host_seed_rand_at_start()
+{
+    using namespace std::chrono;
+    const auto now = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    host_srand(host_start_rand_seed(std::getenv("KOB99_RAND_SEED"), static_cast<uint64_t>(now)));
+}

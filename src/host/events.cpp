@@ -8,6 +8,7 @@
 #include "host/file_util.h"
 #include "host/host_input.h"
 #include "host/keymap.h"
+#include "host/quoted.h"
 #include "host/window.h"
 
 #include <sys/stat.h>
@@ -88,8 +89,10 @@ struct ScriptedEvent {
 };
 
 // The longest a wait holds the script, on the game's clock (the fast clock
-// as it runs): a screen that never comes would hold a headless run for
-// ever, with nothing said.
+// as it runs) and on the real clock, whichever passes it first: a screen
+// that never comes would hold a headless run for ever, with nothing said,
+// and a fast clock that crawls while no picture is shown would make its
+// two minutes twenty.
 constexpr uint32_t SCRIPT_WAIT_LIMIT_MS = 2 * 60 * 1000;
 // The most a time may be, in milliseconds.
 constexpr long long SCRIPT_TIME_LIMIT = 0x7FFFFFFF;
@@ -102,10 +105,11 @@ bool g_env_script_checked = false;
 bool g_script_has_pad = false;
 SDL_Joystick* g_script_pad = nullptr;
 // The wait under way: the picture count it waits for, and the game's clock
-// when it came due.
+// and the real clock when it came due.
 bool g_waiting = false;
 uint64_t g_wait_until_frame = 0;
 uint32_t g_wait_began = 0;
+uint64_t g_wait_began_real = 0;
 // The screen that came up last (host_screen_shown), and every name one can
 // come up under (none: any name is taken).
 std::string g_screen;
@@ -281,13 +285,14 @@ bool read_time(const std::string& word, uint32_t* at, std::string* why)
         return true;
     }
     if (digits) {
-        *why = "expected a time in milliseconds up to " + std::to_string(SCRIPT_TIME_LIMIT) + ", not " + word;
+        *why = "expected a time in milliseconds up to " + std::to_string(SCRIPT_TIME_LIMIT) + ", not " +
+               host_quoted(word);
     } else if (std::find_if(std::begin(EVENT_NAMES), std::end(EVENT_NAMES),
                             [&](const char* name) { return word == name; }) != std::end(EVENT_NAMES)) {
         *why = "expected a time in milliseconds before \"" + word + "\": every line starts with its time (\"0 " +
                word + "\" at once)";
     } else {
-        *why = "expected a time in milliseconds (a whole number, digits alone) first, not \"" + word + "\"";
+        *why = "expected a time in milliseconds (a whole number, digits alone) first, not " + host_quoted(word);
     }
     return false;
 }
@@ -302,6 +307,22 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
         *why = reason;
         return false;
     };
+    // A line ends at its line feed; the carriage return of a CR LF is no
+    // part of it. Any other control byte (a NUL, a carriage return alone)
+    // is refused, comments included: a line is not read up to it, nor taken
+    // for several lines.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto bad = std::find_if(line.begin(), line.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    });
+    if (bad != line.end()) {
+        const std::string at = "byte " + std::to_string(bad - line.begin() + 1) + " of the line is " +
+                               host_quoted(std::string_view(&*bad, 1));
+        return fail(*bad == '\r' ? at + ", a carriage return that ends no line: a script's lines end with a line "
+                                          "feed (LF, or CR LF), not a carriage return alone"
+                                  : at + ", a control byte no script holds (only text and tabs): " + host_quoted(line));
+    }
     size_t hash = line.find('#');
     if (hash != std::string::npos) line.erase(hash);
     line = trim(line);
@@ -324,7 +345,7 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
     std::memset(&e, 0, sizeof e);
     if (kind == "key" || kind == "keydown" || kind == "keyup") {
         SDL_Scancode sc = SDL_GetScancodeFromName(rest.c_str());
-        if (sc == SDL_SCANCODE_UNKNOWN) return fail("unknown key \"" + rest + "\"");
+        if (sc == SDL_SCANCODE_UNKNOWN) return fail("unknown key " + host_quoted(rest));
         e.key.keysym.scancode = sc;
         e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
         e.type = kind == "keyup" ? SDL_KEYUP : SDL_KEYDOWN;
@@ -346,7 +367,7 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
         events.push_back({t, e, {}});
     } else if (kind == "mousedown" || kind == "mouseup") {
         uint8_t button = 0;
-        if (!parse_button(rest, &button)) return fail("unknown mouse button \"" + rest + "\"");
+        if (!parse_button(rest, &button)) return fail("unknown mouse button " + host_quoted(rest));
         e.type = kind == "mousedown" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.button = button;
         e.button.state = kind == "mousedown" ? SDL_PRESSED : SDL_RELEASED;
@@ -412,8 +433,8 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
             if (!g_screen_names.empty() &&
                 std::find(g_screen_names.begin(), g_screen_names.end(), wait.screenshot) == g_screen_names.end()) {
                 std::string known;
-                for (const std::string& name : g_screen_names) known += (known.empty() ? "\"" : ", \"") + name + "\"";
-                return fail("no screen is called \"" + wait.screenshot + "\" (the screens: " + known + ")");
+                for (const std::string& name : g_screen_names) known += (known.empty() ? "" : ", ") + host_quoted(name);
+                return fail("no screen is called " + host_quoted(wait.screenshot) + " (the screens: " + known + ")");
             }
             wait.step = STEP_WAIT_SCREEN;
         } else {
@@ -426,7 +447,7 @@ bool parse_script_line(std::string line, std::vector<ScriptedEvent>* out, std::s
         follow.step = STEP_FOLLOW;
         events.push_back(follow);
     } else {
-        return fail("unknown event \"" + kind + "\"");
+        return fail("unknown event " + host_quoted(kind));
     }
     return true;
 }
@@ -546,33 +567,41 @@ void read_followed_lines(uint32_t elapsed)
 }
 
 // A wait that held the script for its whole limit: said, naming what it
-// waited for and the screen that came up last, and the program ends with
-// exit code 1, as on a script that cannot be read.
-[[noreturn]] void give_up_wait(const ScriptedEvent& wait)
+// waited for, on which clock, and the screen that came up last, and the
+// program ends with exit code 1, as on a script that cannot be read.
+[[noreturn]] void give_up_wait(const ScriptedEvent& wait, uint32_t game_ms, bool real)
 {
     const std::string waited =
         wait.step == STEP_WAIT_FRAMES
             ? std::to_string(wait.frames) + " more pictures (" +
                   std::to_string(g_frames_shown + wait.frames - g_wait_until_frame) + " shown)"
-            : "the screen \"" + wait.screenshot + "\"";
-    const std::string seen = g_screen.empty() ? "no screen had come up" : "the last screen up was \"" + g_screen + "\"";
-    std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s:%d: the wait for %s gave up after %u s of the game's clock; %s\n",
-                 g_script_path.c_str(), wait.line, waited.c_str(), SCRIPT_WAIT_LIMIT_MS / 1000, seen.c_str());
+            : "the screen " + host_quoted(wait.screenshot);
+    const std::string clock = real ? "of real time, " + std::to_string(game_ms / 1000) + " s of the game's clock"
+                                   : std::string("of the game's clock");
+    const std::string seen =
+        g_screen.empty() ? "no screen had come up" : "the last screen up was " + host_quoted(g_screen);
+    std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s:%d: the wait for %s gave up after %u s %s; %s\n",
+                 g_script_path.c_str(), wait.line, waited.c_str(), SCRIPT_WAIT_LIMIT_MS / 1000, clock.c_str(),
+                 seen.c_str());
     host_exit(1);
 }
 
 // A wait that has come due holds the script until its pictures have been
-// shown or its screen has come up, for SCRIPT_WAIT_LIMIT_MS at most.
+// shown or its screen has come up, for SCRIPT_WAIT_LIMIT_MS at most, of
+// the game's clock or of real time, whichever passes it first.
 bool wait_over(const ScriptedEvent& wait, uint32_t now)
 {
+    const uint64_t real_now = host_real_time_ms();
     if (!g_waiting) {
         g_waiting = true;
         g_wait_until_frame = g_frames_shown + wait.frames;
         g_wait_began = now;
+        g_wait_began_real = real_now;
     }
     const bool over = wait.step == STEP_WAIT_FRAMES ? g_frames_shown >= g_wait_until_frame : g_screen == wait.screenshot;
     if (over) g_waiting = false;
-    else if (now - g_wait_began >= SCRIPT_WAIT_LIMIT_MS) give_up_wait(wait);
+    else if (now - g_wait_began >= SCRIPT_WAIT_LIMIT_MS) give_up_wait(wait, now - g_wait_began, false);
+    else if (real_now - g_wait_began_real >= SCRIPT_WAIT_LIMIT_MS) give_up_wait(wait, now - g_wait_began, true);
     return over;
 }
 

@@ -21,12 +21,14 @@
 //   4000 wait frames 10        (the script holds until ten more pictures have been shown,
 //   4000 wait screen match      or until the screen named came up last; the times after
 //                               it count on from the wait's own; a wait that holds two
-//                               minutes of the game's clock ends the program, said)
+//                               minutes, of the game's clock or of real time, ends the
+//                               program, said)
 //   5000 follow                (from then on, lines added to the file are read as they
 //                               come, each timed from the moment it is read)
 //
 // Every line starts with its time, whole milliseconds, and the lines go in
 // the order of their times (a line before the one above it is refused).
+// Lines end with LF or CR LF and hold no control byte but a tab.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 #include "host/file_util.h"
+#include "host/host_test_hooks.h"
 #include "host/process.h"
 
 #include <fcntl.h>
@@ -256,9 +257,21 @@ bool host_save_begin(HostSave* save, const std::string& asked)
     return false;
 }
 
+namespace {
+// Tests: the reason every save's write fails with (a full disk's ENOSPC,
+// say); 0 while writes go to the disk.
+std::atomic<int> g_failing_writes{0};
+}
+
+void host_test_fail_save_writes(int error) { g_failing_writes.store(error, std::memory_order_relaxed); }
+
 bool host_save_write(HostSave* save, const void* data, size_t size)
 {
     if (save->fd < 0) return false;
+    if (const int error = g_failing_writes.load(std::memory_order_relaxed)) {
+        errno = error;
+        return false;
+    }
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(save->fd, p, size);
@@ -355,8 +368,17 @@ std::FILE* host_open_for_reading(const std::string& path, std::string* why)
     // Without O_NONBLOCK the open of a FIFO waits for a writer, for good.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        const int error = errno;
-        if (why) *why = std::strerror(error);
+        int error = errno;
+        // What stands there when it is no file is the reason, whatever the
+        // open said: a socket, which cannot be opened at all, would be
+        // "No such device or address".
+        struct stat info{};
+        if (!host_not_there(error) && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+            if (why) *why = host_not_regular_reason(info.st_mode);
+        } else if (why) {
+            *why = std::strerror(error);
+        }
         errno = error;
         return nullptr;
     }

@@ -67,7 +67,8 @@ bool host_replace_file(const std::string& path, const void* data, size_t size);
 // regular file (a FIFO, a device, a socket, a folder) is refused at once, as
 // no game file can be one. Null when refused or not opened; errno then holds
 // the reason (EISDIR for a folder, EINVAL for the other kinds, otherwise the
-// system's) and why, when given, says it in words.
+// system's) and why, when given, says it in words: what stands there when
+// it is no file ("it is a socket, not a regular file"), else the system's.
 std::FILE* host_open_for_reading(const std::string& path, std::string* why = nullptr);
 
 // Opens path to be written in place ("wb", "ab", "r+b" or "w+b", as fopen

@@ -18,6 +18,7 @@
 #include "host/periodic_timer.h"
 #include "host/picture.h"
 #include "host/process.h"
+#include "host/quoted.h"
 #include "host/render_device.h"
 #include "host/settings_store.h"
 #include "host/window.h"
@@ -104,8 +105,10 @@
 //
 // host/clock.h: time and the C runtime's random numbers
 //   host_time_ms           milliseconds since start, wrapping at 2^32
+//   host_real_time_ms      milliseconds of real time since start, however fast the game's clock runs
 //   host_sleep_ms          sleeps the thread
 //   host_rand              the C runtime's generator: 0..32767
+//   host_seed_rand_at_start  seeds it from the clock, or from KOB99_RAND_SEED when set
 //
 // host/periodic_timer.h: callbacks on a thread of their own
 //   host_timer_start       runs the callback every period until killed; an id, never 0
@@ -172,6 +175,10 @@
 //   host_remove_stale_saves  the temporary files of the game's own saves a crash interrupted, in one folder
 //                          (and beside the files its links name)
 //
+// host/quoted.h
+//   host_quoted            bytes from outside as a message quotes them: unshown bytes as escapes, a long quote cut
+//   host_shown             the same bytes shown unquoted where a line's own form is kept: cut only when asked
+//
 // host/instance.h
 //   host_claim_single_instance  claimed, held by another running copy, or no lock can be made
 //   host_instance_lock_path     where that lock lives: in the user folder it guards
@@ -190,7 +197,7 @@
 //   host_settings_value_names, host_settings_value_line   a key's values, and each one's line in the file
 //   host_settings_delete_value   one value of a key
 //   host_settings_name_keys      the keys the game reads: a line naming one without its brackets is a broken section line
-//   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over
+//   host_settings_keep_bad_copy  keeps an unreadable file as "settings.cfg.bad" before it is written over (a node stays)
 //   host_settings_file_held      the file could not be kept aside: this run's saves leave it as it is
 //   host_settings_kept_name      a name the file is kept under ("settings.cfg.bad", ".bad.N")
 //   host_settings_file           the file's path

@@ -22,10 +22,17 @@ void host_stop_ending_on_signals();
 // host/clock.h
 // Installs a clock for tests; nullptr restores the real one.
 void host_set_clock(uint32_t (*clock)());
+// Installs the real clock for tests, in microseconds: what the fast clock
+// runs from and host_real_time_ms reads; nullptr restores the machine's.
+void host_set_real_clock(uint64_t (*clock_us)());
 // Installs a sleep for tests (one that moves the test's clock on); nullptr
 // restores the real one.
 void host_set_sleep(void (*sleep)(uint32_t ms));
 void host_srand(uint32_t seed);
+// The seed a start gives that generator: the one KOB99_RAND_SEED's value
+// names (0 to 2^32 - 1), else, with a message when the value is not such a
+// number, the clock's reading (nanoseconds) folded to 32 bits.
+uint32_t host_start_rand_seed(const char* setting, uint64_t clock_ns);
 // The fast clock of KOB99_FAST_CLOCK: the rate its value asks for (1, the
 // real rate, with a message, when it is not a whole number from 1 to 100),
 // and the rate set directly, counting from now.
@@ -44,6 +51,11 @@ void host_set_user_dir(const std::string& dir);
 // host/events.h
 // Empties the queue (tests).
 void host_clear_messages();
+
+// host/file_util.h
+// Tests: every save's write fails with this errno from now on, as a full
+// disk's does with ENOSPC; 0 lets them write again.
+void host_test_fail_save_writes(int error);
 
 // host/settings_store.h
 // Tests: read the file again (as a new run would), and make the store refuse writes.

@@ -1,10 +1,11 @@
 // The 3D device the game draws through: the smallest stand-in for the
-// immediate-mode device of the 1999 hardware path. It takes screen-space,
+// immediate-mode device of the hardware path. It takes screen-space,
 // pre-lit vertices and the render and texture-stage states the game sets,
 // renders into a 640 x 480 picture and presents that picture on the window.
 //
-// State and constant numbers are those of the original device interface, so
-// that state sequences logged by the recording device read like the game's.
+// State and constant numbers are the immediate-mode interface's own, the
+// numbers the game sets, so that a state sequence the recording device logs
+// reads as the game's calls wrote it.
 //
 // Beside the device sits the display provider: what drivers, devices and
 // display modes the machine offers, and the building of a device on a window.
@@ -73,7 +74,7 @@ enum : uint32_t {
     HOST_TBLEND_MODULATE = 2,
 };
 
-// Pixel formats (the flags and masks of the original format records).
+// Pixel formats (the flags and masks of the immediate-mode interface's format records).
 constexpr uint32_t HOST_PF_ALPHAPIXELS = 0x1;
 constexpr uint32_t HOST_PF_RGB = 0x40;
 constexpr uint32_t HOST_PF_ZBUFFER = 0x400;

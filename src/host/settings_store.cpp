@@ -1,4 +1,5 @@
 #include "host/settings_store.h"
+#include "host/quoted.h"
 #include "host/host_test_hooks.h"
 
 #include "host/file_util.h"
@@ -62,6 +63,13 @@ bool g_writable = true;
 bool g_held = false;    // the file could not be kept aside, and is not written over
 bool g_holding = false; // changes wait for host_settings_end_changes
 bool g_changed = false; // and some came
+bool g_holds_settings = false; // a value line was read from the file
+std::string g_kept; // where the file was kept aside this run, said; empty until it is
+
+// Keeps the file as it stands aside (host_settings_keep_bad_copy), for a
+// file whose settings could not be used (unusable), or for one that read
+// whole but is saved without its comments.
+std::string keep_aside(bool unusable);
 
 // A store made read-only (the tests' stand-in for a folder that cannot be
 // written) refuses a change as such a folder would.
@@ -71,9 +79,36 @@ bool read_only()
     return false;
 }
 
-std::string normalise(const char* key)
+// Whether a change may be made: one the save would refuse (a store made
+// read-only, a file that could not be kept aside) is refused before it
+// touches the store, so that a run of changes is written whole or not at
+// all, never half.
+bool may_change()
 {
-    std::string k = key ? key : "";
+    if (!g_writable) return read_only();
+    if (g_held) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
+// Whether a section's path, or a value's name, is one the file's read
+// gives back as it was saved: none may hold a line end, and a name neither
+// holds "=" nor opens with "[" or "#", nor has blanks at its ends, which the
+// read would take for something else. Any other byte, a NUL among them,
+// stands in a name as it is.
+bool reads_back(const std::string& text, bool is_name)
+{
+    if (text.find_first_of("\n\r") != std::string::npos) return false;
+    if (!is_name) return true;
+    return !text.empty() && text.find('=') == std::string::npos && text[0] != '[' && text[0] != '#' &&
+           text.front() != ' ' && text.front() != '\t' && text.back() != ' ' && text.back() != '\t';
+}
+
+std::string normalise(const std::string& key)
+{
+    std::string k = key;
     for (char& c : k)
         if (c == '/') c = '\\';
     while (!k.empty() && k.back() == '\\') k.pop_back();
@@ -156,7 +191,7 @@ bool same_text(const std::string& a, const std::string& b) { return !NoCase{}(a,
 // "Sound").
 bool names_a_named_key(const std::string& text)
 {
-    const std::string asked = normalise(text.c_str());
+    const std::string asked = normalise(text);
     if (asked.empty()) return false;
     const auto named_by = [&](const std::string& path) {
         if (same_text(path, asked)) return true;
@@ -191,6 +226,8 @@ void load()
     if (g_loaded) return;
     g_loaded = true;
     g_held = false;
+    g_kept.clear();
+    g_holds_settings = false;
     g_keys.clear();
     g_fault.clear();
     g_line_faults.clear();
@@ -220,7 +257,7 @@ void load()
         const size_t eq = line.find('=');
         const bool opens = line.front() == '[', closes = line.back() == ']';
         if (opens && closes) {
-            const std::string key = normalise(trimmed(line.substr(1, line.size() - 2)).c_str());
+            const std::string key = normalise(trimmed(line.substr(1, line.size() - 2)));
             // A section given again: the first holds, and the repeat and
             // the lines under it are passed over as a broken section line's
             // are, said (the file kept aside): read into the first they
@@ -303,6 +340,7 @@ void load()
         g_keys[current][name] = v;
         g_value_lines[current].emplace(name, line_number);
     }
+    g_holds_settings = !g_value_lines.empty();
 }
 
 // The store as the file's text, in the order of the layout (a file of its
@@ -374,22 +412,29 @@ std::string composed(std::vector<LayoutLine>* written, bool comments)
 
 bool save()
 {
-    if (!g_writable) return read_only();
-    if (g_held) {
-        errno = EACCES;
-        return false;
-    }
+    if (!may_change()) return false;
     if (g_holding) {
         g_changed = true;
         return true;
     }
     std::vector<LayoutLine> written;
     std::string text = composed(&written, true);
-    // Comments that would take the file past what a settings file may hold
-    // (and so have it refused at the next start) are left out, and the file
-    // as it was kept aside first.
+    // No save makes a file its own read would refuse as too large. Comments
+    // that would take it past that are left out, and the file as it was kept
+    // aside first; a file too large even without them (sections of its own
+    // beyond the game's, say) is left as it is, and the save refused.
     if (text.size() > SETTINGS_FILE_LIMIT) {
-        const std::string kept = host_settings_keep_bad_copy();
+        std::vector<LayoutLine> bare;
+        std::string without = composed(&bare, false);
+        if (without.size() > SETTINGS_FILE_LIMIT) {
+            std::fprintf(stderr,
+                         "%s: even without its comments it would be larger than a settings file may be (over %zu "
+                         "bytes), so it is left as it is.\n",
+                         host_settings_file().c_str(), SETTINGS_FILE_LIMIT);
+            errno = EFBIG;
+            return false;
+        }
+        const std::string kept = keep_aside(false);
         std::fprintf(stderr, "%s: with its comments it would be larger than a settings file may be (over %zu bytes), "
                              "so they are left out of it. %s\n",
                      host_settings_file().c_str(), SETTINGS_FILE_LIMIT, kept.c_str());
@@ -397,11 +442,13 @@ bool save()
             errno = EACCES;
             return false;
         }
-        written.clear();
-        text = composed(&written, false);
+        written = std::move(bare);
+        text = std::move(without);
     }
     g_layout = std::move(written);
-    return host_replace_file(host_settings_file(), text.data(), text.size());
+    if (!host_replace_file(host_settings_file(), text.data(), text.size())) return false;
+    g_kept.clear(); // the file kept is written over: a later one is another
+    return true;
 }
 
 bool create_parents(const std::string& key)
@@ -417,40 +464,31 @@ bool create_parents(const std::string& key)
 
 std::string host_settings_file() { return host_user_file(SETTINGS_STORE_FILE); }
 
-std::string host_settings_shown(const std::string& text)
-{
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-            continue;
-        }
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-        shown += escaped;
-    }
-    return shown;
-}
+std::string host_settings_shown(const std::string& text) { return host_shown(text); }
 
-bool host_settings_key_exists(const char* key)
+bool host_settings_key_exists(const std::string& key)
 {
     load();
     return g_keys.count(normalise(key)) != 0;
 }
 
-bool host_settings_create_key(const char* key)
+bool host_settings_create_key(const std::string& key)
 {
     load();
-    if (!g_writable) return read_only();
-    if (create_parents(normalise(key))) return save();
+    if (!may_change()) return false;
+    const std::string k = normalise(key);
+    if (!reads_back(k, false)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (create_parents(k)) return save();
     return true;
 }
 
-bool host_settings_delete_key(const char* key)
+bool host_settings_delete_key(const std::string& key)
 {
     load();
-    if (!g_writable) return read_only();
+    if (!may_change()) return false;
     std::string k = normalise(key);
     bool found = false;
     for (auto it = g_keys.begin(); it != g_keys.end();) {
@@ -468,16 +506,16 @@ bool host_settings_delete_key(const char* key)
     return found ? save() : false;
 }
 
-bool host_settings_delete_value(const char* key, const char* name)
+bool host_settings_delete_value(const std::string& key, const std::string& name)
 {
     load();
-    if (!g_writable) return read_only();
+    if (!may_change()) return false;
     const auto k = g_keys.find(normalise(key));
     if (k == g_keys.end() || k->second.erase(name) == 0) return false;
     return save();
 }
 
-std::vector<std::string> host_settings_value_names(const char* key)
+std::vector<std::string> host_settings_value_names(const std::string& key)
 {
     load();
     std::vector<std::string> names;
@@ -486,7 +524,7 @@ std::vector<std::string> host_settings_value_names(const char* key)
     return names;
 }
 
-int host_settings_value_line(const char* key, const char* name)
+int host_settings_value_line(const std::string& key, const std::string& name)
 {
     load();
     const auto k = g_value_lines.find(normalise(key));
@@ -498,14 +536,14 @@ int host_settings_value_line(const char* key, const char* name)
 void host_settings_name_keys(const std::vector<std::string>& keys)
 {
     std::vector<std::string> named;
-    for (const std::string& key : keys) named.push_back(normalise(key.c_str()));
+    for (const std::string& key : keys) named.push_back(normalise(key));
     if (named == g_named_keys) return;
     g_named_keys = std::move(named);
     // A file read before it knew them is read again, at its next use.
     g_loaded = false;
 }
 
-bool host_settings_get_u32(const char* key, const char* name, uint32_t* value)
+bool host_settings_get_u32(const std::string& key, const std::string& name, uint32_t* value)
 {
     load();
     auto k = g_keys.find(normalise(key));
@@ -516,11 +554,15 @@ bool host_settings_get_u32(const char* key, const char* name, uint32_t* value)
     return true;
 }
 
-bool host_settings_set_u32(const char* key, const char* name, uint32_t value)
+bool host_settings_set_u32(const std::string& key, const std::string& name, uint32_t value)
 {
     load();
-    if (!g_writable) return read_only();
+    if (!may_change()) return false;
     std::string k = normalise(key);
+    if (!reads_back(k, false) || !reads_back(name, true)) {
+        errno = EINVAL;
+        return false;
+    }
     create_parents(k);
     Value v;
     v.number = value;
@@ -528,7 +570,7 @@ bool host_settings_set_u32(const char* key, const char* name, uint32_t value)
     return save();
 }
 
-bool host_settings_get_string(const char* key, const char* name, std::string* value)
+bool host_settings_get_string(const std::string& key, const std::string& name, std::string* value)
 {
     load();
     auto k = g_keys.find(normalise(key));
@@ -539,12 +581,15 @@ bool host_settings_get_string(const char* key, const char* name, std::string* va
     return true;
 }
 
-bool host_settings_set_string(const char* key, const char* name, const std::string& value)
+bool host_settings_set_string(const std::string& key, const std::string& name, const std::string& value)
 {
     load();
-    if (!g_writable) return read_only();
-    if (value.find_first_of("\"\n\r") != std::string::npos) return false;
+    if (!may_change()) return false;
     std::string k = normalise(key);
+    if (value.find_first_of("\"\n\r") != std::string::npos || !reads_back(k, false) || !reads_back(name, true)) {
+        errno = EINVAL;
+        return false;
+    }
     create_parents(k);
     Value v;
     v.is_text = true;
@@ -596,7 +641,7 @@ std::vector<std::string> host_settings_keys()
     return keys;
 }
 
-int host_settings_key_line(const char* key)
+int host_settings_key_line(const std::string& key)
 {
     load();
     const auto found = g_key_lines.find(normalise(key));
@@ -640,11 +685,37 @@ bool host_settings_kept_name(const std::string& name)
 
 bool host_settings_file_held() { return g_held; }
 
-std::string host_settings_keep_bad_copy()
+std::string host_settings_keep_bad_copy() { return keep_aside(true); }
+
+namespace {
+
+// What stands at path, through its links, when it is no file of settings
+// that could be kept: a folder, or another node (a FIFO, a socket, a
+// device, a link that leads round in a loop).
+enum NodeThere { NO_NODE, FOLDER_THERE, OTHER_NODE_THERE };
+NodeThere node_there(const std::string& path)
 {
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0) return errno == ELOOP ? OTHER_NODE_THERE : NO_NODE;
+    if (S_ISREG(info.st_mode)) return NO_NODE;
+    return S_ISDIR(info.st_mode) ? FOLDER_THERE : OTHER_NODE_THERE;
+}
+
+std::string keep_aside(bool unusable)
+{
+    // Once kept, the file is as it was until the save writes over it.
+    if (!g_kept.empty()) return g_kept;
     const std::string file = host_settings_file(), bad = host_user_file(SETTINGS_STORE_BAD_FILE);
-    // A copy of the file's bytes, or, for one too large to copy or one that
-    // is not read at all (a FIFO, a device), the file itself moved aside.
+    // A node holds no settings: it stays where it is, as no save replaces
+    // it (the settings go elsewhere), and nothing is put in its place.
+    // The start has named what it is.
+    switch (node_there(file)) {
+    case NO_NODE: break;
+    case FOLDER_THERE: return "It is a folder, which is left where it is.";
+    case OTHER_NODE_THERE: return "It is left where it is.";
+    }
+    // A copy of the file's bytes; or, for one too large to be a settings
+    // file, or one that cannot be read, the file itself moved aside.
     std::string bytes;
     bool copy = false;
     if (std::FILE* f = host_open_for_reading(file)) {
@@ -655,25 +726,40 @@ std::string host_settings_keep_bad_copy()
         bytes.resize(got);
     } else if (host_not_there(errno)) {
         return {};
-    } else if (errno == EISDIR) {
-        return "It is a folder, which is left where it is.";
     }
-    auto keep = [&](const std::string& name, bool fresh) {
-        if (copy) return fresh ? host_write_new_file(name, bytes.data(), bytes.size())
-                               : host_replace_file(name, bytes.data(), bytes.size());
-        return fresh ? host_rename_new(file, name) : std::rename(file.c_str(), name.c_str()) == 0;
+    if (copy && bytes.empty()) return {}; // nothing to keep
+    auto keep_new = [&](const std::string& name) {
+        return copy ? host_write_new_file(name, bytes.data(), bytes.size()) : host_rename_new(file, name);
     };
-    std::string refused = kept_name_refused(bad);
-    if (refused.empty()) {
-        if (keep(bad, false)) return std::string("The file is kept as ") + SETTINGS_STORE_BAD_FILE + ".";
-        refused = "cannot be written: " + host_save_error_text(errno);
+    // settings.cfg.bad holds a file whose settings could not be used. A newer
+    // such file replaces it, when it is one its owner may write; anything else
+    // (a file of no settings, one too large to be one, one kept only for its
+    // comments) goes under a free name and leaves it as it is.
+    const bool replaces = unusable && copy && g_holds_settings;
+    std::string refused;
+    if (replaces) {
+        refused = kept_name_refused(bad);
+        if (refused.empty()) {
+            if (host_replace_file(bad, bytes.data(), bytes.size()))
+                return g_kept = std::string("The file is kept as ") + SETTINGS_STORE_BAD_FILE + ".";
+            refused = "cannot be written: " + host_save_error_text(errno);
+        }
+        refused = std::string(SETTINGS_STORE_BAD_FILE) + " " + refused;
+    } else if (keep_new(bad)) {
+        return g_kept = std::string("The file is kept as ") + SETTINGS_STORE_BAD_FILE + ".";
+    } else if (errno != EEXIST) {
+        refused = std::string(SETTINGS_STORE_BAD_FILE) + " cannot be written: " + host_save_error_text(errno);
+    } else if (const std::string why = kept_name_refused(bad); !why.empty()) {
+        refused = std::string(SETTINGS_STORE_BAD_FILE) + " " + why;
+    } else {
+        refused = std::string(SETTINGS_STORE_BAD_FILE) +
+                  ", kept before, is replaced only by a settings file that could not be used";
     }
-    refused = std::string(SETTINGS_STORE_BAD_FILE) + " " + refused;
     std::string failed = std::string(", and ") + SETTINGS_STORE_BAD_FILE + ".1 to ." + std::to_string(KEPT_NAMES) +
                          " are all taken";
     for (int n = 1; n <= KEPT_NAMES; ++n) {
         const std::string name = std::string(SETTINGS_STORE_BAD_FILE) + "." + std::to_string(n);
-        if (keep(host_user_file(name.c_str()), true)) return "The file is kept as " + name + " (" + refused + ").";
+        if (keep_new(host_user_file(name.c_str()))) return g_kept = "The file is kept as " + name + " (" + refused + ").";
         if (errno == EEXIST) continue;
         failed = ", and " + name + " cannot be written: " + host_save_error_text(errno);
         break;
@@ -682,3 +768,5 @@ std::string host_settings_keep_bad_copy()
     return "The file could not be kept (" + refused + failed +
            "), so it is left as it is: no save of this run writes over it.";
 }
+
+} // namespace

@@ -7,7 +7,11 @@
 // round "=" and the value are allowed. A save keeps the file's comments
 // ("#" lines) and blank lines where they stood, and its sections and values
 // in their order; a value the file has no line for goes at the end of its
-// section, a new section at the end of the file.
+// section, a new section at the end of the file. No save writes a file its
+// own read would refuse: comments that would take it past
+// SETTINGS_FILE_LIMIT are left out of it (the file kept aside first, as
+// host_settings_keep_bad_copy keeps one), and a file too large even without
+// them is not written at all (EFBIG), the one there left as it is.
 #pragma once
 
 #include <cstddef>
@@ -20,15 +24,22 @@
 constexpr const char* SETTINGS_STORE_FILE = "settings.cfg";
 constexpr const char* SETTINGS_STORE_BAD_FILE = "settings.cfg.bad";
 
-bool host_settings_key_exists(const char* key);
+// Keys and names are taken whole, whatever bytes they hold (a NUL among
+// them), as the file gives them.
+bool host_settings_key_exists(const std::string& key);
 // Creates the key (and its parents) if needed; false when the store cannot be written.
-bool host_settings_create_key(const char* key);
-bool host_settings_delete_key(const char* key); // the key and every key below it
+bool host_settings_create_key(const std::string& key);
+bool host_settings_delete_key(const std::string& key); // the key and every key below it
 
-bool host_settings_get_u32(const char* key, const char* name, uint32_t* value);
-bool host_settings_set_u32(const char* key, const char* name, uint32_t value);
-bool host_settings_get_string(const char* key, const char* name, std::string* value);
-bool host_settings_set_string(const char* key, const char* name, const std::string& value);
+// A change is refused before it touches the store when no save could write
+// it (host_settings_file_held, a store made read-only), and so is a name or
+// a key the file's read would not give back as it was: a name that is empty,
+// holds "=" or a line end, opens with "[" or "#" or has blanks at its ends,
+// a key that holds a line end (EINVAL).
+bool host_settings_get_u32(const std::string& key, const std::string& name, uint32_t* value);
+bool host_settings_set_u32(const std::string& key, const std::string& name, uint32_t value);
+bool host_settings_get_string(const std::string& key, const std::string& name, std::string* value);
+bool host_settings_set_string(const std::string& key, const std::string& name, const std::string& value);
 
 // Changes made from here on are written once, by host_settings_end_changes,
 // which returns false when that write fails (true when nothing changed).
@@ -76,25 +87,31 @@ void host_settings_name_keys(const std::vector<std::string>& keys);
 // Every key of the store, and the line of the file whose section made a key
 // (0 for a key the file has no section line for).
 std::vector<std::string> host_settings_keys();
-int host_settings_key_line(const char* key);
+int host_settings_key_line(const std::string& key);
 // The names of a key's values, and the line of the file a value was read
 // from (0 for one the file has no line for).
-std::vector<std::string> host_settings_value_names(const char* key);
-int host_settings_value_line(const char* key, const char* name);
+std::vector<std::string> host_settings_value_names(const std::string& key);
+int host_settings_value_line(const std::string& key, const std::string& name);
 // Removes one value of a key; false when there is none, or the store cannot
 // be written.
-bool host_settings_delete_value(const char* key, const char* name);
+bool host_settings_delete_value(const std::string& key, const std::string& name);
 // Keeps the file as it is now beside itself before a file that could not be
-// read is written over: a copy, or the file itself moved aside when it is too
-// large to copy or no regular file. It goes under "settings.cfg.bad",
-// replacing an older copy there that is a plain file its owner may write; a
-// name that may not be replaced so (a read-only copy the person left, a
-// folder, a link) is left as it is, and the file goes under the first free
-// name of "settings.cfg.bad.1" .. ".99". Returns the sentence that says where
-// it went ("The file is kept as settings.cfg.bad."), or why it could not be
-// kept: the store then leaves the file as it is, and no save of this run
-// writes over it (host_settings_file_held). Empty when there is no file; a
-// folder in its place is left where it is.
+// used is written over: a copy, or the file itself moved aside when it is
+// too large to copy or cannot be read. A copy of a file that holds settings
+// (a value line read from it, under any section) goes under
+// "settings.cfg.bad", replacing an older copy there that is a plain file its
+// owner may write. Anything else (a file of no settings, one too large to be
+// one), and any file when that name may not be replaced so (a read-only copy
+// the person left, a folder, a link), goes under the first free name of
+// "settings.cfg.bad", "settings.cfg.bad.1" .. ".99", never over anything
+// there. Returns the sentence that says where it went ("The file is kept as
+// settings.cfg.bad."), or why it could not be kept: the store then leaves the
+// file as it is, and no save of this run writes over it
+// (host_settings_file_held). Empty when there is no file, or an empty one. A
+// folder, a FIFO, a socket or a device in its place (or a link to one, or
+// one that leads round in a loop) holds no settings and is never replaced by
+// a save: it is left where it is, and the sentence says so. Kept once, the
+// file is not kept again until a save writes over it.
 std::string host_settings_keep_bad_copy();
 // The file could not be kept aside: saves of this run leave it as it is.
 bool host_settings_file_held();
@@ -102,7 +119,8 @@ bool host_settings_file_held();
 // without regard to case.
 bool host_settings_kept_name(const std::string& name);
 std::string host_settings_file();
-// A name or value of the file as a message shows it: a byte a terminal would
-// not show (a NUL, a control, one past ASCII) as \xNN, so that nothing of
-// the message is cut or hidden.
+// A name or value of the file as a message shows it (host_shown): a byte a
+// terminal would not show as an escape, so that nothing of the message is
+// cut off or hidden. The faults keep names so shown, and are matched to the
+// settings' own names by them: nothing is cut.
 std::string host_settings_shown(const std::string& text);

@@ -39,7 +39,7 @@ int32_t team_attribute_mean(const league_team* team, TeamMean which, int32_t fro
         to = LEAGUE_PLAYERS;
     if (!team || which < 0 || which >= TEAM_MEAN_COUNT || from < 0 || from >= to)
         return 0;
-    uint32_t sum = 0; // the sum wraps in 32 bits like the original's
+    uint32_t sum = 0; // a 32-bit sum: it wraps before the division
     for (int32_t i = from; i < to; ++i)
         if (team->players[i])
             sum += static_cast<uint32_t>(field_value(team->players[i], mean_fields[which]));

@@ -243,7 +243,7 @@ int16_t clamp16(int32_t v) { return static_cast<int16_t>(v < -32768 ? -32768 : (
 int32_t angle_diff(int32_t a, int32_t b) { return static_cast<int8_t>(static_cast<uint8_t>(a - b)); }
 
 namespace {
-// 32-bit products that wrap like the original's.
+// The product wraps in 32 bits; the shift is arithmetic.
 int32_t scale_181(int32_t v)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(v) * 181u) >> 8;

@@ -107,8 +107,8 @@ void encroachment_check()
             break;
         }
     }
-    // The next check pays only a move made from here.
-    note_set_kick_stands();
+    // Each man's own steps in since he last stood, for the next check.
+    keep_set_kick_stands();
     const uint8_t s = m.match_state;
     if (s == KICK_PENDING || s == MARK_KICK_PENDING || (s >= KICK_OUT_SETUP && s <= KICK_OUT_FORMING_PLAN_7))
         set_kick_time_limit();

@@ -231,6 +231,9 @@ enum TeamHighlight : int32_t { HIGHLIGHT_BEHIND = 1, HIGHLIGHT_GOAL = 6 };
     DO(hud, open_hud_panel, (), ())                                                                                    \
     /* Opens the countdown bar, full after twice length ticks. */                                                      \
     DO(hud, open_side_panel, (int32_t length), (length))                                                               \
+    /* Time on starts: the period clock turns at 0 to count up. The countdown bar, measured on it, runs on as the      \
+       teams' clock marks do. */                                                                                       \
+    DO(hud, period_clock_turned, (), ())                                                                               \
     /* Closes both panels; every match set-up starts with them closed. */                                              \
     DO(hud, close_hud_panels, (), ())                                                                                  \
     /* Non-zero while the set-kick panel is open. */                                                                   \

@@ -779,12 +779,14 @@ struct MatchGlobals {
     int32_t time_limit_off;
     int32_t score_banner_wanted;
     int32_t banner_blocked;
-    // Where each man in use stood (by team record and slot) at the set
-    // kick's last encroachment check, or as it was set: a man is paid for
-    // encroaching only for a move of his own that brings him in, never for
-    // where the set kick found him or for the kicker coming to him.
+    // Where each man in use (by team record and slot) stood at the set
+    // kick's last encroachment check, or as it was set, and how far his own
+    // steps have brought him toward its kicker since he last stood: a man is
+    // paid for encroaching only for a move of his own that brings him in,
+    // never for where the set kick found him or for the kicker coming to him.
     struct StandPoint {
         int16_t x, y;
+        int32_t moved_in;
     } encroach_stands[2][TEAM_SLOTS];
     int32_t interchange_gate_x, interchange_gate_y;
     uint8_t selected_man_index;

@@ -30,6 +30,7 @@
 #include "players/team_ai.h"
 
 #include "match/set_play_director.h"
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 
@@ -87,6 +88,20 @@ void free_kick_against(PlayerSlot* offender, FreeKickKind kind, CommentaryGroup 
 }
 
 TeamRecord* awarded_team() { return team_records[0].side == g.awarded_side ? &team_records[0] : &team_records[1]; }
+
+// How far a man's own steps have brought him toward the set kick's kicker
+// since he last stood, with his step since the last check: each step
+// counts by how much nearer the kicker's present place it takes him (so the
+// kicker's own walk counts for nothing), a step away takes back what the
+// steps before it gave and never more, and standing still starts again.
+int32_t moved_in(const PlayerSlot* kicker, const PlayerSlot& man, const MatchGlobals::StandPoint& stood)
+{
+    if (!kicker || (man.x == stood.x && man.y == stood.y))
+        return 0;
+    const int32_t step_in = vector_length(kicker->x - stood.x, kicker->y - stood.y) -
+                            vector_length(kicker->x - man.x, kicker->y - man.y);
+    return std::max(0, stood.moved_in + step_in);
+}
 
 void set_clock_mark(int32_t ticks)
 {
@@ -317,20 +332,15 @@ int32_t encroaches(const PlayerSlot* man)
     const auto kept = static_cast<int32_t>(man->contest_group->menu_scratch & 255); // the kept facing
     if (std::abs(angle_diff(to_kicker, kept)) >= 32)
         return 0;
-    // And his own move brings him in: he stands nearer the kicker's present
-    // place, or the mark, than where he stood at the last check (or as the
-    // set kick was set). A man standing still, or moving away, is never
-    // paid, whoever's run-up comes to him: measured from where he stood as
-    // the set kick was set, a man who had drifted a metre nearer and then
-    // stood was paid when the computer's kicker walked the last seven
-    // metres up to him.
+    // And his own steps have brought him in, more than STEP_IN_DISTANCE
+    // nearer the kicker since he last stood, as the man on the mark is
+    // judged for stepping in. A man standing still, swaying, taking a step
+    // of a few units, or moving away is never paid, whoever's run-up comes
+    // to him.
     int team = 0, slot = 0;
     if (!team_slot_of(man, &team, &slot))
         return 0;
-    const MatchGlobals::StandPoint& stood = g.encroach_stands[team][slot];
-    return vector_length(kicker->x - man->x, kicker->y - man->y) <
-               vector_length(kicker->x - stood.x, kicker->y - stood.y) ||
-           vector_length(g.mark_x - man->x, g.mark_y - man->y) < vector_length(g.mark_x - stood.x, g.mark_y - stood.y);
+    return moved_in(kicker, *man, g.encroach_stands[team][slot]) > STEP_IN_DISTANCE;
 }
 
 void note_set_kick_stands()
@@ -340,7 +350,18 @@ void note_set_kick_stands()
     for (int t = 0; t < 2; ++t)
         for (int slot = 0; slot < men_in_use(); ++slot) {
             const PlayerSlot& man = team_records[t].slots[slot];
-            g.encroach_stands[t][slot] = {man.x, man.y};
+            g.encroach_stands[t][slot] = {man.x, man.y, 0};
+        }
+}
+
+void keep_set_kick_stands()
+{
+    const PlayerSlot* kicker = g.controlled_man_a;
+    for (int t = 0; t < 2; ++t)
+        for (int slot = 0; slot < men_in_use(); ++slot) {
+            const PlayerSlot& man = team_records[t].slots[slot];
+            MatchGlobals::StandPoint& stood = g.encroach_stands[t][slot];
+            stood = {man.x, man.y, moved_in(kicker, man, stood)};
         }
 }
 

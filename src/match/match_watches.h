@@ -19,11 +19,16 @@ constexpr int32_t SET_KICK_WARNING_TICKS = 310;
 int32_t set_kick_ticks_left();
 int32_t play_on_test();
 int32_t play_has_stopped();
+// How much nearer the kicker a man's own steps must take him to step in:
+// the man on the mark off his mark, any other man encroaching.
+constexpr int32_t STEP_IN_DISTANCE = 128;
 int32_t encroaches(const PlayerSlot* man);
-// Keeps where every man in use stands, for `encroaches`: as a set kick is
-// set (a free kick or mark awarded, a kick-out's set-up begun), and after
-// each tick's encroachment check.
+// Where every man in use stands, for `encroaches`: noted as a set kick is
+// set (a free kick or mark awarded, a kick-out's set-up begun); kept after
+// each tick's encroachment check, with how far his own steps have brought
+// him toward the kicker since he last stood.
 void note_set_kick_stands();
+void keep_set_kick_stands();
 void update_text_banner(bool force); // force: shown whether or not the rules asked for it
 void set_team_clock_mark_15s();
 void set_team_clock_mark_20s();

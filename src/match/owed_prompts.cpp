@@ -136,9 +136,9 @@ uint16_t set_kick_prompt()
 }
 
 // His presses are taken: not while the picture still comes back from a cut
-// in its screen transition (the men's handlers take no press then: those
-// of its first second were lost without a sign), nor while the match is
-// paused. A prompt waits for them.
+// in its screen transition, when the men's handlers take none, nor while the
+// match is paused. A prompt waits for them, so that it never asks for a
+// press that would do nothing.
 bool presses_taken() { return !presentation::hw_transition_running() && !match_globals.match_paused; }
 
 } // namespace

@@ -79,8 +79,11 @@ void siren_tail()
 void start_time_on()
 {
     MatchGlobals& m = match_globals;
+    // The clock turns at 0: a mark of the ticks left before it becomes the
+    // same ticks after it, and so does the start of a countdown on the HUD.
     team_records[0].clock_mark = -team_records[0].clock_mark;
     team_records[1].clock_mark = -team_records[1].clock_mark;
+    presentation::period_clock_turned();
     m.clock_display_mode = 3;
     m.period_clock = 0;
     m.flow_flags = static_cast<uint16_t>((m.flow_flags & ~(CLOCK_FROZEN | TIME_ON)) + TIME_ON);

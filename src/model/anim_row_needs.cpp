@@ -1,25 +1,38 @@
 // What the use of each row of the animation table asks of the animation it
-// plays, beyond what every animation holds (paf.h): the table is data, one
-// entry a row that asks more; every other row plays any animation the reader
-// takes.
+// plays, beyond what every animation holds (paf.h): every row, that it lasts
+// past the frame of each event its row fires; and a table of the rows whose
+// use asks more, one entry a row. Each need is one without which the file,
+// else one the reader takes, holds a match for good or breaks its play.
 #include "model/anim_table.h"
+
+#include "model/skeleton.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 enum RowNeed : uint8_t {
     // The driver moves the man by the root's position keys: the header's
-    // root-motion flag is 1 and the root has position keys.
+    // root-motion flag is 1 and the root has position keys. Without them
+    // the gaits carry nobody, and the men at PRE_MATCH, MARK and a centre
+    // bounce's set-up never get to their places.
     NEED_ROOT_MOTION = 1,
-    // Every root key after the first carries him forward (ahead, +z), or
-    // backward, and over the whole animation he goes that way, not across.
+    // Over the whole animation the root carries him forward (ahead, +z), or
+    // backward, at the stride its rate plays it for, and no further across
+    // than that way: travel gone or reversed holds the set-ups as above, and
+    // a jog turned 60 degrees off his facing circled its man (seed 1's
+    // match stood 852 s). A frame that stands or steps back on the way
+    // plays whole (40 matches of each to full time through the gate).
     NEED_FORWARD = 2,
     NEED_BACKWARD = 4,
     // Its contact is the ball at his hands, where the men aim it (the ball
-    // joint at the contact frame): a separate ball is met at his feet.
+    // joint at the contact frame): with the ball apart the pick-up looks
+    // for it at his feet, never gathers it, and the ball lies for good (the
+    // kick-out after a behind held seeds 1240000102 and 1240000103). A
+    // catch so made plays whole: the ball it misses falls loose.
     NEED_BALL_AT_HANDS = 8,
 };
 
@@ -49,13 +62,6 @@ const RowNeeds kRowNeeds[] = {
     {7, kGait, 15},  // JOG_WITHBALL
     {8, kGait, 26},  // RUN_WITHBALL
     {9, kGait, 29},  // SPRINT_WITHBALL
-    // The catches: the hands meet the ball in the air at the contact frame.
-    {40, NEED_BALL_AT_HANDS, 0},  // STANDING_CHEST_CATCH
-    {41, NEED_BALL_AT_HANDS, 0},  // STANDING_FINGER_CATCH
-    {42, NEED_BALL_AT_HANDS, 0},  // STANDING_LOW_CATCH
-    {43, NEED_BALL_AT_HANDS, 0},  // RUNNING_CHEST_CATCH
-    {44, NEED_BALL_AT_HANDS, 0},  // RUNNING_FINGER_CATCH
-    {45, NEED_BALL_AT_HANDS, 0},  // RUNNING_LOW_CATCH
     // The pick-ups: the hands meet the ball on the ground.
     {239, NEED_BALL_AT_HANDS, 0}, // STANDING_PICKUP
     {240, NEED_BALL_AT_HANDS, 0}, // WALKING_PICKUP
@@ -72,14 +78,109 @@ const RowNeeds kRowNeeds[] = {
 constexpr double kGroundPerModel = 2.56;
 constexpr double kTicksAFrame = 62.0 / 20.0;
 // The least a walk backwards carries its man a frame: under a ground unit
-// (4 mm; 20 a second) the men at a set-up take minutes to their places.
+// (4 mm; 20 a second) the men at a set-up take minutes to their places (at
+// half a ground unit a stoppage stood 139 s).
 constexpr double kLeastTravelAFrame = 1.0 / kGroundPerModel;
 // A gait's stride may be half or twice what its pace asks: the man then
-// goes at half or twice his speed, and still gets where he is sent.
+// goes at half or twice his speed, and still gets where he is sent (at 0.4
+// and 2.5 times the jog's, the matches end, but their stoppages are not a
+// match's own).
 constexpr double kStrideSlack = 2.0;
-// Over the whole animation the man goes across at most a quarter as far as
-// he goes ahead (14 degrees): further off his facing he circles his place.
-constexpr double kAcrossShare = 0.25;
+// Over the whole animation the man goes across at most as far as he goes
+// ahead (45 degrees off his facing; 30, 45 and 50 play whole, 60 holds).
+constexpr double kAcrossShare = 1.0;
+
+// What each frame event asks of the animation that fires it. The driver
+// fires the event of frame F as the animation leaves F, and only while it
+// lasts past F: one that ends at frame F or before never fires it, and what
+// the event does never happens (the coin's landing, the umpire's signal
+// done, a kick's release: the match waits on each for good).
+enum EventNeed : uint8_t {
+    EVENT_ASKS_NOTHING, // an empty handler
+    EVENT_AT_ITS_FRAME, // done at its frame: the animation lasts past it
+    // The same upkeep on each frame of a run of it: the animation lasts past
+    // the run's first frame (one that ends inside the run has done it on its
+    // own last frame, as a shorter idle or gait does).
+    EVENT_EACH_FRAME,
+    // Done at its frame, and it turns the man as far as the animation has
+    // turned him by then (the turns of half a turn): one that has not
+    // turned him a unit of his facing (1/256 of a turn) leaves him facing as
+    // he did, and he is asked for the same turn again, for good (an idle in
+    // the standing half turn's place held AFTER_TOSS).
+    EVENT_TURNS_BY_ITS_ROOT,
+};
+
+struct EventNeeds {
+    uint8_t need;
+    const char* does; // for the refusal's words
+};
+
+constexpr int kFrameEvents = 54; // the handlers, 0 to 53
+
+// The marks of the table's own contact and release frames (16, 20, 25, 27;
+// 3, 21, 32, 41) are events here too: the planners read the man's pose at
+// them.
+// clang-format off
+const EventNeeds kEventNeeds[kFrameEvents] = {
+    {EVENT_ASKS_NOTHING, "nothing"},                                          // 0
+    {EVENT_EACH_FRAME,   "his speed from his travel, and him free to choose"}, // 1
+    {EVENT_AT_ITS_FRAME, "the landing of his fall"},                          // 2
+    {EVENT_AT_ITS_FRAME, "the ball's release"},                               // 3
+    {EVENT_ASKS_NOTHING, "nothing"},                                          // 4
+    {EVENT_ASKS_NOTHING, "nothing"},                                          // 5
+    {EVENT_AT_ITS_FRAME, "the end of his turn"},                              // 6
+    {EVENT_AT_ITS_FRAME, "the end of his turn"},                              // 7
+    {EVENT_TURNS_BY_ITS_ROOT, "the end of his turn, as far as it turns him"}, // 8
+    {EVENT_AT_ITS_FRAME, "the end of his turn"},                              // 9
+    {EVENT_AT_ITS_FRAME, "the end of his turn"},                              // 10
+    {EVENT_AT_ITS_FRAME, "the end of his turn"},                              // 11
+    {EVENT_AT_ITS_FRAME, "the end of his turn"},                              // 12
+    {EVENT_TURNS_BY_ITS_ROOT, "the end of his turn, as far as it turns him"}, // 13
+    {EVENT_AT_ITS_FRAME, "the tackler's call for the ball"},                  // 14
+    {EVENT_AT_ITS_FRAME, "the kick under way"},                               // 15
+    {EVENT_AT_ITS_FRAME, "the catch"},                                        // 16
+    {EVENT_AT_ITS_FRAME, "the take-off"},                                     // 17
+    {EVENT_AT_ITS_FRAME, "him free again"},                                   // 18
+    {EVENT_AT_ITS_FRAME, "the chance of a stumble"},                          // 19
+    {EVENT_AT_ITS_FRAME, "the slap"},                                         // 20
+    {EVENT_AT_ITS_FRAME, "the injury"},                                       // 21
+    {EVENT_AT_ITS_FRAME, "the umpire's signal done, and his job on"},         // 22
+    {EVENT_AT_ITS_FRAME, "the tackled man's hold of the ball"},               // 23
+    {EVENT_AT_ITS_FRAME, "the rate of his descent"},                          // 24
+    {EVENT_AT_ITS_FRAME, "the pick-up"},                                      // 25
+    {EVENT_AT_ITS_FRAME, "the umpire's signal done"},                         // 26
+    {EVENT_AT_ITS_FRAME, "the kick along the ground"},                        // 27
+    // Homing on his man each frame, and the contact at its own frame.
+    {EVENT_EACH_FRAME,   "the bump"},                                         // 28
+    {EVENT_AT_ITS_FRAME, "the bounce's spot"},                                // 29
+    {EVENT_AT_ITS_FRAME, "the play after the bounce"},                        // 30
+    {EVENT_AT_ITS_FRAME, "his step round"},                                   // 31
+    {EVENT_AT_ITS_FRAME, "the ball leaving a bumped man"},                    // 32
+    {EVENT_EACH_FRAME,   "the tackle's hold"},                                // 33
+    {EVENT_AT_ITS_FRAME, "the tackled man let go"},                           // 34
+    {EVENT_AT_ITS_FRAME, "the clock started"},                                // 35
+    {EVENT_AT_ITS_FRAME, "the bounce's sound"},                               // 36
+    {EVENT_AT_ITS_FRAME, "the crowd at a goal"},                              // 37
+    {EVENT_AT_ITS_FRAME, "the blow"},                                         // 38
+    {EVENT_AT_ITS_FRAME, "his recovery from a blow"},                         // 39
+    {EVENT_EACH_FRAME,   "his turn to his opponent"},                         // 40
+    {EVENT_AT_ITS_FRAME, "the ball dropped"},                                 // 41
+    {EVENT_AT_ITS_FRAME, "the coin's landing"},                               // 42
+    {EVENT_AT_ITS_FRAME, "the captains' gaze"},                               // 43
+    {EVENT_AT_ITS_FRAME, "the spoil"},                                        // 44
+    {EVENT_AT_ITS_FRAME, "the all clear"},                                    // 45
+    {EVENT_AT_ITS_FRAME, "the toss again"},                                   // 46
+    {EVENT_AT_ITS_FRAME, "the throw-in's signal done"},                       // 47
+    {EVENT_AT_ITS_FRAME, "the siren"},                                        // 48
+    {EVENT_AT_ITS_FRAME, "the end of his injury"},                            // 49
+    {EVENT_ASKS_NOTHING, "the end of the script"},                            // 50
+    {EVENT_AT_ITS_FRAME, "the call of play on"},                              // 51
+    {EVENT_AT_ITS_FRAME, "the end of the mark's spoil"},                      // 52
+    {EVENT_AT_ITS_FRAME, "the thud of his fall"},                             // 53
+};
+// clang-format on
+
+constexpr int kBumpEvent = 28;
 
 char g_refusal[640];
 
@@ -99,6 +200,109 @@ void row_words(int row, char* out, size_t size)
         std::snprintf(out, size, "row %d", row);
 }
 
+// The frames an animation lasts: the driver fires the events of frames 0 up
+// to one before this.
+uint32_t frames_lasting(const PafAnimation* a) { return paf_length(a) / PAF_FRAME_US; }
+
+// Row script_row's events fire on the animation of row: its own, and for
+// the walk to the sprint the with-ball row's too, as the driver fires them
+// for the man with the ball.
+int with_ball_row(int row) { return row >= 1 && row <= 4 ? row + 5 : -1; }
+
+// True when the event of frame f of the script must fire for the row's use.
+bool event_needed(int row, const uint8_t* script, int f)
+{
+    const uint8_t e = script[f];
+    if (e >= kFrameEvents) return false;
+    switch (kEventNeeds[e].need) {
+    case EVENT_AT_ITS_FRAME: case EVENT_TURNS_BY_ITS_ROOT: return true;
+    case EVENT_EACH_FRAME: return f == 0 || script[f - 1] != e || (e == kBumpEvent && f == bump_contact_frame(row));
+    default: return false;
+    }
+}
+
+// The first event of the row that the animation does not give what it
+// needs: one at a frame it never reaches, or a turn it does not make. Null
+// when there is none.
+const char* refuse_events(int row, const PafAnimation* a)
+{
+    const uint32_t frames = frames_lasting(a);
+    for (const int script_row : {row, with_ball_row(row)}) {
+        const uint8_t* script = animation_events(script_row);
+        if (!script) continue;
+        const int count = animation_script(script_row, nullptr);
+        for (int f = 0; f < count; ++f) {
+            const uint8_t e = script[f];
+            const bool reached = f < static_cast<int>(frames);
+            if (reached && (e >= kFrameEvents || kEventNeeds[e].need != EVENT_TURNS_BY_ITS_ROOT)) continue;
+            if (!event_needed(script_row, script, f)) continue;
+            char words[200], own[100];
+            row_words(script_row, words, sizeof words);
+            if (script_row != row) {
+                row_words(row, own, sizeof own);
+                std::snprintf(words + std::strlen(words), sizeof words - std::strlen(words),
+                              ", played on the animation of %s", own);
+            }
+            if (!reached) {
+                std::snprintf(g_refusal, sizeof g_refusal,
+                              "the animation lasts %u frame%s (its root's last key at %u microseconds), and %s fires "
+                              "event %u, %s, at frame %d: the driver fires it as the animation leaves that frame, so "
+                              "it lasts %d frames at least",
+                              frames, frames == 1 ? "" : "s", paf_length(a), words, e, kEventNeeds[e].does, f, f + 1);
+                return g_refusal;
+            }
+            // The facing the event sets: the root's turn in 1/256ths of a turn.
+            const int32_t turn = paf_turn_at(a, f) * 256 / 16384;
+            if (turn != 0) continue;
+            std::snprintf(g_refusal, sizeof g_refusal,
+                          "its root has turned %.4g of a turn by frame %d, and %s fires event %u, %s, there: it turns "
+                          "him 1/256 of a turn at least, or he is asked for the same turn again",
+                          paf_turn_at(a, f) / 16384.0, f, words, e, kEventNeeds[e].does);
+            return g_refusal;
+        }
+    }
+    return nullptr;
+}
+
+// What a row's events ask of the animation it plays: the frames it lasts
+// (one past the last frame whose event the row needs) and whether one of
+// them turns its man by the root; and for each file, what the rows that
+// play it ask together. Worked out once, from the table's own scripts.
+struct EventAsks {
+    int16_t frames;
+    bool turns;
+};
+
+struct EventAsksTable {
+    EventAsks rows[ANIM_PLAYED_ROWS];
+    EventAsks files[ANIM_PLAYED_ROWS]; // by the row that loads the file
+};
+
+const EventAsksTable& event_asks()
+{
+    static EventAsksTable t;
+    static bool known = false;
+    if (known) return t;
+    for (int r = 0; r < ANIM_PLAYED_ROWS; ++r) {
+        EventAsks& row = t.rows[r];
+        for (const int s : {r, with_ball_row(r)}) {
+            const uint8_t* script = animation_events(s);
+            const int n = animation_script(s, nullptr);
+            for (int f = 0; f < n; ++f) {
+                if (!event_needed(s, script, f)) continue;
+                row.frames = static_cast<int16_t>(f + 1);
+                if (kEventNeeds[script[f]].need == EVENT_TURNS_BY_ITS_ROOT) row.turns = true;
+            }
+        }
+        const int source = animation_source_row(r);
+        EventAsks& file = t.files[source >= 0 ? source : r];
+        if (row.frames > file.frames) file.frames = row.frames;
+        file.turns = file.turns || row.turns;
+    }
+    known = true;
+    return t;
+}
+
 const char* refuse_travel(const RowNeeds& n, const PafAnimation* a, const char* row)
 {
     const PafTrack& root = a->tracks[0];
@@ -116,26 +320,11 @@ const char* refuse_travel(const RowNeeds& n, const PafAnimation* a, const char* 
     const double sense = ahead ? 1.0 : -1.0;
     double along = 0, across = 0;
     for (uint32_t k = 1; k < root.pos_count; ++k) {
-        const PafPosKey& key = root.pos[k];
-        if (!(key.z * sense > 0)) {
-            std::snprintf(g_refusal, sizeof g_refusal,
-                          "track 0's position key %u carries the man (%g, %g) model units (x across, z ahead), "
-                          "not %s, and %s carries him %s every frame",
-                          k, static_cast<double>(key.x), static_cast<double>(key.z), way, row, way);
-            return g_refusal;
-        }
-        along += key.z * sense;
-        across += key.x;
+        along += root.pos[k].z * sense;
+        across += root.pos[k].x;
     }
     const uint32_t last = root.pos_count - 1;
     const double frames = root.pos[last].time / static_cast<double>(PAF_FRAME_US);
-    if (std::fabs(across) > along * kAcrossShare) {
-        std::snprintf(g_refusal, sizeof g_refusal,
-                      "track 0's position keys 1 to %u carry the man %.4g model units %s and %.4g across, and %s "
-                      "goes %s, at most a quarter as far across",
-                      last, along, way, std::fabs(across), row, way);
-        return g_refusal;
-    }
     const double stride = along / frames;
     if (n.pace) {
         const double wanted = n.pace * kTicksAFrame / kGroundPerModel;
@@ -154,15 +343,21 @@ const char* refuse_travel(const RowNeeds& n, const PafAnimation* a, const char* 
                       last, along, way, frames, stride, row, kLeastTravelAFrame);
         return g_refusal;
     }
+    if (std::fabs(across) > along * kAcrossShare) {
+        std::snprintf(g_refusal, sizeof g_refusal,
+                      "track 0's position keys 1 to %u carry the man %.4g model units %s and %.4g across, and %s "
+                      "goes %s, at most as far across",
+                      last, along, way, std::fabs(across), row, way);
+        return g_refusal;
+    }
     return nullptr;
 }
 
-} // namespace
-
-const char* anim_row_refusal(int row, const PafAnimation* a)
+// The needs of the table of rows that ask more.
+const char* refuse_use(int row, const PafAnimation* a)
 {
     const RowNeeds* n = needs_of(row);
-    if (!n || !a) return nullptr;
+    if (!n) return nullptr;
     char words[120];
     row_words(row, words, sizeof words);
     if ((n->needs & NEED_BALL_AT_HANDS) && a->separate_ball) {
@@ -182,12 +377,35 @@ const char* anim_row_refusal(int row, const PafAnimation* a)
     return nullptr;
 }
 
+} // namespace
+
+const char* anim_row_refusal(int row, const PafAnimation* a)
+{
+    if (!a) return nullptr;
+    if (const char* why = refuse_use(row, a)) return why;
+    return refuse_events(row, a);
+}
+
 const char* anim_file_refusal(int own_row, const PafAnimation* a)
 {
+    if (!a) return nullptr;
     for (const RowNeeds& n : kRowNeeds)
         if (n.row == own_row || animation_source_row(n.row) == own_row)
-            if (const char* why = anim_row_refusal(n.row, a)) return why;
+            if (const char* why = refuse_use(n.row, a)) return why;
+    // The events: an animation as long as its rows' events ask fires all
+    // they need (the kit's, each of them), and only the turns ask more.
+    if (own_row < 0 || own_row >= ANIM_PLAYED_ROWS) return nullptr;
+    const EventAsks& file = event_asks().files[own_row];
+    if (frames_lasting(a) >= static_cast<uint32_t>(file.frames) && !file.turns) return nullptr;
+    for (int r = 0; r < ANIM_PLAYED_ROWS; ++r)
+        if (r == own_row || animation_source_row(r) == own_row)
+            if (const char* why = refuse_events(r, a)) return why;
     return nullptr;
+}
+
+int anim_row_frames_needed(int row)
+{
+    return row >= 0 && row < ANIM_PLAYED_ROWS ? event_asks().rows[row].frames : 0;
 }
 
 int anim_row_gait_pace(int row)

@@ -428,7 +428,11 @@ const char kPafDir[] = "3d display\\pafs\\";
 const int kLongestScript = PAF_LAST_FRAME + 1;
 
 AnimStartEffect g_effects[ANIM_PLAYED_ROWS];
+// Every row's event script, expanded once for the table and for what its
+// rows ask of their animations, with its frames (the bytes before the end).
 uint8_t g_scripts[ANIM_PLAYED_ROWS][kLongestScript];
+int16_t g_script_frames[ANIM_PLAYED_ROWS];
+bool g_scripts_expanded = false;
 
 [[noreturn]] void bad_row(int row, const char* what)
 {
@@ -515,10 +519,25 @@ void set_label(AnimationRow& r, const AnimRowSource& src)
 
 bool has_animation(const AnimRowSource& s) { return s.data.file || s.data.source >= 0; }
 
+void expand_scripts()
+{
+    if (g_scripts_expanded) return;
+    for (const AnimRowSource& s : kRows)
+        if (s.events) g_script_frames[s.row] = static_cast<int16_t>(expand_script(s.row, s.events, g_scripts[s.row]));
+    g_scripts_expanded = true;
+}
+
 } // namespace
 
 bool is_contact_event(uint8_t e) { return e == 16 || e == 20 || e == 25 || e == 27; }
 bool is_release_event(uint8_t e) { return e == 3 || e == 21 || e == 32 || e == 41; }
+
+int bump_contact_frame(int r)
+{
+    const int kTackleLunge = 375; // the lunge of a tackle, L_tackle7_make's own row
+    const int kLungeContact = 12, kBumpContact = 18;
+    return r == kTackleLunge ? kLungeContact : kBumpContact;
+}
 
 const char* animation_name(int r) { return r >= 0 && r < ANIM_NAMED_ROWS ? kRows[r].name : nullptr; }
 const char* animation_file(int r) { return r >= 0 && r < ANIM_PLAYED_ROWS ? kRows[r].data.file : nullptr; }
@@ -533,9 +552,18 @@ std::string animation_file_read(int r)
 
 int animation_script(int r, uint8_t* out)
 {
-    if (r < 0 || r >= ANIM_PLAYED_ROWS || !kRows[r].events) return 0;
-    uint8_t script[kLongestScript];
-    return expand_script(r, kRows[r].events, out ? out : script);
+    const uint8_t* script = animation_events(r);
+    if (!script) return 0;
+    const int frames = g_script_frames[r];
+    if (out) std::memcpy(out, script, static_cast<size_t>(frames) + 1);
+    return frames;
+}
+
+const uint8_t* animation_events(int r)
+{
+    if (r < 0 || r >= ANIM_PLAYED_ROWS || !kRows[r].events) return nullptr;
+    expand_scripts();
+    return g_scripts[r];
 }
 
 PafAnimation* load_row_animation(int row)
@@ -585,8 +613,7 @@ void load_animations()
         set_label(r, s);
         g_effects[s.row] = parse_start(s.row, s.on_start);
         r.on_start = &g_effects[s.row];
-        expand_script(s.row, s.events, g_scripts[s.row]);
-        r.events = g_scripts[s.row];
+        r.events = animation_events(s.row);
     }
     for (int k = 0; k < ANIM_BLEND_ROWS; ++k) {
         AnimationRow& r = animation_table[ANIM_PLAYED_ROWS + k];

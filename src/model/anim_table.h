@@ -79,17 +79,28 @@ std::string animation_file_read(int row);
 // A row's event script expanded into out (256 bytes, or null): its frames,
 // the count before the end byte; 0 for a row without animation.
 int animation_script(int row, uint8_t* out);
+// A row's event script in place, one byte a frame ended by 50 (the table's
+// own, before the table is built too); null for a row without animation.
+const uint8_t* animation_events(int row);
+// The frame at which a bump meets its man (event 28 tries the contact
+// there, and homes on him before it): the tackling lunge's (row 375) 12,
+// the running bump's 18.
+int bump_contact_frame(int row);
 
 // What a row's use asks of the animation it plays, beyond what every
-// animation holds: the gaits carry their man forward at the stride of their
-// pace, the walks backwards carry him back, the catches and pick-ups meet
-// the ball at his hands. Null when the animation gives the row's use what
-// it needs, else why not (the flag, or the track and the key), good until
-// the next call. load_animations ends the game on a refusal, naming the file.
+// animation holds: it lasts past the frame of each event its row fires; the
+// gaits carry their man forward at the stride of their pace, the walks
+// backwards carry him back, the pick-ups meet the ball at his hands. Null
+// when the animation gives the row's use what it needs, else why not (the
+// flag, the track and the key, or the event and its frame), good until the
+// next call. load_animations ends the game on a refusal, naming the file.
 const char* anim_row_refusal(int row, const PafAnimation* a);
 // The same for the animation of row own_row's file, asked of every row that
 // plays it: own_row itself and the rows that share its data.
 const char* anim_file_refusal(int own_row, const PafAnimation* a);
+// The frames a row's events ask its animation to last: one past the last
+// frame whose event the row needs fired (0 for a row that needs none).
+int anim_row_frames_needed(int row);
 // A gait's pace: the speed at which the driver plays it at the table's rate
 // (its stride is pace x 3.1 ground units a frame); 0 for other rows.
 int anim_row_gait_pace(int row);

@@ -223,6 +223,15 @@ void eval_animation(SkeletonContext* ctx, int32_t position_out[3], float angles_
     angles_out[0] = a0, angles_out[1] = a1, angles_out[2] = a2;
 }
 
+int32_t paf_turn_at(const PafAnimation* a, int frame)
+{
+    float pos[3], ang[3] = {0, 0, 0};
+    if (!pose_skeleton(&player_model.default_skeleton, a, nullptr, static_cast<uint32_t>(frame) * PAF_FRAME_US, 0,
+                       JOINT_ROOT, ang, pos))
+        return 0;
+    return static_cast<int32_t>(std::lrint(static_cast<float>(-ang[1] * kRadiansTo16k)));
+}
+
 int32_t anim_turn_at(int animation, int frame)
 {
     int32_t pos[3];

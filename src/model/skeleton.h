@@ -63,6 +63,8 @@ void eval_animation(SkeletonContext* ctx, int32_t position_out[3], float angles_
                     int joint, int32_t heading);
 // How far the root has yawed at a frame, in 16384ths of a turn.
 int32_t anim_turn_at(int animation, int frame);
+// The same of an animation as it is stored (unmirrored), in a row or not.
+int32_t paf_turn_at(const PafAnimation* a, int frame);
 // The root's travel over the ground between two times, in model units.
 // Without a key cache the answer is kept, until forget_root_travel (which
 // freeing an animation calls).

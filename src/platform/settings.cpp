@@ -329,7 +329,7 @@ std::string texts_for_numbers(const std::vector<std::string>& texts)
 
 // Tells the player why an existing settings file, or which of its values,
 // could not be used, and keeps the file beside itself before the next save
-// writes over it.
+// writes over it (one no save writes over stays as it is, unkept).
 void report_unread_store(const std::string& what, const std::string& afresh = "")
 {
     // A first run, or a link to a file not made yet: nothing to lose,
@@ -338,11 +338,20 @@ void report_unread_store(const std::string& what, const std::string& afresh = ""
     std::error_code ec;
     if (host_settings_file_fault().empty() && !std::filesystem::exists(std::filesystem::status(host_settings_file(), ec)))
         return;
-    const std::string kept = host_settings_keep_bad_copy();
-    // What the end of the run does with the file is said only when it may
-    // (nothing is written over a file that could not be kept, or a folder).
-    const bool stays = host_settings_file_held() || std::filesystem::is_directory(host_settings_file(), ec);
-    std::fprintf(stderr, "%s: %s%s.%s%s\n", host_settings_file().c_str(), what.c_str(), stays ? "" : afresh.c_str(),
+    // What the end of the run does with the file is said only when it may:
+    // nothing is written over a file that could not be kept, nor in the
+    // place of a folder, a FIFO or a link that leads to no file. A file no
+    // save writes over (read-only, or with other names) loses nothing, and
+    // is not kept aside: kept at every start, it would fill the names a
+    // copy may take, or replace an older copy the player has yet to see.
+    const std::string file = host_settings_file();
+    const bool node = !std::filesystem::is_regular_file(file, ec);
+    const bool fixed = host_file_read_only(file) || host_file_hard_linked(file);
+    const std::string kept = !fixed                       ? host_settings_keep_bad_copy()
+                             : host_file_read_only(file) ? "It is read-only, and is left as it is."
+                                                          : "It has other names (hard links), and is left as it is.";
+    const bool stays = host_settings_file_held() || node || fixed;
+    std::fprintf(stderr, "%s: %s%s.%s%s\n", file.c_str(), what.c_str(), stays ? "" : afresh.c_str(),
                  kept.empty() ? "" : " ", kept.c_str());
 }
 
@@ -421,7 +430,7 @@ std::string foreign_sections_said(const std::vector<std::string>& foreign)
 {
     std::string text;
     for (const std::string& key : foreign) {
-        const int line = host_settings_key_line(key.c_str());
+        const int line = host_settings_key_line(key);
         text += std::string(text.empty() ? "" : "; ") + (line ? "line " + std::to_string(line) + " " : "") + "([" +
                 host_settings_shown(key) + "]): no section of the settings has this name, so nothing under it is read";
     }
@@ -443,7 +452,7 @@ std::vector<StrayValue> stray_values()
     std::vector<StrayValue> strays;
     // The settings' own section (no subkey) has no value of its own.
     const auto look_in = [&](const std::string& key, const SettingsSubkey* s) {
-        for (const std::string& name : host_settings_value_names(key.c_str()))
+        for (const std::string& name : host_settings_value_names(key))
             if (!s || std::none_of(s->values, s->values + s->count,
                                    [&](const SettingsValue& v) { return same_name(name, v.name); }))
                 strays.push_back({key, name});
@@ -464,7 +473,7 @@ std::string stray_values_said(const std::vector<StrayValue>& strays)
         size_t n = 0;
         for (; i < strays.size() && strays[i].key == key; ++i, ++n) {
             if (n == NAMED_LINES) continue;
-            const int line = host_settings_value_line(key.c_str(), strays[i].name.c_str());
+            const int line = host_settings_value_line(key, strays[i].name);
             lines.push_back((line ? std::to_string(line) + " " : "") + "(" + host_settings_shown(strays[i].name) + ")");
         }
         if (n > NAMED_LINES) lines.push_back(std::to_string(n - NAMED_LINES) + " more");
@@ -482,9 +491,9 @@ std::string found_elsewhere(const std::string& key, const char* name)
 {
     for (const std::string& other : host_settings_keys()) {
         if (same_name(other, key) || below_settings_key(other)) continue;
-        if (!host_settings_get_u32(other.c_str(), name, nullptr) && !host_settings_get_string(other.c_str(), name, nullptr))
+        if (!host_settings_get_u32(other, name, nullptr) && !host_settings_get_string(other, name, nullptr))
             continue;
-        const int line = host_settings_key_line(other.c_str());
+        const int line = host_settings_key_line(other);
         return std::string("; ") + name + " stands under [" + host_settings_shown(other) + "]" +
                (line ? " (line " + std::to_string(line) + ")" : "") + ", which is no section of the settings";
     }
@@ -511,7 +520,7 @@ bool settings_sections_there()
 {
     return host_settings_key_exists(SETTINGS_KEY) ||
            std::any_of(std::begin(subkeys), std::end(subkeys),
-                       [](const SettingsSubkey& s) { return host_settings_key_exists(subkey_path(s).c_str()); });
+                       [](const SettingsSubkey& s) { return host_settings_key_exists(subkey_path(s)); });
 }
 
 // A value with no number leaves every setting at its default.
@@ -541,14 +550,14 @@ StoreRead read_store(uint8_t* copy)
         std::string key = subkey_path(s);
         for (size_t i = 0; i < s.count; ++i) {
             uint32_t value = 0;
-            if (!host_settings_get_u32(key.c_str(), s.values[i].name, &value)) {
+            if (!host_settings_get_u32(key, s.values[i].name, &value)) {
                 // A line that was there but could not be read costs its own
                 // setting alone; the others keep what the file says.
                 if (line_unreadable(key, s.values[i].name)) {
                     defaulted.push_back(key + "\\" + s.values[i].name);
                     continue;
                 }
-                if (std::string text; host_settings_get_string(key.c_str(), s.values[i].name, &text)) {
+                if (std::string text; host_settings_get_string(key, s.values[i].name, &text)) {
                     texts.push_back(key + "\\" + s.values[i].name + "=\"" + host_settings_shown(text) + "\"");
                     continue;
                 }
@@ -574,15 +583,18 @@ StoreRead read_store(uint8_t* copy)
 bool set_store_values(const uint8_t* copy)
 {
     if (!host_settings_create_key(SETTINGS_KEY)) return false;
+    // Each by its whole name, whatever bytes it holds (a NUL among them): a
+    // stray line removes nothing but itself. A section below another one
+    // left out goes with it.
     for (const std::string& key : foreign_sections())
-        if (!host_settings_delete_key(key.c_str())) return false;
+        if (host_settings_key_exists(key) && !host_settings_delete_key(key)) return false;
     for (const StrayValue& stray : stray_values())
-        if (!host_settings_delete_value(stray.key.c_str(), stray.name.c_str())) return false;
+        if (!host_settings_delete_value(stray.key, stray.name)) return false;
     for (const SettingsSubkey& s : subkeys) {
         std::string key = subkey_path(s);
-        if (!host_settings_create_key(key.c_str())) return false;
+        if (!host_settings_create_key(key)) return false;
         for (size_t i = 0; i < s.count; ++i)
-            if (!host_settings_set_u32(key.c_str(), s.values[i].name, get_word(copy, s.values[i].offset)))
+            if (!host_settings_set_u32(key, s.values[i].name, get_word(copy, s.values[i].offset)))
                 return false;
     }
     return true;
@@ -631,6 +643,7 @@ namespace {
 // Why the last save could not write the store, and then "KOB.DAT"; or why
 // the store's file is left as it is, when "KOB.DAT" is not written.
 std::string g_store_unwritten, g_file_unwritten;
+bool g_unsaved_said = false; // the last save's failure is said once
 enum StoreKept { STORE_WRITABLE, STORE_READ_ONLY, STORE_HARD_LINKED, STORE_HELD };
 StoreKept g_store_kept = STORE_WRITABLE;
 
@@ -667,7 +680,7 @@ bool report_store_passed_over(const settings_record& taken, StoreKept kept)
         for (size_t i = 0; i < s.count; ++i) {
             uint32_t value = 0;
             const uint32_t in_fallback = get_word(bytes, s.values[i].offset);
-            const bool read = host_settings_get_u32(key.c_str(), s.values[i].name, &value) && in_range(s.values[i], value);
+            const bool read = host_settings_get_u32(key, s.values[i].name, &value) && in_range(s.values[i], value);
             if (!read || value != in_fallback)
                 differ.push_back(std::string(s.values[i].name) + " (" + (read ? std::to_string(value) : "none") +
                                  " here, " + std::to_string(in_fallback) + " in " + SETTINGS_FILE + ")");
@@ -747,6 +760,7 @@ bool save_settings(const settings_record& record)
     uint8_t copy[SETTINGS_BYTES];
     settings_to_bytes(record, copy);
     g_store_kept = STORE_WRITABLE;
+    g_unsaved_said = false;
     if (write_store(copy)) {
         // The store's file now holds the newer settings, whole; the fallback
         // file, read first, must not come back over them at the next start.
@@ -754,27 +768,30 @@ bool save_settings(const settings_record& record)
         // place (or a link to one), which no start takes, stays as it is.
         const std::string fallback = host_user_file(SETTINGS_FILE);
         std::error_code ec;
-        if (std::filesystem::is_regular_file(fallback, ec) && std::remove(fallback.c_str()) != 0 &&
-            !host_not_there(errno))
-            std::fprintf(stderr, "%s could not be removed: %s; the next start takes it before %s.\n",
-                         fallback.c_str(), std::strerror(errno), host_settings_file().c_str());
+        if (std::filesystem::is_regular_file(fallback, ec) && std::remove(fallback.c_str()) != 0)
+            if (const int error = errno; !host_not_there(error))
+                std::fprintf(stderr, "%s could not be removed: %s; the next start takes it before %s.\n",
+                             fallback.c_str(), std::strerror(error), host_settings_file().c_str());
         return true;
     }
-    g_store_unwritten = host_save_error_text(errno, host_settings_file());
+    // Each file's own reason, taken before anything else can change errno
+    // (the look-up of the other's name among them).
+    const int store_error = errno;
+    g_store_unwritten = host_save_error_text(store_error, host_settings_file());
     // A settings file left as it is: this run's settings are not saved, and
     // not into "KOB.DAT" either, which the next start would take before it.
     if ((g_store_kept = store_kept()) != STORE_WRITABLE) return false;
     if (save_settings_file(record)) return true;
-    g_file_unwritten = host_save_error_text(errno, host_user_file(SETTINGS_FILE));
+    const int file_error = errno;
+    g_file_unwritten = host_save_error_text(file_error, host_user_file(SETTINGS_FILE));
     return false;
 }
 
 bool report_unsaved_settings()
 {
-    static bool said = false;
     const bool failed = g_store_kept == STORE_WRITABLE || g_store_kept == STORE_HELD;
-    if (said) return failed;
-    said = true;
+    if (g_unsaved_said) return failed;
+    g_unsaved_said = true;
     if (g_store_kept == STORE_READ_ONLY)
         std::fprintf(stderr,
                      "The settings of this run were not saved: %s is read-only, and is left as it is (make it "

@@ -84,8 +84,8 @@ bool load_settings(settings_record& record);
 // store's file is read-only, which is left as it is and no "KOB.DAT" made.
 bool save_settings(const settings_record& record);
 bool save_settings_file(const settings_record& record);
-// Says on the standard error, once a run, that the settings could not be
-// saved, naming the store's file and "KOB.DAT", each with the system's
+// Says on the standard error, once for the run's save, that the settings
+// could not be saved, naming the store's file and "KOB.DAT", each with the system's
 // reason (or that the store's file is read-only). True when that was a
 // failure (neither could be written, or the file could not be kept aside),
 // false when the file is left as its owner fixed it (read-only, or with

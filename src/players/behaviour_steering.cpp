@@ -8,6 +8,7 @@
 #include "match/man_behaviours.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
+#include "match/match_watches.h"
 #include "players/man_queries.h"
 
 #include <cmath>
@@ -37,7 +38,7 @@ void steer_controlled_man(PlayerSlot* man)
         if (g.match_state == MARK && man == g.controlled_man_b && g.controlled_man_a) {
             const PlayerSlot* k = g.controlled_man_a;
             const int32_t d = vector_length(k->x - man->x, k->y - man->y);
-            if (d < man->mark_stand_distance - 128) {
+            if (d < man->mark_stand_distance - STEP_IN_DISTANCE) {
                 g.offender = man;
                 g.awarded_side = k->side;
                 g.offending_side = man->side;

@@ -613,7 +613,7 @@ void anim_event_ground_kick(PlayerSlot* man)
 
 void anim_event_bump(PlayerSlot* man)
 {
-    const int32_t contact = g_event.animation == ANIM_TACKLE_LUNGE ? 12 : 18;
+    const int32_t contact = bump_contact_frame(static_cast<int>(g_event.animation));
     const int32_t frame = g_event.frame;
     PlayerSlot* target = man->target_man;
     const bool target_ok = target && (target->man_flags & MAN_IN_CONTEST) && !(target->man_flags & MAN_AIRBORNE) &&

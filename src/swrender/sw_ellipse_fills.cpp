@@ -115,7 +115,7 @@ void draw_world_placed(const Fill& f, int32_t x, int32_t y, int32_t z, int32_t s
 int32_t build_sw_ellipse_spans(int32_t cx, int32_t cy, int32_t a, int32_t b)
 {
     if (a <= 0 || b <= 0) return 0;
-    // Unsigned products as the original's; only the comparisons are signed.
+    // The products wrap as unsigned 32-bit words; only the comparisons are signed.
     const uint32_t ucx = uint32_t(cx), ucy = uint32_t(cy);
     uint32_t x = 0, y = uint32_t(b);
     const uint32_t a2 = uint32_t(a) * uint32_t(a), b2 = uint32_t(b) * uint32_t(b);

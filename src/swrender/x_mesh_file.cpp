@@ -4,6 +4,7 @@
 // standard error which file it was and why.
 #include "swrender/x_mesh.h"
 
+#include "host/quoted.h"
 #include "platform/fatal_error.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -83,7 +84,7 @@ struct MeshText {
         char* end = nullptr;
         double v = std::strtod(t.c_str(), &end);
         if (end == t.c_str() || !std::isfinite(v))
-            fail("\"" + t + "\" after offset " + std::to_string(start) + " is not a finite number");
+            fail(host_quoted(t) + " after offset " + std::to_string(start) + " is not a finite number");
         return v;
     }
 
@@ -99,10 +100,10 @@ struct MeshText {
         while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
             v = v * 10 + (t[i++] - '0');
             if (v > INT32_MAX)
-                fail("\"" + t + "\" after offset " + std::to_string(start) + " is beyond 32 bits");
+                fail(host_quoted(t) + " after offset " + std::to_string(start) + " is beyond 32 bits");
         }
         if (i == digits)
-            fail("\"" + t + "\" after offset " + std::to_string(start) + " is not a whole number");
+            fail(host_quoted(t) + " after offset " + std::to_string(start) + " is not a whole number");
         return negative ? -v : v;
     }
 

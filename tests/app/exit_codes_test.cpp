@@ -470,8 +470,10 @@ TEST(ExitCodes, NoGameDataIsSaidInWordsWithOne)
 // before the first menu, naming the file, however late in a match it would
 // first be played; so does one the reader takes but a row cannot play (the
 // walk backwards of the centre bounce's set-up with its root-motion flag 0:
-// the line-up stood for good). The data set is the kit's, seen through
-// links, with the one file replaced.
+// the line-up stood for good; the standing man's idle in the place of the
+// start's signal, which ends before the signal's last event: the first
+// bounce waited for good). The data set is the kit's, seen through links,
+// with the one file replaced.
 TEST(ExitCodes, ASpoiltAnimationEndsTheStartWithOneNamingIt)
 {
     const fs::path kit = fs::path(program_path()).parent_path() / "data";
@@ -479,6 +481,8 @@ TEST(ExitCodes, ASpoiltAnimationEndsTheStartWithOneNamingIt)
     std::string walk_back(fs::file_size(kit / pafs / "L_walk3b.paf"), '\0');
     std::ifstream(kit / pafs / "L_walk3b.paf", std::ios::binary).read(walk_back.data(), static_cast<std::streamsize>(walk_back.size()));
     walk_back.at(3) = 0;
+    std::string idle(fs::file_size(kit / pafs / "L_idlesway.paf"), '\0');
+    std::ifstream(kit / pafs / "L_idlesway.paf", std::ios::binary).read(idle.data(), static_cast<std::streamsize>(idle.size()));
     const struct {
         const char* file;
         std::string bytes;
@@ -487,6 +491,9 @@ TEST(ExitCodes, ASpoiltAnimationEndsTheStartWithOneNamingIt)
         {"L_fight8.paf", std::string("\x10\x00", 2), "file ends inside its header"},
         {"L_walk3b.paf", walk_back,
          "the header's root-motion flag (byte 3) is 0, and row 258 (WALK_BACKWARDS_WB) moves its man by his root"},
+        {"L_fump_sg.paf", idle,
+         "the animation lasts 64 frames (its root's last key at 3200000 microseconds), and row 176 "
+         "(FIELD_JUDGE_START_GAME) fires event 22, the umpire's signal done, and his job on, at frame 120"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

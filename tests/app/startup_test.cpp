@@ -210,7 +210,7 @@ TEST(MessageFilter, ActivationSuspensionAndCursor)
 
 namespace {
 
-// Every step of the road is real now: no stand-in notes a call.
+// Every step of the road is the game's own: no stand-in notes a call.
 std::string own_user_dir(const char* run)
 {
     return host_user_dir() + "/startup-" + std::to_string(::getpid()) + "-" + run;
@@ -283,12 +283,14 @@ TEST(StartUp, TheWholeRoadInOrderEndsWithZero)
     match_globals.match_state = KICK_OUT_FORMING_PLAN_7; // cleared by the set-up
     match_globals.random_state_a = match_globals.random_state_b = 0;
     set_lkz_image_mode(0);
+    setenv("KOB99_RAND_SEED", "1", 1); // the known start: the match's generators from the first draw after 1
     Ending e = run_program({}, "road");
+    unsetenv("KOB99_RAND_SEED");
     EXPECT_EQ(get_lkz_image_mode(), 1) << "pictures are read from their compressed twins";
     set_lkz_image_mode(0);
     EXPECT_EQ(match_globals.match_state, NO_MATCH_STATE);
-    EXPECT_NE(match_globals.random_state_a, 0u);
-    EXPECT_NE(match_globals.random_state_b, 0u);
+    EXPECT_EQ(match_globals.random_state_a, 41u);
+    EXPECT_EQ(match_globals.random_state_b, 41u);
     EXPECT_TRUE(e.ended);
     EXPECT_EQ(e.code, 0) << e.box_text;
     EXPECT_EQ(tile_textures_loaded(), 0) << "the menus' tile textures went at shut-down";

@@ -1,8 +1,10 @@
 // The HUD: banner timing and texts, the clock and period labels, the HUD
 // pass by match state, the text block formatter and the bars.
 #include "display/hud.h"
+#include "match/game_tick.h"
 #include "match/match_flow.h"
 #include "display/hud_draw.h"
+#include "display/match_scene.h"
 #include "display/replay_screen.h"
 #include "gl3d/picture_files.h"
 #include "platform/files.h"
@@ -390,6 +392,52 @@ TEST_F(Hud, TheCountdownRunsOutOnTheKicker)
     open_hud_panel();
     EXPECT_EQ(g.meter_max, kick_range(&kicker));
     EXPECT_NE(g.meter_max, kick_range(&injured));
+}
+
+// A person's kick-out countdown runs its own length, full after twice the
+// receiver's slack, when the quarter's time runs out while it fills: time on
+// turns the period clock at 0 to count up, and the bar's start turns with
+// the teams' clock marks. The countdowns of person matches whose quarter ran
+// out under them (5-minute quarters, under --vary: --person-plays, with
+// --person-runs-on, on the away side, --person-keeps-his-man), and one of
+// the first seed's early in the quarter, ticked as the match ticks its clock.
+TEST_F(Hud, TheKickOutCountdownRunsItsLengthAcrossTimeUp)
+{
+    MatchGlobals& g = match_globals;
+    struct Case {
+        const char* what;
+        int32_t length, clock, stopped_time; // as the bar opened
+    };
+    const Case cases[] = {
+        {"seed 9302, --person-plays", 313, 516, 1559},
+        {"seed 6036, --person-runs-on", 258, 447, 2558},
+        {"seed 9430, --person-runs-on --person-side away", 286, 424, 2090},
+        {"seed 6249, --person-keeps-his-man", 285, 407, 2970},
+        {"seed 9302, its first kick-out", 279, 13659, 92},
+    };
+    install_match_hooks(); // the display's own table
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        close_hud_panels();
+        g.game_type = GAME_EXHIBITION;
+        g.match_state = KICK_OUT_KICKED_PLAN_1;
+        g.flow_flags = QUARTER_1 | CLOCK_RUNNING;
+        g.clock_enabled = 1;
+        g.time_off = 1;
+        g.period_clock = c.clock;
+        g.stopped_time = c.stopped_time;
+        open_side_panel(c.length);
+        int32_t ticks = 0;
+        while (keep_kick_bar_rules() < 100 && ticks < 4 * c.length) {
+            step_match_clock();
+            check_period_clock();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, 2 * c.length) << "full after twice its length";
+        EXPECT_EQ((g.flow_flags & TIME_ON) != 0, c.clock < ticks) << "time on";
+    }
+    close_hud_panels();
+    clear_match_hooks();
 }
 
 TEST_F(Hud, BitmapBarsCopyOnlyWhatFits)

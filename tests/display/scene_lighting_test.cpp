@@ -100,8 +100,8 @@ TEST_F(SceneLighting, ScalingFindsTheLeastValueOnlyAmongValuesThatRaiseNoMaximum
     scale_lighting_map(130, 1);
     EXPECT_EQ(values(), (std::vector<uint8_t>{130, 255, 130, 201}));
     // The scene's two calls on a map whose darkest first value lies 100
-    // below the least found: 130, the darkest the map is made (its byte of
-    // -35 was 221, nearly the brightest).
+    // below the least found: 130, the darkest the map is made (-35 kept as
+    // a byte would be 221, nearly the brightest).
     map_of(2, 2, {50, 237, 150, 200});
     scale_lighting_map(120, 3);
     scale_lighting_map(130, 1);

@@ -55,4 +55,42 @@ TEST(FastClock, NeverGoesBackAcrossFramesAndSleepsShorter)
     host_set_fast_clock(1);
 }
 
+// The run-time generator's seed at a start: the clock's, so that two starts
+// draw otherwise; or the known one KOB99_RAND_SEED asks for, whatever the
+// clock says. A value that is no such seed is said, and the clock seeds.
+TEST(StartSeed, TheClockSeedsEachStartUnlessAKnownSeedIsAskedFor)
+{
+    const uint64_t first = 1717000000123456789ull, second = first + 16667; // two starts a frame apart
+    struct Case {
+        const char* setting;
+        uint64_t clock_ns;
+        uint32_t seed;
+    } cases[] = {
+        {nullptr, first, uint32_t(first ^ (first >> 32))},
+        {"", second, uint32_t(second ^ (second >> 32))},
+        {"1", first, 1},
+        {"1", second, 1},
+        {"0", first, 0},
+        {"4294967295", first, 4294967295u},
+        {"4294967296", first, uint32_t(first ^ (first >> 32))},
+        {"-1", first, uint32_t(first ^ (first >> 32))},
+        {"+7", first, uint32_t(first ^ (first >> 32))},
+        {" 7", first, uint32_t(first ^ (first >> 32))},
+        {"7x", first, uint32_t(first ^ (first >> 32))},
+        {"seven", first, uint32_t(first ^ (first >> 32))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host_start_rand_seed(c.setting, c.clock_ns), c.seed) << (c.setting ? c.setting : "(unset)");
+
+    // Two starts' first draws, which seed the match's generators, differ; a
+    // start asked for seed 1 draws as a generator never seeded.
+    host_srand(host_start_rand_seed(nullptr, first));
+    const int first_draw = host_rand();
+    host_srand(host_start_rand_seed(nullptr, second));
+    EXPECT_NE(host_rand(), first_draw);
+    host_srand(host_start_rand_seed("1", second));
+    EXPECT_EQ(host_rand(), 41);
+    host_srand(1);
+}
+
 } // namespace

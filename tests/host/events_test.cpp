@@ -3,6 +3,7 @@
 #include "host/host_sdl.h"
 
 #include "host/clock.h"
+#include "host/quoted.h"
 #include "support/held_fifo.h"
 
 #include <gtest/gtest.h>
@@ -458,7 +459,7 @@ TEST_F(WindowMessages, ABadScriptIsRefusedWithItsLine)
         {"10 key Escape\nsoon key A\n", ":2: expected a time"},
         {"1.5 key Return\n", ":1: expected a time in milliseconds (a whole number, digits alone) first, not \"1.5\""},
         {"0x10 key Return\n", ":1: expected a time in milliseconds (a whole number, digits alone) first, not \"0x10\""},
-        {"2147483648 close\n", ":1: expected a time in milliseconds up to 2147483647, not 2147483648"},
+        {"2147483648 close\n", ":1: expected a time in milliseconds up to 2147483647, not \"2147483648\""},
         {"follow\n",
          ":1: expected a time in milliseconds before \"follow\": every line starts with its time (\"0 follow\" at once)"},
         {"10\n", ":1: expected an event after the time"},
@@ -554,9 +555,120 @@ TEST_F(WindowMessages, AWaitGivesUpAfterTwoMinutesOfTheGamesClockSayingWhatItWai
     host_set_clock(nullptr);
 }
 
+// A wait gives up within two minutes of real time however the game's
+// clock runs: under the fast clock with no picture shown (the window
+// without focus) the clock crawls at a tenth of the real rate, and its two
+// minutes would take twenty. With pictures the fast clock's two minutes
+// pass first. The real clock here is the test's: no time is spent.
+uint64_t g_real_us = 0;
+
+TEST_F(WindowMessages, AWaitGivesUpWithinTwoMinutesOfRealTimeHoweverTheClockRuns)
+{
+    const std::string path = testing::TempDir() + "kob_wait_real_script.txt";
+    const std::string unfocused = "0 wait screen controller_setup\n100 focus off\n200 wait frames 5\n300 close\n";
+    const struct {
+        const char* what;
+        uint32_t rate;
+        bool pictures;   // a picture shown at every step
+        uint64_t step_ms; // real time between pumps
+        std::string script;
+        uint64_t ends_ms; // real time from the first pump to the end
+        std::string said; // after "KOB99_EVENT_SCRIPT: path:"
+    } cases[] = {
+        {"the fast clock, no picture shown", 30, false, 1000, unfocused, 121000,
+         "3: the wait for 5 more pictures (0 shown) gave up after 120 s of real time, 12 s of the game's clock; the "
+         "last screen up was \"controller_setup\"\n"},
+        {"the real clock", 1, false, 1000, unfocused, 121000,
+         "3: the wait for 5 more pictures (0 shown) gave up after 120 s of the game's clock; the last screen up was "
+         "\"controller_setup\"\n"},
+        {"the fast clock, pictures shown", 30, true, 5, "0 wait screen match\n", 4000,
+         "1: the wait for the screen \"match\" gave up after 120 s of the game's clock; the last screen up was "
+         "\"controller_setup\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_real_us = 0;
+        host_set_clock(nullptr);
+        host_set_real_clock([] { return g_real_us; });
+        host_set_fast_clock(c.rate);
+        host_screen_shown("controller_setup");
+        std::ofstream(path) << c.script;
+        std::string error;
+        ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+        std::pair<int, std::string> end{0, ""};
+        while (end.first == 0 && g_real_us < 30 * 60 * 1000000ull) {
+            end = pump_with_the_end_caught();
+            host_clear_messages();
+            if (end.first) break;
+            g_real_us += c.step_ms * 1000;
+            if (c.pictures) host_clock_frame_shown();
+        }
+        EXPECT_EQ(g_real_us / 1000, c.ends_ms);
+        EXPECT_EQ(end, std::make_pair(1, "KOB99_EVENT_SCRIPT: " + path + ":" + c.said));
+    }
+    host_set_real_clock(nullptr);
+    host_set_fast_clock(1);
+    std::ofstream(path) << "\n";
+    std::string error;
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+    host_screen_shown("");
+}
+
+// A script is text. A NUL or another control byte is refused where it
+// stands, comments included, not read up to (a key line would play the key
+// before it); a file whose lines end with a carriage return alone is named
+// so, not taken for one long line; a line ending CR LF, or CR at the end of
+// the file, is taken. What a refusal quotes shows each byte as a terminal
+// can print it, and a long quote is cut, with its length.
+TEST_F(WindowMessages, AControlByteIsRefusedAndWhatARefusalQuotesIsShownWhole)
+{
+    host_set_screen_names({"controller_setup", "match"});
+    const std::string path = testing::TempDir() + "kob_bytes_script.txt";
+    const std::string a_key(500000, 'A');
+    const struct {
+        const char* what;
+        std::string text;
+        std::string error; // after "path:"
+    } refused[] = {
+        {"a NUL after a key", std::string("2000 key Escape\0junk\n", 21),
+         "1: byte 16 of the line is \"\\0\", a control byte no script holds (only text and tabs): "
+         "\"2000 key Escape\\0junk\""},
+        {"lines ended by a carriage return alone",
+         "0 wait screen controller_setup\r100 focus off\r200 wait frames 5\r300 close\r",
+         "1: byte 31 of the line is \"\\r\", a carriage return that ends no line: a script's lines end with a line "
+         "feed (LF, or CR LF), not a carriage return alone"},
+        {"an escape in a comment", "0 key A\r\n0 key B # \x1b[2J\n",
+         "2: byte 11 of the line is \"\\x1B\", a control byte no script holds (only text and tabs): "
+         "\"0 key B # \\x1B[2J\""},
+        {"a key name of 500 KB", "0 key " + a_key + "\n",
+         "1: unknown key \"" + std::string(HOST_QUOTE_MOST, 'A') + "\"... (500000 bytes in all)"},
+        {"a tab, a quote and a byte past ASCII in a name", "0 wait screen con\ttrol \"l\xC3\xA9\"\n",
+         "1: no screen is called \"con\\ttrol \\\"l\\xC3\\xA9\\\"\" (the screens: \"controller_setup\", \"match\")"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::string error;
+        EXPECT_FALSE(host_load_event_script(path, &error));
+        EXPECT_EQ(error, path + ":" + c.error);
+    }
+    const std::string taken[] = {"0 key A\r\n0 key B\r\n", "0 key A\n0\tkey\tB\r",
+                                 "0 wait screen match # caf\xC3\xA9\n"};
+    for (const std::string& text : taken) {
+        std::ofstream(path, std::ios::binary) << text;
+        std::string error;
+        EXPECT_TRUE(host_load_event_script(path, &error)) << error;
+    }
+    host_set_screen_names({});
+    std::ofstream(path) << "\n";
+    std::string error;
+    ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+}
+
 // A script that is no regular file is refused by name at once, as the
 // game's other files are: a FIFO is not waited on, a folder is not taken
-// for an empty script, and neither a device nor a huge file is read on.
+// for an empty script, a socket (which no open takes) is named as one, and
+// neither a device nor a huge file is read on.
 TEST_F(WindowMessages, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
 {
     const std::filesystem::path dir = testing::TempDir() + "kob_scripts_" + std::to_string(::getpid());
@@ -572,11 +684,13 @@ TEST_F(WindowMessages, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
         for (; big_size <= 3 * EVENT_SCRIPT_LIMIT; big_size += line.size()) big << line;
     }
     const std::string too_big = ": it holds " + std::to_string(big_size) + " bytes, more than any event script (at most 1048576)";
+    ASSERT_TRUE(make_socket_file(dir / "socket"));
     const struct {
         const char* name;
         std::string error;
     } cases[] = {
         {"fifo", ": it is a FIFO, not a regular file"},
+        {"socket", ": it is a socket, not a regular file"},
         {"folder", ": Is a directory"},
         {"zeros", ": it is a character device, not a regular file"},
         {"big", too_big},

@@ -973,6 +973,52 @@ TEST_F(HostFiles, SettingsSurviveAReload)
     EXPECT_FALSE(host_settings_set_u32(key, "crowd_volume", 1));
 }
 
+// A key or a name is taken whole, whatever bytes the file gives it (a NUL
+// among them): each is found, and removed, by its whole name, and no other
+// with it. A name or a key the file's read would not give back as it was
+// is refused before it touches the store.
+TEST_F(HostFiles, AStoreKeyOrNameIsTakenWholeWhateverItsBytes)
+{
+    using namespace std::string_literals;
+    const std::string file = host_settings_file();
+    const std::string text = "[K]\na=1\na\0b=2\nb\xE9\r=3\n[K\0x]\nc=4\n"s;
+    std::ofstream(file, std::ios::binary) << text;
+    host_settings_reload();
+    EXPECT_EQ(host_settings_value_names("K"), (std::vector<std::string>{"a", "a\0b"s, "b\xE9\r"}));
+    uint32_t value = 0;
+    EXPECT_TRUE(host_settings_get_u32("K", "a\0b"s, &value));
+    EXPECT_EQ(value, 2u);
+    EXPECT_TRUE(host_settings_key_exists("K\0x"s));
+    EXPECT_EQ(host_settings_key_line("K\0x"s), 5);
+    EXPECT_EQ(host_settings_value_line("K", "b\xE9\r"), 4);
+
+    EXPECT_TRUE(host_settings_delete_value("K", "a\0b"s));
+    EXPECT_TRUE(host_settings_delete_key("K\0x"s));
+    EXPECT_FALSE(host_settings_delete_value("K", "a\0c"s)) << "no such value, and none other removed";
+    host_settings_reload();
+    EXPECT_TRUE(host_settings_get_u32("K", "a", &value));
+    EXPECT_EQ(value, 1u);
+    EXPECT_EQ(host_settings_value_names("K"), (std::vector<std::string>{"a", "b\xE9\r"}));
+    EXPECT_EQ(host_settings_keys(), std::vector<std::string>{"K"});
+    EXPECT_TRUE(host_settings_line_faults().empty());
+
+    const struct {
+        std::string key, name;
+    } refused[] = {{"K", ""},   {"K", "x=y"},  {"K", "[x"},  {"K", "#x"},   {"K", " x"},
+                   {"K", "x\t"}, {"K", "x\ny"}, {"K", "x\r"}, {"K\nL", "x"}, {"K\rL", "x"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.key + " / " + r.name);
+        errno = 0;
+        EXPECT_FALSE(host_settings_set_u32(r.key, r.name, 1));
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_FALSE(host_settings_set_string(r.key, r.name, "text"));
+    }
+    EXPECT_FALSE(host_settings_create_key("K\nL"));
+    host_settings_reload();
+    EXPECT_EQ(host_settings_value_names("K"), (std::vector<std::string>{"a", "b\xE9\r"})) << "nothing came in";
+    EXPECT_EQ(host_settings_keys(), std::vector<std::string>{"K"});
+}
+
 TEST(HostClock, CRuntimeRandSequence)
 {
     // The first draws of the C runtime's generator after srand(1).

@@ -2,6 +2,7 @@
 #include "host/host_test_hooks.h"
 #include "lib/language_write.h"
 #include "lib/wav_write.h"
+#include "match/banners.h"
 #include "host/paths.h"
 #include "platform/language.h"
 
@@ -67,6 +68,19 @@ TEST(EnglishText, EveryPromptFitsItsBannerLine)
     ASSERT_GE(texts.size(), 397u);
     for (size_t n = 357; n < texts.size(); ++n)
         EXPECT_LE(texts[n].size(), 63u) << "text " << n << ": " << texts[n];
+}
+
+// The prompts shown while a set kick's 15 seconds run name them: a free
+// kick's first press, and a mark played on by a tap of the stick (or an
+// arrow held as he marked), which starts them.
+TEST(EnglishText, ThePromptsOfASetKicksFifteenSecondsNameThem)
+{
+    const std::vector<std::string> texts = source_texts();
+    for (uint16_t n : {TEXT_TAKE_KICK, TEXT_TAKE_KICK_BUTTONS, TEXT_PLAYING_ON, TEXT_PLAYING_ON_BUTTONS,
+                       TEXT_PLAYING_ON_NO_HANDBALL, TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS}) {
+        ASSERT_LT(n, texts.size());
+        EXPECT_NE(texts[n].find("15 seconds"), std::string::npos) << "text " << n << ": " << texts[n];
+    }
 }
 
 TEST(EnglishText, ClubNamesAreShortAndUnique)

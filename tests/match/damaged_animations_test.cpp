@@ -1,27 +1,33 @@
-// Every animation of the built data set, damaged one way at a time as files
-// that once held a match for good were (each other value of a header flag;
+// Every animation of the built data set, damaged one way at a time, each a
+// way that would hold a match for good (each other value of a header flag;
 // the root's travel gone, reversed or turned across; the root without
-// position keys): either the game refuses it as it builds the animation
-// table, naming the file, or it plays a short match to full time.
+// position keys; the animation cut to one frame, to two or to half its
+// frames; the standing man's idle in its place, where its rows fire an event
+// past their first frame): either the game refuses it as it builds the
+// animation table, naming the file, or it plays a short match to full time.
 //
 // Each file is read damaged as the table reads it. Those the table takes
 // are played damaged in the short match, each as if it were damaged from
 // the start, but without playing the ticks that cannot differ: a match with
 // files damaged is the undamaged match (the same digests, tick for tick) up
 // to the first tick that any of them moves, so it is forked from the
-// undamaged match there. All the files taken are first played so together,
-// the men whose records move first name the files they were playing, which
-// play on alone (a group with no such man is split), and the rest go on
-// together from that tick, until they reach full time as the undamaged match
-// does. The suite runs the sweep in parts, a display path and a damage each
-// (soak.damaged_animations_*, which set KOB_DAMAGED_ANIMATIONS to
-// "<path>/<damage>"); without that setting the test is skipped.
+// undamaged match there. All the files taken with one damage are first
+// played so together, the men whose records move first name the files they
+// were playing, which play on alone (a group with no such man is split),
+// and the rest go on together from that tick, until they reach full time
+// as the undamaged match does. The damages of one part share the undamaged
+// match, played once, and a damage that leaves a file as another damage
+// left it is played once. The suite runs the sweep in parts, a display path
+// and a few damages each (soak.damaged_animations_*, which set
+// KOB_DAMAGED_ANIMATIONS to "<path>/<damage>,<damage>..."); without that
+// setting the test is skipped.
 #include "headless_match.h"
 
 #include "host/host_test_hooks.h"
 #include "model/anim_table.h"
 #include "model/paf.h"
 #include "platform/app_state.h"
+#include "players/anim_names.h"
 #include "players/contact_tables.h"
 #include "support/command_output.h"
 
@@ -108,43 +114,101 @@ bool same_travel(const Bytes& a, const Bytes& b)
     return true;
 }
 
-// The damages, each a change of the file; a file it leaves the same
-// animation is not damaged by it.
+// The animation cut to its keys at frames 0 to n on every track (rotation
+// and position keys alike), so that it lasts n frames; 0: to half its
+// frames.
+bool cut_to(Bytes& b, uint32_t frames)
+{
+    const size_t tracks = b.at(0);
+    std::vector<uint32_t> rot(tracks), pos(tracks);
+    for (size_t t = 0; t < tracks; ++t)
+        rot[t] = u32_at(b, 5 + 16 * t), pos[t] = u32_at(b, 9 + 16 * t);
+    if (frames == 0) {
+        const RootKeys r = root_keys(b);
+        const size_t last = r.count ? r.at + 16 * size_t(r.count - 1) : 5 + 16 * tracks + 20 * size_t(rot[0] - 1);
+        frames = u32_at(b, last) / PAF_FRAME_US / 2;
+    }
+    const uint32_t end = frames * PAF_FRAME_US;
+    Bytes out(b.begin(), b.begin() + 5 + static_cast<std::ptrdiff_t>(16 * tracks));
+    size_t at = 5 + 16 * tracks;
+    auto keep = [&](std::vector<uint32_t>& counts, size_t size) {
+        for (size_t t = 0; t < tracks; ++t) {
+            uint32_t kept = 0;
+            for (uint32_t k = 0; k < counts[t]; ++k, at += size)
+                if (u32_at(b, at) <= end) {
+                    out.insert(out.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
+                               b.begin() + static_cast<std::ptrdiff_t>(at + size));
+                    ++kept;
+                }
+            counts[t] = kept;
+        }
+    };
+    keep(rot, 20);
+    keep(pos, 16);
+    for (size_t t = 0; t < tracks; ++t) {
+        std::memcpy(&out[5 + 16 * t], &rot[t], 4);
+        std::memcpy(&out[9 + 16 * t], &pos[t], 4);
+    }
+    const bool changed = out != b;
+    b = std::move(out);
+    return changed;
+}
+
+// The damages, each a change of the file (the standing man's idle of the
+// same path, for the one that puts another row's file in its place); a file
+// it leaves the same animation is not damaged by it.
 struct Damage {
     const char* name;
-    bool (*apply)(Bytes& b); // false: the same animation
+    bool (*apply)(Bytes& b, const Bytes& idle); // false: the same animation
+    // Only the files whose rows fire an event past their first frame: an
+    // idle in an event's row.
+    bool event_files_only;
 };
 
 const Damage kDamages[] = {
-    {"root-motion", [](Bytes& b) { return b[3] = b[3] ? 0 : 1, true; }},
-    {"separate-ball", [](Bytes& b) { return b[4] = b[4] ? 0 : 1, true; }},
+    {"root-motion", [](Bytes& b, const Bytes&) { return b[3] = b[3] ? 0 : 1, true; }, false},
+    {"separate-ball", [](Bytes& b, const Bytes&) { return b[4] = b[4] ? 0 : 1, true; }, false},
     {"travel-gone",
-     [](Bytes& b) {
+     [](Bytes& b, const Bytes&) {
          const Bytes was = b;
          turn_root(b, 0, 0, 0, 0);
          return !same_travel(was, b);
-     }},
+     },
+     false},
     {"travel-reversed",
-     [](Bytes& b) {
+     [](Bytes& b, const Bytes&) {
          const Bytes was = b;
          turn_root(b, -1, 0, 0, -1);
          return !same_travel(was, b);
-     }},
+     },
+     false},
     {"travel-across",
-     [](Bytes& b) {
+     [](Bytes& b, const Bytes&) {
          const Bytes was = b;
          turn_root(b, 0, 1, -1, 0);
          return !same_travel(was, b);
-     }},
+     },
+     false},
     {"no-root-positions",
-     [](Bytes& b) {
+     [](Bytes& b, const Bytes&) {
          const RootKeys r = root_keys(b);
          if (r.count == 0) return false;
          b.erase(b.begin() + static_cast<std::ptrdiff_t>(r.at), b.begin() + static_cast<std::ptrdiff_t>(r.at + 16 * size_t(r.count)));
          const uint32_t none = 0;
          std::memcpy(&b[9], &none, 4);
          return true;
-     }},
+     },
+     false},
+    {"cut-to-one-frame", [](Bytes& b, const Bytes&) { return cut_to(b, 1); }, false},
+    {"cut-to-two-frames", [](Bytes& b, const Bytes&) { return cut_to(b, 2); }, false},
+    {"cut-to-half", [](Bytes& b, const Bytes&) { return cut_to(b, 0); }, false},
+    {"an-idle-in-its-place",
+     [](Bytes& b, const Bytes& idle) {
+         const bool changed = b != idle;
+         b = idle;
+         return changed;
+     },
+     true},
 };
 
 // Every man's and official's slot, in a fixed order.
@@ -228,9 +292,9 @@ bool step_short_match(int32_t& ticks)
 
 class DamagedAnimations : public ::testing::Test {
 protected:
-    std::string path_name, damage_name;
+    std::string path_name;
     uint32_t hardware = 1;
-    const Damage* damage = nullptr;
+    std::vector<const Damage*> damages;
     fs::path kit, copy, folder;
     std::string folder_name, extension;
 
@@ -241,14 +305,22 @@ protected:
             GTEST_SKIP() << "the sweep runs in the suite's soak.damaged_animations_* parts";
         const std::string p = part;
         const size_t slash = p.find('/');
-        ASSERT_NE(slash, std::string::npos) << "KOB_DAMAGED_ANIMATIONS is \"<hardware|software>/<damage>\"";
+        ASSERT_NE(slash, std::string::npos)
+            << "KOB_DAMAGED_ANIMATIONS is \"<hardware|software>/<damage>,<damage>...\"";
         path_name = p.substr(0, slash);
-        damage_name = p.substr(slash + 1);
         ASSERT_TRUE(path_name == "hardware" || path_name == "software") << path_name;
         hardware = path_name == "hardware";
-        for (const Damage& d : kDamages)
-            if (damage_name == d.name) damage = &d;
-        ASSERT_NE(damage, nullptr) << "no damage is named " << damage_name;
+        std::vector<const Damage*> named;
+        for (size_t at = slash + 1; at <= p.size();) {
+            const size_t comma = std::min(p.find(',', at), p.size());
+            const std::string name = p.substr(at, comma - at);
+            const Damage* found = nullptr;
+            for (const Damage& d : kDamages)
+                if (name == d.name) found = &d;
+            ASSERT_NE(found, nullptr) << "no damage is named " << name;
+            named.push_back(found);
+            at = comma + 1;
+        }
         folder_name = hardware ? "pafs" : "safs";
         extension = hardware ? ".paf" : ".saf";
         // The build's data set, as the suite names it.
@@ -270,10 +342,11 @@ protected:
         host_set_data_dir(copy.string());
         if (animations_loaded()) free_animations();
         headless_match_load_data(hardware);
+        damages = named;
     }
     void TearDown() override
     {
-        if (!damage) return;
+        if (damages.empty()) return;
         restore_all();
         host_set_data_dir("");
         host_set_exit_hook(nullptr);
@@ -319,6 +392,11 @@ protected:
     {
         return "3d display\\" + folder_name + "\\" + file;
     }
+    // The name the table gives the file ("L_run_nb.paf"), on either path.
+    std::string stem_of(const std::string& file) const
+    {
+        return file.substr(0, file.size() - extension.size()) + ".paf";
+    }
 
     // Builds the table from the copy as the game's start does: "" when it
     // is taken, else what the game said as it ended.
@@ -342,7 +420,7 @@ protected:
     // it is taken, else what the game said as it ended.
     std::string read_as_the_table_does(const std::string& file)
     {
-        const std::string stem = file.substr(0, file.size() - extension.size()) + ".paf";
+        const std::string stem = stem_of(file);
         for (int r = 0; r < ANIM_PLAYED_ROWS; ++r) {
             if (!animation_file(r) || stem != animation_file(r)) continue;
             testing::internal::CaptureStderr();
@@ -358,6 +436,17 @@ protected:
     }
 };
 
+// True when a row that plays the file fires an event past its first frame.
+bool fires_events_past_first_frame(const std::string& stem)
+{
+    for (int r = 0; r < ANIM_PLAYED_ROWS; ++r) {
+        const int source = animation_source_row(r);
+        const char* file = animation_file(source >= 0 ? source : r);
+        if (file && stem == file && anim_row_frames_needed(r) > 1) return true;
+    }
+    return false;
+}
+
 // A header flag's other values, beside the flip the match plays: a
 // root-motion flag above 1 is refused, every one; a separate-ball flag reads
 // as 1, the flip's own, whatever its value but 0 (each of them is read so in
@@ -368,15 +457,14 @@ void expect_other_flag_values(const std::string& name, const Bytes& whole, const
     const size_t at = root_motion ? 3 : 4;
     const char* why = nullptr;
     PafAnimation* one = nullptr;
+    Bytes b = whole; // one copy, its flag byte changed in place
     if (!root_motion) {
-        Bytes b = whole;
         b[at] = 1;
         one = parse_paf(b.data(), static_cast<uint32_t>(b.size()), &why);
         ASSERT_NE(one, nullptr) << name << ": " << why;
     }
     for (int v = 2; v < 256; ++v) {
         if (!root_motion && v != 2 && v != 0x7F && v != 0x80 && v != 0xFF) continue;
-        Bytes b = whole;
         b[at] = static_cast<uint8_t>(v);
         PafAnimation* a = parse_paf(b.data(), static_cast<uint32_t>(b.size()), &why);
         if (root_motion) {
@@ -429,11 +517,11 @@ void swap_in(const std::vector<const Bytes*>& damaged, const std::vector<std::st
 }
 
 // A fork of the match as it stands (or, at tick 0, before it is set up),
-// with files damaged, played on. Alone,
-// to full time or the cap; a group, only while it is the undamaged match:
-// at the first tick it is not, the files of the men whose own records
-// moved (or, none moving, of the man with the ball), as indices into the
-// group. The words come back through a pipe.
+// with files damaged, played on. Alone, to full time or the cap; a group,
+// only while it is the undamaged match: at the first tick it is not, the
+// files of the men whose own records moved (or, none moving, of the man
+// with the ball), as indices into the group. The words come back through a
+// pipe.
 struct ForkEnd {
     bool ended = false;   // the forked process ended normally
     int32_t status = 0;
@@ -538,55 +626,77 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
         const std::string read = animation_file_read(r);
         if (read.rfind(prefix, 0) == 0) file_of_row[size_t(r)] = read.substr(prefix.size());
     }
+    // The standing man's idle, the file of the rows that stand (STAND and
+    // PLAYER_IDLE_SWAY).
+    const Bytes idle = read(file_of_row[ANIM_STAND]);
 
-    // Each file damaged, read as the table reads it: refused, naming the
-    // file, or taken.
-    std::vector<std::string> taken, stems;
-    std::vector<Bytes> damaged_bytes;
-    int refused = 0, unchanged = 0;
-    for (const std::string& file : files()) {
-        SCOPED_TRACE(file);
-        const Bytes whole = read(file);
-        if (damage_name == "root-motion" || damage_name == "separate-ball")
-            expect_other_flag_values(game_name(file), whole, damage_name);
-        Bytes damaged = whole;
-        if (!damage->apply(damaged)) {
-            ++unchanged;
-            continue;
+    // Each file damaged each way, read as the table reads it: refused,
+    // naming the file, or taken. A file damaged as another damage of the
+    // part left it was read (and is played) there.
+    struct Taken {
+        std::string file, stem;
+        Bytes bytes;
+    };
+    struct Tally {
+        int refused = 0, unchanged = 0, repeated = 0, no_events = 0, forks = 0, alone = 0;
+    };
+    std::vector<std::vector<Taken>> taken(damages.size());
+    std::vector<Tally> tally(damages.size());
+    std::map<std::string, std::vector<Bytes>> damaged_before;
+    for (size_t d = 0; d < damages.size(); ++d)
+        for (const std::string& file : files()) {
+            SCOPED_TRACE(file + ", " + damages[d]->name);
+            const Bytes whole = read(file);
+            const std::string name = damages[d]->name;
+            if (name == "root-motion" || name == "separate-ball") expect_other_flag_values(game_name(file), whole, name);
+            if (damages[d]->event_files_only && !fires_events_past_first_frame(stem_of(file))) {
+                ++tally[d].no_events;
+                continue;
+            }
+            Bytes damaged = whole;
+            if (!damages[d]->apply(damaged, idle)) {
+                ++tally[d].unchanged;
+                continue;
+            }
+            std::vector<Bytes>& before = damaged_before[file];
+            if (std::find(before.begin(), before.end(), damaged) != before.end()) {
+                ++tally[d].repeated;
+                continue;
+            }
+            before.push_back(damaged);
+            write(file, damaged);
+            const std::string said = read_as_the_table_does(file);
+            restore(file);
+            if (said.empty()) {
+                taken[d].push_back({file, stem_of(file), std::move(damaged)});
+                continue;
+            }
+            // Refused: the file, where it was read, and why.
+            const std::string named = game_name(file) + " (" + (folder / file).string() + "): ";
+            const size_t at = said.find(named);
+            EXPECT_NE(at, std::string::npos) << said;
+            if (at != std::string::npos) {
+                EXPECT_GT(said.size(), at + named.size() + 10) << said;
+            }
+            ++tally[d].refused;
         }
-        write(file, damaged);
-        const std::string said = read_as_the_table_does(file);
-        restore(file);
-        if (said.empty()) {
-            taken.push_back(file);
-            stems.push_back(file.substr(0, file.size() - extension.size()) + ".paf");
-            damaged_bytes.push_back(damaged);
-            continue;
-        }
-        // Refused: the file, where it was read, and why.
-        const std::string named = game_name(file) + " (" + (folder / file).string() + "): ";
-        const size_t at = said.find(named);
-        EXPECT_NE(at, std::string::npos) << said;
-        if (at != std::string::npos) {
-            EXPECT_GT(said.size(), at + named.size() + 10) << said;
-        }
-        ++refused;
-    }
 
-    // The files taken, damaged, in the match: groups (indices into taken)
-    // waiting at the tick they fork from.
+    // The files taken, damaged, in the match: groups, each of one damage's
+    // files (indices into its taken), waiting at the tick they fork from.
     struct Group {
+        size_t damage;
         std::vector<int32_t> files;
         bool alone;
     };
     std::map<int32_t, std::vector<Group>> waiting;
-    auto wait_at = [&](int32_t tick, std::vector<int32_t> files) {
-        if (!files.empty()) waiting[tick].push_back({files, files.size() == 1});
+    auto wait_at = [&](int32_t tick, size_t d, std::vector<int32_t> files) {
+        if (!files.empty()) waiting[tick].push_back({d, files, files.size() == 1});
     };
-    std::vector<int32_t> all(taken.size());
-    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
-    wait_at(0, all);
-    int forks = 0, alone = 0;
+    for (size_t d = 0; d < damages.size(); ++d) {
+        std::vector<int32_t> all(taken[d].size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int32_t>(i);
+        wait_at(0, d, all);
+    }
     ASSERT_EQ(build_table(), "");
     ticks = 0;
     bool started = false;
@@ -602,27 +712,29 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
         std::vector<Group> groups = std::move(waiting.begin()->second);
         waiting.erase(waiting.begin());
         for (const Group& g : groups) {
+            const size_t d = g.damage;
             std::vector<const Bytes*> damaged;
-            std::vector<std::string> group_stems, group_files;
+            std::vector<std::string> stems, names_of_files;
+            std::string names;
             for (const int32_t i : g.files) {
-                damaged.push_back(&damaged_bytes[size_t(i)]);
-                group_stems.push_back(stems[size_t(i)]);
-                group_files.push_back(taken[size_t(i)]);
+                const Taken& t = taken[d][size_t(i)];
+                damaged.push_back(&t.bytes);
+                stems.push_back(t.stem);
+                names_of_files.push_back(t.file);
+                names += (names.empty() ? "" : ", ") + t.file;
             }
             const ForkEnd end =
-                fork_on(ticks, !started, damaged, group_stems, group_files, g.alone, undamaged, file_of_row);
-            ++forks;
-            alone += g.alone;
-            std::string names;
-            for (const std::string& f : group_files) names += (names.empty() ? "" : ", ") + f;
+                fork_on(ticks, !started, damaged, stems, names_of_files, g.alone, undamaged, file_of_row);
+            ++tally[d].forks;
+            tally[d].alone += g.alone;
             if (!end.ended) {
-                ADD_FAILURE() << "the match with " << names << " damaged (" << damage_name << ") from tick " << ticks
+                ADD_FAILURE() << "the match with " << names << " damaged (" << damages[d]->name << ") from tick " << ticks
                               << " ended its process with status " << end.status;
                 continue;
             }
             if (g.alone || end.moved_at < 0) {
                 // Alone, or the undamaged match to its end: to full time.
-                EXPECT_TRUE(end.full_time) << names << " damaged (" << damage_name << ") holds seed " << kSeed
+                EXPECT_TRUE(end.full_time) << names << " damaged (" << damages[d]->name << ") holds seed " << kSeed
                                            << " to tick " << end.ticks;
                 continue;
             }
@@ -639,21 +751,26 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
             const auto [moved, rest] = pick(end.moved);
             const auto [played, unplayed] = pick(end.playing);
             if (!moved.empty() && !rest.empty()) {
-                for (const int32_t i : moved) wait_at(from, {i});
-                wait_at(from, rest);
+                for (const int32_t i : moved) wait_at(from, d, {i});
+                wait_at(from, d, rest);
             } else if (!played.empty() && !unplayed.empty()) {
-                wait_at(from, played);
-                wait_at(from, unplayed);
+                wait_at(from, d, played);
+                wait_at(from, d, unplayed);
             } else {
                 const auto half = g.files.begin() + static_cast<std::ptrdiff_t>(g.files.size() / 2);
-                wait_at(from, {g.files.begin(), half});
-                wait_at(from, {half, g.files.end()});
+                wait_at(from, d, {g.files.begin(), half});
+                wait_at(from, d, {half, g.files.end()});
             }
         }
     }
-    std::printf("%s path, %s: %d refused by name, %d the same animation, %zu taken and played in %d forks of "
-                "seed %u's match (%d alone)\n",
-                path_name.c_str(), damage_name.c_str(), refused, unchanged, taken.size(), forks, kSeed, alone);
+    for (size_t d = 0; d < damages.size(); ++d) {
+        const Tally& t = tally[d];
+        std::printf("%s path, %s: %d refused by name, %d the same animation, %d as another damage left it", path_name.c_str(),
+                    damages[d]->name, t.refused, t.unchanged, t.repeated);
+        if (damages[d]->event_files_only) std::printf(", %d whose rows fire no event past their first frame", t.no_events);
+        std::printf(", %zu taken and played in %d forks of seed %u's match (%d to full time alone)\n", taken[d].size(),
+                    t.forks, kSeed, t.alone);
+    }
 }
 
 } // namespace

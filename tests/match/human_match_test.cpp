@@ -426,8 +426,8 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
 
 // While the picture comes back from a cut in its screen transition his
 // presses are not taken: the prompt the rules wait on him with shows only
-// once they are (it stood over the wipe, and the presses of its first
-// second were lost without a sign). Then it shows, and his press is taken.
+// once they are, never over the wipe, where a press it asked for would do
+// nothing. Then it shows, and his press is taken.
 namespace {
 bool transition_runs = false;
 } // namespace
@@ -469,11 +469,11 @@ TEST_F(HumanMatch, APromptShowsOnlyOnceHisPressesAreTaken)
 
 // Winning the toss, a person chooses his end and the toss waits on him,
 // whichever team he plays, asked in a banner in his device's words that
-// comes back while he waits (away as at home: an away winner had only the
-// choice's overlay and its arrow, and guessed). The result is told only
-// when no banner shows: his prompt, going as he chooses, still shows, and
-// the result is not told over it. Banners here hold three seconds of ticks;
-// an ended one slides away for 40 more, as the display's.
+// comes back while he waits (away as at home, not the choice's overlay and
+// its arrow alone). The result is told only when no banner shows: his
+// prompt, going as he chooses, still shows, and the result is not told over
+// it. Banners here hold three seconds of ticks; an ended one slides away for
+// 40 more, as the display's.
 namespace {
 std::vector<int32_t> kinds_opened;
 std::vector<const TeamRecord*> toss_overlays;
@@ -1837,12 +1837,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, HumanKickOutReceiver, ::testing::ValuesIn(receiv
 
 
 // Encroaching on a set kick is paid for a man's own move in toward the
-// kicker (measured at his present place) or the mark, and for that alone: a man
+// kicker, more than 128 nearer his present place, and for that alone: a man
 // left standing beside the kicker, one whom the kicker walks up to (after
-// his own drift in, too), or one moving away is not paid against; one who
-// walks in is, in the person's group as in one of the computer's. Each man
-// stands where the set kick finds him, the kicker's man on the mark just in
-// front of him, and the rules' check runs after each step of the scene.
+// his own drift in, or with a step of a few units as he comes), or one
+// moving away (toward the mark, too, as the run-up comes up behind him) is
+// not paid against; one who walks in is, in the person's group as in one of
+// the computer's. Each man stands where the set kick finds him, the kicker's
+// man on the mark just in front of him, and the rules' check runs after each
+// step of the scene.
 // Man 0 of a team with four interchange men (22 in use, the slots beyond
 // zeroed) keeps his own stand point.
 TEST_F(HumanMatch, EncroachingIsPaidForMovingInOnly)
@@ -1863,7 +1865,11 @@ TEST_F(HumanMatch, EncroachingIsPaidForMovingInOnly)
         {"standing as the kicker walks to him", 6, 900, {{900, 100}, {900, 200}, {900, 300}}, false},
         {"walking in to the kicker", 6, 2500, {{1500, 0}, {500, 0}}, true},
         {"having walked in, standing as the kicker walks to him", 6, 2500, {{1500, 0}, {1500, 0}, {1500, 1000}}, false},
+        {"stepping a few units in as the kicker walks to him", 6, 900,
+         {{900, 100}, {900, 200}, {900, 300}, {893, 300}}, false},
         {"moving away from the kicker", 6, 400, {{600, 0}}, false},
+        {"walking to the mark as the kicker's run-up comes up behind him", 6, -400,
+         {{-380, -1000}, {-360, -900}, {-340, -800}}, false},
         {"man 0, standing beside the kicker", 0, 500, {{500, 0}}, false},
     };
     const std::pair<SetBy, const char*> sets[] = {

@@ -498,9 +498,10 @@ TEST_F(Watches, EncroachingByTheGroupsKeptFacing)
 }
 
 // Beside the kicker, off the kick's line and facing him, a man encroaches
-// only by coming nearer the kicker or the mark than where he stood at the
-// last check (here, as the set kick was set): never for where the set kick
-// found him, nor for the kicker coming to him.
+// only when his own steps since he last stood have taken him more than 128
+// nearer the kicker: never for where the set kick found him, for the kicker
+// coming to him, for a sway or a step of a few units, nor for a step away.
+// The rules' check runs each tick: the check, then the stand points kept.
 TEST_F(Watches, EncroachingIsMovingIn)
 {
     const SetKickAtTheCentre set_kick;
@@ -510,36 +511,160 @@ TEST_F(Watches, EncroachingIsMovingIn)
     struct Place {
         int16_t x, y;
     };
+    struct Tick {
+        Place kicker, other;
+    };
     struct Case {
         const char* what;
-        Place kicker_set, other_set; // when the set kick was set
-        Place kicker_now, other_now;
-        int32_t encroaches;
+        std::vector<Tick> ticks; // the first as the set kick was set
+        int32_t encroaches;      // at the last check
     };
     const Case cases[] = {
-        {"stood beside the kicker and stands there", {0, 0}, {0, 500}, {0, 0}, {0, 500}, 0},
-        {"stands still as the kicker comes to him", {0, -1200}, {0, 500}, {0, 0}, {0, 500}, 0},
-        {"stands still as the kicker comes past the mark to him", {0, 0}, {0, 900}, {0, 300}, {0, 900}, 0},
-        {"steps back, still within reach", {0, 0}, {0, 400}, {0, 0}, {0, 600}, 0},
-        {"walks in to the kicker", {0, 0}, {0, 2500}, {0, 0}, {0, 500}, 1},
-        {"follows the kicker going back for his run-up", {0, 0}, {0, 500}, {0, -600}, {0, -100}, 1},
-        {"circles round the kicker to the mark's side", {-500, 0}, {-500, 700}, {-500, 0}, {-5, 500}, 1},
-        {"edges in a step", {0, 0}, {0, 600}, {0, 0}, {0, 560}, 1},
+        {"stood beside the kicker and stands there", {{{0, 0}, {0, 500}}, {{0, 0}, {0, 500}}, {{0, 0}, {0, 500}}}, 0},
+        {"stands still as the kicker comes to him",
+         {{{0, -1200}, {0, 500}}, {{0, -600}, {0, 500}}, {{0, 0}, {0, 500}}}, 0},
+        {"stands still as the kicker comes past the mark to him", {{{0, 0}, {0, 900}}, {{0, 300}, {0, 900}}}, 0},
+        {"sways to and fro beside the kicker",
+         {{{0, 0}, {0, 500}}, {{0, 0}, {0, 496}}, {{0, 0}, {0, 500}}, {{0, 0}, {0, 494}}, {{0, 0}, {0, 500}},
+          {{0, 0}, {0, 492}}},
+         0},
+        {"steps a few units in as the kicker comes to him",
+         {{{0, -600}, {0, 500}}, {{0, -300}, {0, 500}}, {{0, 0}, {0, 500}}, {{0, 0}, {0, 493}}}, 0},
+        {"steps back, still within reach", {{{0, 0}, {0, 400}}, {{0, 0}, {0, 600}}}, 0},
+        {"walks away as the kicker's run-up comes up behind him",
+         {{{0, -1100}, {0, -400}}, {{0, -1000}, {0, -380}}, {{0, -900}, {0, -360}}, {{0, -800}, {0, -340}}}, 0},
+        {"circles round the kicker, no nearer him", {{{-500, 0}, {-500, 700}}, {{-500, 0}, {-5, 500}}}, 0},
+        {"edges in a step", {{{0, 0}, {0, 600}}, {{0, 0}, {0, 560}}}, 0},
+        {"edges in a step at a time, standing between",
+         {{{0, 0}, {0, 700}}, {{0, 0}, {0, 650}}, {{0, 0}, {0, 650}}, {{0, 0}, {0, 600}}, {{0, 0}, {0, 600}},
+          {{0, 0}, {0, 550}}},
+         0},
+        {"walks in to the kicker", {{{0, 0}, {0, 2500}}, {{0, 0}, {0, 1500}}, {{0, 0}, {0, 500}}}, 1},
+        {"edges in a step after another",
+         {{{0, 0}, {0, 700}}, {{0, 0}, {0, 650}}, {{0, 0}, {0, 600}}, {{0, 0}, {0, 550}}}, 1},
+        {"walks away, then turns and walks in",
+         {{{0, 0}, {0, 500}}, {{0, 0}, {0, 700}}, {{0, 0}, {0, 1100}}, {{0, 0}, {0, 800}}, {{0, 0}, {0, 600}}}, 1},
+        {"follows the kicker going back for his run-up", {{{0, 0}, {0, 500}}, {{0, -600}, {0, -100}}}, 1},
     };
     for (const Case& c : cases) {
-        kicker->x = c.kicker_set.x, kicker->y = c.kicker_set.y;
-        other->x = c.other_set.x, other->y = c.other_set.y;
-        note_set_kick_stands();
-        kicker->x = c.kicker_now.x, kicker->y = c.kicker_now.y;
-        other->x = c.other_now.x, other->y = c.other_now.y;
         other->ball_distance = 500;
         other->contest_group = &group;
         group.men[0] = other;
-        // Facing the kicker as the group keeps him.
-        group.menu_scratch = vector_angle(kicker->x - other->x, kicker->y - other->y);
-        EXPECT_EQ(encroaches(other), c.encroaches) << c.what;
+        for (size_t i = 0; i < c.ticks.size(); ++i) {
+            const Tick& t = c.ticks[i];
+            kicker->x = t.kicker.x, kicker->y = t.kicker.y;
+            other->x = t.other.x, other->y = t.other.y;
+            // Facing the kicker as the group keeps him.
+            group.menu_scratch = vector_angle(kicker->x - other->x, kicker->y - other->y);
+            if (i == 0) {
+                note_set_kick_stands();
+                continue;
+            }
+            const int32_t paid = encroaches(other);
+            if (i + 1 < c.ticks.size()) {
+                EXPECT_EQ(paid, 0) << c.what << ": paid early, at tick " << i;
+            } else {
+                EXPECT_EQ(paid, c.encroaches) << c.what;
+            }
+            keep_set_kick_stands();
+        }
     }
     other->contest_group = nullptr;
+}
+
+// The men paid for encroaching in person matches, each set kick's last
+// ticks with the men's walks straight between the places they had on its
+// first tick and on the last before the award. Those who stood while the
+// computer's kicker walked up to them and then took a step of a few units,
+// or who walked away from the kicker at a computer kick-out as its run-up
+// came up behind them, are not paid, yet each stands where a man come in
+// from afar would be; those who ran in at the kicker still are.
+TEST_F(Watches, EncroachingIsPaidToTheMenWhoRanInAlone)
+{
+    struct Place {
+        int16_t x, y;
+    };
+    struct Case {
+        const char* what;
+        uint8_t state;
+        Place mark;
+        int16_t awarded_side;
+        int32_t ticks;                 // from the first place to the award
+        Place kicker_first, man_first; // on the first tick
+        Place kicker_last, man_last;   // on the tick before the award
+        Place kicker_award, man_award; // on the award's tick
+        uint16_t ball_distance;
+        bool paid;
+    };
+    const Case cases[] = {
+        {"seed 8532 (--vary --person 300, 5 minutes): stood at a mark, a step of 7", MARK, {1609, 6477}, 2, 15,
+         {1582, 7771}, {927, 7693}, {1430, 7672}, {927, 7693}, {1419, 7665}, {934, 7693}, 507, false},
+        {"seed 7469 (--vary --person 1000 --person-side away, 10 minutes): walked away at a kick-out",
+         KICK_OUT_KICKED_PLAN_3, {18930, 0}, 1, 15, {22180, 35}, {21224, 1}, {21928, 35}, {21166, 1}, {21910, 35},
+         {21164, 1}, 781, false},
+        {"seed 7504 (the same): walked away at a kick-out", KICK_OUT_KICKED_PLAN_0, {-18930, 0}, 2, 15,
+         {-22073, 83}, {-21354, -4}, {-21821, 89}, {-21271, -2}, {-21803, 90}, {-21265, -2}, 602, false},
+        {"seed 7513 (the same): stood at a set kick, a step of 3", MARK_KICK_PENDING, {-10388, -1447}, 1, 15,
+         {-8957, -2139}, {-9223, -2965}, {-9087, -2355}, {-9223, -2965}, {-9096, -2371}, {-9223, -2962}, 675, false},
+        {"seed 7558 (the same): stood at a set kick, a step of 3", MARK_KICK_PENDING, {14327, 3688}, 2, 15,
+         {13333, 2079}, {13261, 1642}, {13406, 1837}, {13261, 1642}, {13411, 1820}, {13263, 1644}, 265, false},
+        {"seed 7595 (the same): walked away at a kick-out", KICK_OUT_KICKED_PLAN_3, {18930, 0}, 1, 15, {22222, -12},
+         {21264, -3}, {21970, -12}, {21197, -2}, {21952, -12}, {21191, -2}, 784, false},
+        {"seed 3141002385 (--vary --fights 100 --person 300, 3 minutes): stood at a set kick, a step of 3",
+         MARK_KICK_PENDING, {8631, 4225}, 1, 15, {9537, 5139}, {9807, 5621}, {9346, 5304}, {9807, 5621},
+         {9332, 5316}, {9805, 5618}, 616, false},
+        {"seed 164 (--vary --fights 100 --person 300, 3 minutes): ran in at a set kick and kept by the kicker",
+         MARK_KICK_PENDING, {5636, 847}, 2, 30, {5102, -563}, {5779, -686}, {5326, -963}, {5506, -954}, {5338, -977},
+         {5502, -963}, 176, true},
+        {"seed 717 (--vary --person 1000 --person-side away, 10 minutes): ran in at a mark", MARK, {-9276, 5072}, 1, 30,
+         {-9324, 5201}, {-8279, 4105}, {-8569, 5401}, {-8374, 4729}, {-8546, 5406}, {-8371, 4750}, 750, true},
+    };
+    MatchGlobals& g = match_globals;
+    PlayerSlot* kicker = &team_records[0].slots[12];
+    PlayerSlot* man = &team_records[1].slots[0];
+    ContestGroup group{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.match_state = c.state;
+        g.mark_x = c.mark.x, g.mark_y = c.mark.y;
+        g.awarded_side = c.awarded_side;
+        g.controlled_man_a = kicker;
+        kicker->side = static_cast<uint8_t>(c.awarded_side);
+        man->side = static_cast<uint8_t>(c.awarded_side == 1 ? 2 : 1);
+        man->ball_distance = c.ball_distance;
+        man->contest_group = &group;
+        group.men[0] = man;
+        auto place = [&](Place k, Place m) {
+            kicker->x = k.x, kicker->y = k.y;
+            man->x = m.x, man->y = m.y;
+            group.menu_scratch = vector_angle(kicker->x - man->x, kicker->y - man->y);
+        };
+        auto between = [&c](int16_t a, int16_t b, int32_t i) {
+            return static_cast<int16_t>(a + (b - a) * i / (c.ticks - 1));
+        };
+        place(c.kicker_first, c.man_first);
+        note_set_kick_stands();
+        for (int32_t i = 1; i < c.ticks; ++i) {
+            place({between(c.kicker_first.x, c.kicker_last.x, i), between(c.kicker_first.y, c.kicker_last.y, i)},
+                  {between(c.man_first.x, c.man_last.x, i), between(c.man_first.y, c.man_last.y, i)});
+            if (!c.paid) {
+                EXPECT_EQ(encroaches(man), 0) << "tick " << i - c.ticks << " of the award";
+            }
+            keep_set_kick_stands();
+        }
+        place(c.kicker_award, c.man_award);
+        EXPECT_EQ(encroaches(man), c.paid ? 1 : 0) << "at the award";
+        if (!c.paid) {
+            // Come in from 4 m out along his line to the kicker, he would be.
+            const int32_t a = vector_angle(man->x - kicker->x, man->y - kicker->y);
+            man->x = static_cast<int16_t>(c.man_award.x + fixed_sin(a, 1024));
+            man->y = static_cast<int16_t>(c.man_award.y + fixed_cos(a, 1024));
+            note_set_kick_stands();
+            place(c.kicker_award, c.man_award);
+            EXPECT_EQ(encroaches(man), 1) << "come in from afar";
+        }
+    }
+    man->contest_group = nullptr;
 }
 
 } // namespace

@@ -209,8 +209,8 @@ TEST_F(NearestOpponent, FreePlayerNearestTheGoalHeAttacks)
 // The man a person's plan against a kick-out puts on the mark is read from
 // his team's formation as it stands for the end it attacks: after the ends
 // change the line-up turns each team's spots round, and the fixed table it
-// started from (its full-back line by the goal it now attacks) named the man
-// at the far end of the ground. The man the behind put on the mark, by the
+// starts from (its full-back line by the goal it now attacks) would name the
+// man at the far end of the ground. The man the behind put on the mark, by the
 // same spots, stays there.
 TEST_F(NearestOpponent, TheFreePlayerNearestTheGoalAfterTheEndsChange)
 {

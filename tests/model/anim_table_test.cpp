@@ -188,8 +188,9 @@ TEST_F(AnimTable, EveryRowHoldsItsFileOnceBuilt)
 }
 
 // Each row asks of its animation what its use needs: the kit's own files,
-// damaged in memory as files that once held a match for good were, refused
-// with the key and the row named; near the bounds of the use, played.
+// damaged in memory each way that would hold a match for good, refused with
+// the key or the event and the row named; near the bounds of the use, and
+// damaged in ways that play whole, taken.
 TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
 {
     // The root's travel keys turned: x' = xx x + xz z, z' = zx x + zz z.
@@ -204,6 +205,27 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
     };
     auto stride_times = [&](float f) { return turn_travel(1, 0, 0, f); };
     auto drifting = [&](float share) { return turn_travel(1, share, 0, 1); };
+    // One root key carrying him nowhere, or back the way he came.
+    auto key_times = [](uint32_t k, float f) {
+        return [=](PafAnimation* a) {
+            PafPosKey& key = a->tracks[0].pos[k];
+            key.x *= f, key.z *= f;
+        };
+    };
+    // Every track cut to its keys up to the frame (the root's last key
+    // there is the animation's length).
+    auto cut_to = [](uint32_t frames) {
+        return [=](PafAnimation* a) {
+            for (int t = 0; t < a->track_count; ++t) {
+                PafTrack& track = a->tracks[t];
+                while (track.rot_count && track.rot[track.rot_count - 1].time > frames * PAF_FRAME_US) --track.rot_count;
+                while (track.pos_count && track.pos[track.pos_count - 1].time > frames * PAF_FRAME_US) --track.pos_count;
+            }
+            a->length_noted = 0;
+            a->length = paf_length(a);
+            a->length_noted = 1;
+        };
+    };
     struct Case {
         const char* what;
         int row;
@@ -214,10 +236,10 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
         {"a jog without root motion", 2, [](PafAnimation* a) { a->root_motion = 0; },
          "the header's root-motion flag (byte 3) is 0, and row 2 (JOG) moves its man by his root: its flag is 1"},
         {"a jog that stands", 2, turn_travel(0, 0, 0, 0),
-         "track 0's position key 1 carries the man (0, 0) model units (x across, z ahead), not forward, and row 2 "
-         "(JOG) carries him forward every frame"},
-        {"a walk reversed", 1, turn_travel(-1, 0, 0, -1), "not forward, and row 1 (WALK) carries him forward"},
-        {"a run turned sideways", 3, turn_travel(0, 1, -1, 0), "not forward, and row 3 (RUN) carries him forward"},
+         "track 0's position keys 1 to 15 carry the man 0 model units forward in 15 frames, 0 a frame, and row 2 "
+         "(JOG) plays its frames for a stride of 21.8 (from 10.9 to 43.59)"},
+        {"a walk reversed", 1, turn_travel(-1, 0, 0, -1), "model units forward in 20 frames, -"},
+        {"a run turned sideways", 3, turn_travel(0, 1, -1, 0), "and row 3 (RUN) plays its frames for a stride of"},
         {"a sprint whose root has no position keys", 4, [](PafAnimation* a) { a->tracks[0].pos_count = 0; },
          "track 0 has no position keys, and row 4 (SPRINT) moves its man by them: it carries him forward"},
         {"a sprint at under half its stride", 4, stride_times(0.45f),
@@ -226,20 +248,45 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
         {"a jog with the ball at nearly twice its stride", 7, stride_times(1.95f), nullptr},
         {"a jog with the ball at over twice its stride", 7, stride_times(2.05f),
          "and row 7 (JOG_WITHBALL) plays its frames for a stride of 18.16 (from 9.082 to 36.33)"},
-        {"a run with the ball drifting a third across", 8, drifting(0.3f),
-         "carry the man 346.3 model units forward and 103.9 across, and row 8 (RUN_WITHBALL) goes forward, at most a "
-         "quarter as far across"},
-        {"a run with the ball drifting a fifth across", 8, drifting(0.2f), nullptr},
+        {"a run with the ball further across than forward", 8, drifting(1.1f),
+         "forward and 381 across, and row 8 (RUN_WITHBALL) goes forward, at most as far across"},
+        {"a run with the ball nearly as far across as forward", 8, drifting(0.95f), nullptr},
+        // A frame that stands, or steps back, on the way plays whole.
+        {"a jog with a frame that stands", 2, key_times(8, 0), nullptr},
+        {"a walk with a frame that steps back", 1, key_times(10, -1), nullptr},
+        {"a walk backwards with a frame that stands", 257, key_times(9, 0), nullptr},
         {"a walk backwards reversed", 258, turn_travel(-1, 0, 0, -1),
-         "not backward, and row 258 (WALK_BACKWARDS_WB) carries him backward every frame"},
+         "model units backward in 19 frames, -"},
         {"a walk backwards without root motion", 257, [](PafAnimation* a) { a->root_motion = 0; },
          "the header's root-motion flag (byte 3) is 0, and row 257 (WALK_BACKWARDS_NB) moves its man by his root"},
         {"a goal umpire's walk back at a hundredth of its pace", 316, stride_times(0.01f),
          "a frame, and row 316 (GOALJUDGE_WALK_BACKWARDS) carries him 0.3906 a frame at least"},
         {"a running pick-up with a separate ball", 241, [](PafAnimation* a) { a->separate_ball = 1; },
          "the header's separate-ball flag (byte 4) is set, and row 241 (RUNNING_PICKUP) meets the ball at his hands"},
-        {"a chest catch with a separate ball", 40, [](PafAnimation* a) { a->separate_ball = 1; },
-         "and row 40 (STANDING_CHEST_CATCH) meets the ball at his hands"},
+        // A catch that misses its ball for it lets the ball fall loose.
+        {"a running catch with a separate ball", 44, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
+        {"a chest catch with a separate ball", 40, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
+        // The events: the animation lasts past the frame of each its row
+        // fires, and names the first it does not.
+        {"the start's signal cut to two frames", 176, cut_to(2),
+         "the animation lasts 2 frames (its root's last key at 100000 microseconds), and row 176 "
+         "(FIELD_JUDGE_START_GAME) fires event 48, the siren, at frame 49: the driver fires it as the animation leaves "
+         "that frame, so it lasts 50 frames at least"},
+        {"the start's signal ending at its siren", 176, cut_to(49), "fires event 48, the siren, at frame 49"},
+        {"the start's signal ending before its last event", 176, cut_to(120),
+         "fires event 22, the umpire's signal done, and his job on, at frame 120"},
+        {"the coin toss cut to one frame", 165, cut_to(1), "fires event 43, the captains' gaze, at frame 79"},
+        {"the static kick cut before its release", 21, cut_to(20), "fires event 3, the ball's release, at frame 20"},
+        {"the static kick cut after its release", 21, cut_to(21), nullptr},
+        {"the ball-up cut to one frame", 167, cut_to(1), "fires event 3, the ball's release, at frame 43"},
+        {"a running turn cut before its end", 126, cut_to(26), "fires event 11, the end of his turn, at frame 26"},
+        // A run of the same upkeep (the idles' and the gaits' speed, the
+        // tackle's hold) asks only its first frame.
+        {"an idle cut to one frame", 195, cut_to(1), nullptr},
+        {"a jog cut to one frame", 2, cut_to(1), nullptr},
+        {"the holding tackle cut before its call", 282, cut_to(48),
+         "fires event 14, the tackler's call for the ball, at frame 48"},
+        {"the tackle cut to one frame", 281, cut_to(1), nullptr},
         // The other uses play what any animation holds.
         {"a throw-in with a separate ball", 191, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
         {"a kick with a separate ball", 21, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
@@ -262,6 +309,78 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
         else
             EXPECT_NE(std::string(why).find(c.why), std::string::npos) << why;
         free_paf(a);
+    }
+}
+
+// Another row's file in a row's place: what its events need is the row's,
+// whatever the file. The standing man's idle (64 frames) lasts too short for
+// the start's signal and the coin toss, and turns nobody where a turn of
+// half a turn turns its man as far as its root does; the running kick (20
+// frames) releases no ball where the static kick releases it at frame 20.
+TEST_F(AnimTable, AnotherRowsFileInARowsPlace)
+{
+    struct Case {
+        int row, file_row;
+        const char* why; // null: taken
+    };
+    const Case cases[] = {
+        {176, 0, "the animation lasts 64 frames (its root's last key at 3200000 microseconds), and row 176 "
+                 "(FIELD_JUDGE_START_GAME) fires event 22, the umpire's signal done, and his job on, at frame 120"},
+        {165, 0, "row 165 (FIELD_JUDGE_COIN_TOSS) fires event 43, the captains' gaze, at frame 79"},
+        {187, 0, "row 187 (BOUNDARY_JUDGE_SIGNALS_OUT_OF_BOUNDS) fires event 22"},
+        {123, 0, "its root has turned 0 of a turn by frame 36, and row 123 (STANDING_TURN_180) fires event 8, the end "
+                 "of his turn, as far as it turns him, there: it turns him 1/256 of a turn at least"},
+        {128, 0, "row 128 (RUNNING_TURN_180) fires event 13"},
+        {21, 22, "the animation lasts 20 frames (its root's last key at 1000000 microseconds), and row 21 (STATIC_KICK) "
+                 "fires event 3, the ball's release, at frame 20"},
+        {23, 22, "row 23 (OVERHEAD_KICK) fires event 3, the ball's release, at frame 21"},
+        // Turns by a fixed amount turn him whatever the file.
+        {121, 0, nullptr},
+        {22, 21, nullptr},
+        {123, 128, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " playing row " << c.file_row << "'s file");
+        const char* why = anim_row_refusal(c.row, animation_table[c.file_row].data);
+        if (!c.why)
+            EXPECT_EQ(why, nullptr) << why;
+        else if (!why)
+            ADD_FAILURE() << "taken";
+        else
+            EXPECT_NE(std::string(why).find(c.why), std::string::npos) << why;
+    }
+}
+
+// The frames each row's events ask of its animation: one past its last
+// needed event, a run of upkeep counting its first frame only; the kit's
+// files last exactly as long as their rows' scripts, every one of them.
+TEST_F(AnimTable, FramesEachRowsEventsNeed)
+{
+    struct Case {
+        int row, frames;
+    };
+    const Case cases[] = {
+        {176, 121}, // 0*49 48 0*70 22
+        {165, 246}, // the toss: 22 at frame 245
+        {21, 21},   // the release at frame 20; the 23 empty frames after it ask nothing
+        {0, 1},     // 1*64: the idle's upkeep from frame 0
+        {2, 1},     // the jog, and for the man with the ball row 7's 1*16 too
+        {29, 0},    // 0*59
+        {282, 49},  // 33*48 14
+        {281, 1},   // 33*11
+        {296, 30},  // 40*12 38 40*16 1
+        {264, 28},  // 0*5 28*12 0*10 1: the bump homes from frame 5, and the last 1 at 27
+        {375, 47},  // 0*5 28*15 0*26 31
+        {193, 19},  // the bounce: 1 at frame 18
+        {378, 0},   // a blend row
+        {-1, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(anim_row_frames_needed(c.row), c.frames) << "row " << c.row;
+    for (int row = 0; row < ANIM_PLAYED_ROWS; ++row) {
+        if (!animation_data(row)) continue;
+        EXPECT_LE(anim_row_frames_needed(row), animation_script(row, nullptr)) << row;
+        EXPECT_GE(paf_length(animation_data(row)) / PAF_FRAME_US, static_cast<uint32_t>(anim_row_frames_needed(row)))
+            << row;
     }
 }
 

@@ -362,7 +362,7 @@ KeyLayout key_layout(const std::vector<uint8_t>& file)
 }
 
 // Every animation of the built data set, the software path's too, loads
-// whole; damaged each way that once held a match for good (a few bytes of
+// whole; damaged each way that would hold a match for good (a few bytes of
 // it), it is refused at load, naming the file and what is wrong, never
 // taken into a match.
 TEST_F(PafFiles, EveryAnimationOfTheDataSetDamagedIsRefusedByName)

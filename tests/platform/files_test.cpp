@@ -1,5 +1,6 @@
 #include "game_files_fixture.h"
 #include "support/held_fifo.h"
+#include "support/socket_node.h"
 
 #include "platform/cd_audio.h"
 #include "platform/files.h"
@@ -96,20 +97,27 @@ TEST_F(Files, AFileThatCannotBeReadSaysWhy)
     EXPECT_NE(locked.find("(" + data("locked.dat").string() + ")\nPermission denied"), std::string::npos) << locked;
 }
 
-// No game file is a FIFO: one in a data file's place is refused by name at
-// once, not waited on for a writer that never comes.
-TEST_F(Files, AFifoInADataFilesPlaceIsRefusedWithoutWaiting)
+// No game file is a FIFO or a socket: one in a data file's place is refused
+// by name at once, not waited on for a writer that never comes (a socket,
+// which cannot be opened at all, is named for what it is too).
+TEST_F(Files, AFifoOrASocketInADataFilesPlaceIsRefusedByName)
 {
     HeldFifo fifo(data("pipe.dat"));
     ASSERT_TRUE(fifo.made());
-    const std::string said = fatal_message([] { load_file("pipe.dat"); });
-    EXPECT_NE(said.find("Can't load file"), std::string::npos) << said;
-    EXPECT_NE(said.find("load_file: pipe.dat (" + data("pipe.dat").string() + ")\nit is a FIFO, not a regular file"),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(file_exists("pipe.dat"), 0);
-    uint8_t bytes[4];
-    EXPECT_FALSE(read_file_part("pipe.dat", 0, bytes, sizeof bytes));
+    ASSERT_TRUE(make_socket_node(data("socket.dat")));
+    for (const char* kind : {"FIFO", "socket"}) {
+        const std::string name = kind == std::string("FIFO") ? "pipe.dat" : "socket.dat";
+        SCOPED_TRACE(name);
+        const std::string said = fatal_message([&] { load_file(name.c_str()); });
+        EXPECT_NE(said.find("Can't load file"), std::string::npos) << said;
+        EXPECT_NE(said.find("load_file: " + name + " (" + data(name).string() + ")\nit is a " + kind +
+                            ", not a regular file"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(file_exists(name.c_str()), 0);
+        uint8_t bytes[4];
+        EXPECT_FALSE(read_file_part(name.c_str(), 0, bytes, sizeof bytes));
+    }
 }
 
 // A file the game can do without, missing (or not a file), is named once a

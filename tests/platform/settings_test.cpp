@@ -382,7 +382,7 @@ TEST_F(Settings, WhatAnEditorLeavesCostsNoOtherSettingAndIsShownWhole)
          KEY + "\\Match Settings\\quarter_length=\"6\" is a text, not a whole number; it takes its default. "},
         {"a NUL in a value, a bad line after it",
          {{"quarter_length=20", "quarter_length=2\0"s}, {"weather_selection=2", "weather_selection=\x01wet"}}, 4, 4,
-         "line @Q (quarter_length): \"2\\x00\" is not a whole number, so quarter_length takes its default; "
+         "line @Q (quarter_length): \"2\\0\" is not a whole number, so quarter_length takes its default; "
          "line @W (weather_selection): \"\\x01wet\" is not a whole number, so weather_selection takes its default. "},
         {"a byte-order mark", {{"# KOB 99 settings", "\xEF\xBB\xBF# KOB 99 settings"}}, 20, 2, ""},
     };
@@ -755,6 +755,31 @@ TEST_F(Settings, CommentsThatWouldMakeTheFileTooLargeAreKeptAside)
     settings_record r{};
     EXPECT_TRUE(load_settings(r));
     EXPECT_TRUE(same(r, longer));
+}
+
+// A file the save would take past what a settings file may hold even
+// without comments (sections of its own, beyond the game's) is not written:
+// the next start would refuse it. It stays as it was, and the settings of
+// the run go into KOB.DAT, which the next start takes.
+TEST_F(Settings, NoSaveWritesAFileLargerThanASettingsFileMayBe)
+{
+    std::string text;
+    for (int n = 0; text.size() < SETTINGS_FILE_LIMIT - 512; ++n)
+        text += "[Other " + std::to_string(n) + "]\nvalue=" + std::to_string(n) + "\n";
+    const Loaded first = load_from(text);
+    EXPECT_FALSE(first.whole);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(save_settings(changed()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              host_settings_file() + ": even without its comments it would be larger than a settings file may be "
+                                     "(over 65536 bytes), so it is left as it is.\n");
+    EXPECT_EQ(text_of(host_settings_file()), text);
+    host_settings_reload();
+    settings_record r{};
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(load_settings(r));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(same(r, changed())) << "taken from KOB.DAT";
 }
 
 // A settings file the player made read-only holds the settings fixed in it:
@@ -1184,13 +1209,15 @@ TEST_F(Settings, ValuesAKobDatGivesAreOnesTheGameCanUse)
 // A settings file that cannot be used is kept aside before the end of the
 // run writes it afresh: as settings.cfg.bad, replacing an older copy the
 // person may write, or, when that name may not be replaced (a read-only
-// copy, a folder, a link), under the first free settings.cfg.bad.N, which
+// copy, a folder, a link, a FIFO, a copy with other names), under the first
+// free settings.cfg.bad.N, which
 // the message names. When no name is free, the file is left as it is and
 // the end of the run does not write over it.
 TEST_F(Settings, AFileThatCannotBeUsedIsKeptAsideOrNeverWrittenOver)
 {
     enum Damage { BROKEN_LINE, TOO_LARGE, KOB_DAT_TAKEN };
-    enum Aside { NOTHING, OLD_COPY, READ_ONLY, FOLDER, LINK, READ_ONLY_AND_ONE, ALL_TAKEN };
+    enum Aside { NOTHING, OLD_COPY, READ_ONLY, FOLDER, LINK, DANGLING_LINK, FIFO, HARD_LINKED, READ_ONLY_AND_ONE,
+                 ALL_TAKEN };
     const struct {
         const char* what;
         Damage damage;
@@ -1206,6 +1233,12 @@ TEST_F(Settings, AFileThatCannotBeUsedIsKeptAsideOrNeverWrittenOver)
          "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is a folder)."},
         {"a link", BROKEN_LINE, LINK, "settings.cfg.bad.1",
          "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is a link)."},
+        {"a link to nothing", BROKEN_LINE, DANGLING_LINK, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is a link)."},
+        {"a FIFO", BROKEN_LINE, FIFO, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad is not a regular file)."},
+        {"a copy with other names", BROKEN_LINE, HARD_LINKED, "settings.cfg.bad.1",
+         "The file is kept as settings.cfg.bad.1 (settings.cfg.bad has other names (hard links))."},
         {"a read-only copy and a .1", BROKEN_LINE, READ_ONLY_AND_ONE, "settings.cfg.bad.2",
          "The file is kept as settings.cfg.bad.2 (settings.cfg.bad is read-only)."},
         {"a file too large, a folder there", TOO_LARGE, FOLDER, "settings.cfg.bad.1",
@@ -1223,8 +1256,10 @@ TEST_F(Settings, AFileThatCannotBeUsedIsKeptAsideOrNeverWrittenOver)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(root / "user");
+        for (const char* name : {"elsewhere.txt", "other-name"}) std::filesystem::remove(root / name);
         std::filesystem::create_directories(root / "user");
         host_settings_reload();
+        std::unique_ptr<WatchedFifo> fifo;
         ASSERT_TRUE(save_settings(changed()));
         std::string text = spoilt_store("", "");
         if (c.damage == BROKEN_LINE) text = spoilt_store("[" + KEY + "\\Sound]", "[" + KEY + "\\Sound");
@@ -1244,19 +1279,42 @@ TEST_F(Settings, AFileThatCannotBeUsedIsKeptAsideOrNeverWrittenOver)
             for (int n = 1; n <= 99; ++n) write(bad + "." + std::to_string(n), std::string("mine"));
             [[fallthrough]];
         case FOLDER: std::filesystem::create_directories(bad + "/inside"); break;
-        case LINK: std::filesystem::create_symlink(root / "elsewhere.txt", bad); break;
+        case LINK:
+            write(root / "elsewhere.txt", std::string("mine"));
+            std::filesystem::create_symlink(root / "elsewhere.txt", bad);
+            break;
+        case DANGLING_LINK: std::filesystem::create_symlink(root / "nowhere.txt", bad); break;
+        case FIFO:
+            fifo = std::make_unique<WatchedFifo>(bad);
+            ASSERT_TRUE(fifo->made());
+            break;
+        case HARD_LINKED:
+            write(bad, std::string("older"));
+            std::filesystem::create_hard_link(bad, root / "other-name");
+            break;
         }
         const auto [r, whole, said] = load_from(text);
         ASSERT_GE(said.size(), c.said.size() + 1) << said;
         EXPECT_EQ(said.substr(said.size() - c.said.size() - 1), c.said + "\n") << said;
         // What stood at settings.cfg.bad stands as it was.
-        if (c.aside == READ_ONLY || c.aside == READ_ONLY_AND_ONE || c.aside == OLD_COPY) {
+        if (c.aside == READ_ONLY || c.aside == READ_ONLY_AND_ONE || c.aside == OLD_COPY || c.aside == HARD_LINKED) {
             const std::vector<uint8_t> older = read(bad);
             EXPECT_EQ(std::string(older.begin(), older.end()), c.aside == OLD_COPY ? text : "older");
         }
         EXPECT_EQ(std::filesystem::is_directory(bad), c.aside == FOLDER || c.aside == ALL_TAKEN);
-        EXPECT_EQ(std::filesystem::is_symlink(bad), c.aside == LINK);
-        EXPECT_FALSE(std::filesystem::exists(root / "elsewhere.txt")) << "nothing written through the link";
+        EXPECT_EQ(std::filesystem::is_symlink(bad), c.aside == LINK || c.aside == DANGLING_LINK);
+        if (fifo) {
+            EXPECT_TRUE(fifo->still_there());
+            EXPECT_FALSE(fifo->written());
+        }
+        if (c.aside == HARD_LINKED) {
+            EXPECT_EQ(std::filesystem::hard_link_count(bad), 2u) << "not parted from its other name";
+        }
+        if (c.aside == LINK) {
+            const std::vector<uint8_t> linked = read(root / "elsewhere.txt");
+            EXPECT_EQ(std::string(linked.begin(), linked.end()), "mine") << "nothing written through the link";
+        }
+        EXPECT_FALSE(std::filesystem::exists(root / "nowhere.txt")) << "nothing made through the link";
 
         const bool saved = save_settings(r);
         EXPECT_EQ(saved, !c.kept_as.empty());
@@ -1273,9 +1331,11 @@ TEST_F(Settings, AFileThatCannotBeUsedIsKeptAsideOrNeverWrittenOver)
 }
 
 // No settings file is a FIFO or larger than SETTINGS_FILE_LIMIT: such a file
-// is named and moved aside unread, without waiting on it, every setting takes
-// its default, and the end of the run writes a new file in its place.
-TEST_F(Settings, AFileNoSettingsFileCanBeIsRefusedUnreadAndMovedAside)
+// is named and passed over unread, without waiting on it, and every setting
+// takes its default. A file too large is moved aside and the end of the run
+// writes a new file in its place; a FIFO, which no save replaces, stays
+// where it is, and the end of the run saves into KOB.DAT instead.
+TEST_F(Settings, AFileNoSettingsFileCanBeIsRefusedUnread)
 {
     // A settings file as the game writes it, then padded past any settings
     // file with lines the reader would skip.
@@ -1289,8 +1349,7 @@ TEST_F(Settings, AFileNoSettingsFileCanBeIsRefusedUnreadAndMovedAside)
         const char* what;
         const char* said;
     } cases[] = {
-        {"a FIFO", "it is a FIFO, not a regular file; every setting takes its default. The file is kept as "
-                   "settings.cfg.bad.\n"},
+        {"a FIFO", "it is a FIFO, not a regular file; every setting takes its default. It is left where it is.\n"},
         {"a file too large", "it is larger than any settings file (over 65536 bytes); every setting takes its "
                              "default. The file is kept as settings.cfg.bad.\n"},
     };
@@ -1298,6 +1357,7 @@ TEST_F(Settings, AFileNoSettingsFileCanBeIsRefusedUnreadAndMovedAside)
         SCOPED_TRACE(c.what);
         std::filesystem::remove(host_settings_file());
         std::filesystem::remove(host_settings_file() + ".bad");
+        std::filesystem::remove(user("KOB.DAT"));
         std::unique_ptr<HeldFifo> fifo;
         if (std::string(c.what) == "a FIFO") {
             fifo = std::make_unique<HeldFifo>(host_settings_file());
@@ -1314,15 +1374,18 @@ TEST_F(Settings, AFileNoSettingsFileCanBeIsRefusedUnreadAndMovedAside)
         EXPECT_TRUE(same(r, defaults()));
 
         ASSERT_TRUE(save_settings(r));
+        if (fifo) {
+            EXPECT_EQ(std::filesystem::symlink_status(host_settings_file()).type(), std::filesystem::file_type::fifo);
+            EXPECT_FALSE(std::filesystem::exists(host_settings_file() + ".bad"));
+            settings_record saved{};
+            ASSERT_TRUE(load_settings_file(saved)) << "saved into KOB.DAT instead";
+            EXPECT_TRUE(same(saved, defaults()));
+            continue;
+        }
         EXPECT_TRUE(std::filesystem::is_regular_file(host_settings_file()));
         EXPECT_LT(std::filesystem::file_size(host_settings_file()), 4096u) << "the store is written afresh";
-        const auto kept = std::filesystem::symlink_status(host_settings_file() + ".bad").type();
-        if (fifo) {
-            EXPECT_EQ(kept, std::filesystem::file_type::fifo);
-        } else {
-            const std::vector<uint8_t> bytes = read(host_settings_file() + ".bad");
-            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), huge_copy) << "kept whole, as it was";
-        }
+        const std::vector<uint8_t> bytes = read(host_settings_file() + ".bad");
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), huge_copy) << "kept whole, as it was";
     }
 }
 

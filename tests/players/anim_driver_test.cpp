@@ -314,6 +314,47 @@ TEST_F(Driver, ARowWithoutDataFreezesBothChannels)
     EXPECT_EQ(man->primary_position, 0);
 }
 
+// An event fires as its animation leaves the event's frame, and only while
+// the animation lasts past it: the event of frame F fires on an animation of
+// F + 1 frames and never on one of F frames, at every rate, on either
+// channel. That is what the animation table asks of a row's file for each
+// event its row fires.
+TEST_F(Driver, AnEventFiresOnlyOnAnAnimationThatLastsPastItsFrame)
+{
+    struct Case {
+        int frames, event_frame;
+        double rate; // the rate factor: under a frame a tick, one, over one
+        bool secondary;
+    };
+    std::vector<Case> cases;
+    for (const double rate : {1.0, 3.1, 4.0})
+        for (const bool secondary : {false, true})
+            for (const auto& [event_frame, frames] : {std::pair{5, 5}, {5, 6}, {0, 1}, {7, 6}})
+                cases.push_back({frames, event_frame, rate, secondary});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, the event at frame " << c.event_frame << ", rate "
+                                        << c.rate << (c.secondary ? ", second channel" : ""));
+        std::vector<uint8_t> script(static_cast<size_t>(std::max(c.frames, c.event_frame + 1)), 0);
+        script[static_cast<size_t>(c.event_frame)] = 48; // the siren: an effect heard
+        // On the second channel, the row leaves the first's follow-on as it is.
+        install(101, still_animation(c.frames, 0), follow(c.secondary ? -1 : 102), script);
+        still(102, 4, 102);
+        still(103, 4, 103);
+        man->primary_animation = 999;
+        man->secondary_animation = 0;
+        man->secondary_data = nullptr;
+        if (c.secondary) {
+            play_man_animation(man, 103, 0, 1.0);
+            set_man_animation(man, 101, 0, c.rate);
+        } else {
+            play_man_animation(man, 101, 0, c.rate);
+        }
+        heard_effects.clear();
+        ticks(40);
+        EXPECT_EQ(heard_effects.size(), c.frames > c.event_frame ? 1u : 0u);
+    }
+}
+
 TEST_F(Driver, ScriptsShorterThanTheAnimationFireNothingPastTheirEnd)
 {
     // The with-ball row's script is a frame shorter than the walk it runs on.

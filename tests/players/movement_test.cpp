@@ -743,9 +743,9 @@ TEST_F(WayTest, AManGoingForTheBallRunsOnIntoAManInHisPath)
 }
 
 // Two men walking into each other: under 512 apart the meeting test of the
-// avoidance no longer looks, and chest to chest they pushed each other back
-// for good (a kick-out's man never reached his place). The one in the
-// other's way goes round him; a man walking on ahead is only followed.
+// avoidance does not look, and chest to chest they would push each other
+// back for good (a kick-out's man would never reach his place). The one in
+// the other's way goes round him; a man walking on ahead is only followed.
 TEST_F(WayTest, AManWalkingIntoAnotherGoesRoundHim)
 {
     struct Case {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A match on a copy of the data set with one animation damaged a few bytes,
-each a file that once loaded and held the match for good (matchrun stood at
-its tick cap): it must be refused at load, with the file named and what is
+each a file that, taken, would hold the match for good (matchrun would stand
+at its tick cap): it must be refused at load, with the file named and what is
 wrong in it, and matchrun must fail, playing nothing.
 
     damaged_animation_match.py --matchrun M --data DATA --work DIR --case CASE
@@ -12,6 +12,10 @@ The cases:
   pickup-separate-ball     the running pick-up's separate-ball flag 0 -> 1
                            (one byte): a file the reader takes, whose row
                            meets the ball at the man's hands
+  coin-toss-cut-to-one-frame  the field umpire's coin toss cut to its keys
+                           at frames 0 and 1 on every track: a file the
+                           reader takes, whose row fires the captains' gaze
+                           at frame 79 and the coin's landing at 113
 """
 import argparse
 import os
@@ -60,6 +64,30 @@ def separate_ball_set(animation):
     return bytes(damaged)
 
 
+def cut_to_one_frame(animation):
+    """The animation with only its keys at frames 0 and 1, on every track."""
+    tracks = animation[0]
+    counts = [struct.unpack_from("<II", animation, 5 + 16 * t) for t in range(tracks)]
+    at = 5 + 16 * tracks
+    rotations, positions = [], []
+    for t in range(tracks):
+        rotations.append([animation[at + 20 * k:at + 20 * k + 20] for k in range(counts[t][0])])
+        at += 20 * counts[t][0]
+    for t in range(tracks):
+        positions.append([animation[at + 16 * k:at + 16 * k + 16] for k in range(counts[t][1])])
+        at += 16 * counts[t][1]
+    def kept(keys):
+        return [key for key in keys if struct.unpack_from("<I", key)[0] <= 50000]
+    rotations = [kept(keys) for keys in rotations]
+    positions = [kept(keys) for keys in positions]
+    damaged = bytearray(animation[:5])
+    for t in range(tracks):
+        damaged += struct.pack("<II", len(rotations[t]), len(positions[t])) + animation[5 + 16 * t + 8:5 + 16 * t + 16]
+    for keys in rotations + positions:
+        damaged += b"".join(keys)
+    return bytes(damaged)
+
+
 # Each case: the file, its damage, and what the refusal says after the
 # file's name and where it was read.
 CASES = {
@@ -70,6 +98,10 @@ CASES = {
         "L_pickup2.paf", separate_ball_set,
         re.escape("the header's separate-ball flag (byte 4) is set, and row 241 (RUNNING_PICKUP) meets the ball "
                   "at his hands")),
+    "coin-toss-cut-to-one-frame": (
+        "L_ump_ct.paf", cut_to_one_frame,
+        re.escape("the animation lasts 1 frame (its root's last key at 50000 microseconds), and row 165 "
+                  "(FIELD_JUDGE_COIN_TOSS) fires event 43, the captains' gaze, at frame 79")),
 }
 
 

@@ -60,6 +60,14 @@ CommandOutput build_fixture(const std::string& change, const fs::path& list, con
                        quoted(fixture("lineup.cpp")) + " -o " + quoted(program) + " -Wl,-T," + quoted(list) + " 2>&1");
 }
 
+// The fixture built as the tests' build builds the game: each file optimised
+// on its own, at -O1, with no list.
+CommandOutput build_fixture_as_the_tests_do(const std::string& change, const fs::path& program)
+{
+    return run_command(std::string(KOB_TEST_GNU_CXX) + " -O1 -g -D" + change + " " + quoted(fixture("lineup.cpp")) +
+                       " -o " + quoted(program) + " 2>&1");
+}
+
 // The program's code symbols of the function named (its copies among them),
 // each with the section the link put it in.
 std::vector<std::pair<std::string, std::string>> code_of(const fs::path& program, const std::string& name)
@@ -132,6 +140,13 @@ TEST(FirstCodeList, AFunctionChangedStaysAtTheHeadOrTheCheckGivesTheMendThatPlac
         {"PARAMETER_ADDED", "count_kick_out_men", "_Z18count_kick_out_menPK10TeamRecordi", true, false, ""},
         {"RENAMED", "link_lineup_to_places", "_Z21link_lineup_to_places", false, true,
          "names link_lineup_to_slots, which RENAMED defines no more; it is now link_lineup_to_places"},
+        // Renamed, its old name still the end of two: only a whole name counts.
+        {"RENAMED_ENDING_ANOTHER", "award_throw_in", "_Z14award_throw_in", false, true,
+         "names throw_in, which RENAMED_ENDING_ANOTHER defines no more; it is now award_throw_in"},
+        // Beside a like name that the link folds into its caller and the
+        // tests' build keeps as code: the same new name in both.
+        {"RENAMED_BESIDE_A_LIKE_NAME", "init_kick_out_slots", "_Z19init_kick_out_slots", false, true,
+         "names init_kickout_slots, which RENAMED_BESIDE_A_LIKE_NAME defines no more; it is now init_kick_out_slots"},
         {"REMOVED", "name_the_team", "", false, true, "names name_the_team, which REMOVED defines no more"},
         // A named scope the line does not name: the line no longer places
         // it, but the sources still define it, so nothing fails.
@@ -154,7 +169,8 @@ TEST(FirstCodeList, AFunctionChangedStaysAtTheHeadOrTheCheckGivesTheMendThatPlac
         }
         // Every other function the list names stays at the head.
         for (const char* other : {"name_the_team", "clear_lineup", "load_team_lineup", "link_lineup_to_slots",
-                                  "place_opponent_for_kick_out", "count_kick_out_men"})
+                                  "place_opponent_for_kick_out", "count_kick_out_men", "throw_in",
+                                  "init_kickout_slots"})
             if (std::string(other) != c.function) {
                 for (const auto& [symbol, section] : code_of(program, other)) EXPECT_EQ(section, ".text.first") << symbol;
             }
@@ -182,6 +198,17 @@ TEST(FirstCodeList, AFunctionChangedStaysAtTheHeadOrTheCheckGivesTheMendThatPlac
         // The mend, made, holds: the function is placed again, or its line gone.
         const Mend mend = mend_in(check.output, list);
         ASSERT_GT(mend.line, 0u) << check.output;
+        if (c.fails) {
+            // The suite's check, on the tests' build, gives the same mend.
+            const fs::path tests_build = work_dir() / (std::string(c.change) + "_as_the_tests_build");
+            const CommandOutput built_so = build_fixture_as_the_tests_do(c.change, tests_build);
+            ASSERT_EQ(built_so.code, 0) << built_so.output;
+            const CommandOutput suite = first_code_check(tests_build, list);
+            EXPECT_EQ(suite.code, 1) << suite.output;
+            const Mend suites = mend_in(suite.output, list);
+            EXPECT_EQ(suites.line, mend.line) << suite.output;
+            EXPECT_EQ(suites.put, mend.put) << suite.output;
+        }
         EXPECT_EQ(mend.put.empty(), std::string(c.change) == "REMOVED") << check.output;
         const fs::path mended_list = mended(list, mend, work_dir() / (std::string(c.change) + ".ld"));
         const CommandOutput rebuilt = build_fixture(c.change, mended_list, program);
@@ -234,8 +261,9 @@ TEST(FirstCodeList, ALineThatNamesAFunctionByMoreThanItsNameIsMended)
 #endif
 
 // The game's own list names only functions its sources define, checked on
-// the tests' build of the game (unoptimised: every function there is code
-// of its own) by the check the release build runs after each link.
+// the tests' build of the game (optimised at -O1, each file on its own: a
+// function it folds into its callers is found by its name in the debug
+// information) by the check the release build runs after each link.
 TEST(FirstCodeList, TheGamesListNamesOnlyFunctionsTheSourcesDefine)
 {
     const CommandOutput run =

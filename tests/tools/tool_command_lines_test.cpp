@@ -37,11 +37,11 @@ TEST(ToolCommandLines, MatchrunHelpIsNoError)
 
     run = run_command("'" + matchrun + "' --no-such-option 2>&1 >/dev/null");
     EXPECT_EQ(run.code, 2) << run.output;
-    EXPECT_EQ(run.output.rfind("matchrun: unknown option --no-such-option\nusage: matchrun ", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.rfind("matchrun: unknown option \"--no-such-option\"\nusage: matchrun ", 0), 0u) << run.output;
 
     run = run_command("'" + matchrun + "' --find-situation line_up_cut_shor 1 2>&1 >/dev/null");
     EXPECT_EQ(run.code, 2) << run.output;
-    EXPECT_EQ(run.output.rfind("matchrun: no situation is named line_up_cut_shor; the situations are:\n", 0), 0u)
+    EXPECT_EQ(run.output.rfind("matchrun: no situation is named \"line_up_cut_shor\"; the situations are:\n", 0), 0u)
         << run.output;
     EXPECT_NE(run.output.find("\n  line_up_cut_short\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("usage:"), std::string::npos) << run.output;
@@ -78,6 +78,11 @@ TEST(ToolCommandLines, MatchrunTakesOnlyTheValuesTheGamesSettingsTake)
         {"1 0", "quarter minutes: \"0\" is not a whole number from 1 to 60"},
         {"seed", "seed: \"seed\" is not a whole number from 0 to 4294967295"},
         {"1 2 100 7", "more arguments than it takes, from \"7\""},
+        // What it quotes a terminal shows whole: a control byte as an
+        // escape, and a long value cut, with its length.
+        {"--home \"$(printf '1\\0332J')\" 1", "--home takes a club, 0 to 15, not \"1\\x1B2J\""},
+        {"--fights $(printf 'x%0499d' 7) 1",
+         "--fights takes 0 to 100, not \"x" + std::string(79, '0') + "\"... (500 bytes in all)"},
         {"--twins 1", "--twins, --person-keeps-his-man and --person-runs-on are the playing person's: they need "
                       "--person-plays"},
     };
@@ -163,7 +168,7 @@ TEST(ToolCommandLines, TheKitRefusesAStepItDoesNotHave)
     const CommandOutput run = run_command("'" + kit + "' --sources '" + std::string(test_source_dir()) +
                                           "/tools/kit/sources' --out '" + out.string() + "' --only nosuch 2>&1");
     EXPECT_EQ(run.code, 2) << run.output;
-    EXPECT_EQ(run.output.rfind("kobkit: no step is named nosuch; the steps are language_text, hints_text, ", 0), 0u)
+    EXPECT_EQ(run.output.rfind("kobkit: no step is named \"nosuch\"; the steps are language_text, hints_text, ", 0), 0u)
         << run.output;
     EXPECT_NE(run.output.find(", animations, "), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(out)) << "nothing written";
@@ -197,7 +202,8 @@ TEST(ToolCommandLines, MatchshotRefusesANumberOutsideItsUsage)
         {"--software f.bmp abc", "ticks: \"abc\" is not a whole number from 0 to 2147483647"},
         {"--replay r.tga 10 1 1", "more arguments than it takes, from \"1\""},
         {"--replay r.tga -5", "ticks: \"-5\" is not a whole number from 0 to 2147483647"},
-        {"--software --fights 100", "unknown option --fights (the options come first)"},
+        {"--software --fights 100", "unknown option \"--fights\" (the options come first)"},
+        {"frame \"$(printf 'x\\033[2J')\"", "ticks: \"x\\x1B[2J\" is not a whole number from 0 to 2147483647"},
     };
     const fs::path dir = work_dir() / "matchshot-refused";
     fs::remove_all(dir);

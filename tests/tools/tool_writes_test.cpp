@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -238,4 +239,84 @@ TEST(ToolWrites, AFifoWhereAToolWritesIsLeftAsItIs)
     };
     for (const RefusedOutput& r : outputs)
         for (const bool linked : {false, true}) expect_fifo_left_as_it_is(r, linked);
+}
+
+namespace {
+
+// What stands in a source's place in a copy of the kit's sources.
+enum SourcePlace { A_FOLDER, A_FIFO, A_SOCKET, A_LINK_TO_A_FIFO, A_LINK_TO_THE_FILE };
+
+void put_in_place(const fs::path& source, SourcePlace place)
+{
+    const fs::path kept = source.string() + ".kept";
+    fs::rename(source, kept);
+    switch (place) {
+    case A_FOLDER: fs::create_directories(source); break;
+    case A_FIFO: ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0) << source; break;
+    case A_SOCKET: ASSERT_TRUE(make_socket_file(source)) << source; break;
+    case A_LINK_TO_A_FIFO:
+        ASSERT_EQ(::mkfifo((source.string() + ".pipe").c_str(), 0600), 0) << source;
+        fs::create_symlink(source.filename().string() + ".pipe", source);
+        break;
+    case A_LINK_TO_THE_FILE: fs::create_symlink(kept.filename(), source); break;
+    }
+}
+
+} // namespace
+
+// Every source the kit reads is a regular file, or a link to one: anything
+// else in its place is named with what it is, never waited on (a FIFO), and
+// the kit ends with 1 before any step writes, so the data directory keeps
+// what it held, though a step before the one that reads the source would
+// have replaced its files. A step reads its own sources only. The kit runs
+// under a generous limit, so that one that waits fails here, not hangs.
+TEST(ToolWrites, TheKitReadsOnlyFilesAmongItsSourcesAndReplacesNothingElse)
+{
+    const struct {
+        const char* what;
+        const char* source; // below the sources folder
+        SourcePlace place;
+        const char* only;   // the step run; "" for the whole kit
+        const char* why;    // after the path; "" when the run is good
+    } cases[] = {
+        {"a folder for the language text", "texts/english.txt", A_FOLDER, "language_text", "Is a directory"},
+        {"a FIFO for the language text", "texts/english.txt", A_FIFO, "language_text",
+         "it is a FIFO, not a regular file"},
+        {"a socket for the typeface", "fonts/glyphs.txt", A_SOCKET, "fonts", "it is a socket, not a regular file"},
+        {"a link to a FIFO for the hints", "texts/hints.txt", A_LINK_TO_A_FIFO, "hints_text",
+         "it is a FIFO, not a regular file"},
+        {"a FIFO for the phrases, the whole kit", "commentary/phrases.txt", A_FIFO, "",
+         "it is a FIFO, not a regular file"},
+        {"a link to the language text", "texts/english.txt", A_LINK_TO_THE_FILE, "language_text", ""},
+        {"a FIFO for the hints, the language text alone", "texts/hints.txt", A_FIFO, "language_text", ""},
+    };
+    const std::string kit = (test_build_dir() / "tools" / "kit" / "kobkit").string();
+    const fs::path made = fs::path("front_en") / "lang" / "english.dat";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = work_dir() / ("kit-sources-" + std::to_string(n++));
+        fs::remove_all(dir);
+        const fs::path sources = dir / "sources", out = dir / "data";
+        fs::create_directories(sources);
+        fs::copy(fs::path(test_source_dir()) / "tools" / "kit" / "sources", sources, fs::copy_options::recursive);
+        put_in_place(sources / c.source, c.place);
+        fs::create_directories((out / made).parent_path());
+        std::ofstream(out / made) << "the data set's own";
+        const CommandOutput run = run_command("timeout 300 '" + kit + "' --sources '" + sources.string() + "' --out '" +
+                                              out.string() + "'" + (*c.only ? " --only " : "") + c.only + " 2>&1");
+        std::ifstream in(out / made);
+        const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!*c.why) {
+            EXPECT_EQ(run.code, 0) << run.output;
+            EXPECT_NE(held, "the data set's own") << "made afresh";
+        } else {
+            EXPECT_EQ(run.code, 1) << run.output;
+            EXPECT_EQ(run.output,
+                      "kobkit: cannot read kit source " + (sources / c.source).string() + ": " + c.why + "\n");
+            EXPECT_EQ(held, "the data set's own");
+            EXPECT_EQ(files_below(out), std::vector<std::string>{made.string()}) << "nothing else written";
+        }
+        fs::remove_all(dir);
+    }
 }

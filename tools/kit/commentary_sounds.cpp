@@ -201,4 +201,4 @@ bool build_commentary_sounds(const KitContext& ctx, std::string& error)
 
 } // namespace
 
-KIT_STEP(commentary_sounds, 22, build_commentary_sounds)
+KIT_STEP(commentary_sounds, 22, build_commentary_sounds, "texts/english.txt", "commentary/phrases.txt")

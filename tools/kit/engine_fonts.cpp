@@ -17,4 +17,4 @@ bool build_engine_fonts(const KitContext& ctx, std::string& error)
 
 } // namespace
 
-KIT_STEP(engine_fonts, 40, build_engine_fonts)
+KIT_STEP(engine_fonts, 40, build_engine_fonts, "fonts/glyphs.txt")

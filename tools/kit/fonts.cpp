@@ -77,4 +77,4 @@ bool build_fonts(const KitContext& ctx, std::string& error)
 
 } // namespace
 
-KIT_STEP(fonts, 40, build_fonts)
+KIT_STEP(fonts, 40, build_fonts, "fonts/glyphs.txt")

@@ -691,7 +691,7 @@ bool build_powerbars(const KitContext& ctx, std::string& error)
 
 } // namespace
 
-KIT_STEP(front_end_pictures, 42, build_backgrounds)
+KIT_STEP(front_end_pictures, 42, build_backgrounds, "fonts/glyphs.txt")
 KIT_STEP(front_end_sets, 43, build_front_end_sets)
 KIT_STEP(front_end_palettes, 44, build_front_end_palettes)
 KIT_STEP(front_end_powerbars, 45, build_powerbars)

@@ -620,4 +620,4 @@ bool build_hud_sprites(const KitContext& ctx, std::string& error)
 
 } // namespace
 
-KIT_STEP(hud_sprites, 41, build_hud_sprites)
+KIT_STEP(hud_sprites, 41, build_hud_sprites, "fonts/glyphs.txt")

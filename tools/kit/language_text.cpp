@@ -18,4 +18,4 @@ bool build_language_text(const KitContext& ctx, std::string& error)
 
 } // namespace
 
-KIT_STEP(language_text, 10, build_language_text)
+KIT_STEP(language_text, 10, build_language_text, "texts/english.txt")

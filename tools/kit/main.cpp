@@ -4,6 +4,7 @@
 // The second form writes the engine library's built-in font image as C++
 // initialiser text, from the same typeface.
 #include "host/file_util.h"
+#include "host/quoted.h"
 #include "lib/fnt_write.h"
 #include "lib/kit.h"
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,7 +28,7 @@ bool known_step(const char* only)
         if (!std::strcmp(only, step.name)) return true;
     std::string names;
     for (const KitStep& step : kit_steps()) names += std::string(names.empty() ? "" : ", ") + step.name;
-    std::fprintf(stderr, "kobkit: no step is named %s; the steps are %s\n", only, names.c_str());
+    std::fprintf(stderr, "kobkit: no step is named %s; the steps are %s\n", host_quoted(only).c_str(), names.c_str());
     return false;
 }
 
@@ -94,6 +96,16 @@ int main(int argc, char** argv)
         return 2;
     }
     if (only && !known_step(only)) return 2;
+    std::vector<const KitStep*> steps;
+    for (const KitStep& step : kit_steps())
+        if (!only || !std::strcmp(only, step.name)) steps.push_back(&step);
+    // Every source the steps read is read before the first writes: a source
+    // that cannot be (a FIFO, a folder in its place) replaces nothing there.
+    std::string error;
+    if (!kit_read_sources(ctx, steps, error)) {
+        std::fprintf(stderr, "kobkit: %s\n", error.c_str());
+        return 1;
+    }
     std::error_code ec;
     if (!std::filesystem::create_directories(ctx.out, ec) && ec) {
         std::fprintf(stderr, "kobkit: cannot make %s: %s\n", ctx.out.c_str(), ec.message().c_str());
@@ -101,11 +113,9 @@ int main(int argc, char** argv)
     }
     // The first step that fails ends the build: a later one may read what
     // it did not write, and would only fail again for its reason.
-    for (const KitStep& step : kit_steps()) {
-        if (only && std::strcmp(only, step.name)) continue;
-        std::string error;
-        if (!step.run(ctx, error)) {
-            std::fprintf(stderr, "kobkit: %s: %s\n", step.name, error.c_str());
+    for (const KitStep* step : steps) {
+        if (!step->run(ctx, error)) {
+            std::fprintf(stderr, "kobkit: %s: %s\n", step->name, error.c_str());
             return 1;
         }
     }

@@ -26,6 +26,7 @@
 #include "display/hud.h"
 #include "gl3d/angle_maths.h"
 #include "host/paths.h"
+#include "host/quoted.h"
 #include "league/league_data.h"
 #include "match/match_driver.h"
 #include "match/match_flow.h"
@@ -198,10 +199,10 @@ bool option_number(const std::string& option, const char* text, long* out)
         if (number(text, o.lo, o.hi, out) &&
             (o.only.empty() || std::find(o.only.begin(), o.only.end(), *out) != o.only.end()))
             return true;
-        std::fprintf(stderr, "matchrun: %s takes %s, not \"%s\"\n", o.name, o.values, text);
+        std::fprintf(stderr, "matchrun: %s takes %s, not %s\n", o.name, o.values, host_quoted(text).c_str());
         return false;
     }
-    std::fprintf(stderr, "matchrun: unknown option %s\n", option.c_str());
+    std::fprintf(stderr, "matchrun: unknown option %s\n", host_quoted(option).c_str());
     return false;
 }
 
@@ -311,13 +312,13 @@ bool parse(int argc, char** argv, Options* o)
             long lo, hi;
         } positions[] = {{"seed", 0, 0xFFFFFFFFL}, {"quarter minutes", 1, 60}, {"tick cap", 1, 0x7FFFFFFF}};
         if (positional >= 3) {
-            std::fprintf(stderr, "matchrun: more arguments than it takes, from \"%s\"\n", argv[i]);
+            std::fprintf(stderr, "matchrun: more arguments than it takes, from %s\n", host_quoted(argv[i]).c_str());
             return false;
         }
         const auto& p = positions[positional++];
         if (!number(argv[i], p.lo, p.hi, &v)) {
-            std::fprintf(stderr, "matchrun: %s: \"%s\" is not a whole number from %ld to %ld\n", p.what, argv[i], p.lo,
-                         p.hi);
+            std::fprintf(stderr, "matchrun: %s: %s is not a whole number from %ld to %ld\n", p.what,
+                         host_quoted(argv[i]).c_str(), p.lo, p.hi);
             return false;
         }
         if (positional == 1)
@@ -620,6 +621,7 @@ void window_bars(bool on)
     auto& hud = match_hooks.hud;
     hud.open_hud_panel = on ? open_hud_panel : headless_presentation.hud.open_hud_panel;
     hud.open_side_panel = on ? open_side_panel : headless_presentation.hud.open_side_panel;
+    hud.period_clock_turned = on ? rebase_countdown_bar : headless_presentation.hud.period_clock_turned;
     hud.close_hud_panels = on ? close_hud_panels : headless_presentation.hud.close_hud_panels;
     hud.kick_panel_open = on ? [] { return power_bar.open; } : headless_presentation.hud.kick_panel_open;
     hud.second_panel_open = on ? [] { return countdown_bar.open; } : headless_presentation.hud.second_panel_open;
@@ -747,7 +749,8 @@ int main(int argc, char** argv)
     Options o;
     if (!parse(argc, argv, &o)) {
         if (o.unknown_situation) {
-            std::fprintf(stderr, "matchrun: no situation is named %s; the situations are:\n", o.unknown_situation);
+            std::fprintf(stderr, "matchrun: no situation is named %s; the situations are:\n",
+                         host_quoted(o.unknown_situation).c_str());
             for (int i = 0; i < situation_count; ++i)
                 std::fprintf(stderr, "  %s\n", situation_names[i]);
             return 2;

@@ -639,13 +639,9 @@ void pick_receiver()
 // he kicks himself.
 void await_countdown()
 {
-    const MatchGlobals& m = match_globals;
     bool full = !countdown_bar.open;
-    if (countdown_bar.open && countdown_bar.length > 0) {
-        const int32_t run = m.flow_flags & TIME_ON ? m.period_clock - countdown_bar.start_clock
-                                                   : countdown_bar.start_clock - m.period_clock;
-        full = run > 2 * countdown_bar.length;
-    }
+    if (countdown_bar.open && countdown_bar.length > 0)
+        full = countdown_ticks_run() > 2 * countdown_bar.length;
     person.bars_full = full ? person.bars_full + 1 : 0;
     if (person.bars_full > BARS_FULL_TICKS)
         answer_with(ACTION_2);

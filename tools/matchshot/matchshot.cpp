@@ -18,6 +18,7 @@
 #include "host/file_util.h"
 #include "host/paths.h"
 #include "host/process.h"
+#include "host/quoted.h"
 #include "host/picture.h"
 #include "host/render_device.h"
 #include "match/match_flow.h"
@@ -234,7 +235,8 @@ bool read_number(const char* text, const NumberArgument& a, long long* value)
         *value = v;
         return true;
     }
-    std::fprintf(stderr, "matchshot: %s: \"%s\" is not a whole number from %lld to %lld\n", a.what, text, a.lo, a.hi);
+    std::fprintf(stderr, "matchshot: %s: %s is not a whole number from %lld to %lld\n", a.what, host_quoted(text).c_str(),
+                 a.lo, a.hi);
     return false;
 }
 
@@ -260,7 +262,7 @@ int main(int argc, char** argv)
     if (argc > 1 && argv[1][0] == '-' && std::strcmp(argv[1], "--software") != 0 &&
         std::strcmp(argv[1], "--replay") != 0) {
         const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
-        if (!help) std::fprintf(stderr, "matchshot: unknown option %s\n", argv[1]);
+        if (!help) std::fprintf(stderr, "matchshot: unknown option %s\n", host_quoted(argv[1]).c_str());
         usage(help ? stdout : stderr);
         return help ? 0 : 2;
     }
@@ -269,7 +271,7 @@ int main(int argc, char** argv)
                                                                           : FRAMES;
     if (form != FRAMES) --argc, ++argv;
     if (argc > 1 && argv[1][0] == '-') {
-        std::fprintf(stderr, "matchshot: unknown option %s (the options come first)\n", argv[1]);
+        std::fprintf(stderr, "matchshot: unknown option %s (the options come first)\n", host_quoted(argv[1]).c_str());
         usage(stderr);
         return 2;
     }
@@ -280,7 +282,8 @@ int main(int argc, char** argv)
                                                    {TICKS, SEED}};
     const std::vector<NumberArgument>& asked = numbers[form];
     if (argc > 2 + static_cast<int>(asked.size())) {
-        std::fprintf(stderr, "matchshot: more arguments than it takes, from \"%s\"\n", argv[2 + asked.size()]);
+        std::fprintf(stderr, "matchshot: more arguments than it takes, from %s\n",
+                     host_quoted(argv[2 + asked.size()]).c_str());
         usage(stderr);
         return 2;
     }

@@ -48,8 +48,8 @@ void yuy2_stretch(DDSurface* source, int32_t dx, int32_t dy, int32_t dw, int32_t
         }
 }
 
-// A surface of an earlier display object went with it on the original
-// hardware; here every surface is the library's own memory to give back.
+// The YUY2 surface is the library's own memory: it is given back here, when
+// the display is made anew and when the video ends, not with the display.
 void release_yuy2()
 {
     if (g.yuy2) releasesurface(&libdisplay, g.yuy2);

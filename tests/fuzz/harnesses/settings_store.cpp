@@ -1,17 +1,46 @@
 // The settings store's text file, read into the settings record and saved
-// back.
+// back, then read again as the next start reads it, with nothing done
+// between: no value the first start took is lost, and a file the save
+// wrote is one its own read takes whole, with nothing to keep aside.
 #include "fuzz/harness.h"
 #include "host/host_test_hooks.h"
 
 #include "host/settings_store.h"
 #include "platform/settings.h"
 
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
 FUZZ_HARNESS(settings_store)
 {
-    fuzz_user_file("settings.cfg", data, size);
+    namespace fs = std::filesystem;
+    const fs::path file = fuzz_user_file("settings.cfg", data, size);
     host_settings_reload();
-    settings_record record;
-    load_settings(record);
-    save_settings(record);
+    settings_record first{}; // as the game's own starts: the defaults fill its words, not every byte
+    load_settings(first);
+    const bool saved = save_settings(first);
+    std::error_code ec;
+    // Into settings.cfg, or into KOB.DAT when settings.cfg may not be written.
+    const bool into_file = saved && !fs::exists(file.parent_path() / SETTINGS_FILE, ec);
+    // What the first start kept aside goes, so that what the next one
+    // keeps can be seen.
+    fs::remove(file.parent_path() / SETTINGS_STORE_BAD_FILE, ec);
+
+    host_settings_reload();
+    settings_record second{};
+    const bool whole = load_settings(second);
+    // Only a file near the most a settings file may hold can leave too
+    // little room for the values the save adds.
+    if (size <= SETTINGS_FILE_LIMIT / 2 && !into_file) __builtin_trap(); // settings.cfg not written
+    if (!saved) return;
+    uint8_t before[SETTINGS_BYTES], after[SETTINGS_BYTES];
+    settings_to_bytes(first, before);
+    settings_to_bytes(second, after);
+    if (std::memcmp(before, after, SETTINGS_BYTES) != 0) __builtin_trap(); // a value lost between two starts
+    if (!whole) __builtin_trap();                                          // the save left one out
+    if (into_file && (!host_settings_file_fault().empty() || !host_settings_line_faults().empty() ||
+                      fs::exists(file.parent_path() / SETTINGS_STORE_BAD_FILE, ec)))
+        __builtin_trap(); // the save wrote a file its own read refuses
     host_settings_reload();
 }

@@ -91,8 +91,27 @@ using kick_outs::count_kick_out_men;
 #endif
 
 // Folded into its one caller: no code of its own, only its name in the
-// debug information.
+// debug information, where the link keeps it as the end of the next name.
 [[gnu::always_inline]] inline int folded_into_its_caller(int v) { return v * 3 + 1; }
+[[gnu::noinline]] int not_folded_into_its_caller(int v) { return v * 5 + 2; }
+
+// A name that ends another's: renamed, it is still the end of that name.
+#ifdef RENAMED_ENDING_ANOTHER
+#define throw_in award_throw_in
+#endif
+[[gnu::noinline]] void throw_in(TeamRecord* team) { team->slots[0] = team->slots[21]; }
+[[gnu::noinline]] int contest_throw_in(TeamRecord* team, int side) { return team->slots[side % 22]; }
+
+// Renamed beside a name like its old one, which the optimiser folds into
+// its one caller at the link and keeps as code of its own without it.
+#ifdef RENAMED_BESIDE_A_LIKE_NAME
+#define init_kickout_slots init_kick_out_slots
+#endif
+[[gnu::noinline]] void init_kickout_slots(TeamRecord* team) { std::memset(team->slots, 0, sizeof team->slots); }
+void init_kickout_slots_all(TeamRecord* team)
+{
+    for (int i = 0; i < 22; ++i) team->slots[i] = i;
+}
 
 int main(int argc, char**)
 {
@@ -111,5 +130,10 @@ int main(int argc, char**)
     n += count_kick_out_men(team);
 #endif
     n += link_lineup_to_slot(team, argc);
+    throw_in(team);
+    n += contest_throw_in(team, argc);
+    init_kickout_slots(team);
+    init_kickout_slots_all(team);
+    n += not_folded_into_its_caller(n);
     return folded_into_its_caller(n) & 1;
 }

@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
 
 namespace {
 std::vector<KitStep>& registry()
@@ -62,15 +61,60 @@ bool kit_save_file(const std::string& path, const void* data, size_t size)
     return host_replace_file(path, data, size);
 }
 
-bool kit_read_source(const KitContext& ctx, const char* relative, std::string& text, std::string& error)
+namespace {
+
+// The sources read before the run's steps (kit_read_sources), by path.
+std::map<std::string, std::string> g_read_first;
+bool g_sources_read_first = false;
+
+// A source read whole, opened as the game opens its files: never waiting on
+// it, and only a regular file.
+bool read_source_file(const KitContext& ctx, const std::string& relative, std::string& text, std::string& error)
 {
-    std::ifstream in(ctx.sources + "/" + relative, std::ios::binary);
-    if (!in) {
-        error = std::string("cannot read kit source ") + relative;
+    const std::string path = ctx.sources + "/" + relative;
+    std::string why;
+    std::FILE* f = host_open_for_reading(path, &why);
+    if (!f) {
+        error = "cannot read kit source " + path + ": " + why;
         return false;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
+    text.clear();
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+    const bool failed = std::ferror(f) != 0;
+    const int read_error = errno;
+    std::fclose(f);
+    if (failed) {
+        error = "cannot read kit source " + path + ": " + std::strerror(read_error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool kit_read_source(const KitContext& ctx, const char* relative, std::string& text, std::string& error)
+{
+    if (!g_sources_read_first) return read_source_file(ctx, relative, text, error);
+    const auto found = g_read_first.find(ctx.sources + "/" + relative);
+    if (found == g_read_first.end()) {
+        error = std::string("the kit reads the source ") + relative + ", which its step does not name (KIT_STEP)";
+        return false;
+    }
+    text = found->second;
+    return true;
+}
+
+bool kit_read_sources(const KitContext& ctx, const std::vector<const KitStep*>& steps, std::string& error)
+{
+    for (const KitStep* step : steps)
+        for (const std::string& source : step->sources) {
+            const std::string path = ctx.sources + "/" + source;
+            if (g_read_first.count(path)) continue;
+            std::string text;
+            if (!read_source_file(ctx, source, text, error)) return false;
+            g_read_first.emplace(path, std::move(text));
+        }
+    g_sources_read_first = true;
     return true;
 }

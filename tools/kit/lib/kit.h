@@ -19,13 +19,16 @@ struct KitStep {
     const char* name;
     int order; // steps run in ascending order, then by name
     KitStepFn run;
+    std::vector<std::string> sources; // every source it reads, below the sources folder
 };
 
-// Steps register themselves from the kit tool's own sources:
-//   KIT_STEP(language_text, 10, build_language_text)
+// Steps register themselves from the kit tool's own sources, with the
+// sources each reads:
+//   KIT_STEP(language_text, 10, build_language_text, "texts/english.txt")
 int kit_register(const KitStep& step);
 const std::vector<KitStep>& kit_steps();
-#define KIT_STEP(id, order, fn) static const int kit_step_##id = kit_register(KitStep{#id, order, fn});
+#define KIT_STEP(id, order, fn, ...) \
+    static const int kit_step_##id = kit_register(KitStep{#id, order, fn, {__VA_ARGS__}});
 
 // Writes bytes under the data directory at the game's name for the file
 // ("front_en\lang\english.dat"), creating directories; the name keeps the
@@ -39,7 +42,18 @@ bool kit_write_file(const KitContext& ctx, const char* game_name, const std::vec
 // running writes stays, and so does every other file there, which may be
 // the person's own.
 bool kit_save_file(const std::string& path, const void* data, size_t size);
+// A source's bytes: the ones kit_read_sources read, once it has run (a
+// source the run's steps do not name is a fault of the kit's, said), else
+// read from the sources folder now. False with "cannot read kit source
+// <path>: <why>" in error.
 bool kit_read_source(const KitContext& ctx, const char* relative, std::string& text, std::string& error);
+// Reads every source of the steps before any of them runs, so that a
+// source that cannot be read replaces nothing in the data directory: each
+// must be a regular file, or a link to one (a FIFO is never waited on, a
+// folder or a device never taken for a text). From then on a step reads
+// only these. False with the first that cannot be read in error, as
+// kit_read_source says it.
+bool kit_read_sources(const KitContext& ctx, const std::vector<const KitStep*>& steps, std::string& error);
 
 // Little-endian byte building for the writers.
 struct ByteWriter {

@@ -1,6 +1,7 @@
 #include "lib/phrase_lines.h"
 
 #include "display/commentary_groups.h"
+#include "host/quoted.h"
 #include "match/sound_ids.h"
 
 #include <cstdlib>
@@ -76,7 +77,7 @@ bool kit_parse_phrases(const std::string& text, PhraseLines& lines, std::string&
         int most = 0;
         std::string why;
         if (!texts_taken(key, most, why)) {
-            error = where + "\"" + key + "\": " + why;
+            error = where + host_quoted(key) + ": " + why;
             return false;
         }
         std::vector<std::string>& texts = lines[key];
@@ -85,7 +86,7 @@ bool kit_parse_phrases(const std::string& text, PhraseLines& lines, std::string&
         while (std::getline(parts, part, '|'))
             if (!trim(part).empty()) texts.push_back(trim(part));
         if (most >= 0 && static_cast<int>(texts.size()) > most) {
-            error = where + "\"" + key + "\" has " + std::to_string(texts.size()) + " texts, and the game says " +
+            error = where + host_quoted(key) + " has " + std::to_string(texts.size()) + " texts, and the game says " +
                     std::to_string(most) + " of them";
             return false;
         }

@@ -1,0 +1,23 @@
+// Bytes from outside the program (a file, a script, a command line) as a
+// message quotes them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The most characters a quote shows between its marks before it is cut.
+constexpr size_t HOST_QUOTE_MOST = 80;
+
+// The bytes in double quotes, each shown so that a terminal prints it and
+// nothing of the message is cut, hidden or written over: printable ASCII as
+// itself, a quote mark and a backslash after a backslash, a NUL, a tab, a
+// carriage return and a line feed as \0, \t, \r and \n, and any other byte
+// (a control, a DEL, one past ASCII) as \xNN. A quote that would show more
+// than most characters shows its start and then how long it is:
+// "AAAA"... (500000 bytes in all).
+std::string host_quoted(std::string_view bytes, size_t most = HOST_QUOTE_MOST);
+// The same without the quote marks, and so with a quote mark and a
+// backslash as themselves, for a message that sets the bytes off its own
+// way ("[KEY]", "name=value"); cut only when most is given.
+std::string host_shown(std::string_view bytes, size_t most = std::string_view::npos);
