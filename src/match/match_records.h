@@ -329,6 +329,9 @@ struct PlayerSlot {
     uint32_t waypoint_pending;
     uint32_t blocked;          // another man ran into him this tick
     int16_t separation_side;   // which way a bump pushes him round
+    // Pushed back off a man who stands in his way: the tick of the last push
+    // (its low byte), and how many ticks in a row he has been (at most 255).
+    uint8_t pushed_back_tick, pushed_back_ticks;
     PlayerSlot* ran_into;      // the opponent he is running into, until they part
     uint32_t melee;            // drawn into the fight under way; the links clear it
     int32_t speed_burst; // burst_ticks

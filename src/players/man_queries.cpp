@@ -519,6 +519,11 @@ namespace {
 
 // Apart by this much, two men who ran together have parted.
 constexpr int32_t PARTED = 768;
+// Pushed back off a man standing in his way this many ticks in a row (two
+// seconds), a runner is held by him.
+constexpr int32_t HELD_BACK = 124;
+// A man pushed off another is put this far from him.
+constexpr int32_t BODY_SPACING = 180;
 
 // An opponent run into in open play holds it against the runner: once each
 // time the runner comes onto him, not every tick they stay together.
@@ -604,6 +609,23 @@ bool decide_bump(PlayerSlot* man)
         push_man(o, man, to_o, 180);
         return false;
     }
-    push_man(man, o, to_o + 128, 180);
+    // Pushed straight back off a man who stands in his way, a runner whose
+    // target lies all but straight beyond him makes no way round him: each
+    // push puts him back on the spot the last one did, for as long as the
+    // man stands (a taker sent for a ball lying beyond the man on the mark
+    // would wait there for good). Held two seconds, he is turned round the
+    // man by the side word, as a bump turns two men in motion; not for a
+    // target nearer the man than a body's spacing, which going round him
+    // would not reach either.
+    const auto tick = static_cast<uint8_t>(match_globals.tick_counter_a);
+    const bool stands = is_standing_anim(o);
+    if (!stands || man->pushed_back_tick != static_cast<uint8_t>(tick - 1)) man->pushed_back_ticks = 0;
+    if (stands && man->pushed_back_ticks < 255) ++man->pushed_back_ticks;
+    man->pushed_back_tick = tick;
+    int32_t back = to_o + 128;
+    if (man->pushed_back_ticks > HELD_BACK &&
+        !length_below(man->target_x - o->x, man->target_y - o->y, BODY_SPACING))
+        back += man->separation_side;
+    push_man(man, o, back, BODY_SPACING);
     return false;
 }

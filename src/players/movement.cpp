@@ -649,8 +649,13 @@ void update_man_speed(PlayerSlot* man)
         const int32_t d = vector_length(dx, dy);
         // Slowing to a stop never drops a man still on his way below a walk
         // (one hundredth of his top speed): under it he would stand, and
-        // standing carries nobody the last units to his target.
-        const int32_t walk = man->arrived || d == 0 || man->top_speed <= 0 ? 0 : (man->top_speed + 99) / 100;
+        // standing carries nobody the last units to his target. An umpire
+        // fetching the ball has no target to arrive at: he takes it up from
+        // where he comes to stand by it (or a step back from it), and kept
+        // at a walk he turns round it, never facing it, for good.
+        const bool fetching = is_umpire(man) && man->action == UMP_FETCH;
+        const int32_t walk =
+            man->arrived || fetching || d == 0 || man->top_speed <= 0 ? 0 : (man->top_speed + 99) / 100;
         const int32_t near_cap = std::max(d / 16, walk);
         man->path_speed = static_cast<int16_t>(std::min<int32_t>(man->path_speed, near_cap));
         speed = std::min<int64_t>(speed, static_cast<int64_t>(near_cap) * ONE);

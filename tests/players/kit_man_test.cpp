@@ -641,6 +641,75 @@ TEST_F(KitMan, ARunningUmpireComesRoundToAPointBesideHim)
     }
 }
 
+// An umpire sent for a still ball who has come up beside it at a walk:
+// near it he turns by up to 17 a tick, so a walk carries him round it a few
+// units off, facing across it and never at it, and no pick-up can start. He
+// slows to a stand by it and takes it up from there (or a step back), as the
+// field umpire does for a ball-up, a boundary umpire for a throw-in and a
+// goal umpire for a kick-out.
+TEST_F(KitMan, AnUmpireWalkingUpBesideAStillBallTakesItUp)
+{
+    struct Case {
+        int slot;
+        int32_t x, y;   // where he stands, the ball at (0, 0)
+        uint8_t facing;
+        int16_t speed;
+    } cases[] = {
+        {FIELD_UMPIRE, 8, 0, 0, 3},       // beside it, walking across it: the walk that circles it
+        {FIELD_UMPIRE, -6, 5, 128, 3},
+        {FIELD_UMPIRE, 0, -2, 64, 3},     // all but on it
+        {BOUNDARY_UMPIRE_1, 7, -7, 96, 3},
+        {BOUNDARY_UMPIRE_2, 0, 10, 192, 4},
+        {GOAL_UMPIRE_1, -9, 0, 0, 3},
+        {GOAL_UMPIRE_2, 30, 20, 128, 5},  // walking past it a little farther off
+        {FIELD_UMPIRE, -300, 0, 64, 20},  // walking straight at it from afar
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umpire " << c.slot << " at " << c.x << "," << c.y);
+        init_officials();
+        match_globals.pending_cut_state = -1;
+        match_globals.umpire_with_ball = nullptr;
+        match_globals.ball_holder = nullptr;
+        clear_contact_plans();
+        ball_state.x = ball_state.y = ball_state.z = 0;
+        ball_state.vx = ball_state.vy = ball_state.vz = 0;
+        ball_state.flags = 1;
+        ball_state.flight_flags = FLIGHT_AT_REST;
+        for (int k = 0; k < PREDICTED_STEPS; ++k)
+            predicted_ball_path.position[k][0] = predicted_ball_path.position[k][1] =
+                predicted_ball_path.position[k][2] = 0;
+        forget_ball_prediction();
+        PlayerSlot* u = &official_slots[c.slot];
+        u->size_index = 1;
+        u->x = static_cast<int16_t>(c.x);
+        u->y = static_cast<int16_t>(c.y);
+        u->x_frac = u->y_frac = 0;
+        u->target_x = u->target_y = 0;
+        u->man_flags = 0;
+        u->facing = c.facing;
+        u->wanted_facing = c.facing;
+        u->effort = 100;
+        play_man_animation(u, ANIM_WALK, 0, 1.0);
+        u->speed = c.speed;
+        u->speed_frac = 0;
+        u->path_speed = c.speed;
+        u->action = UMP_FETCH;
+        u->arrived = 0;
+        // A tick of the match for him: locomotion, the ball contacts' fetch,
+        // his action and his motion limits.
+        int t = 0;
+        for (; t < 600 && match_globals.umpire_with_ball != u; ++t) {
+            update_man_locomotion(u);
+            advance_man_animation(u);
+            officials_fetch_ball();
+            umpire_act(u);
+            update_motion_limits(u);
+        }
+        EXPECT_EQ(match_globals.umpire_with_ball, u) << "he is at " << u->x << "," << u->y << " facing "
+                                                      << int{u->facing} << " after " << t << " ticks";
+    }
+}
+
 TEST_F(KitMan, MarksAJumpingCatch)
 {
     // The jump goes up at its take-off frame and comes down into its catch.

@@ -495,3 +495,71 @@ TEST_F(ManQueriesTest, AnOpponentRunIntoHoldsItOncePerComingTogether)
 }
 
 } // namespace
+
+namespace {
+
+// A runner whose target lies straight beyond a man standing in his way: each
+// bump puts him back on the same spot behind the man, where a taker sent for
+// a ball lying beyond the man on the mark would stand for good. Held two
+// seconds, he goes round the man on his target's side and on to it; until
+// then he is put straight back. A target within a body's spacing of the man
+// he could not reach round him either, and he is not sent round.
+TEST_F(ManQueriesTest, ARunnerHeldByAManStandingInHisWayGoesRoundHim)
+{
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 18; ++i) place(man(t, i), -21000 + 2000 * i, 10000 * t);
+    PlayerSlot* a = man(0, 0);
+    // An opponent (a team-mate steps aside), in the half of the list that
+    // is searched ahead.
+    PlayerSlot* o = man(0, 1);
+    const uint8_t own_side = o->side;
+    o->side = static_cast<uint8_t>(3 - a->side);
+    struct Case {
+        int16_t target_x, target_y;
+        int side; // the way he goes round: 1 by +x, -1 by -x, 0 not at all
+    } cases[] = {{0, 3000, 1}, {40, 3000, 1}, {-40, 3000, -1}, {0, 200, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "target " << c.target_x << "," << c.target_y);
+        place(a, 0, 100 - 180, 0); // up against him
+        place(o, 0, 100, 128);
+        o->primary_animation = ANIM_STAND;
+        a->primary_animation = ANIM_RUN;
+        a->speed = 20;
+        a->target_x = c.target_x;
+        a->target_y = c.target_y;
+        a->separation_side = 0;
+        a->pushed_back_ticks = 0;
+        int held = 0; // ticks put back on the spot of the tick before
+        int32_t at_x = a->x, at_y = a->y;
+        int32_t abreast_x = 0; // where he came level with the man
+        for (int tick = 0; tick < 600; ++tick) {
+            ++match_globals.tick_counter_a;
+            // He runs a tick straight at his target, facing it, and meets
+            // whoever is in his way.
+            const auto h = static_cast<uint8_t>(vector_angle(a->target_x - a->x, a->target_y - a->y));
+            a->facing = h;
+            a->x = static_cast<int16_t>(a->x + fixed_sin(h, 20));
+            a->y = static_cast<int16_t>(a->y + fixed_cos(h, 20));
+            decide_bump(a);
+            if (a->x == at_x && a->y == at_y) ++held;
+            if (at_y < o->y && a->y >= o->y) abreast_x = a->x;
+            at_x = a->x, at_y = a->y;
+            if (tick == 120) {
+                EXPECT_EQ(held, 121) << "put back on one spot behind him for the first two seconds";
+                EXPECT_LT(a->y, o->y);
+            }
+        }
+        if (c.side == 0) {
+            EXPECT_EQ(held, 600) << "still pressing on behind him";
+            continue;
+        }
+        EXPECT_GT(a->y, o->y + 180) << "past him, at " << a->x << "," << a->y;
+        EXPECT_GT(abreast_x * c.side, 100) << "round him on his target's side";
+        EXPECT_LT(int_abs(a->x - c.target_x) + int_abs(a->y - c.target_y), 40) << "at his target";
+        EXPECT_EQ(o->x, 0) << "the man who stands is not moved off";
+        EXPECT_EQ(o->y, 100);
+    }
+    o->side = own_side;
+}
+
+} // namespace
