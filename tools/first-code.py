@@ -510,7 +510,7 @@ def sections_of(program, wanted):
 
 DW_TAG_COMPILE_UNIT, DW_TAG_PARTIAL_UNIT, DW_TAG_SUBPROGRAM = 0x11, 0x3C, 0x2E
 DW_AT_NAME, DW_AT_STMT_LIST, DW_AT_DECL_FILE = 0x03, 0x10, 0x3A
-DW_AT_LINKAGE_NAMES, DW_AT_ORIGINS = (0x6E, 0x2007), (0x47, 0x31)  # the specification and the abstract origin
+DW_AT_LINKAGE_NAMES, DW_AT_ORIGINS = (0x6E, 0x2007), (0x47, 0x31)  # the declaration a definition completes, and the abstract origin
 DW_FORM_STRING, DW_FORM_STRP, DW_FORM_LINE_STRP, DW_FORM_INDIRECT, DW_FORM_IMPLICIT_CONST = 0x08, 0x0E, 0x1F, 0x16, 0x21
 DW_FORM_REF_ADDR, DW_FORM_UNIT_REFS = 0x10, (0x11, 0x12, 0x13, 0x14, 0x15)
 # The bytes of each form's value: a number, "address" or "offset" (the

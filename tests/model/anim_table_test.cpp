@@ -17,6 +17,18 @@ namespace {
 
 using AnimTable = KitAnimationsTest;
 
+// A row's answer for a file: taken when no words are expected, else refused
+// with a reason that holds them.
+void expect_refusal(const char* why, const char* expected)
+{
+    if (!expected)
+        EXPECT_EQ(why, nullptr) << why;
+    else if (!why)
+        ADD_FAILURE() << "taken";
+    else
+        EXPECT_NE(std::string(why).find(expected), std::string::npos) << why;
+}
+
 TEST_F(AnimTable, ContactAndReleaseFramesComeFromTheLastMarks)
 {
     struct Case {
@@ -301,13 +313,7 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
         EXPECT_EQ(anim_row_refusal(c.row, animation_table[c.row].data), nullptr) << "the kit's own";
         PafAnimation* a = load_paf(file.data());
         c.damage(a);
-        const char* why = anim_row_refusal(c.row, a);
-        if (!c.why)
-            EXPECT_EQ(why, nullptr) << why;
-        else if (!why)
-            ADD_FAILURE() << "taken";
-        else
-            EXPECT_NE(std::string(why).find(c.why), std::string::npos) << why;
+        expect_refusal(anim_row_refusal(c.row, a), c.why);
         free_paf(a);
     }
 }
@@ -341,13 +347,7 @@ TEST_F(AnimTable, AnotherRowsFileInARowsPlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " playing row " << c.file_row << "'s file");
-        const char* why = anim_row_refusal(c.row, animation_table[c.file_row].data);
-        if (!c.why)
-            EXPECT_EQ(why, nullptr) << why;
-        else if (!why)
-            ADD_FAILURE() << "taken";
-        else
-            EXPECT_NE(std::string(why).find(c.why), std::string::npos) << why;
+        expect_refusal(anim_row_refusal(c.row, animation_table[c.file_row].data), c.why);
     }
 }
 
