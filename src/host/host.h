@@ -30,7 +30,7 @@
 //   host_closing_signal    the signal that asked the program to end (0: none)
 //   host_note_leaving_save the save of the settings as the program leaves: under way, done or failed (exit 1 then)
 //   host_exit              ends the process with the code (tests hook it); never returns
-//   host_exit_now          the same from a thread other than the main one: no exit functions run
+//   host_exit_now          the same where exit functions must not run (another thread, the display gone)
 //   host_save_under_way, host_save_over   a save is being written: an ending at once waits for it
 //   host_return_free_memory  gives the pages of freed memory back to the system
 //   host_hold_freed_memory   keeps freed memory until then, not giving it back at every free

@@ -27,6 +27,18 @@ void host_translate_event(const SDL_Event& event);
 // left would never end (host/process.cpp).
 bool host_close_due();
 
+// The display has gone away (on X, the connection to the server broke: the
+// server stopped, the session ended). Says so on the standard error in one
+// line, naming the display and what became of the settings, and ends the
+// process with exit code 1 (host_exit_now): the exit functions would wait on
+// the threads that drew and played into it, and on the display itself.
+// Nothing is saved. Met beside the game (a thread of its own watching the
+// connection), a save under way and the save of the settings as the program
+// leaves finish first, up to HOST_LOST_DISPLAY_SAVE_WAIT_MS, far more than
+// any takes; met in the game's own call of the display, none is under way.
+constexpr int HOST_LOST_DISPLAY_SAVE_WAIT_MS = 5000;
+[[noreturn]] void host_end_for_lost_display(const char* display, bool beside);
+
 // Every SDL event comes through here (acquiring a keyboard or mouse puts it
 // on the event source's listeners).
 void host_input_event(const SDL_Event& event);

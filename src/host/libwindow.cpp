@@ -88,6 +88,7 @@ bool host_libwindow_open(int32_t width, int32_t height, bool fullscreen, const c
     Uint32 flags = (fullscreen && !g_windowed_start ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) | SDL_WINDOW_HIDDEN;
     g_window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!g_window) return false;
+    x11_end_on_lost_display(g_window);
     g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
     // The movie keeps its shape on a screen of another, bars beside it.
     if (g_renderer) SDL_RenderSetLogicalSize(g_renderer, width, height);

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 void (*g_exit_hook)(int) = nullptr;
@@ -408,6 +409,31 @@ void host_end_on_signals()
 }
 
 int host_closing_signal() { return g_closing_signal; }
+
+void host_end_for_lost_display(const char* display, bool beside)
+{
+    // Met on two threads at once (the watch on the connection and a call of
+    // the game's), it is said and ended by the first.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;) ::pause();
+    // Met beside the game, the save it is writing (no save calls the
+    // display) finishes first, as for a signal, and the save of the settings
+    // as it leaves tells how it went; neither is waited on for longer than
+    // any save takes.
+    for (int waited = 0; beside && waited < HOST_LOST_DISPLAY_SAVE_WAIT_MS &&
+                         (g_saves_under_way.load() > 0 || g_leaving.load() == HOST_LEAVING_SAVING);
+         ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    constexpr const char* TAIL[LEAVING_STATES] = {
+        " It ends at once; the settings are not saved.\n", " It ends at once; the settings are not saved.\n",
+        " It ends at once; the settings were saved as it left.\n", " It ends at once; the settings could not be saved.\n"};
+    char words[512];
+    std::snprintf(words, sizeof words, "KOB 99 lost its display: its connection to the X server %s broke.%s",
+                  display && *display ? display : "it was given", TAIL[g_leaving.load()]);
+    say(words);
+    host_exit_now(1);
+}
 
 void host_note_leaving_save(HostLeavingSave state) { g_leaving.store(state); }
 

@@ -43,9 +43,10 @@ void host_note_leaving_save(HostLeavingSave state);
 // Every end of the program goes through here. Tests install a hook (which
 // typically throws) to see the exit code instead of losing the process.
 [[noreturn]] void host_exit(int code);
-// The same end raised on a thread other than the main one: the process ends
-// at once, without exit functions or static destructors, which would race
-// with (or wait for) the threads still running.
+// The same end raised on a thread other than the main one, or once the
+// display has gone away: the process ends at once, without exit functions or
+// static destructors, which would race with (or wait for) the threads still
+// running, and the display.
 [[noreturn]] void host_exit_now(int code);
 
 // A save's temporary file is being written (host/file_util.h tells, around

@@ -150,6 +150,7 @@ HostWindow* host_create_window(const char* title, bool exclusive)
     g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, PICTURE_WIDTH,
                                 PICTURE_HEIGHT, flags);
     if (!g_window) return nullptr;
+    x11_end_on_lost_display(g_window);
     SDL_SetWindowMinimumSize(g_window, PICTURE_WIDTH / 4, PICTURE_HEIGHT / 4);
     if (exclusive) cover_display(g_window);
     // A window that opens is the active one; the game waits for this.

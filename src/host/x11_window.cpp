@@ -1,6 +1,14 @@
 #include "host/x11_window.h"
 
+#include "host/host_sdl.h"
+
 #include <SDL_syswm.h>
+
+#include <poll.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -19,6 +27,9 @@ struct Xlib {
     decltype(&XGetWindowProperty) get_window_property = nullptr;
     decltype(&XFree) free = nullptr;
     decltype(&XSync) sync = nullptr;
+    decltype(&XSetIOErrorHandler) set_io_error_handler = nullptr;
+    decltype(&XDisplayString) display_string = nullptr;
+    decltype(&XConnectionNumber) connection_number = nullptr;
 };
 
 template <typename F>
@@ -41,8 +52,12 @@ const Xlib* xlib()
         load(library, l.get_window_property, "XGetWindowProperty");
         load(library, l.free, "XFree");
         load(library, l.sync, "XSync");
+        load(library, l.set_io_error_handler, "XSetIOErrorHandler");
+        load(library, l.display_string, "XDisplayString");
+        load(library, l.connection_number, "XConnectionNumber");
         l.loaded = l.get_geometry && l.translate_coordinates && l.move_resize_window && l.raise_window &&
-                   l.intern_atom && l.get_window_property && l.free && l.sync;
+                   l.intern_atom && l.get_window_property && l.free && l.sync && l.set_io_error_handler &&
+                   l.display_string && l.connection_number;
         return l;
     }();
     return x.loaded ? &x : nullptr;
@@ -79,9 +94,53 @@ bool managed(const Xlib& x, Display* display)
     return named;
 }
 
+// Xlib's own handler of a broken connection says so in its words and ends
+// the process with exit(): its exit functions then wait on the threads that
+// drew and played into the display, and on the display itself, which no
+// longer answers. The game says it in its own, and ends at once.
+int lost_display(Display* display)
+{
+    const Xlib* x = xlib();
+    host_end_for_lost_display(x && display ? x->display_string(display) : nullptr, false);
+}
+
+// Only a call finds the connection broken, and the game makes none for
+// seconds at a time (a match's load): a thread of its own waits on it for
+// the server's end, reading nothing of what the server sends.
+void watch_connection(int fd, std::string display)
+{
+    pollfd connection{fd, POLLRDHUP, 0};
+    for (;;) {
+        connection.revents = 0;
+        if (::poll(&connection, 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (connection.revents & POLLNVAL) return;
+        if (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) host_end_for_lost_display(display.c_str(), true);
+    }
+}
+
 #endif
 
 } // namespace
+
+void x11_end_on_lost_display(SDL_Window* window)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Every window of the game's is on the one connection SDL opened.
+    static bool watched = false;
+    Display* display = nullptr;
+    Window id = 0;
+    const Xlib* x = xlib();
+    if (watched || !x || !x11_ids(window, &display, &id)) return;
+    watched = true;
+    x->set_io_error_handler(lost_display);
+    std::thread(watch_connection, x->connection_number(display), std::string(x->display_string(display))).detach();
+#else
+    (void)window;
+#endif
+}
 
 bool x11_window_geometry(SDL_Window* window, HostRect* geometry)
 {

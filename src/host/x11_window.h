@@ -1,4 +1,5 @@
-// Inside the host only: the main window as the X server has it.
+// Inside the host only: the main window as the X server has it, and the end of
+// the game when the server goes away.
 //
 // SDL takes a full-screen window to be the display's size as soon as it asks
 // the window manager for it; with no manager to answer, the window stays the
@@ -19,3 +20,10 @@ bool x11_window_geometry(SDL_Window* window, HostRect* geometry);
 // over `bounds` itself, as a manager would have for a full-screen window;
 // true when it did. A managed window is left to its manager.
 bool x11_cover_unmanaged(SDL_Window* window, const SDL_Rect& bounds);
+
+// From the game's first window on, a connection to the X server that breaks
+// (the server stopped, the session ended) ends the game through
+// host_end_for_lost_display, on whichever screen, found by the game's next
+// call of the display or by a thread watching the connection, whichever
+// comes first. Nothing for a window of another video driver.
+void x11_end_on_lost_display(SDL_Window* window);

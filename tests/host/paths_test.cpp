@@ -593,6 +593,59 @@ TEST(HostProcess, ASignalAsTheProgramLeavesSaysWhatBecameOfTheSettings)
     fs::remove_all(dir);
 }
 
+// The display gone: one line names it and says what became of the settings
+// by the state of the leave, and the process ends with exit code 1 at once,
+// running none of the exit functions (the movie's wait on its threads and on
+// the display gone with it). Met by the connection's watch beside the game,
+// the save of the settings as the program leaves finishes first, whole.
+TEST(HostProcess, ALostDisplayIsSaidAndEndsAtOnceWithOne)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kob_lost_display_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = dir / "settings.cfg";
+    const std::string head = "KOB 99 lost its display: its connection to the X server :7 broke. It ends at once; ";
+    const struct {
+        const char* what;
+        HostLeavingSave state;
+        bool beside; // met by the watch, as the settings are being saved
+        const char* settings;
+        const char* file;
+    } cases[] = {
+        {"before any leave", HOST_NOT_LEAVING, false, "the settings are not saved.\n", "old"},
+        {"after the save", HOST_LEAVING_SAVED, false, "the settings were saved as it left.\n", "old"},
+        {"after the save failed", HOST_LEAVING_UNSAVED, false, "the settings could not be saved.\n", "old"},
+        {"during the save", HOST_LEAVING_SAVING, true, "the settings were saved as it left.\n", "new file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        { std::ofstream(target) << "old"; }
+        const ChildEnd end = run_child([&](ChildPipes pipes) {
+            host_set_exit_hook(nullptr);
+            std::atexit([] { std::fputs("an exit function ran\n", stderr); });
+            host_note_leaving_save(c.state);
+            if (!c.beside) host_end_for_lost_display(":7", false);
+            HostSave save;
+            if (!host_save_begin(&save, target.string()) || !host_save_write(&save, "new ", 4)) return 2;
+            std::thread([ready = pipes.ready] {
+                tell(ready);
+                host_end_for_lost_display(":7", true);
+            }).detach();
+            if (!heard(pipes.go)) return 2;
+            if (!host_save_write(&save, "file", 4) || !host_save_finish(&save, true)) return 2;
+            host_note_leaving_save(HOST_LEAVING_SAVED);
+            for (;;) ::pause();
+        }, [](pid_t, int ready, int go) {
+            if (heard(ready)) tell(go);
+        });
+        EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 1) << end.status;
+        EXPECT_EQ(end.said, head + c.settings);
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file);
+    }
+    fs::remove_all(dir);
+}
+
 // A standard error whose reader has gone (kob99 2>&1 | head -1) costs the
 // messages written to it, and nothing else.
 TEST(HostProcess, AStandardErrorWhoseReaderHasGoneCostsOnlyTheMessages)

@@ -630,6 +630,15 @@ int sendwinmessage(uint32_t message, uint32_t lparam, uint32_t wparam, int notif
         liblog(&windowlog, 1, "sendwinmessage = %d\n", 1400);
         return 0;
     }
+    // The main thread is the window thread here. A request it makes from
+    // inside a dispatch (a handler's own, or an exit taken there whose exit
+    // functions stop the sound and close the display) would wait for a pump
+    // that comes round again only once it returns: it is dispatched at once,
+    // as a window thread's message to its own window is.
+    if (isthread(LIB_MAINTHREAD) && g.pumping) {
+        dispatch(Message{message, wparam, lparam});
+        return 1;
+    }
     post(message, wparam, lparam, notify != 0);
     return 1;
 }

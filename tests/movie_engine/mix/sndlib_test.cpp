@@ -596,22 +596,40 @@ const SndOutputDevice telling_device = {
     capture_device.queued, capture_device.put, capture_device.now_us, capture_device.drain,
 };
 
+// A message whose handler ends the process, as an abort met in a handler
+// does: the exit functions then run inside the window's dispatch.
+constexpr uint32_t WM_ENDS_THE_PROCESS = WM_USER + 200;
+int ending_handler(WinDisplay*, uintptr_t, uint32_t, uint32_t, uint32_t, int32_t*) { std::exit(0); }
+
+// The process ends with the sound up, from the main thread's own code and
+// from a window message's handler, where the pump that would serve the sound
+// library's request to stop is the one the exit was taken in: either way the
+// output is stopped and the process ends.
 TEST_F(SoundLibrary, AProcessEndingWithSoundUpStopsItsOutput)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            ::alarm(60); // a wait for ever at exit ends by the signal
-            sndsetoutputdevice(&telling_device);
-            if (SNDinit(-1, -1) != 0) std::_Exit(3);
+    for (const bool in_a_handler : {false, true}) {
+        SCOPED_TRACE(in_a_handler ? "in a handler" : "from the main thread's code");
+        EXPECT_EXIT(
             {
-                std::lock_guard<std::mutex> hold(g_capture.mutex);
-                g_capture.backlog = 0;
-                g_capture.now += 1000000; // the server's thread busy to the end
-            }
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "output closed");
+                ::alarm(60); // a wait for ever at exit ends by the signal
+                sndsetoutputdevice(&telling_device);
+                if (SNDinit(-1, -1) != 0) std::_Exit(3);
+                {
+                    std::lock_guard<std::mutex> hold(g_capture.mutex);
+                    g_capture.backlog = 0;
+                    g_capture.now += 1000000; // the server's thread busy to the end
+                }
+                if (in_a_handler) {
+                    setmsghandler(WM_ENDS_THE_PROCESS, ending_handler);
+                    sendwinmessage(WM_ENDS_THE_PROCESS, 0, 0, 0);
+                    windowpump();
+                    std::_Exit(4);
+                }
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "output closed");
+    }
 }
 
 TEST_F(SoundLibrary, AnAbortLeavesOnlyTheLevelsItsOwnThreadHolds)
