@@ -13,6 +13,7 @@
 #include "platform/message_pump.h"
 #include "screen/screen_flip.h"
 #include "gl3d/menu_objects.h"
+#include "host/events.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "screen/screen.h"
@@ -30,6 +31,7 @@ int32_t current_portrait_set = -1, second_portrait_set = -1, third_portrait_set 
 const char* const CARICATURE_SET = "front_en\\front_end_gfx\\animation_files\\caric\\caric.sph";
 const char* const CONTROLLER_SET = "front_en\\front_end_gfx\\animation_files\\controllers\\controllers.sph";
 const char* const LOADING_PICTURE = "game_gfx\\hardware\\KOB Loading Screen.tga";
+const char* const LOADING_SCREEN_NAME = "KOB Loading Screen";
 const char* const POWERBAR_DIRECTORY = "front_en\\front_end_gfx\\Powerbar_gfx\\";
 
 // constinit: an array of records holding lists would otherwise be zeroed by
@@ -179,6 +181,7 @@ void show_loading_picture()
     show_3d_object(-1, 0);
     restart_3d_object_timer(-1, 0);
     show_3d_objects_to_their_end();
+    host_screen_shown(LOADING_SCREEN_NAME);
 }
 
 void show_3d_objects_to_their_end()

@@ -18,6 +18,9 @@ extern int32_t current_portrait_set, second_portrait_set, third_portrait_set;
 extern const char* const CARICATURE_SET;
 extern const char* const CONTROLLER_SET;
 extern const char* const LOADING_PICTURE;
+// The loading picture, as it says it is up (host_screen_shown): by its
+// picture's file name, as a menu is.
+extern const char* const LOADING_SCREEN_NAME;
 
 void load_caricature_set();
 // On the hardware path the set's load lets go of its page textures (they stay

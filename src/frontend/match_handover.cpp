@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "screen/screen_services.h"
+#include "host/events.h"
 #include "host/host_input.h"
 
 #include <cstdio>
@@ -117,6 +118,7 @@ void show_software_loading_picture(int32_t step)
     release_surface(surface);
     flip_screen();
     fade_in_palette(0, 255, palette);
+    host_screen_shown(LOADING_SCREEN_NAME);
 }
 
 menu_screen demo_splash_screen = {1,       SCREEN_MENU, k_splash_pictures, nullptr, 0, &g_splash_entries[0],

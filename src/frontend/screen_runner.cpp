@@ -2,6 +2,7 @@
 
 #include "gl3d/timer_pool.h"
 
+#include "frontend/front_end_graphics.h"
 #include "frontend/menu_icons.h"
 #include "frontend/menu_pictures.h"
 #include "matchscreen/match_screen.h"
@@ -600,7 +601,7 @@ std::string screen_name(const menu_screen* screen)
 
 std::vector<std::string> front_end_screen_names()
 {
-    std::vector<std::string> names{BOX_SCREEN_NAME, PLAIN_SCREEN_NAME, MATCH_SCREEN_NAME};
+    std::vector<std::string> names{BOX_SCREEN_NAME, PLAIN_SCREEN_NAME, MATCH_SCREEN_NAME, LOADING_SCREEN_NAME};
     for (const auto& pictures : MENU_PICTURES) names.push_back(picture_name(pictures));
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
