@@ -87,10 +87,11 @@ CASES = [
     Case("the intro movie, no sound device", ["/ne"], MOVIE, MOVIE_UP),
     Case("the intro movie, after a SIGTERM", ["/ne"], MOVIE, MOVIE_UP, audio="disk", sigterm=True),
     Case("the controller screen", ["/ne", "/nm"], CONTROLLERS, ("screens", ["controller_setup"])),
-    # The keyboard's icon, clicked.
+    # The keyboard's icon, clicked: the pointer over it and the button down
+    # and up each in a frame of its own, however far the fast clock runs.
     Case("the key set-up screen", ["/ne", "/nm"],
-         CONTROLLERS + ["500 mousemove 320 180", "600 mousedown left", "700 mouseup left"],
-         ("screens", ["key config"])),
+         CONTROLLERS + ["500 mousemove 320 180", "500 wait frames 2", "500 mousedown left", "500 wait frames 2",
+                        "500 mouseup left"], ("screens", ["key config"])),
     Case("the loading picture", ["/ne", "/nm"], CONTROLLERS + ["500 key Return"], ("screens", ["KOB Loading Screen"])),
     Case("the match", ["/ne", "/nm"], MATCH, ("screens", ["match"])),
     Case("the pause menu", ["/ne", "/nm"], MATCH + ["1000 key Escape"], ("screens", ["match", "demosplash"])),
