@@ -21,6 +21,7 @@
 #include "host/libwindow.h"
 #include "host/paths.h"
 #include "host/process.h"
+#include "host/quoted.h"
 #include "host/settings_store.h"
 #include "host/window.h"
 #include "match/game_maths.h"
@@ -335,7 +336,7 @@ int remove_unfinished_saves()
     const int removed = host_remove_stale_saves(host_user_dir(), own);
     if (removed > 0)
         std::fprintf(stderr, "Removed %d unfinished save%s that an earlier run left in %s.\n", removed,
-                     removed == 1 ? "" : "s", host_user_dir().c_str());
+                     removed == 1 ? "" : "s", host_quoted_path(host_user_dir()).c_str());
     return removed;
 }
 

@@ -9,6 +9,7 @@
 #include "model/rotation.h"
 #include "model/rotation_keys.h"
 #include "platform/app_state.h"
+#include "platform/files.h"
 #include "platform/fatal_error.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ int32_t bind_texture_name(const std::string& full)
     const int32_t found = find_texture_slot(full);
     if (found >= 0) return found;
     if (loaded_slot_count >= TEXTURE_SLOTS) {
-        const std::string text = "too many match textures: " + full;
+        const std::string text = "too many match textures: " + data_file_named(full.c_str());
         fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, text.c_str(), 0);
     }
     TextureSlot& s = texture_slots[loaded_slot_count];

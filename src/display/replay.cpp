@@ -203,7 +203,7 @@ bool beyond_last_frame(const PafAnimation* data, int32_t position)
 std::string read_from(uint32_t animation)
 {
     const std::string file = animation_file_read(static_cast<int>(animation));
-    return file.empty() ? "" : " (" + file + ", " + data_file_on_disk(file.c_str()) + ")";
+    return file.empty() ? "" : " (" + file + ", " + quoted_path(data_file_on_disk(file.c_str())) + ")";
 }
 
 // The recorder met a man in a pose no animation has: an impossible state,

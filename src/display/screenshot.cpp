@@ -121,7 +121,7 @@ std::string next_bmp_name(const Surface* surface, const char* prefix)
         if (std::filesystem::exists(path, ec)) continue;
         if (write_bmp(surface, path.c_str())) return path;
         const int error = errno;
-        std::fprintf(stderr, "%s could not be written: %s; no screenshot is kept.\n", path.c_str(),
+        std::fprintf(stderr, "%s could not be written: %s; no screenshot is kept.\n", quoted_path(path).c_str(),
                      std::strerror(error));
         return {};
     }

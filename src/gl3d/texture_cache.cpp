@@ -4,6 +4,7 @@
 #include "gl3d/gl.h"
 #include "gl3d/render_state.h"
 #include "gl3d/texture_manager.h"
+#include "host/quoted.h"
 #include "platform/files.h"
 #include "platform/lzss.h"
 #include "platform/memory.h"
@@ -38,7 +39,7 @@ CacheEntry* live(int32_t id)
 // picture) ends the game naming the texture.
 void onto_device(const CacheEntry& e)
 {
-    const MemoryUse use(std::string("the texture ") + e.name + ", put on the display device");
+    const MemoryUse use("the texture " + host_shown(e.name) + ", put on the display device");
     gl_restore_texture(e.name);
 }
 
@@ -101,7 +102,7 @@ template <class Make> int32_t find_or_make(const char* name, Make make)
     }
     int32_t index = take_entry(name);
     if (index < 0) return NO_TEXTURE;
-    const MemoryUse use(std::string("the texture ") + name);
+    const MemoryUse use("the texture " + host_shown(name));
     // Without pixels the entry stays, untextured.
     if (make()) onto_device(g_entries[index]);
     return index;
@@ -216,7 +217,7 @@ uint32_t* load_image_file(const char* name, uint32_t* width, uint32_t* height, s
     // Memory refused for the picture ends the game naming it, never
     // blaming the file.
     const std::string file = image_file_read_for(name);
-    const std::string for_picture = "load_image_file: the picture " + file + " (" + data_file_on_disk(file.c_str()) + ")";
+    const std::string for_picture = "load_image_file: the picture " + data_file_named(file.c_str());
     const MemoryUse use(for_picture);
     if (g_lkz_mode) {
         const std::string& lkz = file;

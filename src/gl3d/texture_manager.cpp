@@ -5,6 +5,7 @@
 #include "gl3d/texture_cache.h"
 #include "host/paths.h"
 #include "host/process.h"
+#include "host/quoted.h"
 #include "host/render_device.h"
 #include "platform/memory.h"
 
@@ -73,14 +74,15 @@ void drop_surface(named_texture* t, bool keep = true)
     if (t->surface && t->owner) {
         HostTexture* s = t->surface;
         if (keep && !holds_pixels(*t)) {
-            const MemoryUse use("the texture " + t->name + ", read back from its device");
+            const MemoryUse use("the texture " + host_shown(t->name) + ", read back from its device");
             t->kept.texels.resize(size_t(s->width) * s->height);
             if (t->owner->read_texture(s, t->kept.texels.data())) {
                 t->kept.width = s->width, t->kept.height = s->height;
                 t->kept.format = s->format;
             } else {
                 t->kept = {};
-                std::fprintf(stderr, "texture %s: its device could not give back its texels\n", t->name.c_str());
+                std::fprintf(stderr, "texture %s: its device could not give back its texels\n",
+                             host_shown(t->name).c_str());
             }
         }
         t->owner->release_texture(s);

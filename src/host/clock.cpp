@@ -149,9 +149,9 @@ uint32_t host_start_rand_seed(const char* setting, uint64_t clock_ns)
         if (!*end && errno == 0 && seed <= UINT32_MAX && std::isdigit(static_cast<unsigned char>(*setting)))
             return static_cast<uint32_t>(seed);
         std::fprintf(stderr,
-                     "KOB99_RAND_SEED: \"%s\" is not a whole number from 0 to %u; the start is seeded from the "
+                     "KOB99_RAND_SEED: %s is not a whole number from 0 to %u; the start is seeded from the "
                      "clock\n",
-                     setting, UINT32_MAX);
+                     host_quoted(setting).c_str(), UINT32_MAX);
     }
     // Both halves of the reading: the low bits change from start to start.
     return static_cast<uint32_t>(clock_ns ^ (clock_ns >> 32));

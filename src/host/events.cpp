@@ -457,8 +457,8 @@ bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_s
 // The followed file read again from its start, said with the reason.
 void follow_from_the_start(std::FILE* file, const char* reason)
 {
-    std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s %s: its lines are read again from its start\n", g_script_path.c_str(),
-                 reason);
+    std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s %s: its lines are read again from its start\n",
+                 host_quoted_path(g_script_path).c_str(), reason);
     if (file != g_script_file) std::fclose(g_script_file);
     g_script_file = file;
     std::rewind(g_script_file);
@@ -481,7 +481,7 @@ void look_at_followed_file()
             std::fprintf(stderr,
                          "KOB99_EVENT_SCRIPT: %s is gone: a file written again under its name is read from its "
                          "start\n",
-                         g_script_path.c_str());
+                         host_quoted_path(g_script_path).c_str());
         g_script_gone = true;
         return;
     }
@@ -493,7 +493,7 @@ void look_at_followed_file()
             std::fprintf(stderr,
                          "KOB99_EVENT_SCRIPT: %s was replaced by one that cannot be read (%s): it is followed no "
                          "more\n",
-                         g_script_path.c_str(), why.c_str());
+                         host_quoted_path(g_script_path).c_str(), why.c_str());
             std::fclose(g_script_file);
             g_script_file = nullptr;
             g_following = false;
@@ -534,7 +534,7 @@ void read_followed_lines(uint32_t elapsed)
         g_script_unended.append(chunk, n);
         if (g_script_read.size() > EVENT_SCRIPT_LIMIT) {
             std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s grew past %zu bytes, more than any event script\n",
-                         g_script_path.c_str(), EVENT_SCRIPT_LIMIT);
+                         host_quoted_path(g_script_path).c_str(), EVENT_SCRIPT_LIMIT);
             host_exit(1);
         }
     }
@@ -547,8 +547,8 @@ void read_followed_lines(uint32_t elapsed)
         std::vector<ScriptedEvent> added;
         std::string why;
         if (!parse_script_line(line, &added, &why)) {
-            std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s:%d: a line added as it ran: %s\n", g_script_path.c_str(),
-                         g_script_lines, why.c_str());
+            std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s:%d: a line added as it ran: %s\n",
+                         host_quoted_path(g_script_path).c_str(), g_script_lines, why.c_str());
             host_exit(1);
         }
         // Each added line counts its time from the moment it is read, so
@@ -581,8 +581,8 @@ void read_followed_lines(uint32_t elapsed)
     const std::string seen =
         g_screen.empty() ? "no screen had come up" : "the last screen up was " + host_quoted(g_screen);
     std::fprintf(stderr, "KOB99_EVENT_SCRIPT: %s:%d: the wait for %s gave up after %u s %s; %s\n",
-                 g_script_path.c_str(), wait.line, waited.c_str(), SCRIPT_WAIT_LIMIT_MS / 1000, clock.c_str(),
-                 seen.c_str());
+                 host_quoted_path(g_script_path).c_str(), wait.line, waited.c_str(), SCRIPT_WAIT_LIMIT_MS / 1000,
+                 clock.c_str(), seen.c_str());
     host_exit(1);
 }
 
@@ -775,7 +775,7 @@ bool host_load_event_script(const std::string& path, std::string* error)
     std::string why;
     std::FILE* f = host_open_for_reading(path, &why);
     if (!f) {
-        if (error) *error = "cannot open " + path + ": " + why;
+        if (error) *error = "cannot open " + host_quoted_path(path) + ": " + why;
         return false;
     }
     // Read as it comes, never more than one past the limit: a script takes
@@ -791,7 +791,7 @@ bool host_load_event_script(const std::string& path, std::string* error)
     if (failed || text.size() > EVENT_SCRIPT_LIMIT) {
         std::fclose(f);
         if (error)
-            *error = "cannot read " + path + ": " +
+            *error = "cannot read " + host_quoted_path(path) + ": " +
                      (failed ? std::string(std::strerror(read_error))
                              : "it holds " + std::to_string(std::max<uint64_t>(size, text.size())) +
                                    " bytes, more than any event script (at most " + std::to_string(EVENT_SCRIPT_LIMIT) +
@@ -809,7 +809,7 @@ bool host_load_event_script(const std::string& path, std::string* error)
     g_script_has_pad = false;
     auto fail = [&](const std::string& why) {
         std::fclose(f);
-        if (error) *error = path + ":" + std::to_string(line_no) + ": " + why;
+        if (error) *error = host_quoted_path(path) + ":" + std::to_string(line_no) + ": " + why;
         return false;
     };
     // The lines go in the order of their times: one before the line above

@@ -177,6 +177,7 @@
 //
 // host/quoted.h
 //   host_quoted            bytes from outside as a message quotes them: unshown bytes as escapes, a long quote cut
+//   host_quoted_path       a path so quoted, whole up to the longest the system opens
 //   host_shown             the same bytes shown unquoted where a line's own form is kept: cut only when asked
 //
 // host/instance.h

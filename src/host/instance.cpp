@@ -2,6 +2,7 @@
 
 #include "host/file_util.h"
 #include "host/paths.h"
+#include "host/quoted.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,7 +32,7 @@ HostInstanceClaim host_claim_single_instance(const char* name, std::string* why)
         const std::string& folder = host_user_dir_failure();
         const std::string reason =
             error == ELOOP ? "it is a symbolic link, not a regular file" : std::string(std::strerror(error));
-        if (why) *why = folder.empty() ? path + ": " + reason : folder;
+        if (why) *why = folder.empty() ? host_quoted_path(path) + ": " + reason : folder;
         return HOST_INSTANCE_NO_LOCK;
     }
     // Only a file of its own is a lock: a lock taken on a FIFO or a device
@@ -40,14 +41,14 @@ HostInstanceClaim host_claim_single_instance(const char* name, std::string* why)
     const std::string refused = ::fstat(fd, &info) != 0 ? std::strerror(errno) : host_not_regular_reason(info.st_mode);
     if (!refused.empty()) {
         ::close(fd);
-        if (why) *why = path + ": " + refused;
+        if (why) *why = host_quoted_path(path) + ": " + refused;
         return HOST_INSTANCE_NO_LOCK;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) return HOST_INSTANCE_RUNNING;
-        if (why) *why = path + ": " + std::strerror(error);
+        if (why) *why = host_quoted_path(path) + ": " + std::strerror(error);
         return HOST_INSTANCE_NO_LOCK;
     }
     g_held[path] = fd;

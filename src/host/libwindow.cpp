@@ -4,6 +4,7 @@
 #include "host/file_util.h"
 #include "host/host_sdl.h"
 #include "host/host_test_hooks.h"
+#include "host/quoted.h"
 #include "host/window.h"
 #include "host/x11_window.h"
 
@@ -62,7 +63,7 @@ void write_screenshot(const std::string& path, const uint8_t* pixels, int32_t pi
         }
     }
     if (!host_write_png(path, out.data(), width, height))
-        std::fprintf(stderr, "screenshot: cannot write %s: %s\n", path.c_str(),
+        std::fprintf(stderr, "screenshot: cannot write %s: %s\n", host_quoted_path(path).c_str(),
                      host_save_error_text(errno, path).c_str());
 }
 

@@ -7,6 +7,7 @@
 #include "host/opengl_device.h"
 #include "host/file_util.h"
 #include "host/host_test_hooks.h"
+#include "host/quoted.h"
 #include "host/process.h"
 #include "host/window.h"
 
@@ -312,9 +313,10 @@ bool OpenGlDevice::present()
     if (main_window && host_take_screenshot_request(&shot)) {
         std::vector<uint32_t> pixels(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT);
         if (!read_picture(pixels.data()))
-            std::fprintf(stderr, "screenshot: %s: the picture could not be read back; none is written\n", shot.c_str());
+            std::fprintf(stderr, "screenshot: %s: the picture could not be read back; none is written\n",
+                         host_quoted_path(shot).c_str());
         else if (!host_write_png(shot, pixels.data(), PICTURE_WIDTH, PICTURE_HEIGHT))
-            std::fprintf(stderr, "screenshot: cannot write %s: %s\n", shot.c_str(),
+            std::fprintf(stderr, "screenshot: cannot write %s: %s\n", host_quoted_path(shot).c_str(),
                          host_save_error_text(errno, shot).c_str());
     }
     int width = 0, height = 0;

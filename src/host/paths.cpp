@@ -1,5 +1,6 @@
 #include "host/paths.h"
 #include "host/host_test_hooks.h"
+#include "host/quoted.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -42,7 +43,7 @@ void make_user_dir(const std::string& dir)
     fs::create_directories(dir, ec);
     std::error_code is;
     if (fs::is_directory(dir, is)) return;
-    g_user_dir_failure = "the user folder " + dir + " cannot be made: " +
+    g_user_dir_failure = "the user folder " + host_quoted_path(dir) + " cannot be made: " +
                          (ec ? ec.message() : std::string("something that is not a folder is in its place"));
 }
 
@@ -96,7 +97,7 @@ std::string host_data_dir_problem(const char* probe)
         what = "it does not hold the game's files (" + name +
                (fs::status_known(probed) ? " is not there)" : " cannot be reached: " + ec.message() + ")");
     }
-    const std::string said = "No game data was found in " + dir;
+    const std::string said = "No game data was found in " + host_quoted_path(dir);
     if (g_data_dir_named)
         return said + ", the folder KOB99_DATA_DIR names: " + what +
                ".\nKOB99_DATA_DIR names the folder that holds the game's data; unset, the folder data beside "
@@ -110,7 +111,7 @@ std::string host_data_dir_problem(const char* probe)
         return said + ", this build's data folder (none stands beside the program): " + what +
                ".\nBuild the data set again, " + another;
     return said + ", the data folder beside the program: " + what + ".\nNor is there this build's own, " +
-           g_build_data_dir + ". Build the data set, " + another;
+           host_quoted_path(g_build_data_dir) + ". Build the data set, " + another;
 }
 
 const std::string& host_user_dir()

@@ -41,6 +41,8 @@ std::string host_quoted(std::string_view bytes, size_t most)
     return shown;
 }
 
+std::string host_quoted_path(std::string_view path) { return host_quoted(path, HOST_QUOTE_PATH_MOST); }
+
 std::string host_shown(std::string_view bytes, size_t most)
 {
     std::string shown;

@@ -17,6 +17,10 @@ constexpr size_t HOST_QUOTE_MOST = 80;
 // than most characters shows its start and then how long it is:
 // "AAAA"... (500000 bytes in all).
 std::string host_quoted(std::string_view bytes, size_t most = HOST_QUOTE_MOST);
+// A path as host_quoted quotes it, cut only past the longest path the
+// system opens (PATH_MAX), so that every path it can name is shown whole.
+constexpr size_t HOST_QUOTE_PATH_MOST = 4096;
+std::string host_quoted_path(std::string_view path);
 // The same without the quote marks, and so with a quote mark and a
 // backslash as themselves, for a message that sets the bytes off its own
 // way ("[KEY]", "name=value"); cut only when most is given.

@@ -6,13 +6,16 @@
 #include "host/paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -46,6 +49,7 @@ std::vector<HostSettingsLineFault> g_line_faults; // the lines of the file that 
 std::map<std::string, int, NoCase> g_key_lines;   // the line of each key's section in the file
 std::map<std::string, std::map<std::string, int, NoCase>, NoCase> g_value_lines; // and of each value read
 std::vector<std::string> g_named_keys; // the keys the store's owner reads (host_settings_name_keys)
+std::set<std::string, NoCase> g_named_values; // and the names of the values it reads under them
 
 // The file's lines in their order, as the next save writes them again: a
 // person's comments and blank lines where they stood, and the place of each
@@ -63,13 +67,16 @@ bool g_writable = true;
 bool g_held = false;    // the file could not be kept aside, and is not written over
 bool g_holding = false; // changes wait for host_settings_end_changes
 bool g_changed = false; // and some came
-bool g_holds_settings = false; // a value line was read from the file
+bool g_holds_settings = false; // a value of the owner's was read from the file (below)
 std::string g_kept; // where the file was kept aside this run, said; empty until it is
 
 // Keeps the file as it stands aside (host_settings_keep_bad_copy), for a
 // file whose settings could not be used (unusable), or for one that read
 // whole but is saved without its comments.
 std::string keep_aside(bool unusable);
+// The name of the copy kept aside that the file is a symbolic link to
+// (through any links, there or not); empty when it is no such link.
+std::string kept_copy_linked(const std::string& file);
 
 // A store made read-only (the tests' stand-in for a folder that cannot be
 // written) refuses a change as such a folder would.
@@ -93,17 +100,21 @@ bool may_change()
     return true;
 }
 
-// Whether a section's path, or a value's name, is one the file's read
-// gives back as it was saved: none may hold a line end, and a name neither
-// holds "=" nor opens with "[" or "#", nor has blanks at its ends, which the
-// read would take for something else. Any other byte, a NUL among them,
-// stands in a name as it is.
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether a section's path (as normalise leaves it), or a value's name, is
+// one the file's read gives back as it was saved: none may hold a line end
+// or have a blank or a tab at either end, which the read trims. A name
+// neither holds "=" nor opens with "[" or "#", which the read would take for
+// something else; a path holds no "\" after another, which would make a
+// section above it whose path ends in "\", which the read takes off. Any
+// other byte, a NUL among them, stands as it is.
 bool reads_back(const std::string& text, bool is_name)
 {
     if (text.find_first_of("\n\r") != std::string::npos) return false;
-    if (!is_name) return true;
-    return !text.empty() && text.find('=') == std::string::npos && text[0] != '[' && text[0] != '#' &&
-           text.front() != ' ' && text.front() != '\t' && text.back() != ' ' && text.back() != '\t';
+    if (!text.empty() && (blank(text.front()) || blank(text.back()))) return false;
+    if (!is_name) return text.find("\\\\") == std::string::npos;
+    return !text.empty() && text.find('=') == std::string::npos && text[0] != '[' && text[0] != '#';
 }
 
 std::string normalise(const std::string& key)
@@ -151,6 +162,15 @@ std::string trimmed(const std::string& text)
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A section's line as the save writes it, in the form the read gives back
+// as the same path: one whose path ends in a blank or a tab (read from
+// "[Other \]", whose last "\" the read takes off) keeps a "\" after it,
+// as "[Other ]" would be read as "Other", another section.
+std::string section_text(const std::string& key)
+{
+    return "[" + key + (!key.empty() && blank(key.back()) ? "\\" : "") + "]";
 }
 
 // A value as a person writes it: decimal whatever its leading zeros ("010"
@@ -202,6 +222,17 @@ bool names_a_named_key(const std::string& text)
     for (std::string above : g_named_keys)
         for (; !above.empty(); above.resize(above.rfind('\\') == std::string::npos ? 0 : above.rfind('\\')))
             if (named_by(above)) return true;
+    return false;
+}
+
+// Whether key is one the store's owner reads, or one below such a key (a
+// misspelt "Sonud" below the settings' own).
+bool under_a_named_key(const std::string& key)
+{
+    for (const std::string& named : g_named_keys)
+        if (key.size() >= named.size() && same_text(key.substr(0, named.size()), named) &&
+            (key.size() == named.size() || key[named.size()] == '\\'))
+            return true;
     return false;
 }
 
@@ -340,7 +371,14 @@ void load()
         g_keys[current][name] = v;
         g_value_lines[current].emplace(name, line_number);
     }
-    g_holds_settings = !g_value_lines.empty();
+    // The owner's settings are what a copy kept aside keeps: a value under
+    // one of its keys, or of one of its names under any key (the key's own
+    // name misspelt). A file of other values alone ("[Other]" and "x=1")
+    // holds none of them.
+    g_holds_settings = false;
+    for (const auto& [key, values] : g_value_lines)
+        for (const auto& value : values)
+            g_holds_settings = g_holds_settings || under_a_named_key(key) || g_named_values.count(value.first) != 0;
 }
 
 // The store as the file's text, in the order of the layout (a file of its
@@ -355,7 +393,7 @@ std::string composed(std::vector<LayoutLine>* written, bool comments)
         written->push_back({LayoutLine::VALUE, {}, key, name});
     };
     auto section_line = [&](const std::string& key) {
-        out += "[" + key + "]\n";
+        out += section_text(key) + "\n";
         written->push_back({LayoutLine::SECTION, {}, key, {}});
     };
     if (g_layout.empty()) {
@@ -430,14 +468,14 @@ bool save()
             std::fprintf(stderr,
                          "%s: even without its comments it would be larger than a settings file may be (over %zu "
                          "bytes), so it is left as it is.\n",
-                         host_settings_file().c_str(), SETTINGS_FILE_LIMIT);
+                         host_quoted_path(host_settings_file()).c_str(), SETTINGS_FILE_LIMIT);
             errno = EFBIG;
             return false;
         }
         const std::string kept = keep_aside(false);
         std::fprintf(stderr, "%s: with its comments it would be larger than a settings file may be (over %zu bytes), "
                              "so they are left out of it. %s\n",
-                     host_settings_file().c_str(), SETTINGS_FILE_LIMIT, kept.c_str());
+                     host_quoted_path(host_settings_file()).c_str(), SETTINGS_FILE_LIMIT, kept.c_str());
         if (g_held) {
             errno = EACCES;
             return false;
@@ -446,7 +484,19 @@ bool save()
         text = std::move(without);
     }
     g_layout = std::move(written);
-    if (!host_replace_file(host_settings_file(), text.data(), text.size())) return false;
+    // A save never writes into a copy kept aside through a link to it (one
+    // a person made to take his copy back, say): the next file that could
+    // not be used would be kept there and then written over. The link is
+    // replaced by a file of its own; the copy stays as it is.
+    const std::string file = host_settings_file();
+    if (const std::string kept = kept_copy_linked(file); !kept.empty()) {
+        if (::unlink(file.c_str()) != 0) return false;
+        std::fprintf(stderr,
+                     "%s: it is a link to %s, the copy kept of a settings file that could not be used, which no save "
+                     "writes into: the settings are saved in the link's place, and the copy stays as it is.\n",
+                     host_quoted_path(file).c_str(), kept.c_str());
+    }
+    if (!host_replace_file(file, text.data(), text.size())) return false;
     g_kept.clear(); // the file kept is written over: a later one is another
     return true;
 }
@@ -464,7 +514,7 @@ bool create_parents(const std::string& key)
 
 std::string host_settings_file() { return host_user_file(SETTINGS_STORE_FILE); }
 
-std::string host_settings_shown(const std::string& text) { return host_shown(text); }
+std::string host_settings_shown(const std::string& text) { return host_shown(text, HOST_QUOTE_MOST); }
 
 bool host_settings_key_exists(const std::string& key)
 {
@@ -533,12 +583,14 @@ int host_settings_value_line(const std::string& key, const std::string& name)
     return found == k->second.end() ? 0 : found->second;
 }
 
-void host_settings_name_keys(const std::vector<std::string>& keys)
+void host_settings_name_keys(const std::vector<std::string>& keys, const std::vector<std::string>& values)
 {
     std::vector<std::string> named;
     for (const std::string& key : keys) named.push_back(normalise(key));
-    if (named == g_named_keys) return;
+    const std::set<std::string, NoCase> names(values.begin(), values.end());
+    if (named == g_named_keys && names == g_named_values) return;
     g_named_keys = std::move(named);
+    g_named_values = names;
     // A file read before it knew them is read again, at its next use.
     g_loaded = false;
 }
@@ -685,6 +737,21 @@ bool host_settings_kept_name(const std::string& name)
 
 bool host_settings_file_held() { return g_held; }
 
+namespace {
+
+std::string kept_copy_linked(const std::string& file)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(file, ec))) return {};
+    const fs::path target = fs::weakly_canonical(file, ec);
+    if (ec || !host_settings_kept_name(target.filename().string())) return {};
+    const fs::path folder = fs::weakly_canonical(fs::path(file).parent_path(), ec);
+    return !ec && target.parent_path() == folder ? target.filename().string() : std::string();
+}
+
+} // namespace
+
 std::string host_settings_keep_bad_copy() { return keep_aside(true); }
 
 namespace {
@@ -753,7 +820,7 @@ std::string keep_aside(bool unusable)
         refused = std::string(SETTINGS_STORE_BAD_FILE) + " " + why;
     } else {
         refused = std::string(SETTINGS_STORE_BAD_FILE) +
-                  ", kept before, is replaced only by a settings file that could not be used";
+                  ", kept before, is replaced only by a file of the settings that could not be used";
     }
     std::string failed = std::string(", and ") + SETTINGS_STORE_BAD_FILE + ".1 to ." + std::to_string(KEPT_NAMES) +
                          " are all taken";

@@ -11,7 +11,10 @@
 // own read would refuse: comments that would take it past
 // SETTINGS_FILE_LIMIT are left out of it (the file kept aside first, as
 // host_settings_keep_bad_copy keeps one), and a file too large even without
-// them is not written at all (EFBIG), the one there left as it is.
+// them is not written at all (EFBIG), the one there left as it is. A file
+// that is a symbolic link is saved through it, but for one that leads to a
+// copy kept aside, which no save writes into: the save puts a file of its
+// own in the link's place, said on the standard error.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +36,13 @@ bool host_settings_delete_key(const std::string& key); // the key and every key 
 
 // A change is refused before it touches the store when no save could write
 // it (host_settings_file_held, a store made read-only), and so is a name or
-// a key the file's read would not give back as it was: a name that is empty,
-// holds "=" or a line end, opens with "[" or "#" or has blanks at its ends,
-// a key that holds a line end (EINVAL).
+// a key the file's read would not give back as it was (EINVAL): either with
+// a line end in it, or a blank or a tab at either end (of the key as "/" made
+// "\" and a last "\" taken off leave it: "Other \" ends in a blank); a name
+// that is empty, holds "=" or opens with "[" or "#"; a key with a "\" after
+// another. A section read from the file is saved in a form the read gives
+// back as itself: a path that ends in a blank (read from "[Other \]") is
+// written so again, "\" and all.
 bool host_settings_get_u32(const std::string& key, const std::string& name, uint32_t* value);
 bool host_settings_set_u32(const std::string& key, const std::string& name, uint32_t value);
 bool host_settings_get_string(const std::string& key, const std::string& name, std::string* value);
@@ -79,11 +86,15 @@ struct HostSettingsLineFault {
     int lines_under = 0;
 };
 const std::vector<HostSettingsLineFault>& host_settings_line_faults();
-// The keys the store's owner reads. A line that names one of them, or a key
-// above one, by its path or the path's last parts ("Sound", "KOB 99
-// dldemo\Sound"), without "=" and without its brackets, is a section line
-// that lost them (above). A file already read is read again at the next use.
-void host_settings_name_keys(const std::vector<std::string>& keys);
+// The keys the store's owner reads, and the names of the values it reads
+// under them. A line that names one of the keys, or a key above one, by its
+// path or the path's last parts ("Sound", "KOB 99 dldemo\Sound"), without
+// "=" and without its brackets, is a section line that lost them (above).
+// A file holds the owner's settings when a value line under one of the keys
+// (or a key below one), or of one of the names under any key, is read from
+// it: only such a file replaces the copy kept aside (host_settings_keep_bad_copy).
+// A file already read is read again at the next use.
+void host_settings_name_keys(const std::vector<std::string>& keys, const std::vector<std::string>& values);
 // Every key of the store, and the line of the file whose section made a key
 // (0 for a key the file has no section line for).
 std::vector<std::string> host_settings_keys();
@@ -97,10 +108,10 @@ int host_settings_value_line(const std::string& key, const std::string& name);
 bool host_settings_delete_value(const std::string& key, const std::string& name);
 // Keeps the file as it is now beside itself before a file that could not be
 // used is written over: a copy, or the file itself moved aside when it is
-// too large to copy or cannot be read. A copy of a file that holds settings
-// (a value line read from it, under any section) goes under
-// "settings.cfg.bad", replacing an older copy there that is a plain file its
-// owner may write. Anything else (a file of no settings, one too large to be
+// too large to copy or cannot be read. A copy of a file that holds the
+// owner's settings (host_settings_name_keys) goes under "settings.cfg.bad",
+// replacing an older copy there that is a plain file its owner may write.
+// Anything else (a file of none of its settings, one too large to be
 // one), and any file when that name may not be replaced so (a read-only copy
 // the person left, a folder, a link), goes under the first free name of
 // "settings.cfg.bad", "settings.cfg.bad.1" .. ".99", never over anything
@@ -121,6 +132,7 @@ bool host_settings_kept_name(const std::string& name);
 std::string host_settings_file();
 // A name or value of the file as a message shows it (host_shown): a byte a
 // terminal would not show as an escape, so that nothing of the message is
-// cut off or hidden. The faults keep names so shown, and are matched to the
-// settings' own names by them: nothing is cut.
+// cut off or hidden, and one longer than a quote shows cut as a quote is
+// (HOST_QUOTE_MOST). The faults keep names so shown, and are matched to the
+// settings' own names by them, each far shorter than that.
 std::string host_settings_shown(const std::string& text);

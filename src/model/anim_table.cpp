@@ -576,7 +576,7 @@ PafAnimation* load_row_animation(int row)
     // One the game could load and not play (a gait that carries nobody
     // anywhere) ends it here, naming the file, for whichever row plays it.
     if (const char* why = anim_file_refusal(row, a)) {
-        const std::string text = std::string(path) + " (" + data_file_on_disk(path) + "): " + why;
+        const std::string text = data_file_named(path) + ": " + why;
         free_paf(a);
         fatal_error_sub(FATAL_BAD_ANIM_FILE, static_cast<uint32_t>(row), text.c_str(), 0);
     }

@@ -327,7 +327,7 @@ PafAnimation* load_paf(char* path)
     free_mem(data);
     if (!a) {
         // The game's name and where it was read, as other files are named.
-        const std::string text = std::string(path) + " (" + data_file_on_disk(path) + "): " + why;
+        const std::string text = data_file_named(path) + ": " + why;
         fatal_error_sub(FATAL_BAD_ANIM_FILE, 0, text.c_str(), 0);
     }
     return a;

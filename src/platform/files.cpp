@@ -2,6 +2,7 @@
 
 #include "host/file_util.h"
 #include "host/paths.h"
+#include "host/quoted.h"
 #include "platform/fatal_error.h"
 #include "platform/memory.h"
 
@@ -30,11 +31,8 @@ const char* without_cd_prefix(const char* name)
     return name;
 }
 
-// "caller: name (path on disk)": the game's name and where it was looked for.
-std::string naming(const char* caller, const char* name)
-{
-    return std::string(caller) + ": " + name + " (" + data_file_on_disk(name) + ")";
-}
+// "caller: name ("path on disk")".
+std::string naming(const char* caller, const char* name) { return std::string(caller) + ": " + data_file_named(name); }
 
 // Ends the game over a file it cannot read, with the reason. A file that is
 // not there is 196; one that is there but cannot be read is 202.
@@ -164,6 +162,13 @@ std::string data_file_on_disk(const char* name)
     return host_data_file(without_cd_prefix(name));
 }
 
+std::string quoted_path(const std::string& path) { return host_quoted_path(path); }
+
+std::string data_file_named(const char* name)
+{
+    return host_shown(name) + " (" + host_quoted_path(data_file_on_disk(name)) + ")";
+}
+
 void refuse_data_file(const char* caller, const char* name, const std::string& reason)
 {
     fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, (naming(caller, name) + "\n" + reason).c_str(), 0);
@@ -203,16 +208,16 @@ void report_missing_data_file(const char* name, const std::string& what_is_lost)
     const std::string path = data_file_on_disk(name);
     std::error_code ec;
     const bool there = std::filesystem::exists(std::filesystem::status(path, ec));
-    std::fprintf(stderr, "%s (%s) %s: %s.\n", without_cd_prefix(name), path.c_str(),
-                 there ? "is not a regular file" : "is missing", what_is_lost.c_str());
+    std::fprintf(stderr, "%s (%s) %s: %s.\n", host_shown(without_cd_prefix(name)).c_str(),
+                 host_quoted_path(path).c_str(), there ? "is not a regular file" : "is missing", what_is_lost.c_str());
     std::fflush(stderr);
 }
 
 void report_unusable_data_file(const char* name, const std::string& fault, const std::string& what_is_lost)
 {
     if (!name || !g_reported_missing.insert(report_key(name)).second) return;
-    std::fprintf(stderr, "%s (%s) cannot be used: %s; %s.\n", without_cd_prefix(name), data_file_on_disk(name).c_str(),
-                 fault.c_str(), what_is_lost.c_str());
+    std::fprintf(stderr, "%s (%s) cannot be used: %s; %s.\n", host_shown(without_cd_prefix(name)).c_str(),
+                 host_quoted_path(data_file_on_disk(name)).c_str(), fault.c_str(), what_is_lost.c_str());
     std::fflush(stderr);
 }
 
@@ -246,7 +251,7 @@ bool data_file_there(const char* name, const std::string& what_is_lost)
 
 void report_refused_file(const char* caller, const std::string& path, const std::string& reason)
 {
-    std::fprintf(stderr, "%s: %s\n%s\n", caller, path.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s: %s\n%s\n", caller, host_quoted_path(path).c_str(), reason.c_str());
     std::fflush(stderr);
 }
 

@@ -29,6 +29,14 @@ bool read_file_part(const char* name, uint32_t offset, void* buffer, uint32_t co
 // The path on disk a game name is read from, as errors show it: a name
 // data_path gave the CD's prefix shows the data directory's copy.
 std::string data_file_on_disk(const char* name);
+// A data file as a message names it: the game's name and, in brackets and
+// quotes, the path on disk ('front_en\lang\x.dat ("/data/front_en/lang/x.dat")'),
+// each shown as a terminal prints it: the data folder comes from outside,
+// and so may a name a data file gives.
+std::string data_file_named(const char* name);
+// A path as a message shows it (host_quoted_path), for the layers above
+// that reach the host only through this one.
+std::string quoted_path(const std::string& path);
 // Ends the game over a data file that is there but does not hold what its
 // reader needs: fatal 202 with the caller, the game's name, the path on disk
 // and the reason, as a missing file's message gives them.
@@ -55,21 +63,22 @@ std::FILE* open_data_file_if_there(const char* name, std::string* fault);
 // but cannot be opened or is far too large, as report_unusable_data_file does).
 bool data_file_there(const char* name, const std::string& what_is_lost);
 // Says once a run on the standard error that a data file the game can do
-// without is missing, and what is not drawn (or heard) for it: "NAME (path
-// on disk) is missing: what_is_lost." ("is not a regular file" when
+// without is missing, and what is not drawn (or heard) for it: "NAME ("path
+// on disk") is missing: what_is_lost." ("is not a regular file" when
 // something else, a folder or a FIFO, is there). A name already reported is
 // not again.
 void report_missing_data_file(const char* name, const std::string& what_is_lost);
 // The same for a data file the game can do without that is there but cannot
-// be used (damaged, cut short, of another kind, far too large): "NAME (path
-// on disk) cannot be used: fault; what_is_lost.", once a run, and the game
+// be used (damaged, cut short, of another kind, far too large): "NAME ("path
+// on disk") cannot be used: fault; what_is_lost.", once a run, and the game
 // goes on without it as if it were missing.
 void report_unusable_data_file(const char* name, const std::string& fault, const std::string& what_is_lost);
 // Forgets which files were reported (tests).
 void reset_missing_data_files();
 // Says on the standard error that a file was not used, and why, where a bad
 // file does not end the game: a player's own file, or a reader whose caller
-// handles the failure. path is the file on disk.
+// handles the failure. path is the file on disk. Every name and path a
+// message gives is shown as host_quoted_path and host_shown show it.
 void report_refused_file(const char* caller, const std::string& path, const std::string& reason);
 
 // A file at a path on disk (a player's own, say) opened for reading without

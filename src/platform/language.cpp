@@ -170,7 +170,7 @@ uint8_t* load_language_text()
     const std::string fault = file_fault(file, size, &texts);
     if (!fault.empty()) {
         free_mem(file);
-        const std::string text = data_file_on_disk(name) + "\nnot a language file: " + fault;
+        const std::string text = quoted_path(data_file_on_disk(name)) + "\nnot a language file: " + fault;
         fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, text.c_str(), 0);
     }
     language_slot& english = slots[0];

@@ -303,8 +303,7 @@ int32_t load_sample(const char* file_name, int32_t slot, uint32_t tag)
     uint32_t result = WAVE_OK;
     HostSoundBuffer* b = wave_buffer(file_name, &fault, &result);
     if (!b && result != WAVE_OK) {
-        const std::string text =
-            std::string("load_sample: ") + file_name + " (" + data_file_on_disk(file_name) + ")\n" + fault;
+        const std::string text = std::string("load_sample: ") + data_file_named(file_name) + "\n" + fault;
         fatal_error_sub(FATAL_CANT_LOAD_WAV, result, text.c_str(), 0);
     }
     if (!b) fatal_error_sub(FATAL_SOUND_BUFFER, 0, "load_sample", 0);
@@ -371,7 +370,7 @@ int32_t install_sample(const uint8_t* image, uint32_t image_size, int32_t slot, 
 int32_t install_sample_file(const char* file_name, uint32_t offset, uint32_t image_size, int32_t slot, uint32_t tag)
 {
     if (!sound_available) return -1;
-    const std::string naming = std::string("install_sample_file: ") + file_name + " (" + data_file_on_disk(file_name) + ")";
+    const std::string naming = std::string("install_sample_file: ") + data_file_named(file_name);
     uint8_t header[SAMPLE_IMAGE_HEADER] = {};
     if (image_size >= SAMPLE_IMAGE_HEADER && !read_file_part(file_name, offset, header, SAMPLE_IMAGE_HEADER))
         fatal_error_sub(FATAL_CANT_LOAD_WAV, offset, naming.c_str(), 0);

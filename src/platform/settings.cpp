@@ -2,6 +2,7 @@
 
 #include "host/file_util.h"
 #include "host/paths.h"
+#include "host/quoted.h"
 #include "host/settings_store.h"
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -290,13 +291,17 @@ std::string subkey_path(const SettingsSubkey& s)
     return std::string(SETTINGS_KEY) + "\\" + s.name;
 }
 
-// The store learns the settings' sections before it reads its file, so that
-// a section line that lost its brackets ("Sound") is known for one.
+// The store learns the settings' sections and names before it reads its
+// file, so that a section line that lost its brackets ("Sound") is known
+// for one, and a file of the settings for one that holds them.
 void name_settings_sections()
 {
-    std::vector<std::string> keys = {SETTINGS_KEY};
-    for (const SettingsSubkey& s : subkeys) keys.push_back(subkey_path(s));
-    host_settings_name_keys(keys);
+    std::vector<std::string> keys = {SETTINGS_KEY}, names;
+    for (const SettingsSubkey& s : subkeys) {
+        keys.push_back(subkey_path(s));
+        for (size_t i = 0; i < s.count; ++i) names.push_back(s.values[i].name);
+    }
+    host_settings_name_keys(keys, names);
 }
 
 enum StoreRead { STORE_WHOLE, STORE_MISSING, STORE_BAD_VALUE };
@@ -351,7 +356,7 @@ void report_unread_store(const std::string& what, const std::string& afresh = ""
                              : host_file_read_only(file) ? "It is read-only, and is left as it is."
                                                           : "It has other names (hard links), and is left as it is.";
     const bool stays = host_settings_file_held() || node || fixed;
-    std::fprintf(stderr, "%s: %s%s.%s%s\n", file.c_str(), what.c_str(), stays ? "" : afresh.c_str(),
+    std::fprintf(stderr, "%s: %s%s.%s%s\n", host_quoted_path(file).c_str(), what.c_str(), stays ? "" : afresh.c_str(),
                  kept.empty() ? "" : " ", kept.c_str());
 }
 
@@ -697,7 +702,7 @@ bool report_store_passed_over(const settings_record& taken, StoreKept kept)
         differ.resize(NAMED_VALUES);
         differ.push_back(std::to_string(more) + " more values");
     }
-    const std::string taken_said = (fault.empty() ? "" : fault + "; ") + fallback +
+    const std::string taken_said = (fault.empty() ? "" : fault + "; ") + host_quoted_path(fallback) +
                                    " is taken in its place, as it is read first (a save that could not write this "
                                    "file left it)" +
                                    (fault.empty() ? "; this file differs from it in " + listed(differ) : "");
@@ -711,9 +716,9 @@ bool report_store_passed_over(const settings_record& taken, StoreKept kept)
     std::fprintf(stderr,
                  "%s: %s; this file %s, so it is not written from %s: make it writable to have %s's settings saved "
                  "into it, or remove %s to have this file's taken.\n",
-                 host_settings_file().c_str(), taken_said.c_str(),
+                 host_quoted_path(host_settings_file()).c_str(), taken_said.c_str(),
                  kept == STORE_READ_ONLY ? "is read-only" : "has other names (hard links)", SETTINGS_FILE,
-                 SETTINGS_FILE, fallback.c_str());
+                 SETTINGS_FILE, host_quoted_path(fallback).c_str());
     return false;
 }
 
@@ -735,7 +740,7 @@ bool load_settings(settings_record& record)
             const std::string fallback = host_user_file(SETTINGS_FILE);
             if (std::remove(fallback.c_str()) == 0)
                 std::fprintf(stderr, "%s: it holds the settings %s holds, which is left as it is; it is removed.\n",
-                             fallback.c_str(), host_settings_file().c_str());
+                             host_quoted_path(fallback).c_str(), host_quoted_path(host_settings_file()).c_str());
         }
         // Written afresh at the end of the run, the file loses what no
         // setting reads in it (a misspelt section, a value under a section
@@ -771,7 +776,8 @@ bool save_settings(const settings_record& record)
         if (std::filesystem::is_regular_file(fallback, ec) && std::remove(fallback.c_str()) != 0)
             if (const int error = errno; !host_not_there(error))
                 std::fprintf(stderr, "%s could not be removed: %s; the next start takes it before %s.\n",
-                             fallback.c_str(), std::strerror(error), host_settings_file().c_str());
+                             host_quoted_path(fallback).c_str(), std::strerror(error),
+                             host_quoted_path(host_settings_file()).c_str());
         return true;
     }
     // Each file's own reason, taken before anything else can change errno
@@ -796,22 +802,22 @@ bool report_unsaved_settings()
         std::fprintf(stderr,
                      "The settings of this run were not saved: %s is read-only, and is left as it is (make it "
                      "writable to have them saved).\n",
-                     host_settings_file().c_str());
+                     host_quoted_path(host_settings_file()).c_str());
     else if (g_store_kept == STORE_HARD_LINKED)
         std::fprintf(stderr,
                      "The settings of this run were not saved: %s has other names (hard links), which a save would "
                      "part from it, so it is left as it is (link it with a symbolic link instead to have them "
                      "saved).\n",
-                     host_settings_file().c_str());
+                     host_quoted_path(host_settings_file()).c_str());
     else if (g_store_kept == STORE_HELD)
         std::fprintf(stderr,
                      "The settings of this run were not saved: %s could not be kept aside, as the start said, so it "
                      "is left as it is (make room for %s to have them saved).\n",
-                     host_settings_file().c_str(), SETTINGS_STORE_BAD_FILE);
+                     host_quoted_path(host_settings_file()).c_str(), SETTINGS_STORE_BAD_FILE);
     else
         std::fprintf(stderr, "The settings could not be saved: neither %s (%s) nor %s (%s) can be written.\n",
-                     host_settings_file().c_str(), g_store_unwritten.c_str(), host_user_file(SETTINGS_FILE).c_str(),
-                     g_file_unwritten.c_str());
+                     host_quoted_path(host_settings_file()).c_str(), g_store_unwritten.c_str(),
+                     host_quoted_path(host_user_file(SETTINGS_FILE)).c_str(), g_file_unwritten.c_str());
     return failed;
 }
 
@@ -830,7 +836,8 @@ bool load_settings_file(settings_record& record)
     if (!f) {
         // Not there is the rule; anything else is told, and the store's
         // settings are taken instead.
-        if (!host_not_there(errno)) std::fprintf(stderr, "%s: %s; it is not used.\n", path.c_str(), why.c_str());
+        if (!host_not_there(errno))
+            std::fprintf(stderr, "%s: %s; it is not used.\n", host_quoted_path(path).c_str(), why.c_str());
         return false;
     }
     uint8_t bytes[SETTINGS_BYTES + 1];
@@ -838,7 +845,7 @@ bool load_settings_file(settings_record& record)
     std::fclose(f);
     if (got != SETTINGS_BYTES) {
         // Told, as an unreadable store is; the store's settings are taken instead.
-        std::fprintf(stderr, "%s: %s, not the settings record's %u bytes; it is not used.\n", path.c_str(),
+        std::fprintf(stderr, "%s: %s, not the settings record's %u bytes; it is not used.\n", host_quoted_path(path).c_str(),
                      got > SETTINGS_BYTES ? "longer" : ("only " + std::to_string(got) + " bytes").c_str(), SETTINGS_BYTES);
         return false;
     }
@@ -861,7 +868,7 @@ bool load_settings_file(settings_record& record)
                 put_word(bytes, s.values[i].offset, get_word(defaults, s.values[i].offset));
             }
     // Told, as the store's values out of range are.
-    if (!bad.empty()) std::fprintf(stderr, "%s: %s.\n", path.c_str(), out_of_range(bad).c_str());
+    if (!bad.empty()) std::fprintf(stderr, "%s: %s.\n", host_quoted_path(path).c_str(), out_of_range(bad).c_str());
     settings_from_bytes(record, bytes);
     return true;
 }

@@ -245,24 +245,32 @@ void blit_text_block(void* picture, int16_t x, int16_t y, int16_t width, int16_t
 const SoftwareScreenAccess k_screen_access = {lock_screen, unlock_screen, blit_text_block};
 const bool screen_access_installed = (set_software_screen_access(&k_screen_access), true);
 
-// A software font whose three files do not fit together ends the game: its
-// widths must hold the three sizes, and every offset must land on a whole
-// glyph image.
+// A software font whose three files do not fit together ends the game.
 void refuse_damaged_font(const FontStore& f, const std::string& base)
 {
-    if (f.widths_size < 3) refuse_data_file("load_font", (base + ".WTH").c_str(), "shorter than its three sizes");
-    const std::string offsets = base + ".DWD";
-    if (f.offsets_size % 4) refuse_data_file("load_font", offsets.c_str(), "not whole 32-bit offsets");
-    for (uint32_t at = 0; at < f.offsets_size; at += 4) {
-        const uint8_t* p = f.offsets + at;
-        const uint32_t offset = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        if (offset >= f.images_size || software_sprite_size(f.images + offset, f.images_size - offset) == 0)
-            refuse_data_file("load_font", offsets.c_str(),
-                             "the glyph of character " + std::to_string(at / 4 + 33) + " is not a whole image of " + base + ".SPR");
-    }
+    const char* file = nullptr;
+    const std::string fault =
+        software_font_fault(f.images, f.images_size, f.offsets, f.offsets_size, f.widths_size, &file);
+    if (!fault.empty()) refuse_data_file("load_font", (base + file).c_str(), fault);
 }
 
 } // namespace
+
+std::string software_font_fault(const uint8_t* images, uint32_t images_size, const uint8_t* offsets,
+                                uint32_t offsets_size, uint32_t widths_size, const char** file)
+{
+    *file = ".WTH";
+    if (widths_size < 3) return "shorter than its three sizes";
+    *file = ".DWD";
+    if (offsets_size % 4) return "not whole 32-bit offsets";
+    for (uint32_t at = 0; at < offsets_size; at += 4) {
+        const uint8_t* p = offsets + at;
+        const uint32_t offset = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        if (offset >= images_size || software_sprite_size(images + offset, images_size - offset) == 0)
+            return "the glyph of character " + std::to_string(at / 4 + 33) + " is not a whole image of its .SPR";
+    }
+    return {};
+}
 
 void load_font(int32_t storage, int32_t number)
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 constexpr int32_t FONT_NUMBERS = 25;
@@ -21,6 +22,13 @@ struct FontRow {
 extern const FontRow font_table[FONT_TABLE_ROWS];
 
 void load_font(int32_t storage, int32_t number);
+// Why a software font's three files (glyph images, offsets, widths) do not
+// fit together, which ends the game at its load: widths that do not hold the
+// three sizes, offsets that are not whole, one that lands on no whole glyph
+// image; file is then the end of the file's name at fault (".DWD"). Empty
+// when they fit.
+std::string software_font_fault(const uint8_t* images, uint32_t images_size, const uint8_t* offsets,
+                                uint32_t offsets_size, uint32_t widths_size, const char** file);
 void free_font(int32_t storage);
 void free_all_fonts();
 void select_font(int16_t number);

@@ -3,6 +3,7 @@
 #include "host/host_test_hooks.h"
 #include "host/paths.h"
 #include "app/startup.h"
+#include "host/quoted.h"
 #include "support/command_output.h"
 
 #include <gtest/gtest.h>
@@ -82,16 +83,16 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
         int code;
     } cases[] = {
         {folders,
-         "The settings could not be saved: neither " + folders + "/settings.cfg (Is a directory) nor " + folders +
-             "/KOB.DAT (Is a directory) can be written.\n",
+         "The settings could not be saved: neither " + host_quoted_path(folders + "/settings.cfg") +
+             " (Is a directory) nor " + host_quoted_path(folders + "/KOB.DAT") + " (Is a directory) can be written.\n",
          1},
         {read_only,
-         "The settings of this run were not saved: " + read_only +
-             "/settings.cfg is read-only, and is left as it is (make it writable to have them saved).\n",
+         "The settings of this run were not saved: " + host_quoted_path(read_only + "/settings.cfg") +
+             " is read-only, and is left as it is (make it writable to have them saved).\n",
          0},
         {hard_linked,
-         "The settings of this run were not saved: " + hard_linked +
-             "/settings.cfg has other names (hard links), which a save would part from it, so it is left as it is "
+         "The settings of this run were not saved: " + host_quoted_path(hard_linked + "/settings.cfg") +
+             " has other names (hard links), which a save would part from it, so it is left as it is "
              "(link it with a symbolic link instead to have them saved).\n",
          0},
     };
@@ -140,7 +141,7 @@ TEST(ExitCodes, AStartRemovesTheSavesAKilledRunLeft)
     CommandOutput run = run_program(dir, "300 close\n", "/NE /NM");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_FALSE(fs::exists(stale));
-    EXPECT_NE(run.output.find("Removed 1 unfinished save that an earlier run left in " + dir + ".\n"),
+    EXPECT_NE(run.output.find("Removed 1 unfinished save that an earlier run left in " + host_quoted_path(dir) + ".\n"),
               std::string::npos)
         << run.output;
 }
@@ -337,7 +338,7 @@ TEST(ExitCodes, AUserDirectoryThatCannotBeLockedIsRefusedByNameWithOne)
             fs::create_directories(dir + "/kob99.lock");
         CommandOutput run = run_program(dir, "300 key Escape\n", "/nm", HEADLESS, "events.txt", 300);
         EXPECT_EQ(run.code, 1) << run.output;
-        EXPECT_EQ(run.output.rfind(std::string("[KOB 99] ") + no_lock_message + dir + "/kob99.lock: " + c.said, 0), 0u)
+        EXPECT_EQ(run.output.rfind(std::string("[KOB 99] ") + no_lock_message + host_quoted_path(dir + "/kob99.lock") + ": " + c.said, 0), 0u)
             << run.output;
         EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it did not run";
     }
@@ -389,7 +390,7 @@ TEST(ExitCodes, AWaitForAScreenThatNeverComesEndsWithOne)
     const std::string dir = test_dir("wait-for-ever");
     CommandOutput run = run_program(dir, "0 wait screen match\n", "/nm", std::string(HEADLESS) + " KOB99_FAST_CLOCK=100");
     EXPECT_EQ(run.code, 1) << run.output;
-    EXPECT_NE(run.output.find("KOB99_EVENT_SCRIPT: " + dir + "/events.txt:1: the wait for the screen \"match\" gave "
+    EXPECT_NE(run.output.find("KOB99_EVENT_SCRIPT: " + host_quoted_path(dir + "/events.txt") + ":1: the wait for the screen \"match\" gave "
                               "up after 120 s of the game's clock; the last screen up was \"controller_setup\"\n"),
               std::string::npos)
         << run.output;
@@ -406,11 +407,11 @@ TEST(ExitCodes, ABadEventScriptEndsWithOneAndItsError)
         std::string said;
     } cases[] = {
         {"a missing file", "", "absent.txt", "KOB99_EVENT_SCRIPT: "},
-        {"a folder", "", "folder", "KOB99_EVENT_SCRIPT: cannot open " + dir + "/folder: Is a directory\n"},
+        {"a folder", "", "folder", "KOB99_EVENT_SCRIPT: cannot open " + host_quoted_path(dir + "/folder") + ": Is a directory\n"},
         {"an unknown key", "300 key NoSuchKey\n", "events.txt", "NoSuchKey"},
         {"a bad time", "soon key Escape\n", "events.txt", "KOB99_EVENT_SCRIPT: "},
         {"a line out of time order", "2000 key Escape\n1000 wait screen message box\n", "events.txt",
-         "events.txt:2: its time, 1000, comes before line 1's, 2000"},
+         "events.txt\":2: its time, 1000, comes before line 1's, 2000"},
         {"a wait for a screen that is none", "0 wait screen controler_setup\n", "events.txt",
          ":1: no screen is called \"controler_setup\" (the screens: "},
     };
@@ -446,12 +447,12 @@ TEST(ExitCodes, NoGameDataIsSaidInWordsWithOne)
         std::string advice; // how KOB99_DATA_DIR names another
     } cases[] = {
         {"a folder that is not there", std::string(HEADLESS) + " KOB99_DATA_DIR='" + none + "'", program_path(),
-         "No game data was found in " + none + ", the folder KOB99_DATA_DIR names: there is no such folder", named},
+         "No game data was found in " + host_quoted_path(none) + ", the folder KOB99_DATA_DIR names: there is no such folder", named},
         {"a folder with no game data", std::string(HEADLESS) + " KOB99_DATA_DIR='" + empty + "'", program_path(),
-         "No game data was found in " + empty + ", the folder KOB99_DATA_DIR names: it does not hold the game's files",
+         "No game data was found in " + host_quoted_path(empty) + ", the folder KOB99_DATA_DIR names: it does not hold the game's files",
          named},
         {"the program away from its data", "env -u KOB99_DATA_DIR " + std::string(HEADLESS), moved.string(),
-         "No game data was found in " + (moved.parent_path() / "data").string() +
+         "No game data was found in " + host_quoted_path((moved.parent_path() / "data").string()) +
              ", the data folder beside the program",
          "or name another folder with KOB99_DATA_DIR"},
     };
@@ -515,7 +516,7 @@ TEST(ExitCodes, ASpoiltAnimationEndsTheStartWithOneNamingIt)
         CommandOutput run =
             run_program(dir, "300 close\n", "/nm", std::string(HEADLESS) + " KOB99_DATA_DIR='" + data.string() + "'");
         EXPECT_EQ(run.code, 1) << run.output;
-        const std::string named = "3d display\\pafs\\" + std::string(c.file) + " (" + (data / spoilt).string() + "): ";
+        const std::string named = "3d display\\pafs\\" + std::string(c.file) + " (" + host_quoted_path((data / spoilt).string()) + "): ";
         EXPECT_NE(run.output.find(named + c.why), std::string::npos) << run.output;
         EXPECT_FALSE(fs::exists(dir + "/settings.cfg")) << "it ended before the front end";
         fs::remove_all(test_dir("spoilt-animation"));

@@ -11,6 +11,7 @@
 #include "platform/exit_trap.h"
 #include "host/events.h"
 #include "host/paths.h"
+#include "host/quoted.h"
 #include "host/window.h"
 #include "gl3d/window_shell.h"
 #include "platform/command_line.h"
@@ -389,7 +390,7 @@ TEST(StartUp, TheSweepTakesOnlyTheGamesOwnUnfinishedSaves)
     testing::internal::CaptureStderr();
     EXPECT_EQ(remove_unfinished_saves(), 10);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Removed 10 unfinished saves that an earlier run left in " + dir.string() + ".\n");
+              "Removed 10 unfinished saves that an earlier run left in " + host_quoted_path(dir.string()) + ".\n");
     for (const std::filesystem::path& f : ours) EXPECT_FALSE(std::filesystem::exists(f)) << f;
     for (const std::filesystem::path& f : users) EXPECT_TRUE(std::filesystem::exists(f)) << f;
     host_set_user_dir(saved);

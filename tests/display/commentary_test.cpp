@@ -244,7 +244,7 @@ TEST_F(CommentaryTest, NamesAndPhrasesThatDoNotFitTheirFileAreNamedAndNotHeard)
     char name[32];
     std::snprintf(name, sizeof name, "KOB99_SFX/TEAM%02d.DAT", CLUB_A + 1);
     const std::string names_file =
-        "KOB99_SFX\\" + fs::path(name).filename().string() + " (" + (dir / name).string() + ")";
+        "KOB99_SFX\\" + fs::path(name).filename().string() + " (" + quoted_path((dir / name).string()) + ")";
     for (const Case& c : cases) {
         std::vector<uint8_t> file = c.whole_first ? first : std::vector<uint8_t>();
         file.insert(file.end(), c.rest.begin(), c.rest.end());
@@ -272,7 +272,7 @@ TEST_F(CommentaryTest, NamesAndPhrasesThatDoNotFitTheirFileAreNamedAndNotHeard)
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_commentary(), 1);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find(".LKA) cannot be used: the sample's " + std::to_string(cut.size() - 7) +
+    EXPECT_NE(said.find(".LKA\") cannot be used: the sample's " + std::to_string(cut.size() - 7) +
                         " bytes of sound run past the " + std::to_string(cut.size() - 8) +
                         " it holds; this commentary phrase is not heard.\n"),
               std::string::npos)

@@ -498,7 +498,7 @@ TEST_F(Hud, OnlyEightBitBitmapsAreRead)
         reset_missing_data_files();
         Ending e = run_trapped([&] { EXPECT_EQ(bitmap_to_surface("bar.bmp", &pixels, &w, &h), 0); });
         EXPECT_FALSE(e.ended);
-        EXPECT_EQ(e.box_text, "bar.bmp (" + files.path("bar.bmp") +
+        EXPECT_EQ(e.box_text, "bar.bmp (" + quoted_path(files.path("bar.bmp")) +
                                   ") cannot be used: not an uncompressed 8-bit bitmap of at most 4096 x 4096 whose rows "
                                   "the file holds; this bar is not drawn.\n");
     }

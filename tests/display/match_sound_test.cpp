@@ -61,7 +61,7 @@ TEST_F(MatchSoundTest, AnEffectCutShortIsNamedAndNotHeard)
     EXPECT_EQ(load_match_effects(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("KOB99_SFX\\") + match_effects[5].file + ".LKA (" +
-                  (dir / "KOB99_SFX" / (std::string(match_effects[5].file) + ".LKA")).string() +
+                  quoted_path((dir / "KOB99_SFX" / (std::string(match_effects[5].file) + ".LKA")).string()) +
                   ") cannot be used: the sample's 4000 bytes of sound run past the 3998 it holds; this sound effect is "
                   "not heard.\n");
     EXPECT_EQ(match_effects[5].sound, -1);

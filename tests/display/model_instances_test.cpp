@@ -113,7 +113,7 @@ TEST_F(ModelInstances, AModelCutShortOrMissingIsNamedAndDrawnAsNothing)
     EXPECT_EQ(load_model_container("none.tca"), nullptr);
     EXPECT_EQ(load_model_container("none.tca"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "none.tca (" + files->path("none.tca") + ") is missing: what it models is not drawn.\n");
+              "none.tca (" + quoted_path(files->path("none.tca")) + ") is missing: what it models is not drawn.\n");
     reset_missing_data_files();
     TcaFileData f;
     f.meshes = {mesh("player.tga", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2, 0}})};
@@ -124,7 +124,7 @@ TEST_F(ModelInstances, AModelCutShortOrMissingIsNamedAndDrawnAsNothing)
     Ending e = run_trapped([&] { half = load_model_container("half.tca"); });
     EXPECT_FALSE(e.ended);
     EXPECT_EQ(half, nullptr);
-    EXPECT_EQ(e.box_text.rfind("half.tca (" + files->path("half.tca") + ") cannot be used: ", 0), 0u) << e.box_text;
+    EXPECT_EQ(e.box_text.rfind("half.tca (" + quoted_path(files->path("half.tca")) + ") cannot be used: ", 0), 0u) << e.box_text;
     EXPECT_NE(e.box_text.find("run past the end"), std::string::npos) << e.box_text;
     EXPECT_NE(e.box_text.find("; what it models is not drawn.\n"), std::string::npos) << e.box_text;
     reset_missing_data_files();

@@ -242,7 +242,7 @@ TEST_F(OptionalFiles, AFileThatCannotBeUsedIsNamedWithItsFaultAndDoneWithout)
                                   std::to_string(DATA_FILE_LIMIT) + "); it is not read";
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.what);
-        const std::string named = k.game_name + " (" + (dir / k.file).string() + ") cannot be used: ";
+        const std::string named = k.game_name + " (" + quoted_path((dir / k.file).string()) + ") cannot be used: ";
         write(k.file, k.whole);
         Ending e = run_trapped([&] { EXPECT_TRUE(k.load()) << "a whole file is taken"; });
         EXPECT_FALSE(e.ended);
@@ -315,7 +315,7 @@ TEST_F(OptionalFiles, APackedPictureIsAskedOfTheFileItIsReadFrom)
     };
     set_lkz_image_mode(1);
     for (const auto& p : pictures) {
-        const std::string named = p.name + " (" + (dir / p.file).string() + ")";
+        const std::string named = p.name + " (" + quoted_path((dir / p.file).string()) + ")";
         const struct {
             const char* what;
             std::vector<uint8_t> bytes; // none: no file

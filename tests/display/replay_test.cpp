@@ -218,8 +218,8 @@ TEST_F(Replay, APoseBeyondItsAnimationsLastFrameEndsTheGame)
     const uint32_t kept_path = use_3d_hardware;
     PlayerSlot& m = team_records[1].slots[6];
     m.number = 6;
-    const std::string file = "(3d display\\pafs\\temp.paf, " + data_file_on_disk("3d display\\pafs\\temp.paf") + ")";
-    const std::string twin = "(3d display\\safs\\temp.saf, " + data_file_on_disk("3d display\\safs\\temp.saf") + ")";
+    const std::string file = "(3d display\\pafs\\temp.paf, " + quoted_path(data_file_on_disk("3d display\\pafs\\temp.paf")) + ")";
+    const std::string twin = "(3d display\\safs\\temp.saf, " + quoted_path(data_file_on_disk("3d display\\safs\\temp.saf")) + ")";
     const struct {
         const char* what;
         PafAnimation* data;
@@ -251,7 +251,7 @@ TEST_F(Replay, APoseBeyondItsAnimationsLastFrameEndsTheGame)
          "capture_men_for_replay: man 6's primary animation 250 " + file +
              " is at frame 10, beyond its last frame (the animation lasts 500000 microseconds); the frame came from "
              "the phase of animation 3 (3d display\\pafs\\L_run_nb.paf, " +
-             data_file_on_disk("3d display\\pafs\\L_run_nb.paf") + "), the gait he changed from\n",
+             quoted_path(data_file_on_disk("3d display\\pafs\\L_run_nb.paf")) + "), the gait he changed from\n",
          ANIM_RUN},
     };
     for (const auto& c : cases) {
@@ -538,7 +538,7 @@ TEST_F(Replay, HostileFilesAreRefused)
         testing::internal::CaptureStderr();
         EXPECT_EQ(load_replay_file(path.c_str()), 0) << c.what;
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.rfind("load_replay_file: " + path + "\n" + c.says, 0), 0u) << c.what << ": " << said;
+        EXPECT_EQ(said.rfind("load_replay_file: " + quoted_path(path) + "\n" + c.says, 0), 0u) << c.what << ": " << said;
         // A refused file changes nothing: not the next match's clubs, not the
         // instant replay in memory.
         EXPECT_EQ(ticks(), held) << c.what;

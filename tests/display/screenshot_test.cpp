@@ -9,6 +9,7 @@
 #include "display/replay_screen.h"
 #include "display/screenshot.h"
 #include "gl3d/sprite_queue.h"
+#include "platform/files.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
 #include "platform/app_state.h"
@@ -133,7 +134,7 @@ TEST(Screenshot, AShotThatCannotBeWrittenWholeLeavesNothingAndIsSaid)
     EXPECT_FALSE(std::filesystem::exists(path));
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
         EXPECT_NE(e.path().filename().string().rfind("cut_test_", 0), 0u) << "left: " << e.path();
-    EXPECT_EQ(said, path + " could not be written: " + std::strerror(EFBIG) + "; no screenshot is kept.\n");
+    EXPECT_EQ(said, quoted_path(path) + " could not be written: " + std::strerror(EFBIG) + "; no screenshot is kept.\n");
 }
 
 // On the 3D display (the game's) F12 asks for a screenshot; the frame after

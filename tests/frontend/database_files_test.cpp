@@ -3,6 +3,7 @@
 
 #include "frontend/competition.h"
 #include "frontend/database_files.h"
+#include "platform/files.h"
 #include "frontend/player_editor.h"
 #include "league/game_settings.h"
 #include "league/league_data.h"
@@ -143,7 +144,7 @@ TEST_F(DatabaseFiles, AMasksFileThatCannotBeMadeIsNamedWithTheReason)
         ::setrlimit(RLIMIT_FSIZE, &saved);
     });
     ::sigaction(SIGXFSZ, &kept, nullptr);
-    EXPECT_EQ(said, "load_delta_db: " + delta().string() + "\nit cannot be made: " + std::strerror(EFBIG) +
+    EXPECT_EQ(said, "load_delta_db: " + quoted_path(delta().string()) + "\nit cannot be made: " + std::strerror(EFBIG) +
                         "; the league editor's changes to names cannot be kept\n");
     EXPECT_FALSE(fs::exists(delta()));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0) << "no temporary file stays";
@@ -159,7 +160,7 @@ TEST_F(DatabaseFiles, AFifoInTheMasksFilesPlaceIsNamedAndLeftAlone)
     testing::internal::CaptureStderr();
     load_delta_db();
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find(delta().string() + "\nit is a FIFO, not a regular file"), std::string::npos) << said;
+    EXPECT_NE(said.find(quoted_path(delta().string()) + "\nit is a FIFO, not a regular file"), std::string::npos) << said;
     for (int t = 0; t < LEAGUE_TEAMS; ++t) EXPECT_EQ(team_name_change_buffer[t], 7) << t;
     EXPECT_EQ(fs::symlink_status(delta()).type(), fs::file_type::fifo) << "left as it is";
 }
@@ -359,7 +360,7 @@ TEST_F(DatabaseFiles, BadChangeFilesHarmNothing)
         restart_with_change_files();
         const std::string said = testing::internal::GetCapturedStderr();
         if (c.says)
-            EXPECT_NE(said.find((dir / c.file).string() + "\n" + c.says), std::string::npos) << c.what << ": " << said;
+            EXPECT_NE(said.find(quoted_path((dir / c.file).string()) + "\n" + c.says), std::string::npos) << c.what << ": " << said;
         else
             EXPECT_EQ(said, "") << c.what;
         // The names are the first bytes of a record, the ratings among the rest.

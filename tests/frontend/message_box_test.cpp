@@ -230,7 +230,7 @@ TEST_F(BoxPalette, TheFlagColoursGoBackIntoEntries81To127)
     flag_file(10);
     const Ending e = run_trapped([] { load_flag_palette(); });
     EXPECT_TRUE(e.ended);
-    EXPECT_NE(e.box_text.find(std::string("load_flag_palette: ") + FLAG_PALETTE + " (" + host_data_file(FLAG_PALETTE) +
+    EXPECT_NE(e.box_text.find(std::string("load_flag_palette: ") + FLAG_PALETTE + " (" + quoted_path(host_data_file(FLAG_PALETTE)) +
                               ")\nthe file holds 30 bytes, fewer than the 47 colours (141 bytes) it must give"),
               std::string::npos)
         << e.box_text;
@@ -306,7 +306,7 @@ TEST_F(HardwareBox, WithoutTheCommonSetTheFrontEndDoesNotStart)
         host_set_data_dir(kit);
         fs::remove_all(copy);
         EXPECT_TRUE(e.ended && e.code == 1);
-        EXPECT_NE(e.box_text.find("load_front_end_resources: " + set + " (" + path + ")\n" + c.said), std::string::npos)
+        EXPECT_NE(e.box_text.find("load_front_end_resources: " + set + " (" + quoted_path(path) + ")\n" + c.said), std::string::npos)
             << e.box_text;
         EXPECT_EQ(e.box_text.find("none of its sprites is drawn"), std::string::npos) << e.box_text;
         front_end_loaded = 1; // what the broken-off load took is given back

@@ -1,6 +1,7 @@
 #include "frontend/saved_files.h"
 
 #include "host/paths.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ TEST_F(SavedFiles, BadFormationFilesChangeNothing)
         testing::internal::CaptureStderr();
         EXPECT_EQ(load_formation_file(path("bad.frm").c_str(), record), 0) << c.what;
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.rfind("load_formation_file: " + path("bad.frm") + "\n" + c.says, 0), 0u) << c.what << ": " << said;
+        EXPECT_EQ(said.rfind("load_formation_file: " + quoted_path(path("bad.frm")) + "\n" + c.says, 0), 0u) << c.what << ": " << said;
         EXPECT_EQ(0, std::memcmp(&record, &formation_slots[3], sizeof record)) << c.what;
     }
     // A missing file is no fault of the file: nothing is said.
@@ -129,7 +130,7 @@ TEST_F(SavedFiles, BadFormationFilesChangeNothing)
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_formation_file(path("folder.frm").c_str(), record), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "load_formation_file: " + path("folder.frm") + "\n" + std::strerror(EISDIR) + "\n");
+              "load_formation_file: " + quoted_path(path("folder.frm")) + "\n" + std::strerror(EISDIR) + "\n");
 }
 
 TEST_F(SavedFiles, ASavedFormationReplacesTheOldOneWhole)
@@ -381,7 +382,7 @@ TEST_F(SavedGames, BadGameFilesChangeNothing)
         testing::internal::CaptureStderr();
         EXPECT_EQ(load_game_file(path("bad.game").c_str()), 0) << c.what;
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.rfind("load_game_file: " + path("bad.game") + "\n" + c.says, 0), 0u) << c.what << ": " << said;
+        EXPECT_EQ(said.rfind("load_game_file: " + quoted_path(path("bad.game")) + "\n" + c.says, 0), 0u) << c.what << ": " << said;
         EXPECT_EQ(0, std::memcmp(&competition_state, &before, sizeof before)) << c.what;
         EXPECT_EQ(game_settings.weather, 1) << c.what;
     }

@@ -1,6 +1,7 @@
 // The runner on the software path, read back from the 8-bit screen, the
 // surfaces and every palette the display was given.
 #include "front_end_fixture.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "screen/screen_services.h"
 #include "swrender/sw_transitions.h"
@@ -207,7 +208,7 @@ TEST_F(SoftwareRunner, ADamagedPictureEndsTheProgramNamingTheFileAndWhy)
         const Ending e = run_trapped([&] { free_mem(load_screen_picture("menu.lbm", colours)); });
         EXPECT_TRUE(e.ended) << c.what;
         EXPECT_NE(
-            e.box_text.find("load_screen_picture: menu.lbm (" + (dir / "menu.lbm").string() + ")\n" + c.says),
+            e.box_text.find("load_screen_picture: menu.lbm (" + quoted_path((dir / "menu.lbm").string()) + ")\n" + c.says),
             std::string::npos)
             << c.what << ": " << e.box_text;
     }

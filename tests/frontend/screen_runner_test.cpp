@@ -2,6 +2,7 @@
 #include "gl3d/texture_cache.h"
 #include "gl3d/timer_pool.h"
 #include "host/paths.h"
+#include "platform/files.h"
 
 #include <vector>
 
@@ -46,7 +47,7 @@ TEST_F(Runner, AMissingFullScreenPictureIsNamed)
         const std::string file = packed ? "front_en\\menu_screens\\hw\\gone.lkz" : "front_en\\menu_screens\\hw\\gone.tga";
         EXPECT_TRUE(e.ended && e.code == 1) << packed;
         EXPECT_NE(e.box_text.find("file not found"), std::string::npos) << e.box_text;
-        EXPECT_NE(e.box_text.find("load_display_picture: " + file + " (" + host_data_file(file.c_str()) +
+        EXPECT_NE(e.box_text.find("load_display_picture: " + file + " (" + quoted_path(host_data_file(file.c_str())) +
                                   ")\nNo such file or directory"),
                   std::string::npos)
             << e.box_text;

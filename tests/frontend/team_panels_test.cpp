@@ -229,7 +229,7 @@ TEST_F(TeamPanels, FacePalettesFillTheFirst160ColoursOfKnownClubsOnly)
     host_set_data_dir("");
     std::filesystem::remove_all(own_data);
     EXPECT_TRUE(e.ended);
-    EXPECT_NE(e.box_text.find(short_file.string() + ")\nthe file holds 477 bytes, fewer than the 160 colours (480 bytes)"),
+    EXPECT_NE(e.box_text.find(quoted_path(short_file.string()) + ")\nthe file holds 477 bytes, fewer than the 160 colours (480 bytes)"),
               std::string::npos)
         << e.box_text;
 }

@@ -1,6 +1,7 @@
 // The device framework over a fake provider: the saved choice in
 // "devconfig.dat", build failures and fallbacks, and rebuilding on a resize.
 #include "gl3d/d3d.h"
+#include "host/quoted.h"
 #include "host/host_test_hooks.h"
 #include "gl3d/display_device.h"
 #include "gl3d/gl.h"
@@ -177,12 +178,12 @@ TEST_F(FrameworkTest, AChoiceThatCannotBeSavedIsNamedWithItsReason)
         std::string said;
     } cases[] = {
         {"a folder in its place", FOLDER, 0, D3DERR_NO_CONFIG_FILE,
-         "d3d_init_from_config: " + config_path() + "\nit cannot be made: Is a directory" + not_kept},
+         "d3d_init_from_config: " + host_quoted_path(config_path()) + "\nit cannot be made: Is a directory" + not_kept},
         {"a read-only file at a full-screen start", READ_ONLY, 1, 0,
-         "d3d_init_from_config: " + config_path() + "\nit cannot be written: Permission denied" + not_kept},
-        {"a FIFO in its place", FIFO, 0, D3DERR_NO_CONFIG_FILE, "d3d_init_from_config: " + config_path() + no_fifo},
+         "d3d_init_from_config: " + host_quoted_path(config_path()) + "\nit cannot be written: Permission denied" + not_kept},
+        {"a FIFO in its place", FIFO, 0, D3DERR_NO_CONFIG_FILE, "d3d_init_from_config: " + host_quoted_path(config_path()) + no_fifo},
         {"a link to a FIFO at a full-screen start", LINK_TO_FIFO, 1, D3DERR_NO_CONFIG_FILE,
-         "d3d_init_from_config: " + config_path() + no_fifo},
+         "d3d_init_from_config: " + host_quoted_path(config_path()) + no_fifo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -458,7 +459,7 @@ TEST_F(FrameworkTest, ChoiceRecordsRoundTripAndStayWithinTheirFields)
         testing::internal::CaptureStderr();
         EXPECT_FALSE(devconfig_read(config_path().c_str(), &in)) << c.size;
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  c.says ? "devconfig_read: " + config_path() + "\n" + c.says + "\n" : "")
+                  c.says ? "devconfig_read: " + host_quoted_path(config_path()) + "\n" + c.says + "\n" : "")
             << c.size;
         EXPECT_EQ(in.valid, 0u);
     }

@@ -1,5 +1,6 @@
 // The picture loaders on kit-written and hostile files.
 #include "picture_files.h"
+#include "host/quoted.h"
 
 #include "../platform/exit_trap.h"
 #include "gl3d/image_loaders.h"
@@ -162,7 +163,7 @@ TEST(TgaLoader, AFileThatEndsEarlyIsAFailure)
         uint32_t code = 0;
         std::string said = stderr_of([&] { code = load_tga(files, b).code; });
         EXPECT_EQ(code, TEX_E_FAIL) << rle;
-        EXPECT_EQ(said, "load_tga_dib: " + files.path("p.tga") +
+        EXPECT_EQ(said, "load_tga_dib: " + host_quoted_path(files.path("p.tga")) +
                             "\nthe file ends before the picture's last pixel\n");
     }
     std::vector<uint8_t> header = kit_tga(kit_picture(8, 8), {24, false});
@@ -228,7 +229,7 @@ TEST(PpmLoader, RefusesOtherMagicsWideSamplesAndShortData)
         std::string said = stderr_of([&] { code = load_ppm_dib(files.path("b.ppm").c_str(), &d); });
         EXPECT_EQ(code, TEX_E_FAIL) << c.what;
         EXPECT_EQ(d, nullptr);
-        EXPECT_EQ(said.rfind("load_ppm_dib: " + files.path("b.ppm") + "\n", 0), 0u) << c.what << ": " << said;
+        EXPECT_EQ(said.rfind("load_ppm_dib: " + host_quoted_path(files.path("b.ppm")) + "\n", 0), 0u) << c.what << ": " << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
         EXPECT_EQ(load_ppm_dib_mem(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &d), TEX_E_FAIL)
             << c.what;
@@ -315,7 +316,7 @@ TEST(BmpLoader, RefusesWhatTheFileCannotHoldNamingIt)
         std::string said = stderr_of([&] { code = load_bmp_dib(files.path("bad.bmp").c_str(), &d); });
         EXPECT_EQ(code, TEX_E_NOTFOUND) << c.what;
         EXPECT_EQ(d, nullptr) << c.what;
-        EXPECT_EQ(said.rfind("load_bmp_dib: " + files.path("bad.bmp") + "\n", 0), 0u)
+        EXPECT_EQ(said.rfind("load_bmp_dib: " + host_quoted_path(files.path("bad.bmp")) + "\n", 0), 0u)
             << c.what << ": " << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
     }

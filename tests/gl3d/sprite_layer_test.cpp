@@ -1,6 +1,7 @@
 // Hardware fonts, sprite sets and the sprite queue against the recording
 // device: glyph and frame quads where the picture shows them.
 #include "gl_fixture.h"
+#include "host/quoted.h"
 #include "picture_files.h"
 
 #include "../platform/exit_trap.h"
@@ -231,7 +232,7 @@ TEST_F(SpriteLayerTest, DamagedFontMetricsAreNamedAndTheFontDrawsNothing)
         int32_t slot = -1;
         Ending e = run_trapped([&] { slot = create_hw_font("bad.fnt"); });
         EXPECT_FALSE(e.ended) << c.what;
-        EXPECT_EQ(e.box_text.rfind("bad.fnt (" + files.path("bad.fnt") + ") cannot be used: ", 0), 0u)
+        EXPECT_EQ(e.box_text.rfind("bad.fnt (" + host_quoted_path(files.path("bad.fnt")) + ") cannot be used: ", 0), 0u)
             << c.what << ": " << e.box_text;
         EXPECT_NE(e.box_text.find(c.reason), std::string::npos) << c.what << ": " << e.box_text;
         EXPECT_NE(e.box_text.find("; no text in this font is drawn.\n"), std::string::npos)

@@ -1,6 +1,7 @@
 // The named texture manager and the texture cache against the recording
 // device: use counts, what reaches the device, and the 16-bit conversion.
 #include "gl_fixture.h"
+#include "host/quoted.h"
 #include "picture_files.h"
 #include "../platform/exit_trap.h"
 
@@ -338,7 +339,7 @@ TEST_F(TextureTest, TheTgaObjectRefusesHostileFiles)
             load_image_file("x.tga", &w, &h);
         });
         EXPECT_TRUE(e.ended && e.code == 1) << c.what;
-        EXPECT_NE(e.box_text.find("load_image_file: x.tga (" + files.path("x.tga") + ")\n" + c.says), std::string::npos)
+        EXPECT_NE(e.box_text.find("load_image_file: x.tga (" + host_quoted_path(files.path("x.tga")) + ")\n" + c.says), std::string::npos)
             << c.what << ": " << e.box_text;
         EXPECT_EQ(texture_cache_count(), before) << c.what;
         // As a texture it is one the game does without: named, and left untextured.
@@ -346,7 +347,7 @@ TEST_F(TextureTest, TheTgaObjectRefusesHostileFiles)
         int32_t id = -1;
         e = run_trapped([&] { id = find_or_load_texture("x.tga"); });
         EXPECT_FALSE(e.ended) << c.what;
-        EXPECT_EQ(e.box_text.rfind("x.tga (" + files.path("x.tga") + ") cannot be used: ", 0), 0u)
+        EXPECT_EQ(e.box_text.rfind("x.tga (" + host_quoted_path(files.path("x.tga")) + ") cannot be used: ", 0), 0u)
             << c.what << ": " << e.box_text;
         EXPECT_NE(e.box_text.find(c.says), std::string::npos) << c.what << ": " << e.box_text;
         EXPECT_NE(e.box_text.find("; what shows it is drawn without it.\n"), std::string::npos) << e.box_text;

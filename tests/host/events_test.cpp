@@ -331,7 +331,7 @@ TEST_F(WindowMessages, AFollowedScriptPlaysTheLinesAddedAsItRuns)
     std::ofstream(path, std::ios::app) << "soon key E\n";
     const auto [code, said] = pump_with_the_end_caught();
     EXPECT_EQ(code, 1);
-    EXPECT_NE(said.find(path + ":5: a line added as it ran: expected a time"), std::string::npos) << said;
+    EXPECT_NE(said.find(host_quoted_path(path) + ":5: a line added as it ran: expected a time"), std::string::npos) << said;
     std::ofstream(path) << "\n"; // no longer followed once another script is loaded
     ASSERT_TRUE(host_load_event_script(path, &error)) << error;
     EXPECT_FALSE(host_event_script_pending());
@@ -398,7 +398,7 @@ TEST_F(WindowMessages, AFollowedScriptReplacedOrWrittenAnewIsReadAgainFromItsSta
         c.change();
         const size_t messages = take_messages().size();
         std::string expected;
-        for (const std::string& said : c.said) expected += "KOB99_EVENT_SCRIPT: " + path + said;
+        for (const std::string& said : c.said) expected += "KOB99_EVENT_SCRIPT: " + host_quoted_path(path) + said;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
         EXPECT_EQ(messages, c.messages) << "read from the start of what is there now";
         if (c.messages == 0) {
@@ -428,7 +428,7 @@ TEST_F(WindowMessages, AWaitForNoScreenIsRefusedNamingTheScreens)
     std::string error;
     std::ofstream(path) << "0 key A\n100 wait screen controler_setup\n";
     EXPECT_FALSE(host_load_event_script(path, &error));
-    EXPECT_EQ(error, path + ":2: " + refused);
+    EXPECT_EQ(error, host_quoted_path(path) + ":2: " + refused);
     std::ofstream(path) << "0 wait screen message box\n0 follow\n";
     EXPECT_TRUE(host_load_event_script(path, &error)) << error;
     host_screen_shown("message box");
@@ -436,7 +436,7 @@ TEST_F(WindowMessages, AWaitForNoScreenIsRefusedNamingTheScreens)
     std::ofstream(path, std::ios::app) << "0 wait screen controler_setup\n";
     const auto [code, said] = pump_with_the_end_caught();
     EXPECT_EQ(code, 1);
-    EXPECT_EQ(said, "KOB99_EVENT_SCRIPT: " + path + ":3: a line added as it ran: " + refused + "\n");
+    EXPECT_EQ(said, "KOB99_EVENT_SCRIPT: " + host_quoted_path(path) + ":3: a line added as it ran: " + refused + "\n");
     host_set_screen_names({});
     std::ofstream(path) << "0 wait screen controler_setup\n";
     EXPECT_TRUE(host_load_event_script(path, &error)) << "with no names given, any is taken";
@@ -546,7 +546,7 @@ TEST_F(WindowMessages, AWaitGivesUpAfterTwoMinutesOfTheGamesClockSayingWhatItWai
         g_now += 119999;
         EXPECT_EQ(pump_with_the_end_caught(), std::make_pair(0, std::string())) << "a moment short of the limit";
         g_now += 1;
-        EXPECT_EQ(pump_with_the_end_caught(), std::make_pair(1, "KOB99_EVENT_SCRIPT: " + path + ":" + c.said));
+        EXPECT_EQ(pump_with_the_end_caught(), std::make_pair(1, "KOB99_EVENT_SCRIPT: " + host_quoted_path(path) + ":" + c.said));
     }
     std::ofstream(path) << "\n";
     std::string error;
@@ -604,7 +604,7 @@ TEST_F(WindowMessages, AWaitGivesUpWithinTwoMinutesOfRealTimeHoweverTheClockRuns
             if (c.pictures) host_clock_frame_shown();
         }
         EXPECT_EQ(g_real_us / 1000, c.ends_ms);
-        EXPECT_EQ(end, std::make_pair(1, "KOB99_EVENT_SCRIPT: " + path + ":" + c.said));
+        EXPECT_EQ(end, std::make_pair(1, "KOB99_EVENT_SCRIPT: " + host_quoted_path(path) + ":" + c.said));
     }
     host_set_real_clock(nullptr);
     host_set_fast_clock(1);
@@ -650,7 +650,7 @@ TEST_F(WindowMessages, AControlByteIsRefusedAndWhatARefusalQuotesIsShownWhole)
         std::ofstream(path, std::ios::binary) << c.text;
         std::string error;
         EXPECT_FALSE(host_load_event_script(path, &error));
-        EXPECT_EQ(error, path + ":" + c.error);
+        EXPECT_EQ(error, host_quoted_path(path) + ":" + c.error);
     }
     const std::string taken[] = {"0 key A\r\n0 key B\r\n", "0 key A\n0\tkey\tB\r",
                                  "0 wait screen match # caf\xC3\xA9\n"};
@@ -699,7 +699,7 @@ TEST_F(WindowMessages, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
         const std::string path = (dir / c.name).string();
         std::string error;
         EXPECT_FALSE(host_load_event_script(path, &error)) << c.name;
-        EXPECT_NE(error.find(path + c.error), std::string::npos) << error;
+        EXPECT_NE(error.find(host_quoted_path(path) + c.error), std::string::npos) << error;
     }
     std::filesystem::remove_all(dir);
 }

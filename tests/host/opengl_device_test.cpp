@@ -3,6 +3,7 @@
 #include "host/events.h"
 #include "host/host_sdl.h"
 #include "host/host_test_hooks.h"
+#include "host/quoted.h"
 #include "host/render_device.h"
 #include "host/window.h"
 
@@ -864,7 +865,7 @@ TEST(OpenGlDeviceWindow, AScreenshotAskedForIsTheNextPictureShownAsAPng)
     host_request_screenshot(not_a_folder + "/kob.png");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(device->present()) << "a screenshot that fails does not stop the game";
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write " + not_a_folder + "/kob.png: Not a directory"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write " + host_quoted_path(not_a_folder + "/kob.png") + ": Not a directory"),
               std::string::npos);
     std::remove(not_a_folder.c_str());
 

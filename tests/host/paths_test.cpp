@@ -6,6 +6,7 @@
 #include "host/instance.h"
 #include "host/paths.h"
 #include "host/process.h"
+#include "host/quoted.h"
 #include "host/settings_store.h"
 #include "host/events.h"
 #include "support/held_fifo.h"
@@ -993,7 +994,8 @@ TEST_F(HostFiles, AUserFolderThatCannotBeMadeIsTheReasonGiven)
     std::ofstream(file) << "x";
     for (const fs::path& dir : {file, file / "below"}) {
         host_set_user_dir(dir.string());
-        EXPECT_EQ(host_user_dir_failure(), "the user folder " + dir.string() + " cannot be made: Not a directory");
+        EXPECT_EQ(host_user_dir_failure(),
+                  "the user folder " + host_quoted_path(dir.string()) + " cannot be made: Not a directory");
         std::string why;
         EXPECT_EQ(host_claim_single_instance("kob99", &why), HOST_INSTANCE_NO_LOCK);
         EXPECT_EQ(why, host_user_dir_failure());
@@ -1055,21 +1057,167 @@ TEST_F(HostFiles, AStoreKeyOrNameIsTakenWholeWhateverItsBytes)
     EXPECT_EQ(host_settings_keys(), std::vector<std::string>{"K"});
     EXPECT_TRUE(host_settings_line_faults().empty());
 
+    // A key as the read would give it back changed: trimmed at its ends
+    // ("K \\" is "K " once its last "\\" goes), or a section above it whose
+    // path ends in "\\" ("K\\\\L" is below "K\\").
     const struct {
         std::string key, name;
-    } refused[] = {{"K", ""},   {"K", "x=y"},  {"K", "[x"},  {"K", "#x"},   {"K", " x"},
-                   {"K", "x\t"}, {"K", "x\ny"}, {"K", "x\r"}, {"K\nL", "x"}, {"K\rL", "x"}};
+    } refused[] = {{"K", ""},     {"K", "x=y"},   {"K", "[x"},    {"K", "#x"},    {"K", " x"},
+                   {"K", "x\t"},  {"K", "x\ny"},  {"K", "x\r"},   {"K\nL", "x"},  {"K\rL", "x"},
+                   {"K ", "x"},   {" K", "x"},    {"K\t", "x"},   {"\tK", "x"},   {"K \\", "x"},
+                   {"K /", "x"},  {"K\\ ", "x"}, {"K\\\\L", "x"}, {"K//L", "x"},   {"\\\\K", "x"}};
     for (const auto& r : refused) {
         SCOPED_TRACE(r.key + " / " + r.name);
         errno = 0;
         EXPECT_FALSE(host_settings_set_u32(r.key, r.name, 1));
         EXPECT_EQ(errno, EINVAL);
         EXPECT_FALSE(host_settings_set_string(r.key, r.name, "text"));
+        if (r.name == "x") {
+            errno = 0;
+            EXPECT_FALSE(host_settings_create_key(r.key));
+            EXPECT_EQ(errno, EINVAL);
+        }
     }
-    EXPECT_FALSE(host_settings_create_key("K\nL"));
     host_settings_reload();
     EXPECT_EQ(host_settings_value_names("K"), (std::vector<std::string>{"a", "b\xE9\r"})) << "nothing came in";
     EXPECT_EQ(host_settings_keys(), std::vector<std::string>{"K"});
+}
+
+// Every path a message gives of what the environment names (the user
+// folder, the data folder, the event script, the lock in the user folder)
+// is quoted as host_quoted_path quotes it: a control sequence or a line
+// feed in it reaches no terminal, and a path longer than any the system
+// opens is cut, so that a 60,000-byte one makes no 60 KB line. So is a
+// refused KOB99_RAND_SEED.
+TEST_F(HostFiles, EveryPathFromOutsideAMessageGivesIsQuoted)
+{
+    const fs::path strange = root / "a\x1b[31m\nb";
+    const std::string long_name = (root / std::string(60000, 'n')).string();
+    std::ofstream(root / "taken") << "a file, not a folder";
+    const fs::path under_a_file = root / "taken" / "c\x1b[31m\nd";
+    const struct {
+        const char* what;
+        std::function<std::string()> said; // the message, or the part of it that names the path
+        std::string path;
+    } cases[] = {
+        {"a user folder that cannot be made",
+         [&] {
+             host_set_user_dir(under_a_file.string());
+             return host_user_dir_failure();
+         },
+         under_a_file.string()},
+        {"a user folder too long to be made",
+         [&] {
+             host_set_user_dir(long_name);
+             return host_user_dir_failure();
+         },
+         long_name},
+        {"the lock in a user folder that cannot be made",
+         [&] {
+             host_set_user_dir(under_a_file.string());
+             std::string why;
+             host_claim_single_instance("kob99", &why);
+             return why;
+         },
+         under_a_file.string()},
+        {"a data folder that is not there",
+         [&] {
+             host_set_data_dir(strange.string());
+             return host_data_dir_problem("front_en\\lang\\english.dat");
+         },
+         strange.string()},
+        {"an event script that is not there",
+         [&] {
+             std::string error;
+             host_load_event_script(strange.string(), &error);
+             return error;
+         },
+         strange.string()},
+        {"an event script with a bad line",
+         [&] {
+             fs::create_directories(root / "scripts");
+             const fs::path script = root / "scripts" / "e\x1b[31m\nf";
+             std::ofstream(script) << "abc\n";
+             std::string error;
+             host_load_event_script(script.string(), &error);
+             return error;
+         },
+         (root / "scripts" / "e\x1b[31m\nf").string()},
+        {"a refused KOB99_RAND_SEED",
+         [&] {
+             testing::internal::CaptureStderr();
+             host_start_rand_seed("7\x1b[31m\n", 1);
+             return testing::internal::GetCapturedStderr();
+         },
+         "7\x1b[31m\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string said = c.said();
+        const std::string quoted = c.path == "7\x1b[31m\n" ? host_quoted(c.path) : host_quoted_path(c.path);
+        EXPECT_NE(said.find(quoted), std::string::npos) << said;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+        EXPECT_EQ(said.find(c.path), std::string::npos) << "not shown raw";
+        EXPECT_LT(said.size(), HOST_QUOTE_PATH_MOST + 400) << "cut";
+    }
+    host_set_data_dir("");
+    host_set_user_dir(root.string());
+}
+
+// A section line is saved in a form its read gives back as the same
+// section, whatever the file made of it: a path that ends in a blank or a
+// tab once its last "\\" (or "/") is taken off is written with one after
+// it, so that it neither comes back as another section nor as one given
+// twice; one beside a section of its name trimmed stays apart from it.
+// Three reads and two saves: every section and value is there each time,
+// and no line is refused.
+TEST_F(HostFiles, ASectionLineIsSavedAsItsReadGivesItBack)
+{
+    const struct {
+        const char* what;
+        std::string line; // a section line, alone or beside "[Other]"
+        std::string key;  // the section the read makes of it
+    } cases[] = {
+        {"a blank before the last backslash", "[Other \\]", "Other "},
+        {"a tab before the last backslash", "[Other\t\\]", "Other\t"},
+        {"a blank before two slashes", "[Other //]", "Other "},
+        {"blanks between backslashes", "[Other \\ \\]", "Other \\ "},
+        {"the settings' own path and a blank", "[SOFTWARE\\Vetra Sports\\KOB 99 dldemo \\]",
+         "SOFTWARE\\Vetra Sports\\KOB 99 dldemo "},
+        {"two backslashes inside", "[A\\\\B]", "A\\\\B"},
+        {"nothing but a backslash", "[ \\ ]", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool beside : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (beside ? ", beside [Other]" : ""));
+            const std::string file = host_settings_file();
+            std::ofstream(file, std::ios::binary | std::ios::trunc)
+                << (beside ? "[Other]\nmine=1\n" : "") << c.line << "\ntheirs=2\n";
+            host_settings_reload();
+            std::vector<std::string> keys = {c.key};
+            if (beside) keys.insert(keys.begin(), "Other");
+            for (int read = 1; read <= 3; ++read) {
+                SCOPED_TRACE("read " + std::to_string(read));
+                EXPECT_TRUE(host_settings_line_faults().empty()) << host_settings_line_faults()[0].what;
+                std::vector<std::string> read_keys = host_settings_keys();
+                std::sort(read_keys.begin(), read_keys.end());
+                std::sort(keys.begin(), keys.end());
+                EXPECT_EQ(read_keys, keys);
+                uint32_t value = 0;
+                EXPECT_TRUE(host_settings_get_u32(c.key, "theirs", &value));
+                EXPECT_EQ(value, 2u);
+                if (beside) {
+                    EXPECT_TRUE(host_settings_get_u32("Other", "mine", &value));
+                    EXPECT_EQ(value, 1u);
+                }
+                if (read < 3) {
+                    ASSERT_TRUE(host_settings_set_u32("Saved", "n", static_cast<uint32_t>(read)));
+                    host_settings_reload();
+                    if (read == 1) keys.push_back("Saved");
+                }
+            }
+        }
+    }
 }
 
 TEST(HostClock, CRuntimeRandSequence)

@@ -34,7 +34,7 @@ TEST(CommentaryPhrases, WhatTheGameWouldNotSayIsRefused)
         {"as many texts as samples", "# a comment\n\n58: one | two\n", ""},
         {"two lines of one group", "58: one\n58: two\n", ""},
         {"a text more than the samples", "# a comment\n58: one | two | three\n",
-         "commentary/phrases.txt line 2: \"58\" has 3 texts, and the game says 2 of them"},
+         "line 2: \"58\" has 3 texts, and the game says 2 of them"},
         {"the same over two lines", "58: one | two\n58: three\n", "line 2: \"58\" has 3 texts"},
         {"a group past the last", "316: words\n", "line 1: \"316\": the game has no phrase group or line of that name"},
         {"a named line misspelt", "zone: words\n", "line 1: \"zone\": the game has no phrase group"},

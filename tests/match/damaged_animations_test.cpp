@@ -27,6 +27,7 @@
 #include "model/anim_table.h"
 #include "model/paf.h"
 #include "platform/app_state.h"
+#include "platform/files.h"
 #include "players/anim_names.h"
 #include "players/contact_tables.h"
 #include "support/command_output.h"
@@ -672,7 +673,7 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
                 continue;
             }
             // Refused: the file, where it was read, and why.
-            const std::string named = game_name(file) + " (" + (folder / file).string() + "): ";
+            const std::string named = game_name(file) + " (" + quoted_path((folder / file).string()) + "): ";
             const size_t at = said.find(named);
             EXPECT_NE(at, std::string::npos) << said;
             if (at != std::string::npos) {

@@ -1,5 +1,6 @@
 // The kit's animation data set passes every check the kit build makes.
 #include "fixtures.h"
+#include "platform/files.h"
 #include "host/host_test_hooks.h"
 
 #include "lib/anim_validator.h"
@@ -58,7 +59,7 @@ TEST_F(BrokenKit, ARowWhoseFileDoesNotSuitItFails)
     all.clear();
     for (const std::string& p : problems) all += p + "\n";
     EXPECT_EQ(all, "the game's code ended with exit code 1\n");
-    EXPECT_NE(said.find("3d display\\pafs\\L_walk_nb.paf (" + dir + "/3d display/pafs/L_walk_nb.paf): track 0's position "
+    EXPECT_NE(said.find("3d display\\pafs\\L_walk_nb.paf (" + quoted_path(dir + "/3d display/pafs/L_walk_nb.paf") + "): track 0's position "
                         "keys 1 to 15 carry the man 327 model units forward in 15 frames, 21.8 a frame, and row 1 "
                         "(WALK) plays its frames for a stride of 9.688 (from 4.844 to 19.38)"),
               std::string::npos)
@@ -94,7 +95,7 @@ TEST_F(BrokenKit, AValueThatIsNotANumberFailsWhereverItIs)
     std::string all;
     for (const std::string& p : problems) all += p + "\n";
     EXPECT_EQ(all, "the game's code ended with exit code 1\n");
-    EXPECT_NE(said.find("3d display\\pafs\\L_walk_nb.paf (" + file + "): track 0's position key " +
+    EXPECT_NE(said.find("3d display\\pafs\\L_walk_nb.paf (" + quoted_path(file) + "): track 0's position key " +
                         std::to_string(last_root_pos_key) + " holds nan, not a finite number"),
               std::string::npos)
         << said;

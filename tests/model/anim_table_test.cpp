@@ -1,5 +1,6 @@
 // The table over the kit's own data set (the build's data directory).
 #include "fixtures.h"
+#include "platform/files.h"
 #include "host/host_test_hooks.h"
 
 #include "model/anim_table.h"
@@ -407,7 +408,7 @@ TEST_F(AnimTable, ABrokenOrMissingFileEndsTheGameWhenTheTableIsBuiltNamingIt)
         .read(reinterpret_cast<char*>(standing_jog.data()), static_cast<std::streamsize>(standing_jog.size()));
     standing_jog.at(3) = 0;
     const std::string jog_on_disk = (dir / "3d display" / "pafs" / "L_jog_nb.paf").string();
-    const std::string jog_why = "3d display\\pafs\\L_jog_nb.paf (" + jog_on_disk +
+    const std::string jog_why = "3d display\\pafs\\L_jog_nb.paf (" + quoted_path(jog_on_disk) +
                                 "): the header's root-motion flag (byte 3) is 0, and row 2 (JOG) moves its man";
     const Case cases[] = {
         {"L_jog_nb.paf", &standing_jog, jog_why.c_str()},

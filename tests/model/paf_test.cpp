@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "platform/files.h"
 
 #include "model/paf.h"
 
@@ -310,7 +311,7 @@ TEST_F(PafFiles, BadOrMissingFileIsAFatalErrorNamingIt)
         EXPECT_EQ(e.code, 1);
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("3d display\\pafs\\bad.paf (" + dir + "/3d display/pafs/bad.paf): the track list counts 664 "
+    EXPECT_NE(said.find("3d display\\pafs\\bad.paf (" + quoted_path(dir + "/3d display/pafs/bad.paf") + "): the track list counts 664 "
                         "bytes of keys, the file holds 704"),
               std::string::npos)
         << said;
@@ -450,7 +451,7 @@ TEST_F(PafFiles, EveryAnimationOfTheDataSetDamagedIsRefusedByName)
                 }
             }
             const std::string said = testing::internal::GetCapturedStderr();
-            const std::string named = name + " (" + dir + "/" + rel + "): ";
+            const std::string named = name + " (" + quoted_path(dir + "/" + rel) + "): ";
             size_t at = 0;
             for (size_t i = 0; i < std::size(damages); ++i) {
                 SCOPED_TRACE(damages[i].what);

@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "platform/files.h"
 
 #include "model/anim_table.h"
 #include "model/skeleton.h"
@@ -523,8 +524,8 @@ TEST_F(PlayerModel, MissingModelOrMeshIsAFatalErrorNamingTheFileAndWhy)
         {"no mesh for RHAND", true, "RHUMP", 'T', "Can't load file", "no mesh carries RHAND"},
         {"cut to half its length", true, "RHAND", 'T', "Can't load file", "meshes run past the end", 2},
     };
-    const std::string named = "load_player_model: 3d display\\pgfs\\midplayer_shorthair.pgf (" + dir +
-                              "/3d display/pgfs/midplayer_shorthair.pgf)\n";
+    const std::string named = "load_player_model: 3d display\\pgfs\\midplayer_shorthair.pgf (" +
+                              quoted_path(dir + "/3d display/pgfs/midplayer_shorthair.pgf") + ")\n";
     for (const Case& c : cases) {
         TcaFileData f = skeleton_model(simple_pivots());
         f.meshes[14].node_name = c.rhand_node;

@@ -1,4 +1,5 @@
 #include "game_files_fixture.h"
+#include "host/quoted.h"
 #include "support/held_fifo.h"
 #include "support/socket_node.h"
 
@@ -30,7 +31,7 @@ TEST_F(Files, LoadsWholeFilesByGameName)
 
 TEST_F(Files, MissingOrEmptyFilesEndTheGame)
 {
-    const std::string gone_path = data("gone.dat").string();
+    const std::string gone_path = host_quoted_path(data("gone.dat").string());
     std::string gone = fatal_message([] { load_file("gone.dat"); });
     EXPECT_NE(gone.find("file not found"), std::string::npos) << gone;
     EXPECT_NE(gone.find("load_file: gone.dat (" + gone_path + ")\nNo such file or directory"), std::string::npos)
@@ -43,7 +44,7 @@ TEST_F(Files, MissingOrEmptyFilesEndTheGame)
     write(data("empty.dat"), std::vector<uint8_t>{});
     std::string empty = fatal_message([] { load_file("empty.dat"); });
     EXPECT_NE(empty.find("zero byte memory allocation"), std::string::npos) << "tracked memory gives no empty buffer";
-    EXPECT_NE(empty.find(data("empty.dat").string() + ")\nthe file is empty"), std::string::npos) << empty;
+    EXPECT_NE(empty.find(host_quoted_path(data("empty.dat").string()) + ")\nthe file is empty"), std::string::npos) << empty;
 }
 
 // A file the game reads whole that it cannot have ends the game naming the
@@ -52,7 +53,7 @@ TEST_F(Files, MissingOrEmptyFilesEndTheGame)
 TEST_F(Files, AFileTooLargeToTakeIsNamedWithTheReason)
 {
     write(data("big.dat"), std::vector<uint8_t>{1, 2, 3, 4, 5, 6});
-    const std::string named = "load_file: big.dat (" + data("big.dat").string() + ")\n";
+    const std::string named = "load_file: big.dat (" + host_quoted_path(data("big.dat").string()) + ")\n";
     const struct {
         const char* what;
         uint64_t size;
@@ -82,7 +83,7 @@ TEST_F(Files, AFileThatCannotBeReadSaysWhy)
     std::filesystem::create_directories(data("folder.dat"));
     std::string folder = fatal_message([] { load_file("folder.dat"); });
     EXPECT_EQ(folder.find("file not found"), std::string::npos) << folder;
-    EXPECT_NE(folder.find(data("folder.dat").string() + ")\nIs a directory"), std::string::npos) << folder;
+    EXPECT_NE(folder.find(host_quoted_path(data("folder.dat").string()) + ")\nIs a directory"), std::string::npos) << folder;
 
     write(data("locked.dat"), std::vector<uint8_t>{1, 2});
     std::filesystem::permissions(data("locked.dat"), std::filesystem::perms::none);
@@ -94,7 +95,7 @@ TEST_F(Files, AFileThatCannotBeReadSaysWhy)
     // shown the data directory's copy, not only the CD's name.
     std::string locked = fatal_message([] { load_file(data_path("locked.dat")); });
     EXPECT_EQ(locked.find("file not found"), std::string::npos) << locked;
-    EXPECT_NE(locked.find("(" + data("locked.dat").string() + ")\nPermission denied"), std::string::npos) << locked;
+    EXPECT_NE(locked.find("(" + host_quoted_path(data("locked.dat").string()) + ")\nPermission denied"), std::string::npos) << locked;
 }
 
 // No game file is a FIFO or a socket: one in a data file's place is refused
@@ -110,7 +111,7 @@ TEST_F(Files, AFifoOrASocketInADataFilesPlaceIsRefusedByName)
         SCOPED_TRACE(name);
         const std::string said = fatal_message([&] { load_file(name.c_str()); });
         EXPECT_NE(said.find("Can't load file"), std::string::npos) << said;
-        EXPECT_NE(said.find("load_file: " + name + " (" + data(name).string() + ")\nit is a " + kind +
+        EXPECT_NE(said.find("load_file: " + name + " (" + host_quoted_path(data(name).string()) + ")\nit is a " + kind +
                             ", not a regular file"),
                   std::string::npos)
             << said;
@@ -134,8 +135,8 @@ TEST_F(Files, AMissingFileTheGameDoesWithoutIsNamedOnce)
     ASSERT_TRUE(fifo.made());
     report_missing_data_file("models\\sky.tca", "what it models is not drawn");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "models\\pitch.tca (" + data("models/pitch.tca").string() + ") is missing: what it models is not drawn.\n" +
-                  "models\\sky.tca (" + data("models/sky.tca").string() +
+              "models\\pitch.tca (" + host_quoted_path(data("models/pitch.tca").string()) + ") is missing: what it models is not drawn.\n" +
+                  "models\\sky.tca (" + host_quoted_path(data("models/sky.tca").string()) +
                   ") is not a regular file: what it models is not drawn.\n");
     reset_missing_data_files();
 }
@@ -167,7 +168,7 @@ TEST_F(Files, DataPathGivesMissingNamesTheCdPrefix)
     EXPECT_STREQ(cd_data_path("here.dat"), "?:\\KOB99\\here.dat");
     EXPECT_NE(fatal_message([] {
                   load_file(data_path("fmv\\kob99.mad"));
-              }).find("load_file: ?:\\KOB99\\fmv\\kob99.mad (" + data("fmv/kob99.mad").string() + ")"),
+              }).find("load_file: ?:\\KOB99\\fmv\\kob99.mad (" + host_quoted_path(data("fmv/kob99.mad").string()) + ")"),
               std::string::npos);
 
     open_cd_audio_on_drive('E');

@@ -2,6 +2,7 @@
 #include "host/host_test_hooks.h"
 
 #include "host/paths.h"
+#include "host/quoted.h"
 #include "platform/settings_targets.h"
 
 #include <filesystem>
@@ -141,7 +142,7 @@ TEST_F(InputRecording, AShortHeaderLeavesTheRecordsAlone)
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_input_recording_header(), RECORDING_FILE_ERROR);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "load_input_recording_header: " + file(0).string() +
+              "load_input_recording_header: " + host_quoted_path(file(0).string()) +
                   "\nthe file holds 1487 bytes, fewer than a header's 1488\n")
         << "a cut header says which file and why";
     EXPECT_EQ(controllers[2].side, -1);
@@ -171,7 +172,7 @@ TEST_F(InputRecording, StreamReadsAcrossFilesThenKeepsTheLastRecord)
     }
     // The cut record is reported once, naming the file, and passed over.
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "read_input_record: " + file(2).string() +
+              "read_input_record: " + host_quoted_path(file(2).string()) +
                   "\nthe last record, at offset 3, holds 1 of its 3 bytes: it is passed over\n");
 }
 

@@ -291,7 +291,7 @@ TEST_F(Samples, LoadFailuresAreFatal)
     std::vector<uint8_t> cut = kit_wav(1, 22050, 16, {1, 2, 3, 4, 5, 6});
     cut.resize(cut.size() / 2);
     write_file("cut.wav", cut);
-    expect_fatal(215, "cut.wav (" + data_file_on_disk("cut.wav") + ")\nnot a RIFF WAVE file", [] { load_sample("cut.wav", -1, 0); });
+    expect_fatal(215, "cut.wav (" + quoted_path(data_file_on_disk("cut.wav")) + ")\nnot a RIFF WAVE file", [] { load_sample("cut.wav", -1, 0); });
     expect_fatal(215, "empty.wav", [] { load_sample("empty.wav", -1, 0); });
     expect_fatal(216, "load_sample", [] { load_sample("adpcm.wav", -1, 0); });
     expect_fatal(216, "load_sample", [] { load_sample("no_sound.wav", -1, 0); }); // no buffer of no bytes
@@ -432,7 +432,7 @@ TEST_F(Samples, AFileSampleWhoseFileWentPlaysNothing)
         int16_t out[8] = {};
         EXPECT_FALSE(decode_sample_sound(slot, 4, out));
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(data_file_on_disk("gone.lka")), std::string::npos) << said;
+        EXPECT_NE(said.find(quoted_path(data_file_on_disk("gone.lka"))), std::string::npos) << said;
         EXPECT_NE(said.find("can no longer be read"), std::string::npos) << said;
         EXPECT_EQ(mix(4), std::vector<int16_t>(4, 0));
         free_sample(slot);
@@ -479,7 +479,7 @@ TEST_F(Samples, SampleFilesAreCheckedAsImagesAre)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write_file("bad.lka", c.file);
-        expect_fatal(202, std::string("loader: bad.lka (") + data_file_on_disk("bad.lka") + ")\nthe sample",
+        expect_fatal(202, std::string("loader: bad.lka (") + quoted_path(data_file_on_disk("bad.lka")) + ")\nthe sample",
                      [] { load_sample_image_file("loader", "bad.lka", -1, 7, nullptr); });
         expect_fatal(216, "install_sample_file: bad.lka",
                      [&] { install_sample_file("bad.lka", 0, static_cast<uint32_t>(c.file.size()), -1, 7); });

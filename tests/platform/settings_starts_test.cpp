@@ -6,9 +6,11 @@
 #include "support/socket_node.h"
 #include "host/host_test_hooks.h"
 
+#include "host/quoted.h"
 #include "host/settings_store.h"
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -65,6 +67,34 @@ Start start()
     return s;
 }
 
+// His file, written in the user folder, through three starts: the first
+// keeps it aside as settings.cfg.bad and saves the settings afresh; each
+// later one finds the game's own file whole, says nothing and keeps
+// nothing; his copy stays as it was throughout, and settings.cfg is
+// written each time, never KOB.DAT. Whether his values were read, and what
+// else each start must find, are the case's.
+void three_starts_keep_his_file_once(const std::string& his, bool values_read,
+                                     const std::function<void()>& also_at_each_start = [] {})
+{
+    std::ofstream(host_settings_file(), std::ios::binary | std::ios::trunc) << his;
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE("start " + std::to_string(n));
+        const Start s = start();
+        EXPECT_TRUE(s.saved) << s.said;
+        EXPECT_FALSE(fs::exists(host_user_file("KOB.DAT"))) << "settings.cfg is written, not KOB.DAT";
+        EXPECT_EQ(his_values(s.record), values_read);
+        if (n == 1) {
+            EXPECT_NE(s.said.find("The file is kept as settings.cfg.bad."), std::string::npos) << s.said;
+        } else {
+            EXPECT_EQ(s.said, "") << "the game's own file is whole";
+            EXPECT_TRUE(s.whole);
+        }
+        EXPECT_EQ(text_of(host_settings_file() + ".bad"), his) << "his file, as it was";
+        EXPECT_FALSE(fs::exists(host_settings_file() + ".bad.1"));
+        also_at_each_start();
+    }
+}
+
 // A stray line (one that names no value of its section, or a section the
 // settings do not have) costs itself alone, whatever bytes its name holds:
 // its value is not read, the file is kept aside as it was, and the save
@@ -106,27 +136,103 @@ TEST_F(SettingsStarts, AStrayLineCostsOnlyItselfWhateverBytesItsNameHolds)
         const size_t at = text.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.from;
         text.replace(at, c.from.size(), c.to);
-        write(host_settings_file(), text);
+        three_starts_keep_his_file_once(text, c.values_read);
+        const std::string saved = text_of(host_settings_file());
+        if (c.left_out) {
+            EXPECT_EQ(saved.find_first_of("\0\r\x01\xE9"s), std::string::npos) << "no stray line saved:\n" << saved;
+            EXPECT_EQ(saved.find("Sonud"), std::string::npos) << saved;
+        }
+    }
+}
+
+// A section line whose path the read trims (a blank or a tab before its
+// last backslash or slash) is saved so that the next read gives the same section
+// back: never the settings' own section, or another of the file's, given
+// twice. With a fault that sets every setting back (a value line deleted),
+// the first start keeps his file aside and writes the settings afresh,
+// these sections with them; the next starts find the game's own file
+// whole, say nothing, and leave his copy as it is.
+TEST_F(SettingsStarts, ASectionLineTheReadTrimsComesBackAsItself)
+{
+    const struct {
+        const char* what;
+        std::string added; // after his file, its "crowd=1" line deleted
+        std::vector<std::string> keys; // the sections the read makes, whose x are 1, 2 ...
+    } cases[] = {
+        {"the settings' own path and a blank before its last backslash", "[" + KEY + " \\]\nx=1\n", {KEY + " "}},
+        {"the settings' own path and a blank before two slashes", "[" + KEY + " //]\nx=1\n", {KEY + " "}},
+        {"a section beside one of its name and a blank", "[Other]\nx=1\n[Other \\]\nx=2\n", {"Other", "Other "}},
+        {"a section beside one of its name and a tab", "[Other]\nx=1\n[Other\t\\]\nx=2\n", {"Other", "Other\t"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "user");
+        fs::create_directories(root / "user");
+        host_settings_reload();
+        ASSERT_TRUE(save_settings(his_record()));
+        std::string text = text_of(host_settings_file());
+        const size_t crowd = text.find("crowd=1\n");
+        ASSERT_NE(crowd, std::string::npos);
+        text.erase(crowd, 8);
+        text += c.added;
+        // crowd missing sets every setting back; each section comes back with its value.
+        three_starts_keep_his_file_once(text, false, [&] {
+            for (size_t k = 0; k < c.keys.size(); ++k) {
+                uint32_t x = 0;
+                EXPECT_TRUE(host_settings_get_u32(c.keys[k], "x", &x)) << c.keys[k];
+                EXPECT_EQ(x, k + 1) << c.keys[k];
+            }
+        });
+    }
+}
+
+// A settings file that is a symbolic link to the copy kept aside (one a
+// person made to take his copy back, say) is read through the link, but no
+// save writes through it into the copy: the save puts a file of its own in
+// the link's place, and the copy stays as it was, at this start and every
+// later one, however the file read through the link is used.
+TEST_F(SettingsStarts, NoSaveWritesThroughALinkIntoTheKeptCopy)
+{
+    const struct {
+        const char* what;
+        std::string kept_as; // the copy the link names
+        bool stray;          // his copy holds a stray line as well
+    } cases[] = {
+        {"a link to settings.cfg.bad with a stray line", SETTINGS_STORE_BAD_FILE, true},
+        {"a link to settings.cfg.bad, whole", SETTINGS_STORE_BAD_FILE, false},
+        {"a link to settings.cfg.bad.2, whole", std::string(SETTINGS_STORE_BAD_FILE) + ".2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "user");
+        fs::create_directories(root / "user");
+        host_settings_reload();
+        ASSERT_TRUE(save_settings(his_record()));
+        const fs::path file = host_settings_file(), kept = user(c.kept_as);
+        std::string his = text_of(file);
+        if (c.stray) his.insert(his.find("crowd=1\n"), "Sonud=1\n");
+        fs::remove(file);
+        write(kept, his);
+        fs::create_symlink(kept.filename(), file);
 
         for (int n = 1; n <= 3; ++n) {
             SCOPED_TRACE("start " + std::to_string(n));
             const Start s = start();
             EXPECT_TRUE(s.saved) << s.said;
-            EXPECT_FALSE(fs::exists(user("KOB.DAT"))) << "settings.cfg is written, not KOB.DAT";
-            EXPECT_EQ(his_values(s.record), c.values_read);
+            EXPECT_TRUE(his_values(s.record)) << "his values, read through the link";
             if (n == 1) {
-                EXPECT_NE(s.said.find("The file is kept as settings.cfg.bad."), std::string::npos) << s.said;
+                EXPECT_NE(s.said.find("it is a link to " + c.kept_as +
+                                      ", the copy kept of a settings file that could not be used"),
+                          std::string::npos)
+                    << s.said;
+                EXPECT_EQ(s.said.find("The file is kept as settings.cfg.bad.") != std::string::npos, c.stray)
+                    << s.said;
             } else {
-                EXPECT_EQ(s.said, "") << "the game's own file is whole";
-                EXPECT_TRUE(s.whole);
+                EXPECT_EQ(s.said, "");
             }
-            EXPECT_EQ(text_of(host_settings_file() + ".bad"), text) << "his file, as it was";
+            EXPECT_EQ(text_of(kept), his) << "his copy stays as it was";
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "a file of its own in the link's place";
             EXPECT_FALSE(fs::exists(host_settings_file() + ".bad.1"));
-        }
-        const std::string saved = text_of(host_settings_file());
-        if (c.left_out) {
-            EXPECT_EQ(saved.find_first_of("\0\r\x01\xE9"s), std::string::npos) << "no stray line saved:\n" << saved;
-            EXPECT_EQ(saved.find("Sonud"), std::string::npos) << saved;
         }
     }
 }
@@ -144,7 +250,7 @@ TEST_F(SettingsStarts, AStrayLineCostsOnlyItselfWhateverBytesItsNameHolds)
 TEST_F(SettingsStarts, TheKeptCopyIsNeverReplacedByWhatHoldsNoSettings)
 {
     enum There { FIFO, LINK_TO_FIFO, SOCKET, LINK_TO_SOCKET, FOLDER, LINK_LOOP, TOO_LARGE, LINK_TO_TOO_LARGE, EMPTY,
-                 COMMENTS, PADDED_WHOLE, READ_ONLY, HARD_LINKED };
+                 COMMENTS, OTHER_VALUES, PADDED_WHOLE, READ_ONLY, HARD_LINKED };
     // What becomes of the thing there, and of the settings of each run.
     enum Outcome {
         WRITTEN_AFRESH,   // settings.cfg is written in its place
@@ -153,8 +259,8 @@ TEST_F(SettingsStarts, TheKeptCopyIsNeverReplacedByWhatHoldsNoSettings)
     };
     const std::string left = " It is left where it is.\n";
     const std::string not_replaced =
-        " The file is kept as settings.cfg.bad.1 (settings.cfg.bad, kept before, is replaced only by a settings file "
-        "that could not be used).\n";
+        " The file is kept as settings.cfg.bad.1 (settings.cfg.bad, kept before, is replaced only by a file of the "
+        "settings that could not be used).\n";
     const std::string every_default = "; every setting takes its default.";
     const struct {
         const char* what;
@@ -179,6 +285,7 @@ TEST_F(SettingsStarts, TheKeptCopyIsNeverReplacedByWhatHoldsNoSettings)
          "it is larger than any settings file (over 65536 bytes)" + every_default + not_replaced, true},
         {"an empty file", EMPTY, WRITTEN_AFRESH, every_default + "\n", false},
         {"a file of comments", COMMENTS, WRITTEN_AFRESH, every_default + not_replaced, true},
+        {"a file of another section's values", OTHER_VALUES, WRITTEN_AFRESH, every_default + not_replaced, true},
         {"a whole file padded with a comment", PADDED_WHOLE, WRITTEN_AFRESH,
          "with its comments it would be larger than a settings file may be (over 65536 bytes), so they are left out "
          "of it." + not_replaced,
@@ -232,6 +339,7 @@ TEST_F(SettingsStarts, TheKeptCopyIsNeverReplacedByWhatHoldsNoSettings)
             break;
         case EMPTY: write(file, bytes = ""); break;
         case COMMENTS: write(file, bytes = comments); break;
+        case OTHER_VALUES: write(file, bytes = "[Other]\nx=1\n"); break;
         case PADDED_WHOLE: write(file, bytes = padded); break;
         case READ_ONLY:
             write(file, bytes = comments);
@@ -288,6 +396,46 @@ TEST_F(SettingsStarts, TheKeptCopyIsNeverReplacedByWhatHoldsNoSettings)
     }
 }
 
+// What a settings message shows of outside bytes is quoted and cut as any
+// message's: the path of a user folder whose name holds a control sequence
+// and a line feed, and a name or a section of 60,000 bytes (a line of 60 KB
+// fits in a settings file), which makes no 60 KB line.
+TEST_F(SettingsStarts, TheSettingsMessagesQuoteAndCutWhatTheyAreGiven)
+{
+    const std::string long_text(60000, 'n');
+    const fs::path strange = root / "user\x1b[31m\nfolder";
+    const struct {
+        const char* what;
+        fs::path folder;
+        std::string added; // after his file's "[...\Sound]" line
+        std::string shown; // what the message shows of it
+    } cases[] = {
+        {"a user folder's control sequence and line feed", strange, "Sonud=1\n",
+         host_quoted_path((strange / "settings.cfg").string())},
+        {"a name of 60,000 bytes", root / "user", long_text + "=1\n", std::string(80, 'n') + "... (60000 bytes in all)"},
+        {"a broken section line of 60,000 bytes", root / "user", "[" + long_text + "\n",
+         "[" + std::string(79, 'n') + "... (60001 bytes in all)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(c.folder);
+        fs::create_directories(c.folder);
+        host_set_user_dir(c.folder.string());
+        host_settings_reload();
+        ASSERT_TRUE(save_settings(his_record()));
+        std::string text = text_of(host_settings_file());
+        text.insert(text.find(SOUND) + SOUND.size(), c.added);
+        write(host_settings_file(), text);
+        const Start s = start();
+        EXPECT_NE(s.said.find(c.shown), std::string::npos) << s.said.substr(0, 2000);
+        EXPECT_EQ(s.said.find('\x1b'), std::string::npos);
+        EXPECT_EQ(s.said.find(long_text), std::string::npos) << "cut";
+        EXPECT_LT(s.said.size(), 2000u);
+        EXPECT_EQ(std::count(s.said.begin(), s.said.end(), '\n'), 1) << s.said.substr(0, 2000);
+    }
+    host_set_user_dir((root / "user").string());
+}
+
 // A full folder: neither file can be written, and each is named with its
 // own reason, the one its own write failed for; the file there before
 // stays whole.
@@ -326,8 +474,8 @@ TEST_F(SettingsStarts, AFullFolderNamesEachFilesOwnReason)
         testing::internal::CaptureStderr();
         EXPECT_TRUE(report_unsaved_settings()) << "a failure";
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "The settings could not be saved: neither " + host_settings_file() + " (" + c.store_reason +
-                      ") nor " + user("KOB.DAT").string() + " (No space left on device) can be written.\n");
+                  "The settings could not be saved: neither " + host_quoted_path(host_settings_file()) + " (" + c.store_reason +
+                      ") nor " + host_quoted_path(user("KOB.DAT").string()) + " (No space left on device) can be written.\n");
         EXPECT_FALSE(fs::exists(user("KOB.DAT")));
         if (c.saved_before) {
             EXPECT_EQ(text_of(host_settings_file()), before);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/quoted.h"
 #include "host/settings_store.h"
 #include "platform/settings.h"
 
@@ -359,7 +360,7 @@ TEST_F(Settings, ALineWrittenByHandIsReadAsAPersonMeansIt)
             continue;
         }
         EXPECT_FALSE(whole);
-        EXPECT_EQ(said, host_settings_file() + ": line " + std::to_string(line_of(text, c.line)) +
+        EXPECT_EQ(said, host_quoted_path(host_settings_file()) + ": line " + std::to_string(line_of(text, c.line)) +
                             " (quarter_length): " + c.said +
                             ", so quarter_length takes its default. The file is kept as settings.cfg.bad.\n");
     }
@@ -408,7 +409,7 @@ TEST_F(Settings, WhatAnEditorLeavesCostsNoOtherSettingAndIsShownWhole)
         for (const auto& [mark, line] : {std::pair{"@Q"s, "quarter_length="s}, {"@W"s, "weather_selection="s}})
             if (const size_t at = expected.find(mark); at != std::string::npos)
                 expected.replace(at, 2, std::to_string(line_of(text, line)));
-        expected = host_settings_file() + ": " + expected;
+        expected = host_quoted_path(host_settings_file()) + ": " + expected;
         EXPECT_EQ(said.substr(0, expected.size()), expected);
     }
 }
@@ -499,7 +500,7 @@ TEST_F(Settings, ABrokenSectionLineIsNamedAndNothingUnderItIsSavedUnderAnotherSe
                          std::to_string(line_of(text, "\n" + std::string(name) + "=") + 1) + " (" + name + ")";
             expected.replace(at, 1, lines);
         }
-        EXPECT_EQ(said, host_settings_file() + ": line " + std::to_string(line_of(text, c.line)) + " " + expected +
+        EXPECT_EQ(said, host_quoted_path(host_settings_file()) + ": line " + std::to_string(line_of(text, c.line)) + " " + expected +
                             "; no number for " + KEY +
                             "\\Sound\\commentary (missing or not a number); every setting takes its default. The "
                             "file is kept as settings.cfg.bad.\n");
@@ -552,7 +553,7 @@ TEST_F(Settings, AValueUnderASectionNotItsOwnIsNamedAndNotSavedThere)
             const std::string mark = "@" + std::to_string(i + 1);
             expected.replace(expected.find(mark), mark.size(), std::to_string(line_of(text, "\n" + c.lines[i]) + 1));
         }
-        EXPECT_EQ(said, host_settings_file() + ": " + expected + ". The file is kept as settings.cfg.bad.\n");
+        EXPECT_EQ(said, host_quoted_path(host_settings_file()) + ": " + expected + ". The file is kept as settings.cfg.bad.\n");
 
         ASSERT_TRUE(save_settings(r));
         const std::string saved = text_of(host_settings_file());
@@ -619,7 +620,7 @@ TEST_F(Settings, ARepeatOrALineWithoutEqualsCostsOnlyItselfAndIsSaid)
             const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
             expected.replace(expected.find(mark), mark.size(), std::to_string(line));
         }
-        EXPECT_EQ(said, host_settings_file() + ": " + expected + ". The file is kept as settings.cfg.bad.\n");
+        EXPECT_EQ(said, host_quoted_path(host_settings_file()) + ": " + expected + ". The file is kept as settings.cfg.bad.\n");
 
         ASSERT_TRUE(save_settings(r));
         const std::string saved = text_of(host_settings_file());
@@ -666,7 +667,7 @@ TEST_F(Settings, TheSettingsKeysOwnLineCostsNothing)
         std::string expected = c.said;
         if (const size_t at = expected.find('@'); at != std::string::npos)
             expected.replace(at, 1, std::to_string(line_of(text, c.marked)));
-        EXPECT_EQ(said, expected.empty() ? "" : host_settings_file() + ": " + expected);
+        EXPECT_EQ(said, expected.empty() ? "" : host_quoted_path(host_settings_file()) + ": " + expected);
         if (!c.every_value) continue;
         EXPECT_TRUE(whole);
         ASSERT_TRUE(save_settings(r));
@@ -746,7 +747,7 @@ TEST_F(Settings, CommentsThatWouldMakeTheFileTooLargeAreKeptAside)
     testing::internal::CaptureStderr();
     ASSERT_TRUE(save_settings(longer));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              host_settings_file() + ": with its comments it would be larger than a settings file may be (over 65536 "
+              host_quoted_path(host_settings_file()) + ": with its comments it would be larger than a settings file may be (over 65536 "
                                      "bytes), so they are left out of it. The file is kept as settings.cfg.bad.\n");
     const std::vector<uint8_t> kept = read(host_settings_file() + ".bad");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), text);
@@ -771,7 +772,7 @@ TEST_F(Settings, NoSaveWritesAFileLargerThanASettingsFileMayBe)
     testing::internal::CaptureStderr();
     EXPECT_TRUE(save_settings(changed()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              host_settings_file() + ": even without its comments it would be larger than a settings file may be "
+              host_quoted_path(host_settings_file()) + ": even without its comments it would be larger than a settings file may be "
                                      "(over 65536 bytes), so it is left as it is.\n");
     EXPECT_EQ(text_of(host_settings_file()), text);
     host_settings_reload();
@@ -881,7 +882,7 @@ TEST_F(Settings, KobDatTakenBeforeASettingsFileThatDiffersSaysSo)
     const std::string stray = spoilt_store(sound, sound + "quarter_length=6\n");
     const Loaded agreeing = load_from(stray);
     EXPECT_TRUE(same(agreeing.record, changed()));
-    EXPECT_EQ(agreeing.said, host_settings_file() + ": line " + std::to_string(line_of(stray, "quarter_length=6")) +
+    EXPECT_EQ(agreeing.said, host_quoted_path(host_settings_file()) + ": line " + std::to_string(line_of(stray, "quarter_length=6")) +
                                  " (quarter_length) under [" + KEY +
                                  "\\Sound]: that section has no setting of this name, so it is not read. The file is "
                                  "kept as settings.cfg.bad.\n");
@@ -893,7 +894,7 @@ TEST_F(Settings, KobDatTakenBeforeASettingsFileThatDiffersSaysSo)
     const auto [taken, whole, said] = load_from(text);
     EXPECT_TRUE(whole);
     EXPECT_TRUE(same(taken, changed())) << "KOB.DAT is taken, as ever";
-    EXPECT_EQ(said, host_settings_file() + ": " + user("KOB.DAT").string() +
+    EXPECT_EQ(said, host_quoted_path(host_settings_file()) + ": " + host_quoted_path(user("KOB.DAT").string()) +
                         " is taken in its place, as it is read first (a save that could not write this file left it); "
                         "this file differs from it in quarter_length (6 here, 20 in KOB.DAT) and weather_selection (3 "
                         "here, 2 in KOB.DAT); it is written afresh from KOB.DAT at the end of the run. The file is "
@@ -924,18 +925,18 @@ TEST_F(Settings, KobDatBesideAReadOnlySettingsFileIsRemovedOnceItsValuesAreTheFi
         bool kob_dat_stays;
     } cases[] = {
         {"the same values", changed(),
-         user("KOB.DAT").string() + ": it holds the settings " + host_settings_file() +
+         host_quoted_path(user("KOB.DAT").string()) + ": it holds the settings " + host_quoted_path(host_settings_file()) +
              " holds, which is left as it is; it is removed.\n",
          false},
         {"other values", defaults(),
-         host_settings_file() + ": " + user("KOB.DAT").string() +
+         host_quoted_path(host_settings_file()) + ": " + host_quoted_path(user("KOB.DAT").string()) +
              " is taken in its place, as it is read first (a save that could not write this file left it); this file "
              "differs from it in game_gen_resolution_index (1 here, 2 in KOB.DAT), SFX (1 here, 0 in KOB.DAT), "
              "commentary_volume (127 here, 99 in KOB.DAT), replay_buffer_size (1048576 here, 3528000 in KOB.DAT), "
              "left_key_mapping (200 here, 30 in KOB.DAT), button_4_key_mapping (47 here, 57 in KOB.DAT), "
              "joy_2_number_of_buttons (0 here, 6 in KOB.DAT), joy_4_quit (8 here, 64 in KOB.DAT) and 4 more values; "
              "this file is read-only, so it is not written from KOB.DAT: make it writable to have KOB.DAT's settings "
-             "saved into it, or remove " + user("KOB.DAT").string() + " to have this file's taken.\n",
+             "saved into it, or remove " + host_quoted_path(user("KOB.DAT").string()) + " to have this file's taken.\n",
          true},
     };
     for (const auto& c : cases) {
@@ -976,7 +977,7 @@ TEST_F(Settings, KobDatTakenWhereAFolderStandsSaysNothingIsWrittenOverIt)
     settings_record r{};
     EXPECT_TRUE(load_settings(r));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              host_settings_file() + ": Is a directory; " + user("KOB.DAT").string() +
+              host_quoted_path(host_settings_file()) + ": Is a directory; " + host_quoted_path(user("KOB.DAT").string()) +
                   " is taken in its place, as it is read first (a save that could not write this file left it). It "
                   "is a folder, which is left where it is.\n");
     EXPECT_TRUE(same(r, changed()));
@@ -1043,8 +1044,8 @@ TEST_F(Settings, SaveReportsAFailureToWriteEitherWithItsReason)
     EXPECT_TRUE(report_unsaved_settings()) << "a failure";
     EXPECT_TRUE(report_unsaved_settings());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "The settings could not be saved: neither " + user("settings.cfg").string() + " (Is a directory) nor " +
-                  user("KOB.DAT").string() + " (it is a FIFO, not a regular file, which is left as it is) can be "
+              "The settings could not be saved: neither " + host_quoted_path(user("settings.cfg").string()) + " (Is a directory) nor " +
+                  host_quoted_path(user("KOB.DAT").string()) + " (it is a FIFO, not a regular file, which is left as it is) can be "
                                              "written.\n");
     EXPECT_TRUE(fifo.still_there());
     EXPECT_FALSE(fifo.written());
@@ -1115,7 +1116,7 @@ TEST_F(Settings, KobDatIsCheckedBeforeUse)
         testing::internal::CaptureStderr();
         EXPECT_FALSE(load_settings_file(r)) << c.size;
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(user("KOB.DAT").string() + ": " + c.says + ", not the settings record's 2496 bytes"),
+        EXPECT_NE(said.find(host_quoted_path(user("KOB.DAT").string()) + ": " + c.says + ", not the settings record's 2496 bytes"),
                   std::string::npos) << said;
         EXPECT_FALSE(load_settings(r)) << c.size;
         EXPECT_TRUE(same(r, defaults())) << c.size;
@@ -1131,7 +1132,7 @@ TEST_F(Settings, KobDatIsCheckedBeforeUse)
     testing::internal::CaptureStderr();
     EXPECT_TRUE(load_settings_file(r));
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said.rfind(user("KOB.DAT").string() + ": " + SETTINGS_KEY, 0), 0u) << said;
+    EXPECT_EQ(said.rfind(host_quoted_path(user("KOB.DAT").string()) + ": " + SETTINGS_KEY, 0), 0u) << said;
     EXPECT_NE(said.find("\\Sound\\commentary_volume=200 and " + KEY +
                         "\\Key Mappings\\up_key_mapping=256 are out of range; they take their defaults.\n"),
               std::string::npos)
@@ -1370,7 +1371,7 @@ TEST_F(Settings, AFileNoSettingsFileCanBeIsRefusedUnread)
         settings_record r{};
         EXPECT_FALSE(load_settings(r));
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, host_settings_file() + ": " + c.said);
+        EXPECT_EQ(said, host_quoted_path(host_settings_file()) + ": " + c.said);
         EXPECT_TRUE(same(r, defaults()));
 
         ASSERT_TRUE(save_settings(r));
@@ -1397,7 +1398,7 @@ TEST_F(Settings, AFifoInPlaceOfKobDatIsNotRead)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(load_settings_file(r));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              user("KOB.DAT").string() + ": it is a FIFO, not a regular file; it is not used.\n");
+              host_quoted_path(user("KOB.DAT").string()) + ": it is a FIFO, not a regular file; it is not used.\n");
     EXPECT_FALSE(settings_exist());
 }
 

@@ -1,5 +1,6 @@
 // Mesh textures from 8-bit BMP files: size, ratios, row order and refusals.
 #include "sw_fixture.h"
+#include "platform/files.h"
 
 #include "lib/image_write.h"
 
@@ -176,7 +177,7 @@ TEST_F(SwTest, HostileBitmapsAreRefused)
         mesh_material mat{};
         std::strcpy(mat.texture_name, "bad.bmp");
         std::string said = ending_text([&] { load_bmp_texture(&mesh, &mat); });
-        EXPECT_EQ(said.rfind("load_bmp_texture: mesh\\bad.bmp (" + dir + "/mesh/bad.bmp)\n", 0), 0u)
+        EXPECT_EQ(said.rfind("load_bmp_texture: mesh\\bad.bmp (" + quoted_path(dir + "/mesh/bad.bmp") + ")\n", 0), 0u)
             << c.what << ": " << said;
         EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
     }

@@ -1,6 +1,7 @@
 // The software match's resources: the kit's data set loads whole and is
 // released whole; hostile files are refused before anything reads past them.
 #include "sw_fixture.h"
+#include "platform/files.h"
 
 #include "lib/iff_write.h"
 #include "lib/sw_write.h"
@@ -137,7 +138,7 @@ TEST_F(ResourcesTest, HostileSpriteFilesAreRefused)
     for (const Case& c : cases) {
         put("sw team gfx/kob.spr", c.bytes);
         std::string said = ending_text([&] { init_sprite_system("sw team gfx\\kob.spr", target, nullptr); });
-        EXPECT_NE(said.find("init_sprite_system: sw team gfx\\kob.spr (" + dir + "/sw team gfx/kob.spr)\n" +
+        EXPECT_NE(said.find("init_sprite_system: sw team gfx\\kob.spr (" + quoted_path(dir + "/sw team gfx/kob.spr") + ")\n" +
                             c.says),
                   std::string::npos)
             << c.what << ": " << said;
@@ -171,13 +172,13 @@ TEST_F(ResourcesTest, HostileTeamFilesAreRefused)
     const std::string home = std::string("sw team gfx\\") + team_sprite_dirs[1] + "\\spr\\CCup\\home\\";
     const Case cases[] = {
         {"a table short", short_dwd, 768, 1,
-         "load_team_sprites: " + home + "Team.dwd (" + dir + "/sw team gfx/" + team_sprite_dirs[1] +
-             "/spr/CCup/home/Team.dwd)\nthe file holds 3000 bytes, fewer than the 3072 of its offset tables"},
+         "load_team_sprites: " + home + "Team.dwd (" +
+             quoted_path(dir + "/sw team gfx/" + team_sprite_dirs[1] + "/spr/CCup/home/Team.dwd") + ")\nthe file holds 3000 bytes, fewer than the 3072 of its offset tables"},
         {"a frame past the sprite file", kit_team_dwd(wild), 768, 1,
          "table 2's frame 200 at offset " + std::to_string(spr.size() - 2) + " is no whole frame of " + home +
              "Team.spr"},
         {"a short palette", kit_team_dwd(good), 700, 1,
-         "Team.pal)\nthe palette holds 700 bytes, fewer than 768"},
+         "Team.pal\")\nthe palette holds 700 bytes, fewer than 768"},
         {"no such club", kit_team_dwd(good), 768, 16, "team sprites"},
     };
     for (const Case& c : cases) {
@@ -212,7 +213,7 @@ TEST_F(ResourcesTest, PicturesTooSmallAndFlatPitchMeshesAreRefused)
     free_mem(shadow);
 
     put("sw display/gfx/grassy.lbm", std::vector<uint8_t>{'F', 'O', 'R', 'M'});
-    EXPECT_NE(ending_text([] { load_sw_pitch_textures(); }).find("grassy.lbm)\nno BMHD chunk"),
+    EXPECT_NE(ending_text([] { load_sw_pitch_textures(); }).find("grassy.lbm\")\nno BMHD chunk"),
               std::string::npos);
 
     // A pitch whose first and third vertices share their x gives no scale.

@@ -1,6 +1,7 @@
 // Text meshes: the reader's subset and its refusals, the merge into quads,
 // duplicate vertices, clipping into depth-sliced strips and the drawing.
 #include "sw_fixture.h"
+#include "platform/files.h"
 
 #include "lib/image_write.h"
 #include "lib/sw_write.h"
@@ -125,7 +126,7 @@ TEST_F(SwTest, MalformedMeshesAreRefusedCleanly)
          "the texture name \"/etc/x.bmp\" leads out"},
     };
     // Each refusal ends the game without a box, saying which file and why.
-    const std::string file = "parse_x_mesh: sw display\\mesh\\test.x (" + dir + "/sw display/mesh/test.x)\n";
+    const std::string file = "parse_x_mesh: sw display\\mesh\\test.x (" + quoted_path(dir + "/sw display/mesh/test.x") + ")\n";
     for (const Case& c : cases) {
         x_mesh m;
         std::string said = ending_text([&] { load_text(&m, c.text); });

@@ -128,7 +128,9 @@ def main():
     run = subprocess.run([args.matchrun, "--states", "1"], env=env, capture_output=True, text=True, timeout=600)
     said = run.stdout + run.stderr
     print(said)
-    named = re.escape("3d display\\pafs\\" + file + " (" + target + "): ")
+    # Where it was read is quoted, as every path a message gives (the work
+    # folder holds no quote mark, backslash or control byte to be escaped).
+    named = re.escape("3d display\\pafs\\" + file + ' ("' + target + '"): ')
     if run.returncode == 0:
         sys.exit("matchrun ended with exit code 0 on a data set it cannot play")
     if not re.search(named + why, said):

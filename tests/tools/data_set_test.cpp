@@ -1,6 +1,7 @@
 // matchrun and matchshot find the data set as the README runs them: from the
 // build tree, with no variable set, they take their build's own; without it
 // they say so in a person's words.
+#include "host/quoted.h"
 #include "support/command_output.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST(ToolsDataSet, NoGameDataWhereTheVariablePointsIsSaidInWords)
                                          std::string(tool) == "matchrun" ? "1 1 60" : "--software x.bmp 1 1");
             EXPECT_EQ(run.code, 1) << run.output;
             const std::string said =
-                "No game data was found in " + f.dir.string() + ", the folder KOB99_DATA_DIR names: " + f.what;
+                "No game data was found in " + host_quoted_path(f.dir.string()) + ", the folder KOB99_DATA_DIR names: " + f.what;
             EXPECT_EQ(run.output.rfind(said, 0), 0u) << run.output;
         }
     }

@@ -1,6 +1,7 @@
 // The build's tools as a person runs them from a shell: asked for help they
 // print it and end with 0; asked to check nothing, or given what they do not
 // take, they fail and say so.
+#include "host/quoted.h"
 #include "support/command_output.h"
 #include "support/test_environment.h"
 
@@ -115,9 +116,9 @@ TEST(ToolCommandLines, TheKitNamesASourcesFolderThatIsNotThere)
         std::string sources;
         std::string said;
     } cases[] = {
-        {"/nonexistent", "kobkit: the sources folder /nonexistent is not there\n"},
-        {(work_dir() / "a-file").string(), "kobkit: the sources folder " + (work_dir() / "a-file").string() +
-                                               " is not a folder\n"},
+        {"/nonexistent", "kobkit: the sources folder \"/nonexistent\" is not there\n"},
+        {(work_dir() / "a-file").string(),
+         "kobkit: the sources folder " + host_quoted_path((work_dir() / "a-file").string()) + " is not a folder\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sources);
@@ -127,6 +128,51 @@ TEST(ToolCommandLines, TheKitNamesASourcesFolderThatIsNotThere)
         EXPECT_EQ(run.output, c.said);
         EXPECT_FALSE(fs::exists(out)) << "nothing made";
     }
+}
+
+// A path the tools are given is quoted in what they say of it, as every
+// outside byte is: a control sequence or a line feed in a folder's name
+// reaches no terminal, and splits no message.
+TEST(ToolCommandLines, TheToolsQuoteThePathsTheyAreGiven)
+{
+    const fs::path dir = work_dir() / "quoted-paths";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "taken") << "a file, not a folder";
+    const std::string kit = (test_build_dir() / "tools" / "kit" / "kobkit").string();
+    const std::string shot = (test_build_dir() / "tools" / "matchshot" / "matchshot").string();
+    const std::string sources = std::string(test_source_dir()) + "/tools/kit/sources";
+    // In the shell, "$(printf '%s/x\033[31m\ny' DIR)": the bytes of x and y
+    // round an escape sequence and a line feed.
+    const auto strange = [](const fs::path& folder, const char* x, const char* y) {
+        return std::pair<std::string, std::string>{
+            "\"$(printf '%s/" + std::string(x) + "\\033[31m\\n" + y + "' '" + folder.string() + "')\"",
+            folder.string() + "/" + x + "\x1b[31m\n" + y};
+    };
+    const auto [sources_arg, sources_path] = strange(dir, "s", "t");
+    const auto [out_arg, out_path] = strange(dir / "taken", "o", "p");
+    const auto [shot_arg, shot_path] = strange(dir / "taken", "f", "g.bmp");
+    const struct {
+        const char* what;
+        std::string command;
+        int code;
+        std::string said;
+    } cases[] = {
+        {"kobkit --sources", "'" + kit + "' --sources " + sources_arg + " --out '" + (dir / "out").string() + "'", 2,
+         "kobkit: the sources folder " + host_quoted_path(sources_path) + " is not there\n"},
+        {"kobkit --out", "'" + kit + "' --sources '" + sources + "' --out " + out_arg + " --only hints_text", 1,
+         "kobkit: cannot make " + host_quoted_path(out_path) + ": Not a directory\n"},
+        {"matchshot's picture", "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + shot + "' --software " +
+                                    shot_arg + " 1 1",
+         1, "matchshot: cannot write " + host_quoted_path(shot_path) + ": Not a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandOutput run = run_command("cd '" + dir.string() + "' && " + c.command + " 2>&1 >/dev/null");
+        EXPECT_EQ(run.code, c.code) << run.output;
+        EXPECT_EQ(run.output, c.said);
+    }
+    EXPECT_FALSE(fs::exists(dir / "out")) << "nothing made";
 }
 
 // The link check reads the objects each library's list names: a folder

@@ -5,6 +5,7 @@
 // the first step that fails. What a run killed while it wrote left behind,
 // a later run that writes the same file removes.
 #include "host/file_util.h"
+#include "host/quoted.h"
 #include "support/command_output.h"
 #include "support/held_fifo.h"
 #include "support/test_environment.h"
@@ -63,7 +64,7 @@ TEST(ToolWrites, TheKitPastAFileSizeLimitNamesTheFileAndStops)
     // One line: the first file too large for the limit, and the reason.
     const std::string said = "kobkit: ";
     EXPECT_EQ(run.output.rfind(said, 0), 0u) << run.output;
-    EXPECT_NE(run.output.find(": cannot write " + out.string() + "/"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(": cannot write \"" + out.string() + "/"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(": File too large\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "it stops at the first step that fails\n" << run.output;
     for (const std::string& file : files_below(out)) {
@@ -82,7 +83,8 @@ TEST(ToolWrites, MatchshotPastAFileSizeLimitLeavesNoPictureCutShort)
     const CommandOutput run = run_limited("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \"" + shot +
                                           "\" --software \"" + frame.string() + "\" 1 1");
     EXPECT_EQ(run.code, 1) << run.output;
-    EXPECT_NE(run.output.find("matchshot: cannot write " + frame.string() + ": File too large\n"), std::string::npos)
+    EXPECT_NE(run.output.find("matchshot: cannot write " + host_quoted_path(frame.string()) + ": File too large\n"),
+              std::string::npos)
         << run.output;
     EXPECT_FALSE(fs::exists(frame)) << run.output;
     for (const std::string& file : files_below(work_dir()))
@@ -144,7 +146,8 @@ TEST(ToolWrites, TheKitRemovesWhatAKilledRunLeftOfTheFilesItWritesAndNothingElse
     const CommandOutput run = run_command("'" + kit + "' --sources '" + std::string(test_source_dir()) +
                                           "/tools/kit/sources' --out '" + out.string() + "' --only hints_text 2>&1");
     EXPECT_EQ(run.code, 0) << run.output;
-    EXPECT_EQ(run.output, "kobkit: removed 1 unfinished file that an earlier run left beside " + hints.string() + "\n");
+    EXPECT_EQ(run.output, "kobkit: removed 1 unfinished file that an earlier run left beside " +
+                              host_quoted_path(hints.string()) + "\n");
     EXPECT_EQ(left_beside(hints), 1) << "the killed run's went; a save under way is no unfinished one";
     for (const fs::path& f : others) EXPECT_EQ(left_beside(f), 1) << "not a file this run writes there: " << f;
     for (const fs::path& f : look_alikes) EXPECT_TRUE(fs::exists(f)) << f;
@@ -170,7 +173,7 @@ TEST(ToolWrites, MatchshotRemovesWhatAKilledRunLeftOfItsPictureAndNothingElse)
                                           "' --software '" + picture.string() + "' 1 1 2>&1");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(run.output.rfind("matchshot: removed 2 unfinished pictures that an earlier run left in " +
-                                   shots.string() + "\n",
+                                   host_quoted_path(shots.string()) + "\n",
                                0),
               0u)
         << run.output;
@@ -206,7 +209,7 @@ void expect_fifo_left_as_it_is(const RefusedOutput& r, bool linked)
     if (linked) fs::create_symlink(fifo, out / r.output);
     const CommandOutput run = run_command("cd '" + work_dir().string() + "' && " + r.command(out) + " 2>&1");
     EXPECT_EQ(run.code, 1) << run.output;
-    EXPECT_NE(run.output.find(r.said + (out / r.output).string() +
+    EXPECT_NE(run.output.find(r.said + host_quoted_path((out / r.output).string()) +
                               ": it is a FIFO, not a regular file, which is left as it is\n"),
               std::string::npos)
         << run.output;
@@ -264,6 +267,41 @@ void put_in_place(const fs::path& source, SourcePlace place)
 
 } // namespace
 
+// The kit run on a copy of its sources, one of them changed first, into a
+// data folder that holds a language file of its own: what it said, how it
+// ended, and what the data folder holds after it.
+struct KitOnCopy {
+    CommandOutput run;
+    fs::path source;            // the changed source, in the copy
+    std::string language;       // the data folder's language file afterwards
+    std::vector<std::string> files; // every file below the data folder
+};
+const fs::path LANGUAGE_MADE = fs::path("front_en") / "lang" / "english.dat";
+const char* const DATA_SETS_OWN = "the data set's own";
+
+KitOnCopy kit_on_copy(const std::string& name, const char* source, const std::function<void(const fs::path&)>& change,
+                      const char* only)
+{
+    const std::string kit = (test_build_dir() / "tools" / "kit" / "kobkit").string();
+    const fs::path dir = work_dir() / name;
+    fs::remove_all(dir);
+    const fs::path sources = dir / "sources", out = dir / "data";
+    fs::create_directories(sources);
+    fs::copy(fs::path(test_source_dir()) / "tools" / "kit" / "sources", sources, fs::copy_options::recursive);
+    KitOnCopy k;
+    k.source = sources / source;
+    change(k.source);
+    fs::create_directories((out / LANGUAGE_MADE).parent_path());
+    std::ofstream(out / LANGUAGE_MADE) << DATA_SETS_OWN;
+    k.run = run_command("timeout 600 '" + kit + "' --sources '" + sources.string() + "' --out '" + out.string() + "'" +
+                        (*only ? " --only " : "") + only + " 2>&1");
+    std::ifstream in(out / LANGUAGE_MADE);
+    k.language.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    k.files = files_below(out);
+    fs::remove_all(dir);
+    return k;
+}
+
 // Every source the kit reads is a regular file, or a link to one: anything
 // else in its place is named with what it is, never waited on (a FIFO), and
 // the kit ends with 1 before any step writes, so the data directory keeps
@@ -290,33 +328,71 @@ TEST(ToolWrites, TheKitReadsOnlyFilesAmongItsSourcesAndReplacesNothingElse)
         {"a link to the language text", "texts/english.txt", A_LINK_TO_THE_FILE, "language_text", ""},
         {"a FIFO for the hints, the language text alone", "texts/hints.txt", A_FIFO, "language_text", ""},
     };
-    const std::string kit = (test_build_dir() / "tools" / "kit" / "kobkit").string();
-    const fs::path made = fs::path("front_en") / "lang" / "english.dat";
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path dir = work_dir() / ("kit-sources-" + std::to_string(n++));
-        fs::remove_all(dir);
-        const fs::path sources = dir / "sources", out = dir / "data";
-        fs::create_directories(sources);
-        fs::copy(fs::path(test_source_dir()) / "tools" / "kit" / "sources", sources, fs::copy_options::recursive);
-        put_in_place(sources / c.source, c.place);
-        fs::create_directories((out / made).parent_path());
-        std::ofstream(out / made) << "the data set's own";
-        const CommandOutput run = run_command("timeout 300 '" + kit + "' --sources '" + sources.string() + "' --out '" +
-                                              out.string() + "'" + (*c.only ? " --only " : "") + c.only + " 2>&1");
-        std::ifstream in(out / made);
-        const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const KitOnCopy k = kit_on_copy("kit-sources-" + std::to_string(n++), c.source,
+                                        [&](const fs::path& source) { put_in_place(source, c.place); }, c.only);
         if (!*c.why) {
-            EXPECT_EQ(run.code, 0) << run.output;
-            EXPECT_NE(held, "the data set's own") << "made afresh";
+            EXPECT_EQ(k.run.code, 0) << k.run.output;
+            EXPECT_NE(k.language, DATA_SETS_OWN) << "made afresh";
         } else {
-            EXPECT_EQ(run.code, 1) << run.output;
-            EXPECT_EQ(run.output,
-                      "kobkit: cannot read kit source " + (sources / c.source).string() + ": " + c.why + "\n");
-            EXPECT_EQ(held, "the data set's own");
-            EXPECT_EQ(files_below(out), std::vector<std::string>{made.string()}) << "nothing else written";
+            EXPECT_EQ(k.run.code, 1) << k.run.output;
+            EXPECT_EQ(k.run.output,
+                      "kobkit: cannot read kit source " + host_quoted_path(k.source.string()) + ": " + c.why + "\n");
+            EXPECT_EQ(k.language, DATA_SETS_OWN);
+            EXPECT_EQ(k.files, std::vector<std::string>{LANGUAGE_MADE.string()}) << "nothing else written";
         }
-        fs::remove_all(dir);
+    }
+}
+
+// A source the game would refuse in what the kit makes of it is refused by
+// name, with the reason, and the kit ends with 1 having replaced nothing in
+// the data directory, even where the steps before the one that reads it
+// made their files: an empty language text (whose file the game finds too
+// short), a line no source takes (named by its number), a glyph larger
+// than the fonts are drawn for, phrases without the lines the commentary
+// needs, and a source past the most one may hold, refused before it is
+// read (a sparse file, which takes no room on the disk).
+TEST(ToolWrites, TheKitRefusesASourceItsGameWouldRefuseAndReplacesNothing)
+{
+    // The source given a first few lines of its own.
+    const auto headed = [](const std::string& head) {
+        return [head](const fs::path& f) {
+            std::ifstream in(f);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(f, std::ios::trunc) << head << text;
+        };
+    };
+    const struct {
+        const char* what;
+        const char* source; // below the sources folder
+        std::function<void(const fs::path&)> damage;
+        const char* only;   // the step run; "" for the whole kit
+        const char* before; // what is said before the source's path, after "kobkit: "
+        const char* after;  // what is said after it
+    } cases[] = {
+        {"an empty language text", "texts/english.txt", [](const fs::path& f) { std::ofstream(f, std::ios::trunc); },
+         "language_text", "language_text: ",
+         " makes front_en\\lang\\english.dat, which the game refuses: too short to hold a text\n"},
+        {"a language line that is no text", "texts/english.txt", headed("# heading\n\n7 no quotes\n"),
+         "language_text", "language_text: ", ": line 3: expected a quoted text\n"},
+        {"a glyph wider than the fonts, the whole kit, whose language text comes first", "fonts/glyphs.txt",
+         headed("// heading\n\n~ " + std::string(17, '#') + "\n"), "", "engine_fonts: ",
+         ": line 3: a glyph has at most 7 rows of at most 16 columns\n"},
+        {"phrases with none of the lines the commentary needs", "commentary/phrases.txt",
+         [](const fs::path& f) { std::ofstream(f, std::ios::trunc) << "# nothing yet\n"; }, "commentary_sounds",
+         "commentary_sounds: ", ": it needs its any, club_players and 14 zones lines\n"},
+        {"a language text of 600 MB", "texts/english.txt", [](const fs::path& f) { fs::resize_file(f, 600u << 20); },
+         "", "cannot read kit source ", ": it holds 629145600 bytes, more than any source may (at most 67108864)\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KitOnCopy k = kit_on_copy("kit-refused-" + std::to_string(n++), c.source, c.damage, c.only);
+        EXPECT_EQ(k.run.code, 1) << k.run.output;
+        EXPECT_EQ(k.run.output, std::string("kobkit: ") + c.before + host_quoted_path(k.source.string()) + c.after);
+        EXPECT_EQ(k.language, DATA_SETS_OWN);
+        EXPECT_EQ(k.files, std::vector<std::string>{LANGUAGE_MADE.string()}) << "nothing else written";
     }
 }

@@ -6,6 +6,7 @@
 // text, the men's from the built-in league.
 #include "lib/adpcm_write.h"
 #include "lib/kit.h"
+#include "lib/language_write.h"
 #include "lib/phrase_lines.h"
 #include "speech.h"
 
@@ -15,10 +16,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 namespace
 {
+
+constexpr const char* PHRASES_SOURCE = "commentary/phrases.txt";
 
 // The commentator, and his three takes of a name: plain, rising after a
 // phrase, falling after a phrase.
@@ -28,24 +30,17 @@ const SpeechVoice takes[3] = {{"en-gb+m3", 48, 172}, {"en-gb+m3", 56, 172}, {"en
 // Club names and nicknames from the language text source (numbers 0-15, 20-35).
 bool club_names(const KitContext& ctx, std::string names[16], std::string nicks[16], std::string& error)
 {
-    std::string text;
-    if (!kit_read_source(ctx, "texts/english.txt", text, error)) return false;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        int number = -1;
-        const size_t q = line.find('"'), r = line.rfind('"');
-        if (line.empty() || line[0] == '#' || q == std::string::npos || r <= q ||
-            std::sscanf(line.c_str(), "%d", &number) != 1)
-            continue;
-        if (number >= 0 && number < 16) names[number] = line.substr(q + 1, r - q - 1);
-        if (number >= 20 && number < 36) nicks[number - 20] = line.substr(q + 1, r - q - 1);
-    }
-    for (int c = 0; c < 16; ++c)
-        if (names[c].empty() || nicks[c].empty()) {
-            error = "the language text names no club " + std::to_string(c);
-            return false;
+    std::vector<std::string> texts;
+    if (!kit_read_texts(ctx, texts, error)) return false;
+    for (size_t c = 0; c < 16; ++c) {
+        if (c + 20 >= texts.size() || texts[c].empty() || texts[c + 20].empty()) {
+            error = "it names no club " + std::to_string(c) + " (texts " + std::to_string(c) + " and " +
+                    std::to_string(c + 20) + ")";
+            return kit_source_refused(ctx, KIT_TEXTS_SOURCE, error);
         }
+        names[c] = texts[c];
+        nicks[c] = texts[c + 20];
+    }
     return true;
 }
 
@@ -100,29 +95,52 @@ void record(std::vector<uint8_t>& file, const std::vector<int16_t>* pcm)
     file.insert(file.end(), image.begin(), image.end());
 }
 
-bool build_commentary_sounds(const KitContext& ctx, std::string& error)
+// The words the commentator says: the phrase file's lines, and the clubs'
+// names and nicknames; false, naming the source, for one that is not so.
+struct CommentaryWords {
+    PhraseLines lines;
+    std::string names[16], nicks[16];
+    const std::vector<std::string>& texts_of(const std::string& key) const
+    {
+        static const std::vector<std::string> none;
+        const auto it = lines.find(key);
+        return it == lines.end() ? none : it->second;
+    }
+};
+
+bool read_commentary_words(const KitContext& ctx, CommentaryWords& words, std::string& error)
 {
     std::string source;
-    if (!kit_read_source(ctx, "commentary/phrases.txt", source, error)) return false;
-    PhraseLines lines;
-    if (!kit_parse_phrases(source, lines, error)) return false;
-    std::string names[16], nicks[16];
-    if (!club_names(ctx, names, nicks, error)) return false;
-    auto texts_of = [&](const std::string& key) -> const std::vector<std::string>& {
-        static const std::vector<std::string> none;
-        auto it = lines.find(key);
-        return it == lines.end() ? none : it->second;
-    };
-    const std::vector<std::string>& any = texts_of("any");
-    if (any.empty() || texts_of("club_players").empty() || texts_of("zones").size() != 14) {
-        error = "commentary/phrases.txt needs its any, club_players and 14 zones lines";
-        return false;
+    if (!kit_read_source(ctx, PHRASES_SOURCE, source, error)) return false;
+    if (!kit_parse_phrases(source, words.lines, error)) return kit_source_refused(ctx, PHRASES_SOURCE, error);
+    if (!club_names(ctx, words.names, words.nicks, error)) return false;
+    if (words.texts_of("any").empty() || words.texts_of("club_players").empty() ||
+        words.texts_of("zones").size() != 14) {
+        error = "it needs its any, club_players and 14 zones lines";
+        return kit_source_refused(ctx, PHRASES_SOURCE, error);
     }
+    return true;
+}
+
+// The check: the words read, none spoken (which takes the step its time).
+bool check_commentary_words(const KitContext& ctx, std::string& error)
+{
+    CommentaryWords words;
+    return read_commentary_words(ctx, words, error);
+}
+
+bool build_commentary_sounds(const KitContext& ctx, std::string& error)
+{
+    CommentaryWords words;
+    if (!read_commentary_words(ctx, words, error)) return false;
+    const auto& names = words.names;
+    const auto& nicks = words.nicks;
+    const std::vector<std::string>& any = words.texts_of("any");
 
     std::vector<Sample> samples;
     for (int g = 0; g < PHRASE_GROUP_COUNT; ++g) {
         const PhraseGroup& group = phrase_group(g);
-        const std::vector<std::string>& own = texts_of(std::to_string(g));
+        const std::vector<std::string>& own = words.texts_of(std::to_string(g));
         for (int i = 0; i < group.count; ++i) {
             std::string text;
             if (g >= COMMENT_CLUB_NAMES_FIRST && g <= COMMENT_CLUB_NAMES_LAST) {
@@ -135,7 +153,7 @@ bool build_commentary_sounds(const KitContext& ctx, std::string& error)
                 int numbers[NAMED_PLAYERS];
                 club_named_players(club, numbers);
                 const int k = club == 0 ? i + 2 : i;
-                const auto& lines_np = texts_of("club_players");
+                const auto& lines_np = words.texts_of("club_players");
                 text = replace_all(lines_np[static_cast<size_t>(i) % lines_np.size()], "{player}",
                                    spoken_name(wearer(club, numbers[k])));
             } else if (g == COMMENT_CLUB_COMPARISON_A || g == COMMENT_CLUB_COMPARISON_B) {
@@ -150,7 +168,7 @@ bool build_commentary_sounds(const KitContext& ctx, std::string& error)
             samples.push_back({std::string(group.names[i]), text});
         }
     }
-    const std::vector<std::string>& zones = texts_of("zones");
+    const std::vector<std::string>& zones = words.texts_of("zones");
     for (int z = 0; z < 14; ++z) {
         char file[24];
         std::snprintf(file, sizeof file, "P_01_%02d", z + 1);
@@ -166,7 +184,7 @@ bool build_commentary_sounds(const KitContext& ctx, std::string& error)
             spoken.push_back(p ? spoken_name(p) : std::string());
         }
         auto club_text = [&](const std::string& key, size_t i) {
-            const auto& t = texts_of(key);
+            const auto& t = words.texts_of(key);
             return t.empty() ? names[club]
                              : replace_all(replace_all(t[i % t.size()], "{club}", names[club]), "{nick}", nicks[club]);
         };
@@ -201,4 +219,5 @@ bool build_commentary_sounds(const KitContext& ctx, std::string& error)
 
 } // namespace
 
-KIT_STEP(commentary_sounds, 22, build_commentary_sounds, "texts/english.txt", "commentary/phrases.txt")
+KIT_SOURCE_STEP(commentary_sounds, 22, build_commentary_sounds, check_commentary_words, KIT_TEXTS_SOURCE,
+                PHRASES_SOURCE)

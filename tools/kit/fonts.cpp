@@ -5,6 +5,7 @@
 #include "lib/image_write.h"
 #include "lib/kit.h"
 #include "lib/lzss_write.h"
+#include "screen/fonts.h"
 
 #include <string>
 
@@ -35,6 +36,8 @@ const SwFontRow k_sw_fonts[] = {
     {"game_gfx\\software\\Ns2", 1, 15},  {"game_gfx\\software\\Tiny", 1, 15},
 };
 
+uint32_t size_of(const std::vector<uint8_t>& bytes) { return static_cast<uint32_t>(bytes.size()); }
+
 std::string stem_of(const char* name)
 {
     std::string s = name;
@@ -43,9 +46,8 @@ std::string stem_of(const char* name)
 
 bool build_fonts(const KitContext& ctx, std::string& error)
 {
-    std::string source;
     std::vector<KitGlyphBitmap> glyphs;
-    if (!kit_read_source(ctx, "fonts/glyphs.txt", source, error) || !kit_parse_glyphs(source, glyphs, error)) return false;
+    if (!kit_read_glyphs(ctx, glyphs, error)) return false;
     for (const HwFontRow& row : k_hw_fonts) {
         KitHwFontBuild font = kit_build_hw_font(glyphs, 33, 126, row.scale, 128, row.line_height, row.space_width);
         if (!kit_write_file(ctx, row.name, kit_lkf(font.metrics), error)) return false;
@@ -64,6 +66,11 @@ bool build_fonts(const KitContext& ctx, std::string& error)
         KitSwFont font = kit_build_sw_font(glyphs, row.scale, row.ink, height, static_cast<uint8_t>(height + 3),
                                            static_cast<uint8_t>(6 * row.scale), static_cast<uint8_t>(4 * row.scale));
         const std::string base = row.name;
+        const char* file = nullptr;
+        if (const std::string fault = software_font_fault(font.images.data(), size_of(font.images), font.offsets.data(),
+                                                          size_of(font.offsets), size_of(font.widths), &file);
+            !fault.empty())
+            return kit_output_refused(ctx, base + file, fault, error);
         if (!kit_write_file(ctx, (base + ".SPR").c_str(), font.images, error) ||
             !kit_write_file(ctx, (base + ".DWD").c_str(), font.offsets, error) ||
             !kit_write_file(ctx, (base + ".WTH").c_str(), font.widths, error))
@@ -77,4 +84,4 @@ bool build_fonts(const KitContext& ctx, std::string& error)
 
 } // namespace
 
-KIT_STEP(fonts, 40, build_fonts, "fonts/glyphs.txt")
+KIT_SOURCE_STEP(fonts, 40, build_fonts, build_fonts, KIT_GLYPHS_SOURCE)

@@ -214,9 +214,8 @@ bool build_backgrounds(const KitContext& ctx, std::string& error)
     // The loading picture: the ground under a night sky, lights at its corners,
     // the game's name in the title band (no screen writes over this one).
     KitPicture loading = menu_background({{5, 5, 30}, {5, 20, 15}});
-    std::string source;
     std::vector<KitGlyphBitmap> glyphs;
-    if (!kit_read_source(ctx, "fonts/glyphs.txt", source, error) || !kit_parse_glyphs(source, glyphs, error)) return false;
+    if (!kit_read_glyphs(ctx, glyphs, error)) return false;
     draw_title(loading, glyphs, "KOB 99", 4, argb(255, 240, 210, 70));
     for (int corner = 0; corner < 4; ++corner) {
         const int cx = corner % 2 ? 560 : 80, cy = corner / 2 ? 420 : 110;
@@ -691,7 +690,7 @@ bool build_powerbars(const KitContext& ctx, std::string& error)
 
 } // namespace
 
-KIT_STEP(front_end_pictures, 42, build_backgrounds, "fonts/glyphs.txt")
+KIT_SOURCE_STEP(front_end_pictures, 42, build_backgrounds, kit_check_glyphs, KIT_GLYPHS_SOURCE)
 KIT_STEP(front_end_sets, 43, build_front_end_sets)
 KIT_STEP(front_end_palettes, 44, build_front_end_palettes)
 KIT_STEP(front_end_powerbars, 45, build_powerbars)

@@ -23,4 +23,4 @@ bool build_hints_text(const KitContext& ctx, std::string& error)
 
 } // namespace
 
-KIT_STEP(hints_text, 11, build_hints_text, "texts/hints.txt")
+KIT_SOURCE_STEP(hints_text, 11, build_hints_text, build_hints_text, "texts/hints.txt")

@@ -609,8 +609,7 @@ bool write_hud_bank(const KitContext& ctx, const std::string& name, const std::v
 bool build_hud_sprites(const KitContext& ctx, std::string& error)
 {
     Typeface type;
-    std::string source;
-    if (!kit_read_source(ctx, "fonts/glyphs.txt", source, error) || !kit_parse_glyphs(source, type.glyphs, error)) return false;
+    if (!kit_read_glyphs(ctx, type.glyphs, error)) return false;
     const std::vector<Sprite> panels = panel_frames(type), replay = replay_frames(type);
     return write_hud_set(ctx, "game_gfx\\hardware\\panels.sph", panels, error) &&
            write_hud_set(ctx, "game_gfx\\hardware\\replaysp.sph", replay, error) &&
@@ -620,4 +619,4 @@ bool build_hud_sprites(const KitContext& ctx, std::string& error)
 
 } // namespace
 
-KIT_STEP(hud_sprites, 41, build_hud_sprites, "fonts/glyphs.txt")
+KIT_SOURCE_STEP(hud_sprites, 41, build_hud_sprites, kit_check_glyphs, KIT_GLYPHS_SOURCE)

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         std::error_code ec;
         const auto kind = std::filesystem::status(ctx.sources, ec).type();
         if (kind != std::filesystem::file_type::directory) {
-            std::fprintf(stderr, "kobkit: the sources folder %s %s\n", ctx.sources.c_str(),
+            std::fprintf(stderr, "kobkit: the sources folder %s %s\n", host_quoted_path(ctx.sources).c_str(),
                          kind == std::filesystem::file_type::not_found ? "is not there"
                          : ec                                          ? ("cannot be read: " + ec.message()).c_str()
                                                                        : "is not a folder");
@@ -70,9 +70,9 @@ int main(int argc, char** argv)
         }
     }
     if (builtin && !ctx.sources.empty()) {
-        std::string source, error;
+        std::string error;
         std::vector<KitGlyphBitmap> glyphs;
-        if (!kit_read_source(ctx, "fonts/glyphs.txt", source, error) || !kit_parse_glyphs(source, glyphs, error)) {
+        if (!kit_read_glyphs(ctx, glyphs, error)) {
             std::fprintf(stderr, "kobkit: %s\n", error.c_str());
             return 1;
         }
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
         }
         text += "\n";
         if (!kit_save_file(builtin, text.data(), text.size())) {
-            std::fprintf(stderr, "kobkit: cannot write %s: %s\n", builtin,
+            std::fprintf(stderr, "kobkit: cannot write %s: %s\n", host_quoted_path(builtin).c_str(),
                          host_save_error_text(errno, builtin).c_str());
             return 1;
         }
@@ -99,25 +99,12 @@ int main(int argc, char** argv)
     std::vector<const KitStep*> steps;
     for (const KitStep& step : kit_steps())
         if (!only || !std::strcmp(only, step.name)) steps.push_back(&step);
-    // Every source the steps read is read before the first writes: a source
-    // that cannot be (a FIFO, a folder in its place) replaces nothing there.
+    // A source that cannot be read, or that the game would refuse in what
+    // the kit makes of it, replaces nothing in the data directory.
     std::string error;
-    if (!kit_read_sources(ctx, steps, error)) {
+    if (!kit_run_steps(ctx, steps, error)) {
         std::fprintf(stderr, "kobkit: %s\n", error.c_str());
         return 1;
-    }
-    std::error_code ec;
-    if (!std::filesystem::create_directories(ctx.out, ec) && ec) {
-        std::fprintf(stderr, "kobkit: cannot make %s: %s\n", ctx.out.c_str(), ec.message().c_str());
-        return 1;
-    }
-    // The first step that fails ends the build: a later one may read what
-    // it did not write, and would only fail again for its reason.
-    for (const KitStep* step : steps) {
-        if (!step->run(ctx, error)) {
-            std::fprintf(stderr, "kobkit: %s: %s\n", step->name, error.c_str());
-            return 1;
-        }
     }
     return 0;
 }

@@ -63,7 +63,7 @@ void catch_and_present()
 // standard error: a tool that ends with 1 says why.
 void say_not_saved(const std::string& path, const std::string& why)
 {
-    std::fprintf(stderr, "matchshot: cannot write %s: %s\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "matchshot: cannot write %s: %s\n", host_quoted_path(path).c_str(), why.c_str());
 }
 
 // The picture as a 32-bit TGA, written whole or not at all (beside its name,
@@ -93,7 +93,7 @@ void remove_unfinished_pictures(const std::string& folder, const std::vector<std
     });
     if (removed > 0)
         std::fprintf(stderr, "matchshot: removed %d unfinished picture%s that an earlier run left in %s\n", removed,
-                     removed == 1 ? "" : "s", folder.c_str());
+                     removed == 1 ? "" : "s", host_quoted_path(folder).c_str());
 }
 
 // As the match hand-over does: the HUD's club names are language texts.
@@ -163,8 +163,8 @@ int software_shot(const std::string& path, int32_t ticks, const MatchRunSettings
     const bool saved = write_bmp(back_surface, path.c_str()) != 0;
     if (!saved) say_not_saved(path, host_save_error_text(errno, path));
     const BallState& b = ball_state;
-    std::printf("software frame %s: state %s ball %d %d %d\n", path.c_str(), match_state_name(match_globals.match_state),
-                b.x >> 16, b.y >> 16, b.z >> 16);
+    std::printf("software frame %s: state %s ball %d %d %d\n", host_quoted_path(path).c_str(),
+                match_state_name(match_globals.match_state), b.x >> 16, b.y >> 16, b.z >> 16);
     match_hooks.models.release_match_resources();
     return saved ? 0 : 1;
 }

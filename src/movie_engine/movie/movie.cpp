@@ -5,6 +5,7 @@
 #include "movie_engine/cmn/memstd.h"
 #include "movie_engine/cmn/stream.h"
 #include "host/clock.h"
+#include "host/quoted.h"
 #include "host/render_device.h"
 #include "movie_engine/mix/snd.h"
 #include "movie_engine/win/grfreq.h"
@@ -300,7 +301,7 @@ namespace {
 // The game goes on without a movie it cannot play; it says which file and why.
 void say_not_played(const char* file, const std::string& why)
 {
-    std::fprintf(stderr, "stream_movie: %s\n%s; it is not played\n", file, why.c_str());
+    std::fprintf(stderr, "stream_movie: %s\n%s; it is not played\n", host_quoted_path(file).c_str(), why.c_str());
     std::fflush(stderr);
 }
 

@@ -1,7 +1,9 @@
 // The settings store's text file, read into the settings record and saved
 // back, then read again as the next start reads it, with nothing done
-// between: no value the first start took is lost, and a file the save
-// wrote is one its own read takes whole, with nothing to keep aside.
+// between: no value the first start took is lost, every section and value
+// the save wrote is read back as it was (its path and its name among them),
+// and a file the save wrote is one its own read takes whole, with nothing
+// to keep aside.
 #include "fuzz/harness.h"
 #include "host/host_test_hooks.h"
 
@@ -10,7 +12,32 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <system_error>
+
+namespace {
+
+// Every value of the store by its section's path and its name, numbers and
+// texts told apart, each as its bytes are.
+using StoreValues = std::map<std::string, std::map<std::string, std::string>>;
+
+StoreValues store_values()
+{
+    StoreValues values;
+    for (const std::string& key : host_settings_keys()) {
+        auto& section = values[key];
+        for (const std::string& name : host_settings_value_names(key)) {
+            uint32_t number = 0;
+            std::string text;
+            if (host_settings_get_u32(key, name, &number)) section[name] = "number " + std::to_string(number);
+            else if (host_settings_get_string(key, name, &text)) section[name] = "text " + text;
+        }
+    }
+    return values;
+}
+
+} // namespace
 
 FUZZ_HARNESS(settings_store)
 {
@@ -20,6 +47,8 @@ FUZZ_HARNESS(settings_store)
     settings_record first{}; // as the game's own starts: the defaults fill its words, not every byte
     load_settings(first);
     const bool saved = save_settings(first);
+    // What the save wrote, as the store holds it.
+    const StoreValues written = store_values();
     std::error_code ec;
     // Into settings.cfg, or into KOB.DAT when settings.cfg may not be written.
     const bool into_file = saved && !fs::exists(file.parent_path() / SETTINGS_FILE, ec);
@@ -42,5 +71,6 @@ FUZZ_HARNESS(settings_store)
     if (into_file && (!host_settings_file_fault().empty() || !host_settings_line_faults().empty() ||
                       fs::exists(file.parent_path() / SETTINGS_STORE_BAD_FILE, ec)))
         __builtin_trap(); // the save wrote a file its own read refuses
+    if (into_file && store_values() != written) __builtin_trap(); // a section or a value read back otherwise
     host_settings_reload();
 }

@@ -1,4 +1,5 @@
 #include "movie_engine/movie/movie.h"
+#include "host/quoted.h"
 
 #include "movie_engine/cmn/libtest.h"
 #include "host/host_test_hooks.h"
@@ -296,7 +297,7 @@ TEST_F(Movies, PicturesTheBuffersCannotHoldPlayNothing)
         testing::internal::CaptureStderr();
         ASSERT_EQ(play(c.bytes), 1);
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.rfind("stream_movie: " + dir.path("m.mad") + "\n" + c.says, 0), 0u) << said;
+        EXPECT_EQ(said.rfind("stream_movie: " + host_quoted_path(dir.path("m.mad")) + "\n" + c.says, 0), 0u) << said;
         EXPECT_TRUE(said.ends_with("; it is not played\n")) << said;
         EXPECT_EQ(moviestats.decoded, 0) << c.says;
     }

@@ -34,8 +34,9 @@ bool kit_parse_glyphs(const std::string& source, std::vector<KitGlyphBitmap>& gl
         std::istringstream words(line);
         std::string ch, row;
         words >> ch;
+        const std::string at = "line " + std::to_string(number) + ": ";
         if (ch.size() != 1) {
-            error = "glyph line " + std::to_string(number) + ": one character expected";
+            error = at + "one character expected";
             return false;
         }
         KitGlyphBitmap g;
@@ -43,19 +44,39 @@ bool kit_parse_glyphs(const std::string& source, std::vector<KitGlyphBitmap>& gl
         while (words >> row) {
             if (g.height == 0) g.width = static_cast<uint32_t>(row.size());
             if (row.size() != g.width || row.find_first_not_of("#.") != std::string::npos) {
-                error = "glyph line " + std::to_string(number) + ": rows of '#' and '.' of one width expected";
+                error = at + "rows of '#' and '.' of one width expected";
+                return false;
+            }
+            // Every font is drawn for glyphs of this size: one larger
+            // would run off its row of the engine's font image, or past
+            // the bytes that hold a glyph's width in the others.
+            if (g.width > KIT_GLYPH_MOST_COLUMNS || ++g.height > KIT_GLYPH_MOST_ROWS) {
+                error = at + "a glyph has at most " + std::to_string(KIT_GLYPH_MOST_ROWS) + " rows of at most " +
+                        std::to_string(KIT_GLYPH_MOST_COLUMNS) + " columns";
                 return false;
             }
             for (char c : row) g.ink.push_back(c == '#');
-            ++g.height;
         }
         if (glyph_of(glyphs, g.code)) {
-            error = "glyph line " + std::to_string(number) + ": character given twice";
+            error = at + "character given twice";
             return false;
         }
         glyphs.push_back(g);
     }
     return true;
+}
+
+bool kit_read_glyphs(const KitContext& ctx, std::vector<KitGlyphBitmap>& glyphs, std::string& error)
+{
+    std::string source;
+    if (!kit_read_source(ctx, KIT_GLYPHS_SOURCE, source, error)) return false;
+    return kit_parse_glyphs(source, glyphs, error) || kit_source_refused(ctx, KIT_GLYPHS_SOURCE, error);
+}
+
+bool kit_check_glyphs(const KitContext& ctx, std::string& error)
+{
+    std::vector<KitGlyphBitmap> glyphs;
+    return kit_read_glyphs(ctx, glyphs, error);
 }
 
 std::vector<uint8_t> kit_lkf(const KitHwFont& font)

@@ -17,8 +17,19 @@ struct KitGlyphBitmap {
 };
 // The glyph source: one glyph a line, the character then its rows separated
 // by blanks, '#' for ink and '.' for paper ("A .###. #...# ..."); lines
-// starting "//" are comments. Every row of a glyph has the same width.
+// starting "//" are comments. Every row of a glyph has the same width, and a
+// glyph at most these rows and columns, the size every font is drawn for.
+// A line that is not so fails with its number ("line 3: ...").
+constexpr uint32_t KIT_GLYPH_MOST_ROWS = 7, KIT_GLYPH_MOST_COLUMNS = 16;
 bool kit_parse_glyphs(const std::string& source, std::vector<KitGlyphBitmap>& glyphs, std::string& error);
+// The typeface source the fonts are drawn from ("fonts/glyphs.txt"), read and
+// parsed; an error names the file.
+struct KitContext;
+constexpr const char* KIT_GLYPHS_SOURCE = "fonts/glyphs.txt";
+bool kit_read_glyphs(const KitContext& ctx, std::vector<KitGlyphBitmap>& glyphs, std::string& error);
+// The check of a step that draws with the typeface: its source read (a
+// glyph no font can hold is refused there).
+bool kit_check_glyphs(const KitContext& ctx, std::string& error);
 
 struct KitHwGlyph {
     float u_left = 0, u_right = 0, v_top = 0, v_bottom = 0;

@@ -65,6 +65,13 @@ bool kit_parse_texts(const std::string& source, std::vector<std::string>& texts,
     return true;
 }
 
+bool kit_read_texts(const KitContext& ctx, std::vector<std::string>& texts, std::string& error)
+{
+    std::string source;
+    if (!kit_read_source(ctx, KIT_TEXTS_SOURCE, source, error)) return false;
+    return kit_parse_texts(source, texts, error) || kit_source_refused(ctx, KIT_TEXTS_SOURCE, error);
+}
+
 bool kit_language_file(const std::vector<std::string>& texts, std::vector<uint8_t>& bytes, std::string& error)
 {
     ByteWriter table, body;

@@ -67,7 +67,7 @@ bool kit_parse_phrases(const std::string& text, PhraseLines& lines, std::string&
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (trim(line).empty() || line[0] == '#') continue;
-        const std::string where = "commentary/phrases.txt line " + std::to_string(number) + ": ";
+        const std::string where = "line " + std::to_string(number) + ": ";
         const size_t colon = line.find(':');
         if (colon == std::string::npos) {
             error = where + "no \"key: text | text\" in it";
