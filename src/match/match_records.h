@@ -894,6 +894,16 @@ struct MatchGlobals {
     // Ticks left before the men squaring up (FIGHT_PENDING) are sent back to
     // the restart, or the fight (FIGHT) is given up by the man worse off.
     int32_t fight_countdown;
+    // The stall guard's watch of the wait of the state (match/stall_guard.h).
+    struct StallWatch {
+        uint8_t state;        // the state watched; 0 none
+        uint32_t key;         // whom it waits on and their steps: a change is progress
+        int32_t fewest_left;  // the fewest things it waited on at once
+        int32_t least_way;    // the least way the men it waited on had to go
+        int32_t since;        // the tick (tick_counter_a) of the last progress
+        int32_t acts;         // the guard's acts in this state
+        int32_t match_acts;   // and in the match
+    } stall_watch;
 };
 
 struct GameStateBlock {
