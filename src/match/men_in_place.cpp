@@ -6,8 +6,6 @@
 #include "match/state_entry_common.h"
 #include "players/movement.h"
 
-#include <iterator>
-
 using namespace state_entry_common;
 
 namespace {
@@ -83,11 +81,12 @@ int32_t men_in_place_walk(int32_t s, Waits&& waits)
         return all;
     case BOUNCE_SIREN:
         for (TeamRecord& team : team_records) {
-            PlayerSlot* key[std::size(team.key_men)] = {};
-            for (size_t k = 0; k < std::size(team.key_men); ++k)
+            constexpr int KEY_MEN = sizeof team.key_men / sizeof team.key_men[0];
+            PlayerSlot* key[KEY_MEN] = {};
+            for (int k = 0; k < KEY_MEN; ++k)
                 if (team.key_men[k] < GROUND_MEN)
                     key[k] = &team.slots[team.key_men[k]];
-            if (!in_place_all(key, static_cast<int>(std::size(team.key_men))))
+            if (!in_place_all(key, KEY_MEN))
                 break;
         }
         return all;

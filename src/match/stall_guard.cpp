@@ -264,6 +264,7 @@ struct Said {
             length = std::min(sizeof text, length + static_cast<size_t>(std::max(n, 0)));
         }
     }
+    void put(const char* words) { add("%s", words); }
 
     void add_man(const PlayerSlot* man)
     {
@@ -271,7 +272,7 @@ struct Said {
                                                             "boundary umpire 2", "goal umpire 1", "goal umpire 2"};
         const auto slot = man - official_slots;
         if (slot >= 0 && slot < OFFICIAL_COUNT)
-            add("%s", umpires[slot]);
+            put(umpires[slot]);
         else
             add("%s man %d", man->team == &team_records[0] ? "home" : "away", static_cast<int>(man->number));
     }
@@ -337,17 +338,17 @@ void act(MatchGlobals::StallWatch& w, const AwaitedList& list, int32_t stalled)
     }
     ++w.match_acts;
     if (list.count == 0)
-        said.add(": none of what it waits on is the guard's to finish");
+        said.put(": none of what it waits on is the guard's to finish");
     for (int32_t i = 0; i < list.count; ++i) {
         const Awaited& a = list.men[i];
-        said.add(i ? "; " : ": ");
+        said.put(i ? "; " : ": ");
         said.add_man(a.man);
-        said.add(" awaited ");
+        said.put(" awaited ");
         said.add_needs(a.needs, false);
         if (const int32_t way = way_to_go(a))
             said.add(" (%d units off)", static_cast<int>(way));
         finish(a);
-        said.add(", ");
+        said.put(", ");
         said.add_needs(a.needs, true);
     }
     std::fprintf(stderr, "%s\n", said.text);
