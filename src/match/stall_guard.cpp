@@ -331,11 +331,6 @@ void act(MatchGlobals::StallWatch& w, const AwaitedList& list, int32_t stalled)
     said.add("stall guard: %s at tick %d (clock %d) made no progress for %d s", match_state_name(m.match_state),
              static_cast<int>(m.tick_counter_a), static_cast<int>(m.period_clock), static_cast<int>(stalled / 62));
     ++w.acts;
-    if (w.acts > STALL_MAX_ACTS) {
-        std::fprintf(stderr, "%s: finished %d times, it still waits; the guard can finish no more\n", said.text,
-                     STALL_MAX_ACTS);
-        return;
-    }
     ++w.match_acts;
     if (list.count == 0)
         said.put(": none of what it waits on is the guard's to finish");
@@ -351,7 +346,13 @@ void act(MatchGlobals::StallWatch& w, const AwaitedList& list, int32_t stalled)
         said.put(", ");
         said.add_needs(a.needs, true);
     }
-    std::fprintf(stderr, "%s\n", said.text);
+    if (w.acts <= STALL_SAID_ACTS)
+        std::fprintf(stderr, "%s\n", said.text);
+    else if (w.acts == STALL_SAID_ACTS + 1)
+        std::fprintf(stderr,
+                     "stall guard: %s at tick %d still waits after %d acts; the guard finishes it again each second "
+                     "with no progress, saying no more\n",
+                     match_state_name(m.match_state), static_cast<int>(m.tick_counter_a), STALL_SAID_ACTS);
 }
 
 } // namespace
@@ -396,7 +397,7 @@ void guard_stalled_stoppage()
         return;
     }
     const int32_t stalled = now - w.since;
-    if (w.acts > STALL_MAX_ACTS || stalled < (w.acts ? STALL_AGAIN_TICKS : STALL_TICKS))
+    if (stalled < (w.acts ? STALL_AGAIN_TICKS : STALL_TICKS))
         return;
     act(w, list, stalled);
     w.since = now;

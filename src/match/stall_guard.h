@@ -18,10 +18,12 @@
 // Two minutes of match time: a wait that long with no progress has stalled.
 constexpr int32_t STALL_TICKS = 2 * 60 * 62;
 // Once the guard has acted in a state, a second with no progress is enough:
-// what it finished may show the next thing the state waits on.
+// what it finished may show the next thing the state waits on. It acts again
+// each such second for as long as the state stalls, with no limit, since a
+// state it left alone would wait for ever; only its lines are limited.
 constexpr int32_t STALL_AGAIN_TICKS = 62;
-// It acts at most this often in one state; then it says it can do no more.
-constexpr int32_t STALL_MAX_ACTS = 8;
+// The acts in one state it says in full; then one line says it acts on.
+constexpr int32_t STALL_SAID_ACTS = 8;
 
 // Once a tick, before the state's own tick (update_match_flow).
 void guard_stalled_stoppage();

@@ -225,6 +225,39 @@ TEST_F(StallGuard, ProgressStartsTheSpellAgain)
     EXPECT_EQ(acts(), 1);
 }
 
+// A state that stalls again after each act is finished again each second,
+// past the acts it says in full (saying only that it acts on), and ends once
+// an act is followed by its tick: the guard never leaves a stalled state.
+TEST_F(StallGuard, ActsAgainEachSecondForAsLongAsTheStateStalls)
+{
+    MatchGlobals& m = match_globals;
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    ball_up();
+    ASSERT_TRUE(plays_to(BALL_UP_SETUP, 100));
+    held_ticks(hold_ball_up_man, 100);
+    // The guard alone, each time after the hold has put the man back off his
+    // place: the state's tick never sees him in it.
+    m.tick_counter_a = (m.stall_watch.since + STALL_TICKS + 7) & ~7;
+    testing::internal::CaptureStderr();
+    const int32_t rounds = 3 * STALL_SAID_ACTS;
+    for (int32_t i = 1; i <= rounds; ++i) {
+        hold_ball_up_man();
+        guard_stalled_stoppage();
+        ASSERT_EQ(acts(), i) << "a second after the last";
+        EXPECT_TRUE(in_place(first_ball_up_man()));
+        m.tick_counter_a += (STALL_AGAIN_TICKS + 7) & ~7;
+    }
+    held_ticks(hold_ball_up_man, 2 * STALL_AGAIN_TICKS);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m.match_state, BALL_UP_READY) << match_state_name(m.match_state);
+    EXPECT_GT(acts(), rounds);
+    size_t lines = 0;
+    for (size_t at = said.find("stall guard: "); at != std::string::npos; at = said.find("stall guard: ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, static_cast<size_t>(STALL_SAID_ACTS) + 1) << said;
+    EXPECT_NE(said.find("still waits after"), std::string::npos) << said;
+}
+
 // A wait for a person's press is his: his mark (no time limit on it), or
 // his team's option at the centre bounce with its key men stalled too.
 TEST_F(StallGuard, NeverActsOnAPersonsPress)
