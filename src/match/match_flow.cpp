@@ -27,6 +27,7 @@
 #include "match/man_behaviours.h"
 #include "match/match_records.h"
 #include "match/set_kicks.h"
+#include "match/stall_guard.h"
 #include "match/stoppages.h"
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
@@ -835,6 +836,7 @@ void update_match_flow()
         coin_toss_banner();
     }
     repeat_owed_prompt();
+    guard_stalled_stoppage();
     const uint8_t s = m.match_state;
     switch (s) {
     case PLAY_ON: play_on_tick(); break;

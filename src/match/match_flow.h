@@ -150,6 +150,9 @@ void check_fight_interrupt();
 // True when it ended so.
 bool end_fight_if_unpaired();
 int32_t men_in_place_for_state(int32_t s);
+// The men the readiness of state s waits on, as men_in_place_for_state
+// walks them: at most `room` into `men`; how many.
+int32_t men_awaited_for_state(int32_t s, PlayerSlot** men, int32_t room);
 int32_t kick_out_men_in_place();
 void start_period();
 void run_coin_toss_wait();

@@ -329,9 +329,10 @@ struct PlayerSlot {
     uint32_t waypoint_pending;
     uint32_t blocked;          // another man ran into him this tick
     int16_t separation_side;   // which way a bump pushes him round
-    // Pushed back off a man who stands in his way: the tick of the last push
-    // (its low byte), and how many ticks in a row he has been (at most 255).
-    uint8_t pushed_back_tick, pushed_back_ticks;
+    // Held back by a man who stands in his way: the ticks he has come no
+    // nearer his target since the hold began (at most 65535; the rest of the
+    // hold's record lies after spot_index, in the record's room there).
+    uint16_t held_back_ticks;
     PlayerSlot* ran_into;      // the opponent he is running into, until they part
     uint32_t melee;            // drawn into the fight under way; the links clear it
     int32_t speed_burst; // burst_ticks
@@ -364,6 +365,10 @@ struct PlayerSlot {
     int16_t saved_target_x, saved_target_y;
     int32_t detour_x, detour_y;
     uint8_t spot_index;
+    // The hold of held_back_ticks: his distance from his target when he last
+    // came nearer it (0: not held), and the tick of the last push back.
+    uint16_t held_back_nearest;
+    uint32_t held_back_last;
     PlayerSlot* matched_man;
     uint32_t possession_time;
     // Set plays and rules.
@@ -889,6 +894,16 @@ struct MatchGlobals {
     // Ticks left before the men squaring up (FIGHT_PENDING) are sent back to
     // the restart, or the fight (FIGHT) is given up by the man worse off.
     int32_t fight_countdown;
+    // The stall guard's watch of the wait of the state (match/stall_guard.h).
+    struct StallWatch {
+        uint8_t state;        // the state watched; 0 none
+        uint32_t key;         // whom it waits on and their steps: a change is progress
+        int32_t fewest_left;  // the fewest things it waited on at once
+        int32_t least_way;    // the least way the men it waited on had to go
+        int32_t since;        // the tick (tick_counter_a) of the last progress
+        int32_t acts;         // the guard's acts in this state
+        int32_t match_acts;   // and in the match
+    } stall_watch;
 };
 
 struct GameStateBlock {

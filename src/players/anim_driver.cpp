@@ -189,6 +189,35 @@ template <class Step, class Stop> void run_channel(PlayerSlot* man, int32_t r, S
     }
 }
 
+// The row whose events the primary animation fires: a run's with the ball
+// in hand has rows of its own.
+uint32_t primary_event_row(const PlayerSlot* man)
+{
+    const uint32_t a = man->primary_animation;
+    return a >= 1 && a <= 4 && man == match_globals.ball_holder ? a + 5 : a;
+}
+
+// The primary animation has played its last frame: it holds there, or
+// what follows it starts (an injury's fall repeats its count first).
+void end_primary_animation(PlayerSlot* man)
+{
+    const int32_t last = anim_last_frame(man->primary_animation);
+    man->phase_from = 0;
+    if (man->primary_animation != man->follow_on_primary) {
+        man->primary_position = static_cast<int32_t>(static_cast<uint32_t>(last) << 16);
+    } else if (in(man->follow_on_primary, ANIM_INJURY1, ANIM_INJURY3)) {
+        if (--man->injury_repeats == 0) {
+            man->follow_on_primary = ANIM_GETUP_FACEUP;
+            man->primary_position = static_cast<int32_t>(static_cast<uint32_t>(last) << 16);
+        } else {
+            man->primary_position = 0;
+        }
+    } else {
+        man->primary_position = 0;
+    }
+    play_man_animation(man, man->follow_on_primary, 0, 1.0);
+}
+
 } // namespace
 
 uint32_t anim_position_time(int32_t position)
@@ -293,13 +322,8 @@ void step_primary_animation(PlayerSlot* man, int32_t d)
         return;
     }
     man->primary_position &= ~0xFFFF;
-    if (!(man->animation_flags & ANIM_HOLD) && !man->secondary_data) {
-        const uint32_t e = man->primary_animation >= 1 && man->primary_animation <= 4 &&
-                                   man == match_globals.ball_holder
-                               ? man->primary_animation + 5
-                               : man->primary_animation;
-        fire_frame_event(man, e, man->primary_position >> 16);
-    }
+    if (!(man->animation_flags & ANIM_HOLD) && !man->secondary_data)
+        fire_frame_event(man, primary_event_row(man), man->primary_position >> 16);
     man->primary_position += FRAME_ONE;
     if (anim_position_time(man->primary_position) < anim_length(man->primary_animation)) {
         man->primary_position += f + d - FRAME_ONE;
@@ -307,21 +331,22 @@ void step_primary_animation(PlayerSlot* man, int32_t d)
         return;
     }
     if (man->animation_flags & ANIM_HOLD) return;
-    const int32_t last = anim_last_frame(man->primary_animation);
-    man->phase_from = 0;
-    if (man->primary_animation != man->follow_on_primary) {
-        man->primary_position = static_cast<int32_t>(static_cast<uint32_t>(last) << 16);
-    } else if (in(man->follow_on_primary, ANIM_INJURY1, ANIM_INJURY3)) {
-        if (--man->injury_repeats == 0) {
-            man->follow_on_primary = ANIM_GETUP_FACEUP;
-            man->primary_position = static_cast<int32_t>(static_cast<uint32_t>(last) << 16);
-        } else {
-            man->primary_position = 0;
-        }
-    } else {
-        man->primary_position = 0;
+    end_primary_animation(man);
+}
+
+void run_out_primary_animation(PlayerSlot* man)
+{
+    const uint32_t a = man->primary_animation;
+    if (!anim_data(a) || (man->animation_flags & ANIM_HOLD))
+        return;
+    // Its frames' events where it stands: its root's way is not his to go.
+    for (int32_t f = man->primary_position >> 16, last = anim_last_frame(a); f <= last; ++f) {
+        if (!man->secondary_data)
+            fire_frame_event(man, primary_event_row(man), f);
+        if (man->primary_animation != a)
+            return;
     }
-    play_man_animation(man, man->follow_on_primary, 0, 1.0);
+    end_primary_animation(man);
 }
 
 void step_secondary_animation(PlayerSlot* man, int32_t d)

@@ -34,6 +34,10 @@ void advance_man_animation(PlayerSlot* man);
 // One channel by at most one frame (delta 1..65536).
 void step_primary_animation(PlayerSlot* man, int32_t delta);
 void step_secondary_animation(PlayerSlot* man, int32_t delta);
+// Plays the rest of his primary animation at once, a whole frame a step:
+// each frame's event fires as it would in play, and what follows the
+// animation starts as at its end. A held animation is left as it is.
+void run_out_primary_animation(PlayerSlot* man);
 // Moves the man along his primary animation's root path by delta (1/65536
 // frame) from the start of the current frame.
 void apply_root_motion(PlayerSlot* man, int32_t delta);

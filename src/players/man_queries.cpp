@@ -519,11 +519,37 @@ namespace {
 
 // Apart by this much, two men who ran together have parted.
 constexpr int32_t PARTED = 768;
-// Pushed back off a man standing in his way this many ticks in a row (two
-// seconds), a runner is held by him.
+// Pushed back off a man standing in his way and come no nearer his target
+// for this many ticks (two seconds), a runner is held by him.
 constexpr int32_t HELD_BACK = 124;
+// A hold lapses after this many ticks (half a second) with no push: a gait
+// that carries him out of reach for a tick or a step leaves him held.
+constexpr uint32_t HOLD_LAPSE = 31;
 // A man pushed off another is put this far from him.
 constexpr int32_t BODY_SPACING = 180;
+// Nearer his target by this much, a runner pushed back has made way.
+constexpr int32_t MADE_WAY = BODY_SPACING / 4;
+
+// A runner pushed back off a man standing in his way: the hold's record. It
+// counts the ticks since he last came nearer his target, the ticks between
+// pushes too (a step of his gait can leave him out of reach for a tick, and
+// the push after it is still the same hold), and starts again when he has
+// made way, when he stands farther off than when the hold began (sent
+// elsewhere, or pushed off by another), or when the hold has lapsed.
+void note_held_back(PlayerSlot* man)
+{
+    const auto now = static_cast<uint32_t>(match_globals.tick_counter_a);
+    const int32_t d = std::clamp(approx_vector_length(man->target_x - man->x, man->target_y - man->y), 1, 65535);
+    const uint32_t gap = now - man->held_back_last;
+    const int32_t nearest = man->held_back_nearest;
+    if (!nearest || gap > HOLD_LAPSE || d + MADE_WAY < nearest || d > nearest + BODY_SPACING) {
+        man->held_back_ticks = 0;
+        man->held_back_nearest = static_cast<uint16_t>(d);
+    } else {
+        man->held_back_ticks = static_cast<uint16_t>(std::min<uint32_t>(man->held_back_ticks + gap, 65535));
+    }
+    man->held_back_last = now;
+}
 
 // An opponent run into in open play holds it against the runner: once each
 // time the runner comes onto him, not every tick they stay together.
@@ -613,19 +639,18 @@ bool decide_bump(PlayerSlot* man)
     // target lies all but straight beyond him makes no way round him: each
     // push puts him back on the spot the last one did, for as long as the
     // man stands (a taker sent for a ball lying beyond the man on the mark
-    // would wait there for good). Held two seconds, he is turned round the
-    // man by the side word, as a bump turns two men in motion; not for a
-    // target nearer the man than a body's spacing, which going round him
-    // would not reach either.
-    const auto tick = static_cast<uint8_t>(match_globals.tick_counter_a);
-    const bool stands = is_standing_anim(o);
-    if (!stands || man->pushed_back_tick != static_cast<uint8_t>(tick - 1)) man->pushed_back_ticks = 0;
-    if (stands && man->pushed_back_ticks < 255) ++man->pushed_back_ticks;
-    man->pushed_back_tick = tick;
+    // would wait there for good). Come no nearer his target for two seconds,
+    // whatever his gait did between the pushes, he is turned round the man
+    // by the side word, as a bump turns two men in motion; not for a target
+    // nearer the man than a body's spacing, which going round him would not
+    // reach either.
     int32_t back = to_o + 128;
-    if (man->pushed_back_ticks > HELD_BACK &&
-        !length_below(man->target_x - o->x, man->target_y - o->y, BODY_SPACING))
-        back += man->separation_side;
+    if (is_standing_anim(o)) {
+        note_held_back(man);
+        if (man->held_back_ticks >= HELD_BACK &&
+            !length_below(man->target_x - o->x, man->target_y - o->y, BODY_SPACING))
+            back += man->separation_side;
+    }
     push_man(man, o, back, BODY_SPACING);
     return false;
 }

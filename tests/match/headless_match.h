@@ -3,6 +3,7 @@
 #pragma once
 
 #include "match/ball.h"
+#include "match/ground.h"
 #include "match/match_driver.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
@@ -134,4 +135,38 @@ inline void script_kick_through(PlayerSlot* kicker, uint16_t through)
     ball_state.vy = ball_state.vz = 0;
     ball_state.flags = BALL_FREE;
     ball_state.flight_flags = static_cast<uint16_t>(FLIGHT_MOVING | FLIGHT_KICKED | through);
+}
+
+// A loose ball rolling over the side boundary at x, on the side of y's sign
+// (1 or -1), just past the line.
+inline void roll_ball_out(int16_t x, int16_t side)
+{
+    give_ball_to(nullptr);
+    int16_t y = 0;
+    while (in_field(x, y))
+        y = static_cast<int16_t>(y + 64);
+    y = static_cast<int16_t>((y + 256) * side);
+    ball_state.x = x * 65536;
+    ball_state.y = y * 65536;
+    ball_state.z = 0;
+    ball_state.vx = ball_state.vz = 0;
+    ball_state.vy = side * 65536;
+    ball_state.bounce_count = 2;
+    ball_state.flags = BALL_FREE;
+    ball_state.flight_flags = FLIGHT_MOVING;
+    match_globals.last_kicker = nullptr;
+}
+
+// A free kick of kind 10 to the man where he stands, his side awarded, with
+// the ball in his hands (or, not `in_hand`, where it lies).
+inline void award_free_kick_where_he_stands(PlayerSlot* kicker, bool in_hand = true)
+{
+    MatchGlobals& m = match_globals;
+    if (in_hand)
+        give_ball_to(kicker);
+    m.awarded_side = 1;
+    m.offending_side = 2;
+    m.mark_x = kicker->x;
+    m.mark_y = kicker->y;
+    award_free_kick(kicker, FREE_KICK_PUSH_IN_THE_BACK);
 }

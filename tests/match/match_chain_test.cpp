@@ -15,18 +15,6 @@
 
 namespace {
 
-// A free kick of kind 10 to the man where he stands, his side awarded.
-void award_free_kick_where_he_stands(PlayerSlot* kicker)
-{
-    MatchGlobals& m = match_globals;
-    give_ball_to(kicker);
-    m.awarded_side = 1;
-    m.offending_side = 2;
-    m.mark_x = kicker->x;
-    m.mark_y = kicker->y;
-    award_free_kick(kicker, FREE_KICK_PUSH_IN_THE_BACK);
-}
-
 // The set kick's ball just off the kicker's boot, low (under 608) at
 // (-5000, y), not yet bounced.
 void kicked_low_at(PlayerSlot* kicker, int32_t y)
@@ -52,26 +40,6 @@ PlayerSlot* runner_too_far()
     runner->target_x = runner->x;
     runner->primary_animation = 0;
     return runner;
-}
-
-// A loose ball rolling over the side boundary at x, on the side of y's sign
-// (1 or -1), just past the line.
-void roll_ball_out(int16_t x, int16_t side)
-{
-    give_ball_to(nullptr);
-    int16_t y = 0;
-    while (in_field(x, y))
-        y = static_cast<int16_t>(y + 64);
-    y = static_cast<int16_t>((y + 256) * side);
-    ball_state.x = x * 65536;
-    ball_state.y = y * 65536;
-    ball_state.z = 0;
-    ball_state.vx = ball_state.vz = 0;
-    ball_state.vy = side * 65536;
-    ball_state.bounce_count = 2;
-    ball_state.flags = BALL_FREE;
-    ball_state.flight_flags = FLIGHT_MOVING;
-    match_globals.last_kicker = nullptr;
 }
 
 } // namespace

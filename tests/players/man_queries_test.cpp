@@ -500,10 +500,14 @@ namespace {
 
 // A runner whose target lies straight beyond a man standing in his way: each
 // bump puts him back on the same spot behind the man, where a taker sent for
-// a ball lying beyond the man on the mark would stand for good. Held two
-// seconds, he goes round the man on his target's side and on to it; until
-// then he is put straight back. A target within a body's spacing of the man
-// he could not reach round him either, and he is not sent round.
+// a ball lying beyond the man on the mark would stand for good. Come no
+// nearer his target for two seconds, he goes round the man on his target's
+// side and on to it; until then he is put straight back. His gait may leave
+// him out of the man's reach for a tick now and then (a step that does not
+// carry him in): the pushes after it are still the one hold. A hold that
+// ended long ago is not one with the next, nor is a runner held who makes
+// way (the man in his way giving ground). A target within a body's spacing
+// of the man he could not reach round him either, and he is not sent round.
 TEST_F(ManQueriesTest, ARunnerHeldByAManStandingInHisWayGoesRoundHim)
 {
     for (int t = 0; t < 2; ++t)
@@ -514,12 +518,28 @@ TEST_F(ManQueriesTest, ARunnerHeldByAManStandingInHisWayGoesRoundHim)
     PlayerSlot* o = man(0, 1);
     const uint8_t own_side = o->side;
     o->side = static_cast<uint8_t>(3 - a->side);
+    // What the runner's gait does each tick.
+    enum Gait {
+        STEADY,       // a step into the man's reach every tick
+        STALLS_1_26,  // one tick in 26 his step leaves him out of reach
+        STALLS_1_2,   // every other tick
+        AWAY_A_WHILE, // held ticks 0 to 99, elsewhere from 100 to 355 (the tick's low byte as at 99), held again
+        MAN_GIVES,    // the man in his way gives a unit of ground a tick
+    };
     struct Case {
         int16_t target_x, target_y;
-        int side; // the way he goes round: 1 by +x, -1 by -x, 0 not at all
-    } cases[] = {{0, 3000, 1}, {40, 3000, 1}, {-40, 3000, -1}, {0, 200, 0}};
+        int side;         // the way he goes round: 1 by +x, -1 by -x, 0 not at all
+        Gait gait;
+        int turns_from;   // the first tick he may be turned round the man (-1: not at all)
+    } cases[] = {
+        {0, 3000, 1, STEADY, 124},      {40, 3000, 1, STEADY, 124},     {-40, 3000, -1, STEADY, 124},
+        {0, 200, 0, STEADY, -1},        {0, 3000, 1, STALLS_1_26, 124}, {0, 3000, 1, STALLS_1_2, 124},
+        {0, 3000, 1, AWAY_A_WHILE, 356 + 124}, {0, 3000, 0, MAN_GIVES, -1},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "target " << c.target_x << "," << c.target_y);
+        static const char* const gaits[] = {"steady", "stalls one tick in 26", "stalls every other tick",
+                                            "away a while", "the man gives ground"};
+        SCOPED_TRACE(testing::Message() << "target " << c.target_x << "," << c.target_y << ", " << gaits[c.gait]);
         place(a, 0, 100 - 180, 0); // up against him
         place(o, 0, 100, 128);
         o->primary_animation = ANIM_STAND;
@@ -528,31 +548,52 @@ TEST_F(ManQueriesTest, ARunnerHeldByAManStandingInHisWayGoesRoundHim)
         a->target_x = c.target_x;
         a->target_y = c.target_y;
         a->separation_side = 0;
-        a->pushed_back_ticks = 0;
+        a->held_back_nearest = 0;
         int held = 0; // ticks put back on the spot of the tick before
         int32_t at_x = a->x, at_y = a->y;
         int32_t abreast_x = 0; // where he came level with the man
+        int turned = -1;       // the tick he was first put off the straight line behind the man
         for (int tick = 0; tick < 600; ++tick) {
             ++match_globals.tick_counter_a;
+            if (c.gait == AWAY_A_WHILE && tick >= 100 && tick <= 356) {
+                // Off where nobody stands, then back up against him.
+                a->x = static_cast<int16_t>(tick < 356 ? 9000 : 0);
+                a->y = static_cast<int16_t>(tick < 356 ? -9000 : 100 - 180);
+                at_x = a->x, at_y = a->y;
+                if (tick < 356) continue;
+            }
+            if (c.gait == MAN_GIVES) o->y = static_cast<int16_t>(o->y + 1);
             // He runs a tick straight at his target, facing it, and meets
-            // whoever is in his way.
+            // whoever is in his way: unless this is a tick his step stalls.
+            const bool stalls = (c.gait == STALLS_1_26 && tick % 26 == 25) || (c.gait == STALLS_1_2 && tick % 2 == 1);
             const auto h = static_cast<uint8_t>(vector_angle(a->target_x - a->x, a->target_y - a->y));
             a->facing = h;
-            a->x = static_cast<int16_t>(a->x + fixed_sin(h, 20));
-            a->y = static_cast<int16_t>(a->y + fixed_cos(h, 20));
+            if (!stalls) {
+                a->x = static_cast<int16_t>(a->x + fixed_sin(h, 20));
+                a->y = static_cast<int16_t>(a->y + fixed_cos(h, 20));
+            }
             decide_bump(a);
             if (a->x == at_x && a->y == at_y) ++held;
+            if (turned < 0 && c.target_x == 0 && a->y < o->y && int_abs(a->x) > 8) turned = tick;
             if (at_y < o->y && a->y >= o->y) abreast_x = a->x;
             at_x = a->x, at_y = a->y;
-            if (tick == 120) {
+            if (c.gait == STEADY && tick == 120) {
                 EXPECT_EQ(held, 121) << "put back on one spot behind him for the first two seconds";
                 EXPECT_LT(a->y, o->y);
             }
         }
+        if (c.target_x == 0 && c.turns_from < 0) {
+            EXPECT_EQ(turned, -1) << "never sent round him";
+        } else if (c.target_x == 0) {
+            EXPECT_TRUE(turned >= c.turns_from && turned <= c.turns_from + 2) << "sent round him at tick " << turned;
+        }
         if (c.side == 0) {
-            EXPECT_EQ(held, 600) << "still pressing on behind him";
+            if (c.gait == STEADY) {
+                EXPECT_EQ(held, 600) << "still pressing on behind him";
+            }
             continue;
         }
+        if (c.turns_from + 200 > 600) continue; // not yet round him and on
         EXPECT_GT(a->y, o->y + 180) << "past him, at " << a->x << "," << a->y;
         EXPECT_GT(abreast_x * c.side, 100) << "round him on his target's side";
         EXPECT_LT(int_abs(a->x - c.target_x) + int_abs(a->y - c.target_y), 40) << "at his target";

@@ -540,6 +540,9 @@ void MatchStats::add(const MatchStats& m)
     for (int who = 0; who < 2; ++who)
         for (int p = 0; p < KICK_OUT_PLANS; ++p)
             kick_outs_bounced_out[who][p] += m.kick_outs_bounced_out[who][p];
+    if (!stall_guard_acts)
+        stall_guard_seed = m.stall_guard_seed;
+    stall_guard_acts += m.stall_guard_acts;
     if (!carried_behinds)
         carried_behind_seed = m.carried_behind_seed;
     carried_behinds += m.carried_behinds;
@@ -628,6 +631,8 @@ void stats_finish(int32_t ticks_run)
     end_spell(watch.now);
     end_stoppage(watch.now);
     end_fight(watch.now);
+    if ((watch.out->stall_guard_acts = match_globals.stall_watch.match_acts))
+        watch.out->stall_guard_seed = watch.seed;
     const int32_t home = team_records[0].points, away = team_records[1].points;
     ++watch.out->results[home > away ? HOME_WIN : home < away ? AWAY_WIN : DRAW];
     watch.out->points[0] = home;
@@ -832,6 +837,12 @@ bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int3
                 int32_t max_stoppage_ticks)
 {
     bool holds = true;
+    // A stoppage that ends only because the guard finished it has stalled.
+    if (s.stall_guard_acts) {
+        std::fprintf(f, "GATE: the stall guard finished a stalled stoppage %d times, the first in seed %u\n",
+                     s.stall_guard_acts, s.stall_guard_seed);
+        holds = false;
+    }
     if (max_stoppage_ticks > 0 && s.longest_stoppage > max_stoppage_ticks) {
         std::fprintf(f, "GATE: a stoppage lasted %.1f s in seed %u (at most %.1f s)\n",
                      static_cast<double>(s.longest_stoppage) / TICKS_A_SECOND, s.longest_stoppage_seed,

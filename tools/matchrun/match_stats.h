@@ -123,6 +123,10 @@ struct MatchStats {
     int32_t pressed_holder_spells = 0;
     int32_t longest_pressed_holder = 0; // ticks
     uint32_t longest_pressed_holder_seed = 0;
+    // The stall guard's acts (match/stall_guard.h): a stoppage it had to
+    // finish itself, which the gate fails; the first match it came in.
+    int32_t stall_guard_acts = 0;
+    uint32_t stall_guard_seed = 0;
     int32_t results[RESULTS] = {};
     int32_t points[2] = {}; // home, away
 

@@ -700,6 +700,8 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
     std::printf("%sseed %u ticks %d %s score %d.%d (%d) - %d.%d (%d)%s", o.is_twin ? "twin " : "", s.seed, ticks,
                 full_time ? "full-time" : "NOT-FULL-TIME", a.goals, a.behinds, a.points, b.goals, b.behinds, b.points,
                 sound ? "" : " POINTS-WRONG");
+    if (m.stall_watch.match_acts)
+        std::printf(" STALL-GUARD %d", static_cast<int>(m.stall_watch.match_acts));
     if (o.vary)
         std::printf(" clubs %d-%d variant %u weather %u interchange %u difficulty %u fights %d", s.home_team, s.away_team,
                     s.kick_off_variant, s.weather, s.interchange_players, s.difficulty, s.fights_level);
@@ -812,6 +814,9 @@ int main(int argc, char** argv)
     }
     if (o.matches > 1)
         std::printf("%d of %d matches reached full time\n", o.matches - failed, o.matches);
+    if (o.matches > 1 && total.stall_guard_acts)
+        std::printf("the stall guard finished a stalled stoppage %d times, the first in seed %u\n",
+                    total.stall_guard_acts, total.stall_guard_seed);
     if (o.twins && o.matches > 1)
         std::printf("%d of %d twins reached full time\n", o.matches - twins_failed, o.matches);
     if (o.stats && (o.matches > 1 || asked_matches > 1))

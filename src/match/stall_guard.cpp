@@ -1,0 +1,404 @@
+// The stall guard: a stoppage or restart that has stalled is finished by the match itself.
+#include "match/stall_guard.h"
+
+#include "match/game_maths.h"
+#include "match/match_flow.h"
+#include "match/officials.h"
+#include "players/anim_driver.h"
+#include "players/man_queries.h"
+#include "players/movement.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Nearer their places (or the ball) by this much all told, some 2 m, the men
+// waited on have made progress; a man who walks round his place without
+// arriving comes no nearer.
+constexpr int32_t MADE_WAY = 640;
+// The most men a state waits on at once: both teams and the umpires.
+constexpr int32_t MOST_AWAITED = 2 * TEAM_SLOTS + OFFICIAL_COUNT;
+
+// Whom a state waits on.
+enum StallAwaited : uint8_t {
+    AWAIT_READY_MEN = 1 << 0,        // the men its readiness counts (men_in_place_for_state)
+    AWAIT_TAKER = 1 << 1,            // the set kick's taker
+    AWAIT_ON_MARK = 1 << 2,          // the man on the mark
+    AWAIT_FIELD_UMPIRE = 1 << 3,     // the field umpire
+    AWAIT_BOUNDARY_UMPIRES = 1 << 4, // a boundary umpire with a job
+    AWAIT_GOAL_UMPIRES = 1 << 5,     // a goal umpire with a job
+    AWAIT_CAPTAINS = 1 << 6,         // both captains and vice-captains
+    AWAIT_BENCH_MEN = 1 << 7,        // men going off to the bench or on from it
+};
+
+// What a man is waited on for, each as the guard finishes it.
+enum Need : uint8_t {
+    NEED_EVENTS = 1 << 0, // his animation's end: a signal, a toss, a turn, a kick
+    NEED_BALL = 1 << 1,   // sent for the ball, to take it
+    NEED_PLACE = 1 << 2,  // to stand at his place
+    NEED_FACING = 1 << 3, // to face the way he wants
+};
+constexpr int NEED_KINDS = 4;
+constexpr uint8_t ALL_NEEDS = NEED_EVENTS | NEED_BALL | NEED_PLACE | NEED_FACING;
+// A man on his way to his place may be in a turn on the way.
+constexpr uint8_t TO_PLACE = NEED_EVENTS | NEED_PLACE;
+
+// One thing a state waits on: whom, and what for.
+struct StateWait {
+    uint8_t states[8]; // the states (a 0 ends the list)
+    uint8_t who;       // a StallAwaited
+    uint8_t needs;     // Needs
+};
+
+// What each state the guard watches waits on, as its tick does. A state not
+// here waits on the ball's flight (a bounce, a kick, a score), on a fight's
+// own limits, on the breaks' countdowns, or on a choice that the computer
+// makes at once or a person makes: the guard leaves it alone.
+constexpr StateWait state_waits[] = {
+    {{PRE_MATCH}, AWAIT_READY_MEN, TO_PLACE},
+    {{CAPTAINS_MEET, AFTER_TOSS}, AWAIT_CAPTAINS, TO_PLACE},
+    // The toss: he faces the captains, and his toss's events decide it.
+    {{COIN_TOSS_WAIT}, AWAIT_FIELD_UMPIRE, NEED_EVENTS | NEED_FACING},
+    // He fetches the ball to its spot, faces his way and stands.
+    {{CENTRE_BOUNCE_SETUP, BALL_UP_READY}, AWAIT_FIELD_UMPIRE, ALL_NEEDS},
+    {{CENTRE_BOUNCE_SETUP, BOUNCE_SIREN, BALL_UP_SETUP, BALL_UP, BALL_UP_READY, SET_KICK_START}, AWAIT_READY_MEN,
+     TO_PLACE},
+    // The siren waits on his signal, and on the men going off to stand at
+    // the bench facing the ground; the quarter's end on his signal.
+    {{BOUNCE_SIREN, END_OF_PERIOD}, AWAIT_FIELD_UMPIRE, NEED_EVENTS},
+    {{BOUNCE_SIREN}, AWAIT_BENCH_MEN, NEED_PLACE | NEED_FACING},
+    {{SET_KICK_START, MARK}, AWAIT_TAKER, TO_PLACE},
+    // A free kick's taker fetches the ball and takes it to the mark.
+    {{FREE_KICK}, AWAIT_TAKER, TO_PLACE | NEED_BALL},
+    {{FREE_KICK}, AWAIT_ON_MARK, TO_PLACE},
+    // A computer's set kick, once started, waits on its release.
+    {{KICK_PENDING, MARK_KICK_PENDING, ADVANTAGE}, AWAIT_TAKER, NEED_EVENTS},
+    // The boundary umpire fetches the ball to the line, turns from the
+    // ground, and throws it in.
+    {{OUT_OF_BOUNDS}, AWAIT_BOUNDARY_UMPIRES, ALL_NEEDS},
+    {{THROW_IN_SETUP}, AWAIT_BOUNDARY_UMPIRES, NEED_EVENTS | NEED_FACING},
+    {{THROW_IN_IN_AIR}, AWAIT_BOUNDARY_UMPIRES, NEED_EVENTS},
+    // A kick-out's taker fetches the ball (or a goal umpire brings it back)
+    // and stands in the goal square facing out; the plan's men take their
+    // places; the computer's kick goes.
+    {{KICK_OUT_SETUP}, AWAIT_TAKER | AWAIT_GOAL_UMPIRES, ALL_NEEDS},
+    {{KICK_OUT_FORMING_PLAN_1, KICK_OUT_FORMING_PLAN_2, KICK_OUT_FORMING_PLAN_3, KICK_OUT_FORMING_PLAN_4,
+      KICK_OUT_FORMING_PLAN_5, KICK_OUT_FORMING_PLAN_6, KICK_OUT_FORMING_PLAN_0},
+     AWAIT_READY_MEN,
+     TO_PLACE},
+    {{KICK_OUT_KICKED_PLAN_1, KICK_OUT_KICKED_PLAN_2, KICK_OUT_KICKED_PLAN_3, KICK_OUT_KICKED_PLAN_4,
+      KICK_OUT_KICKED_PLAN_5, KICK_OUT_KICKED_PLAN_6, KICK_OUT_KICKED_PLAN_0},
+     AWAIT_TAKER,
+     NEED_EVENTS},
+};
+
+bool waits_in(const StateWait& w, int32_t state)
+{
+    for (uint8_t s : w.states)
+        if (s && s == state)
+            return true;
+    return false;
+}
+
+// Whom each state waits on, by its number, from the table; 0 for a state the
+// guard leaves alone.
+struct AwaitedByState {
+    uint8_t who[LAST_MATCH_STATE + 1];
+};
+constexpr AwaitedByState awaited_by_state = [] {
+    AwaitedByState by{};
+    for (const StateWait& w : state_waits)
+        for (uint8_t s : w.states)
+            if (s)
+                by.who[s] |= w.who;
+    return by;
+}();
+
+struct Awaited {
+    PlayerSlot* man;
+    uint8_t needs; // the Needs not yet met
+};
+
+bool holds(const PlayerSlot* man)
+{
+    return match_globals.ball_holder == man || match_globals.umpire_with_ball == man;
+}
+
+bool sent_for_ball(const PlayerSlot* man)
+{
+    return is_umpire(man) ? man->action == UMP_FETCH : man->action == ACT_GO_FOR_BALL;
+}
+
+bool at_place(const PlayerSlot* man) { return is_umpire(man) ? man->arrived != 0 : in_place(man); }
+
+uint8_t needs_of(const PlayerSlot* man)
+{
+    uint8_t n = 0;
+    if ((man->man_flags & (MAN_BUSY | MAN_KICKING | MAN_HANDBALLING)) || man->turning)
+        n |= NEED_EVENTS;
+    if (sent_for_ball(man) && !holds(man))
+        n |= NEED_BALL;
+    if (!at_place(man))
+        n |= NEED_PLACE;
+    if (man->facing != static_cast<uint8_t>(man->wanted_facing))
+        n |= NEED_FACING;
+    return n;
+}
+
+// The men the state waits on, each with what he is still waited for.
+struct AwaitedList {
+    Awaited men[MOST_AWAITED];
+    int32_t count = 0;
+
+    void add(PlayerSlot* man, uint8_t wanted)
+    {
+        if (!man)
+            return;
+        const uint8_t n = needs_of(man) & wanted;
+        for (int32_t i = 0; i < count; ++i)
+            if (men[i].man == man) {
+                men[i].needs |= n;
+                return;
+            }
+        if (n && count < MOST_AWAITED)
+            men[count++] = {man, n};
+    }
+
+    void add_all(uint8_t who, uint8_t wanted)
+    {
+        MatchGlobals& m = match_globals;
+        switch (who) {
+        case AWAIT_READY_MEN: {
+            PlayerSlot* ready[MOST_AWAITED];
+            const int32_t n = men_awaited_for_state(m.match_state, ready, MOST_AWAITED);
+            for (int32_t i = 0; i < n; ++i)
+                add(ready[i], wanted);
+            return;
+        }
+        case AWAIT_TAKER: add(m.controlled_man_a, wanted); return;
+        case AWAIT_ON_MARK: add(m.controlled_man_b, wanted); return;
+        case AWAIT_FIELD_UMPIRE: add(&official_slots[FIELD_UMPIRE], wanted); return;
+        case AWAIT_BOUNDARY_UMPIRES:
+        case AWAIT_GOAL_UMPIRES: {
+            const int first = who == AWAIT_BOUNDARY_UMPIRES ? BOUNDARY_UMPIRE_1 : GOAL_UMPIRE_1;
+            for (int u = first; u < first + 2; ++u)
+                if (official_slots[u].official_job != JOB_NONE)
+                    add(&official_slots[u], wanted);
+            return;
+        }
+        case AWAIT_CAPTAINS:
+            for (TeamRecord& team : team_records) {
+                add(team.captain, wanted);
+                add(team.vice_captain, wanted);
+            }
+            return;
+        case AWAIT_BENCH_MEN:
+            for (int i = 0; i < m.active_men_count; ++i)
+                if (m.active_men[i]->number >= FIRST_BENCH_SLOT)
+                    add(m.active_men[i], wanted);
+            return;
+        default: return;
+        }
+    }
+};
+
+AwaitedList awaited_now(int32_t state)
+{
+    AwaitedList list;
+    for (const StateWait& w : state_waits)
+        if (waits_in(w, state))
+            for (uint8_t who = 1; who; who = static_cast<uint8_t>(who << 1))
+                if (w.who & who)
+                    list.add_all(who, w.needs);
+    return list;
+}
+
+// A person's press the rules wait on: a prompt he owes, or his own set kick
+// with the ball in his man's hands (his mark sets no time on it).
+bool person_press_awaited()
+{
+    const MatchGlobals& m = match_globals;
+    const PlayerSlot* taker = m.controlled_man_a;
+    return owed_prompt() || (taker && taker->team && taker->team->human_count && m.ball_holder == taker);
+}
+
+int32_t way_to_go(const Awaited& a)
+{
+    const PlayerSlot* man = a.man;
+    int32_t way = 0;
+    if (a.needs & NEED_PLACE)
+        way += approx_vector_length(man->target_x - man->x, man->target_y - man->y);
+    if (a.needs & NEED_BALL)
+        way += approx_vector_length(ball_whole_x() - man->x, ball_whole_y() - man->y);
+    return way;
+}
+
+// Who holds the ball, the set kick's two men and the umpires' job steps: a
+// change of any is progress.
+uint32_t wait_key()
+{
+    const MatchGlobals& m = match_globals;
+    uint32_t h = 2166136261u;
+    auto mix = [&h](uint64_t v) { h = (h ^ static_cast<uint32_t>(v ^ (v >> 32))) * 16777619u; };
+    mix(reinterpret_cast<uintptr_t>(m.ball_holder));
+    mix(reinterpret_cast<uintptr_t>(m.umpire_with_ball));
+    mix(reinterpret_cast<uintptr_t>(m.controlled_man_a));
+    mix(reinterpret_cast<uintptr_t>(m.controlled_man_b));
+    for (const PlayerSlot& u : official_slots)
+        mix(uint64_t{u.official_job} << 8 | u.job_step);
+    return h;
+}
+
+// The guard's line on standard error, built up a piece at a time (cut short
+// at its room).
+struct Said {
+    char text[8192] = {};
+    size_t length = 0;
+
+    template <class... Args>
+    void add(const char* format, Args... args)
+    {
+        if (length < sizeof text) {
+            const int n = std::snprintf(text + length, sizeof text - length, format, args...);
+            length = std::min(sizeof text, length + static_cast<size_t>(std::max(n, 0)));
+        }
+    }
+    void put(const char* words) { add("%s", words); }
+
+    void add_man(const PlayerSlot* man)
+    {
+        static const char* const umpires[OFFICIAL_COUNT] = {"the field umpire", "boundary umpire 1",
+                                                            "boundary umpire 2", "goal umpire 1", "goal umpire 2"};
+        const auto slot = man - official_slots;
+        if (slot >= 0 && slot < OFFICIAL_COUNT)
+            put(umpires[slot]);
+        else
+            add("%s man %d", man->team == &team_records[0] ? "home" : "away", static_cast<int>(man->number));
+    }
+
+    // What he was waited on for, or what was done.
+    void add_needs(uint8_t needs, bool done)
+    {
+        static const char* const awaited[NEED_KINDS] = {"his animation's end", "to take the ball",
+                                                        "to reach his place", "to face his way"};
+        static const char* const finished[NEED_KINDS] = {"its events fired", "given the ball", "put in his place",
+                                                         "turned"};
+        const char* separator = "";
+        for (int k = 0; k < NEED_KINDS; ++k)
+            if (needs & (1 << k)) {
+                add("%s%s", separator, (done ? finished : awaited)[k]);
+                separator = ", ";
+            }
+    }
+};
+
+void put_in_place(PlayerSlot* man)
+{
+    man->x = clamp16(man->target_x);
+    man->y = clamp16(man->target_y);
+    note_man_moved(man);
+    if (is_umpire(man)) {
+        clear_man_motion(man);
+        man->moving = 0;
+        man->arrived = 1;
+    } else {
+        arrive_at_target(man);
+    }
+}
+
+// Finishes what the man is waited on for, in the order it comes in play:
+// the animation he is in, the ball, his place, his facing.
+void finish(const Awaited& a)
+{
+    PlayerSlot* man = a.man;
+    if (a.needs & NEED_EVENTS) {
+        run_out_primary_animation(man);
+        man->turning = 0;
+    }
+    if ((a.needs & NEED_BALL) && !holds(man))
+        give_ball_to(man);
+    if ((a.needs & NEED_PLACE) && !at_place(man))
+        put_in_place(man);
+    if (a.needs & NEED_FACING)
+        man->facing = static_cast<uint8_t>(man->wanted_facing);
+}
+
+void act(MatchGlobals::StallWatch& w, const AwaitedList& list, int32_t stalled)
+{
+    const MatchGlobals& m = match_globals;
+    Said said;
+    said.add("stall guard: %s at tick %d (clock %d) made no progress for %d s", match_state_name(m.match_state),
+             static_cast<int>(m.tick_counter_a), static_cast<int>(m.period_clock), static_cast<int>(stalled / 62));
+    ++w.acts;
+    ++w.match_acts;
+    if (list.count == 0)
+        said.put(": none of what it waits on is the guard's to finish");
+    for (int32_t i = 0; i < list.count; ++i) {
+        const Awaited& a = list.men[i];
+        said.put(i ? "; " : ": ");
+        said.add_man(a.man);
+        said.put(" awaited ");
+        said.add_needs(a.needs, false);
+        if (const int32_t way = way_to_go(a))
+            said.add(" (%d units off)", static_cast<int>(way));
+        finish(a);
+        said.put(", ");
+        said.add_needs(a.needs, true);
+    }
+    if (w.acts <= STALL_SAID_ACTS)
+        std::fprintf(stderr, "%s\n", said.text);
+    else if (w.acts == STALL_SAID_ACTS + 1)
+        std::fprintf(stderr,
+                     "stall guard: %s at tick %d still waits after %d acts; the guard finishes it again each second "
+                     "with no progress, saying no more\n",
+                     match_state_name(m.match_state), static_cast<int>(m.tick_counter_a), STALL_SAID_ACTS);
+}
+
+} // namespace
+
+void guard_stalled_stoppage()
+{
+    MatchGlobals& m = match_globals;
+    MatchGlobals::StallWatch& w = m.stall_watch;
+    if (m.match_state > LAST_MATCH_STATE || !awaited_by_state.who[m.match_state]) {
+        w.state = 0;
+        return;
+    }
+    // A wait of two minutes is seen as well every eighth tick, at an eighth
+    // of the cost to every tick of a stoppage.
+    if (m.tick_counter_a & 7)
+        return;
+    if (person_press_awaited()) {
+        w.state = 0;
+        return;
+    }
+    const AwaitedList list = awaited_now(m.match_state);
+    const uint32_t key = wait_key();
+    int32_t way = 0;
+    for (int32_t i = 0; i < list.count; ++i)
+        way += way_to_go(list.men[i]);
+    const int32_t now = m.tick_counter_a;
+    if (w.state != m.match_state) {
+        w = {m.match_state, key, list.count, way, now, 0, w.match_acts};
+        return;
+    }
+    if (key != w.key) {
+        w.key = key;
+        w.fewest_left = list.count;
+        w.least_way = way;
+        w.since = now;
+        return;
+    }
+    if (list.count < w.fewest_left || way + MADE_WAY < w.least_way) {
+        w.fewest_left = std::min(w.fewest_left, list.count);
+        w.least_way = std::min(w.least_way, way);
+        w.since = now;
+        return;
+    }
+    const int32_t stalled = now - w.since;
+    if (stalled < (w.acts ? STALL_AGAIN_TICKS : STALL_TICKS))
+        return;
+    act(w, list, stalled);
+    w.since = now;
+}
