@@ -43,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -597,15 +598,15 @@ ForkEnd fork_on(int32_t ticks, bool start, const std::vector<const Bytes*>& dama
     if (::pipe(pipe_ends) != 0) return end;
     std::fflush(stdout);
     std::fflush(stderr);
+    // What the fork says on standard error goes to a file, shown once it has
+    // ended and read: a wait that the match's stall guard ends is said there
+    // ("stall"), and such a match counts as held.
+    char said_path[] = "/tmp/kob_damaged_said_XXXXXX";
+    const int said = ::mkstemp(said_path);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipe_ends[0]);
-        // What the match says on standard error is kept, shown when it ends
-        // and read: a wait that the match's stall guard ends is said there
-        // ("stall"), and such a match counts as held.
-        const int stderr_fd = ::dup(2);
-        FILE* said = std::tmpfile();
-        if (said) ::dup2(::fileno(said), 2);
+        if (said >= 0) ::dup2(said, 2);
         swap_in(damaged, stems);
         // From the very start, the match is set up on the damaged table.
         if (start) start_short_match();
@@ -645,17 +646,7 @@ ForkEnd fork_on(int32_t ticks, bool start, const std::vector<const Bytes*>& dama
             out.insert(out.end(), playing.begin(), playing.end());
             break;
         }
-        std::fflush(stderr);
-        bool guard_acted = false;
-        if (said) {
-            std::string text;
-            char chunk[4096];
-            std::rewind(said);
-            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, said)) > 0;) text.append(chunk, n);
-            guard_acted = text.find("stall") != std::string::npos;
-            if (!text.empty() && ::write(stderr_fd, text.data(), text.size()) < 0) std::_Exit(5);
-        }
-        out[0] = guard_acted ? 2 : headless_match_full_time() ? 1 : 0;
+        out[0] = headless_match_full_time() ? 1 : 0;
         out[1] = ticks;
         const size_t bytes = out.size() * sizeof(int32_t);
         const bool written = ::write(pipe_ends[1], out.data(), bytes) == static_cast<ssize_t>(bytes);
@@ -669,12 +660,20 @@ ForkEnd fork_on(int32_t ticks, bool start, const std::vector<const Bytes*>& dama
     while (::read(pipe_ends[0], &word, sizeof word) == static_cast<ssize_t>(sizeof word)) in.push_back(word);
     ::close(pipe_ends[0]);
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return end;
+    const bool waited = pid >= 0 && ::waitpid(pid, &status, 0) == pid;
+    if (said >= 0) {
+        std::ifstream in_said(said_path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in_said)), std::istreambuf_iterator<char>());
+        std::fputs(text.c_str(), stderr);
+        end.guard_acted = text.find("stall") != std::string::npos;
+        ::close(said);
+        ::unlink(said_path);
+    }
+    if (!waited) return end;
     end.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0 && in.size() >= 5;
     end.status = status;
     if (!end.ended) return end;
-    end.full_time = in[0] == 1;
-    end.guard_acted = in[0] == 2;
+    end.full_time = in[0] != 0 && !end.guard_acted;
     end.ticks = in[1];
     end.moved_at = in[2];
     end.moved.assign(in.begin() + 5, in.begin() + 5 + in[3]);
