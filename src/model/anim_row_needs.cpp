@@ -52,6 +52,16 @@ enum RowNeed : uint8_t {
     // drift of 1.4 model units back and to the side, 22 of 60 from 13200
     // with --vary, where 0.85 plays all 60).
     NEED_STAYS = 16,
+    // A standing row with the ball keeps him on his spot as it plays on:
+    // the root's keys after the first, summed, carry him at most
+    // kMostStandingStride a frame over the animation. The field umpire
+    // stands with the ball at a ball-up's spot while the men take their
+    // places about it; carried off at a jog's stride he leads them over
+    // the ground and off it, and the set-up waits for good (the root of
+    // STAND_WITHBALL's file carrying him 21.8 model units a frame holds 5 of
+    // 100 five-minute matches from seed 13628 with --vary; the goal
+    // celebration's file in its place, 3 of the 100).
+    NEED_STANDS = 32,
 };
 
 struct RowNeeds {
@@ -80,6 +90,8 @@ const RowNeeds kRowNeeds[] = {
     {7, kGait, 15},  // JOG_WITHBALL
     {8, kGait, 26},  // RUN_WITHBALL
     {9, kGait, 29},  // SPRINT_WITHBALL
+    // The umpire's stand with the ball: he stands on his spot.
+    {5, NEED_STANDS, 0}, // STAND_WITHBALL
     // The standing turns: he turns on his spot.
     {121, NEED_STAYS, 0}, // STANDING_TURN_LEFT_90
     {122, NEED_STAYS, 0}, // STANDING_TURN_RIGHT_90
@@ -113,6 +125,10 @@ constexpr double kStrideSlack = 2.0;
 constexpr double kAcrossShare = 1.0;
 // The farthest a standing turn's root goes from its start, in model units.
 constexpr double kMostStandingDrift = 1.0;
+// The farthest a standing row with the ball carries its man a frame, in
+// model units, over the animation: carried so, two thirds of a jog's
+// stride, the umpire plays all 100 of the matches a jog's stride holds 5 of.
+constexpr double kMostStandingStride = 13.4;
 // The gather takes a ball below this height, at his hands within it
 // across: the ball joint of a pick-up at its contact frame lies lower.
 constexpr double kGatherReach = 33.0;
@@ -419,6 +435,24 @@ const char* refuse_drift(int row, const PafAnimation* a, const char* words)
     return nullptr;
 }
 
+// A standing row's root over the whole animation, which plays on while he
+// stands: at most kMostStandingStride a frame.
+const char* refuse_stride_standing(const PafAnimation* a, const char* words)
+{
+    const PafTrack& root = a->tracks[0];
+    if (root.pos_count < 2 || root.pos[root.pos_count - 1].time == 0) return nullptr;
+    double x = 0, z = 0;
+    for (uint32_t k = 1; k < root.pos_count; ++k) x += root.pos[k].x, z += root.pos[k].z;
+    const double frames = root.pos[root.pos_count - 1].time / static_cast<double>(PAF_FRAME_US);
+    const double stride = std::sqrt(x * x + z * z) / frames;
+    if (stride <= kMostStandingStride) return nullptr;
+    std::snprintf(g_refusal, sizeof g_refusal,
+                  "track 0's position keys 1 to %u carry the man %.4g model units in %g frames (%.4g across, %.4g "
+                  "ahead), %.4g a frame, and %s stands him on his spot: %.4g a frame at most",
+                  root.pos_count - 1, std::sqrt(x * x + z * z), frames, x, z, stride, words, kMostStandingStride);
+    return g_refusal;
+}
+
 // The frame after the row's last contact mark: where the planners aim the
 // ball joint, and where the event's gather looks for the ball.
 int contact_frame_of(int row)
@@ -470,6 +504,7 @@ const char* refuse_use(int row, const PafAnimation* a)
     }
     if (n->needs & (NEED_FORWARD | NEED_BACKWARD)) return refuse_travel(*n, a, words);
     if (n->needs & NEED_STAYS) return refuse_drift(row, a, words);
+    if (n->needs & NEED_STANDS) return refuse_stride_standing(a, words);
     if (n->needs & NEED_BALL_AT_HANDS) return refuse_ball_height(row, a, words);
     return nullptr;
 }

@@ -302,6 +302,14 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
         {"a standing half turn that drifts 0.85 back and across", 123, drift(-0.6f, -0.6f), nullptr},
         {"a standing half turn that steps 2 ahead", 123, drift(0, 2),
          "and row 123 (STANDING_TURN_180) turns him on his spot"},
+        // The umpire's stand with the ball keeps him on his spot as it
+        // plays on: a jog's stride carries him off, some way across too.
+        {"the stand with the ball carried at a jog's stride", 5, drift(0, 2440),
+         "track 0's position keys 1 to 112 carry the man 2440 model units in 112 frames (0 across, 2440 ahead), 21.79 a "
+         "frame, and row 5 (STAND_WITHBALL) stands him on his spot: 13.4 a frame at most"},
+        {"the stand with the ball carried back and across", 5, drift(-1726, -1726),
+         "21.79 a frame, and row 5 (STAND_WITHBALL) stands him on his spot"},
+        {"the stand with the ball carried two thirds of a jog's stride", 5, drift(0, 1500), nullptr},
         // A catch that misses its ball for it lets the ball fall loose.
         {"a running catch with a separate ball", 44, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
         {"a chest catch with a separate ball", 40, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
@@ -382,6 +390,10 @@ TEST_F(AnimTable, AnotherRowsFileInARowsPlace)
         {121, 0, nullptr},
         {22, 21, nullptr},
         {123, 128, "carry the man 26.64 model units from where he starts"},
+        // The stand with the ball given the jog's file carries the umpire
+        // off his spot; another idle stands him on it.
+        {5, 2, "21.8 a frame, and row 5 (STAND_WITHBALL) stands him on his spot"},
+        {5, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " playing row " << c.file_row << "'s file");
