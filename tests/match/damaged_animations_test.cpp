@@ -247,7 +247,8 @@ struct KindRows {
 };
 const KindRows kKinds[] = {
     {"idle", 0, 0},         {"gait", 1, 4},          {"idle", 5, 5},          {"gait", 6, 9},
-    {"handball", 11, 20},   {"kick", 21, 24},        {"lying", 29, 30},      {"catch", 40, 45},       {"slap", 46, 62},        {"fall", 96, 96},
+    {"handball", 11, 20},   {"kick", 21, 24},        {"lying", 29, 30},       {"catch", 40, 45},
+    {"slap", 46, 62},       {"fall", 96, 96},
     {"tackled", 111, 111},  {"turn", 121, 128},      {"tackled", 131, 139},   {"gait", 140, 140},
     {"kick", 142, 142},     {"step", 145, 146},      {"fall", 148, 151},      {"signal", 152, 191},
     {"gait", 193, 193},     {"idle", 194, 218},      {"jump", 219, 235},      {"kick", 237, 238},
