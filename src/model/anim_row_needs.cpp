@@ -1,12 +1,14 @@
 // What the use of each row of the animation table asks of the animation it
 // plays, beyond what every animation holds (paf.h): every row, that it lasts
-// past the frame of each event its row fires; and a table of the rows whose
-// use asks more, one entry a row. Each need is one without which the file,
-// else one the reader takes, holds a match for good or breaks its play.
+// past the frame of each event its row fires that play waits on; and a table
+// of the rows whose use asks more of the motion, one entry a row. A need
+// refuses only a file without which a match stops for good: each entry says
+// what holds a match without it.
 #include "model/anim_table.h"
 
 #include "model/skeleton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,18 +24,44 @@ enum RowNeed : uint8_t {
     NEED_ROOT_MOTION = 1,
     // Over the whole animation the root carries him forward (ahead, +z), or
     // backward, at the stride its rate plays it for, and no further across
-    // than that way: travel gone or reversed holds the set-ups as above, and
-    // a jog turned 60 degrees off his facing circled its man (seed 1's
-    // match stood 852 s). A frame that stands or steps back on the way
-    // plays whole (40 matches of each to full time through the gate).
+    // than that way: with travel gone or reversed the set-ups above wait for
+    // good, and a jog turned 60 degrees off his facing circles its man
+    // (seed 1's match stands 852 s). A frame that stands or steps back on
+    // the way plays whole (40 matches of each to full time through the
+    // gate).
     NEED_FORWARD = 2,
     NEED_BACKWARD = 4,
     // Its contact is the ball at his hands, where the men aim it (the ball
-    // joint at the contact frame): with the ball apart the pick-up looks
-    // for it at his feet, never gathers it, and the ball lies for good (the
-    // kick-out after a behind held seeds 1240000102 and 1240000103). A
-    // catch so made plays whole: the ball it misses falls loose.
+    // joint at the contact frame): with the ball drawn apart the pick-up
+    // looks for it at his feet and never gathers it, and the ball lies for
+    // good (the kick-out after a behind, seeds 1240000102 and 1240000103).
+    // The ball joint there lies within the gather's reach of the ground:
+    // the planners meet the ball where it is at that joint's height, and
+    // the gather takes only a ball below its reach, so a pick-up whose ball
+    // is carried at his chest never takes one up (the standing quarter
+    // turn's file in the running pick-up's place holds FREE_KICK, seeds
+    // 13509 and 13526 with --vary). A catch so made plays whole: the ball
+    // it misses falls loose.
     NEED_BALL_AT_HANDS = 8,
+    // A standing turn keeps him on his spot: the root stays within a model
+    // unit (2.56 ground units) of where it starts, up to the turn's event.
+    // A man who has come to his place turns to face the ball there; carried
+    // off it he runs back and turns again, and the set-ups never see every
+    // man placed (the running quarter turn's file in the standing quarter
+    // turn's place holds 25 of 28 five-minute matches from seed 13166; a
+    // drift of 1.4 model units back and to the side, 22 of 60 from 13200
+    // with --vary, where 0.85 plays all 60).
+    NEED_STAYS = 16,
+    // A standing row with the ball keeps him on his spot as it plays on:
+    // the root's keys after the first, summed, carry him at most
+    // kMostStandingStride a frame over the animation. The field umpire
+    // stands with the ball at a ball-up's spot while the men take their
+    // places about it; carried off at a jog's stride he leads them over
+    // the ground and off it, and the set-up waits for good (the root of
+    // STAND_WITHBALL's file carrying him 21.8 model units a frame holds 5 of
+    // 100 five-minute matches from seed 13628 with --vary; the goal
+    // celebration's file in its place, 3 of the 100).
+    NEED_STANDS = 32,
 };
 
 struct RowNeeds {
@@ -62,6 +90,12 @@ const RowNeeds kRowNeeds[] = {
     {7, kGait, 15},  // JOG_WITHBALL
     {8, kGait, 26},  // RUN_WITHBALL
     {9, kGait, 29},  // SPRINT_WITHBALL
+    // The umpire's stand with the ball: he stands on his spot.
+    {5, NEED_STANDS, 0}, // STAND_WITHBALL
+    // The standing turns: he turns on his spot.
+    {121, NEED_STAYS, 0}, // STANDING_TURN_LEFT_90
+    {122, NEED_STAYS, 0}, // STANDING_TURN_RIGHT_90
+    {123, NEED_STAYS, 0}, // STANDING_TURN_180
     // The pick-ups: the hands meet the ball on the ground.
     {239, NEED_BALL_AT_HANDS, 0}, // STANDING_PICKUP
     {240, NEED_BALL_AT_HANDS, 0}, // WALKING_PICKUP
@@ -79,7 +113,7 @@ constexpr double kGroundPerModel = 2.56;
 constexpr double kTicksAFrame = 62.0 / 20.0;
 // The least a walk backwards carries its man a frame: under a ground unit
 // (4 mm; 20 a second) the men at a set-up take minutes to their places (at
-// half a ground unit a stoppage stood 139 s).
+// half a ground unit a stoppage stands 139 s).
 constexpr double kLeastTravelAFrame = 1.0 / kGroundPerModel;
 // A gait's stride may be half or twice what its pace asks: the man then
 // goes at half or twice his speed, and still gets where he is sent (at 0.4
@@ -89,6 +123,15 @@ constexpr double kStrideSlack = 2.0;
 // Over the whole animation the man goes across at most as far as he goes
 // ahead (45 degrees off his facing; 30, 45 and 50 play whole, 60 holds).
 constexpr double kAcrossShare = 1.0;
+// The farthest a standing turn's root goes from its start, in model units.
+constexpr double kMostStandingDrift = 1.0;
+// The farthest a standing row with the ball carries its man a frame, in
+// model units, over the animation: carried so, two thirds of a jog's
+// stride, the umpire plays all 100 of the matches a jog's stride holds 5 of.
+constexpr double kMostStandingStride = 13.4;
+// The gather takes a ball below this height, at his hands within it
+// across: the ball joint of a pick-up at its contact frame lies lower.
+constexpr double kGatherReach = 33.0;
 
 // What each frame event asks of the animation that fires it. The driver
 // fires the event of frame F as the animation leaves F, and only while it
@@ -96,17 +139,23 @@ constexpr double kAcrossShare = 1.0;
 // the event does never happens (the coin's landing, the umpire's signal
 // done, a kick's release: the match waits on each for good).
 enum EventNeed : uint8_t {
-    EVENT_ASKS_NOTHING, // an empty handler
+    // An empty handler, or a sound: play goes on without it.
+    EVENT_ASKS_NOTHING,
     EVENT_AT_ITS_FRAME, // done at its frame: the animation lasts past it
     // The same upkeep on each frame of a run of it: the animation lasts past
-    // the run's first frame (one that ends inside the run has done it on its
-    // own last frame, as a shorter idle or gait does).
+    // the run's first two frames (one that ends later inside the run has
+    // done it on its own last frame, as a shorter idle or gait does). Ended
+    // on the run's first frame, the upkeep does not come: a boundary umpire
+    // who has gathered the ball keeps the flag of it through one-frame idles
+    // and never sets off for the next ball (every file cut to the first
+    // frame of its runs holds OUT_OF_BOUNDS, seed 13316 with --vary; with
+    // the idles at two frames it plays whole).
     EVENT_EACH_FRAME,
     // Done at its frame, and it turns the man as far as the animation has
     // turned him by then (the turns of half a turn): one that has not
     // turned him a unit of his facing (1/256 of a turn) leaves him facing as
     // he did, and he is asked for the same turn again, for good (an idle in
-    // the standing half turn's place held AFTER_TOSS).
+    // the standing half turn's place holds AFTER_TOSS).
     EVENT_TURNS_BY_ITS_ROOT,
 };
 
@@ -118,8 +167,9 @@ struct EventNeeds {
 constexpr int kFrameEvents = 54; // the handlers, 0 to 53
 
 // The marks of the table's own contact and release frames (16, 20, 25, 27;
-// 3, 21, 32, 41) are events here too: the planners read the man's pose at
-// them.
+// 3, 21, 41) are events here too: the planners read the man's pose at them.
+// The release mark 32 of the bumped men is read by none (the planners read
+// the release frames of kicks, handballs and the throw-in only).
 // clang-format off
 const EventNeeds kEventNeeds[kFrameEvents] = {
     {EVENT_ASKS_NOTHING, "nothing"},                                          // 0
@@ -154,13 +204,14 @@ const EventNeeds kEventNeeds[kFrameEvents] = {
     {EVENT_EACH_FRAME,   "the bump"},                                         // 28
     {EVENT_AT_ITS_FRAME, "the bounce's spot"},                                // 29
     {EVENT_AT_ITS_FRAME, "the play after the bounce"},                        // 30
+    // Turns the man for the rows kStepsRound names; the other rows nothing.
     {EVENT_AT_ITS_FRAME, "his step round"},                                   // 31
-    {EVENT_AT_ITS_FRAME, "the ball leaving a bumped man"},                    // 32
+    {EVENT_ASKS_NOTHING, "nothing"},                                          // 32
     {EVENT_EACH_FRAME,   "the tackle's hold"},                                // 33
     {EVENT_AT_ITS_FRAME, "the tackled man let go"},                           // 34
     {EVENT_AT_ITS_FRAME, "the clock started"},                                // 35
-    {EVENT_AT_ITS_FRAME, "the bounce's sound"},                               // 36
-    {EVENT_AT_ITS_FRAME, "the crowd at a goal"},                              // 37
+    {EVENT_ASKS_NOTHING, "the bounce's sound"},                               // 36
+    {EVENT_ASKS_NOTHING, "the crowd at a goal"},                              // 37
     {EVENT_AT_ITS_FRAME, "the blow"},                                         // 38
     {EVENT_AT_ITS_FRAME, "his recovery from a blow"},                         // 39
     {EVENT_EACH_FRAME,   "his turn to his opponent"},                         // 40
@@ -171,16 +222,21 @@ const EventNeeds kEventNeeds[kFrameEvents] = {
     {EVENT_AT_ITS_FRAME, "the all clear"},                                    // 45
     {EVENT_AT_ITS_FRAME, "the toss again"},                                   // 46
     {EVENT_AT_ITS_FRAME, "the throw-in's signal done"},                       // 47
-    {EVENT_AT_ITS_FRAME, "the siren"},                                        // 48
+    {EVENT_ASKS_NOTHING, "the siren"},                                        // 48
     {EVENT_AT_ITS_FRAME, "the end of his injury"},                            // 49
     {EVENT_ASKS_NOTHING, "the end of the script"},                            // 50
-    {EVENT_AT_ITS_FRAME, "the call of play on"},                              // 51
+    {EVENT_ASKS_NOTHING, "the call of play on"},                              // 51
     {EVENT_AT_ITS_FRAME, "the end of the mark's spoil"},                      // 52
-    {EVENT_AT_ITS_FRAME, "the thud of his fall"},                             // 53
+    {EVENT_ASKS_NOTHING, "the thud of his fall"},                             // 53
 };
 // clang-format on
 
 constexpr int kBumpEvent = 28;
+constexpr int kStepRoundEvent = 31;
+// The rows whose event 31 turns the man: the running man bumped (269 to
+// 271), the man bumped from the front while out of the contest (268), and
+// the lunge (375).
+constexpr int16_t kStepsRound[] = {268, 269, 270, 271, 375};
 
 char g_refusal[640];
 
@@ -214,9 +270,15 @@ bool event_needed(int row, const uint8_t* script, int f)
 {
     const uint8_t e = script[f];
     if (e >= kFrameEvents) return false;
+    if (e == kStepRoundEvent && std::find(std::begin(kStepsRound), std::end(kStepsRound), row) == std::end(kStepsRound))
+        return false;
     switch (kEventNeeds[e].need) {
     case EVENT_AT_ITS_FRAME: case EVENT_TURNS_BY_ITS_ROOT: return true;
-    case EVENT_EACH_FRAME: return f == 0 || script[f - 1] != e || (e == kBumpEvent && f == bump_contact_frame(row));
+    case EVENT_EACH_FRAME: {
+        const bool first = f == 0 || script[f - 1] != e;
+        const bool second = !first && (f == 1 || script[f - 2] != e);
+        return first || second || (e == kBumpEvent && f == bump_contact_frame(row));
+    }
     default: return false;
     }
 }
@@ -353,6 +415,73 @@ const char* refuse_travel(const RowNeeds& n, const PafAnimation* a, const char* 
     return nullptr;
 }
 
+// A standing turn's root, from its start up to the turn's event: within
+// kMostStandingDrift of where it starts at every key.
+const char* refuse_drift(int row, const PafAnimation* a, const char* words)
+{
+    const PafTrack& root = a->tracks[0];
+    const uint32_t end = static_cast<uint32_t>(anim_row_frames_needed(row)) * PAF_FRAME_US;
+    double x = 0, z = 0;
+    for (uint32_t k = 1; k < root.pos_count && root.pos[k].time <= end; ++k) {
+        x += root.pos[k].x, z += root.pos[k].z;
+        const double off = std::sqrt(x * x + z * z);
+        if (off <= kMostStandingDrift) continue;
+        std::snprintf(g_refusal, sizeof g_refusal,
+                      "track 0's position keys 1 to %u carry the man %.4g model units from where he starts (%.4g "
+                      "across, %.4g ahead), and %s turns him on his spot: %.4g at most",
+                      k, off, x, z, words, kMostStandingDrift);
+        return g_refusal;
+    }
+    return nullptr;
+}
+
+// A standing row's root over the whole animation, which plays on while he
+// stands: at most kMostStandingStride a frame.
+const char* refuse_stride_standing(const PafAnimation* a, const char* words)
+{
+    const PafTrack& root = a->tracks[0];
+    if (root.pos_count < 2 || root.pos[root.pos_count - 1].time == 0) return nullptr;
+    double x = 0, z = 0;
+    for (uint32_t k = 1; k < root.pos_count; ++k) x += root.pos[k].x, z += root.pos[k].z;
+    const double frames = root.pos[root.pos_count - 1].time / static_cast<double>(PAF_FRAME_US);
+    const double stride = std::sqrt(x * x + z * z) / frames;
+    if (stride <= kMostStandingStride) return nullptr;
+    std::snprintf(g_refusal, sizeof g_refusal,
+                  "track 0's position keys 1 to %u carry the man %.4g model units in %g frames (%.4g across, %.4g "
+                  "ahead), %.4g a frame, and %s stands him on his spot: %.4g a frame at most",
+                  root.pos_count - 1, std::sqrt(x * x + z * z), frames, x, z, stride, words, kMostStandingStride);
+    return g_refusal;
+}
+
+// The frame after the row's last contact mark: where the planners aim the
+// ball joint, and where the event's gather looks for the ball.
+int contact_frame_of(int row)
+{
+    const uint8_t* script = animation_events(row);
+    int contact = 0;
+    for (int f = 0; script && f < animation_script(row, nullptr); ++f)
+        if (is_contact_event(script[f])) contact = f + 1;
+    return contact;
+}
+
+// A pick-up's ball joint at its contact frame: within the gather's reach of
+// the ground.
+const char* refuse_ball_height(int row, const PafAnimation* a, const char* words)
+{
+    const int contact = contact_frame_of(row);
+    float angles[3] = {0, 0, 0}, at[3];
+    if (!pose_skeleton(&player_model.default_skeleton, a, nullptr, static_cast<uint32_t>(contact) * PAF_FRAME_US, 0,
+                       JOINT_BALL, angles, at))
+        return nullptr;
+    const double height = at[1] * kGroundPerModel;
+    if (height < kGatherReach) return nullptr;
+    std::snprintf(g_refusal, sizeof g_refusal,
+                  "its ball joint (15) is %.4g ground units above the ground at frame %d, and %s gathers the ball "
+                  "there from the ground: below %.4g",
+                  height, contact, words, kGatherReach);
+    return g_refusal;
+}
+
 // The needs of the table of rows that ask more.
 const char* refuse_use(int row, const PafAnimation* a)
 {
@@ -374,6 +503,9 @@ const char* refuse_use(int row, const PafAnimation* a)
         return g_refusal;
     }
     if (n->needs & (NEED_FORWARD | NEED_BACKWARD)) return refuse_travel(*n, a, words);
+    if (n->needs & NEED_STAYS) return refuse_drift(row, a, words);
+    if (n->needs & NEED_STANDS) return refuse_stride_standing(a, words);
+    if (n->needs & NEED_BALL_AT_HANDS) return refuse_ball_height(row, a, words);
     return nullptr;
 }
 

@@ -304,9 +304,10 @@ const AnimRowSource kRows[ANIM_PLAYED_ROWS] = {
     {261, "PART2_SPECCY_2B",                                                     nullptr,                           own("part2_speccy_2b.paf"),                              "->262 catch->262", "0*12"},
     {262, "PART3_SPECCY_2B",                                                     nullptr,                           own("part3_speccy_2b.paf"),                              "->263",            "24 0*5"},
     {263, "PART4_SPECCY_2B",                                                     nullptr,                           own("part4_speccy_2b.paf"),                              "->0",              "0*15 1"},
-    // The bump's event runs through frame 20: its contact comes at frame 18,
-    // and with the event ending at frame 16 no bump ever met its man.
-    {264, "RUNNING_FORWARDS_BUMP",                                               nullptr,                           own("L_runbump_low2.paf"),                               "->3",              "0*5 28*16 0*6 1"},
+    // Event 28 on frames 5 to 16: the bump homes on where its man will be
+    // at its contact frame, 18, which the run does not reach, so the
+    // running bump floors nobody.
+    {264, "RUNNING_FORWARDS_BUMP",                                               nullptr,                           own("L_runbump_low2.paf"),                               "->3",              "0*5 28*12 0*10 1"},
     {265, "STANDING_RECEIVE_BUMP_FROM_REAR",                                     nullptr,                           own("L_tackle6_receive.paf"),                            "->151",            "0*22 32 0*11 53 0*19 31"},
     {266, "STANDING_RECEIVE_BUMP_FROM_LEFT",                                     nullptr,                           own("L_tackle6_receive.paf"),                            "->151",            "0*22 32 0*11 53 0*19 31"},
     {267, "STANDING_RECEIVE_BUMP_FROM_RIGHT",                                    "L_tackle6_receive",               mirror_of(266),                                          "->151 M",          "0*22 32 0*11 53 0*19 31"},

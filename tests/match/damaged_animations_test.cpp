@@ -1,10 +1,14 @@
 // Every animation of the built data set, damaged one way at a time, each a
 // way that would hold a match for good (each other value of a header flag;
 // the root's travel gone, reversed or turned across; the root without
-// position keys; the animation cut to one frame, to two or to half its
-// frames; the standing man's idle in its place, where its rows fire an event
-// past their first frame): either the game refuses it as it builds the
-// animation table, naming the file, or it plays a short match to full time.
+// position keys; the animation cut to one frame, to two, to half its frames
+// or to exactly the frames its rows' events need; the standing man's idle in
+// its place, where its rows fire an event past their first frame; the next
+// file of its kind of motion in its place): either the game refuses it as it
+// builds the animation table, naming the file, or it plays a short match to
+// full time without its stall guard acting (a match whose guard ends a wait,
+// saying "stall" on standard error, is held). The part names the match's
+// seed after an @ (15 by default), and the sweep prints the rows it plays.
 //
 // Each file is read damaged as the table reads it. Those the table takes
 // are played damaged in the short match, each as if it were damaged from
@@ -35,10 +39,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -50,10 +56,11 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-// The short match: one minute a quarter. Its seed plays running pick-ups
-// (with a separate ball one held it for good) and a centre bounce's set-up,
-// where the men walk backwards (one whose walk carried nobody held it).
-constexpr uint32_t kSeed = 15;
+// The short match: one minute a quarter, seed 15 unless the part names
+// another. Seed 15 plays running pick-ups (with a separate ball one held it
+// for good) and a centre bounce's set-up, where the men walk backwards (one
+// whose walk carried nobody held it).
+uint32_t g_seed = 15;
 constexpr int32_t kMinutes = 1;
 constexpr int32_t kTickCap = 30000;
 
@@ -155,43 +162,51 @@ bool cut_to(Bytes& b, uint32_t frames)
     return changed;
 }
 
-// The damages, each a change of the file (the standing man's idle of the
-// same path, for the one that puts another row's file in its place); a file
-// it leaves the same animation is not damaged by it.
+// What a damage may take from elsewhere: the standing man's idle of the same
+// path, another file of the file's kind (none: empty), and the frames its
+// rows' events need.
+struct DamageInput {
+    const Bytes& idle;
+    const Bytes& kin;
+    uint32_t needed_frames;
+};
+
+// The damages, each a change of the file; a file it leaves the same
+// animation is not damaged by it.
 struct Damage {
     const char* name;
-    bool (*apply)(Bytes& b, const Bytes& idle); // false: the same animation
+    bool (*apply)(Bytes& b, const DamageInput& in); // false: the same animation
     // Only the files whose rows fire an event past their first frame: an
     // idle in an event's row.
     bool event_files_only;
 };
 
 const Damage kDamages[] = {
-    {"root-motion", [](Bytes& b, const Bytes&) { return b[3] = b[3] ? 0 : 1, true; }, false},
-    {"separate-ball", [](Bytes& b, const Bytes&) { return b[4] = b[4] ? 0 : 1, true; }, false},
+    {"root-motion", [](Bytes& b, const DamageInput&) { return b[3] = b[3] ? 0 : 1, true; }, false},
+    {"separate-ball", [](Bytes& b, const DamageInput&) { return b[4] = b[4] ? 0 : 1, true; }, false},
     {"travel-gone",
-     [](Bytes& b, const Bytes&) {
+     [](Bytes& b, const DamageInput&) {
          const Bytes was = b;
          turn_root(b, 0, 0, 0, 0);
          return !same_travel(was, b);
      },
      false},
     {"travel-reversed",
-     [](Bytes& b, const Bytes&) {
+     [](Bytes& b, const DamageInput&) {
          const Bytes was = b;
          turn_root(b, -1, 0, 0, -1);
          return !same_travel(was, b);
      },
      false},
     {"travel-across",
-     [](Bytes& b, const Bytes&) {
+     [](Bytes& b, const DamageInput&) {
          const Bytes was = b;
          turn_root(b, 0, 1, -1, 0);
          return !same_travel(was, b);
      },
      false},
     {"no-root-positions",
-     [](Bytes& b, const Bytes&) {
+     [](Bytes& b, const DamageInput&) {
          const RootKeys r = root_keys(b);
          if (r.count == 0) return false;
          b.erase(b.begin() + static_cast<std::ptrdiff_t>(r.at), b.begin() + static_cast<std::ptrdiff_t>(r.at + 16 * size_t(r.count)));
@@ -200,17 +215,57 @@ const Damage kDamages[] = {
          return true;
      },
      false},
-    {"cut-to-one-frame", [](Bytes& b, const Bytes&) { return cut_to(b, 1); }, false},
-    {"cut-to-two-frames", [](Bytes& b, const Bytes&) { return cut_to(b, 2); }, false},
-    {"cut-to-half", [](Bytes& b, const Bytes&) { return cut_to(b, 0); }, false},
+    {"cut-to-one-frame", [](Bytes& b, const DamageInput&) { return cut_to(b, 1); }, false},
+    {"cut-to-two-frames", [](Bytes& b, const DamageInput&) { return cut_to(b, 2); }, false},
+    {"cut-to-half", [](Bytes& b, const DamageInput&) { return cut_to(b, 0); }, false},
     {"an-idle-in-its-place",
-     [](Bytes& b, const Bytes& idle) {
-         const bool changed = b != idle;
-         b = idle;
+     [](Bytes& b, const DamageInput& in) {
+         const bool changed = b != in.idle;
+         b = in.idle;
          return changed;
      },
      true},
+    // Another file of its kind in its place (kind_of_row): the next of the
+    // kind's files in name order, the last given the first's.
+    {"another-of-its-kind",
+     [](Bytes& b, const DamageInput& in) {
+         if (in.kin.empty() || in.kin == b) return false;
+         b = in.kin;
+         return true;
+     },
+     false},
+    // Cut to exactly the frames its rows' events need (one at least).
+    {"cut-to-its-need", [](Bytes& b, const DamageInput& in) { return cut_to(b, std::max(in.needed_frames, 1u)); },
+     false},
 };
+
+// The kinds of motion, by the rows that play them: a file's kind is its own
+// row's (the first row that loads it). A row in none is a kind of its own.
+// The stand with the ball (5) is an idle among the gaits.
+struct KindRows {
+    const char* kind;
+    int first, last;
+};
+const KindRows kKinds[] = {
+    {"idle", 0, 0},         {"gait", 1, 4},          {"idle", 5, 5},          {"gait", 6, 9},
+    {"handball", 11, 20},   {"kick", 21, 24},        {"lying", 29, 30},       {"catch", 40, 45},
+    {"slap", 46, 62},       {"fall", 96, 96},
+    {"tackled", 111, 111},  {"turn", 121, 128},      {"tackled", 131, 139},   {"gait", 140, 140},
+    {"kick", 142, 142},     {"step", 145, 146},      {"fall", 148, 151},      {"signal", 152, 191},
+    {"gait", 193, 193},     {"idle", 194, 218},      {"jump", 219, 235},      {"kick", 237, 238},
+    {"pick-up", 239, 241},  {"jump", 242, 244},      {"step", 257, 258},      {"jump", 259, 263},
+    {"bump", 264, 272},     {"jump", 273, 280},      {"tackle", 281, 284},    {"injury", 285, 287},
+    {"blow", 288, 311},     {"step", 312, 312},      {"lying", 313, 313},     {"step", 316, 316},
+    {"celebration", 317, 330}, {"jump", 331, 354},   {"gesture", 355, 371},   {"step", 372, 373},
+    {"bump", 375, 375},     {"kick", 377, 377},
+};
+
+std::string kind_of_row(int row)
+{
+    for (const KindRows& k : kKinds)
+        if (row >= k.first && row <= k.last) return k.kind;
+    return "row " + std::to_string(row);
+}
 
 // Every man's and official's slot, in a fixed order.
 std::vector<const PlayerSlot*> all_slots()
@@ -275,7 +330,7 @@ void start_short_match()
     for (controller_record& c : controllers)
         c.side = 0;
     MatchRunSettings s;
-    s.seed = kSeed;
+    s.seed = g_seed;
     s.quarter_minutes = kMinutes;
     headless_match_setup(s);
 }
@@ -304,10 +359,14 @@ protected:
         const char* part = std::getenv("KOB_DAMAGED_ANIMATIONS");
         if (!part || !*part)
             GTEST_SKIP() << "the sweep runs in the suite's soak.damaged_animations_* parts";
-        const std::string p = part;
+        std::string p = part;
+        if (const size_t at = p.find('@'); at != std::string::npos) {
+            g_seed = static_cast<uint32_t>(std::stoul(p.substr(at + 1)));
+            p.resize(at);
+        }
         const size_t slash = p.find('/');
         ASSERT_NE(slash, std::string::npos)
-            << "KOB_DAMAGED_ANIMATIONS is \"<hardware|software>/<damage>,<damage>...\"";
+            << "KOB_DAMAGED_ANIMATIONS is \"<hardware|software>/<damage>,<damage>...[@<seed>]\"";
         path_name = p.substr(0, slash);
         ASSERT_TRUE(path_name == "hardware" || path_name == "software") << path_name;
         hardware = path_name == "hardware";
@@ -527,6 +586,7 @@ struct ForkEnd {
     bool ended = false;   // the forked process ended normally
     int32_t status = 0;
     bool full_time = false;
+    bool guard_acted = false; // the stall guard ended a wait: held
     int32_t ticks = 0;
     int32_t moved_at = -1; // a group's first tick not the undamaged match's
     std::vector<int32_t> moved, playing; // indices: the men's who moved, and every man's then
@@ -541,9 +601,15 @@ ForkEnd fork_on(int32_t ticks, bool start, const std::vector<const Bytes*>& dama
     if (::pipe(pipe_ends) != 0) return end;
     std::fflush(stdout);
     std::fflush(stderr);
+    // What the fork says on standard error goes to a file, shown once it has
+    // ended and read: a wait that the match's stall guard ends is said there
+    // ("stall"), and such a match counts as held.
+    char said_path[] = "/tmp/kob_damaged_said_XXXXXX";
+    const int said = ::mkstemp(said_path);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipe_ends[0]);
+        if (said >= 0) ::dup2(said, 2);
         swap_in(damaged, stems);
         // From the very start, the match is set up on the damaged table.
         if (start) start_short_match();
@@ -597,11 +663,20 @@ ForkEnd fork_on(int32_t ticks, bool start, const std::vector<const Bytes*>& dama
     while (::read(pipe_ends[0], &word, sizeof word) == static_cast<ssize_t>(sizeof word)) in.push_back(word);
     ::close(pipe_ends[0]);
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return end;
+    const bool waited = pid >= 0 && ::waitpid(pid, &status, 0) == pid;
+    if (said >= 0) {
+        std::ifstream in_said(said_path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in_said)), std::istreambuf_iterator<char>());
+        std::fputs(text.c_str(), stderr);
+        end.guard_acted = text.find("stall") != std::string::npos;
+        ::close(said);
+        ::unlink(said_path);
+    }
+    if (!waited) return end;
     end.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0 && in.size() >= 5;
     end.status = status;
     if (!end.ended) return end;
-    end.full_time = in[0] != 0;
+    end.full_time = in[0] != 0 && !end.guard_acted;
     end.ticks = in[1];
     end.moved_at = in[2];
     end.moved.assign(in.begin() + 5, in.begin() + 5 + in[3]);
@@ -619,7 +694,7 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
     note_tick(undamaged);
     while (step_short_match(ticks))
         note_tick(undamaged);
-    ASSERT_TRUE(headless_match_full_time()) << "the undamaged data set holds seed " << kSeed;
+    ASSERT_TRUE(headless_match_full_time()) << "the undamaged data set holds seed " << g_seed;
     // The file each row plays on this path.
     std::vector<std::string> file_of_row(ANIM_ROW_COUNT);
     const std::string prefix = "3d display\\" + folder_name + "\\";
@@ -630,6 +705,36 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
     // The standing man's idle, the file of the rows that stand (STAND and
     // PLAYER_IDLE_SWAY).
     const Bytes idle = read(file_of_row[ANIM_STAND]);
+    // Each file's kind, by its own row, and the frames its rows' events
+    // need; the kinds' files in name order.
+    std::map<std::string, std::string> kind_of_file;
+    std::map<std::string, uint32_t> need_of_file;
+    std::map<std::string, std::vector<std::string>> files_of_kind;
+    for (int r = 0; r < ANIM_PLAYED_ROWS; ++r) {
+        const std::string& f = file_of_row[size_t(r)];
+        if (f.empty()) continue;
+        if (!kind_of_file.count(f)) kind_of_file[f] = kind_of_row(animation_source_row(r) >= 0 ? animation_source_row(r) : r);
+        need_of_file[f] = std::max(need_of_file[f], static_cast<uint32_t>(anim_row_frames_needed(r)));
+    }
+    for (const std::string& f : files())
+        if (kind_of_file.count(f)) files_of_kind[kind_of_file[f]].push_back(f);
+    auto kin_of = [&](const std::string& f) {
+        if (!kind_of_file.count(f)) return std::string();
+        const std::vector<std::string>& kin = files_of_kind[kind_of_file[f]];
+        const auto at = std::find(kin.begin(), kin.end(), f);
+        return kin.size() < 2 ? std::string() : at + 1 == kin.end() ? kin.front() : *(at + 1);
+    };
+    // The rows the undamaged match plays: the sweep damages the files of
+    // these, in a match that plays them.
+    std::set<uint32_t> played;
+    for (const auto& tick : undamaged.rows)
+        for (const auto& [primary, secondary] : tick) {
+            played.insert(primary);
+            if (secondary) played.insert(secondary);
+        }
+    std::printf("seed %u's match plays %zu rows:", g_seed, played.size());
+    for (const uint32_t r : played) std::printf(" %u", r);
+    std::printf("\n");
 
     // Each file damaged each way, read as the table reads it: refused,
     // naming the file, or taken. A file damaged as another damage of the
@@ -655,7 +760,10 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
                 continue;
             }
             Bytes damaged = whole;
-            if (!damages[d]->apply(damaged, idle)) {
+            const std::string kin = kin_of(file);
+            const Bytes kin_bytes = kin.empty() ? Bytes() : read(kin);
+            const DamageInput in{idle, kin_bytes, need_of_file[file]};
+            if (!damages[d]->apply(damaged, in)) {
                 ++tally[d].unchanged;
                 continue;
             }
@@ -735,7 +843,8 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
             }
             if (g.alone || end.moved_at < 0) {
                 // Alone, or the undamaged match to its end: to full time.
-                EXPECT_TRUE(end.full_time) << names << " damaged (" << damages[d]->name << ") holds seed " << kSeed
+                EXPECT_TRUE(end.full_time) << names << " damaged (" << damages[d]->name << ") holds seed " << g_seed
+                                           << (end.guard_acted ? " (the stall guard ended its wait)" : "")
                                            << " to tick " << end.ticks;
                 continue;
             }
@@ -770,7 +879,7 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
                     damages[d]->name, t.refused, t.unchanged, t.repeated);
         if (damages[d]->event_files_only) std::printf(", %d whose rows fire no event past their first frame", t.no_events);
         std::printf(", %zu taken and played in %d forks of seed %u's match (%d to full time alone)\n", taken[d].size(),
-                    t.forks, kSeed, t.alone);
+                    t.forks, g_seed, t.alone);
     }
 }
 

@@ -43,7 +43,7 @@ TEST_F(AnimTable, ContactAndReleaseFramesComeFromTheLastMarks)
         {136, 0, 29}, // 21 is a release mark too
         {142, 8, 0},  // kick along the ground: 27
         {46, 10, 0},  // slap: 20
-        {265, 0, 23}, // bumped: 32 spills the ball; the thud 53 and 31 mark nothing
+        {265, 0, 23}, // bumped: 32 marks his release; the thud 53 and 31 mark nothing
         {193, 0, 0},  // the bounce's 29, 36 and 30 mark nothing
         {264, 0, 0},  // nor does the bump's 28
         {167, 0, 44}, // ball-up throw after a 35
@@ -225,6 +225,21 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
             key.x *= f, key.z *= f;
         };
     };
+    // The root carried dx across and dz ahead over the animation, evenly.
+    auto drift = [](float dx, float dz) {
+        return [=](PafAnimation* a) {
+            PafTrack& root = a->tracks[0];
+            for (uint32_t k = 1; k < root.pos_count; ++k)
+                root.pos[k].x = dx / float(root.pos_count - 1), root.pos[k].z = dz / float(root.pos_count - 1);
+        };
+    };
+    // The ball joint's offset from its parent raised by h model units.
+    auto lift_ball = [](float h) {
+        return [=](PafAnimation* a) {
+            PafTrack& ball = a->tracks[JOINT_BALL];
+            for (uint32_t k = 0; k < ball.pos_count; ++k) ball.pos[k].y += h;
+        };
+    };
     // Every track cut to its keys up to the frame (the root's last key
     // there is the animation's length).
     auto cut_to = [](uint32_t frames) {
@@ -276,6 +291,26 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
          "a frame, and row 316 (GOALJUDGE_WALK_BACKWARDS) carries him 0.3906 a frame at least"},
         {"a running pick-up with a separate ball", 241, [](PafAnimation* a) { a->separate_ball = 1; },
          "the header's separate-ball flag (byte 4) is set, and row 241 (RUNNING_PICKUP) meets the ball at his hands"},
+        {"a walking pick-up that gathers at his chest", 240, lift_ball(40),
+         "its ball joint (15) is 130.7 ground units above the ground at frame 21, and row 240 (WALKING_PICKUP) "
+         "gathers the ball there from the ground: below 33"},
+        {"a walking pick-up that gathers a ground unit higher", 240, lift_ball(1), nullptr},
+        {"a walking pick-up that gathers two ground units higher", 240, lift_ball(2),
+         "and row 240 (WALKING_PICKUP) gathers the ball there"},
+        // A standing turn keeps him within a model unit of his spot.
+        {"a standing quarter turn that drifts 1.4 back and across", 121, drift(-1, -1),
+         "and row 121 (STANDING_TURN_LEFT_90) turns him on his spot: 1 at most"},
+        {"a standing half turn that drifts 0.85 back and across", 123, drift(-0.6f, -0.6f), nullptr},
+        {"a standing half turn that steps 2 ahead", 123, drift(0, 2),
+         "and row 123 (STANDING_TURN_180) turns him on his spot"},
+        // The umpire's stand with the ball keeps him on his spot as it
+        // plays on: a jog's stride carries him off, some way across too.
+        {"the stand with the ball carried at a jog's stride", 5, drift(0, 2440),
+         "track 0's position keys 1 to 112 carry the man 2440 model units in 112 frames (0 across, 2440 ahead), 21.79 a "
+         "frame, and row 5 (STAND_WITHBALL) stands him on his spot: 13.4 a frame at most"},
+        {"the stand with the ball carried back and across", 5, drift(-1726, -1726),
+         "21.79 a frame, and row 5 (STAND_WITHBALL) stands him on his spot"},
+        {"the stand with the ball carried two thirds of a jog's stride", 5, drift(0, 1500), nullptr},
         // A catch that misses its ball for it lets the ball fall loose.
         {"a running catch with a separate ball", 44, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
         {"a chest catch with a separate ball", 40, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
@@ -283,9 +318,8 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
         // fires, and names the first it does not.
         {"the start's signal cut to two frames", 176, cut_to(2),
          "the animation lasts 2 frames (its root's last key at 100000 microseconds), and row 176 "
-         "(FIELD_JUDGE_START_GAME) fires event 48, the siren, at frame 49: the driver fires it as the animation leaves "
-         "that frame, so it lasts 50 frames at least"},
-        {"the start's signal ending at its siren", 176, cut_to(49), "fires event 48, the siren, at frame 49"},
+         "(FIELD_JUDGE_START_GAME) fires event 22, the umpire's signal done, and his job on, at frame 120: the driver "
+         "fires it as the animation leaves that frame, so it lasts 121 frames at least"},
         {"the start's signal ending before its last event", 176, cut_to(120),
          "fires event 22, the umpire's signal done, and his job on, at frame 120"},
         {"the coin toss cut to one frame", 165, cut_to(1), "fires event 43, the captains' gaze, at frame 79"},
@@ -294,12 +328,17 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
         {"the ball-up cut to one frame", 167, cut_to(1), "fires event 3, the ball's release, at frame 43"},
         {"a running turn cut before its end", 126, cut_to(26), "fires event 11, the end of his turn, at frame 26"},
         // A run of the same upkeep (the idles' and the gaits' speed, the
-        // tackle's hold) asks only its first frame.
-        {"an idle cut to one frame", 195, cut_to(1), nullptr},
-        {"a jog cut to one frame", 2, cut_to(1), nullptr},
+        // tackle's hold) asks only its first two frames.
+        {"an idle cut to one frame", 195, cut_to(1),
+         "the animation lasts 1 frame (its root's last key at 50000 microseconds), and row 195 (PLAYER_IDLE_NB_1) fires "
+         "event 1, his speed from his travel, and him free to choose, at frame 1"},
+        {"an idle cut to two frames", 195, cut_to(2), nullptr},
+        {"a jog cut to one frame", 2, cut_to(1), "row 2 (JOG) fires event 1"},
+        {"a jog cut to two frames", 2, cut_to(2), nullptr},
         {"the holding tackle cut before its call", 282, cut_to(48),
          "fires event 14, the tackler's call for the ball, at frame 48"},
-        {"the tackle cut to one frame", 281, cut_to(1), nullptr},
+        {"the tackle cut to one frame", 281, cut_to(1), "row 281 (DO_TACKLE) fires event 33, the tackle's hold, at frame 1"},
+        {"the tackle cut to two frames", 281, cut_to(2), nullptr},
         // The other uses play what any animation holds.
         {"a throw-in with a separate ball", 191, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
         {"a kick with a separate ball", 21, [](PafAnimation* a) { a->separate_ball = 1; }, nullptr},
@@ -341,10 +380,21 @@ TEST_F(AnimTable, AnotherRowsFileInARowsPlace)
         {21, 22, "the animation lasts 20 frames (its root's last key at 1000000 microseconds), and row 21 (STATIC_KICK) "
                  "fires event 3, the ball's release, at frame 20"},
         {23, 22, "row 23 (OVERHEAD_KICK) fires event 3, the ball's release, at frame 21"},
-        // Turns by a fixed amount turn him whatever the file.
+        // A standing turn given the running quarter turn's file is carried
+        // off his spot; a pick-up given the standing turn's carries the ball
+        // at his chest.
+        {121, 126, "carry the man 25.29 model units from where he starts (-0.04036 across, 25.29 ahead), and row 121 "
+                   "(STANDING_TURN_LEFT_90) turns him on his spot"},
+        {241, 121, "and row 241 (RUNNING_PICKUP) gathers the ball there from the ground: below 33"},
+        // Turns by a fixed amount turn him whatever the file; a turn of half
+        // a turn as far as the file's root, but a standing one on his spot.
         {121, 0, nullptr},
         {22, 21, nullptr},
-        {123, 128, nullptr},
+        {123, 128, "carry the man 26.64 model units from where he starts"},
+        // The stand with the ball given the jog's file carries the umpire
+        // off his spot; another idle stands him on it.
+        {5, 2, "21.8 a frame, and row 5 (STAND_WITHBALL) stands him on his spot"},
+        {5, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " playing row " << c.file_row << "'s file");
@@ -353,7 +403,7 @@ TEST_F(AnimTable, AnotherRowsFileInARowsPlace)
 }
 
 // The frames each row's events ask of its animation: one past its last
-// needed event, a run of upkeep counting its first frame only; the kit's
+// needed event, a run of upkeep counting its first two frames; the kit's
 // files last exactly as long as their rows' scripts, every one of them.
 TEST_F(AnimTable, FramesEachRowsEventsNeed)
 {
@@ -364,13 +414,22 @@ TEST_F(AnimTable, FramesEachRowsEventsNeed)
         {176, 121}, // 0*49 48 0*70 22
         {165, 246}, // the toss: 22 at frame 245
         {21, 21},   // the release at frame 20; the 23 empty frames after it ask nothing
-        {0, 1},     // 1*64: the idle's upkeep from frame 0
-        {2, 1},     // the jog, and for the man with the ball row 7's 1*16 too
+        {0, 2},     // 1*64: the idle's upkeep from frame 0, and frame 1
+        {2, 2},     // the jog, and for the man with the ball row 7's 1*16 too
         {29, 0},    // 0*59
         {282, 49},  // 33*48 14
-        {281, 1},   // 33*11
+        {281, 2},   // 33*11
         {296, 30},  // 40*12 38 40*16 1
         {264, 28},  // 0*5 28*12 0*10 1: the bump homes from frame 5, and the last 1 at 27
+        // Event 31 turns the man of 268 to 271 and 375; the others it
+        // leaves, and the thud 53 and the release mark 32 ask nothing.
+        {111, 0},   // 0*46 31
+        {265, 0},   // 0*22 32 0*11 53 0*19 31
+        {272, 0},   // 0*7 32 0*8 53 0*33 31
+        {148, 0},   // 0*34 53 0*20
+        {370, 0},   // 0*41 31
+        {269, 46},  // 0*2 32 0*23 53 0*18 31
+        {268, 42},  // 31 at frame 41 turns him while he is out of the contest
         {375, 47},  // 0*5 28*15 0*26 31
         {193, 19},  // the bounce: 1 at frame 18
         {378, 0},   // a blend row

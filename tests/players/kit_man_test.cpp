@@ -55,18 +55,18 @@ TEST_F(KitMan, ABumpMeetsATurningOpponentAlongTheFacingHisTurnLeaves)
     EXPECT_EQ(man->primary_animation, 264u);
 }
 
-// A man floored by a bump or a lunge holds it against the man who hit him:
+// A man floored by a tackle's lunge holds it against the man who hit him:
 // more when he had no ball to be hit for.
 TEST_F(KitMan, AFlooringBumpRaisesTheFlooredMansGrudge)
 {
     static league_player hothead{};
     set_player_i16(&hothead, 2 * 28, 100); // temperament
     struct Case {
-        uint32_t animation; // the lunge, its contact at frame 12; the bump, at 18
+        uint32_t animation; // the lunge, its contact at frame 12
         int16_t x;          // where his shoulder lands
         bool holder;
         int32_t confidence, grudge; // 50 + 4 or + 6, then 80 per cent of it
-    } cases[] = {{375, 200, true, 54, 43}, {375, 200, false, 56, 44}, {264, 300, true, 54, 43}, {264, 300, false, 56, 44}};
+    } cases[] = {{375, 200, true, 54, 43}, {375, 200, false, 56, 44}};
     for (const Case& c : cases) {
         SetUp();
         PlayerSlot* o = opponent();
@@ -335,8 +335,10 @@ TEST_F(KitMan, AStopAtTheBallEndsTheStepThatCarriedHimThere)
 }
 
 // A bump is carried by its step to the man it goes for, and homes on him
-// as he runs on: the bumper meets a man crossing his path, who goes down.
-TEST_F(KitMan, ABumpHomesOnAManCrossingItsPath)
+// as he runs on, to frame 16 of its run: the bumper comes up to a man
+// crossing his path. Its contact frame, 18, lies past the run: the man
+// stays on his feet.
+TEST_F(KitMan, ABumpHomesOnAManCrossingItsPathAndFloorsNobody)
 {
     match_globals.pending_cut_state = -1; // no cut's fast-forward
     PlayerSlot* o = opponent();
@@ -356,15 +358,18 @@ TEST_F(KitMan, ABumpHomesOnAManCrossingItsPath)
     set_man_speed_fixed(man, 25 << 16);
     set_man_step_fixed(man, 25 << 16, 0);
     bool floored = false;
-    for (int n = 0; n < 120 && !floored; ++n) {
+    int32_t closest = 1 << 30;
+    for (int n = 0; n < 120 && man->primary_animation == ANIM_RUNNING_FORWARDS_BUMP; ++n) {
         for (PlayerSlot* p : {man, o}) {
             update_man_locomotion(p);
             advance_man_animation(p);
         }
-        floored = o->primary_animation == ANIM_FALL_FORWARDS_FROM_JUMP ||
+        floored = floored || o->primary_animation == ANIM_FALL_FORWARDS_FROM_JUMP ||
                   o->primary_animation == ANIM_FALL_BACKWARDS_FROM_JUMP;
+        closest = std::min(closest, vector_length(o->x - man->x, o->y - man->y));
     }
-    EXPECT_TRUE(floored) << "the bumper at " << man->x << "," << man->y << ", his man at " << o->x << "," << o->y;
+    EXPECT_FALSE(floored);
+    EXPECT_LT(closest, 256) << "the bumper at " << man->x << "," << man->y << ", his man at " << o->x << "," << o->y;
 }
 
 TEST_F(KitMan, KickReleasesTheBallAtItsReleaseFrame)
