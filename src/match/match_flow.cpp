@@ -154,9 +154,9 @@ bool end_fight_if_unpaired()
     if (m.match_state != FIGHT || (a && b && a->fight_opponent == b && b->fight_opponent == a))
         return false;
     // Over as every other end of a fight is: the men drawn into it are let
-    // go. Left in it they took no order for the rest of the match, and a
-    // restart that waited on one (a free kick's taker fetching the ball)
-    // waited for good.
+    // go. Left in it they would take no order for the rest of the match,
+    // and a restart waiting on one (a free kick's taker fetching the ball)
+    // would wait for ever.
     clear_player_links();
     set_match_state(m.return_match_state);
     return true;
@@ -800,8 +800,8 @@ void kick_out_kicked_tick()
     // Play goes on once the ball is down, or once a man has it back before
     // it bounced and no mark was paid: a kick touched in flight (no longer a
     // kicked ball) or caught short, by anyone, its kicker too once it has
-    // left his boot. Waiting for a bounce in his hands, the men stood until
-    // the time limit gave a free kick against a kicker who had kicked.
+    // left his boot. Waiting for a bounce in his hands, the men would stand
+    // until the time limit gave a free kick against a kicker who has kicked.
     if (m.ball_holder ? m.ball_holder != m.controlled_man_a || m.kick_out_ball_away : b.bounce_count != 0)
         set_match_state(PLAY_ON);
 }

@@ -1419,7 +1419,7 @@ TEST_F(HumanMatch, AComputerSetKickOpensNoStrengthBar)
 // the stick: play goes on under the set kick's time limit, which gives the
 // other side a free kick when he keeps the ball. So at the match's first
 // mark (his stand point never stored yet) and at the next (after the first
-// was played on): neither mark waits for good.
+// was played on): neither mark waits for ever.
 TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
 {
     MatchGlobals& m = match_globals;

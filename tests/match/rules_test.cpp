@@ -625,7 +625,7 @@ TEST_F(Rules, TakingTheBallCountsHandlingAndSortsTheMenByIt)
 namespace {
 
 // A free kick against the man holding the ball: he drops it, and the kicker
-// goes for it himself (the award stalled when he waited for a return).
+// goes for it himself (waiting for a return, the award would stall).
 TEST_F(Rules, TheKickerFetchesABallDroppedAtTheAward)
 {
     MatchGlobals& m = match_globals;
