@@ -289,7 +289,11 @@ int32_t play_has_stopped()
 {
     if (g.period_end_pending)
         return 0;
-    if (presentation::message_banner_busy())
+    // The match's own banners hold the period's end; our prompt, which asks
+    // a person for a press, holds nothing: the rules go on as they would
+    // without it (a stick's tap at a mark after time-up ends the quarter at
+    // once, not when the prompt has gone).
+    if (other_banner_shows())
         return 1;
     const uint16_t ff = ball_state.flight_flags;
     if ((ff & FLIGHT_KICKED) && (ff & FLIGHT_MOVING))
