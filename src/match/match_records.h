@@ -497,6 +497,9 @@ struct TeamOverlayState {
     int32_t slide_timer; // ticks until the choice panel's pointer may swing again
     int32_t kick_out_list;
     int32_t diagram_growth; // 0..OVERLAY_SHOWN
+    // A person's button for the option, pressed before the option it takes
+    // was fully shown: it takes that option once its diagram is whole.
+    uint8_t option_press_held;
 };
 
 // One team in a match; the two records point at each other.
