@@ -84,6 +84,10 @@ void start_time_on()
     team_records[0].clock_mark = -team_records[0].clock_mark;
     team_records[1].clock_mark = -team_records[1].clock_mark;
     presentation::period_clock_turned();
+    // A person's kick-out countdown started ticks ago that now count on
+    // from the turn: his receivers lead by it, a second after it opened. The
+    // computer's kick-out keeps its kick mark as set: the turn cuts it short.
+    m.kick_clock_start = -m.kick_clock_start;
     m.clock_display_mode = 3;
     m.period_clock = 0;
     m.flow_flags = static_cast<uint16_t>((m.flow_flags & ~(CLOCK_FROZEN | TIME_ON)) + TIME_ON);
