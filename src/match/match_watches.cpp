@@ -89,18 +89,28 @@ void free_kick_against(PlayerSlot* offender, FreeKickKind kind, CommentaryGroup 
 
 TeamRecord* awarded_team() { return team_records[0].side == g.awarded_side ? &team_records[0] : &team_records[1]; }
 
-// How far a man's own steps have brought him toward the set kick's kicker
-// since he last stood, with his step since the last check: each step
-// counts by how much nearer the kicker's present place it takes him (so the
-// kicker's own walk counts for nothing), a step away takes back what the
-// steps before it gave and never more, and standing still starts again.
+// How far a man's own steps have brought him toward the set kick's kicker,
+// with his step since the last check: each step counts by how much nearer
+// the kicker's present place it takes him (so the kicker's own walk counts
+// for nothing), and a step away takes back what the steps before it gave
+// and never more. A pause on his way keeps what his run gave him; but what
+// the kicker's walk brings him in while he stands is taken off it, so that a
+// man who stood while the kicker came to him is never paid for the run that
+// brought him to where he stands.
 int32_t moved_in(const PlayerSlot* kicker, const PlayerSlot& man, const MatchGlobals::StandPoint& stood)
 {
-    if (!kicker || (man.x == stood.x && man.y == stood.y))
+    if (!kicker)
         return 0;
-    const int32_t step_in = vector_length(kicker->x - stood.x, kicker->y - stood.y) -
-                            vector_length(kicker->x - man.x, kicker->y - man.y);
+    const int32_t apart = vector_length(kicker->x - man.x, kicker->y - man.y);
+    if (man.x == stood.x && man.y == stood.y)
+        return std::max(0, stood.moved_in - std::max(0, stood.kicker_distance - apart));
+    const int32_t step_in = vector_length(kicker->x - stood.x, kicker->y - stood.y) - apart;
     return std::max(0, stood.moved_in + step_in);
+}
+
+int32_t kicker_distance(const PlayerSlot* kicker, const PlayerSlot& man)
+{
+    return kicker ? vector_length(kicker->x - man.x, kicker->y - man.y) : 0;
 }
 
 void set_clock_mark(int32_t ticks)
@@ -337,10 +347,10 @@ int32_t encroaches(const PlayerSlot* man)
     if (std::abs(angle_diff(to_kicker, kept)) >= 32)
         return 0;
     // And his own steps have brought him in, more than STEP_IN_DISTANCE
-    // nearer the kicker since he last stood, as the man on the mark is
-    // judged for stepping in. A man standing still, swaying, taking a step
-    // of a few units, or moving away is never paid, whoever's run-up comes
-    // to him.
+    // nearer the kicker, as the man on the mark is judged for stepping in,
+    // whatever pause he took on his way. A man standing still, swaying,
+    // taking a step of a few units, or moving away is never paid, nor one
+    // who stood while the kicker came to him, whoever's run-up it is.
     int team = 0, slot = 0;
     if (!team_slot_of(man, &team, &slot))
         return 0;
@@ -354,7 +364,7 @@ void note_set_kick_stands()
     for (int t = 0; t < 2; ++t)
         for (int slot = 0; slot < men_in_use(); ++slot) {
             const PlayerSlot& man = team_records[t].slots[slot];
-            g.encroach_stands[t][slot] = {man.x, man.y, 0};
+            g.encroach_stands[t][slot] = {man.x, man.y, 0, kicker_distance(g.controlled_man_a, man)};
         }
 }
 
@@ -365,7 +375,7 @@ void keep_set_kick_stands()
         for (int slot = 0; slot < men_in_use(); ++slot) {
             const PlayerSlot& man = team_records[t].slots[slot];
             MatchGlobals::StandPoint& stood = g.encroach_stands[t][slot];
-            stood = {man.x, man.y, moved_in(kicker, man, stood)};
+            stood = {man.x, man.y, moved_in(kicker, man, stood), kicker_distance(kicker, man)};
         }
 }
 

@@ -26,7 +26,7 @@ int32_t encroaches(const PlayerSlot* man);
 // Where every man in use stands, for `encroaches`: noted as a set kick is
 // set (a free kick or mark awarded, a kick-out's set-up begun); kept after
 // each tick's encroachment check, with how far his own steps have brought
-// him toward the kicker since he last stood.
+// him toward the kicker.
 void note_set_kick_stands();
 void keep_set_kick_stands();
 void update_text_banner(bool force); // force: shown whether or not the rules asked for it
