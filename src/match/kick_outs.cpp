@@ -241,9 +241,9 @@ void update_kick_out_overlays()
     TeamRecord* k = kicking_team();
     TeamRecord* o = k->other_team;
     // Each team's row comes in and keeps its cursor until the team has
-    // chosen its plan, then leaves: kept on once the kicker had also picked
-    // his option, a row that a banner had held up stood over the kick's
-    // strength bar for the rest of the kick-out.
+    // chosen its plan, then leaves, also when the kicker has picked his
+    // option while a banner held the row where it stood: kept on, it would
+    // stand over the kick's strength bar for the rest of the kick-out.
     for (TeamRecord* t : {k, o}) {
         if (!t)
             continue;

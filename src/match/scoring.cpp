@@ -271,8 +271,8 @@ void finish_behind_banner()
     m.time_off = 1;
     // The end is the one the ball went through, as the behind found it. A
     // ball back off a post can roll on over the centre line: judged by where
-    // it lay, the kick-out passed to the scoring side while its taker stayed
-    // the defenders' man, and he stood his own mark.
+    // it lies, the kick-out would pass to the scoring side while its taker
+    // stays the defenders' man, and he would stand his own mark.
     PlayerSlot* scorer = m.scorer;
     if (scorer && scorer->side == 2 && m.end_side_word == 1) {
         const uint8_t p = m.previous_match_state;

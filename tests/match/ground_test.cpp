@@ -498,7 +498,7 @@ TEST(CanReachPath, AManAheadAndToTheSideCanStepIn)
     EXPECT_EQ(can_reach_path(&runner, &other, 3000, 0, 64), 0);
 }
 
-// The test as it stood when it worked out both bearings every time: the
+// Against both bearings worked out every time (the lambda below): the
 // answer is the same for men all round the runner, at every heading, near
 // him and far off, and at the ground's corners.
 TEST(CanReachPath, GivesTheAnswerOfBothBearingsWorkedOut)

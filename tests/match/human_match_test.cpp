@@ -1064,7 +1064,7 @@ TEST_P(HumanKickOut, ThePlayerIsToldWhatEachPressDoes)
 
 // The chosen plan's row leaves the screen, also when the kicker has picked
 // his option before it went (a banner holds the rows where they stand): kept
-// on, it stood over the strength bar of his kick.
+// on, it would stand over the strength bar of his kick.
 TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
 {
     ASSERT_NO_FATAL_FAILURE(to_chosen_plan(GetParam()));

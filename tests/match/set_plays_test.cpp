@@ -575,7 +575,7 @@ TEST_F(KickOuts, TheManOnTheMarkRunsBackFromOutsideHisRadius)
 // A taker who carried the ball over the line himself is still busy with it
 // as his walk to the goal square is posted: the walk is not taken and he
 // counts as arrived where he stands. Only in the square does his walk end:
-// stopped outside it, he stood there for good, and no plan is drawn there.
+// stopped outside it, he would stand there with no end, and no plan is drawn there.
 TEST_F(KickOuts, TheTakersWalkEndsInTheGoalSquareNotWhereHeIsCountedArrived)
 {
     PlayerSlot* k = man(0, 0); // side 1: his goal square is at positive x
