@@ -499,9 +499,11 @@ TEST_F(Watches, EncroachingByTheGroupsKeptFacing)
 
 // Beside the kicker, off the kick's line and facing him, a man encroaches
 // only when his own steps have taken him more than 128 nearer the kicker,
-// whatever pause he took on his way: never for where the set kick found
-// him, for the kicker coming to him (after a run of his own too), for a
-// sway or a step of a few units, nor for a step away. The rules' check runs
+// whatever pause he took on his way, and a step of his own brought him
+// within reach: never for where the set kick found him, for the kicker
+// coming to him (after a run of his own too, one that stopped just outside
+// reach among them), for a sway or a step of a few units, nor for a step
+// away. The rules' check runs
 // each tick: the check, then the stand points kept.
 TEST_F(Watches, EncroachingIsMovingIn)
 {
@@ -554,8 +556,13 @@ TEST_F(Watches, EncroachingIsMovingIn)
           {{0, 0}, {0, 550}}},
          1},
         {"creeps in a unit every other tick", creeping, 1},
-        {"runs 1,376 in and stands a tick as the kicker's step brings him within reach",
-         {{{0, 0}, {0, 2176}}, {{0, 0}, {0, 1676}}, {{0, 0}, {0, 1176}}, {{0, 0}, {0, 800}}, {{0, 100}, {0, 800}}},
+        {"runs in to just outside reach and stands as the kicker's step brings him within it",
+         {{{0, 0}, {0, 2176}}, {{0, 0}, {0, 1676}}, {{0, 0}, {0, 1176}}, {{0, 0}, {0, 800}}, {{0, 100}, {0, 800}},
+          {{0, 200}, {0, 800}}},
+         0},
+        {"runs 1,376 in, stands a tick as the kicker's step brings him within reach, and runs on in",
+         {{{0, 0}, {0, 2176}}, {{0, 0}, {0, 1676}}, {{0, 0}, {0, 1176}}, {{0, 0}, {0, 800}}, {{0, 100}, {0, 800}},
+          {{0, 100}, {0, 760}}},
          1},
         {"walks in to the kicker", {{{0, 0}, {0, 2500}}, {{0, 0}, {0, 1500}}, {{0, 0}, {0, 500}}}, 1},
         {"edges in a step after another",
