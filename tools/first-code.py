@@ -545,16 +545,16 @@ def leb128(data, i):
 
 
 class DebugInformation:
-    """The names the entries of a program's debug information give (a
-    function's, a variable's, a type's), each its whole string; and of the
-    functions among them, the file each is written in and, for one of
-    external linkage, its compiler name. A function the optimiser folded
-    into all its callers keeps them there (a template's name with its
-    arguments after it), so a build that folds it and one that keeps its
-    code know it alike. The linker may keep a string only as the end of a
-    longer one ("throw_in" as the end of "contest_throw_in"): a name counts
-    only where an entry names it whole. Reading every entry takes seconds,
-    so it is done only when a whole string does not already say."""
+    """The names the function entries of a program's debug information
+    give, each its whole string, with the file each function is written in
+    and, for one of external linkage, its compiler name. A function the
+    optimiser folded into all its callers keeps its entry there (a
+    template's name with its arguments after it), so a build that folds it
+    and one that keeps its code know it alike. The linker may keep a string
+    only as the end of a longer one ("throw_in" as the end of
+    "contest_throw_in"), and a variable, parameter, member or enumerator may
+    share a function's name: a name counts only where a function's entry
+    names it whole."""
 
     def __init__(self, program):
         self.sections = sections_of(program, (".debug_str", ".debug_info", ".debug_abbrev", ".debug_line",
@@ -565,22 +565,20 @@ class DebugInformation:
     def present(self):
         return bool(self.sections[".debug_info"])
 
-    def names_whole_string(self, name):
-        """Whether the string section holds the name as a whole string."""
-        written = name.encode()
-        return any(b"\0" + written + end in self.strings for end in (b"\0", b"<"))
-
-    def names(self, name):
-        """Whether an entry is named so."""
+    def names_function(self, name):
+        """Whether a function's entry is named so (its declaration, its
+        definition, or the abstract entry its inlined copies refer to): a
+        variable, parameter, member or enumerator of the name is no
+        function."""
         self.read_entries()
         written = name.encode()
         for end in (b"\0", b"<"):
             at = self.strings.find(written + end)
             while at >= 0:
-                if at - 1 in self.named_at:
+                if at - 1 in self.function_named_at:
                     return True
                 at = self.strings.find(written + end, at + 1)
-        return any(text == written or text.startswith(written + b"<") for text in self.inline_names)
+        return any(text == written or text.startswith(written + b"<") for text in self.function_inline_names)
 
     def string(self, reference):
         if isinstance(reference, bytes):
@@ -724,7 +722,7 @@ class DebugInformation:
                     raise Unread("form 0x%x" % form)
                 n = offset_size if size == "offset" else address_size if size == "address" else size
                 field = 0
-                if attribute == DW_AT_NAME:
+                if function and attribute == DW_AT_NAME:
                     field = NAME
                 elif function and attribute in DW_AT_LINKAGE_NAMES:
                     field = LINKAGE_NAME
@@ -760,7 +758,7 @@ class DebugInformation:
         if self.entries_read:
             return
         self.entries_read = True
-        self.named_at, self.inline_names, self.subprograms = set(), set(), {}
+        self.function_named_at, self.function_inline_names, self.subprograms = set(), set(), {}
         self.unit_lines, self.unit_files, self.found = {}, [], None
         info, abbreviations = self.sections[".debug_info"], self.sections[".debug_abbrev"]
         known, unit = {}, 0
@@ -787,7 +785,7 @@ class DebugInformation:
             unit = end
 
     def read_unit(self, info, unit, i, end, table, offset_size, number):
-        named_at, inline_names, subprograms = self.named_at, self.inline_names, self.subprograms
+        named_at, inline_names, subprograms = self.function_named_at, self.function_inline_names, self.subprograms
         while i < end:
             entry_at = i
             code, i = leb128(info, i)
@@ -799,11 +797,8 @@ class DebugInformation:
                 if step == SKIP:
                     i += value
                 elif step == STRING_NAME:
-                    at = int.from_bytes(info[i:i + offset_size], "little")
+                    fields[value] = int.from_bytes(info[i:i + offset_size], "little")
                     i += offset_size
-                    if value == NAME:
-                        named_at.add(at)
-                    fields[value] = at
                 elif step == SKIP_LEB:
                     while info[i] & 0x80:
                         i += 1
@@ -811,10 +806,7 @@ class DebugInformation:
                 elif step == INLINE_NAME:
                     stop = info.index(b"\0", i)
                     if value:
-                        text = info[i:stop]
-                        if value == NAME:
-                            inline_names.add(text)
-                        fields[value] = text
+                        fields[value] = info[i:stop]
                     i = stop + 1
                 elif step == SKIP_BLOCK:
                     if value == 0:
@@ -831,6 +823,9 @@ class DebugInformation:
                 else:
                     fields[value[0]] = value[1]
             if function:
+                if NAME in fields:
+                    name = fields[NAME]
+                    (inline_names if isinstance(name, bytes) else named_at).add(name)
                 if UNIT_ORIGIN in fields:
                     fields[ORIGIN] = unit + fields.pop(UNIT_ORIGIN)
                 fields["unit"] = number
@@ -1069,8 +1064,8 @@ def new_function(line, program, new):
 
 def check(program_path, path, warn=False):
     """0 when the program defines every function of ours the list names, in
-    any scope, linkage or copy, as code or folded into its callers (an
-    entry of its debug information names it whole); else 1 (0 with warn), giving each line
+    any scope, linkage or copy, as code or folded into its callers (a
+    function's entry in its debug information names it whole); else 1 (0 with warn), giving each line
     that does not hold and its mend. Notes, without failing, a line whose
     function the program holds only where its patterns do not reach (in
     another named scope)."""
@@ -1102,7 +1097,7 @@ def check(program_path, path, warn=False):
                                                     scopes_in(line) + scopes, comment_of(line.text))))
     debug = program.debug_information() if missing else None
     for line in missing:
-        if debug.present() and (debug.names_whole_string(line.name) or debug.names(line.name)):
+        if debug.present() and debug.names_function(line.name):
             continue
         new = plain_new_name(line, program, listed)
         if new:

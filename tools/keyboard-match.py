@@ -63,7 +63,7 @@ PROMPTS = [
     (r"sets its strength", [[(REACT + 600, "X")]]),                         # the bar some way full
     (r"Z to kick|button 1 to kick", [[(REACT, "Z"), (REACT + 800, "Z")]]),  # the meter: started, then set
     (r"kicks to goal or a man", [[(REACT, "Z")], [(REACT, "X")], [(REACT, "Up")]]),
-    (r"ends with your kick", [[(REACT, "Z")]]),                             # his mark at time up
+    (r"Time is up - ", [[(REACT, "Z")]]),                                   # his mark at time up
     (r"hold an arrow key to run|hold the stick to run|run on", [[(REACT, "Up~")]]),  # played on: the run
     (r"when the bars fill|wait while your men", []),                        # the kick goes by itself; nothing to press
 ]

@@ -94,7 +94,7 @@ void select_hud_font(int32_t slot)
     font_slot_selected = slot;
     // Fonts are chosen by their number: the match's are loaded under their
     // own numbers into the slots, and a bare slot number would pick
-    // whichever font of the front end once had that number.
+    // whichever font of the front end holds that number.
     if (fonts_loaded && !hud_capture) select_font(static_cast<int16_t>(MATCH_FONT_FIRST + slot));
 }
 

@@ -264,8 +264,8 @@ void light_vertex(gl_context* c, int face, const float* normal, const float* eye
         }
     }
     for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(clamp01(rgb[i]) * 255.0f);
-    // Alpha has always come from the float before the diffuse alpha: the
-    // default material gives 204, and the game's pictures were made so.
+    // Alpha comes from the float before the diffuse alpha: the default
+    // material gives 204, the alpha the game's pictures are blended with.
     out[3] = static_cast<uint8_t>(clamp01(m.diffuse[2]) * 255.0f);
 }
 

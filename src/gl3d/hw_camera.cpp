@@ -32,11 +32,11 @@ Overlay g_overlay{};
 // The rectangle the picture was last fitted to. The scene is drawn inside it
 // with a one-pixel border. The overlay is drawn over the whole of it, each of
 // its screen units on a pixel: squeezed into the border (638 of 640 columns)
-// a glyph's or a sprite's stroke one pixel wide now and then fell between two
-// pixel centres and was lost. The device puts pixel centres on whole numbers,
-// so the units are moved half a pixel up and left: a unit's edges then lie
-// between pixel centres, not on them, where the overlay camera's slight tilt
-// decided which side each edge fell.
+// a glyph's or a sprite's stroke one pixel wide would now and then fall
+// between two pixel centres and be lost. The device puts pixel centres on
+// whole numbers, so the units are moved half a pixel up and left: a unit's
+// edges then lie between pixel centres, not on them, where the overlay
+// camera's slight tilt would decide which side each edge falls.
 int32_t g_fitted[4] = {0, 0, PICTURE_WIDTH, PICTURE_HEIGHT};
 
 void bordered_viewport() { set_gl_viewport(g_fitted[0] + 1, g_fitted[1] + 1, g_fitted[2] - 2, g_fitted[3] - 2); }

@@ -1,5 +1,5 @@
-// The millisecond clock and the C-runtime random numbers the game was built
-// against. Both can be replaced in a test.
+// The millisecond clock, and the C runtime's random numbers the game draws
+// for its start, its cameras and effects. Both can be replaced in a test.
 #pragma once
 
 #include <cstdint>

@@ -173,8 +173,8 @@ void translate_window(const SDL_WindowEvent& w)
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-        // Coming back from the task bar activates the window, as it would on
-        // the desktop the game was made for, even before focus arrives.
+        // Coming back from the task bar activates the window at once, even
+        // before focus arrives: the game runs again from that moment.
         if (g_minimised) {
             g_minimised = false;
             post(HOST_WM_SYSCOMMAND, HOST_SC_RESTORE, 0);

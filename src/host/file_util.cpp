@@ -216,10 +216,9 @@ bool host_save_begin(HostSave* save, const std::string& asked)
         return false;
     }
     // A read-only file (its owner's write permission taken away, as chmod
-    // 444 does) is one the player means to stay as it is, as a read-only
-    // file is left on the desktop the game was made for. Saved by a rename it
-    // would be replaced whatever its mode (and root may write it anyway), so
-    // it is refused here, as an open for writing refuses it.
+    // 444 does) is one the player means to stay as it is. Saved by a rename
+    // it would be replaced whatever its mode (and root may write it anyway),
+    // so it is refused here, as an open for writing refuses it.
     if (host_file_read_only(path)) {
         errno = EACCES;
         return false;

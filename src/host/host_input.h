@@ -1,5 +1,5 @@
 // The input devices of the machine: keyboard, mouse and joysticks over SDL,
-// shaped the way the game was written to see them. Keys carry the game's key
+// in the shape the game's input layer reads. Keys carry the game's key
 // codes (PC set-1 scan codes, extended keys at +128) with the down bit in the
 // top of the data byte; keyboard and mouse events wait in buffers of 16, and a
 // buffer that overflows says so on its next read; joystick axes come out on a

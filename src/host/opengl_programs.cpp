@@ -14,7 +14,8 @@ namespace {
 // clip w = 1 / rhw, so texture coordinates and colours are interpolated in
 // perspective, and depth (= z) stays linear on the screen. A shift of 1/256
 // pixel up and left makes a centre lying exactly on an edge belong to the
-// shape on its right and below it: the top-left rule the game was drawn with.
+// shape on its right and below it (the top-left rule): two shapes that
+// share an edge neither overlap nor leave a gap.
 const char* const k_vertex_shader = R"(#version 330 core
 layout(location = 0) in vec4 a_xyzrhw;
 layout(location = 1) in vec4 a_diffuse;

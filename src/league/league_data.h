@@ -61,7 +61,7 @@ struct league_data {
 extern league_data builtin_league;
 extern league_data* current_league;
 void select_builtin_league_data();
-// The league as the program was built, every edit of the run undone, as at
+// The league built into the program, every edit of the run undone, as at
 // the start of a run (tests).
 void reset_league_data();
 

@@ -56,7 +56,7 @@ void clear_play_on_warnings()
     m.play_on_warning_a = m.play_on_warning_b = 0;
     m.play_on_prompt = 0;
     // A person's stick starts play-on once a set kick: left set from an
-    // earlier one, it kept his man on the mark for good.
+    // earlier one, it would keep his man on the mark for ever.
     m.play_on = 0;
 }
 

@@ -120,7 +120,7 @@ enum BannerText : uint16_t {
     TEXT_TIME_UP_TAKE_KICK_BUTTONS = 392,
     TEXT_CHOOSE_OWN_KICK_OUT = 393, // his own kick-out's plan: Z takes one too
     TEXT_CHOOSE_OWN_KICK_OUT_BUTTONS = 394,
-    TEXT_MARK_ENDS_QUARTER = 395, // his mark once the quarter's time is up: its end waits for his kick
+    TEXT_MARK_ENDS_QUARTER = 395, // his mark once the quarter's time is up: Z kicks, the stick ends the quarter
     TEXT_MARK_ENDS_QUARTER_BUTTONS = 396,
 };
 constexpr int BANNER_TEXT_SIZE = 129;

@@ -176,9 +176,9 @@ void fetch_ball_for_kick_out(PlayerSlot* k)
     MatchGlobals& g = G();
     // A ball that leaves his hands before the kick-out (a kick begun in
     // play that lands after the behind) is his to fetch again. Left at the
-    // later steps, he stood in the goal square without it: nobody else goes
-    // for it, and with the clock standing while the kick-out is set up no
-    // time limit ended the wait, so the kick-out held for good.
+    // later steps, he would stand in the goal square without it: nobody else
+    // goes for it, and with the clock standing while the kick-out is set up
+    // no time limit ends the wait.
     if (k->job_step != 0 && g.ball_holder != k && !g.umpire_with_ball)
         k->job_step = 0;
     switch (k->job_step) {
@@ -193,8 +193,8 @@ void fetch_ball_for_kick_out(PlayerSlot* k)
     case 1:
         post_man_message(k, ACT_MOVE_TO_POINT, nullptr, 0, goal_square_x(k), 0, 1200);
         // Arrived in the goal square: a man still busy with the ball he
-        // has just gathered stands "arrived" where he is, and stood there
-        // for good, outside the square no plan is drawn in.
+        // has just gathered counts "arrived" where he stands, and would
+        // stay there, outside the square no plan is drawn in.
         if (in_place(k) && in_goal_square(k)) {
             k->wanted_facing = k->side == 2 ? 64 : 192;
             k->job_step = 2;
@@ -241,9 +241,9 @@ void update_kick_out_overlays()
     TeamRecord* k = kicking_team();
     TeamRecord* o = k->other_team;
     // Each team's row comes in and keeps its cursor until the team has
-    // chosen its plan, then leaves: kept on once the kicker had also picked
-    // his option, a row that a banner had held up stood over the kick's
-    // strength bar for the rest of the kick-out.
+    // chosen its plan, then leaves, also when the kicker has picked his
+    // option while a banner held the row where it stood: kept on, it would
+    // stand over the kick's strength bar for the rest of the kick-out.
     for (TeamRecord* t : {k, o}) {
         if (!t)
             continue;
@@ -395,6 +395,15 @@ void contest_ball_landing()
     }
 }
 
+bool kick_out_receivers_lead()
+{
+    const MatchGlobals& g = G();
+    if (!g.kick_out_human)
+        return clock_past(g.kick_out_kick_time);
+    return clock_past(mark_after(g.kick_clock_start, KICK_OUT_PERSON_LEAD_DELAY)) ||
+           (ball_state.flight_flags & FLIGHT_KICKED);
+}
+
 void play_kick_out(int32_t state)
 {
     MatchGlobals& g = G();
@@ -405,11 +414,7 @@ void play_kick_out(int32_t state)
     PlayerSlot* k = kicker();
     const bool lead_state = state == KICK_OUT_KICKED_PLAN_1 || state == KICK_OUT_KICKED_PLAN_4 ||
                             state == KICK_OUT_KICKED_PLAN_5 || state == KICK_OUT_KICKED_PLAN_6;
-    // The computer's receivers lead once its option is drawn (by now), a
-    // person's a second after his countdown opens, or as soon as he kicks.
-    const bool lead_time = g.kick_out_human ? clock_past(mark_after(g.kick_clock_start, KICK_OUT_PERSON_LEAD_DELAY)) ||
-                                                  (b.flight_flags & FLIGHT_KICKED)
-                                            : clock_past(g.kick_out_kick_time);
+    const bool lead_time = kick_out_receivers_lead();
     for_free_men_backwards([&](PlayerSlot* m) {
         loose_ball_contest(m);
         loose_ball_support_b(m);

@@ -16,6 +16,10 @@ void place_men_for_kick_out(); // KICK_OUT_SETUP
 extern void (*const kick_out_handlers[15])();
 void form_kick_out(int32_t state);
 void play_kick_out(int32_t state);
+// The kicking team's receivers lead: the computer's once its kick's time has
+// come (by then its option is drawn), a person's a second after his
+// countdown opens, or as soon as he kicks.
+bool kick_out_receivers_lead();
 void form_kick_out_pass();
 void place_opponent_for_kick_out(PlayerSlot* man);
 void fetch_ball_for_kick_out(PlayerSlot* kicker);

@@ -155,9 +155,9 @@ bool end_fight_if_unpaired()
     if (m.match_state != FIGHT || (a && b && a->fight_opponent == b && b->fight_opponent == a))
         return false;
     // Over as every other end of a fight is: the men drawn into it are let
-    // go. Left in it they took no order for the rest of the match, and a
-    // restart that waited on one (a free kick's taker fetching the ball)
-    // waited for good.
+    // go. Left in it they would take no order for the rest of the match,
+    // and a restart waiting on one (a free kick's taker fetching the ball)
+    // would wait for ever.
     clear_player_links();
     set_match_state(m.return_match_state);
     return true;
@@ -275,6 +275,7 @@ void centre_bounce_ready_tick()
         for (TeamRecord& team : team_records) {
             team.option_chosen = 0;
             team.option_choice = 255;
+            team.overlay.option_press_held = 0;
         }
         set_match_state(BOUNCE_SIREN);
     } else {
@@ -551,10 +552,15 @@ void free_kick_tick()
 void bounce_siren_tick()
 {
     MatchGlobals& m = M();
+    // A person's button pressed before his option was shown whole takes it
+    // now that it is, as a press would now.
+    for (TeamRecord& team : team_records)
+        if (team.human_count)
+            take_held_option_press(&team);
     // The bounce waits for both teams' options, as the siren and the
-    // umpire's start signal do: with the men already in place it went up
-    // before a person had chosen his, and at the first bounce before the
-    // siren, which then sounded at a later one.
+    // umpire's start signal do: with the men already in place it would go
+    // up before a person had chosen his, and at the first bounce before the
+    // siren, which would then sound at a later one.
     if (!both_confirmed())
         return;
     if (m.siren_pending) {
@@ -801,8 +807,8 @@ void kick_out_kicked_tick()
     // Play goes on once the ball is down, or once a man has it back before
     // it bounced and no mark was paid: a kick touched in flight (no longer a
     // kicked ball) or caught short, by anyone, its kicker too once it has
-    // left his boot. Waiting for a bounce in his hands, the men stood until
-    // the time limit gave a free kick against a kicker who had kicked.
+    // left his boot. Waiting for a bounce in his hands, the men would stand
+    // until the time limit gave a free kick against a kicker who has kicked.
     if (m.ball_holder ? m.ball_holder != m.controlled_man_a || m.kick_out_ball_away : b.bounce_count != 0)
         set_match_state(PLAY_ON);
 }

@@ -502,6 +502,9 @@ struct TeamOverlayState {
     int32_t slide_timer; // ticks until the choice panel's pointer may swing again
     int32_t kick_out_list;
     int32_t diagram_growth; // 0..OVERLAY_SHOWN
+    // A person's button for the option, pressed before the option it takes
+    // was fully shown: it takes that option once its diagram is whole.
+    uint8_t option_press_held;
 };
 
 // One team in a match; the two records point at each other.
@@ -788,13 +791,15 @@ struct MatchGlobals {
     int32_t score_banner_wanted;
     int32_t banner_blocked;
     // Where each man in use (by team record and slot) stood at the set
-    // kick's last encroachment check, or as it was set, and how far his own
-    // steps have brought him toward its kicker since he last stood: a man is
-    // paid for encroaching only for a move of his own that brings him in,
-    // never for where the set kick found him or for the kicker coming to him.
+    // kick's last encroachment check, or as it was set, how far his own
+    // steps have brought him toward its kicker, and whether they brought him
+    // within the kicker's reach: a man is paid for encroaching only for a
+    // move of his own that brings him in, never for where the set kick found
+    // him or for the kicker coming to him.
     struct StandPoint {
         int16_t x, y;
         int32_t moved_in;
+        int32_t came_in;
     } encroach_stands[2][TEAM_SLOTS];
     int32_t interchange_gate_x, interchange_gate_y;
     uint8_t selected_man_index;

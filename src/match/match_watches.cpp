@@ -89,18 +89,26 @@ void free_kick_against(PlayerSlot* offender, FreeKickKind kind, CommentaryGroup 
 
 TeamRecord* awarded_team() { return team_records[0].side == g.awarded_side ? &team_records[0] : &team_records[1]; }
 
-// How far a man's own steps have brought him toward the set kick's kicker
-// since he last stood, with his step since the last check: each step
+// What a man's own steps have done toward the set kick's kicker, with his
+// step since the last check. How far they have brought him in: each step
 // counts by how much nearer the kicker's present place it takes him (so the
 // kicker's own walk counts for nothing), a step away takes back what the
-// steps before it gave and never more, and standing still starts again.
-int32_t moved_in(const PlayerSlot* kicker, const PlayerSlot& man, const MatchGlobals::StandPoint& stood)
+// steps before it gave and never more, and a pause on his way keeps what his
+// run gave him. And whether they brought him within reach: a step nearer
+// that ends within it does, a step that leaves him outside undoes it, and
+// while he stands it stays as his last step left it, so a man the kicker
+// walks up to while he stands is never brought in by his own steps.
+MatchGlobals::StandPoint own_steps(const PlayerSlot* kicker, const PlayerSlot& man,
+                                   const MatchGlobals::StandPoint& stood)
 {
-    if (!kicker || (man.x == stood.x && man.y == stood.y))
-        return 0;
-    const int32_t step_in = vector_length(kicker->x - stood.x, kicker->y - stood.y) -
-                            vector_length(kicker->x - man.x, kicker->y - man.y);
-    return std::max(0, stood.moved_in + step_in);
+    if (!kicker)
+        return {man.x, man.y, 0, 0};
+    if (man.x == stood.x && man.y == stood.y)
+        return stood;
+    const int32_t apart = vector_length(kicker->x - man.x, kicker->y - man.y);
+    const int32_t step_in = vector_length(kicker->x - stood.x, kicker->y - stood.y) - apart;
+    const bool within = approx_vector_length(kicker->x - man.x, kicker->y - man.y) <= ENCROACH_REACH;
+    return {man.x, man.y, std::max(0, stood.moved_in + step_in), within && (step_in > 0 || stood.came_in)};
 }
 
 void set_clock_mark(int32_t ticks)
@@ -289,7 +297,11 @@ int32_t play_has_stopped()
 {
     if (g.period_end_pending)
         return 0;
-    if (presentation::message_banner_busy())
+    // The match's own banners hold the period's end; our prompt, which asks
+    // a person for a press, holds nothing: the rules go on as they would
+    // without it (a stick's tap at a mark after time-up ends the quarter at
+    // once, not when the prompt has gone).
+    if (other_banner_shows())
         return 1;
     const uint16_t ff = ball_state.flight_flags;
     if ((ff & FLIGHT_KICKED) && (ff & FLIGHT_MOVING))
@@ -326,21 +338,23 @@ int32_t encroaches(const PlayerSlot* man)
     const int32_t to_goal = vector_angle(goal_x - g.mark_x, -g.mark_y);
     if (std::abs(angle_diff(to_man, to_goal)) < 64)
         return 0;
-    if (approx_vector_length(kicker->x - man->x, kicker->y - man->y) > 768)
+    if (approx_vector_length(kicker->x - man->x, kicker->y - man->y) > ENCROACH_REACH)
         return 0;
     const int32_t to_kicker = vector_angle(kicker->x - man->x, kicker->y - man->y);
     const auto kept = static_cast<int32_t>(man->contest_group->menu_scratch & 255); // the kept facing
     if (std::abs(angle_diff(to_kicker, kept)) >= 32)
         return 0;
     // And his own steps have brought him in, more than STEP_IN_DISTANCE
-    // nearer the kicker since he last stood, as the man on the mark is
-    // judged for stepping in. A man standing still, swaying, taking a step
-    // of a few units, or moving away is never paid, whoever's run-up comes
-    // to him.
+    // nearer the kicker, as the man on the mark is judged for stepping in,
+    // whatever pause he took on his way, and within reach. A man standing
+    // still, swaying, taking a step of a few units, or moving away is never
+    // paid, nor one who stood while the kicker came to him, whoever's
+    // run-up it is.
     int team = 0, slot = 0;
     if (!team_slot_of(man, &team, &slot))
         return 0;
-    return moved_in(kicker, *man, g.encroach_stands[team][slot]) > STEP_IN_DISTANCE;
+    const MatchGlobals::StandPoint own = own_steps(kicker, *man, g.encroach_stands[team][slot]);
+    return own.came_in && own.moved_in > STEP_IN_DISTANCE;
 }
 
 void note_set_kick_stands()
@@ -350,7 +364,7 @@ void note_set_kick_stands()
     for (int t = 0; t < 2; ++t)
         for (int slot = 0; slot < men_in_use(); ++slot) {
             const PlayerSlot& man = team_records[t].slots[slot];
-            g.encroach_stands[t][slot] = {man.x, man.y, 0};
+            g.encroach_stands[t][slot] = {man.x, man.y, 0, 0};
         }
 }
 
@@ -361,7 +375,7 @@ void keep_set_kick_stands()
         for (int slot = 0; slot < men_in_use(); ++slot) {
             const PlayerSlot& man = team_records[t].slots[slot];
             MatchGlobals::StandPoint& stood = g.encroach_stands[t][slot];
-            stood = {man.x, man.y, moved_in(kicker, man, stood)};
+            stood = own_steps(kicker, man, stood);
         }
 }
 

@@ -22,11 +22,13 @@ int32_t play_has_stopped();
 // How much nearer the kicker a man's own steps must take him to step in:
 // the man on the mark off his mark, any other man encroaching.
 constexpr int32_t STEP_IN_DISTANCE = 128;
+// How near the kicker a man off the kick's line encroaches.
+constexpr int32_t ENCROACH_REACH = 768;
 int32_t encroaches(const PlayerSlot* man);
 // Where every man in use stands, for `encroaches`: noted as a set kick is
 // set (a free kick or mark awarded, a kick-out's set-up begun); kept after
 // each tick's encroachment check, with how far his own steps have brought
-// him toward the kicker since he last stood.
+// him toward the kicker and whether they brought him within reach.
 void note_set_kick_stands();
 void keep_set_kick_stands();
 void update_text_banner(bool force); // force: shown whether or not the rules asked for it

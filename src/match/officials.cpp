@@ -677,8 +677,8 @@ void job_return_ball(PlayerSlot* u)
                                             : static_cast<int16_t>(boundary_half_width(g.mark_x) - 256);
     // The field umpire's all-clear after a behind counts the goal umpire's
     // step on as well, and its signal can still be playing when the kick-out
-    // gives him this job: counted past the fetch, he carried nothing to the
-    // line and waited there for ever for the ball. While it lies loose he
+    // gives him this job: counted past the fetch, he would carry nothing to
+    // the line and wait there for ever for the ball. While it lies loose he
     // goes back for it.
     if ((u->job_step == 2 || u->job_step == 3) && !g.umpire_with_ball && !g.ball_holder)
         u->job_step = 0;

@@ -99,16 +99,29 @@ bool set_kick_text(uint16_t text)
            text == TEXT_MARK_ENDS_QUARTER_BUTTONS;
 }
 
+// The quarter's time runs out, play going on, before the set kick's does:
+// its end does not wait for a kick played on from a mark (nor for a set
+// shot), so the prompt offers no more time than the quarter has. The
+// quarter has the clock's ticks and then the time owed, which time on
+// plays (counting up to it).
+bool quarter_ends_first()
+{
+    const MatchGlobals& m = match_globals;
+    const int32_t limit = m.time_limit_off ? 0x7FFFFFFF : set_kick_ticks_left();
+    const int32_t left = (m.flow_flags & TIME_ON) ? m.stopped_time - m.period_clock : m.period_clock + m.stopped_time;
+    return left < limit;
+}
+
 // A person's set kick, the ball in his kicker's hands and no press of his
 // under way (the meter running, a kick or handball started): at his mark
 // what Z, X and the stick do; played on from it, that a run of 4 m plays
 // on (a tap of the stick only stands him there), or Z or X, until he has
 // done one; at a set kick Z for the meter, and that it must be taken within
 // the limit's 15 seconds. The set kick's time limit runs while he plays on
-// and at the meter's first press: once the whistle has warned him, the
-// prompt says his time is nearly up. X is named only while a team-mate
-// stands in a handball's reach as X itself judges it: with none it does
-// nothing. The keys' text (0: nothing owed).
+// and at the meter's first press: once the whistle has warned him, or when
+// the quarter ends first, the prompt says his time is nearly up. X is named
+// only while a team-mate stands in a handball's reach as X itself judges
+// it: with none it does nothing. The keys' text (0: nothing owed).
 uint16_t set_kick_prompt()
 {
     const MatchGlobals& m = match_globals;
@@ -117,16 +130,22 @@ uint16_t set_kick_prompt()
         (c->set_action && c->action == c->set_action) || c->action == ACT_KICK || c->action == ACT_HANDBALL ||
         (c->man_flags & (MAN_BUSY | MAN_KICKING | MAN_HANDBALLING)))
         return 0;
-    const bool hurry = !m.time_limit_off && set_kick_ticks_left() <= SET_KICK_WARNING_TICKS;
+    const bool held = m.match_state == MARK || m.match_state == MARK_KICK_PENDING; // the quarter's end waits
+    const bool hurry = (!m.time_limit_off && set_kick_ticks_left() <= SET_KICK_WARNING_TICKS) ||
+                       (!held && quarter_ends_first());
     switch (m.match_state) {
     case MARK:
         // The mark sets no limit on him, and once the quarter's time is up
-        // its end waits for his kick: the clock stands at nought, no siren.
+        // its end waits for his kick, with no siren. A tap or a run of the
+        // stick plays on, and play on ends the quarter at once: the prompt
+        // says so.
         if (period_time_up())
             return TEXT_MARK_ENDS_QUARTER;
         return handball_would_go(c) ? TEXT_YOUR_MARK : TEXT_YOUR_MARK_NO_HANDBALL;
     case ADVANTAGE:
-        if (m.played_on)
+        // Played on once the quarter's time is up, the quarter ends as play
+        // is on: no time is left to offer.
+        if (m.played_on || period_time_up())
             return 0;
         if (handball_would_go(c))
             return hurry ? TEXT_TIME_UP_PLAYING_ON : TEXT_PLAYING_ON;

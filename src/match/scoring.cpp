@@ -84,6 +84,10 @@ void start_time_on()
     team_records[0].clock_mark = -team_records[0].clock_mark;
     team_records[1].clock_mark = -team_records[1].clock_mark;
     presentation::period_clock_turned();
+    // A person's kick-out countdown started ticks ago that now count on
+    // from the turn: his receivers lead by it, a second after it opened. The
+    // computer's kick-out keeps its kick mark as set: the turn cuts it short.
+    m.kick_clock_start = -m.kick_clock_start;
     m.clock_display_mode = 3;
     m.period_clock = 0;
     m.flow_flags = static_cast<uint16_t>((m.flow_flags & ~(CLOCK_FROZEN | TIME_ON)) + TIME_ON);
@@ -267,8 +271,8 @@ void finish_behind_banner()
     m.time_off = 1;
     // The end is the one the ball went through, as the behind found it. A
     // ball back off a post can roll on over the centre line: judged by where
-    // it lay, the kick-out passed to the scoring side while its taker stayed
-    // the defenders' man, and he stood his own mark.
+    // it lies, the kick-out would pass to the scoring side while its taker
+    // stays the defenders' man, and he would stand his own mark.
     PlayerSlot* scorer = m.scorer;
     if (scorer && scorer->side == 2 && m.end_side_word == 1) {
         const uint8_t p = m.previous_match_state;

@@ -658,8 +658,8 @@ void direct_fight()
                     // The step back frees him at its last frame's event, and
                     // a stance held on his second channel (the man standing a
                     // mark, his arms up) holds that event back: he steps out
-                    // of it. Kept, he stood busy for good, and the free kick
-                    // the fight broke into waited on him to stand the mark.
+                    // of it. Kept, he would stand busy, and the free kick
+                    // the fight broke into would wait on him for ever.
                     stop_secondary_animation(m);
                     play_man_animation(m, ANIM_BACKSTEP, 0, 1.0);
                     m->man_flags |= MAN_BUSY;
@@ -713,8 +713,8 @@ void pair_off_for_fight()
     bool candidate_wants = false;
     int32_t candidate_distance = 0;
     // A fighter of a person's team goes for his man as the computer's do:
-    // his team's upkeep puts him back under the pad every tick, and there he
-    // stood, and the stoppage waited for the fight until the siren.
+    // his team's upkeep puts him back under the pad every tick, where he
+    // would stand, and the stoppage wait for the fight until the siren.
     for (PlayerSlot* f : g.fight_pair)
         if (f && f->team && f->team->human_count)
             f->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
@@ -777,8 +777,8 @@ void propose_kick_in_spot(PlayerSlot* man, int16_t x, int16_t y)
     int16_t px = static_cast<int16_t>(g.mark_x - fixed_sin16(a, 1792));
     int16_t py = static_cast<int16_t>(g.mark_y - fixed_cos16(a, 1792));
     // From a mark on the boundary line the spot can lie beyond it, among
-    // the seated benches and by the fence, where a taker with the ball was
-    // walled in by the bench men and the free kick waited for good.
+    // the seated benches and by the fence, where the bench men would wall a
+    // taker with the ball in and the free kick would wait for ever.
     clamp_to_field(&px, &py);
     const TeamRecord* t = man->team;
     if (t && t->human_count == 0 && approx_vector_length(px - man->x, py - man->y) <= 256 &&

@@ -55,9 +55,9 @@ void one_frame()
     MatchGlobals& m = match_globals;
     if (!m.frame_drawing_off) {
         // The first picture waits for the match's first tick: until then no
-        // camera has been placed for it, and the frame showed wherever the
-        // last one had looked (at the first match, the stand across the
-        // ground) before the view of the centre.
+        // camera has been placed for it, and a frame would show wherever the
+        // last one looked (at the first match, the stand across the ground)
+        // before the view of the centre.
         if (match_ticked) {
             render_match_frame();
             if (software_path())

@@ -1,4 +1,5 @@
-// The C runtime's random numbers (0..32767), as the game was built with them.
+// The C runtime's random numbers (0..32767), which the game's seeding,
+// cameras and effects draw: state * 214013 + 2531011, bits 16 to 30.
 #pragma once
 
 #include <cstdint>

@@ -75,21 +75,49 @@ void option_choice_step(PlayerSlot* man)
         i = i <= 0 ? 8 : i - 1;
     if (d & 3) {
         t->option_choice = static_cast<uint8_t>(i);
-        // The new option's diagram grows again from nothing.
+        // The new option's diagram grows again from nothing; a button held
+        // for the option before it is let go: he has stepped on.
         t->overlay.diagram_growth = 0;
+        t->overlay.option_press_held = 0;
     }
 }
 
-void confirm_option_choice(PlayerSlot* man)
+namespace {
+
+void take_option(TeamRecord* t)
 {
     MatchGlobals& g = G();
-    TeamRecord* t = man->team;
-    if (!t || t->option_chosen || t->option_choice == 255 || t->overlay.diagram_growth != OVERLAY_SHOWN)
-        return;
     if (g.flow_flags & CLOCK_RUNNING)
         g.flow_flags = static_cast<uint16_t>((g.flow_flags | CLOCK_RUNNING) & ~CLOCK_STOPPED);
     presentation::update_team_overlay(t, OVERLAY_GROW_DIAGRAM, 0);
     t->option_chosen = 1;
+    t->overlay.option_press_held = 0;
+}
+
+} // namespace
+
+// An option is taken only once it is shown whole: the first once the ring
+// has closed up round the set-up, each other once its diagram has grown
+// after his step (a quarter of a second). His prompt asks for the button
+// from the moment it shows, so a press made before is held, and takes the
+// option shown as soon as it is whole (take_held_option_press).
+void confirm_option_choice(PlayerSlot* man)
+{
+    TeamRecord* t = man->team;
+    if (!t || t->option_chosen)
+        return;
+    if (t->option_choice == 255 || t->overlay.diagram_growth != OVERLAY_SHOWN) {
+        t->overlay.option_press_held = 1;
+        return;
+    }
+    take_option(t);
+}
+
+void take_held_option_press(TeamRecord* t)
+{
+    if (t->overlay.option_press_held && !t->option_chosen && t->option_choice != 255 &&
+        t->overlay.diagram_growth == OVERLAY_SHOWN)
+        take_option(t);
 }
 
 void coin_call_step(PlayerSlot* man)

@@ -28,9 +28,9 @@ inline const GroupSteer* steer_of(const PlayerSlot* man)
 inline int32_t stick_code(const PlayerSlot* man) { return man->contest_group ? man->contest_group->dirs & 15 : 0; }
 
 // A group without a device has no stick to steer its men by. Read as a
-// stick let go, it stood them still for as long as they were in it (a
-// person's other centre men, put in such groups at a bounce, stood through
-// the play after it): they leave it for the computer's orders, as the
+// stick let go, it would stand them still for as long as they are in it (a
+// person's other centre men, put in such groups at a bounce, through the
+// play after it): they leave it for the computer's orders, as the
 // computer's own men, in no group, take them.
 inline bool left_to_the_computer(PlayerSlot* man)
 {

@@ -138,8 +138,8 @@ bool plan_candidate(PlayerSlot* man, const ContactRow& r, const PlannerBounds& b
         // A ball lying still is met at the contact frame, three quarters of
         // the way through at 3.1 ticks a frame; but only by a contact made
         // on the grass. A catch or a slap, its hands far above a ball lying
-        // there, never touches it: planned at it, the man lunged past the
-        // ball, busy, while the pick-up waited behind his lunge.
+        // there, never touches it: planned at it, the man would lunge past
+        // the ball, busy, while the pick-up waits behind his lunge.
         if (!ball_at_rest() || !b.on_the_grass) return false;
         i = k * 93 / 40;
         if (i < 1) i = 1;

@@ -82,8 +82,8 @@ int32_t blow_reach(PlayerSlot* a, int32_t anim)
 // The match goes back to the stoppage the fight broke into, from the
 // fight's own states only: once the period's end has taken the match on to
 // full time or a break, a man let go of later leaves it there. Sent back,
-// the stoppage found the same pair squared up again, and the match went
-// between the fight and full time's exit for good.
+// the stoppage would find the same pair squared up again, and the match
+// would go between the fight and full time's exit for ever.
 void return_from_fight()
 {
     MatchGlobals& m = match_globals;
@@ -155,7 +155,7 @@ void act_fight(PlayerSlot* a)
     PlayerSlot* p0 = m.fight_pair[0];
     PlayerSlot* p1 = m.fight_pair[1];
     // With the fight over he leaves it: a fighter kept on his fight action
-    // stood where the fight had left him, and the restart waited on him.
+    // would stand where the fight left him, and the restart wait on him.
     if (!p0 || !p1 || p0->fight_opponent != p1 || p1->fight_opponent != p0 || !a->fight_opponent) {
         a->action = ACT_STAND;
         return;
@@ -347,10 +347,10 @@ void act_rack_off(PlayerSlot* a)
             if (o == m.fight_pair[0] || o == m.fight_pair[1]) {
                 m.fight_pair[0] = m.fight_pair[1] = nullptr;
                 // The stoppage goes on without a fight: another pair that
-                // had squared up meanwhile is let go of too. Kept in it,
-                // they took no order until the next fight ended, and a
-                // restart waiting on one of them (a kicker fetching the
-                // ball) waited for good.
+                // has squared up meanwhile is let go of too. Kept in it,
+                // they would take no order until the next fight ended, and
+                // a restart waiting on one of them (a kicker fetching the
+                // ball) would wait for ever.
                 for (TeamRecord& t : team_records)
                     for (int i = 0; i < GROUND_MEN; ++i)
                         t.slots[i].melee = 0;

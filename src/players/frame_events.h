@@ -17,7 +17,7 @@ extern const FrameEventHandler frame_event_handlers[FRAME_EVENT_COUNT];
 void fire_frame_event(PlayerSlot* man, uint32_t animation, int32_t frame);
 
 // The men are walked team by team, so when men of both teams reach the ball
-// in one tick the first team's man, walked first, always had it. While a
+// in one tick the first team's man, walked first, would always have it. While a
 // walk holds the gathers, a man whose hands reach the ball is only noted;
 // when the walk is over the nearest hands take it (at the same reach, the
 // man nearer the ball; among men still level, an even draw of the match's

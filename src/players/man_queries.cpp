@@ -47,8 +47,8 @@ bool in_play_other(const PlayerSlot* man, const PlayerSlot* other) { return othe
 
 // A man off the ground (seated on the bench, or gone off hurt) is not run
 // into: the bench men sit 256 apart, too close for a runner put back from
-// each to pass between, and one who came round behind their row, after a
-// ball beyond the line, was walled in there and his set kick waited for good.
+// each to pass between, and one who comes round behind their row, after a
+// ball beyond the line, would be walled in there, his set kick waiting on him.
 bool on_ground_other(const PlayerSlot* man, const PlayerSlot* other)
 {
     return in_play_other(man, other) && !other->busy_flag;

@@ -129,8 +129,8 @@ TargetOffset put_target_offset(PlayerSlot* man)
 }
 
 // set_heading_to_target for the offset just written: read back from the
-// record at once, the two halves were taken as one word, and that read
-// waited for both stores to reach the cache.
+// record at once, the two halves would be taken as one word, and that read
+// waits for both stores to reach the cache.
 void head_to_target(PlayerSlot* man, TargetOffset o)
 {
     if (o.dx == 0 && o.dy == 0) return;

@@ -116,7 +116,7 @@ void apply_pending_phase()
         if (!m.closing_transition_running) return;
         // The fade-out is over: fast-forward in the dark. The sprite queues go
         // off here and on again as the picture fades in: turned on in the
-        // dark and off at the fade-in, the HUD's sprites stayed off after
+        // dark and off at the fade-in, the HUD's sprites would stay off after
         // every cut.
         set_queues(false);
         m.closing_transition_running = 0;

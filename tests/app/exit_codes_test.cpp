@@ -8,17 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,38 +129,29 @@ TEST(ExitCodes, SettingsThatCannotBeSavedAreToldOnceByName)
     EXPECT_FALSE(fs::exists(hard_linked + "/KOB.DAT"));
 }
 
-// A save a killed run never finished leaves its temporary file in the user
-// folder: the next start, holding the lock, removes it and says so.
-TEST(ExitCodes, AStartRemovesTheSavesAKilledRunLeft)
-{
-    const std::string dir = test_dir("stale");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const pid_t gone = ::fork(); // a process that has ended: its saves are no one's
-    if (gone == 0) ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
-    const std::string stale = dir + "/settings.cfg.5eed-" + std::to_string(gone) + "-0.tmp";
-    std::ofstream(stale) << "[SOFTWARE";
-    CommandOutput run = run_program(dir, "300 close\n", "/NE /NM");
-    EXPECT_EQ(run.code, 0) << run.output;
-    EXPECT_FALSE(fs::exists(stale));
-    EXPECT_NE(run.output.find("Removed 1 unfinished save that an earlier run left in " + host_quoted_path(dir) + ".\n"),
-              std::string::npos)
-        << run.output;
-}
-
 // Starts the game headless as a shell would, in the background, with its
 // own user folder and event script, its output into dir/output.txt. It takes
-// the signals as the system gives them, whatever the test was given.
-pid_t start_program(const std::string& dir, const std::string& script, const std::string& args)
+// the signals as the system gives them, whatever the test was given. The
+// shell and env give way to the game (exec), so that the game runs as the
+// process started: before_start, given, is called with its number before
+// it starts.
+pid_t start_program(const std::string& dir, const std::string& script, const std::string& args,
+                    const std::function<void(pid_t)>& before_start = {})
 {
     fs::create_directories(dir);
     std::ofstream(dir + "/events.txt") << script;
     const std::string command = "exec env " + std::string(HEADLESS) + " KOB99_USER_DIR='" + dir +
                                 "' KOB99_EVENT_SCRIPT='" + dir + "/events.txt' '" + program_path() + "' " + args +
                                 " > '" + dir + "/output.txt' 2>&1";
+    int gate[2];
+    if (::pipe2(gate, O_CLOEXEC) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
+        // Held until the test closes its end of the gate.
+        ::close(gate[1]);
+        char byte;
+        while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+        }
         for (int n = 1; n < NSIG; ++n) std::signal(n, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
@@ -167,6 +161,9 @@ pid_t start_program(const std::string& dir, const std::string& script, const std
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    ::close(gate[0]);
+    if (child > 0 && before_start) before_start(child);
+    ::close(gate[1]);
     return child;
 }
 
@@ -190,6 +187,48 @@ bool wait_for_end(pid_t pid, int seconds, int* status)
     ::kill(pid, SIGKILL);
     ::waitpid(pid, status, 0);
     return false;
+}
+
+// A save a killed run never finished leaves its temporary file in the user
+// folder, named by that run's process number and random bits: the next
+// start, holding the lock, removes it and says so. The run's number is one
+// no process can have (the system's limit of them), or the new run's own,
+// which a later run may well be given (each run of a PID namespace is): its
+// bits tell the earlier run's save from its own. Neither depends on what
+// other processes the machine runs.
+TEST(ExitCodes, AStartRemovesTheSavesAKilledRunLeft)
+{
+    int pid_limit = 4194304; // the most any system allows
+    std::ifstream("/proc/sys/kernel/pid_max") >> pid_limit;
+    const struct {
+        const char* what;
+        bool own_number;
+    } cases[] = {{"a number no process has", false}, {"the new run's own number", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = test_dir(c.own_number ? "stale-own" : "stale-none");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // More hex digits than a run's 64 random bits have: never the new run's.
+        const std::string bits = "5eed5eed5eed5eed5";
+        std::string stale;
+        const pid_t pid = start_program(dir, "300 close\n", "/NE /NM", [&](pid_t game) {
+            const long writer = c.own_number ? static_cast<long>(game) : static_cast<long>(pid_limit);
+            stale = dir + "/settings.cfg." + bits + "-" + std::to_string(writer) + "-0.tmp";
+            std::ofstream(stale) << "[SOFTWARE";
+        });
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_TRUE(wait_for_end(pid, GENEROUS_SECONDS, &status)) << "the run did not end";
+        std::ifstream in(dir + "/output.txt");
+        const std::string output{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_FALSE(fs::exists(stale));
+        EXPECT_NE(
+            output.find("Removed 1 unfinished save that an earlier run left in " + host_quoted_path(dir) + ".\n"),
+            std::string::npos)
+            << output;
+    }
 }
 
 // The terminal closed, Ctrl+C, a kill, a processor time limit, a profiler's
@@ -470,11 +509,11 @@ TEST(ExitCodes, NoGameDataIsSaidInWordsWithOne)
 // Every animation is read as the game starts: a spoilt one ends it there,
 // before the first menu, naming the file, however late in a match it would
 // first be played; so does one the reader takes but a row cannot play (the
-// walk backwards of the centre bounce's set-up with its root-motion flag 0:
-// the line-up stood for good; the standing man's idle in the place of the
-// start's signal, which ends before the signal's last event: the first
-// bounce waited for good). The data set is the kit's, seen through links,
-// with the one file replaced.
+// walk backwards of the centre bounce's set-up with its root-motion flag 0,
+// which would hold the line-up for ever; the standing man's idle in the
+// place of the start's signal, which ends before the signal's last event
+// and would hold the first bounce for ever). The data set is the kit's, seen
+// through links, with the one file replaced.
 TEST(ExitCodes, ASpoiltAnimationEndsTheStartWithOneNamingIt)
 {
     const fs::path kit = fs::path(program_path()).parent_path() / "data";

@@ -48,8 +48,8 @@ TEST(MatchHooks, TheTeardownFreesTheSoftwareBuffersAndTurnsTheQueuesBackOn)
     clear_match_hooks();
 }
 
-// The kick panel's strength marker follows the meter: it read nothing and
-// stood still at the bar's start.
+// The kick panel's strength marker follows the meter, never standing still
+// at the bar's start.
 TEST(MatchHooks, TheKickPanelShowsTheMeter)
 {
     install_match_hooks();

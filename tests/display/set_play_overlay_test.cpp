@@ -4,6 +4,7 @@
 #include "match/match_flow.h"
 #include "display/hud_draw.h"
 #include "display/match_scene.h"
+#include "match/banners.h"
 #include "match/headless_match.h"
 #include "match/kick_outs.h"
 #include "match/match_hooks.h"
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <utility>
 #include <vector>
+#include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -669,5 +672,77 @@ TEST_F(PersonsCentreBounce, TheButtonTakesTheSetUpAndOptionShown)
     for (const HudDrawn& d : hud_drawn)
         EXPECT_NE(d.set, HUD_PANELS) << "panel sprite " << d.sprite << " drawn after both teams chose";
 }
+
+// The first option of a match, its prompt up the moment the set-up is taken
+// (the set-up pressed while its ring still turned, as soon as its prompt
+// showed after the toss's banner): the prompt takes his presses from the
+// moment it shows. A button pressed while
+// the ring still closes up round the set-up, or while the option's diagram
+// still grows after his step (a quarter of a second), is held and takes the
+// option shown once it is whole; a step after it lets it go. Each case's
+// presses, by ticks after the prompt showed.
+struct FirstOptionCase {
+    const char* what;
+    std::vector<std::tuple<int, uint32_t, uint8_t>> presses;
+    bool taken; // the option shown as he pressed the button
+};
+const FirstOptionCase first_option_cases[] = {
+    {"a button at once, the ring still closing up", {{0, ACTION_2, 0}}, true},
+    {"Up at 1.5 s and a button 0.15 s after it, the diagram still growing", {{93, 0, DIR_UP}, {102, ACTION_2, 0}},
+     true},
+    {"Up at 1.5 s and a button 0.4 s after it", {{93, 0, DIR_UP}, {118, ACTION_2, 0}}, true},
+    {"Up twice and a button at once", {{93, 0, DIR_UP}, {96, 0, DIR_UP}, {98, ACTION_2, 0}}, true},
+    {"Up, a button, and Up again before the diagram is whole", {{93, 0, DIR_UP}, {96, ACTION_2, 0}, {99, 0, DIR_UP}},
+     false},
+};
+
+class PersonsFirstOption : public PersonsKickOut {};
+
+TEST_P(PersonsFirstOption, ThePromptTakesHisPressesFromTheMomentItShows)
+{
+    const FirstOptionCase& c = first_option_cases[GetParam()];
+    SCOPED_TRACE(c.what);
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    m.pre_match_skipped = 1;
+    for (int i = 0; i < 30000 && m.match_state != CENTRE_BOUNCE_READY; ++i)
+        frame(0, 0, true);
+    ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    // The toss's banner gone, the set-up's prompt shows, and he takes one
+    // at once.
+    for (int i = 0; i < 2000 && m.prompt_banner != TEXT_CHOOSE_SETUP; ++i)
+        frame(0, 0, true);
+    ASSERT_EQ(m.prompt_banner, TEXT_CHOOSE_SETUP);
+    frame(0, DIR_DOWN);
+    frame(ACTION_2);
+    ASSERT_EQ(m.match_state, BOUNCE_SIREN) << "both teams have chosen";
+    for (int i = 0; i < 60 && m.prompt_banner != TEXT_CHOOSE_OPTION; ++i)
+        frame(0, 0, true);
+    ASSERT_EQ(m.prompt_banner, TEXT_CHOOSE_OPTION) << "the option's prompt shows";
+    int tick = 0;
+    uint8_t shown_at_the_button = 255;
+    for (const auto& [at, buttons, dirs] : c.presses) {
+        for (; tick < at; ++tick)
+            frame(0, 0, true);
+        frame(buttons, dirs, true);
+        ++tick;
+        if (buttons)
+            shown_at_the_button = home.option_choice;
+    }
+    const uint8_t shown_last = home.option_choice;
+    for (int i = 0; i < 60 && !home.option_chosen; ++i)
+        frame(0, 0, true);
+    EXPECT_EQ(home.option_chosen != 0, c.taken);
+    if (c.taken) {
+        // The ring closed up meanwhile shows the first option.
+        EXPECT_EQ(home.option_choice, shown_at_the_button == 255 ? 0 : shown_at_the_button);
+        EXPECT_EQ(home.overlay.diagram_growth, OVERLAY_SHOWN) << "taken only once shown whole";
+    } else {
+        EXPECT_EQ(home.option_choice, shown_last) << "the option he stepped to, still to be taken";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PersonsFirstOption,
+                         ::testing::Range(0, static_cast<int32_t>(std::size(first_option_cases))));
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "host/clock.h"
 #include "host/quoted.h"
 #include "support/held_fifo.h"
+#include "support/socket_node.h"
 
 #include <gtest/gtest.h>
 
@@ -684,7 +685,7 @@ TEST_F(WindowMessages, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
         for (; big_size <= 3 * EVENT_SCRIPT_LIMIT; big_size += line.size()) big << line;
     }
     const std::string too_big = ": it holds " + std::to_string(big_size) + " bytes, more than any event script (at most 1048576)";
-    ASSERT_TRUE(make_socket_file(dir / "socket"));
+    ASSERT_TRUE(make_socket_node(dir / "socket"));
     const struct {
         const char* name;
         std::string error;

@@ -171,9 +171,9 @@ TEST_F(FightMatch, AFightNoBlowSettlesEndsWithTheWeakerMansProtest)
 
 // Men square up as the boundary umpire turns for the line with a ball he
 // fetched from across the middle; the umpires stand while men square up.
-// Counted at the line where he stood, he left the ball in the other half,
-// and the throw-in, which waits on the boundary umpire of the ball's half,
-// waited for ever on the other one.
+// Counted at the line where he stands, he would leave the ball in the other
+// half, and the throw-in, which waits on the boundary umpire of the ball's
+// half, would wait for ever on the other one.
 TEST_F(FightMatch, AThrowInBrokenIntoOnTheWayToTheLineGoesOn)
 {
     MatchGlobals& m = match_globals;
@@ -244,9 +244,9 @@ TEST_F(FightMatch, MenWhoDoNotComeToBlowsHoldTheRestartOnlyAWhile)
 
 // A fighter who turns to another man ends the fight (his partner no longer
 // names him back): the match goes back to the stoppage it broke into, and
-// both are let go of. Kept in the fight they took no order for the rest of
-// the match: the free kick one of them was awarded later waited on him for
-// good, its ball never fetched.
+// both are let go of. Kept in the fight they would take no order for the
+// rest of the match: a free kick one of them is awarded later would wait on
+// him with no end, its ball never fetched.
 TEST_F(FightMatch, AFightWhosePairNoLongerMatchesLetsItsMenGo)
 {
     square_up();

@@ -354,8 +354,8 @@ TEST_F(AvoidancePass, TheHumansManIsLeftAlone)
     EXPECT_EQ(a.avoiding, 0u);
 }
 
-// The pass as it was written before it kept the men who turned aside: each
-// man walked every man of the first half and read each one's flag.
+// The pass in its plainest form, for comparison: each man walks every man
+// of the first half and reads each one's flag.
 void collision_avoidance_walking_every_man()
 {
     MatchGlobals& m = match_globals;
@@ -427,7 +427,7 @@ void collision_avoidance_walking_every_man()
     }
 }
 
-TEST(AvoidancePassCrowd, TurnsTheSameMenAsWalkingEveryManDid)
+TEST(AvoidancePassCrowd, TurnsTheSameMenAsWalkingEveryManDoes)
 {
     // Twelve men a side crowded onto a few spots, so that many targets clash
     // and men turned aside early in the pass clash again with later ones;
@@ -498,7 +498,7 @@ TEST(CanReachPath, AManAheadAndToTheSideCanStepIn)
     EXPECT_EQ(can_reach_path(&runner, &other, 3000, 0, 64), 0);
 }
 
-// The test as it stood when it worked out both bearings every time: the
+// Against both bearings worked out every time (the lambda below): the
 // answer is the same for men all round the runner, at every heading, near
 // him and far off, and at the ground's corners.
 TEST(CanReachPath, GivesTheAnswerOfBothBearingsWorkedOut)

@@ -21,6 +21,7 @@
 #include "players/phase_cut.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -1063,7 +1064,7 @@ TEST_P(HumanKickOut, ThePlayerIsToldWhatEachPressDoes)
 
 // The chosen plan's row leaves the screen, also when the kicker has picked
 // his option before it went (a banner holds the rows where they stand): kept
-// on, it stood over the strength bar of his kick.
+// on, it would stand over the strength bar of his kick.
 TEST_P(HumanKickOut, TheChosenPlanLeavesOnceTheOptionIsPicked)
 {
     ASSERT_NO_FATAL_FAILURE(to_chosen_plan(GetParam()));
@@ -1419,7 +1420,7 @@ TEST_F(HumanMatch, AComputerSetKickOpensNoStrengthBar)
 // the stick: play goes on under the set kick's time limit, which gives the
 // other side a free kick when he keeps the ball. So at the match's first
 // mark (his stand point never stored yet) and at the next (after the first
-// was played on): neither mark waits for good.
+// was played on): neither mark waits for ever.
 TEST_F(HumanMatch, TheStickPlaysOnFromEveryMark)
 {
     MatchGlobals& m = match_globals;
@@ -1655,12 +1656,31 @@ TEST_F(HumanMatch, AtAMarkXIsNamedOnlyWhileATeamMateIsInAHandballsReach)
     pad.kind = CONTROLLER_JOYSTICK;
 }
 
-// At his mark once the quarter's time is up the rules set no limit and the
-// quarter's end waits for his kick (the clock stands at nought, no siren):
-// the prompt says so, in his device's words, and the mark still waits. His
-// kick then ends the quarter once it has come down.
-TEST_F(HumanMatch, AtHisMarkOnceTimeIsUpHeIsToldTheQuarterEndsWithHisKick)
+// At his mark near the quarter's end, what the prompt says before his press
+// and after it, and what the press does. Once time is up the rules set no
+// limit at the mark and the quarter's end waits for his kick (no siren): the
+// prompt names Z's kick and the stick's end of the quarter. Z kicks, and the
+// quarter ends once the kick has come down. A tap of the stick, or a run,
+// plays on, and play on ends the quarter at once, the ball still his: no
+// prompt offers him time. Before time-up a tap starts the set kick's 15
+// seconds, which do not hold the quarter's end: with less of the quarter
+// left the prompt says his time is nearly up, and the quarter ends when its
+// time does, the ball in his hands. Our prompt shows as a banner all the
+// while, as it does in the game: it holds nothing.
+struct MarkNearTheEndCase {
+    const char* what;
+    int32_t clock; // as he marks; 0 with no time owed: time is up
+    enum Press { KICK, TAP, RUN } press;
+    enum After { NO_PROMPT, FIFTEEN_SECONDS, TIME_NEARLY_UP } after;
+    bool ends_at_once;
+};
+void PrintTo(const MarkNearTheEndCase& c, std::ostream* os) { *os << c.what; }
+
+class HumanMarkNearTheEnd : public HumanMatch, public ::testing::WithParamInterface<MarkNearTheEndCase> {};
+
+TEST_P(HumanMarkNearTheEnd, ThePromptSaysWhatTheStickDoesAndOffersNoTimeThatIsNotThere)
 {
+    const MarkNearTheEndCase& c = GetParam();
     for (const int32_t kind : {CONTROLLER_JOYSTICK, CONTROLLER_KEYBOARD}) {
         SCOPED_TRACE(kind == CONTROLLER_JOYSTICK ? "pad" : "keys");
         afresh_to_open_play(kind);
@@ -1669,28 +1689,90 @@ TEST_F(HumanMatch, AtHisMarkOnceTimeIsUpHeIsToldTheQuarterEndsWithHisKick)
         TeamRecord& home = team_records[0];
         PlayerSlot* taker = &home.slots[5];
         ASSERT_NO_FATAL_FAILURE(mark_by(taker, 6000, 2000));
-        ASSERT_FALSE(period_time_up());
-        EXPECT_NE(owed(), worded(TEXT_MARK_ENDS_QUARTER, TEXT_MARK_ENDS_QUARTER_BUTTONS)) << "time to play yet";
-        m.period_clock = 0;
+        m.period_clock = c.clock;
         m.stopped_time = 0;
-        ASSERT_TRUE(period_time_up());
-        for (int i = 0; i < 600; ++i) frame(0, 0);
-        ASSERT_EQ(m.match_state, MARK) << "the quarter's end waits for his kick";
-        EXPECT_EQ(owed(), worded(TEXT_MARK_ENDS_QUARTER, TEXT_MARK_ENDS_QUARTER_BUTTONS));
+        for (int i = 0; i < (c.clock ? 1 : 600); ++i) frame(0, 0);
+        ASSERT_EQ(m.match_state, MARK) << "the mark waits for his press";
+        const uint16_t before = owed();
+        if (c.clock)
+            EXPECT_NE(before, worded(TEXT_MARK_ENDS_QUARTER, TEXT_MARK_ENDS_QUARTER_BUTTONS)) << "time to play yet";
+        else
+            EXPECT_EQ(before, worded(TEXT_MARK_ENDS_QUARTER, TEXT_MARK_ENDS_QUARTER_BUTTONS));
+        // The prompt stands on the banner, as the display shows it.
+        m.prompt_banner = before;
+        match_hooks.hud.message_banner_busy = [] { return int32_t{1}; };
+        const uint8_t toward_goal = home.side == 2 ? 8 : 4;
         walking = true;
-        press(ACTION_1);
         std::vector<int> states{m.match_state};
-        for (int i = 0; i < 3000 && m.match_state != FULL_TIME && m.match_state != FULL_TIME_EXIT; ++i) {
-            frame(0, 0);
+        auto note = [&] {
             if (m.match_state != states.back())
                 states.push_back(m.match_state);
+        };
+        switch (c.press) {
+        case MarkNearTheEndCase::KICK: press(ACTION_1); break;
+        case MarkNearTheEndCase::TAP: press(0, toward_goal); break;
+        case MarkNearTheEndCase::RUN:
+            for (int i = 0; i < 30 && m.match_state == MARK; ++i) frame(0, toward_goal);
+            break;
         }
-        EXPECT_TRUE(m.match_state == FULL_TIME || m.match_state == FULL_TIME_EXIT) << "his kick ended the quarter";
-        EXPECT_NE(std::find(states.begin(), states.end(), int(SET_KICK_FLIGHT)), states.end()) << "by his kick";
+        note();
+        const uint16_t after = owed();
+        switch (c.after) {
+        case MarkNearTheEndCase::NO_PROMPT: EXPECT_EQ(after, 0); break;
+        case MarkNearTheEndCase::FIFTEEN_SECONDS:
+            EXPECT_TRUE(after == worded(TEXT_PLAYING_ON, TEXT_PLAYING_ON_BUTTONS) ||
+                        after == worded(TEXT_PLAYING_ON_NO_HANDBALL, TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS))
+                << after;
+            break;
+        case MarkNearTheEndCase::TIME_NEARLY_UP:
+            EXPECT_TRUE(after == worded(TEXT_TIME_UP_PLAYING_ON, TEXT_TIME_UP_PLAYING_ON_BUTTONS) ||
+                        after == worded(TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL,
+                                        TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL_BUTTONS))
+                << after;
+            break;
+        }
+        if (c.ends_at_once) {
+            EXPECT_EQ(m.match_state, FULL_TIME) << "play on ends the quarter at once";
+            EXPECT_EQ(m.last_ball_holder, taker) << "the ball still his";
+            EXPECT_FALSE(ball_state.flight_flags & FLIGHT_KICKED) << "no kick";
+        } else if (c.press == MarkNearTheEndCase::KICK) {
+            for (int i = 0; i < 3000 && m.match_state != FULL_TIME; ++i) {
+                frame(0, 0);
+                note();
+            }
+            EXPECT_EQ(m.match_state, FULL_TIME) << "his kick ended the quarter";
+            EXPECT_NE(std::find(states.begin(), states.end(), int(SET_KICK_FLIGHT)), states.end()) << "by his kick";
+        } else if (c.after == MarkNearTheEndCase::TIME_NEARLY_UP) {
+            // He stands with the ball; the quarter ends with its time.
+            for (int i = 0; i < 2 * c.clock && m.match_state == ADVANTAGE; ++i) {
+                frame(0, 0);
+                EXPECT_NE(owed(), worded(TEXT_PLAYING_ON, TEXT_PLAYING_ON_BUTTONS));
+            }
+            EXPECT_EQ(m.match_state, FULL_TIME) << "the quarter ended with its time";
+            EXPECT_EQ(m.last_ball_holder, taker) << "the ball his";
+        }
         walking = false;
+        clear_match_hooks();
     }
     pad.kind = CONTROLLER_JOYSTICK;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HumanMarkNearTheEnd,
+    ::testing::Values(
+        MarkNearTheEndCase{"time up, Z", 0, MarkNearTheEndCase::KICK, MarkNearTheEndCase::NO_PROMPT, false},
+        MarkNearTheEndCase{"time up, a tap", 0, MarkNearTheEndCase::TAP, MarkNearTheEndCase::NO_PROMPT, true},
+        MarkNearTheEndCase{"time up, a run", 0, MarkNearTheEndCase::RUN, MarkNearTheEndCase::NO_PROMPT, true},
+        MarkNearTheEndCase{"8 s left, a tap", 496, MarkNearTheEndCase::TAP, MarkNearTheEndCase::TIME_NEARLY_UP,
+                           false},
+        MarkNearTheEndCase{"a minute left, a tap", 3720, MarkNearTheEndCase::TAP,
+                           MarkNearTheEndCase::FIFTEEN_SECONDS, false}),
+    [](const ::testing::TestParamInfo<MarkNearTheEndCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        return name;
+    });
 
 // A person's kick-out to a receiver, played as it is shown: his plan, a
 // button for the man to kick to, then left to the countdown (the display

@@ -639,8 +639,8 @@ TEST_F(MatchChain, TheLineUpWaitsForTheGroundMenOnly)
 }
 
 // A throw-in waits on the umpire who throws it, not on the umpire of the
-// half the ball is in: a throw that came down over the centre line waited
-// on an umpire with no job while the clock ran.
+// half the ball is in: a throw that comes down over the centre line would
+// otherwise wait on an umpire with no job while the clock runs.
 TEST_F(MatchChain, AThrowInThatCrossesTheCentreLinePlaysOn)
 {
     MatchGlobals& m = match_globals;
@@ -662,8 +662,8 @@ TEST_F(MatchChain, AThrowInThatCrossesTheCentreLinePlaysOn)
 }
 
 // A ball that leaves the kick-out taker's hands before the kick-out (a kick
-// begun in play that lands after the behind) is his to fetch again; he
-// stood in the goal square without it, and the kick-out held for good.
+// begun in play that lands after the behind) is his to fetch again: left
+// in the goal square without it, he would hold the kick-out up with no end.
 TEST_F(MatchChain, TheKickOutTakerGoesBackForABallThatLeftHisHands)
 {
     MatchGlobals& m = match_globals;
@@ -691,8 +691,8 @@ TEST_F(MatchChain, TheKickOutTakerGoesBackForABallThatLeftHisHands)
     EXPECT_LT(std::abs(k->x - 17000) + std::abs(k->y - 2000), 512) << "at " << k->x << ", " << k->y;
     // With it in hand he goes back, his team draws its plan and the kick-out
     // goes on within the minute a restart may take. The clock stands while
-    // the kick-out is set up, so no time limit ended his wait in the goal
-    // square without the ball: it held for good.
+    // the kick-out is set up, so no time limit would end a wait in the goal
+    // square without the ball.
     for (int i = 0; i < 60 * 62 && m.match_state == KICK_OUT_SETUP; ++i) headless_match_tick();
     EXPECT_NE(m.match_state, KICK_OUT_SETUP) << "the taker at " << k->x << ", " << k->y;
     EXPECT_NE(m.match_state, FREE_KICK) << "kind " << int(m.free_kick_kind);
@@ -701,8 +701,8 @@ TEST_F(MatchChain, TheKickOutTakerGoesBackForABallThatLeftHisHands)
 // A behind's ball that comes back off a post can roll on over the centre
 // line before it stops. The kick-out is still the defenders' of the end it
 // went through, and an attacker stands its mark: judged by where the ball
-// lay, the kick-out passed to the attackers while the defenders' taker kept
-// it, and he stood his own mark.
+// lies, the kick-out would pass to the attackers while the defenders' taker
+// keeps it, and he would stand his own mark.
 TEST_F(MatchChain, ABehindsBallBackOverTheCentreLineLeavesTheKickOutAtItsEnd)
 {
     MatchGlobals& m = match_globals;
@@ -732,10 +732,10 @@ TEST_F(MatchChain, ABehindsBallBackOverTheCentreLineLeavesTheKickOutAtItsEnd)
 // The kick-out's ball taken before it bounces. A clean catch of the kick
 // out of the goal square is a mark; anything else taken on the full is play
 // on: a kick touched in flight (it turns off a leaping man and is no longer
-// a kicked ball, so no mark) or caught within the mark's distance. The
-// kick-out waited on a bounce that never came, its men standing, until its
-// time limit gave the other side a free kick against the kicker on his goal
-// line.
+// a kicked ball, so no mark) or caught within the mark's distance. Else the
+// kick-out would wait on a bounce that never comes, its men standing, until
+// its time limit gives the other side a free kick against the kicker on his
+// goal line.
 struct TakenOnTheFullCase {
     const char* name;
     bool touched;     // a man touched it in flight

@@ -498,10 +498,13 @@ TEST_F(Watches, EncroachingByTheGroupsKeptFacing)
 }
 
 // Beside the kicker, off the kick's line and facing him, a man encroaches
-// only when his own steps since he last stood have taken him more than 128
-// nearer the kicker: never for where the set kick found him, for the kicker
-// coming to him, for a sway or a step of a few units, nor for a step away.
-// The rules' check runs each tick: the check, then the stand points kept.
+// only when his own steps have taken him more than 128 nearer the kicker,
+// whatever pause he took on his way, and a step of his own brought him
+// within reach: never for where the set kick found him, for the kicker
+// coming to him (after a run of his own too, one that stopped just outside
+// reach among them), for a sway or a step of a few units, nor for a step
+// away. The rules' check runs
+// each tick: the check, then the stand points kept.
 TEST_F(Watches, EncroachingIsMovingIn)
 {
     const SetKickAtTheCentre set_kick;
@@ -519,6 +522,18 @@ TEST_F(Watches, EncroachingIsMovingIn)
         std::vector<Tick> ticks; // the first as the set kick was set
         int32_t encroaches;      // at the last check
     };
+    // A unit in every other tick, the kicker standing, from 700 out to the
+    // first step that has him more than 128 nearer.
+    std::vector<Tick> creeping{{{0, 0}, {0, 700}}};
+    for (int16_t y = 699; y >= 571; --y) {
+        creeping.push_back({{0, 0}, {0, y}});
+        creeping.push_back({{0, 0}, {0, y}});
+    }
+    creeping.pop_back();
+    // A run in, then a stand while the kicker walks up to him from 14 m off.
+    std::vector<Tick> ran_in_then_stood{{{0, -2200}, {0, 2500}}, {{0, -2200}, {0, 1800}}, {{0, -2200}, {0, 1300}}};
+    for (int16_t k = -1900; k <= 800; k += 300)
+        ran_in_then_stood.push_back({{0, k}, {0, 1300}});
     const Case cases[] = {
         {"stood beside the kicker and stands there", {{{0, 0}, {0, 500}}, {{0, 0}, {0, 500}}, {{0, 0}, {0, 500}}}, 0},
         {"stands still as the kicker comes to him",
@@ -535,10 +550,20 @@ TEST_F(Watches, EncroachingIsMovingIn)
          {{{0, -1100}, {0, -400}}, {{0, -1000}, {0, -380}}, {{0, -900}, {0, -360}}, {{0, -800}, {0, -340}}}, 0},
         {"circles round the kicker, no nearer him", {{{-500, 0}, {-500, 700}}, {{-500, 0}, {-5, 500}}}, 0},
         {"edges in a step", {{{0, 0}, {0, 600}}, {{0, 0}, {0, 560}}}, 0},
+        {"stands while the kicker walks up to him after a run of his own", ran_in_then_stood, 0},
         {"edges in a step at a time, standing between",
          {{{0, 0}, {0, 700}}, {{0, 0}, {0, 650}}, {{0, 0}, {0, 650}}, {{0, 0}, {0, 600}}, {{0, 0}, {0, 600}},
           {{0, 0}, {0, 550}}},
+         1},
+        {"creeps in a unit every other tick", creeping, 1},
+        {"runs in to just outside reach and stands as the kicker's step brings him within it",
+         {{{0, 0}, {0, 2176}}, {{0, 0}, {0, 1676}}, {{0, 0}, {0, 1176}}, {{0, 0}, {0, 800}}, {{0, 100}, {0, 800}},
+          {{0, 200}, {0, 800}}},
          0},
+        {"runs 1,376 in, stands a tick as the kicker's step brings him within reach, and runs on in",
+         {{{0, 0}, {0, 2176}}, {{0, 0}, {0, 1676}}, {{0, 0}, {0, 1176}}, {{0, 0}, {0, 800}}, {{0, 100}, {0, 800}},
+          {{0, 100}, {0, 760}}},
+         1},
         {"walks in to the kicker", {{{0, 0}, {0, 2500}}, {{0, 0}, {0, 1500}}, {{0, 0}, {0, 500}}}, 1},
         {"edges in a step after another",
          {{{0, 0}, {0, 700}}, {{0, 0}, {0, 650}}, {{0, 0}, {0, 600}}, {{0, 0}, {0, 550}}}, 1},

@@ -373,7 +373,7 @@ TEST_F(Officials, TheBallGoesToTheLineInTheUmpiresHand)
 // The field umpire's all-clear after a behind counts the goal umpire's step
 // on too, and its signal can end after the kick-out's set-up has sent him
 // for the ball: counted past the fetch with the ball still lying behind the
-// goal, he carried nothing to the line and waited for it there for good
+// goal, he would carry nothing to the line and wait for it there with no end
 // (seed 3,850,000,147 at 20-minute quarters under --vary).
 TEST_F(Officials, TheGoalUmpireCountedPastTheFetchGoesBackForTheBall)
 {
@@ -413,9 +413,9 @@ TEST_F(Officials, TheGoalUmpireCountedPastTheFetchGoesBackForTheBall)
 }
 
 // The umpires stand while men square up: one carrying the ball to its spot
-// was counted there where the squaring-up stood him, and the throw-in, which
-// waits on the boundary umpire of the ball's half, waited for ever on the
-// other one. Stood short of his spot, he carries the ball on to it.
+// is not counted there where the squaring-up stands him (the throw-in, which
+// waits on the boundary umpire of the ball's half, would wait for ever on
+// the other one). Stood short of his spot, he carries the ball on to it.
 TEST_F(Officials, AnUmpireStoodStillWithTheBallCarriesItOnToItsSpot)
 {
     struct Case {

@@ -502,7 +502,7 @@ TEST_F(Rules, AFightPutsTheSituationCameraOnTheFightersMidpoint)
     EXPECT_EQ(calls.back()[4], 7);
     // On either path the camera stands at its height and looks at the
     // fighters: the software path's camera stands high, and looking at its
-    // own height it showed the stands beyond them.
+    // own height it would show the stands beyond them.
     static std::vector<std::array<int32_t, 3>> looks;
     match_hooks.camera.set_camera_look_at = [](int32_t x, int32_t h, int32_t y) { looks.push_back({x, h, y}); };
     b.x = 400;
@@ -625,7 +625,7 @@ TEST_F(Rules, TakingTheBallCountsHandlingAndSortsTheMenByIt)
 namespace {
 
 // A free kick against the man holding the ball: he drops it, and the kicker
-// goes for it himself (the award stalled when he waited for a return).
+// goes for it himself (waiting for a return, the award would stall).
 TEST_F(Rules, TheKickerFetchesABallDroppedAtTheAward)
 {
     MatchGlobals& m = match_globals;

@@ -3,6 +3,7 @@
 
 #include "match/ball.h"
 #include "match/game_maths.h"
+#include "match/game_tick.h"
 #include "match/ground.h"
 #include "match/kick_out_positions.h"
 #include "match/kick_outs.h"
@@ -574,7 +575,7 @@ TEST_F(KickOuts, TheManOnTheMarkRunsBackFromOutsideHisRadius)
 // A taker who carried the ball over the line himself is still busy with it
 // as his walk to the goal square is posted: the walk is not taken and he
 // counts as arrived where he stands. Only in the square does his walk end:
-// stopped outside it, he stood there for good, and no plan is drawn there.
+// stopped outside it, he would stand there with no end, and no plan is drawn there.
 TEST_F(KickOuts, TheTakersWalkEndsInTheGoalSquareNotWhereHeIsCountedArrived)
 {
     PlayerSlot* k = man(0, 0); // side 1: his goal square is at positive x
@@ -923,6 +924,58 @@ TEST_F(KickOuts, StateSeventyThreeDrawsNoOption)
     team_records[0].formation_spots = &default_formation_spots[0];
     kick_out_handlers[73 - 59]();
     EXPECT_EQ(team_records[0].option_chosen, 0);
+}
+
+// A person's receivers lead a second after his kick-out's countdown opens,
+// however near the quarter's time-up it opened: time on turns the period
+// clock at 0 to count up, and the ticks since the countdown opened count on
+// across the turn. The computer's receivers lead at its kick's time, which
+// the turn cuts short as the rules' arithmetic has it (its time, 248 ticks
+// before the clock, is passed at once when the clock counts up from 0).
+// The clock and the time owed as the countdown opened: seed 4113119's
+// kick-out (--vary --person-plays --person-side away, 10-minute quarters),
+// one opened a tick before time-up, one early in a quarter, one in time on.
+TEST_F(KickOuts, APersonsReceiversLeadASecondAfterHisCountdownOpensAcrossTimeUp)
+{
+    MatchGlobals& g = match_globals;
+    kicker_ready();
+    const struct {
+        const char* what;
+        bool person;
+        int32_t clock, stopped_time;
+        bool in_time_on;
+        int32_t leads_after; // ticks after the countdown opened
+    } cases[] = {
+        {"seed 4113119's kick-out, 43 ticks before time-up", true, 43, 3779, false, 63},
+        {"a countdown opened a tick before time-up", true, 1, 900, false, 63},
+        {"a countdown opened early in the quarter", true, 13659, 92, false, 63},
+        {"a countdown opened in time on", true, 200, 5000, true, 63},
+        {"the computer's kick-out, 43 ticks before time-up: at the turn", false, 43, 3779, false, 43},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.game_type = GAME_EXHIBITION;
+        g.match_state = KICK_OUT_KICKED_PLAN_1;
+        g.flow_flags = static_cast<uint16_t>(QUARTER_1 | CLOCK_RUNNING | (c.in_time_on ? TIME_ON : 0));
+        g.clock_enabled = 1;
+        g.time_off = 1;
+        g.period_clock = c.clock;
+        g.stopped_time = c.stopped_time;
+        ball_state.flight_flags = 0;
+        // As the forming state opens the countdown (a person's) or sets the
+        // kick's time (the computer's).
+        g.kick_out_human = c.person;
+        g.kick_clock_start = g.period_clock;
+        g.kick_out_kick_time = c.in_time_on ? g.period_clock + 248 : g.period_clock - 248;
+        int32_t ticks = 0;
+        while (!kick_out_receivers_lead() && ticks < 1000) {
+            step_match_clock();
+            check_period_clock();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.leads_after);
+        EXPECT_EQ((g.flow_flags & TIME_ON) != 0, c.in_time_on || c.clock <= ticks) << "time on";
+    }
 }
 
 // The ball carrier's lists and geometry.

@@ -176,9 +176,9 @@ TEST_F(MatchScreen, ThePauseDrawsThisScreensFramesUnlessThePresentationBringsIts
 }
 
 // The match's first picture comes after its first tick: before it no camera
-// had been placed for the match, and the picture showed wherever the last
-// one had looked (at the first match, a close-up of the stand) before the
-// view of the centre.
+// is placed for the match, and a picture would show wherever the last one
+// looked (at the first match, a close-up of the stand) before the view of
+// the centre.
 TEST_F(MatchScreen, TheFirstPictureComesAfterTheMatchsFirstTick)
 {
     static int ticks, ticks_at_first_picture;

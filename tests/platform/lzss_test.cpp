@@ -226,7 +226,8 @@ TEST(LkzImage, KitImagesLoad)
 }
 
 // Memory refused for a packed picture is no fault of the file: the game
-// ends naming the picture, where it had been told the file was no picture.
+// ends naming the picture and the memory refused, not calling the file no
+// picture.
 TEST(LkzImage, MemoryRefusedForAPictureIsNamedNotBlamedOnTheFile)
 {
     const std::vector<uint8_t> bytes = kit_lkz_image(200, 200, std::vector<uint32_t>(200 * 200, 0xFF336699));

@@ -714,10 +714,10 @@ namespace {
 // ways nearly one line, while the director posts each his place again every
 // tick until he is there (as the set plays do). Run into each other, each
 // must go round the other: pushed back across the runner's line at every
-// bump, the man in the way met him chest to chest again and again, and the
-// two leaned on each other while the match waited for them (a centre bounce
-// held a minute). Going round costs the two at most a second and a half over
-// the runner's run alone.
+// bump, the man in the way would meet him chest to chest again and again,
+// and the two lean on each other while the match waits for them (a centre
+// bounce held a minute). Going round costs the two at most a second and a
+// half over the runner's run alone.
 TEST_F(ActionsTest, TwoMenRunningPastEachOtherGoRoundAtOnce)
 {
     static league_player person{};

@@ -199,7 +199,7 @@ TEST_F(FightsTest, TheShoveAndTheBlowsWithoutAReachLandNothing)
 }
 
 // A man who has racked off once starts his next rack-off at its first step:
-// left at his last he stood by his man and the stoppage waited for ever.
+// left at his last he would stand by his man and the stoppage wait for ever.
 TEST_F(FightsTest, ASecondRackOffStartsAtItsFirstStep)
 {
     a->action = ACT_STAND;
@@ -253,8 +253,8 @@ TEST_F(FightsTest, RackOffSteps)
 // A man of the fight's pair let go of (his man gone) sends the match back to
 // the stoppage the fight broke into from the fight's own states; once the
 // period's end has taken it to full time's exit or a break, it stays there.
-// Sent back, the stoppage found the pair squared up again, and the match
-// went between the fight and full time's exit for good.
+// Sent back, the stoppage would find the pair squared up again, and the
+// match would go between the fight and full time's exit for ever.
 TEST_F(FightsTest, AManLetGoOfReturnsTheMatchFromTheFightOnly)
 {
     const struct {
@@ -382,8 +382,8 @@ TEST_F(FightsTest, AFighterWalksInAndKeepsHisFight)
 
 // A pending fight whose rack-off is answered with "huh?" goes back to the
 // stoppage it broke into, and lets go of every man drawn into the fight: a
-// pair that squared up meanwhile takes orders again (it once stayed busy for
-// the rest of the match, and a kick-out whose kicker it held never came).
+// pair that squared up meanwhile takes orders again (kept busy for the rest
+// of the match, it would hold a kick-out whose kicker it held for ever).
 TEST_F(FightsTest, AnUnansweredRackOffGoesBackToTheStoppage)
 {
     set_match_state(FREE_KICK);

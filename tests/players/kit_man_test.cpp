@@ -847,8 +847,8 @@ namespace {
 // The man standing a mark holds his arms up on his second channel, whose
 // animation holds back the frame events of his first. Sent back out of a
 // fight's way by a step, he is free again once the step is over: the step's
-// last frame frees him. Kept in his stance, he stood busy for good and the
-// free kick the fight broke into waited on him.
+// last frame frees him. Kept in his stance, he would stand busy, and the
+// free kick the fight broke into would wait on him for ever.
 TEST_F(KitMan, AManSteppingBackFromAFightIsFreeAfterHisStep)
 {
     MatchGlobals& m = match_globals;

@@ -622,8 +622,8 @@ TEST_F(WayTest, AManStoppedShortOfHisPlaceStaysInPlace)
 
 // Pressed against a standing man with a second one standing at his shoulder
 // and the runner's (a ball-up pair), he can go round neither: he stops where
-// he is, arrived, where he would have pressed into them for good (a ball-up
-// waited for him for ever). A second man farther off, or on the move, leaves
+// he is, arrived, where he would otherwise press into them for ever (and a
+// ball-up wait for him). A second man farther off, or on the move, leaves
 // him the way round.
 TEST_F(WayTest, AManWedgedAgainstAPairStopsWhereHeIs)
 {

@@ -346,7 +346,8 @@ TEST_F(TeamAi, OverlayChoicesStepAndWrap)
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.option_choice, 8);
     // A step shows the new option's diagram from nothing; a press confirms
-    // only once it is fully shown.
+    // only once it is fully shown. A press before is held and takes the
+    // option once it is; a step lets it go.
     t.overlay.diagram_growth = 99;
     press(0, 1);
     decide_man_behaviour(m, 0, 0);
@@ -358,6 +359,19 @@ TEST_F(TeamAi, OverlayChoicesStepAndWrap)
         EXPECT_EQ(t.option_chosen, shown == OVERLAY_SHOWN ? 1 : 0) << "diagram at " << shown;
     }
     EXPECT_EQ(t.option_choice, 0);
+    for (const bool stepped_on : {false, true}) {
+        t.option_chosen = 0;
+        t.overlay.diagram_growth = OVERLAY_SHOWN - 11;
+        press(ACTION_2);
+        decide_man_behaviour(m, 0, 0);
+        if (stepped_on) {
+            press(0, 1);
+            decide_man_behaviour(m, 0, 0);
+        }
+        t.overlay.diagram_growth = OVERLAY_SHOWN;
+        take_held_option_press(&t);
+        EXPECT_EQ(t.option_chosen, stepped_on ? 0 : 1) << (stepped_on ? "stepped on" : "held");
+    }
     // Kick-out formations: +x past 7 to 0, -x below 0 to 7; the plan is handed out.
     g.match_state = KICK_OUT_SETUP;
     ready_to_kick_out(m);

@@ -5,10 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -85,27 +82,3 @@ class WatchedFifo
     std::filesystem::path path_;
     int fd_ = -1;
 };
-
-// A socket in the place of a file: a Unix socket bound there and closed, its
-// node left behind, as a program that ended without removing it leaves one.
-// Bound by its name alone from its folder, by a child process, so that a
-// long path (a socket's is at most 107 bytes) is no matter.
-inline bool make_socket_file(const std::filesystem::path& path)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    const std::string name = path.filename().string();
-    sockaddr_un address{};
-    if (name.size() >= sizeof address.sun_path) return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool bound = s >= 0 && ::chdir(path.parent_path().c_str()) == 0 &&
-                           ::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        ::_exit(bound ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}

@@ -1,6 +1,8 @@
 // A socket in the place of a file, for the tests of readers and writers that
-// must name it and leave it as it is. Only its node is made: nothing listens
-// on it, so a reader that opened it anyway would be refused.
+// must name it and leave it as it is: a Unix socket bound there and closed,
+// its node left behind, as a program that ended without removing it leaves
+// one. Nothing listens on it, so a reader that opened it anyway would be
+// refused.
 #pragma once
 
 #include <fcntl.h>
@@ -10,11 +12,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
-// The folder goes in by a descriptor of its own, as a socket's path may be
-// no longer than some hundred bytes, and the tests' folders are longer.
+// The folder (made when missing) goes in by a descriptor of its own, as a
+// socket's path may be no longer than some hundred bytes, and the tests'
+// folders are longer.
 inline bool make_socket_node(const std::filesystem::path& path)
 {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
     const int folder = ::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return false;
     sockaddr_un address{};

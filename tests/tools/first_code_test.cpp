@@ -147,6 +147,10 @@ TEST(FirstCodeList, AFunctionChangedStaysAtTheHeadOrTheCheckGivesTheMendThatPlac
         // tests' build keeps as code: the same new name in both.
         {"RENAMED_BESIDE_A_LIKE_NAME", "init_kick_out_slots", "_Z19init_kick_out_slots", false, true,
          "names init_kickout_slots, which RENAMED_BESIDE_A_LIKE_NAME defines no more; it is now init_kick_out_slots"},
+        // Renamed, a variable elsewhere still of its old name: only a
+        // function counts.
+        {"RENAMED_BESIDE_A_VARIABLE", "name_the_side", "_Z13name_the_side", false, true,
+         "names name_the_team, which RENAMED_BESIDE_A_VARIABLE defines no more; it is now name_the_side"},
         {"REMOVED", "name_the_team", "", false, true, "names name_the_team, which REMOVED defines no more"},
         // A named scope the line does not name: the line no longer places
         // it, but the sources still define it, so nothing fails.

@@ -8,6 +8,7 @@
 #include "host/quoted.h"
 #include "support/command_output.h"
 #include "support/held_fifo.h"
+#include "support/socket_node.h"
 #include "support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -256,7 +257,7 @@ void put_in_place(const fs::path& source, SourcePlace place)
     switch (place) {
     case A_FOLDER: fs::create_directories(source); break;
     case A_FIFO: ASSERT_EQ(::mkfifo(source.c_str(), 0600), 0) << source; break;
-    case A_SOCKET: ASSERT_TRUE(make_socket_file(source)) << source; break;
+    case A_SOCKET: ASSERT_TRUE(make_socket_node(source)) << source; break;
     case A_LINK_TO_A_FIFO:
         ASSERT_EQ(::mkfifo((source.string() + ".pipe").c_str(), 0600), 0) << source;
         fs::create_symlink(source.filename().string() + ".pipe", source);

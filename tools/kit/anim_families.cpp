@@ -619,9 +619,10 @@ Pose through_keys(const PoseKey* keys, int n, float f)
 // (their gaze event), comes down where the umpire bends to read it (the
 // landing event), and he then holds his right arm out toward the winner, the
 // home team's captain as the men stand at the toss (the mirrored row, the away
-// team's win, points the other way), a while before the toss is done. Without it the umpire stood still for twelve seconds.
-// The four seconds before the throw he shows the coin to each captain in
-// turn, then readies it: held still that long, he seemed to wait on nothing.
+// team's win, points the other way), a while before the toss is done, so
+// that the umpire never stands still for the toss's twelve seconds. The four
+// seconds before the throw he shows the coin to each captain in turn, then
+// readies it: held still that long, he would seem to wait on nothing.
 Pose coin_toss(const MotionContext& c, float f)
 {
     const float flick = 79, landed = 114; // the row's gaze and landing events

@@ -464,7 +464,7 @@ TcaFileData bar_model(const char* texture)
 // The throw-in rings' pieces: the cells of the two rings, and the piece's
 // radius. Scaled by 0.3 as the rings are placed, a piece is some 90 units
 // across: a dot a man's stride wide that reads at every match camera, where
-// a marker's size was lost as specks round a zone 2,000 units long. Yellow
+// a marker's size would be lost as specks round a zone 2,000 units long. Yellow
 // and sky blue stand out from the grass, the lines and each other.
 constexpr int RING_CELLS[2] = {12, 13};
 constexpr float RING_PIECE_RADIUS = 150;

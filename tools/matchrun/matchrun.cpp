@@ -444,8 +444,11 @@ void print_trace(int32_t tick)
 {
     const MatchGlobals& m = match_globals;
     char a[16], b[16];
-    std::printf("t%d st %u clk %d rc %d mark (%d,%d) ball (%d,%d,%d) fl %04x ff %04x bc %u land (%d,%d) holder %s ump %s", tick,
-                m.match_state, m.period_clock, m.restart_countdown, m.mark_x, m.mark_y, ball_state.x >> 16, ball_state.y >> 16,
+    // The clock with the time owed (in time on, "on": the clock counts up to it).
+    std::printf("t%d st %u clk %d%s owed %d rc %d mark (%d,%d) ball (%d,%d,%d) fl %04x ff %04x bc %u land (%d,%d) holder %s "
+                "ump %s",
+                tick, m.match_state, m.period_clock, m.flow_flags & TIME_ON ? " on" : "", m.stopped_time,
+                m.restart_countdown, m.mark_x, m.mark_y, ball_state.x >> 16, ball_state.y >> 16,
                 ball_state.z >> 16, ball_state.flags, ball_state.flight_flags, ball_state.bounce_count, ball_state.landing_x,
                 ball_state.landing_y, man_name(m.ball_holder, a, sizeof a), man_name(m.umpire_with_ball, b, sizeof b));
     if (m.pending_cut_state != -1 || m.closing_transition_running || m.opening_transition_running)

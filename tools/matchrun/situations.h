@@ -1,9 +1,10 @@
 // The situations a match comes to, found by the match records as play goes
 // rather than by the tick: a fight at a throw-in broken off, a free kick's
-// taker passing the bench, a person marking on his own goal line, ... The suite's kept matches each name the situation their seed once
-// showed a fault in, and fail when none of their seeds reaches it any more
-// (a change of play moves a seed off its situation). matchrun --situations
-// prints each one as it comes, once a match:
+// taker passing the bench, a person marking on his own goal line, ... The
+// suite's kept matches each name a situation where a fault of play would
+// show, and fail when none of their seeds reaches it (a change of play
+// moves a seed off its situation). matchrun --situations prints each one as
+// it comes, once a match:
 //
 //   situation <name> seed <seed> tick <tick>[ <detail>]
 #pragma once

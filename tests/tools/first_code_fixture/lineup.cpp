@@ -86,8 +86,14 @@ using kick_outs::count_kick_out_men;
 // Near the renamed function's name, but of other parameters: not its new name.
 [[gnu::noinline]] int link_lineup_to_slot(TeamRecord* team, int slot) { return team->slots[slot % 22]; }
 
+// Renamed while a variable elsewhere keeps its old name.
+#ifdef RENAMED_BESIDE_A_VARIABLE
+#define NAME_THE_TEAM name_the_side
+#else
+#define NAME_THE_TEAM name_the_team
+#endif
 #ifndef REMOVED
-[[gnu::noinline]] void name_the_team(TeamRecord* team) { std::strcpy(team->name, "Test Side"); }
+[[gnu::noinline]] void NAME_THE_TEAM(TeamRecord* team) { std::strcpy(team->name, "Test Side"); }
 #endif
 
 // Folded into its one caller: no code of its own, only its name in the
@@ -100,7 +106,11 @@ using kick_outs::count_kick_out_men;
 #define throw_in award_throw_in
 #endif
 [[gnu::noinline]] void throw_in(TeamRecord* team) { team->slots[0] = team->slots[21]; }
-[[gnu::noinline]] int contest_throw_in(TeamRecord* team, int side) { return team->slots[side % 22]; }
+[[gnu::noinline]] int contest_throw_in(TeamRecord* team, int side)
+{
+    const bool name_the_team = side > 3; // a variable of a listed function's name
+    return team->slots[side % 22] + name_the_team;
+}
 
 // Renamed beside a name like its old one, which the optimiser folds into
 // its one caller at the link and keeps as code of its own without it.
@@ -117,7 +127,7 @@ int main(int argc, char**)
 {
     TeamRecord* team = g_team_read;
 #ifndef REMOVED
-    name_the_team(team);
+    NAME_THE_TEAM(team);
 #endif
     clear_lineup(team);
     int n = load_team_lineup(team, argc - 1);
