@@ -50,7 +50,10 @@ enum RowNeed : uint8_t {
     // man placed (the running quarter turn's file in the standing quarter
     // turn's place holds 25 of 28 five-minute matches from seed 13166; a
     // drift of 1.4 model units back and to the side, 22 of 60 from 13200
-    // with --vary, where 0.85 plays all 60).
+    // with --vary, where 0.85 plays all 60). The captains' handshake the
+    // same, to its end: the walking celebration's file in its place walks
+    // them off each other, and the captains' meeting waits for good (seed
+    // 15's one-minute match).
     NEED_STAYS = 16,
     // A standing row with the ball keeps him on his spot as it plays on:
     // the root's keys after the first, summed, carry him at most
@@ -96,6 +99,8 @@ const RowNeeds kRowNeeds[] = {
     {121, NEED_STAYS, 0}, // STANDING_TURN_LEFT_90
     {122, NEED_STAYS, 0}, // STANDING_TURN_RIGHT_90
     {123, NEED_STAYS, 0}, // STANDING_TURN_180
+    // The captains' handshake: they shake hands where they met.
+    {317, NEED_STAYS, 0}, // HANDSHAKE
     // The pick-ups: the hands meet the ball on the ground.
     {239, NEED_BALL_AT_HANDS, 0}, // STANDING_PICKUP
     {240, NEED_BALL_AT_HANDS, 0}, // WALKING_PICKUP
@@ -415,8 +420,9 @@ const char* refuse_travel(const RowNeeds& n, const PafAnimation* a, const char* 
     return nullptr;
 }
 
-// A standing turn's root, from its start up to the turn's event: within
-// kMostStandingDrift of where it starts at every key.
+// A standing turn's root, from its start up to the turn's event (a
+// handshake's, to its end): within kMostStandingDrift of where it starts at
+// every key.
 const char* refuse_drift(int row, const PafAnimation* a, const char* words)
 {
     const PafTrack& root = a->tracks[0];
@@ -428,7 +434,7 @@ const char* refuse_drift(int row, const PafAnimation* a, const char* words)
         if (off <= kMostStandingDrift) continue;
         std::snprintf(g_refusal, sizeof g_refusal,
                       "track 0's position keys 1 to %u carry the man %.4g model units from where he starts (%.4g "
-                      "across, %.4g ahead), and %s turns him on his spot: %.4g at most",
+                      "across, %.4g ahead), and %s keeps him on his spot: %.4g at most",
                       k, off, x, z, words, kMostStandingDrift);
         return g_refusal;
     }

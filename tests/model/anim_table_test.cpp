@@ -299,10 +299,11 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
          "and row 240 (WALKING_PICKUP) gathers the ball there"},
         // A standing turn keeps him within a model unit of his spot.
         {"a standing quarter turn that drifts 1.4 back and across", 121, drift(-1, -1),
-         "and row 121 (STANDING_TURN_LEFT_90) turns him on his spot: 1 at most"},
+         "and row 121 (STANDING_TURN_LEFT_90) keeps him on his spot: 1 at most"},
         {"a standing half turn that drifts 0.85 back and across", 123, drift(-0.6f, -0.6f), nullptr},
         {"a standing half turn that steps 2 ahead", 123, drift(0, 2),
-         "and row 123 (STANDING_TURN_180) turns him on his spot"},
+         "and row 123 (STANDING_TURN_180) keeps him on his spot"},
+        {"a handshake that walks its captain off", 317, drift(0, 2), "and row 317 (HANDSHAKE) keeps him on his spot"},
         // The umpire's stand with the ball keeps him on his spot as it
         // plays on: a jog's stride carries him off, some way across too.
         {"the stand with the ball carried at a jog's stride", 5, drift(0, 2440),
@@ -384,7 +385,7 @@ TEST_F(AnimTable, AnotherRowsFileInARowsPlace)
         // off his spot; a pick-up given the standing turn's carries the ball
         // at his chest.
         {121, 126, "carry the man 25.29 model units from where he starts (-0.04036 across, 25.29 ahead), and row 121 "
-                   "(STANDING_TURN_LEFT_90) turns him on his spot"},
+                   "(STANDING_TURN_LEFT_90) keeps him on his spot"},
         {241, 121, "and row 241 (RUNNING_PICKUP) gathers the ball there from the ground: below 33"},
         // Turns by a fixed amount turn him whatever the file; a turn of half
         // a turn as far as the file's root, but a standing one on his spot.
