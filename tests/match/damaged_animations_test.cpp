@@ -8,7 +8,12 @@
 // builds the animation table, naming the file, or it plays a short match to
 // full time without its stall guard acting (a match whose guard ends a wait,
 // saying "stall" on standard error, is held). The part names the match's
-// seed after an @ (15 by default), and the sweep prints the rows it plays.
+// seed after an @ (15 by default) and, after a colon, any of its settings
+// (fights level, difficulty, quarter length, interchange size, weather:
+// "@41:fights=100,minutes=2"); the sweep prints the rows its match plays.
+// Every man of both sides is the computer's: the person who plays a match
+// through is matchrun's, a tool's, which a test of the match may not use, so
+// rows that only a person's play reaches are not swept here.
 //
 // Each file is read damaged as the table reads it. Those the table takes
 // are played damaged in the short match, each as if it were damaged from
@@ -56,13 +61,66 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-// The short match: one minute a quarter, seed 15 unless the part names
-// another. Seed 15 plays running pick-ups (with a separate ball one held it
-// for good) and a centre bounce's set-up, where the men walk backwards (one
-// whose walk carried nobody held it).
-uint32_t g_seed = 15;
-constexpr int32_t kMinutes = 1;
-constexpr int32_t kTickCap = 30000;
+// The short match: seed 15, one minute a quarter and the default settings,
+// unless the part names others. Seed 15 plays running pick-ups (with a
+// separate ball one held it for good) and a centre bounce's set-up, where
+// the men walk backwards (one whose walk carried nobody held it).
+MatchRunSettings g_settings = [] {
+    MatchRunSettings s;
+    s.seed = 15;
+    s.quarter_minutes = 1;
+    return s;
+}();
+// The cap on a match's ticks: a one-minute-quarter match ends in some 8,000.
+constexpr int32_t kTickCapPerMinute = 30000;
+
+// The settings a part may name after its seed ("@41:fights=100,minutes=2"),
+// each with its bounds, as matchrun takes them.
+struct NamedSetting {
+    const char* name;
+    int32_t low, high;
+    void (*set)(MatchRunSettings& s, int32_t v);
+    bool ends_only = false; // low or high, nothing between
+};
+const NamedSetting kNamedSettings[] = {
+    {"fights", 0, 100, [](MatchRunSettings& s, int32_t v) { s.fights_level = v; }},
+    {"difficulty", 0, 100, [](MatchRunSettings& s, int32_t v) { s.difficulty = static_cast<uint32_t>(v); }},
+    {"minutes", 1, 20, [](MatchRunSettings& s, int32_t v) { s.quarter_minutes = v; }},
+    {"interchange", 4, 6, [](MatchRunSettings& s, int32_t v) { s.interchange_players = static_cast<uint8_t>(v); },
+     true},
+    {"weather", 0, 3, [](MatchRunSettings& s, int32_t v) { s.weather = static_cast<uint8_t>(v); }},
+};
+
+// The match's settings as the part names them: "" when taken, else why not.
+std::string read_settings(const std::string& text, MatchRunSettings& s)
+{
+    for (size_t at = 0; at < text.size();) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, comma - at);
+        at = comma + 1;
+        const size_t eq = item.find('=');
+        const NamedSetting* found = nullptr;
+        for (const NamedSetting& n : kNamedSettings)
+            if (eq != std::string::npos && item.compare(0, eq, n.name) == 0 && eq == std::strlen(n.name)) found = &n;
+        if (!found) return "no setting is named \"" + item.substr(0, eq) + "\" (fights, difficulty, minutes, interchange, weather)";
+        const std::string value = item.substr(eq + 1);
+        char* end = nullptr;
+        const long v = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end || v < found->low || v > found->high ||
+            (found->ends_only && v != found->low && v != found->high))
+            return std::string(found->name) + " is " + std::to_string(found->low) + (found->ends_only ? " or " : " to ") +
+                   std::to_string(found->high) + ", not \"" + value + "\"";
+        found->set(s, static_cast<int32_t>(v));
+    }
+    return "";
+}
+
+std::string settings_text(const MatchRunSettings& s)
+{
+    return "seed " + std::to_string(s.seed) + " (fights " + std::to_string(s.fights_level) + ", difficulty " +
+           std::to_string(s.difficulty) + ", " + std::to_string(s.quarter_minutes) + "-minute quarters, interchange " +
+           std::to_string(s.interchange_players) + ", weather " + std::to_string(s.weather) + ")";
+}
 
 struct GameExit {
     int code;
@@ -329,17 +387,14 @@ void start_short_match()
     std::memset(key_state, 0, sizeof key_state);
     for (controller_record& c : controllers)
         c.side = 0;
-    MatchRunSettings s;
-    s.seed = g_seed;
-    s.quarter_minutes = kMinutes;
-    headless_match_setup(s);
+    headless_match_setup(g_settings);
 }
 
 // One tick of the match, as matchrun plays it; false once it is over (at
 // full time, or left some other way) or at the cap.
 bool step_short_match(int32_t& ticks)
 {
-    if (ticks >= kTickCap || headless_match_full_time()) return false;
+    if (ticks >= kTickCapPerMinute * g_settings.quarter_minutes || headless_match_full_time()) return false;
     if (headless_match_over() && !headless_match_resume()) return false;
     headless_match_tick();
     ++ticks;
@@ -360,13 +415,22 @@ protected:
         if (!part || !*part)
             GTEST_SKIP() << "the sweep runs in the suite's soak.damaged_animations_* parts";
         std::string p = part;
+        const char* usage =
+            "KOB_DAMAGED_ANIMATIONS is \"<hardware|software>/<damage>,<damage>...[@<seed>[:<setting>=<value>,...]]\"";
         if (const size_t at = p.find('@'); at != std::string::npos) {
-            g_seed = static_cast<uint32_t>(std::stoul(p.substr(at + 1)));
+            const size_t colon = std::min(p.find(':', at), p.size());
+            const std::string seed = p.substr(at + 1, colon - at - 1);
+            char* end = nullptr;
+            g_settings.seed = static_cast<uint32_t>(std::strtoul(seed.c_str(), &end, 10));
+            ASSERT_TRUE(!seed.empty() && !*end) << usage << "; the seed is \"" << seed << "\"";
+            if (colon < p.size()) {
+                const std::string why = read_settings(p.substr(colon + 1), g_settings);
+                ASSERT_EQ(why, "") << usage;
+            }
             p.resize(at);
         }
         const size_t slash = p.find('/');
-        ASSERT_NE(slash, std::string::npos)
-            << "KOB_DAMAGED_ANIMATIONS is \"<hardware|software>/<damage>,<damage>...[@<seed>]\"";
+        ASSERT_NE(slash, std::string::npos) << usage;
         path_name = p.substr(0, slash);
         ASSERT_TRUE(path_name == "hardware" || path_name == "software") << path_name;
         hardware = path_name == "hardware";
@@ -694,7 +758,7 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
     note_tick(undamaged);
     while (step_short_match(ticks))
         note_tick(undamaged);
-    ASSERT_TRUE(headless_match_full_time()) << "the undamaged data set holds seed " << g_seed;
+    ASSERT_TRUE(headless_match_full_time()) << "the undamaged data set holds " << settings_text(g_settings);
     // The file each row plays on this path.
     std::vector<std::string> file_of_row(ANIM_ROW_COUNT);
     const std::string prefix = "3d display\\" + folder_name + "\\";
@@ -732,7 +796,7 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
             played.insert(primary);
             if (secondary) played.insert(secondary);
         }
-    std::printf("seed %u's match plays %zu rows:", g_seed, played.size());
+    std::printf("%s: the match plays %zu rows:", settings_text(g_settings).c_str(), played.size());
     for (const uint32_t r : played) std::printf(" %u", r);
     std::printf("\n");
 
@@ -843,7 +907,7 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
             }
             if (g.alone || end.moved_at < 0) {
                 // Alone, or the undamaged match to its end: to full time.
-                EXPECT_TRUE(end.full_time) << names << " damaged (" << damages[d]->name << ") holds seed " << g_seed
+                EXPECT_TRUE(end.full_time) << names << " damaged (" << damages[d]->name << ") holds " << settings_text(g_settings)
                                            << (end.guard_acted ? " (the stall guard ended its wait)" : "")
                                            << " to tick " << end.ticks;
                 continue;
@@ -878,8 +942,8 @@ TEST_F(DamagedAnimations, EachIsRefusedByNameOrPlaysAShortMatchToFullTime)
         std::printf("%s path, %s: %d refused by name, %d the same animation, %d as another damage left it", path_name.c_str(),
                     damages[d]->name, t.refused, t.unchanged, t.repeated);
         if (damages[d]->event_files_only) std::printf(", %d whose rows fire no event past their first frame", t.no_events);
-        std::printf(", %zu taken and played in %d forks of seed %u's match (%d to full time alone)\n", taken[d].size(),
-                    t.forks, g_seed, t.alone);
+        std::printf(", %zu taken and played in %d forks of the match (%d to full time alone)\n", taken[d].size(),
+                    t.forks, t.alone);
     }
 }
 
