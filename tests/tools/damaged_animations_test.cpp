@@ -122,11 +122,9 @@ std::string read_settings(const std::string& text, MatchRunSettings& s)
         const std::string item = text.substr(at, comma - at);
         at = comma + 1;
         const size_t eq = item.find('=');
-        const NamedSetting* found = nullptr;
-        for (const NamedSetting& n : kNamedSettings)
-            if (eq != std::string::npos && item.compare(0, eq, n.name) == 0 && eq == std::strlen(n.name)) found = &n;
-        const std::string value = item.substr(eq + 1);
-        if (eq == 6 && item.compare(0, 6, "person") == 0) {
+        const std::string key = item.substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
+        if (key == "person") {
             const NamedPerson* person = nullptr;
             for (const NamedPerson& n : kNamedPersons)
                 if (value == n.name) person = &n;
@@ -134,14 +132,16 @@ std::string read_settings(const std::string& text, MatchRunSettings& s)
             person->set(g_person);
             continue;
         }
-        if (eq == 4 && item.compare(0, 4, "side") == 0) {
+        if (key == "side") {
             if (value != "home" && value != "away") return "side is home or away, not \"" + value + "\"";
             g_person.side = value == "home" ? -1 : 1;
             continue;
         }
+        const NamedSetting* found = nullptr;
+        for (const NamedSetting& n : kNamedSettings)
+            if (key == n.name) found = &n;
         if (!found)
-            return "no setting is named \"" + item.substr(0, eq) +
-                   "\" (fights, difficulty, minutes, interchange, weather, person, side)";
+            return "no setting is named \"" + key + "\" (fights, difficulty, minutes, interchange, weather, person, side)";
         char* end = nullptr;
         const long v = std::strtol(value.c_str(), &end, 10);
         if (value.empty() || *end || v < found->low || v > found->high ||

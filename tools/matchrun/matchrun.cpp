@@ -53,6 +53,7 @@ struct Options {
     bool states = false;
     bool situations = false;
     bool rows = false; // the animation rows each match plays
+    bool software = false; // the men move by the software path's data
     // With --soak: the seeds are played until one reaches this situation
     // (its index), failing the run when none does; -1 for none.
     int32_t find_situation = -1;
@@ -121,6 +122,8 @@ void usage(std::FILE* to)
                  "  --rows           after each match, the animation rows its men and officials played (with\n"
                  "                   --soak, also those of all its matches together): the rows whose files the\n"
                  "                   damaged animations' sweep of that match damages\n"
+                 "  --software       the men move by the 8-bit display's model and animations, as in the game\n"
+                 "                   without 3D hardware (the hardware path's by default)\n"
                  "  --person T       a person with a game pad on the home team (or --person-side's), as in the\n"
                  "                   window game: at tick T (with --vary a tick drawn from the seed, 1 .. T) he\n"
                  "                   presses a button, which in the line-up cuts it short, then a round of the\n"
@@ -232,8 +235,8 @@ bool parse(int argc, char** argv, Options* o)
             o->hashes = false;
             continue;
         }
-        if (a == "--rows") {
-            o->rows = true;
+        if (a == "--rows" || a == "--software") {
+            (a == "--rows" ? o->rows : o->software) = true;
             continue;
         }
         if (a == "--same-club") {
@@ -684,6 +687,8 @@ int main(int argc, char** argv)
         std::fputs(missing.c_str(), stderr);
         return 1;
     }
+    // The path's model and animations, read before the first match.
+    headless_match_load_data(o.software ? 0 : 1);
     // No display: the statistics and a person's transitions replace a few
     // of its entries for a match.
     match_hooks = headless_presentation;
