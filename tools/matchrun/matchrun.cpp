@@ -19,12 +19,9 @@
 // behind (and the gate held), else 1 (2 for bad arguments; --help prints the
 // options and ends with 0).
 #include "match_stats.h"
-#include "scripted_person.h"
+#include "person_match.h"
 #include "situations.h"
 
-#include "display/camera_presets.h"
-#include "display/hud.h"
-#include "gl3d/angle_maths.h"
 #include "host/paths.h"
 #include "host/quoted.h"
 #include "league/league_data.h"
@@ -32,10 +29,12 @@
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
 #include "match/match_records.h"
+#include "model/anim_table.h"
 #include "platform/controllers.h"
 #include "platform/language.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -53,6 +52,8 @@ struct Options {
     bool hashes = true;
     bool states = false;
     bool situations = false;
+    bool rows = false; // the animation rows each match plays
+    bool software = false; // the men move by the software path's data
     // With --soak: the seeds are played until one reaches this situation
     // (its index), failing the run when none does; -1 for none.
     int32_t find_situation = -1;
@@ -118,6 +119,11 @@ void usage(std::FILE* to)
                  "                   kick, a score within a few ticks of his kick made outside the ground, or a\n"
                  "                   holder standing 20 s with two opponents within 3 m\n"
                  "  --no-hashes      leave out the digest lines\n"
+                 "  --rows           after each match, the animation rows its men and officials played (with\n"
+                 "                   --soak, also those of all its matches together): the rows whose files the\n"
+                 "                   damaged animations' sweep of that match damages\n"
+                 "  --software       the men move by the 8-bit display's model and animations, as in the game\n"
+                 "                   without 3D hardware (the hardware path's by default)\n"
                  "  --person T       a person with a game pad on the home team (or --person-side's), as in the\n"
                  "                   window game: at tick T (with --vary a tick drawn from the seed, 1 .. T) he\n"
                  "                   presses a button, which in the line-up cuts it short, then a round of the\n"
@@ -227,6 +233,10 @@ bool parse(int argc, char** argv, Options* o)
         }
         if (a == "--no-hashes") {
             o->hashes = false;
+            continue;
+        }
+        if (a == "--rows" || a == "--software") {
+            (a == "--rows" ? o->rows : o->software) = true;
             continue;
         }
         if (a == "--same-club") {
@@ -503,157 +513,66 @@ void print_trace(int32_t tick)
         }
 }
 
-// The person: a game pad on the home team, as the controller screen leaves a
-// device moved to that side. His round is the keys tools/keyboard-match.py
-// presses: the stick up, button 2, left, 2, 1, down, 2, right, 1 and 3, each
-// held two ticks.
-struct PadKey {
-    uint32_t buttons;
-    uint8_t dirs;
-};
-constexpr PadKey person_round[] = {{0, 1},        {ACTION_2, 0}, {0, 4},        {ACTION_2, 0}, {ACTION_1, 0},
-                                   {0, 2},        {ACTION_2, 0}, {0, 8},        {ACTION_1, 0}, {ACTION_3, 0}};
+// The animation rows played (--rows): each man's and official's primary
+// row, and his secondary row while he plays one.
+using RowsPlayed = std::bitset<ANIM_ROW_COUNT>;
 
-void plug_in_person(bool on, int32_t side)
+void note_rows(RowsPlayed& rows)
 {
-    std::memset(controllers, 0, sizeof controllers);
-    controller_total = on ? 1 : 0;
-    if (!on)
-        return;
-    controllers[0].present = 1;
-    controllers[0].kind = CONTROLLER_JOYSTICK;
-    controllers[0].side = side;
-}
-
-// His pad as a frame reads it: the stick's ways turned to the camera.
-void hold_pad(uint32_t buttons, uint8_t raw_dirs)
-{
-    take_frame_record(controllers[0], input_record{static_cast<uint8_t>(buttons), raw_dirs, 0});
-    update_controller_edges();
-}
-
-// His pad as a frame reads it before a tick: button 1 at tick `first`, then
-// the round, a key every `every` ticks of the person's own time, which runs
-// as the match's at normal speed and a hundredth of it in a cut's dark
-// fast-forward (he presses by his clock, not by the match's).
-int32_t person_clock = 0; // hundredths of a tick since his first press
-
-void person_frame(int32_t first, int32_t every, int32_t tick)
-{
-    PadKey key{0, 0};
-    if (tick == first || tick == first + 1) {
-        key = {ACTION_1, 0};
-        person_clock = (tick - first) * 100;
-    } else if (tick > first) {
-        const int32_t before = person_clock / 100;
-        person_clock += 10000 / std::max<int32_t>(match_tick_record.speed_percent, 100);
-        const int32_t now = person_clock / 100;
-        static int32_t held = 0;
-        static PadKey last{0, 0};
-        if (now != before && now >= every && now % every == 0) {
-            last = person_round[(now / every - 1) % (sizeof person_round / sizeof person_round[0])];
-            held = 2;
-        }
-        if (held > 0) {
-            key = last;
-            --held;
-        }
-    }
-    hold_pad(key.buttons, key.dirs);
-}
-
-// The window's screen transitions: a fade runs a second (62 ticks) of the
-// match, which goes on meanwhile; a frame sees its end.
-int32_t transition_ticks_left = 0;
-
-// (Only these hooks: the statistics keep theirs.)
-void window_transitions(bool on)
-{
-    transition_ticks_left = 0;
-    if (!on) {
-        match_hooks.screen.start_transition = headless_presentation.screen.start_transition;
-        match_hooks.screen.hw_transition_running = headless_presentation.screen.hw_transition_running;
-        match_hooks.screen.step_transition = headless_presentation.screen.step_transition;
-        return;
-    }
-    match_hooks.screen.start_transition = [](ScreenTransition, int32_t, TransitionDirection) {
-        transition_ticks_left = 62;
+    auto note = [&rows](const PlayerSlot& p) {
+        if (p.primary_animation < ANIM_ROW_COUNT)
+            rows.set(p.primary_animation);
+        if (p.secondary_data && p.secondary_animation < ANIM_ROW_COUNT)
+            rows.set(p.secondary_animation);
     };
-    match_hooks.screen.hw_transition_running = [] { return int32_t{transition_ticks_left > 0}; };
-    match_hooks.screen.step_transition = [] { return int32_t{transition_ticks_left == 0}; };
+    for (const TeamRecord& t : team_records)
+        for (const PlayerSlot& p : t.slots)
+            note(p);
+    for (const PlayerSlot& u : official_slots)
+        note(u);
 }
 
-// The window's set-play ring for a person: his options close up round the
-// one in front and its diagram grows, which his press of the option waits
-// for. (Only these two steps: the kick-out rows keep the headless answer.)
-void window_option_ring(bool on)
+// "rows 104: 0-9 11 12 ...", runs of rows as ranges.
+void print_rows(const char* what, const RowsPlayed& rows)
 {
-    match_hooks.overlay.update_team_overlay = headless_presentation.overlay.update_team_overlay;
-    if (on)
-        match_hooks.overlay.update_team_overlay = [](TeamRecord* team, OverlayPhase phase, int32_t n) {
-            if (phase == OVERLAY_CLOSE_UP || phase == OVERLAY_GROW_DIAGRAM)
-                update_team_overlay(team, phase, n);
-        };
-}
-
-// The window's camera for a playing person: the match view, which follows
-// the ball, stepped once a tick as a frame steps it, and his stick's ways
-// turned by its heading as the game turns them. He sees what it shows.
-// (Only the view itself: the rules' own cameras at stoppages are the
-// display's, and the match waits on none of them here.)
-void window_camera(bool on)
-{
-    set_camera_yaw_reader(nullptr);
-    if (!on)
-        return;
-    if (!sincos_table_built())
-        build_sincos_table();
-    camera_view = VIEW_MATCH;
-    init_camera_system();
-    update_match_camera();
-    set_camera_yaw_reader([] { return camera_globals.yaw; });
-}
-
-// The window's kick bars for a playing person, as the HUD keeps them each
-// frame: his set kick's strength bar and his kick-out's countdown to a
-// receiver, opened and closed by the rules; while one runs the set kick's
-// time limit waits on it, and a full countdown kicks to the receiver.
-void window_bars(bool on)
-{
-    close_hud_panels();
-    auto& hud = match_hooks.hud;
-    hud.open_hud_panel = on ? open_hud_panel : headless_presentation.hud.open_hud_panel;
-    hud.open_side_panel = on ? open_side_panel : headless_presentation.hud.open_side_panel;
-    hud.period_clock_turned = on ? rebase_countdown_bar : headless_presentation.hud.period_clock_turned;
-    hud.close_hud_panels = on ? close_hud_panels : headless_presentation.hud.close_hud_panels;
-    hud.kick_panel_open = on ? [] { return power_bar.open; } : headless_presentation.hud.kick_panel_open;
-    hud.second_panel_open = on ? [] { return countdown_bar.open; } : headless_presentation.hud.second_panel_open;
+    std::printf("%s %zu:", what, rows.count());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (!rows[r])
+            continue;
+        size_t last = r;
+        while (last + 1 < rows.size() && rows[last + 1])
+            ++last;
+        if (last == r)
+            std::printf(" %zu", r);
+        else
+            std::printf(" %zu-%zu", r, last);
+        r = last;
+    }
+    std::printf("\n");
 }
 
 // One match; true when it reached full time with sound scores. Its
 // statistics go to `stats`, and what a playing person did to `record`.
-bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, PersonRecord* record)
+bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, PersonRecord* record, RowsPlayed* rows)
 {
     stats_start(stats, s.seed);
-    const bool person = o.person_from >= 0;
-    const bool plays = o.person_plays && !o.is_twin;
-    // Under --vary the press comes at a tick drawn from the seed.
-    const int32_t first_press =
-        !person || !o.vary
-            ? o.person_from
-            : 1 + static_cast<int32_t>(s.seed * 2654435761u % static_cast<uint32_t>(o.person_from + 1));
-    plug_in_person(person || plays, o.person_side);
-    // A person's match, and its twin, have the window game's fades.
-    const bool window = person || o.person_plays;
-    window_transitions(window);
-    window_option_ring(window);
-    window_bars(plays);
-    headless_match_setup(s);
-    window_camera(plays);
-    // The person, or in his match's twin the watch of his team.
-    if (record)
-        person_start(o.person_side, record, plays, 0, static_cast<int32_t>(s.seed % PERSON_KICK_OUT_PLANS),
-                     o.person_takes_over, o.person_runs_on);
+    // Under --vary the round's first press comes at a tick drawn from the seed.
+    PersonMatch p;
+    p.presses_from = o.person_from < 0 || !o.vary
+                         ? o.person_from
+                         : 1 + static_cast<int32_t>(s.seed * 2654435761u % static_cast<uint32_t>(o.person_from + 1));
+    p.press_every = o.press_every;
+    p.plays = o.person_plays && !o.is_twin;
+    p.side = o.person_side;
+    p.record = record;
+    p.first_plan = static_cast<int32_t>(s.seed % PERSON_KICK_OUT_PLANS);
+    p.takes_over = o.person_takes_over;
+    p.runs_on = o.person_runs_on;
+    p.window = o.person_plays;
+    person_match_setup(p, s);
+    RowsPlayed played;
+    if (o.rows)
+        note_rows(played);
     const MatchGlobals& m = match_globals;
     if (o.situations)
         situations_start(stdout, s.seed);
@@ -665,23 +584,14 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
     while (ticks < o.tick_cap && !headless_match_full_time()) {
         if (headless_match_over() && !headless_match_resume())
             break; // left some other way: not full time
-        if (person)
-            person_frame(first_press, o.press_every, ticks);
-        if (record) {
-            const PersonPad pad = person_decide();
-            if (plays)
-                hold_pad(pad.buttons, pad.raw_dirs);
-        }
-        if (window && transition_ticks_left > 0)
-            --transition_ticks_left;
+        person_match_before_tick(ticks);
         if (o.situations)
             situations_before_tick();
         headless_match_tick();
-        if (plays) {
-            keep_kick_bar_rules();
-            update_match_camera();
-        }
+        person_match_after_tick();
         stats_after_tick(ticks);
+        if (o.rows)
+            note_rows(played);
         ++ticks;
         if (o.situations)
             situations_after_tick(ticks);
@@ -721,6 +631,10 @@ bool play(const Options& o, const MatchRunSettings& s, MatchStats* stats, Person
         print_stall();
     if (o.stats && o.matches == 1)
         print_stats(stdout, *stats, true);
+    if (o.rows) {
+        print_rows("rows", played);
+        *rows |= played;
+    }
     std::fflush(stdout);
     return full_time && sound;
 }
@@ -773,6 +687,8 @@ int main(int argc, char** argv)
         std::fputs(missing.c_str(), stderr);
         return 1;
     }
+    // The path's model and animations, read before the first match.
+    headless_match_load_data(o.software ? 0 : 1);
     // No display: the statistics and a person's transitions replace a few
     // of its entries for a match.
     match_hooks = headless_presentation;
@@ -781,6 +697,7 @@ int main(int argc, char** argv)
     const int32_t asked_matches = o.matches;
     MatchStats total;
     PersonRecord person_total, twin_total;
+    RowsPlayed rows; // by every match
     SideTally his, twin;
     const int his_index = o.person_side < 0 ? 0 : 1;
     for (int32_t i = 0; i < o.matches; ++i) {
@@ -792,7 +709,7 @@ int main(int argc, char** argv)
         if (o.fights_given)
             s.fights_level = o.settings.fights_level;
         MatchStats one;
-        if (!play(o, s, &one, o.person_plays ? &person_total : nullptr))
+        if (!play(o, s, &one, o.person_plays ? &person_total : nullptr, &rows))
             ++failed;
         total.add(one);
         if (o.find_situation >= 0 && situation_reached(o.find_situation)) {
@@ -809,8 +726,9 @@ int main(int argc, char** argv)
             t.is_twin = true;
             t.stats = t.states = t.situations = t.hashes = false;
             t.trace_from = -1;
+            t.rows = false;
             MatchStats unused;
-            if (!play(t, s, &unused, &twin_total))
+            if (!play(t, s, &unused, &twin_total, nullptr))
                 ++twins_failed;
             twin.add(team_records[his_index], team_records[1 - his_index]);
         }
@@ -822,6 +740,8 @@ int main(int argc, char** argv)
                     total.stall_guard_acts, total.stall_guard_seed);
     if (o.twins && o.matches > 1)
         std::printf("%d of %d twins reached full time\n", o.matches - twins_failed, o.matches);
+    if (o.rows && o.matches > 1)
+        print_rows("rows of every match", rows);
     if (o.stats && (o.matches > 1 || asked_matches > 1))
         print_stats(stdout, total, false);
     if (o.person_plays) {

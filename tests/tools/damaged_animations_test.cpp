@@ -11,9 +11,12 @@
 // seed after an @ (15 by default) and, after a colon, any of its settings
 // (fights level, difficulty, quarter length, interchange size, weather:
 // "@41:fights=100,minutes=2"); the sweep prints the rows its match plays.
-// Every man of both sides is the computer's: the person who plays a match
-// through is matchrun's, a tool's, which a test of the match may not use, so
-// rows that only a person's play reaches are not swept here.
+// The part may put a person on a side, played as matchrun plays him
+// (tools/matchrun/person_match.h): the one who presses a round of keys from
+// tick 300 (matchrun's --person 300), or the one who plays as
+// doc/controls.md teaches, as he is or running on from his side's marks or
+// keeping his man ("@41:person=runs-on,side=away"), so that the rows only a
+// person's play reaches are swept too.
 //
 // Each file is read damaged as the table reads it. Those the table takes
 // are played damaged in the short match, each as if it were damaged from
@@ -30,9 +33,9 @@
 // and a few damages each (soak.damaged_animations_*, which set
 // KOB_DAMAGED_ANIMATIONS to "<path>/<damage>,<damage>..."); without that
 // setting the test is skipped.
-#include "headless_match.h"
-
 #include "host/host_test_hooks.h"
+#include "match/headless_match.h"
+#include "matchrun/person_match.h"
 #include "model/anim_table.h"
 #include "model/paf.h"
 #include "platform/app_state.h"
@@ -74,8 +77,28 @@ MatchRunSettings g_settings = [] {
 // The cap on a match's ticks: a one-minute-quarter match ends in some 8,000.
 constexpr int32_t kTickCapPerMinute = 30000;
 
+// The person on a side, if the part names one (none: both sides the
+// computer's), and what the playing person did (kept, not looked at).
+PersonMatch g_person;
+PersonRecord g_person_record;
+
+// The persons a part may name ("person=plays"), each as matchrun's options
+// put him: --person 300, --person-plays, and --person-plays with
+// --person-runs-on or --person-keeps-his-man.
+struct NamedPerson {
+    const char* name;
+    void (*set)(PersonMatch& p);
+};
+const NamedPerson kNamedPersons[] = {
+    {"presses", [](PersonMatch& p) { p.presses_from = 300; }},
+    {"plays", [](PersonMatch& p) { p.plays = true; }},
+    {"runs-on", [](PersonMatch& p) { p.plays = p.runs_on = true; }},
+    {"keeps-his-man", [](PersonMatch& p) { p.plays = true, p.takes_over = false; }},
+};
+
 // The settings a part may name after its seed ("@41:fights=100,minutes=2"),
-// each with its bounds, as matchrun takes them.
+// each with its bounds, as matchrun takes them; and the person and his side
+// by name ("person=plays,side=away").
 struct NamedSetting {
     const char* name;
     int32_t low, high;
@@ -99,11 +122,26 @@ std::string read_settings(const std::string& text, MatchRunSettings& s)
         const std::string item = text.substr(at, comma - at);
         at = comma + 1;
         const size_t eq = item.find('=');
+        const std::string key = item.substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
+        if (key == "person") {
+            const NamedPerson* person = nullptr;
+            for (const NamedPerson& n : kNamedPersons)
+                if (value == n.name) person = &n;
+            if (!person) return "person is presses, plays, runs-on or keeps-his-man, not \"" + value + "\"";
+            person->set(g_person);
+            continue;
+        }
+        if (key == "side") {
+            if (value != "home" && value != "away") return "side is home or away, not \"" + value + "\"";
+            g_person.side = value == "home" ? -1 : 1;
+            continue;
+        }
         const NamedSetting* found = nullptr;
         for (const NamedSetting& n : kNamedSettings)
-            if (eq != std::string::npos && item.compare(0, eq, n.name) == 0 && eq == std::strlen(n.name)) found = &n;
-        if (!found) return "no setting is named \"" + item.substr(0, eq) + "\" (fights, difficulty, minutes, interchange, weather)";
-        const std::string value = item.substr(eq + 1);
+            if (key == n.name) found = &n;
+        if (!found)
+            return "no setting is named \"" + key + "\" (fights, difficulty, minutes, interchange, weather, person, side)";
         char* end = nullptr;
         const long v = std::strtol(value.c_str(), &end, 10);
         if (value.empty() || *end || v < found->low || v > found->high ||
@@ -115,11 +153,19 @@ std::string read_settings(const std::string& text, MatchRunSettings& s)
     return "";
 }
 
+std::string person_text()
+{
+    const PersonMatch& p = g_person;
+    if (p.presses_from < 0 && !p.plays) return "";
+    const char* kind = !p.plays ? "presses" : p.runs_on ? "runs-on" : !p.takes_over ? "keeps-his-man" : "plays";
+    return std::string(", person ") + kind + " on the " + (p.side < 0 ? "home" : "away") + " side";
+}
+
 std::string settings_text(const MatchRunSettings& s)
 {
     return "seed " + std::to_string(s.seed) + " (fights " + std::to_string(s.fights_level) + ", difficulty " +
            std::to_string(s.difficulty) + ", " + std::to_string(s.quarter_minutes) + "-minute quarters, interchange " +
-           std::to_string(s.interchange_players) + ", weather " + std::to_string(s.weather) + ")";
+           std::to_string(s.interchange_players) + ", weather " + std::to_string(s.weather) + person_text() + ")";
 }
 
 struct GameExit {
@@ -385,9 +431,12 @@ void start_short_match()
 {
     clear_match_hooks();
     std::memset(key_state, 0, sizeof key_state);
-    for (controller_record& c : controllers)
-        c.side = 0;
-    headless_match_setup(g_settings);
+    // The match as matchrun sets it up, with the person the part names (his
+    // pad plugged in, the window's fades and camera) or none.
+    g_person.record = g_person.plays ? &g_person_record : nullptr;
+    g_person.first_plan = static_cast<int32_t>(g_settings.seed % PERSON_KICK_OUT_PLANS);
+    g_person.window = g_person.plays;
+    person_match_setup(g_person, g_settings);
 }
 
 // One tick of the match, as matchrun plays it; false once it is over (at
@@ -396,7 +445,9 @@ bool step_short_match(int32_t& ticks)
 {
     if (ticks >= kTickCapPerMinute * g_settings.quarter_minutes || headless_match_full_time()) return false;
     if (headless_match_over() && !headless_match_resume()) return false;
+    person_match_before_tick(ticks);
     headless_match_tick();
+    person_match_after_tick();
     ++ticks;
     return true;
 }
