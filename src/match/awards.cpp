@@ -227,6 +227,9 @@ void award_mark()
     if (!holder || !holder->team)
         return;
     m.played_on = 0;
+    // The mark ends the flight. A score its crossing marked before the catch
+    // would stay on the held ball and be paid when he plays on.
+    clear_ball_marks();
     ++holder->marks_taken;
     m.mark_x = holder->x;
     m.mark_y = holder->y;

@@ -13,6 +13,8 @@ constexpr int32_t FIELD_HALF_WIDTH = 16384;
 // -GOAL_LINE_X. The goal square runs out from each to GOAL_SQUARE_FRONT_X.
 constexpr int32_t GOAL_LINE_X = 24562;
 constexpr int32_t GOAL_SQUARE_FRONT_X = 22258;
+// The behind posts stand at this |y|: the goal line runs between them.
+constexpr int32_t BEHIND_POST_Y = 2455;
 
 // The x of the goal line a man attacks.
 inline int32_t attacked_goal_x(const PlayerSlot* man) { return man->side == 2 ? GOAL_LINE_X : -GOAL_LINE_X; }

@@ -792,14 +792,18 @@ struct MatchGlobals {
     int32_t banner_blocked;
     // Where each man in use (by team record and slot) stood at the set
     // kick's last encroachment check, or as it was set, how far his own
-    // steps have brought him toward its kicker, and whether they brought him
-    // within the kicker's reach: a man is paid for encroaching only for a
-    // move of his own that brings him in, never for where the set kick found
-    // him or for the kicker coming to him.
+    // steps have brought him toward its kicker, whether they brought him
+    // within the kicker's reach, whether he was within it, and how far
+    // nearer his steps have taken him while he was: a man is paid for
+    // encroaching only for a move of his own that brings him in, never for
+    // where the set kick found him, for the kicker coming to him, or for a
+    // shuffle where the kicker's walk left him.
     struct StandPoint {
         int16_t x, y;
         int32_t moved_in;
         int32_t came_in;
+        int32_t within;
+        int32_t moved_in_reach;
     } encroach_stands[2][TEAM_SLOTS];
     int32_t interchange_gate_x, interchange_gate_y;
     uint8_t selected_man_index;

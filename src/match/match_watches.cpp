@@ -89,26 +89,41 @@ void free_kick_against(PlayerSlot* offender, FreeKickKind kind, CommentaryGroup 
 
 TeamRecord* awarded_team() { return team_records[0].side == g.awarded_side ? &team_records[0] : &team_records[1]; }
 
+bool within_reach(const PlayerSlot* kicker, const PlayerSlot& man)
+{
+    return kicker && approx_vector_length(kicker->x - man.x, kicker->y - man.y) <= ENCROACH_REACH;
+}
+
 // What a man's own steps have done toward the set kick's kicker, with his
 // step since the last check. How far they have brought him in: each step
 // counts by how much nearer the kicker's present place it takes him (so the
 // kicker's own walk counts for nothing), a step away takes back what the
 // steps before it gave and never more, and a pause on his way keeps what his
 // run gave him. And whether they brought him within reach: a step nearer
-// that ends within it does, a step that leaves him outside undoes it, and
-// while he stands it stays as his last step left it, so a man the kicker
-// walks up to while he stands is never brought in by his own steps.
+// from outside it at the last check to within it does, whether or not the
+// kicker walked toward him beside it; a man already within it, where the
+// set kick found him or the kicker's walk brought him while he stood, comes
+// in only once his own steps inside it have taken him more than
+// SHUFFLE_DISTANCE nearer, so that a shuffle there never makes his run
+// before it count; a step that leaves him outside undoes it, and while he
+// stands it stays as his last step left it.
 MatchGlobals::StandPoint own_steps(const PlayerSlot* kicker, const PlayerSlot& man,
                                    const MatchGlobals::StandPoint& stood)
 {
     if (!kicker)
-        return {man.x, man.y, 0, 0};
+        return {man.x, man.y, 0, 0, 0, 0};
+    const bool within = within_reach(kicker, man);
     if (man.x == stood.x && man.y == stood.y)
-        return stood;
+        return {stood.x, stood.y, stood.moved_in, stood.came_in, within, within ? stood.moved_in_reach : 0};
     const int32_t apart = vector_length(kicker->x - man.x, kicker->y - man.y);
     const int32_t step_in = vector_length(kicker->x - stood.x, kicker->y - stood.y) - apart;
-    const bool within = approx_vector_length(kicker->x - man.x, kicker->y - man.y) <= ENCROACH_REACH;
-    return {man.x, man.y, std::max(0, stood.moved_in + step_in), within && (step_in > 0 || stood.came_in)};
+    const int32_t moved_in = std::max(0, stood.moved_in + step_in);
+    if (!within)
+        return {man.x, man.y, moved_in, 0, 0, 0};
+    if (!stood.within)
+        return {man.x, man.y, moved_in, step_in > 0 || stood.came_in, 1, 0};
+    const int32_t in_reach = std::max(0, stood.moved_in_reach + step_in);
+    return {man.x, man.y, moved_in, stood.came_in || in_reach > SHUFFLE_DISTANCE, 1, in_reach};
 }
 
 void set_clock_mark(int32_t ticks)
@@ -349,7 +364,7 @@ int32_t encroaches(const PlayerSlot* man)
     // whatever pause he took on his way, and within reach. A man standing
     // still, swaying, taking a step of a few units, or moving away is never
     // paid, nor one who stood while the kicker came to him, whoever's
-    // run-up it is.
+    // run-up it is, and then shuffled where it left him.
     int team = 0, slot = 0;
     if (!team_slot_of(man, &team, &slot))
         return 0;
@@ -364,7 +379,7 @@ void note_set_kick_stands()
     for (int t = 0; t < 2; ++t)
         for (int slot = 0; slot < men_in_use(); ++slot) {
             const PlayerSlot& man = team_records[t].slots[slot];
-            g.encroach_stands[t][slot] = {man.x, man.y, 0, 0};
+            g.encroach_stands[t][slot] = {man.x, man.y, 0, 0, within_reach(g.controlled_man_a, man), 0};
         }
 }
 

@@ -24,11 +24,16 @@ int32_t play_has_stopped();
 constexpr int32_t STEP_IN_DISTANCE = 128;
 // How near the kicker a man off the kick's line encroaches.
 constexpr int32_t ENCROACH_REACH = 768;
+// How much nearer the kicker a man already within reach may shuffle before
+// his own steps there count as coming in: a sway or a nudge of a step or
+// two, not a walk on.
+constexpr int32_t SHUFFLE_DISTANCE = STEP_IN_DISTANCE / 4;
 int32_t encroaches(const PlayerSlot* man);
 // Where every man in use stands, for `encroaches`: noted as a set kick is
 // set (a free kick or mark awarded, a kick-out's set-up begun); kept after
 // each tick's encroachment check, with how far his own steps have brought
-// him toward the kicker and whether they brought him within reach.
+// him toward the kicker, whether they brought him within reach, and how far
+// nearer they have taken him inside it before he came in.
 void note_set_kick_stands();
 void keep_set_kick_stands();
 void update_text_banner(bool force); // force: shown whether or not the rules asked for it

@@ -13,12 +13,15 @@
 #include "match/proposals.h"
 #include "match/set_play_director.h"
 #include "match/stoppages.h"
+#include "model/anim_table.h"
+#include "model/skeleton.h"
 #include "players/anim_driver.h"
 #include "players/anim_names.h"
 #include "players/contact_tables.h"
 #include "players/frame_events.h"
 #include "players/kicks.h"
 #include "players/locomotion.h"
+#include "players/man_display.h"
 #include "players/man_queries.h"
 #include "players/movement.h"
 #include "players/occupancy.h"
@@ -137,6 +140,34 @@ void others_clear_of_mark(PlayerSlot* m)
     run_to_spot_clear_of_mark(m, m->team->formation_spots, g.mark_x, g.mark_y, 3072);
 }
 
+// The point the set kick goes at: its target man where he stands, else its
+// target point.
+void set_kick_aim(int16_t* x, int16_t* y)
+{
+    const MatchGlobals& g = G();
+    const PlayerSlot* t = g.kick_target_man;
+    *x = t ? t->x : g.kick_target_x;
+    *y = t ? t->y : g.kick_target_y;
+}
+
+// Whether the taker goes back to his run-up spot (x, y) before he kicks:
+// the set kick he would take from where he stands lets the ball go over the
+// goal line, or he is on his way to that spot, moved back from the goal
+// line, already (short of it his kick would only just clear the line). Not
+// asked once his kick is under way: its run-up is then carrying him to the
+// ball's release.
+bool goes_back_for_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
+{
+    if (k->man_flags & (MAN_BUSY | MAN_KICKING))
+        return false;
+    int16_t tx, ty;
+    set_kick_aim(&tx, &ty);
+    const bool moved_back = kick_in_spot(k, tx, ty, x, y);
+    if (moved_back && k->action == ACT_WALK_TO_SPOT && !k->arrived && k->target_x == *x && k->target_y == *y)
+        return true;
+    return set_kick_over_goal_line(k, k->x, k->y, static_cast<uint8_t>(vector_angle(tx - k->x, ty - k->y)), 0);
+}
+
 // The shared body of states 42, 45 and 9.
 void take_or_follow(bool flight)
 {
@@ -162,11 +193,19 @@ void take_or_follow(bool flight)
                 if (m->action != m->set_action) {
                     const uint8_t aim = static_cast<uint8_t>(vector_angle(m->aim_x - g.mark_x, m->aim_y - g.mark_y));
                     if (std::abs(angle_diff(aim, g.kick_direction)) <= 16) {
-                        m->target_x = clamp16(g.mark_x - fixed_sin(aim, 1792));
-                        m->target_y = clamp16(g.mark_y - fixed_cos(aim, 1792));
+                        int16_t x = clamp16(g.mark_x - fixed_sin(aim, 1792));
+                        int16_t y = clamp16(g.mark_y - fixed_cos(aim, 1792));
+                        keep_run_up_off_goal_line(m, aim, &x, &y);
+                        m->target_x = x;
+                        m->target_y = y;
                         m->action = ACT_RUN_TO_SPOT;
                     }
                 }
+            } else if (int16_t x, y; goes_back_for_run_up(m, &x, &y)) {
+                // Standing on the goal side of his mark (put there by a
+                // fight, say), his run-up would carry him over the goal line
+                // before the ball left his foot.
+                post_man_message(m, ACT_WALK_TO_SPOT, nullptr, 0, x, y, 255);
             } else {
                 post_man_message(m, ACT_SET_SHOT, g.kick_target_man, static_cast<uint16_t>(g.kick_target_kind),
                                  g.kick_target_x, g.kick_target_y, 255);
@@ -205,25 +244,36 @@ void take_or_follow(bool flight)
     });
 }
 
+// Where the ball leaves his foot in `animation` begun at (x, y), its root
+// travelling on `heading`: that travel to the release and the ball at his
+// foot then, as he faces `facing`; and with `moving` his own motion carried
+// on to the release at the driver's pace of 3.1 ticks a frame.
+void kick_release_point(PlayerSlot* m, int32_t x, int32_t y, int32_t animation, uint8_t heading, uint8_t facing,
+                        bool moving, int16_t* rx, int16_t* ry)
+{
+    const int32_t release = anim_release_frame(static_cast<uint32_t>(animation));
+    const int64_t ticks = moving ? std::lround(release * 3.1) : 0;
+    int32_t foot[3] = {}, run[3];
+    if (const PafAnimation* data = animation_data(animation); !data || data->separate_ball != 1)
+        get_joint_position(foot, m, static_cast<uint32_t>(animation), 0, release, facing, JOINT_BALL);
+    get_animation_displacement(run, static_cast<uint32_t>(animation), 0, release, heading);
+    *rx = clamp16(static_cast<int32_t>(x + foot[0] + (run[0] >> 8) + ((man_step_x_fixed(m) * ticks) >> 16)));
+    *ry = clamp16(static_cast<int32_t>(y + foot[2] + (run[2] >> 8) + ((man_step_y_fixed(m) * ticks) >> 16)));
+}
+
 // Whether his kick at the goal, aimed along `to_goal`, lets the ball go
 // inside the ground: the kick he plays for his pace and the turn to it (a
 // standing kick, or a running one whose stride carries him on), its root
 // travel to the release and the ball at his foot then, and his own motion
-// carried on to the release at the driver's pace of 3.1 ticks a frame (a
-// kick turned across his run leaves him moving on); as he faces and as the
-// kick turns him.
+// carried on to the release (a kick turned across his run leaves him moving
+// on); as he faces and as the kick turns him.
 bool kick_lets_go_inside(PlayerSlot* m, uint8_t to_goal)
 {
     const KickChoice kick = kick_for_target(m, to_goal, kick_range(m));
-    const int32_t release = anim_release_frame(static_cast<uint32_t>(kick.animation));
-    const int64_t ticks = std::lround(release * 3.1);
     for (const uint8_t heading : {static_cast<uint8_t>(m->facing), static_cast<uint8_t>(kick.heading)}) {
-        int32_t foot[3], run[3];
-        get_limb_position(foot, m, kick.animation, release, heading, 0);
-        get_animation_displacement(run, static_cast<uint32_t>(kick.animation), 0, release, heading);
-        const int64_t x = m->x + foot[0] + (run[0] >> 8) + ((man_step_x_fixed(m) * ticks) >> 16);
-        const int64_t y = m->y + foot[2] + (run[2] >> 8) + ((man_step_y_fixed(m) * ticks) >> 16);
-        if (!in_field(clamp16(static_cast<int32_t>(x)), clamp16(static_cast<int32_t>(y))))
+        int16_t x, y;
+        kick_release_point(m, m->x, m->y, kick.animation, heading, static_cast<uint8_t>(m->facing), true, &x, &y);
+        if (!in_field(x, y))
             return false;
     }
     return true;
@@ -301,6 +351,39 @@ void award_pause(bool free_kick)
 }
 
 } // namespace
+
+namespace {
+// The run-up spot goes back a step of this length at a time, and its kick
+// must let the ball go as far inside the ground: farther than a taker stops
+// from a spot he walks to, so that his kick from where he stops goes inside
+// too.
+constexpr int32_t RUN_UP_STEP_BACK = 128;
+// Never farther back than the run-up and stride of the set kick itself.
+constexpr int32_t RUN_UP_MOST_BACK = 4096;
+} // namespace
+
+bool set_kick_over_goal_line(PlayerSlot* k, int32_t x, int32_t y, uint8_t heading, int32_t margin)
+{
+    int16_t rx, ry;
+    // He turns to his kick's line before his run-up starts.
+    kick_release_point(k, x + fixed_sin(heading, margin), y + fixed_cos(heading, margin), ANIM_KICKSET, heading, heading,
+                       false, &rx, &ry);
+    return !in_field(rx, ry) && std::abs(ry) < BEHIND_POST_Y;
+}
+
+bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y)
+{
+    if (!set_kick_over_goal_line(k, *x, *y, heading, 0))
+        return false;
+    const int32_t x0 = *x, y0 = *y;
+    for (int32_t back = RUN_UP_STEP_BACK; back <= RUN_UP_MOST_BACK; back += RUN_UP_STEP_BACK) {
+        *x = clamp16(x0 - fixed_sin(heading, back));
+        *y = clamp16(y0 - fixed_cos(heading, back));
+        if (!set_kick_over_goal_line(k, *x, *y, heading, RUN_UP_STEP_BACK))
+            break;
+    }
+    return true;
+}
 
 int32_t lead_set() { return G().cycle_counter & 3; }
 

@@ -20,6 +20,16 @@ void take_set_shot();          // KICK_PENDING
 void return_ball_to_kicker();  // SET_KICK_START
 void hold_behind();            // BEHIND
 
+// Whether a set kick whose run-up begins at (x, y) on `heading` lets the
+// ball go over a goal line (out of the ground between the behind posts),
+// were it let go `margin` farther on.
+bool set_kick_over_goal_line(PlayerSlot* k, int32_t x, int32_t y, uint8_t heading, int32_t margin);
+// A set kick's run-up spot (x, y) behind the mark on the line of `heading`:
+// where his run-up from it would carry the taker over the goal line before
+// the ball left his foot, moved back along that line until the ball leaves
+// it inside the ground; whether it was moved.
+bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y);
+
 int32_t follow_direct_opponent(PlayerSlot* man, int32_t force);
 void run_to_adjusted_formation_spot(PlayerSlot* man);
 void propose_clear_of_point(PlayerSlot* man, int32_t r, int32_t x, int32_t y);

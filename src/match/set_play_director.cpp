@@ -771,15 +771,22 @@ void ball_up_after_whistle()
     }
 }
 
-void propose_kick_in_spot(PlayerSlot* man, int16_t x, int16_t y)
+bool kick_in_spot(PlayerSlot* man, int16_t x, int16_t y, int16_t* px, int16_t* py)
 {
     const auto a = static_cast<uint8_t>(vector_angle(x - g.mark_x, y - g.mark_y));
-    int16_t px = static_cast<int16_t>(g.mark_x - fixed_sin16(a, 1792));
-    int16_t py = static_cast<int16_t>(g.mark_y - fixed_cos16(a, 1792));
+    *px = static_cast<int16_t>(g.mark_x - fixed_sin16(a, 1792));
+    *py = static_cast<int16_t>(g.mark_y - fixed_cos16(a, 1792));
     // From a mark on the boundary line the spot can lie beyond it, among
     // the seated benches and by the fence, where the bench men would wall a
     // taker with the ball in and the free kick would wait for ever.
-    clamp_to_field(&px, &py);
+    clamp_to_field(px, py);
+    return keep_run_up_off_goal_line(man, a, px, py);
+}
+
+void propose_kick_in_spot(PlayerSlot* man, int16_t x, int16_t y)
+{
+    int16_t px, py;
+    kick_in_spot(man, x, y, &px, &py);
     const TeamRecord* t = man->team;
     if (t && t->human_count == 0 && approx_vector_length(px - man->x, py - man->y) <= 256 &&
         g.free_kick_phase == t->turn_counter)

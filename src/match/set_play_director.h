@@ -34,6 +34,10 @@ void open_play_entry();
 void holder_seek_space(PlayerSlot* man);
 void assign_chasers(PlayerSlot* carrier, PlayerSlot* nearest);
 void rate_teammate_options(PlayerSlot* man);
+// The set kick's run-up spot, 1792 behind the mark on the line from (x, y)
+// through it, or farther back where a run-up from there would carry him over
+// the goal line (then true); and the walk to it.
+bool kick_in_spot(PlayerSlot* man, int16_t x, int16_t y, int16_t* px, int16_t* py);
 void propose_kick_in_spot(PlayerSlot* man, int16_t x, int16_t y);
 
 // Debug tools the match does not call.

@@ -3,7 +3,7 @@
 // past the frame of each event its row fires that play waits on; and a table
 // of the rows whose use asks more of the motion, one entry a row. A need
 // refuses only a file without which a match stops for good: each entry says
-// what holds a match without it.
+// what play waits on that the file would never give.
 #include "model/anim_table.h"
 
 #include "model/skeleton.h"
@@ -24,47 +24,46 @@ enum RowNeed : uint8_t {
     NEED_ROOT_MOTION = 1,
     // Over the whole animation the root carries him forward (ahead, +z), or
     // backward, at the stride its rate plays it for, and no further across
-    // than that way: with travel gone or reversed the set-ups above wait for
-    // good, and a jog turned 60 degrees off his facing circles its man
-    // (seed 1's match stands 852 s). A frame that stands or steps back on
-    // the way plays whole (40 matches of each to full time through the
-    // gate).
+    // than that way. With travel gone or reversed the set-ups above wait for
+    // good, and a jog turned well off his facing carries its man round in
+    // circles about his place. A frame that stands or steps back on the way
+    // does no harm: the whole animation carries him.
     NEED_FORWARD = 2,
     NEED_BACKWARD = 4,
     // Its contact is the ball at his hands, where the men aim it (the ball
     // joint at the contact frame): with the ball drawn apart the pick-up
     // looks for it at his feet and never gathers it, and the ball lies for
-    // good (the kick-out after a behind, seeds 1240000102 and 1240000103).
-    // The ball joint there lies within the gather's reach of the ground:
-    // the planners meet the ball where it is at that joint's height, and
-    // the gather takes only a ball below its reach, so a pick-up whose ball
-    // is carried at his chest never takes one up (the standing quarter
-    // turn's file in the running pick-up's place holds FREE_KICK, seeds
-    // 13509 and 13526 with --vary). A catch so made plays whole: the ball
-    // it misses falls loose.
+    // good. The ball joint there lies lower than the gather's reach
+    // (GATHER_REACH): the planners meet the ball where it is at that joint's
+    // height, and the gather takes only a ball below its reach, so a pick-up
+    // that carries the ball at his chest never takes one up and the set kick
+    // that waits on it waits for good. A catch so made is another matter:
+    // the ball it misses falls loose, and play goes on.
     NEED_BALL_AT_HANDS = 8,
     // A standing turn keeps him on his spot: the root stays within a model
     // unit (2.56 ground units) of where it starts, up to the turn's event.
     // A man who has come to his place turns to face the ball there; carried
     // off it he runs back and turns again, and the set-ups never see every
-    // man placed (the running quarter turn's file in the standing quarter
-    // turn's place holds 25 of 28 five-minute matches from seed 13166; a
-    // drift of 1.4 model units back and to the side, 22 of 60 from 13200
-    // with --vary, where 0.85 plays all 60). The captains' handshake the
-    // same, to its end: the walking celebration's file in its place walks
-    // them off each other, and the captains' meeting waits for good (seed
-    // 15's one-minute match).
+    // man placed. The captains' handshake the same, to its end: walked off
+    // each other, the captains' meeting waits for good.
     NEED_STAYS = 16,
     // A standing row with the ball keeps him on his spot as it plays on:
     // the root's keys after the first, summed, carry him at most
     // kMostStandingStride a frame over the animation. The field umpire
     // stands with the ball at a ball-up's spot while the men take their
-    // places about it; carried off at a jog's stride he leads them over
-    // the ground and off it, and the set-up waits for good (the root of
-    // STAND_WITHBALL's file carrying him 21.8 model units a frame holds 5 of
-    // 100 five-minute matches from seed 13628 with --vary; the goal
-    // celebration's file in its place, 3 of the 100).
+    // places about it; carried off at a jog's stride he leads them over the
+    // ground and off it, and the set-up waits for good.
     NEED_STANDS = 32,
+    // The running pick-up carries him over the ground up to its contact
+    // frame, kLeastPickUpStride a frame at least. The planners give a
+    // running man only this pick-up, planned at the speed its root carries
+    // him to that frame, and only for a ball he need go no faster than 1.8
+    // times that to meet: the slower it carries him, the nearer the ball he
+    // must be before it is planned. With its travel gone it is never
+    // planned, the men sent for the ball never take it up on the run, and
+    // the set kick or kick-out that waits on one of them to take it waits
+    // for good.
+    NEED_PICKS_UP_RUNNING = 64,
 };
 
 struct RowNeeds {
@@ -101,10 +100,11 @@ const RowNeeds kRowNeeds[] = {
     {123, NEED_STAYS, 0}, // STANDING_TURN_180
     // The captains' handshake: they shake hands where they met.
     {317, NEED_STAYS, 0}, // HANDSHAKE
-    // The pick-ups: the hands meet the ball on the ground.
+    // The pick-ups: the hands meet the ball on the ground; the running
+    // one carries him there on the run.
     {239, NEED_BALL_AT_HANDS, 0}, // STANDING_PICKUP
     {240, NEED_BALL_AT_HANDS, 0}, // WALKING_PICKUP
-    {241, NEED_BALL_AT_HANDS, 0}, // RUNNING_PICKUP
+    {241, NEED_BALL_AT_HANDS | NEED_PICKS_UP_RUNNING, 0}, // RUNNING_PICKUP
     // Walking backwards to a place, facing away from it: the men at a
     // centre bounce's set-up, and a goal umpire to his line.
     {257, kWalkBack, 0}, // WALK_BACKWARDS_NB
@@ -116,27 +116,30 @@ const RowNeeds kRowNeeds[] = {
 // Ground units in a model unit; frames a second and ticks a second.
 constexpr double kGroundPerModel = 2.56;
 constexpr double kTicksAFrame = 62.0 / 20.0;
-// The least a walk backwards carries its man a frame: under a ground unit
-// (4 mm; 20 a second) the men at a set-up take minutes to their places (at
-// half a ground unit a stoppage stands 139 s).
+// The least a walk backwards carries its man a frame, a ground unit: the
+// men at a set-up walk back to their places by it, and much slower they
+// take minutes to get there.
 constexpr double kLeastTravelAFrame = 1.0 / kGroundPerModel;
 // A gait's stride may be half or twice what its pace asks: the man then
-// goes at half or twice his speed, and still gets where he is sent (at 0.4
-// and 2.5 times the jog's, the matches end, but their stoppages are not a
-// match's own).
+// goes at half or twice his speed, and still gets where he is sent. Further
+// off, the set-ups' stoppages last far longer than a match's own.
 constexpr double kStrideSlack = 2.0;
 // Over the whole animation the man goes across at most as far as he goes
-// ahead (45 degrees off his facing; 30, 45 and 50 play whole, 60 holds).
+// ahead, 45 degrees off his facing: a gait that carries him much further
+// off it takes him round his place rather than to it.
 constexpr double kAcrossShare = 1.0;
 // The farthest a standing turn's root goes from its start, in model units.
 constexpr double kMostStandingDrift = 1.0;
 // The farthest a standing row with the ball carries its man a frame, in
-// model units, over the animation: carried so, two thirds of a jog's
-// stride, the umpire plays all 100 of the matches a jog's stride holds 5 of.
+// model units, over the animation: two thirds of a jog's stride, well
+// short of the jog's, which carries him off his spot.
 constexpr double kMostStandingStride = 13.4;
-// The gather takes a ball below this height, at his hands within it
-// across: the ball joint of a pick-up at its contact frame lies lower.
-constexpr double kGatherReach = 33.0;
+// The least the running pick-up carries him a frame up to its contact
+// frame, in model units: a third of a jog's stride (the jog's pace is 18
+// ground units a tick). So carried, it is planned for a man still some way
+// off the ball; much slower, only for a man nearly on it, and a taker who
+// cannot get that near never takes it up.
+constexpr double kLeastPickUpStride = 18 * kTicksAFrame / kGroundPerModel / 3;
 
 // What each frame event asks of the animation that fires it. The driver
 // fires the event of frame F as the animation leaves F, and only while it
@@ -152,15 +155,13 @@ enum EventNeed : uint8_t {
     // done it on its own last frame, as a shorter idle or gait does). Ended
     // on the run's first frame, the upkeep does not come: a boundary umpire
     // who has gathered the ball keeps the flag of it through one-frame idles
-    // and never sets off for the next ball (every file cut to the first
-    // frame of its runs holds OUT_OF_BOUNDS, seed 13316 with --vary; with
-    // the idles at two frames it plays whole).
+    // and never sets off for the next ball. The run's second frame gives
+    // it.
     EVENT_EACH_FRAME,
     // Done at its frame, and it turns the man as far as the animation has
     // turned him by then (the turns of half a turn): one that has not
     // turned him a unit of his facing (1/256 of a turn) leaves him facing as
-    // he did, and he is asked for the same turn again, for good (an idle in
-    // the standing half turn's place holds AFTER_TOSS).
+    // he did, and he is asked for the same turn again, for good.
     EVENT_TURNS_BY_ITS_ROOT,
 };
 
@@ -480,11 +481,31 @@ const char* refuse_ball_height(int row, const PafAnimation* a, const char* words
                        JOINT_BALL, angles, at))
         return nullptr;
     const double height = at[1] * kGroundPerModel;
-    if (height < kGatherReach) return nullptr;
+    if (height < GATHER_REACH) return nullptr;
     std::snprintf(g_refusal, sizeof g_refusal,
                   "its ball joint (15) is %.4g ground units above the ground at frame %d, and %s gathers the ball "
                   "there from the ground: below %.4g",
-                  height, contact, words, kGatherReach);
+                  height, contact, words, static_cast<double>(GATHER_REACH));
+    return g_refusal;
+}
+
+// The running pick-up's root up to its contact frame, over the ground as the
+// planners measure it: at least kLeastPickUpStride a frame.
+const char* refuse_pick_up_stride(int row, const PafAnimation* a, const char* words)
+{
+    const int contact = contact_frame_of(row);
+    if (contact < 1) return nullptr;
+    float x, y, z;
+    uint32_t key = 0; // summed from the keys as they stand, not from the sums noted when read
+    root_travel(a, 0, static_cast<uint32_t>(contact) * PAF_FRAME_US, &x, &y, &z, &key, 0);
+    const double travel = std::sqrt(double(x) * x + double(z) * z);
+    const double stride = travel / contact;
+    if (stride >= kLeastPickUpStride) return nullptr;
+    std::snprintf(g_refusal, sizeof g_refusal,
+                  "its root carries the man %.4g model units over the ground up to frame %d (%.4g across, %.4g "
+                  "ahead), %.4g a frame, and %s is planned for a running man at the speed it carries him there: "
+                  "%.4g a frame at least",
+                  travel, contact, x, z, stride, words, kLeastPickUpStride);
     return g_refusal;
 }
 
@@ -511,7 +532,9 @@ const char* refuse_use(int row, const PafAnimation* a)
     if (n->needs & (NEED_FORWARD | NEED_BACKWARD)) return refuse_travel(*n, a, words);
     if (n->needs & NEED_STAYS) return refuse_drift(row, a, words);
     if (n->needs & NEED_STANDS) return refuse_stride_standing(a, words);
-    if (n->needs & NEED_BALL_AT_HANDS) return refuse_ball_height(row, a, words);
+    if (n->needs & NEED_BALL_AT_HANDS)
+        if (const char* why = refuse_ball_height(row, a, words)) return why;
+    if (n->needs & NEED_PICKS_UP_RUNNING) return refuse_pick_up_stride(row, a, words);
     return nullptr;
 }
 

@@ -90,10 +90,11 @@ int bump_contact_frame(int row);
 // What a row's use asks of the animation it plays, beyond what every
 // animation holds: it lasts past the frame of each event its row fires; the
 // gaits carry their man forward at the stride of their pace, the walks
-// backwards carry him back, the pick-ups meet the ball at his hands. Null
-// when the animation gives the row's use what it needs, else why not (the
-// flag, the track and the key, or the event and its frame), good until the
-// next call. load_animations ends the game on a refusal, naming the file.
+// backwards carry him back, the pick-ups meet the ball at his hands, the
+// running one carrying him there on the run. Null when the animation gives
+// the row's use what it needs, else why not (the flag, the track and the
+// key, or the event and its frame), good until the next call.
+// load_animations ends the game on a refusal, naming the file.
 const char* anim_row_refusal(int row, const PafAnimation* a);
 // The same for the animation of row own_row's file, asked of every row that
 // plays it: own_row itself and the rows that share its data.
@@ -104,6 +105,11 @@ int anim_row_frames_needed(int row);
 // A gait's pace: the speed at which the driver plays it at the table's rate
 // (its stride is pace x 3.1 ground units a frame); 0 for other rows.
 int anim_row_gait_pace(int row);
+
+// The gather's reach, in ground units: a pick-up takes up only a ball lying
+// lower than this, and within this of his hands across. Each pick-up's file
+// holds its ball joint lower at its contact frame.
+constexpr int32_t GATHER_REACH = 33;
 
 // Event bytes that mark frames of the table itself.
 bool is_contact_event(uint8_t e);

@@ -535,14 +535,14 @@ void anim_event_pick_up_ball(PlayerSlot* man)
     }
     if (g_event.animation == ANIM_STANDING_PICKUP) stop_man(man);
     if (man->ball_coming) return;
-    if (nobody_holds_ball() && (man->man_flags & MAN_BUSY) && whole(ball_state.z) < 33) {
+    if (nobody_holds_ball() && (man->man_flags & MAN_BUSY) && whole(ball_state.z) < GATHER_REACH) {
         const uint32_t a = playing_animation(man);
         int32_t hands[3] = {0, 0, 0};
         const PafAnimation* d = anim_data(a);
         if (!(d && d->separate_ball)) get_limb_position(hands, man, a, playing_frame(man) + 1, man->facing, 0);
         hands[0] += man->x, hands[1] += man->z, hands[2] += man->y;
         const int32_t dist = vector_length(whole(ball_state.x) - hands[0], whole(ball_state.y) - hands[2]);
-        if (dist < 33) {
+        if (dist < GATHER_REACH) {
             if (!gathers_held || is_umpire(man))
                 gather_ball(man);
             else if (gather_claims < MAX_ACTIVE_MEN)

@@ -502,9 +502,11 @@ TEST_F(Watches, EncroachingByTheGroupsKeptFacing)
 // whatever pause he took on his way, and a step of his own brought him
 // within reach: never for where the set kick found him, for the kicker
 // coming to him (after a run of his own too, one that stopped just outside
-// reach among them), for a sway or a step of a few units, nor for a step
-// away. The rules' check runs
-// each tick: the check, then the stand points kept.
+// reach among them, or one followed by a shuffle where the kicker's walk
+// left him), for a sway or a step of a few units, nor for a step away; but
+// a man who runs on in after the kicker's step has brought him within reach
+// is. The rules' check runs each tick: the check, then the stand points
+// kept.
 TEST_F(Watches, EncroachingIsMovingIn)
 {
     const SetKickAtTheCentre set_kick;
@@ -534,6 +536,15 @@ TEST_F(Watches, EncroachingIsMovingIn)
     std::vector<Tick> ran_in_then_stood{{{0, -2200}, {0, 2500}}, {{0, -2200}, {0, 1800}}, {{0, -2200}, {0, 1300}}};
     for (int16_t k = -1900; k <= 800; k += 300)
         ran_in_then_stood.push_back({{0, k}, {0, 1300}});
+    // A run in to 1,100 off the kicker, a stand while his walk of 18 a tick
+    // brings him to 470, and a shuffle of 8 and then 9 nearer.
+    std::vector<Tick> ran_in_stood_then_shuffled;
+    for (int16_t y = 4600; y >= 1100; y -= 500)
+        ran_in_stood_then_shuffled.push_back({{0, 0}, {0, y}});
+    for (int16_t k = 18; k <= 630; k += 18)
+        ran_in_stood_then_shuffled.push_back({{0, k}, {0, 1100}});
+    ran_in_stood_then_shuffled.push_back({{0, 630}, {0, 1092}});
+    ran_in_stood_then_shuffled.push_back({{0, 630}, {0, 1083}});
     const Case cases[] = {
         {"stood beside the kicker and stands there", {{{0, 0}, {0, 500}}, {{0, 0}, {0, 500}}, {{0, 0}, {0, 500}}}, 0},
         {"stands still as the kicker comes to him",
@@ -551,6 +562,8 @@ TEST_F(Watches, EncroachingIsMovingIn)
         {"circles round the kicker, no nearer him", {{{-500, 0}, {-500, 700}}, {{-500, 0}, {-5, 500}}}, 0},
         {"edges in a step", {{{0, 0}, {0, 600}}, {{0, 0}, {0, 560}}}, 0},
         {"stands while the kicker walks up to him after a run of his own", ran_in_then_stood, 0},
+        {"runs in, stands as the kicker's walk brings him well within reach, and shuffles nearer",
+         ran_in_stood_then_shuffled, 0},
         {"edges in a step at a time, standing between",
          {{{0, 0}, {0, 700}}, {{0, 0}, {0, 650}}, {{0, 0}, {0, 650}}, {{0, 0}, {0, 600}}, {{0, 0}, {0, 600}},
           {{0, 0}, {0, 550}}},

@@ -2,11 +2,13 @@
 
 #include "league/league_data.h"
 #include "match/ball.h"
+#include "match/ball_contacts.h"
 #include "match/game_maths.h"
 #include "match/match_setup.h"
 #include "match/proposals.h"
 #include "match/set_kicks.h"
 #include "match/set_play_director.h"
+#include "players/contest_groups.h"
 
 #include <algorithm>
 #include <array>
@@ -188,6 +190,71 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"KickedFromOverTheBoundaryOnAFlank", 2, 24600, 1, KICK_GOAL, GOAL, 20000, 12000},
                       ScoreCase{"ThePostIsABehindEvenThroughTheGoal", 2, 24600, 1, KICK_GOAL | FLIGHT_POST, BEHIND},
                       ScoreCase{"BetweenGoalAndBehindPost", 2, 24600, 1, FLIGHT_KICKED | FLIGHT_BEHIND, BEHIND}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A kick of side 2's comes down over the end side 1 defends and a
+// defender takes it there. The tick marks the crossing first, then the
+// catch, then watches the score: a catch that pays no mark leaves the
+// crossing to be scored; a mark paid is the flight's end, and only a ball
+// carried over the end again once play goes on scores.
+struct CatchAtTheEndCase {
+    const char* name;
+    int16_t y;            // where the ball crosses: 500 between the goal posts, 1600 beside them
+    int16_t caught_from;  // how far the catch is from the kick
+    uint8_t bounce_count; // the ball's bounces before the catch
+    int16_t plays_on_x;   // where the marker stands when play goes on
+    uint8_t at_catch;     // the state after the catch
+    uint8_t after;        // the state once play has gone on and the score is watched
+};
+
+class CatchAtTheEnd : public HeadlessMatch, public ::testing::WithParamInterface<CatchAtTheEndCase> {};
+
+TEST_P(CatchAtTheEnd, AMarkPaidIsNoScore)
+{
+    const CatchAtTheEndCase& c = GetParam();
+    MatchGlobals& m = match_globals;
+    set_match_state(PLAY_ON);
+    m.last_kicker = &team_of_side(2)->slots[4];
+    m.ball_holder = nullptr;
+    // Side 2 attacks the goal at positive x. The ball is past the ground's
+    // edge: beside the posts short of the goal line, between them just over.
+    const int16_t x = c.y == 500 ? 24570 : 24500;
+    BallState& b = ball_state;
+    b.x = x * 65536, b.y = c.y * 65536, b.z = 300 * 65536;
+    b.vx = 40 * 65536, b.vy = 0, b.vz = -65536;
+    b.launch_x = static_cast<int16_t>(x - c.caught_from), b.launch_y = c.y;
+    b.bounce_count = c.bounce_count;
+    b.flags = BALL_FREE;
+    b.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+    check_score();
+    ASSERT_EQ(b.flight_flags & FLIGHT_SCORE_MARKS, c.y == 500 ? FLIGHT_GOAL : FLIGHT_BEHIND);
+    PlayerSlot* taker = &team_of_side(1)->slots[12];
+    taker->x = x, taker->y = c.y, taker->z = 0;
+    give_ball_to(taker);
+    ASSERT_EQ(m.match_state, c.at_catch);
+    if (m.match_state == MARK) {
+        // He runs on with the ball and plays on.
+        taker->x = c.plays_on_x;
+        b.x = c.plays_on_x * 65536;
+        set_match_state(PLAY_ON);
+        check_score();
+    }
+    const int32_t behinds = team_of_side(1)->behinds + team_of_side(2)->behinds;
+    watch_score();
+    EXPECT_EQ(m.match_state, c.after);
+    EXPECT_EQ(team_of_side(1)->behinds + team_of_side(2)->behinds, behinds + (c.after == BEHIND ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CatchAtTheEnd,
+    ::testing::Values(
+        CatchAtTheEndCase{"MarkedBesideThePostsThenPlaysOnUpTheGround", 1600, 9000, 0, 23000, MARK, PLAY_ON},
+        CatchAtTheEndCase{"MarkedBetweenThePostsThenPlaysOnUpTheGround", 500, 9000, 0, 23000, MARK, PLAY_ON},
+        // Play goes on with the ball still over the end: carried over.
+        CatchAtTheEndCase{"MarkedThenPlaysOnStillOverTheEnd", 1600, 9000, 0, 24500, MARK, BEHIND},
+        CatchAtTheEndCase{"TakenAfterABounceIsOverTheLineFirst", 1600, 9000, 1, 0, PLAY_ON, BEHIND},
+        CatchAtTheEndCase{"TakenShortOfAMarkIsOverTheLineFirst", 1600, 2000, 0, 0, PLAY_ON, BEHIND},
+        CatchAtTheEndCase{"TakenShortBetweenThePostsIsCarriedThrough", 500, 2000, 0, 0, PLAY_ON, BEHIND}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The men a cut closed in stay so through the stoppage's set-up and its
@@ -689,24 +756,24 @@ TEST_F(Rules, TheHoldOnANewHolderIsOpenPlaysOnly)
 
 namespace {
 
-// The first man of side 2 in the active list.
-PlayerSlot* first_man_of_side_2()
+// The first man of a side in the active list.
+PlayerSlot* first_man_of_side(int side)
 {
     const MatchGlobals& m = match_globals;
     for (int i = 0; i < m.active_men_count; ++i)
-        if (m.active_men[i]->side == 2)
+        if (m.active_men[i]->side == side)
             return m.active_men[i];
     return nullptr;
 }
 
-// Side 2's man k has the ball at (x, y), where its kick is paid.
-void side_2_takes_the_ball_at(PlayerSlot* k, int16_t x, int16_t y)
+// Man k has the ball at (x, y), where his side's kick is paid.
+void takes_the_ball_at(PlayerSlot* k, int16_t x, int16_t y)
 {
     MatchGlobals& m = match_globals;
     k->x = x, k->y = y;
     k->target_x = k->x, k->target_y = k->y;
-    m.awarded_side = 2;
-    m.offending_side = 1;
+    m.awarded_side = k->side;
+    m.offending_side = static_cast<int16_t>(3 - k->side);
     m.mark_x = k->x, m.mark_y = k->y;
     m.shot_cooldown = 0;
     give_ball_to(k);
@@ -727,10 +794,10 @@ TEST_F(Rules, OnlyAMarksKickerShootsFromTheAward)
 {
     MatchGlobals& m = match_globals;
     set_match_state(PLAY_ON);
-    PlayerSlot* k = first_man_of_side_2();
+    PlayerSlot* k = first_man_of_side(2);
     ASSERT_NE(k, nullptr);
     ASSERT_EQ(k->team->human_count, 0);
-    side_2_takes_the_ball_at(k, 20000, 0); // side 2 shoots at x = GOAL_LINE_X
+    takes_the_ball_at(k, 20000, 0); // side 2 shoots at x = GOAL_LINE_X
     award_free_kick(k, FREE_KICK_TOO_SLOW);
     ASSERT_EQ(m.match_state, FREE_KICK);
     ASSERT_EQ(m.controlled_man_a, k);
@@ -754,7 +821,7 @@ TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
 {
     MatchGlobals& m = match_globals;
     set_match_state(PLAY_ON);
-    PlayerSlot* k = first_man_of_side_2();
+    PlayerSlot* k = first_man_of_side(2);
     ASSERT_NE(k, nullptr);
     const struct {
         const char* what;
@@ -780,7 +847,7 @@ TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
         SCOPED_TRACE(c.what);
         k->facing = c.facing;
         k->wanted_facing = c.facing;
-        side_2_takes_the_ball_at(k, c.x, c.y);
+        takes_the_ball_at(k, c.x, c.y);
         k->speed = c.speed;
         k->man_flags = c.landing ? MAN_BUSY : 0;
         m.match_state = MARK;
@@ -791,6 +858,131 @@ TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
         k->speed = 0;
         k->man_flags = 0;
         set_match_state(PLAY_ON);
+    }
+}
+
+// A set kick near goal leaves the taker's foot inside the ground, and from
+// just out in front it is a goal: where his run-up from 1792 behind the mark
+// would carry him over the goal line before he let the ball go (a behind,
+// kicked from beyond the line), he starts it farther back; and standing on
+// the goal side of his mark as the kick falls due, he goes back before he
+// kicks. From 10 m out his run-up starts where it always does.
+TEST_F(Rules, ASetKickNearGoalIsKickedFromInsideTheGround)
+{
+    MatchGlobals& m = match_globals;
+    const struct {
+        const char* what;
+        int side;
+        int16_t out;       // the mark, in front of the goal line
+        int16_t goal_side; // where he stands as his kick falls due, from the mark toward goal; 0: at his run-up spot
+    } cases[] = {
+        {"128 out, side 2", 2, 128, 0},
+        {"128 out, side 1", 1, 128, 0},
+        {"10 m out, side 2", 2, 2560, 0},
+        {"10 m out, side 1", 1, 2560, 0},
+        {"10 m out, side 2, the taker 650 on the goal side of his mark", 2, 2560, 650},
+        {"10 m out, side 1, the taker 650 on the goal side of his mark", 1, 2560, 650},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        PlayerSlot* k = first_man_of_side(c.side);
+        ASSERT_NE(k, nullptr);
+        ASSERT_EQ(k->team->human_count, 0);
+        const int goal = c.side == 2 ? 1 : -1;
+        const auto mark_x = static_cast<int16_t>(goal * (GOAL_LINE_X - c.out));
+        takes_the_ball_at(k, mark_x, 0);
+        // Standing, not yet where his award sends him (his run-up spot).
+        k->man_flags = 0;
+        k->man_flags2 = 0;
+        k->arrived = 0;
+        award_free_kick(k, FREE_KICK_TOO_SLOW);
+        ASSERT_EQ(m.match_state, FREE_KICK);
+        if (c.goal_side) {
+            // The kick falls due with him on the goal side of his mark (as
+            // he stood when a fight that broke into his free kick ended).
+            ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
+            k->x = k->target_x = static_cast<int16_t>(mark_x + goal * c.goal_side);
+            k->y = k->target_y = 0;
+            k->facing = k->wanted_facing = c.side == 2 ? 64 : 192;
+        }
+        // Ticks until the ball leaves his foot, then until it scores.
+        int16_t stood_x = 0;
+        for (int i = 0; i < 3000 && m.ball_holder == k; ++i) {
+            if (!(k->man_flags & MAN_KICKING))
+                stood_x = k->x;
+            tick();
+        }
+        ASSERT_EQ(m.ball_holder, nullptr) << "still held in state " << int(m.match_state);
+        ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
+        EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
+            << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+        if (c.out == 2560 && !c.goal_side) {
+            EXPECT_NEAR(stood_x, mark_x - goal * 1792, 84) << "his run-up began 1792 behind the mark";
+        }
+        for (int i = 0; i < 1000 && m.match_state != GOAL && m.match_state != BEHIND; ++i)
+            tick();
+        EXPECT_EQ(int(m.match_state), int(GOAL));
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+    }
+}
+
+// A person's taker, once he aims along his kick's line, runs back to his
+// run-up spot 1792 behind the mark. From a mark 128 out his run-up from there
+// would carry him over the goal line before the ball left his foot, a kick
+// from beyond the line: his spot is farther back on the same line, where the
+// ball leaves his foot inside the ground. From 10 m out it is where it was.
+TEST_F(Rules, APersonsRunUpSpotIsBackFarEnoughForHisKickToLeaveInsideTheGround)
+{
+    MatchGlobals& g = match_globals;
+    const struct {
+        const char* what;
+        int side;
+        int16_t out; // the mark, in front of the goal line
+        bool moved_back;
+    } cases[] = {
+        {"128 out, side 2", 2, 128, true},
+        {"128 out, side 1", 1, 128, true},
+        {"10 m out, side 2", 2, 2560, false},
+        {"10 m out, side 1", 1, 2560, false},
+    };
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int goal = c.side == 2 ? 1 : -1;
+        const uint8_t to_goal = c.side == 2 ? 64 : 192;
+        PlayerSlot* k = first_man_of_side(c.side);
+        ASSERT_NE(k, nullptr);
+        g.mark_x = static_cast<int16_t>(goal * (GOAL_LINE_X - c.out));
+        g.mark_y = 0;
+        g.awarded_side = static_cast<int16_t>(c.side);
+        g.offending_side = static_cast<int16_t>(3 - c.side);
+        g.controlled_man_a = k;
+        g.ball_holder = k;
+        g.kick_direction = to_goal;
+        k->x = static_cast<int16_t>(g.mark_x - goal * 600);
+        k->y = 0;
+        k->aim_x = static_cast<int16_t>(goal * GOAL_LINE_X);
+        k->aim_y = 0;
+        k->contest_group = &contest_group_record(0);
+        k->action = ACT_STAND;
+        k->set_action = ACT_SET_SHOT;
+        set_match_state(MARK_KICK_PENDING);
+        k->proposal_count = 0;
+        take_set_kick();
+        k->contest_group = nullptr;
+        ASSERT_EQ(k->action, ACT_RUN_TO_SPOT);
+        const auto usual_x = static_cast<int16_t>(g.mark_x - goal * 1792);
+        EXPECT_EQ(k->target_y, 0);
+        EXPECT_EQ(set_kick_over_goal_line(k, usual_x, 0, to_goal, 0), c.moved_back);
+        EXPECT_FALSE(set_kick_over_goal_line(k, k->target_x, k->target_y, to_goal, 0))
+            << "his run-up from (" << k->target_x << ", " << k->target_y << ")";
+        if (c.moved_back) {
+            EXPECT_GT(goal * (usual_x - k->target_x), 0) << "back from " << usual_x << " along his kick's line";
+            EXPECT_LE(goal * (usual_x - k->target_x), 2048);
+        } else {
+            EXPECT_EQ(k->target_x, usual_x);
+        }
     }
 }
 

@@ -297,6 +297,16 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
         {"a walking pick-up that gathers a ground unit higher", 240, lift_ball(1), nullptr},
         {"a walking pick-up that gathers two ground units higher", 240, lift_ball(2),
          "and row 240 (WALKING_PICKUP) gathers the ball there"},
+        // The running pick-up carries him to its contact frame at a third
+        // of a jog's stride at least, a frame that stands on the way or not.
+        {"a running pick-up that stands", 241, turn_travel(0, 0, 0, 0),
+         "its root carries the man 0 model units over the ground up to frame 10 (0 across, 0 ahead), 0 a frame, and "
+         "row 241 (RUNNING_PICKUP) is planned for a running man at the speed it carries him there: 7.266 a frame at "
+         "least"},
+        {"a running pick-up at under a third of its stride", 241, stride_times(0.3f),
+         "(0 across, 65.39 ahead), 6.539 a frame, and row 241 (RUNNING_PICKUP) is planned for a running man"},
+        {"a running pick-up at over a third of its stride", 241, stride_times(0.35f), nullptr},
+        {"a running pick-up with a frame that stands", 241, key_times(5, 0), nullptr},
         // A standing turn keeps him within a model unit of his spot.
         {"a standing quarter turn that drifts 1.4 back and across", 121, drift(-1, -1),
          "and row 121 (STANDING_TURN_LEFT_90) keeps him on his spot: 1 at most"},

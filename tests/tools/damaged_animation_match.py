@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""A match on a copy of the data set with one animation damaged a few bytes,
-each a file that, taken, would hold the match for good (matchrun would stand
-at its tick cap): it must be refused at load, with the file named and what is
-wrong in it, and matchrun must fail, playing nothing.
+"""A match on a copy of the data set with animations damaged, each a file
+that, taken, would hold the match for good (matchrun would stand at its tick
+cap, or its stall guard would finish the stoppages that wait on it): it must
+be refused at load, with the file named and what is wrong in it, and
+matchrun must fail, playing nothing.
 
     damaged_animation_match.py --matchrun M --data DATA --work DIR --case CASE
 
@@ -16,6 +17,13 @@ The cases:
                            at frames 0 and 1 on every track: a file the
                            reader takes, whose row fires the captains' gaze
                            at frame 79 and the coin's landing at 113
+  pickup-and-backstep-travel-gone  the running pick-up's and the step
+                           back's root travel zeroed: no running man's
+                           pick-up is planned, and a set kick's taker sent
+                           for the ball never takes it up
+  travel-gone-but-the-gaits  every animation's root travel zeroed but the
+                           gaits' and the walks backwards', whose travel
+                           the load has long asked for
 """
 import argparse
 import os
@@ -64,6 +72,19 @@ def separate_ball_set(animation):
     return bytes(damaged)
 
 
+def travel_gone(animation):
+    """The animation with the x and z of every root position key 0: the
+    root carries the man nowhere."""
+    tracks = animation[0]
+    counts = [struct.unpack_from("<II", animation, 5 + 16 * t) for t in range(tracks)]
+    at = 5 + 16 * tracks + 20 * sum(rot for rot, _ in counts)
+    damaged = bytearray(animation)
+    for k in range(counts[0][1]):
+        struct.pack_into("<f", damaged, at + 16 * k + 4, 0.0)
+        struct.pack_into("<f", damaged, at + 16 * k + 12, 0.0)
+    return bytes(damaged)
+
+
 def cut_to_one_frame(animation):
     """The animation with only its keys at frames 0 and 1, on every track."""
     tracks = animation[0]
@@ -88,20 +109,33 @@ def cut_to_one_frame(animation):
     return bytes(damaged)
 
 
-# Each case: the file, its damage, and what the refusal says after the
-# file's name and where it was read.
+# The gaits and the walks backwards.
+GAITS = {"L_walk_nb.paf", "L_jog_nb.paf", "L_run_nb.paf", "L_sprint_nb.paf", "L_walk_wb.paf", "L_jog_wb.paf",
+         "L_run_wb.paf", "L_sprint_wb.paf", "L_walk3.paf", "L_walk3b.paf", "L_walkback.paf"}
+
+# Each case: the files it damages (their names, or a test of a name), its
+# damage, the file refused, and what the refusal says after the file's name
+# and where it was read.
 CASES = {
     "jog-ends-at-frame-32767": (
-        "L_jog_nb.paf", root_end_damaged,
+        ["L_jog_nb.paf"], root_end_damaged, "L_jog_nb.paf",
         r"track 0's position key [0-9]+ is at 1638350000 microseconds, past the last frame an animation can have"),
     "pickup-separate-ball": (
-        "L_pickup2.paf", separate_ball_set,
+        ["L_pickup2.paf"], separate_ball_set, "L_pickup2.paf",
         re.escape("the header's separate-ball flag (byte 4) is set, and row 241 (RUNNING_PICKUP) meets the ball "
                   "at his hands")),
     "coin-toss-cut-to-one-frame": (
-        "L_ump_ct.paf", cut_to_one_frame,
+        ["L_ump_ct.paf"], cut_to_one_frame, "L_ump_ct.paf",
         re.escape("the animation lasts 1 frame (its root's last key at 50000 microseconds), and row 165 "
                   "(FIELD_JUDGE_COIN_TOSS) fires event 43, the captains' gaze, at frame 79")),
+    "pickup-and-backstep-travel-gone": (
+        ["L_pickup2.paf", "L_backstep.paf"], travel_gone, "L_pickup2.paf",
+        re.escape("its root carries the man 0 model units over the ground up to frame 10 (0 across, 0 ahead), "
+                  "0 a frame, and row 241 (RUNNING_PICKUP) is planned for a running man")),
+    "travel-gone-but-the-gaits": (
+        lambda name: name not in GAITS, travel_gone, "L_pickup2.paf",
+        re.escape("its root carries the man 0 model units over the ground up to frame 10 (0 across, 0 ahead), "
+                  "0 a frame, and row 241 (RUNNING_PICKUP) is planned for a running man")),
 }
 
 
@@ -112,17 +146,23 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--case", required=True, choices=sorted(CASES))
     args = parser.parse_args()
-    file, damage, why = CASES[args.case]
-    animation = os.path.join("3d display", "pafs", file)
+    files, damage, file, why = CASES[args.case]
 
     copy = os.path.join(args.work, "data")
     copy_data_set(args.data, copy)
-    target = os.path.join(copy, animation)
-    with open(target, "rb") as f:
-        damaged = damage(f.read())
-    os.unlink(target)  # a link to the build's own file: a file of its own instead
-    with open(target, "wb") as f:
-        f.write(damaged)
+    animations = os.path.join(copy, "3d display", "pafs")
+    damaged_names = sorted(name for name in os.listdir(animations)
+                           if name.endswith(".paf") and (name in files if isinstance(files, list) else files(name)))
+    if isinstance(files, list) and damaged_names != sorted(files):
+        sys.exit("the data set has no " + ", ".join(sorted(set(files) - set(damaged_names))))
+    for name in damaged_names:
+        target = os.path.join(animations, name)
+        with open(target, "rb") as f:
+            damaged = damage(f.read())
+        os.unlink(target)  # a link to the build's own file: a file of its own instead
+        with open(target, "wb") as f:
+            f.write(damaged)
+    target = os.path.join(animations, file)
 
     env = dict(os.environ, KOB99_DATA_DIR=copy)
     run = subprocess.run([args.matchrun, "--states", "1"], env=env, capture_output=True, text=True, timeout=600)

@@ -339,6 +339,79 @@ TEST(SetShots, AMarkInRangeIsASetShotAndItsGoalAKickAtGoalThatScored)
     }
 }
 
+// A score is put down to the set kick it came of, however long that kick
+// flew: a free kick's taker whose ball left his foot over the goal line
+// fails the gate whether it scored 11 ticks on (as from his mark on the
+// goal line) or seconds later. A kick let go inside the ground does not, nor
+// one touched on its way, nor a score off a later kick.
+TEST(ScoresFromOutside, ASetKickLetGoOverTheLineIsCountedByTheKickThatScored)
+{
+    struct Case {
+        const char* name;
+        int16_t launch_x;
+        int32_t ticks_to_score;
+        std::function<void(Script&)> in_flight;
+        int counted;
+    };
+    const Case cases[] = {
+        {"over the line, scoring 11 ticks on", GOAL_LINE_X + 760, 11, [](Script&) {}, 1},
+        {"over the line, scoring 200 ticks on", GOAL_LINE_X + 760, 200, [](Script&) {}, 1},
+        {"inside the line", GOAL_LINE_X - 300, 11, [](Script&) {}, 0},
+        {"over the line, touched on its way", GOAL_LINE_X + 760, 11, [](Script& s) { s.touched(); }, 0},
+        {"over the line, then a team-mate's kick from inside scores", GOAL_LINE_X + 760, 11,
+         [](Script& s) {
+             match_globals.last_kicker = &team_records[1].slots[6];
+             ball_state.x = (GOAL_LINE_X - 2000) * 65536;
+             ball_state.launch_x = GOAL_LINE_X - 2000;
+             presentation::play_effect(EFFECT_KICK, 0, 0);
+             s.tick();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        MatchGlobals& m = match_globals;
+        PlayerSlot* taker = s.opponent(); // side 2: he attacks the goal at +GOAL_LINE_X
+        s.enter(PLAY_ON);
+        m.awarded_side = 2;
+        m.mark_x = GOAL_LINE_X - 128;
+        m.mark_y = 0;
+        m.controlled_man_a = taker;
+        m.ball_holder = taker;
+        s.free_kick(FREE_KICK_TOO_SLOW, 2);
+        m.controlled_man_a = taker;
+        s.enter(MARK_KICK_PENDING);
+        // His run-up's ball leaves his foot at launch_x.
+        m.ball_holder = nullptr;
+        m.last_kicker = taker;
+        ball_state.x = c.launch_x * 65536;
+        ball_state.y = 0;
+        ball_state.launch_x = c.launch_x;
+        ball_state.launch_y = 0;
+        ball_state.landing_x = GOAL_LINE_X + 6000;
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        presentation::play_effect(EFFECT_KICK, 0, 0);
+        s.tick();
+        s.enter(SET_KICK_FLIGHT);
+        s.enter(PLAY_ON);
+        c.in_flight(s);
+        for (int i = 0; i < c.ticks_to_score; ++i)
+            s.tick();
+        s.enter(GOAL);
+        s.finish();
+        EXPECT_EQ(s.stats.scores_kicked_from_outside, c.counted);
+        std::string said;
+        EXPECT_EQ(kick_out_gate(s.stats, 0, &said), c.counted == 0) << said;
+        if (c.counted) {
+            EXPECT_NE(said.find("scores from a mark's or free kick's taker kicking outside the ground: 1, the first in "
+                                "seed 7"),
+                      std::string::npos)
+                << said;
+        }
+    }
+}
+
 // A person's kick-out in the eighth plan ends as he plays it, running out of
 // the goal square with the ball: it is his team's row's, played on, and the
 // gate's share of kick-outs kicked is the computer's alone.

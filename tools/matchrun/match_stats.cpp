@@ -46,11 +46,6 @@ const char* const shot_names[SHOT_ENDS] = {"goals", "behinds", "post", "missed"}
 // one (4 of the 71 over --vary --soak 100, all of them behinds).
 constexpr int32_t SHOT_LANDING_X = GOAL_LINE_X - 114;
 
-// A score this soon after a kick made outside the ground came of that kick:
-// the ball is over the line as it leaves the foot, and the score follows the
-// next tick.
-constexpr int32_t SCORE_AFTER_OUTSIDE_KICK_TICKS = 10;
-
 // The set play under way: what it is, who takes its kick, and whether he has
 // held the ball and kicked it.
 struct OpenPlay {
@@ -77,9 +72,11 @@ struct Watch {
     // The taker of a mark or free kick who played on, while he still has
     // the ball he took it with.
     const PlayerSlot* carrier = nullptr;
-    // The tick a mark's or free kick's taker kicked from outside the
-    // ground, -1 before any.
-    int32_t outside_kick_at = -1;
+    // The last kick, when a mark's or free kick's taker made it outside the
+    // ground, and where it left his foot: a score with the ball still in
+    // that kick's flight came of it, however long after.
+    bool outside_kick = false;
+    int32_t outside_kick_x = 0, outside_kick_y = 0;
     int32_t still_from = -1;    // the tick the ball came to lie still in open play, -1 while it does not
     // The holder standing pressed since this tick (-1 while none does), and
     // where he stood then.
@@ -279,8 +276,9 @@ void on_effect(MatchEffectId effect, int32_t, int32_t)
     const PlayerSlot* kicker = match_globals.last_kicker;
     const bool taker = kicker && (kicker == watch.carrier ||
                                   (p.open && kick_row(p.row) && !kick_out_row(p.row) && kicker == p.kicker));
-    if (taker && !in_field(b.launch_x, b.launch_y))
-        watch.outside_kick_at = watch.now;
+    watch.outside_kick = taker && !in_field(b.launch_x, b.launch_y);
+    watch.outside_kick_x = b.launch_x;
+    watch.outside_kick_y = b.launch_y;
 }
 
 void end_still_ball(int32_t at)
@@ -419,8 +417,11 @@ void on_state_change()
         return;
     if (n == GOAL || n == GOAL_B || n == BEHIND) {
         close_play(kicked ? END_SCORED : END_OTHER);
-        if (watch.outside_kick_at >= 0 && watch.now - watch.outside_kick_at <= SCORE_AFTER_OUTSIDE_KICK_TICKS &&
-            !watch.out->scores_kicked_from_outside++)
+        // Still in that kick's flight: kicked, untouched and launched from
+        // where it left.
+        const BallState& b = ball_state;
+        if (watch.outside_kick && (b.flight_flags & FLIGHT_KICKED) && b.launch_x == watch.outside_kick_x &&
+            b.launch_y == watch.outside_kick_y && !watch.out->scores_kicked_from_outside++)
             watch.out->scored_from_outside_seed = watch.seed;
         // Carried on by a taker who has not begun a kick (one carried over
         // the line in his kick's last stride has kicked it, all but).

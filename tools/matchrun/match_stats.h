@@ -105,10 +105,10 @@ struct MatchStats {
     // fails; the first match one came in.
     int32_t carried_behinds = 0;
     uint32_t carried_behind_seed = 0;
-    // Scores that came within a few ticks of a kick by the taker of a mark
-    // or free kick whose ball left his foot outside the ground (the set kick,
-    // or his kick after playing on): a score the gate fails; the first match
-    // one came in.
+    // Scores that came of a kick by the taker of a mark or free kick whose
+    // ball left his foot outside the ground (the set kick, or his kick after
+    // playing on), the ball still in that kick's flight, untouched: a score
+    // the gate fails; the first match one came in.
     int32_t scores_kicked_from_outside = 0;
     uint32_t scored_from_outside_seed = 0;
     // Open play, and the part of it the ball lay still on the grass with
