@@ -122,6 +122,19 @@ enum BannerText : uint16_t {
     TEXT_CHOOSE_OWN_KICK_OUT_BUTTONS = 394,
     TEXT_MARK_ENDS_QUARTER = 395, // his mark once the quarter's time is up: Z kicks, the stick ends the quarter
     TEXT_MARK_ENDS_QUARTER_BUTTONS = 396,
+    // The same where Z would kick nobody: Z is not named.
+    TEXT_YOUR_MARK_NO_KICK = 397, // X handballs or the stick plays on
+    TEXT_YOUR_MARK_NO_KICK_BUTTONS = 398,
+    TEXT_YOUR_MARK_NO_DISPOSAL = 399, // nor X: only the stick; names no key
+    TEXT_PLAYING_ON_NO_KICK = 400,
+    TEXT_PLAYING_ON_NO_KICK_BUTTONS = 401,
+    TEXT_PLAYING_ON_NO_DISPOSAL = 402,
+    TEXT_PLAYING_ON_NO_DISPOSAL_BUTTONS = 403,
+    TEXT_TIME_UP_PLAYING_ON_NO_KICK = 404,
+    TEXT_TIME_UP_PLAYING_ON_NO_KICK_BUTTONS = 405,
+    TEXT_TIME_UP_PLAYING_ON_NO_DISPOSAL = 406, // names no key
+    TEXT_MARK_ENDS_QUARTER_NO_KICK = 407, // the stick ends the quarter
+    TEXT_MARK_ENDS_QUARTER_NO_KICK_BUTTONS = 408,
 };
 constexpr int BANNER_TEXT_SIZE = 129;
 

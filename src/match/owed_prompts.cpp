@@ -95,9 +95,22 @@ uint16_t kick_out_prompt()
 bool set_kick_text(uint16_t text)
 {
     return text == TEXT_TAKE_KICK || text == TEXT_TAKE_KICK_BUTTONS ||
-           (text >= TEXT_YOUR_MARK && text <= TEXT_TIME_UP_TAKE_KICK_BUTTONS) || text == TEXT_MARK_ENDS_QUARTER ||
-           text == TEXT_MARK_ENDS_QUARTER_BUTTONS;
+           (text >= TEXT_YOUR_MARK && text <= TEXT_TIME_UP_TAKE_KICK_BUTTONS) ||
+           (text >= TEXT_MARK_ENDS_QUARTER && text <= TEXT_MARK_ENDS_QUARTER_NO_KICK_BUTTONS);
 }
+
+// The prompts of a person's mark, by what his presses would do now:
+// [Z kicks][X handballs]. Each names only the presses that would.
+constexpr uint16_t mark_texts[2][2] = {{TEXT_YOUR_MARK_NO_DISPOSAL, TEXT_YOUR_MARK_NO_KICK},
+                                       {TEXT_YOUR_MARK_NO_HANDBALL, TEXT_YOUR_MARK}};
+// Once the quarter's time is up (X is not offered: the stick ends it).
+constexpr uint16_t time_up_mark_texts[2] = {TEXT_MARK_ENDS_QUARTER_NO_KICK, TEXT_MARK_ENDS_QUARTER};
+// Played on from it, with its 15 seconds, and with 5 of them left.
+constexpr uint16_t playing_on_texts[2][2] = {{TEXT_PLAYING_ON_NO_DISPOSAL, TEXT_PLAYING_ON_NO_KICK},
+                                             {TEXT_PLAYING_ON_NO_HANDBALL, TEXT_PLAYING_ON}};
+constexpr uint16_t hurried_playing_on_texts[2][2] = {
+    {TEXT_TIME_UP_PLAYING_ON_NO_DISPOSAL, TEXT_TIME_UP_PLAYING_ON_NO_KICK},
+    {TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL, TEXT_TIME_UP_PLAYING_ON}};
 
 // The quarter's time runs out, play going on, before the set kick's does:
 // its end does not wait for a kick played on from a mark (nor for a set
@@ -119,9 +132,11 @@ bool quarter_ends_first()
 // done one; at a set kick Z for the meter, and that it must be taken within
 // the limit's 15 seconds. The set kick's time limit runs while he plays on
 // and at the meter's first press: once the whistle has warned him, or when
-// the quarter ends first, the prompt says his time is nearly up. X is named
-// only while a team-mate stands in a handball's reach as X itself judges
-// it: with none it does nothing. The keys' text (0: nothing owed).
+// the quarter ends first, the prompt says his time is nearly up. Z and X
+// are named only while they would go, as their own handlers judge it: Z
+// while it would kick at goal or to a team-mate it rates, X while a
+// team-mate stands in a handball's reach. Else each does nothing. The keys'
+// text (0: nothing owed).
 uint16_t set_kick_prompt()
 {
     const MatchGlobals& m = match_globals;
@@ -140,16 +155,14 @@ uint16_t set_kick_prompt()
         // stick plays on, and play on ends the quarter at once: the prompt
         // says so.
         if (period_time_up())
-            return TEXT_MARK_ENDS_QUARTER;
-        return handball_would_go(c) ? TEXT_YOUR_MARK : TEXT_YOUR_MARK_NO_HANDBALL;
+            return time_up_mark_texts[kick_would_go(c)];
+        return mark_texts[kick_would_go(c)][handball_would_go(c)];
     case ADVANTAGE:
         // Played on once the quarter's time is up, the quarter ends as play
         // is on: no time is left to offer.
         if (m.played_on || period_time_up())
             return 0;
-        if (handball_would_go(c))
-            return hurry ? TEXT_TIME_UP_PLAYING_ON : TEXT_PLAYING_ON;
-        return hurry ? TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL : TEXT_PLAYING_ON_NO_HANDBALL;
+        return (hurry ? hurried_playing_on_texts : playing_on_texts)[kick_would_go(c)][handball_would_go(c)];
     default: return hurry ? TEXT_TIME_UP_TAKE_KICK : TEXT_TAKE_KICK;
     }
 }
@@ -181,7 +194,12 @@ uint16_t worded_for(const TeamRecord& team, uint16_t text)
                                             {TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL, TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL_BUTTONS},
                                             {TEXT_TIME_UP_TAKE_KICK, TEXT_TIME_UP_TAKE_KICK_BUTTONS},
                                             {TEXT_CHOOSE_OWN_KICK_OUT, TEXT_CHOOSE_OWN_KICK_OUT_BUTTONS},
-                                            {TEXT_MARK_ENDS_QUARTER, TEXT_MARK_ENDS_QUARTER_BUTTONS}};
+                                            {TEXT_MARK_ENDS_QUARTER, TEXT_MARK_ENDS_QUARTER_BUTTONS},
+                                            {TEXT_YOUR_MARK_NO_KICK, TEXT_YOUR_MARK_NO_KICK_BUTTONS},
+                                            {TEXT_PLAYING_ON_NO_KICK, TEXT_PLAYING_ON_NO_KICK_BUTTONS},
+                                            {TEXT_PLAYING_ON_NO_DISPOSAL, TEXT_PLAYING_ON_NO_DISPOSAL_BUTTONS},
+                                            {TEXT_TIME_UP_PLAYING_ON_NO_KICK, TEXT_TIME_UP_PLAYING_ON_NO_KICK_BUTTONS},
+                                            {TEXT_MARK_ENDS_QUARTER_NO_KICK, TEXT_MARK_ENDS_QUARTER_NO_KICK_BUTTONS}};
     if (plays_by_pad(team))
         for (const auto& w : pad_words)
             if (w[0] == text)

@@ -40,6 +40,9 @@ void handball_to_man(PlayerSlot* man);
 // Whether the holder's X would throw a handball now (the reach and the
 // ratings handball_to_man goes by); the match is left as it was.
 bool handball_would_go(PlayerSlot* holder);
+// Whether the holder's Z would kick now: at goal, to a team-mate it rates,
+// or (for the open disposals) ahead; the match is left as it was.
+bool kick_would_go(PlayerSlot* holder);
 void switch_contest_man(PlayerSlot* man);
 // Other forms of the button-4 refill that no row holds: the man keeps the
 // lead (a); hands over and his group's new leader plans a jump spoil (b);

@@ -112,6 +112,41 @@ bool bump_search(PlayerSlot* man, uint32_t anim, bool straight_if_none)
     return true;
 }
 
+// Z's kick goes at goal: within his range, and the goal in the octant he
+// faces (the stick's way while it is held).
+bool kicks_at_goal(const PlayerSlot* man, int32_t range)
+{
+    const uint8_t goal_angle = angle_between(man, attacked_goal_x(man), 0);
+    const GroupSteer* s = steer_of(man);
+    const uint8_t heading = stick_code(man) && s ? compass_heading(s->index) : man->facing;
+    return in_goal_range(man, range, man->x, man->y) &&
+           (static_cast<uint8_t>(goal_angle + 16) >> 5) == (static_cast<uint8_t>(heading + 16) >> 5);
+}
+
+// The team-mate Z's kick goes to: the best rated of the candidates within a
+// kick, and the kind of kick to him; null when none is rated.
+PlayerSlot* best_kick_target(PlayerSlot* man, int32_t range, int32_t* kind)
+{
+    MatchGlobals& g = G();
+    collect_pass_candidates();
+    PlayerSlot* target = nullptr;
+    int32_t best = 0;
+    for (int i = 0; i < 19 && (g.kick_list[i].man || g.kick_list[i].goal); ++i) {
+        if (g.kick_list[i].goal)
+            continue;
+        int32_t k = 0;
+        const int32_t sc = man->team->disposal_mode == 0
+                               ? disposal_option_to_man(man, g.kick_list[i].man, &k, range, g.kick_list[i].angle)
+                               : rate_kick_to_man(man, g.kick_list[i].man, &k, range, g.kick_list[i].angle);
+        if (sc > best) {
+            best = sc;
+            target = g.kick_list[i].man;
+            *kind = k;
+        }
+    }
+    return target;
+}
+
 } // namespace
 
 void kick_or_pass(PlayerSlot* man)
@@ -125,35 +160,18 @@ void kick_or_pass(PlayerSlot* man)
         return;
     }
     const int32_t r = kick_range(man);
-    const uint8_t goal_angle = angle_between(man, attacked_goal_x(man), 0);
-    const GroupSteer* s = steer_of(man);
-    const uint8_t heading = stick_code(man) && s ? compass_heading(s->index) : man->facing;
     PlayerSlot* target = nullptr;
     int32_t kind = KICK_TO_MAN;
     int32_t px, py;
-    if (in_goal_range(man, r, man->x, man->y) &&
-        ((static_cast<uint8_t>(goal_angle + 16) >> 5) == (static_cast<uint8_t>(heading + 16) >> 5))) {
+    if (kicks_at_goal(man, r)) {
+        const uint8_t goal_angle = angle_between(man, attacked_goal_x(man), 0);
         const uint8_t aim = static_cast<uint8_t>(attribute_random_check(man, goal_angle, 0, 1));
         px = man->x + fixed_sin(aim, r);
         py = man->y + fixed_cos(aim, r);
         if (g.previous_match_state != SET_KICK_FLIGHT && (game_random() & 1))
             presentation::commentate(COMMENT_KICK, man->team == &team_records[0] ? 0 : 1, man->number, 0, 0, 20);
     } else {
-        collect_pass_candidates();
-        int32_t best = 0;
-        for (int i = 0; i < 19 && (g.kick_list[i].man || g.kick_list[i].goal); ++i) {
-            if (g.kick_list[i].goal)
-                continue;
-            int32_t k = 0;
-            const int32_t sc = man->team->disposal_mode == 0
-                                   ? disposal_option_to_man(man, g.kick_list[i].man, &k, r, g.kick_list[i].angle)
-                                   : rate_kick_to_man(man, g.kick_list[i].man, &k, r, g.kick_list[i].angle);
-            if (sc > best) {
-                best = sc;
-                target = g.kick_list[i].man;
-                kind = k;
-            }
-        }
+        target = best_kick_target(man, r, &kind);
         if (target) {
             px = target->x;
             py = target->y;
@@ -268,6 +286,28 @@ bool handball_would_go(PlayerSlot* holder)
     std::memcpy(g.handball_list, lists, sizeof g.handball_list);
     std::memcpy(g.kick_list, lists + sizeof g.handball_list, sizeof g.kick_list);
     holder->target_man = target;
+    return goes;
+}
+
+bool kick_would_go(PlayerSlot* holder)
+{
+    MatchGlobals& g = G();
+    if (holder != g.ball_holder || !holder->team)
+        return false;
+    const int32_t r = kick_range(holder);
+    if (kicks_at_goal(holder, r) || holder->team->disposal_mode != 0)
+        return true;
+    // The candidates' lists and the draw the rating takes are put back:
+    // asking changes nothing of the match.
+    unsigned char lists[sizeof g.handball_list + sizeof g.kick_list];
+    std::memcpy(lists, g.handball_list, sizeof g.handball_list);
+    std::memcpy(lists + sizeof g.handball_list, g.kick_list, sizeof g.kick_list);
+    const uint32_t draws = g.random_state_a;
+    int32_t kind = KICK_TO_MAN;
+    const bool goes = best_kick_target(holder, r, &kind) != nullptr;
+    g.random_state_a = draws;
+    std::memcpy(g.handball_list, lists, sizeof g.handball_list);
+    std::memcpy(g.kick_list, lists + sizeof g.handball_list, sizeof g.kick_list);
     return goes;
 }
 

@@ -379,7 +379,9 @@ class PersonsKickOut : public HeadlessMatch, public ::testing::WithParamInterfac
 protected:
     controller_record& pad = controllers[0];
     static inline int32_t camera_yaw = 0;
-    void SetUp() override
+    void SetUp() override { afresh(); }
+    // A match started afresh, the person's pad on the home team.
+    void afresh()
     {
         std::memset(controllers, 0, sizeof controllers);
         controller_total = 1;
@@ -595,6 +597,69 @@ protected:
 TEST_F(PersonsPlanPrompt, OnHisKickOut) { plan_prompt(true); }
 
 TEST_F(PersonsPlanPrompt, OnTheComputersKickOut) { plan_prompt(false); }
+
+// A person's plan for his kick-out is taken by his first press once its
+// prompt shows: on the frame it opens, while it slides in (some 0.6 s) and
+// once it stands, with one tick to a frame or two or three (slow frames).
+// Pressed while his plans still rise into place a press is refused, with
+// the blink marker; the first once they stand takes the plan.
+TEST_F(PersonsPlanPrompt, HisFirstPressOnceThePlansStandTakesOne)
+{
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    const struct {
+        int32_t ticks;  // to a frame
+        int32_t frames; // after the prompt opens; -1: every other frame from his kicker's stand on
+    } cases[] = {
+        {1, 0},  {1, 1},  {1, 19}, {1, 37}, {1, 38}, {1, 39}, {1, 40}, {1, 120},
+        {2, 0},  {2, 19}, {2, 20}, {3, 0},  {3, 13}, {3, 14}, {1, -1},
+    };
+    // One frame: the device's read, its ticks, the banner's step.
+    auto frame_of = [&](int32_t ticks, uint32_t buttons) {
+        take_frame_record(pad, input_record{static_cast<uint8_t>(buttons), 0, 0});
+        update_controller_edges();
+        for (int32_t t = 0; t < ticks; ++t)
+            headless_match_tick();
+        m.ticks_last_frame = static_cast<uint16_t>(ticks);
+        update_message_banner();
+    };
+    bool sliding_in = false, standing = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.ticks << " ticks a frame, pressed " << c.frames << " frames on");
+        afresh();
+        ASSERT_TRUE(to_open_play());
+        script_kick_through(&team_records[1].slots[3], FLIGHT_BEHIND);
+        for (int i = 0; i < 2000 && m.match_state != KICK_OUT_SETUP; ++i)
+            frame();
+        ASSERT_EQ(m.match_state, KICK_OUT_SETUP);
+        if (c.frames < 0) {
+            int refused = 0;
+            for (int i = 0; i < 4000 && m.match_state == KICK_OUT_SETUP && !home.setup_chosen; ++i) {
+                const bool press = kick_out_kicker_ready() && i % 2 == 0;
+                blink_markers[1] = BlinkMarker{};
+                frame_of(c.ticks, press ? uint32_t{ACTION_2} : 0u);
+                if (!press)
+                    continue;
+                ASSERT_EQ(home.setup_chosen != 0, rows_ready[0] != 0) << "taken once the plans stand, and no sooner";
+                refused += !home.setup_chosen && blink_markers[1].blinks == 8;
+            }
+            EXPECT_TRUE(home.setup_chosen);
+            EXPECT_GT(refused, 5) << "refused while the plans rose, with the blink marker";
+            continue;
+        }
+        const uint16_t asked = TEXT_CHOOSE_OWN_KICK_OUT_BUTTONS;
+        for (int i = 0; i < 4000 && m.match_state == KICK_OUT_SETUP && m.prompt_banner != asked; ++i)
+            frame_of(c.ticks, 0);
+        for (int i = 0; i < c.frames; ++i)
+            frame_of(c.ticks, 0);
+        ASSERT_EQ(m.prompt_banner, asked) << "the prompt asks for his plan";
+        sliding_in |= message_banner.step == 1;
+        standing |= message_banner.step == 2;
+        frame_of(c.ticks, ACTION_2);
+        EXPECT_TRUE(home.setup_chosen) << "his press is taken";
+    }
+    EXPECT_TRUE(sliding_in && standing) << "pressed as the prompt slid in and as it stood";
+}
 
 } // namespace
 

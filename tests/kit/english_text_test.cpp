@@ -42,7 +42,7 @@ std::vector<int> used_numbers()
         n.push_back(i);
     for (int i = 323; i <= 330; ++i)
         n.push_back(i);
-    for (int i = 332; i <= 396; ++i) // 357 on: our own prompts at a person's choices
+    for (int i = 332; i <= 408; ++i) // 357 on: our own prompts at a person's choices
         n.push_back(i);
     return n;
 }
@@ -50,7 +50,7 @@ std::vector<int> used_numbers()
 TEST(EnglishText, EveryUsedNumberHasItsText)
 {
     std::vector<std::string> texts = source_texts();
-    ASSERT_EQ(texts.size(), 397u);
+    ASSERT_EQ(texts.size(), 409u);
     for (int n : used_numbers())
         EXPECT_FALSE(texts[static_cast<size_t>(n)].empty()) << "text " << n;
     EXPECT_EQ(texts[169], " ") << "the banners' separator";
@@ -65,7 +65,7 @@ TEST(EnglishText, EveryUsedNumberHasItsText)
 TEST(EnglishText, EveryPromptFitsItsBannerLine)
 {
     std::vector<std::string> texts = source_texts();
-    ASSERT_GE(texts.size(), 397u);
+    ASSERT_GE(texts.size(), 409u);
     for (size_t n = 357; n < texts.size(); ++n)
         EXPECT_LE(texts[n].size(), 63u) << "text " << n << ": " << texts[n];
 }
@@ -77,9 +77,53 @@ TEST(EnglishText, ThePromptsOfASetKicksFifteenSecondsNameThem)
 {
     const std::vector<std::string> texts = source_texts();
     for (uint16_t n : {TEXT_TAKE_KICK, TEXT_TAKE_KICK_BUTTONS, TEXT_PLAYING_ON, TEXT_PLAYING_ON_BUTTONS,
-                       TEXT_PLAYING_ON_NO_HANDBALL, TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS}) {
+                       TEXT_PLAYING_ON_NO_HANDBALL, TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS, TEXT_PLAYING_ON_NO_KICK,
+                       TEXT_PLAYING_ON_NO_KICK_BUTTONS, TEXT_PLAYING_ON_NO_DISPOSAL,
+                       TEXT_PLAYING_ON_NO_DISPOSAL_BUTTONS}) {
         ASSERT_LT(n, texts.size());
         EXPECT_NE(texts[n].find("15 seconds"), std::string::npos) << "text " << n << ": " << texts[n];
+    }
+}
+
+// The prompts at a person's mark, and played on from it, name Z (button 1)
+// only where it kicks and X (button 2) only where it handballs, in both
+// wordings; once the quarter's time is up they tell him that the stick
+// ends it.
+TEST(EnglishText, TheMarksPromptsNameOnlyThePressesTheyOffer)
+{
+    const std::vector<std::string> texts = source_texts();
+    const struct {
+        uint16_t keys, buttons;
+        bool z, x, ends_quarter;
+    } cases[] = {
+        {TEXT_YOUR_MARK, TEXT_YOUR_MARK_BUTTONS, true, true, false},
+        {TEXT_YOUR_MARK_NO_HANDBALL, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS, true, false, false},
+        {TEXT_YOUR_MARK_NO_KICK, TEXT_YOUR_MARK_NO_KICK_BUTTONS, false, true, false},
+        {TEXT_YOUR_MARK_NO_DISPOSAL, TEXT_YOUR_MARK_NO_DISPOSAL, false, false, false},
+        {TEXT_PLAYING_ON, TEXT_PLAYING_ON_BUTTONS, true, true, false},
+        {TEXT_PLAYING_ON_NO_HANDBALL, TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS, true, false, false},
+        {TEXT_PLAYING_ON_NO_KICK, TEXT_PLAYING_ON_NO_KICK_BUTTONS, false, true, false},
+        {TEXT_PLAYING_ON_NO_DISPOSAL, TEXT_PLAYING_ON_NO_DISPOSAL_BUTTONS, false, false, false},
+        {TEXT_TIME_UP_PLAYING_ON, TEXT_TIME_UP_PLAYING_ON_BUTTONS, true, true, false},
+        {TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL, TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL_BUTTONS, true, false, false},
+        {TEXT_TIME_UP_PLAYING_ON_NO_KICK, TEXT_TIME_UP_PLAYING_ON_NO_KICK_BUTTONS, false, true, false},
+        {TEXT_TIME_UP_PLAYING_ON_NO_DISPOSAL, TEXT_TIME_UP_PLAYING_ON_NO_DISPOSAL, false, false, false},
+        {TEXT_MARK_ENDS_QUARTER, TEXT_MARK_ENDS_QUARTER_BUTTONS, true, false, true},
+        {TEXT_MARK_ENDS_QUARTER_NO_KICK, TEXT_MARK_ENDS_QUARTER_NO_KICK_BUTTONS, false, false, true},
+    };
+    auto has = [](const std::string& t, const char* words) { return t.find(words) != std::string::npos; };
+    for (const auto& c : cases) {
+        ASSERT_LT(c.buttons, texts.size());
+        const std::string& keys = texts[c.keys];
+        const std::string& buttons = texts[c.buttons];
+        SCOPED_TRACE(keys + " / " + buttons);
+        EXPECT_EQ(has(keys, "Z "), c.z);
+        EXPECT_EQ(has(buttons, "button 1"), c.z);
+        EXPECT_EQ(has(keys, "X "), c.x);
+        EXPECT_EQ(has(buttons, "2 handballs"), c.x);
+        EXPECT_EQ(has(keys, "ends the quarter"), c.ends_quarter);
+        EXPECT_EQ(has(buttons, "ends the quarter"), c.ends_quarter);
+        EXPECT_FALSE(has(buttons, "Z ") || has(buttons, "X ") || has(buttons, "arrow")) << "the pad's words";
     }
 }
 
@@ -147,7 +191,7 @@ TEST(EnglishText, TheDataSetHoldsTheBuiltFile)
     std::vector<std::string> texts = source_texts();
     for (uint16_t n = 0; n < texts.size(); ++n)
         ASSERT_EQ(get_text(n), texts[n]) << n;
-    EXPECT_STREQ(get_text(397), "");
+    EXPECT_STREQ(get_text(409), "");
 }
 
 TEST(WavWriter, HeaderDescribesTheSamples)

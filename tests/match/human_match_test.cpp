@@ -1605,7 +1605,8 @@ TEST_F(HumanMatch, ThePromptStandsWhileHePlaysOnUntilHeRunsKicksOrIsReversed)
 // reach (a team-mate running on ahead of him within 8 m: at a mark a man
 // standing or coming back is no handball's target): the mark's prompt then
 // names it, and X handballs to him. With nobody in reach the prompt leaves
-// X out, in either wording, and X does nothing.
+// X out, in either wording, and X does nothing (the team-mate 30 m off is
+// Z's kick).
 TEST_F(HumanMatch, AtAMarkXIsNamedOnlyWhileATeamMateIsInAHandballsReach)
 {
     for (const int32_t kind : {CONTROLLER_JOYSTICK, CONTROLLER_KEYBOARD}) {
@@ -1639,8 +1640,8 @@ TEST_F(HumanMatch, AtAMarkXIsNamedOnlyWhileATeamMateIsInAHandballsReach)
             EXPECT_EQ(handball_would_go(taker), mate_in_reach);
             const uint16_t* ids = owed_prompt();
             ASSERT_NE(ids, nullptr);
-            if (mate_in_reach)
-                EXPECT_EQ(ids[0], worded(TEXT_YOUR_MARK, TEXT_YOUR_MARK_BUTTONS));
+            if (mate_in_reach) // nobody else ahead: Z, which would kick to nobody, is left out
+                EXPECT_EQ(ids[0], worded(TEXT_YOUR_MARK_NO_KICK, TEXT_YOUR_MARK_NO_KICK_BUTTONS));
             else
                 EXPECT_EQ(ids[0], worded(TEXT_YOUR_MARK_NO_HANDBALL, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS));
             EXPECT_EQ(taker->target_man, nullptr) << "asking changed nothing";
@@ -1655,6 +1656,130 @@ TEST_F(HumanMatch, AtAMarkXIsNamedOnlyWhileATeamMateIsInAHandballsReach)
     }
     pad.kind = CONTROLLER_JOYSTICK;
 }
+
+// At his mark, and played on from it, Z is named only while it would kick:
+// facing the goal within his range, or to a team-mate it rates (here one
+// 25 m ahead). With nobody to kick to the prompt leaves Z out, in either
+// wording, and Z does nothing; once time is up it still tells him that the
+// stick ends the quarter. X is named as before, by a team-mate in a
+// handball's reach (6 m ahead, running on). Asking leaves the match as it
+// was: the rating of a kick draws a random number.
+struct ZNamedCase {
+    const char* what;
+    uint8_t state; // MARK, or ADVANTAGE after a tap of the stick
+    int32_t clock; // as he marks; 0 with no time owed: time is up
+    enum Around { NOBODY, HANDBALL_MATE, KICK_MATE, BOTH_MATES, GOAL } around;
+    uint16_t keys, buttons; // the prompt
+};
+void PrintTo(const ZNamedCase& c, std::ostream* os) { *os << c.what; }
+
+class HumanMarkZNamed : public HumanMatch, public ::testing::WithParamInterface<ZNamedCase> {};
+
+TEST_P(HumanMarkZNamed, ThePromptNamesZOnlyWhereZWouldKick)
+{
+    const ZNamedCase& c = GetParam();
+    const bool z_named = c.around == ZNamedCase::KICK_MATE || c.around == ZNamedCase::BOTH_MATES ||
+                         c.around == ZNamedCase::GOAL;
+    for (const int32_t kind : {CONTROLLER_JOYSTICK, CONTROLLER_KEYBOARD}) {
+        SCOPED_TRACE(kind == CONTROLLER_JOYSTICK ? "pad" : "keys");
+        afresh_to_open_play(kind);
+        if (HasFatalFailure()) return;
+        MatchGlobals& m = match_globals;
+        TeamRecord& home = team_records[0];
+        const int32_t dir = home.side == 2 ? 1 : -1;
+        PlayerSlot* taker = &home.slots[5];
+        PlayerSlot* handball_mate = &home.slots[3];
+        PlayerSlot* kick_mate = &home.slots[4];
+        // In front of the goal within his range, or 72 m from it.
+        const int32_t mark_x = c.around == ZNamedCase::GOAL ? 18000 : 6000;
+        ASSERT_NO_FATAL_FAILURE(mark_by(taker, mark_x, c.around == ZNamedCase::GOAL ? 0 : 2000));
+        m.period_clock = c.clock;
+        m.stopped_time = 0;
+        if (c.state == ADVANTAGE) {
+            walking = true; // a tap stands him there with the ball
+            press(0, dir > 0 ? 8 : 4);
+            walking = false;
+            ASSERT_EQ(m.match_state, ADVANTAGE);
+            ASSERT_EQ(m.ball_holder, taker);
+        }
+        taker->facing = static_cast<uint8_t>(dir > 0 ? 64 : 192);
+        // His team-mates behind him, out of a kick's choice; those the case
+        // wants ahead of him.
+        for (PlayerSlot& other : home.slots)
+            if (&other != taker) {
+                other.x = static_cast<int16_t>(taker->x - dir * 4000 + (&other - home.slots) * 200);
+                other.y = -12000;
+                other.speed = 0;
+                other.target_x = other.x;
+                other.target_y = other.y;
+            }
+        if (c.around == ZNamedCase::HANDBALL_MATE || c.around == ZNamedCase::BOTH_MATES) {
+            handball_mate->x = static_cast<int16_t>(taker->x + dir * 1536);
+            handball_mate->y = taker->y;
+            handball_mate->facing = taker->facing;
+            handball_mate->target_x = static_cast<int16_t>(handball_mate->x + dir * 4000);
+            handball_mate->target_y = handball_mate->y;
+            handball_mate->speed = 14;
+        }
+        if (c.around == ZNamedCase::KICK_MATE || c.around == ZNamedCase::BOTH_MATES) {
+            kick_mate->x = static_cast<int16_t>(taker->x + dir * 6400);
+            kick_mate->y = taker->y;
+            kick_mate->target_x = kick_mate->x;
+            kick_mate->target_y = kick_mate->y;
+        }
+        const uint32_t draws = m.random_state_a;
+        EXPECT_EQ(owed(), worded(c.keys, c.buttons));
+        EXPECT_EQ(kick_would_go(taker), z_named);
+        EXPECT_EQ(m.random_state_a, draws) << "asking changed nothing";
+        EXPECT_EQ(taker->target_man, nullptr) << "asking changed nothing";
+        kick_or_pass(taker); // Z's handler
+        if (z_named) {
+            EXPECT_EQ(taker->action, ACT_KICK);
+            EXPECT_EQ(taker->target_man, c.around == ZNamedCase::GOAL ? nullptr : kick_mate);
+        } else {
+            EXPECT_NE(taker->action, ACT_KICK) << "Z does nothing";
+            EXPECT_EQ(m.match_state, c.state);
+        }
+    }
+    pad.kind = CONTROLLER_JOYSTICK;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HumanMarkZNamed,
+    ::testing::Values(
+        ZNamedCase{"mark, nobody", MARK, 3720, ZNamedCase::NOBODY, TEXT_YOUR_MARK_NO_DISPOSAL,
+                   TEXT_YOUR_MARK_NO_DISPOSAL},
+        ZNamedCase{"mark, a handball only", MARK, 3720, ZNamedCase::HANDBALL_MATE, TEXT_YOUR_MARK_NO_KICK,
+                   TEXT_YOUR_MARK_NO_KICK_BUTTONS},
+        ZNamedCase{"mark, a kick only", MARK, 3720, ZNamedCase::KICK_MATE, TEXT_YOUR_MARK_NO_HANDBALL,
+                   TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS},
+        ZNamedCase{"mark, both", MARK, 3720, ZNamedCase::BOTH_MATES, TEXT_YOUR_MARK, TEXT_YOUR_MARK_BUTTONS},
+        ZNamedCase{"mark, at goal", MARK, 3720, ZNamedCase::GOAL, TEXT_YOUR_MARK_NO_HANDBALL,
+                   TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS},
+        ZNamedCase{"time up, nobody", MARK, 0, ZNamedCase::NOBODY, TEXT_MARK_ENDS_QUARTER_NO_KICK,
+                   TEXT_MARK_ENDS_QUARTER_NO_KICK_BUTTONS},
+        ZNamedCase{"time up, a handball only", MARK, 0, ZNamedCase::HANDBALL_MATE, TEXT_MARK_ENDS_QUARTER_NO_KICK,
+                   TEXT_MARK_ENDS_QUARTER_NO_KICK_BUTTONS},
+        ZNamedCase{"time up, a kick", MARK, 0, ZNamedCase::KICK_MATE, TEXT_MARK_ENDS_QUARTER,
+                   TEXT_MARK_ENDS_QUARTER_BUTTONS},
+        ZNamedCase{"time up, at goal", MARK, 0, ZNamedCase::GOAL, TEXT_MARK_ENDS_QUARTER,
+                   TEXT_MARK_ENDS_QUARTER_BUTTONS},
+        ZNamedCase{"played on, nobody", ADVANTAGE, 3720, ZNamedCase::NOBODY, TEXT_PLAYING_ON_NO_DISPOSAL,
+                   TEXT_PLAYING_ON_NO_DISPOSAL_BUTTONS},
+        ZNamedCase{"played on, a handball only", ADVANTAGE, 3720, ZNamedCase::HANDBALL_MATE, TEXT_PLAYING_ON_NO_KICK,
+                   TEXT_PLAYING_ON_NO_KICK_BUTTONS},
+        ZNamedCase{"played on, a kick only", ADVANTAGE, 3720, ZNamedCase::KICK_MATE, TEXT_PLAYING_ON_NO_HANDBALL,
+                   TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS},
+        ZNamedCase{"played on, 8 s left, nobody", ADVANTAGE, 496, ZNamedCase::NOBODY,
+                   TEXT_TIME_UP_PLAYING_ON_NO_DISPOSAL, TEXT_TIME_UP_PLAYING_ON_NO_DISPOSAL},
+        ZNamedCase{"played on, 8 s left, a handball only", ADVANTAGE, 496, ZNamedCase::HANDBALL_MATE,
+                   TEXT_TIME_UP_PLAYING_ON_NO_KICK, TEXT_TIME_UP_PLAYING_ON_NO_KICK_BUTTONS}),
+    [](const ::testing::TestParamInfo<ZNamedCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        return name;
+    });
 
 // At his mark near the quarter's end, what the prompt says before his press
 // and after it, and what the press does. Once time is up the rules set no
@@ -1717,19 +1842,25 @@ TEST_P(HumanMarkNearTheEnd, ThePromptSaysWhatTheStickDoesAndOffersNoTimeThatIsNo
         }
         note();
         const uint16_t after = owed();
+        // The prompts of the 15 seconds and of their last 5, whatever Z and
+        // X would do.
+        const std::vector<uint16_t> fifteen_seconds{
+            worded(TEXT_PLAYING_ON, TEXT_PLAYING_ON_BUTTONS),
+            worded(TEXT_PLAYING_ON_NO_HANDBALL, TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS),
+            worded(TEXT_PLAYING_ON_NO_KICK, TEXT_PLAYING_ON_NO_KICK_BUTTONS),
+            worded(TEXT_PLAYING_ON_NO_DISPOSAL, TEXT_PLAYING_ON_NO_DISPOSAL_BUTTONS)};
+        const std::vector<uint16_t> time_nearly_up{
+            worded(TEXT_TIME_UP_PLAYING_ON, TEXT_TIME_UP_PLAYING_ON_BUTTONS),
+            worded(TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL, TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL_BUTTONS),
+            worded(TEXT_TIME_UP_PLAYING_ON_NO_KICK, TEXT_TIME_UP_PLAYING_ON_NO_KICK_BUTTONS),
+            TEXT_TIME_UP_PLAYING_ON_NO_DISPOSAL};
+        auto one_of = [](const std::vector<uint16_t>& texts, uint16_t t) {
+            return std::find(texts.begin(), texts.end(), t) != texts.end();
+        };
         switch (c.after) {
         case MarkNearTheEndCase::NO_PROMPT: EXPECT_EQ(after, 0); break;
-        case MarkNearTheEndCase::FIFTEEN_SECONDS:
-            EXPECT_TRUE(after == worded(TEXT_PLAYING_ON, TEXT_PLAYING_ON_BUTTONS) ||
-                        after == worded(TEXT_PLAYING_ON_NO_HANDBALL, TEXT_PLAYING_ON_NO_HANDBALL_BUTTONS))
-                << after;
-            break;
-        case MarkNearTheEndCase::TIME_NEARLY_UP:
-            EXPECT_TRUE(after == worded(TEXT_TIME_UP_PLAYING_ON, TEXT_TIME_UP_PLAYING_ON_BUTTONS) ||
-                        after == worded(TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL,
-                                        TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL_BUTTONS))
-                << after;
-            break;
+        case MarkNearTheEndCase::FIFTEEN_SECONDS: EXPECT_TRUE(one_of(fifteen_seconds, after)) << after; break;
+        case MarkNearTheEndCase::TIME_NEARLY_UP: EXPECT_TRUE(one_of(time_nearly_up, after)) << after; break;
         }
         if (c.ends_at_once) {
             EXPECT_EQ(m.match_state, FULL_TIME) << "play on ends the quarter at once";
@@ -1746,7 +1877,7 @@ TEST_P(HumanMarkNearTheEnd, ThePromptSaysWhatTheStickDoesAndOffersNoTimeThatIsNo
             // He stands with the ball; the quarter ends with its time.
             for (int i = 0; i < 2 * c.clock && m.match_state == ADVANTAGE; ++i) {
                 frame(0, 0);
-                EXPECT_NE(owed(), worded(TEXT_PLAYING_ON, TEXT_PLAYING_ON_BUTTONS));
+                EXPECT_FALSE(one_of(fifteen_seconds, owed())) << "no time offered that is not there";
             }
             EXPECT_EQ(m.match_state, FULL_TIME) << "the quarter ended with its time";
             EXPECT_EQ(m.last_ball_holder, taker) << "the ball his";
@@ -1904,7 +2035,10 @@ TEST_F(HumanMatch, ATeamMateWhoMarksHisKickOutIsHisToPlayAndIsAskedToPress)
         for (int i = 0; i < 1500; ++i) {
             banner_left -= banner_left > 0;
             frame(0, 0);
-            asked += owed() == TEXT_YOUR_MARK_BUTTONS || owed() == TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS;
+            // Z and X named as they would go, as the men move about him.
+            const uint16_t now = owed();
+            asked += now == TEXT_YOUR_MARK_BUTTONS || now == TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS ||
+                     now == TEXT_YOUR_MARK_NO_KICK_BUTTONS || now == TEXT_YOUR_MARK_NO_DISPOSAL;
         }
         EXPECT_EQ(m.match_state, MARK) << "25 s on, still waiting on him";
         EXPECT_EQ(asked, 1500) << "asked all the while";

@@ -298,13 +298,16 @@ TEST_F(ScriptedPerson, HeldInATackleHeHandballsOnlyToATeamMateInReach)
     }
 }
 
-// His mark: the banner names Z (at goal or to a man), X (a handball, only
-// while a team-mate is in its reach) and the stick (play on). He kicks when
-// he stands in his range facing the goal, or sees a free team-mate ahead;
-// else X, when the banner names it, to a team-mate he sees in reach; else
-// the stick toward the goal. A team-mate standing 5 m off is no handball's
-// target at a mark: the banner leaves X out and he plays on. The game's
-// handlers answer each press. With --person-runs-on he holds the stick
+// His mark: the banner names Z (at goal or to a man, only while it would
+// kick), X (a handball, only while a team-mate is in its reach) and the
+// stick (play on). He kicks when the banner names Z and he stands in his
+// range facing the goal, or sees a free team-mate ahead; else X, when the
+// banner names it, to a team-mate he sees in reach; else the stick toward
+// the goal. A team-mate standing 5 m off is no handball's target at a
+// mark: the banner leaves X out and he plays on. Facing the goal as he
+// judges it, but across the edge of the eighth of a turn Z's shot goes by,
+// with nobody ahead to kick to, the banner leaves Z out and he plays on at
+// once. The game's handlers answer each press. With --person-runs-on he holds the stick
 // toward the goal at once, whatever the banner offers, and presses nothing;
 // held up by a man in his way, he steers round him.
 TEST_F(ScriptedPerson, AtHisMarkHeKicksHandballsOrPlaysOnAsHeSeesIt)
@@ -319,29 +322,37 @@ TEST_F(ScriptedPerson, AtHisMarkHeKicksHandballsOrPlaysOnAsHeSeesIt)
         uint16_t banner;
         std::vector<uint32_t> presses;
         Then then;
+        int16_t y = 0;
+        uint8_t facing = 192;
     } cases[] = {
         {"in range, facing the goal", -18000, 0, 0, 0, false, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS, {ACTION_1}, SHOOTS},
         {"out of range, a free team-mate 20 m ahead", 1792, -3328, 300, 0, false, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS,
          {ACTION_1}, KICKS_TO_HIM},
-        {"out of range, a team-mate running on 6 m ahead", 1792, 256, 0, 14, false, TEXT_YOUR_MARK_BUTTONS, {ACTION_2},
-         HANDBALLS},
-        {"out of range, a team-mate standing 5 m off", 1792, 1792, 1280, 0, false, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS,
-         {}, PLAYS_ON},
-        {"nobody in sight", 1792, 0, 0, 0, false, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS, {}, PLAYS_ON},
+        {"out of range, a team-mate running on 6 m ahead", 1792, 256, 0, 14, false, TEXT_YOUR_MARK_NO_KICK_BUTTONS,
+         {ACTION_2}, HANDBALLS},
+        {"out of range, a team-mate standing 5 m off", 1792, 1792, 1280, 0, false, TEXT_YOUR_MARK_NO_DISPOSAL, {},
+         PLAYS_ON},
+        {"nobody in sight", 1792, 0, 0, 0, false, TEXT_YOUR_MARK_NO_DISPOSAL, {}, PLAYS_ON},
+        {"in range, the goal across the edge of Z's eighth", -18000, 0, 0, 0, false, TEXT_YOUR_MARK_NO_DISPOSAL, {},
+         PLAYS_ON, -3500, 200},
         {"running on: in range, facing the goal", -18000, 0, 0, 0, true, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS, {},
          PLAYS_ON},
-        {"running on: a team-mate running on 6 m ahead", 1792, 256, 0, 14, true, TEXT_YOUR_MARK_BUTTONS, {}, PLAYS_ON},
+        {"running on: a team-mate running on 6 m ahead", 1792, 256, 0, 14, true, TEXT_YOUR_MARK_NO_KICK_BUTTONS, {},
+         PLAYS_ON},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clear_the_ground();
+        // His pad let go since the last mark: a stick held turns Z's shot.
+        take_frame_record(pad, input_record{});
+        update_controller_edges();
         g.match_state = MARK;
         g.play_on = 0;
         g.period_clock = 62 * 60; // a minute of the quarter left: the mark's own prompt
         PlayerSlot* m = man(0, 5);
         m->x = c.x;
-        m->y = 0;
-        m->facing = 192;
+        m->y = c.y;
+        m->facing = c.facing;
         m->arrived = 1;
         m->action = ACT_STAND;
         m->man_flags2 = 0;
@@ -359,7 +370,7 @@ TEST_F(ScriptedPerson, AtHisMarkHeKicksHandballsOrPlaysOnAsHeSeesIt)
         camera_over(c.mate_x || c.mate_y ? (c.x + c.mate_x) / 2 : c.x, 0);
         drive(m);
         g.mark_x = c.x;
-        g.mark_y = 0;
+        g.mark_y = c.y;
         g.controlled_man_a = m;
         g.ball_holder = m;
         ASSERT_NE(owed_prompt(), nullptr);

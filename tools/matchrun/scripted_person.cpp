@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -132,6 +133,11 @@ const struct PromptAnswer {
     {TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS, SCENE_MARK},
     {TEXT_MARK_ENDS_QUARTER, SCENE_MARK},
     {TEXT_MARK_ENDS_QUARTER_BUTTONS, SCENE_MARK},
+    {TEXT_YOUR_MARK_NO_KICK, SCENE_MARK},
+    {TEXT_YOUR_MARK_NO_KICK_BUTTONS, SCENE_MARK},
+    {TEXT_YOUR_MARK_NO_DISPOSAL, SCENE_MARK},
+    {TEXT_MARK_ENDS_QUARTER_NO_KICK, SCENE_MARK},
+    {TEXT_MARK_ENDS_QUARTER_NO_KICK_BUTTONS, SCENE_MARK},
     // Played on from his mark he plays as in open play: he runs on, and
     // kicks or handballs as he sees it.
     {TEXT_PLAYING_ON, SCENE_OPEN_PLAY},
@@ -142,6 +148,13 @@ const struct PromptAnswer {
     {TEXT_TIME_UP_PLAYING_ON_BUTTONS, SCENE_OPEN_PLAY},
     {TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL, SCENE_OPEN_PLAY},
     {TEXT_TIME_UP_PLAYING_ON_NO_HANDBALL_BUTTONS, SCENE_OPEN_PLAY},
+    {TEXT_PLAYING_ON_NO_KICK, SCENE_OPEN_PLAY},
+    {TEXT_PLAYING_ON_NO_KICK_BUTTONS, SCENE_OPEN_PLAY},
+    {TEXT_PLAYING_ON_NO_DISPOSAL, SCENE_OPEN_PLAY},
+    {TEXT_PLAYING_ON_NO_DISPOSAL_BUTTONS, SCENE_OPEN_PLAY},
+    {TEXT_TIME_UP_PLAYING_ON_NO_KICK, SCENE_OPEN_PLAY},
+    {TEXT_TIME_UP_PLAYING_ON_NO_KICK_BUTTONS, SCENE_OPEN_PLAY},
+    {TEXT_TIME_UP_PLAYING_ON_NO_DISPOSAL, SCENE_OPEN_PLAY},
     {TEXT_TIME_UP_TAKE_KICK, SCENE_METER_KICK},
     {TEXT_TIME_UP_TAKE_KICK_BUTTONS, SCENE_METER_KICK},
     {TEXT_TAKE_KICK_OUT, SCENE_READY_KICK_OUT},
@@ -659,21 +672,34 @@ void stop_bar_at(int32_t want, uint32_t button)
         press(button);
 }
 
-// His mark: its banner names the ways on, Z (a kick at goal or to a man),
-// X (a handball; only while a team-mate is in its reach) and the stick (he
-// plays on). He takes the first he judges will go and has not seen come to
-// nothing: Z when he stands in his range facing the goal or sees a free
-// team-mate ahead to kick to, X when the banner names it and he sees a
-// team-mate in a handball's reach, else the stick toward the goal (and
+// His mark: its banner names the ways on, Z (a kick at goal or to a man;
+// only while there is one to kick to), X (a handball; only while a
+// team-mate is in its reach) and the stick (he plays on). He takes the
+// first he judges will go and has not seen come to nothing: Z when the
+// banner names it and he stands in his range facing the goal or sees a
+// free team-mate ahead to kick to, X when the banner names it and he sees
+// a team-mate in a handball's reach, else the stick toward the goal (and
 // then he has 15 seconds to get rid of the ball). A press that changed
 // nothing in a second and a half (nobody the game would take) he does not
 // make again.
 enum MarkTry { MARK_TRY_Z = 1, MARK_TRY_X = 2, MARK_TRY_STICK = 4 };
 
-bool banner_names_handball()
+bool banner_names(std::initializer_list<uint16_t> texts)
 {
     const uint16_t* prompt = owed_prompt();
-    return prompt && (prompt[0] == TEXT_YOUR_MARK || prompt[0] == TEXT_YOUR_MARK_BUTTONS);
+    return prompt && std::find(texts.begin(), texts.end(), prompt[0]) != texts.end();
+}
+
+bool banner_names_kick()
+{
+    return banner_names({TEXT_YOUR_MARK, TEXT_YOUR_MARK_BUTTONS, TEXT_YOUR_MARK_NO_HANDBALL,
+                         TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS, TEXT_MARK_ENDS_QUARTER, TEXT_MARK_ENDS_QUARTER_BUTTONS});
+}
+
+bool banner_names_handball()
+{
+    return banner_names(
+        {TEXT_YOUR_MARK, TEXT_YOUR_MARK_BUTTONS, TEXT_YOUR_MARK_NO_KICK, TEXT_YOUR_MARK_NO_KICK_BUTTONS});
 }
 
 uint8_t his_mark(PlayerSlot* man)
@@ -690,7 +716,8 @@ uint8_t his_mark(PlayerSlot* man)
     if (!may_press())
         return 0;
     const bool shot = in_his_range(man) && faces_goal(man);
-    if (!(person.mark_tried & MARK_TRY_Z) && (shot || free_team_mate_ahead(man, man->x, man->y))) {
+    if (!(person.mark_tried & MARK_TRY_Z) && banner_names_kick() &&
+        (shot || free_team_mate_ahead(man, man->x, man->y))) {
         press(ACTION_1);
         person.mark_pending = MARK_TRY_Z;
         ++(shot ? r.shots : r.passes);
