@@ -16,13 +16,22 @@ instant replay, the results screen and the closing splash. Two more cases:
 In these two the game may also have ended before its server did, with exit
 code 0 and nothing said of the display: that is checked as well.
 
+And the start: the server stopped a moment (0.02 to 0.15 s, the tries spread
+evenly over it) after the game began, or after its first connection to the
+server (which the server's audit says), as the game opens its display, its
+window and the GL driver's first calls to the server; once more so with the
+intro movie's window first. A slow machine, or a build with sanitizers, may
+not reach its display that soon after it began: a game whose server had gone
+before it answered says that no display was found, and that passes too.
+
 A case passes when the game ends within a generous limit (one that only
-catches a hang), with exit code 1 and the game's own line, once, naming the
-display and what became of the settings (and not Xlib's words), and the
-settings file the player had is as it was. Each case says how long the game
-took to end once its display had gone, or what went wrong.
+catches a hang), with exit code 1 (not by a signal) and the game's own line,
+once, naming the display and what became of the settings (and not Xlib's
+words), and the settings file the player had is as it was. Each case says
+how long the game took to end once its display had gone, or what went wrong.
 
     tools/lost-display.py --program build/release/kob99
+    tools/lost-display.py --program build/release/kob99 --case start --tries 30
 """
 import argparse
 import glob
@@ -55,8 +64,11 @@ NOT_SAVED = "the settings are not saved.\n"
 SAVED = "the settings were saved as it left.\n"
 ASKED = ("KOB 99 was asked to end: Terminated (signal 15). It ends as a close of its window does; "
          "the settings are not saved.\n")
-# What Xlib says of a broken connection when it ends the process itself.
-XLIB_WORDS = "X connection to"
+NO_DISPLAY = ("No display was found: the game needs a desktop session (X11 or Wayland). "
+              "To run it without one, set SDL_VIDEODRIVER=offscreen.\n")
+# What Xlib says of a broken connection, or of a request the server refused,
+# when it ends the process itself.
+XLIB_WORDS = ("X connection to", "XIO:", "X Error of failed request")
 
 CONTROLLERS = ["0 wait screen controller_setup"]
 MATCH = CONTROLLERS + ["500 key Return", "500 wait screen match"]
@@ -74,6 +86,28 @@ class Case:
     def __init__(self, name, args, script, up, audio="dummy", sigterm=False, saves=False, limit=LIMIT_S):
         self.name, self.args, self.script, self.up = name, args, script, up
         self.audio, self.sigterm, self.saves, self.limit = audio, sigterm, saves, limit
+
+
+# The start's tries: the server stopped this long after the game began, or
+# after its first connection to the server, the tries spread evenly over it.
+START_S = (0.02, 0.15)
+BEGAN, CONNECTED = "began", "connected"
+START_FAMILIES = [
+    ("the start", ["/ne", "/nm"], BEGAN),
+    ("the start", ["/ne", "/nm"], CONNECTED),
+    ("the intro movie's start", ["/ne"], CONNECTED),
+]
+
+
+def start_cases(tries):
+    cases = []
+    for name, args, anchor in START_FAMILIES:
+        for i in range(tries):
+            after = START_S[0] + (START_S[1] - START_S[0]) * (i / (tries - 1) if tries > 1 else 0.5)
+            what = "it began" if anchor == BEGAN else "its first connection"
+            cases.append(Case("%s, its server stopped %.3f s after %s" % (name, after, what), args, CONTROLLERS,
+                              ("start", anchor, after)))
+    return cases
 
 
 # The movie shows its first picture in the screenshot its script asks for.
@@ -141,12 +175,14 @@ def in_order(wanted, said):
     return at == len(wanted)
 
 
-def start_server(work):
-    """A virtual X server on a display number nobody holds: (process, ":N")."""
+def start_server(work, audit=False):
+    """A virtual X server on a display number nobody holds: (process, ":N").
+    With audit, it says in xvfb.err each client that connects."""
     read_end, write_end = os.pipe()
     with open(os.path.join(work, "xvfb.err"), "wb") as err:
         server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
-                                   "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=err)
+                                   "tcp"] + (["-audit", "2"] if audit else []), pass_fds=(write_end,),
+                                  stdout=subprocess.DEVNULL, stderr=err)
     os.close(write_end)
     number = b""
     end = time.monotonic() + LIMIT_S
@@ -215,11 +251,18 @@ def run_case(program, case, work, saved):
     with open(settings, "w") as f:
         f.write(players)
     err = os.path.join(work, "game.err")
-    server, display = start_server(work)
+    starting = case.up[0] == "start"
+    server, display = start_server(work, audit=starting)
     game = None
     try:
         game = start_game(program, case.args, case.script, case.audio, work, display)
-        if case.up[0] == "file":
+        if starting:
+            if case.up[1] == CONNECTED:
+                # Looked for often: the moment counts.
+                wait_for(lambda: " connected from " in (read(os.path.join(work, "xvfb.err")) or ""),
+                         "the game's first connection to its server", case.limit, game, every=0.001)
+            time.sleep(case.up[2])
+        elif case.up[0] == "file":
             wait_for(lambda: os.path.exists(os.path.join(work, case.up[1])), "the screen", case.limit, game)
         elif case.up[0] == "screens":
             wait_for(lambda: in_order(case.up[1], read(err) or ""), "the screen %s" % " then ".join(case.up[1]),
@@ -249,13 +292,19 @@ def run_case(program, case, work, saved):
     ended = "ended with its line and exit code 1, %.1f s after its display went" % took
     if (case.saves or case.sigterm) and code == 0 and "KOB 99 lost its display" not in said:
         ended = "ended before its display went"  # the rest is checked all the same
+    elif code < 0:
+        faults.append("the game was ended by %s" % signal.Signals(-code).name)
     elif code != 1:
         faults.append("the game ended with exit code %d, not 1" % code)
+    elif starting and "No display was found" in said:
+        ended = "ended saying no display was found, its server gone before it answered, and exit code 1"
+        if said.count(NO_DISPLAY) != 1 or said.count("No display was found") != 1 or "KOB 99 lost its" in said:
+            faults.append("its words were not the line %r, once" % NO_DISPLAY)
     elif said.count(lost) != 1 or said.count("KOB 99 lost its display") != 1:
         faults.append("its words were not the line %r, once" % lost)
     if case.sigterm and (said.count(ASKED) != 1 or said.find(lost) not in (-1, said.find(ASKED) + len(ASKED))):
         faults.append("the SIGTERM was not said once, just before the display's loss")
-    if XLIB_WORDS in said:
+    if any(words in said for words in XLIB_WORDS):
         faults.append("Xlib's own words were said")
     held = read(settings)
     if case.saves:
@@ -277,11 +326,15 @@ def main():
     parser.add_argument("--program", required=True, help="the game")
     parser.add_argument("--jobs", type=int, default=4, help="cases run at once")
     parser.add_argument("--case", action="append", help="only the cases whose names hold this (again for more)")
+    parser.add_argument("--tries", type=int, default=4,
+                        help="the start's tries of each kind, spread over %g to %g s (4)" % START_S)
     args = parser.parse_args()
     if not shutil.which("Xvfb"):
         sys.exit("lost-display: Xvfb missing (tools/install-deps.sh installs it)")
+    if args.tries < 1:
+        sys.exit("lost-display: --tries takes a whole number from 1")
     program = os.path.abspath(args.program)
-    cases = [c for c in CASES if not args.case or any(words in c.name for words in args.case)]
+    cases = [c for c in CASES + start_cases(args.tries) if not args.case or any(words in c.name for words in args.case)]
     if not cases:
         sys.exit("lost-display: no case is named so")
 

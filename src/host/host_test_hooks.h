@@ -145,3 +145,8 @@ const char* host_test_last_error();
 
 // host/recording_device.h: a 3D device and display provider that record.
 #include "host/recording_device.h"
+
+// host/x11_window.h
+// Tests: the descriptor watched as the game's connection to its X server,
+// named `display` (-1: none), as if SDL had opened it.
+void host_test_watch_display_connection(int fd, const char* display);

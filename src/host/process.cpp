@@ -3,11 +3,14 @@
 
 #include "host/window.h"
 #include "host/host_sdl.h"
+#include "host/x11_window.h"
 
 #include <SDL.h>
 
 #include <fcntl.h>
+#include <link.h>
 #include <spawn.h>
+#include <ucontext.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -134,6 +137,8 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
         buttons[i].buttonid = choices[i].answer;
         buttons[i].text = choices[i].label;
     }
+    // A box on X opens a connection of its own.
+    x11_take_lost_display();
     SDL_MessageBoxData data{};
     data.flags = error_icon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     data.window = as_sdl(host_window());
@@ -286,7 +291,49 @@ void ask_to_close(int n)
     end_after_saves(n);
 }
 
-void on_signal(int n, siginfo_t* info, void*)
+// Where the program's own code lies (its executable's code segments), made
+// before any signal comes: a fault there is the game's, whatever else holds.
+struct CodeRange {
+    uintptr_t from, to;
+};
+constexpr int OWN_CODE_RANGES = 4;
+CodeRange g_own_code[OWN_CODE_RANGES];
+int g_own_code_count = 0;
+
+void find_own_code()
+{
+    if (g_own_code_count > 0) return;
+    dl_iterate_phdr(
+        [](dl_phdr_info* object, size_t, void*) {
+            // The program itself comes first.
+            for (int i = 0; i < object->dlpi_phnum && g_own_code_count < OWN_CODE_RANGES; ++i) {
+                const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
+                const uintptr_t from = object->dlpi_addr + segment.p_vaddr;
+                g_own_code[g_own_code_count++] = CodeRange{from, from + segment.p_memsz};
+            }
+            return 1;
+        },
+        nullptr);
+}
+
+// Whether the instruction that faulted is the program's own; unknown (a
+// processor this does not read) counts as its own.
+bool fault_in_own_code(const void* context)
+{
+    uintptr_t at = 0;
+#if defined(__x86_64__)
+    at = static_cast<uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    at = static_cast<uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.pc);
+#endif
+    if (at == 0 || g_own_code_count == 0) return true;
+    for (int i = 0; i < g_own_code_count; ++i)
+        if (at >= g_own_code[i].from && at < g_own_code[i].to) return true;
+    return false;
+}
+
+void on_signal(int n, siginfo_t* info, void* context)
 {
     if (n <= 0 || n >= NSIG) return;
     // Sent by another process (kill, sigqueue), not raised by the system for
@@ -316,6 +363,12 @@ void on_signal(int n, siginfo_t* info, void*)
             end_after_saves(n);
             return;
         }
+        // The display's library (the GL driver's, say) meeting the
+        // connection to the X server broken under it, as the server stops:
+        // the display's loss, said as such. A fault of the game's own code is
+        // its fault whatever became of the display.
+        if ((n == SIGSEGV || n == SIGBUS) && info->si_code > 0 && !fault_in_own_code(context))
+            x11_end_if_display_broke(X11_SERVER_STOP_MS);
         say_signal(WORDS_FAULT, n);
         sigaction(n, &g_before[n], nullptr);
         // A faulting instruction faults again as it runs again, now to the
@@ -375,6 +428,7 @@ void make_asking_set()
 // from host_init on.
 void install_ending_words()
 {
+    find_own_code();
     make_asking_set();
     for (const SignalRule& rule : SIGNAL_RULES)
         if (rule.way != SIGNAL_ASKS_TO_END) take_signal(rule.number, rule.way);
@@ -428,9 +482,18 @@ void host_end_for_lost_display(const char* display, bool beside)
     constexpr const char* TAIL[LEAVING_STATES] = {
         " It ends at once; the settings are not saved.\n", " It ends at once; the settings are not saved.\n",
         " It ends at once; the settings were saved as it left.\n", " It ends at once; the settings could not be saved.\n"};
+    // In one write, put together as a signal handler may (a fault can be
+    // where the loss is met).
     char words[512];
-    std::snprintf(words, sizeof words, "KOB 99 lost its display: its connection to the X server %s broke.%s",
-                  display && *display ? display : "it was given", TAIL[g_leaving.load()]);
+    size_t at = 0;
+    for (const char* part : {"KOB 99 lost its display: its connection to the X server ",
+                             display && *display ? display : "it was given", " broke.", TAIL[g_leaving.load()]}) {
+        const size_t length = std::strlen(part);
+        if (at + length >= sizeof words) break;
+        std::memcpy(words + at, part, length);
+        at += length;
+    }
+    words[at] = '\0';
     say(words);
     host_exit_now(1);
 }

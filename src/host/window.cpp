@@ -111,7 +111,15 @@ bool host_start_video(std::string* reason, bool* no_desktop)
     };
     if (!asked && drivers.empty()) return none();
     if (!asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    // The X server may go away from SDL's first call to it on: the game's
+    // handling of its loss is in place before.
+    const bool x11 = named("DISPLAY") && (asked ? SDL_strstr(std::getenv("SDL_VIDEODRIVER"), "x11") != nullptr
+                                                : drivers.rfind("x11", 0) == 0);
+    if (x11) x11_watch_display();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        // A server that answered the game and went away as SDL started: the
+        // display was lost, not missing.
+        if (x11) x11_end_if_display_broke(X11_SERVER_STOP_MS);
         if (!asked) return none();
         *reason = SDL_GetError();
         return false;
@@ -119,6 +127,7 @@ bool host_start_video(std::string* reason, bool* no_desktop)
     // SDL falls back to drivers that show nothing when no desktop answers; a
     // run nobody asked to be invisible would never be seen to end.
     const char* driver = SDL_GetCurrentVideoDriver();
+    if (x11) x11_display_in_use(driver && SDL_strcmp(driver, "x11") == 0);
     if (!asked && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return none();
@@ -356,6 +365,8 @@ int host_choice_box(const char* title, const char* text, const HostChoice* choic
                      : i == 1 ? SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT : 0;
         buttons[i] = {flags, choices[i].id, choices[i].text};
     }
+    // A box on X opens a connection of its own.
+    x11_take_lost_display();
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_INFORMATION;
     data.window = SDL_GL_GetCurrentWindow();

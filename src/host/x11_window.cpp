@@ -1,16 +1,67 @@
 #include "host/x11_window.h"
 
 #include "host/host_sdl.h"
+#include "host/host_test_hooks.h"
 
 #include <SDL_syswm.h>
 
 #include <poll.h>
+#include <time.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 
 namespace {
+
+// The game's connections to its X server, by descriptor (-1: none yet), and
+// the display's name: read by the fault handler as well, so each descriptor
+// is published only once the name is written.
+enum WatchedConnection { OWN_CONNECTION, SDL_CONNECTION, WATCHED_CONNECTIONS };
+std::atomic<int> g_watched[WATCHED_CONNECTIONS] = {-1, -1};
+char g_display_name[256];
+
+void watch(WatchedConnection which, int fd, const char* name)
+{
+    if (!g_display_name[0] && name) std::strncpy(g_display_name, name, sizeof g_display_name - 1);
+    g_watched[which].store(fd);
+}
+
+const char* display_name() { return g_display_name[0] ? g_display_name : nullptr; }
+
+constexpr short HUNG_UP = POLLRDHUP | POLLHUP | POLLERR;
+
+long long monotonic_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// Whether the server's end of a watched connection has closed, looked at
+// for up to wait_ms: a server that stops closes its clients one at a time.
+// Only calls a signal handler may make.
+bool connection_broke(int wait_ms)
+{
+    pollfd connections[WATCHED_CONNECTIONS];
+    nfds_t count = 0;
+    for (const std::atomic<int>& fd : g_watched)
+        if (const int d = fd.load(); d >= 0) connections[count++] = pollfd{d, POLLRDHUP, 0};
+    if (count == 0) return false;
+    const long long end = monotonic_ms() + wait_ms;
+    for (;;) {
+        const long long left = end - monotonic_ms();
+        const int ready = ::poll(connections, count, left > 0 ? int(left) : 0);
+        if (ready < 0 && errno != EINTR) return false;
+        for (nfds_t i = 0; ready > 0 && i < count; ++i) {
+            if (connections[i].revents & HUNG_UP) return true;
+            if (connections[i].revents & POLLNVAL) connections[i].fd = -1;
+        }
+        if (left <= 0) return false;
+    }
+}
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
@@ -30,6 +81,8 @@ struct Xlib {
     decltype(&XSetIOErrorHandler) set_io_error_handler = nullptr;
     decltype(&XDisplayString) display_string = nullptr;
     decltype(&XConnectionNumber) connection_number = nullptr;
+    decltype(&XOpenDisplay) open_display = nullptr;
+    decltype(&XCloseDisplay) close_display = nullptr;
 };
 
 template <typename F>
@@ -55,9 +108,11 @@ const Xlib* xlib()
         load(library, l.set_io_error_handler, "XSetIOErrorHandler");
         load(library, l.display_string, "XDisplayString");
         load(library, l.connection_number, "XConnectionNumber");
+        load(library, l.open_display, "XOpenDisplay");
+        load(library, l.close_display, "XCloseDisplay");
         l.loaded = l.get_geometry && l.translate_coordinates && l.move_resize_window && l.raise_window &&
                    l.intern_atom && l.get_window_property && l.free && l.sync && l.set_io_error_handler &&
-                   l.display_string && l.connection_number;
+                   l.display_string && l.connection_number && l.open_display && l.close_display;
         return l;
     }();
     return x.loaded ? &x : nullptr;
@@ -107,7 +162,7 @@ int lost_display(Display* display)
 // Only a call finds the connection broken, and the game makes none for
 // seconds at a time (a match's load): a thread of its own waits on it for
 // the server's end, reading nothing of what the server sends.
-void watch_connection(int fd, std::string display)
+void watch_connection(WatchedConnection which, int fd, std::string display)
 {
     pollfd connection{fd, POLLRDHUP, 0};
     for (;;) {
@@ -116,14 +171,81 @@ void watch_connection(int fd, std::string display)
             if (errno == EINTR) continue;
             return;
         }
-        if (connection.revents & POLLNVAL) return;
-        if (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) host_end_for_lost_display(display.c_str(), true);
+        if (connection.revents & POLLNVAL) {
+            // Closed: its number may come to another file.
+            g_watched[which].compare_exchange_strong(fd, -1);
+            return;
+        }
+        if (connection.revents & HUNG_UP) host_end_for_lost_display(display.c_str(), true);
     }
 }
+
+// The game's own connection to the X server, opened before SDL's: it asks
+// nothing of the server, and is there to be found broken.
+Display* g_own = nullptr;
 
 #endif
 
 } // namespace
+
+void x11_take_lost_display()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Xlib's handler is the process's: it covers every connection opened
+    // after it, SDL's and its message boxes' among them.
+    static std::atomic<bool> taken{false};
+    if (taken.load()) return;
+    const Xlib* x = xlib();
+    if (x && !taken.exchange(true)) x->set_io_error_handler(lost_display);
+#endif
+}
+
+void x11_watch_display()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    x11_take_lost_display();
+    const Xlib* x = xlib();
+    if (!x || g_own) return;
+    // No server that answers: SDL finds none either, and says so.
+    g_own = x->open_display(nullptr);
+    if (g_own) watch(OWN_CONNECTION, x->connection_number(g_own), x->display_string(g_own));
+#endif
+}
+
+void x11_display_in_use(bool in_use)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    static bool watched = false;
+    const Xlib* x = xlib();
+    if (!x || !g_own || watched) return;
+    if (in_use) {
+        watched = true;
+        const int fd = x->connection_number(g_own);
+        std::thread(watch_connection, OWN_CONNECTION, fd, std::string(g_display_name)).detach();
+        return;
+    }
+    // SDL went on with another driver. A connection already broken is left
+    // as it is: closing it would take its break for the display's loss.
+    pollfd own{x->connection_number(g_own), POLLRDHUP, 0};
+    const bool broken = ::poll(&own, 1, 0) > 0 && (own.revents & HUNG_UP);
+    g_watched[OWN_CONNECTION].store(-1);
+    if (!broken) x->close_display(g_own);
+    g_own = nullptr;
+#else
+    (void)in_use;
+#endif
+}
+
+void x11_end_if_display_broke(int wait_ms)
+{
+    if (connection_broke(wait_ms)) host_end_for_lost_display(display_name(), false);
+}
+
+void host_test_watch_display_connection(int fd, const char* display)
+{
+    g_display_name[0] = '\0';
+    watch(SDL_CONNECTION, fd, display);
+}
 
 void x11_end_on_lost_display(SDL_Window* window)
 {
@@ -135,8 +257,10 @@ void x11_end_on_lost_display(SDL_Window* window)
     const Xlib* x = xlib();
     if (watched || !x || !x11_ids(window, &display, &id)) return;
     watched = true;
-    x->set_io_error_handler(lost_display);
-    std::thread(watch_connection, x->connection_number(display), std::string(x->display_string(display))).detach();
+    x11_take_lost_display();
+    const int fd = x->connection_number(display);
+    watch(SDL_CONNECTION, fd, x->display_string(display));
+    std::thread(watch_connection, SDL_CONNECTION, fd, std::string(x->display_string(display))).detach();
 #else
     (void)window;
 #endif

@@ -21,9 +21,32 @@ bool x11_window_geometry(SDL_Window* window, HostRect* geometry);
 // true when it did. A managed window is left to its manager.
 bool x11_cover_unmanaged(SDL_Window* window, const SDL_Rect& bounds);
 
-// From the game's first window on, a connection to the X server that breaks
-// (the server stopped, the session ended) ends the game through
-// host_end_for_lost_display, on whichever screen, found by the game's next
-// call of the display or by a thread watching the connection, whichever
-// comes first. Nothing for a window of another video driver.
+// From the game's first call to an X display on (x11_take_lost_display
+// before any, x11_watch_display before SDL's video starts), a connection to
+// the X server that breaks (the server stopped, the session ended) ends the
+// game through host_end_for_lost_display, on whichever screen, found by the
+// game's next call of the display or by a thread watching the connection,
+// whichever comes first. Xlib's handler is the game's for every connection
+// of the process (SDL's, its message boxes'), and the game's own connection,
+// opened before SDL's, is watched from SDL's start on: it asks nothing of
+// the server and is there to be found broken, before the game's window
+// shows SDL's.
+void x11_take_lost_display();
+void x11_watch_display();
+// SDL's video has started. On the X display (in_use) a thread watches the
+// game's own connection from now on; on another driver it is closed and no
+// longer looked at.
+void x11_display_in_use(bool in_use);
+// The game's first window, its connection SDL's: watched as well, a client
+// the server ends alone (a window manager's kill, say) being the display's
+// loss too. Nothing for a window of another video driver.
 void x11_end_on_lost_display(SDL_Window* window);
+
+// A server that stops closes its clients one after another: how long a
+// look for a broken connection waits for the last of the game's.
+constexpr int X11_SERVER_STOP_MS = 250;
+// Ends the game as for the display's loss (host_end_for_lost_display, met
+// in the game's own call) when a connection of the game's to its X server is
+// found broken within wait_ms; returns when none is, or none is watched.
+// Safe in a signal handler.
+void x11_end_if_display_broke(int wait_ms);

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <cstring>
@@ -645,6 +646,52 @@ TEST(HostProcess, ALostDisplayIsSaidAndEndsAtOnceWithOne)
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file);
     }
     fs::remove_all(dir);
+}
+
+// A fault inside a library (the GL driver's, as its first calls meet the
+// X server stopping under it) while the game's connection to the server is
+// broken is the display's loss: its line and exit code 1. A fault of the
+// game's own code, or one with the display still there, stays a fault.
+TEST(HostProcess, AFaultOnABrokenDisplayConnectionIsTheDisplaysLossOnlyOutsideTheGamesCode)
+{
+    const std::string lost = "KOB 99 lost its display: its connection to the X server :7 broke. "
+                             "It ends at once; the settings are not saved.\n";
+    const std::string fault = "KOB 99 ended on a fault it could not go on from: " + named(SIGSEGV);
+    const struct {
+        const char* what;
+        bool in_a_library, broken;
+        bool is_the_loss;
+    } cases[] = {
+        {"a library's fault, the connection broken", true, true, true},
+        {"a library's fault, the display there", true, false, false},
+        {"the game's own fault, the connection broken", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildEnd end = run_child([&](ChildPipes) {
+            if (!host_init()) return 2;
+            // The server's end of the connection, closed as a stopping server closes it.
+            int connection[2];
+            if (::socketpair(AF_UNIX, SOCK_STREAM, 0, connection) != 0) return 2;
+            host_test_watch_display_connection(connection[0], ":7");
+            if (c.broken) ::close(connection[1]);
+            void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (c.in_a_library) {
+                size_t (*volatile length)(const char*) = std::strlen;
+                return int(length(static_cast<const char*>(page)));
+            }
+            *static_cast<volatile int*>(page) = 1;
+            return 3;
+        });
+        if (c.is_the_loss) {
+            EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 1) << end.status;
+            EXPECT_EQ(end.said, lost);
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGSEGV) << end.status;
+            EXPECT_NE(end.said.find(fault), std::string::npos) << end.said;
+            EXPECT_EQ(end.said.find("lost its display"), std::string::npos) << end.said;
+        }
+    }
 }
 
 // A standard error whose reader has gone (kob99 2>&1 | head -1) costs the
