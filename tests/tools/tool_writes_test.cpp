@@ -352,9 +352,10 @@ TEST(ToolWrites, TheKitReadsOnlyFilesAmongItsSourcesAndReplacesNothingElse)
 // the data directory, even where the steps before the one that reads it
 // made their files: an empty language text (whose file the game finds too
 // short), a line no source takes (named by its number), a glyph larger
-// than the fonts are drawn for, phrases without the lines the commentary
-// needs, and a source past the most one may hold, refused before it is
-// read (a sparse file, which takes no room on the disk).
+// than the fonts are drawn for, a typeface that leaves the game's texts
+// unwritten (empty, or its glyphs all paper), phrases without the lines the
+// commentary needs, and a source past the most one may hold, refused before
+// it is read (a sparse file, which takes no room on the disk).
 TEST(ToolWrites, TheKitRefusesASourceItsGameWouldRefuseAndReplacesNothing)
 {
     // The source given a first few lines of its own.
@@ -365,6 +366,16 @@ TEST(ToolWrites, TheKitRefusesASourceItsGameWouldRefuseAndReplacesNothing)
             std::ofstream(f, std::ios::trunc) << head << text;
         };
     };
+    // Every glyph's rows made paper, the characters they draw kept.
+    const auto inkless = [](const fs::path& f) {
+        std::ifstream in(f);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t at = 1; at < text.size(); ++at)
+            if (text[at] == '#' && text[at - 1] != '\n') text[at] = '.';
+        std::ofstream(f, std::ios::trunc) << text;
+    };
+    const char* const UNWRITTEN =
+        ": no glyph with ink for '!' to '~'; the game writes its texts with every printable character, ! to ~\n";
     const struct {
         const char* what;
         const char* source; // below the sources folder
@@ -381,6 +392,10 @@ TEST(ToolWrites, TheKitRefusesASourceItsGameWouldRefuseAndReplacesNothing)
         {"a glyph wider than the fonts, the whole kit, whose language text comes first", "fonts/glyphs.txt",
          headed("// heading\n\n~ " + std::string(17, '#') + "\n"), "", "engine_fonts: ",
          ": line 3: a glyph has at most 7 rows of at most 16 columns\n"},
+        {"an empty typeface, the whole kit", "fonts/glyphs.txt",
+         [](const fs::path& f) { std::ofstream(f, std::ios::trunc); }, "", "engine_fonts: ", UNWRITTEN},
+        {"a typeface of glyphs without ink, the fonts alone", "fonts/glyphs.txt", inkless, "fonts", "fonts: ",
+         UNWRITTEN},
         {"phrases with none of the lines the commentary needs", "commentary/phrases.txt",
          [](const fs::path& f) { std::ofstream(f, std::ios::trunc) << "# nothing yet\n"; }, "commentary_sounds",
          "commentary_sounds: ", ": it needs its any, club_players and 14 zones lines\n"},

@@ -49,7 +49,8 @@ bool build_fonts(const KitContext& ctx, std::string& error)
     std::vector<KitGlyphBitmap> glyphs;
     if (!kit_read_glyphs(ctx, glyphs, error)) return false;
     for (const HwFontRow& row : k_hw_fonts) {
-        KitHwFontBuild font = kit_build_hw_font(glyphs, 33, 126, row.scale, 128, row.line_height, row.space_width);
+        KitHwFontBuild font = kit_build_hw_font(glyphs, KIT_GLYPH_FIRST, KIT_GLYPH_LAST, row.scale, 128,
+                                                row.line_height, row.space_width);
         if (!kit_write_file(ctx, row.name, kit_lkf(font.metrics), error)) return false;
         for (size_t p = 0; p < font.pages.size(); ++p) {
             std::string page = stem_of(row.name) + "_" + std::to_string(p) + ".tga";

@@ -2,6 +2,7 @@
 
 #include "lib/kit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -66,11 +67,41 @@ bool kit_parse_glyphs(const std::string& source, std::vector<KitGlyphBitmap>& gl
     return true;
 }
 
+std::string kit_glyphs_fault(const std::vector<KitGlyphBitmap>& glyphs)
+{
+    const auto inked = [&](int code) {
+        const KitGlyphBitmap* g = glyph_of(glyphs, code);
+        return g && std::find(g->ink.begin(), g->ink.end(), 1) != g->ink.end();
+    };
+    // The characters without one, a run of three or more as its ends.
+    std::vector<std::string> missing;
+    for (int code = KIT_GLYPH_FIRST; code <= KIT_GLYPH_LAST; ++code) {
+        if (inked(code)) continue;
+        int last = code;
+        while (last < KIT_GLYPH_LAST && !inked(last + 1)) ++last;
+        const auto quoted = [](int c) { return "'" + std::string(1, static_cast<char>(c)) + "'"; };
+        if (last - code >= 2) {
+            missing.push_back(quoted(code) + " to " + quoted(last));
+        } else {
+            for (int c = code; c <= last; ++c) missing.push_back(quoted(c));
+        }
+        code = last;
+    }
+    if (missing.empty()) return "";
+    std::string list;
+    for (size_t i = 0; i < missing.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    return "no glyph with ink for " + list + "; the game writes its texts with every printable character, " +
+           std::string(1, KIT_GLYPH_FIRST) + " to " + std::string(1, KIT_GLYPH_LAST);
+}
+
 bool kit_read_glyphs(const KitContext& ctx, std::vector<KitGlyphBitmap>& glyphs, std::string& error)
 {
     std::string source;
     if (!kit_read_source(ctx, KIT_GLYPHS_SOURCE, source, error)) return false;
-    return kit_parse_glyphs(source, glyphs, error) || kit_source_refused(ctx, KIT_GLYPHS_SOURCE, error);
+    if (!kit_parse_glyphs(source, glyphs, error)) return kit_source_refused(ctx, KIT_GLYPHS_SOURCE, error);
+    error = kit_glyphs_fault(glyphs);
+    return error.empty() || kit_source_refused(ctx, KIT_GLYPHS_SOURCE, error);
 }
 
 bool kit_check_glyphs(const KitContext& ctx, std::string& error)
@@ -166,7 +197,7 @@ KitSwFont kit_build_sw_font(const std::vector<KitGlyphBitmap>& glyphs, uint32_t 
     KitSwFont f;
     ByteWriter offsets, widths;
     widths.u8(height), widths.u8(spacing), widths.u8(fixed_width), widths.u8(space_width);
-    for (int code = 33; code <= 126; ++code) {
+    for (int code = KIT_GLYPH_FIRST; code <= KIT_GLYPH_LAST; ++code) {
         offsets.u32(static_cast<uint32_t>(f.images.size()));
         const KitGlyphBitmap* g = glyph_of(glyphs, code);
         const uint32_t w = g ? g->width * scale : 1, h = g ? g->height * scale : 1;

@@ -22,13 +22,24 @@ struct KitGlyphBitmap {
 // A line that is not so fails with its number ("line 3: ...").
 constexpr uint32_t KIT_GLYPH_MOST_ROWS = 7, KIT_GLYPH_MOST_COLUMNS = 16;
 bool kit_parse_glyphs(const std::string& source, std::vector<KitGlyphBitmap>& glyphs, std::string& error);
+// The characters every font holds a glyph for: the printable ones but the
+// blank, which each font gives its own width. The game writes its texts
+// (the language texts, the hints, its menus' words, names and numbers) with
+// these, and a character without a glyph is left out of them unseen.
+constexpr int KIT_GLYPH_FIRST = '!', KIT_GLYPH_LAST = '~';
+// Why the glyphs cannot write the game's texts: the characters from
+// KIT_GLYPH_FIRST to KIT_GLYPH_LAST they give no glyph with ink ("no glyph
+// with ink for 'a' to 'f', 'q' and 'x'; ..."). Empty when every one has one.
+std::string kit_glyphs_fault(const std::vector<KitGlyphBitmap>& glyphs);
 // The typeface source the fonts are drawn from ("fonts/glyphs.txt"), read and
-// parsed; an error names the file.
+// parsed; an error names the file. A source whose glyphs cannot write the
+// game's texts (kit_glyphs_fault: an empty one among them) is refused.
 struct KitContext;
 constexpr const char* KIT_GLYPHS_SOURCE = "fonts/glyphs.txt";
 bool kit_read_glyphs(const KitContext& ctx, std::vector<KitGlyphBitmap>& glyphs, std::string& error);
 // The check of a step that draws with the typeface: its source read (a
-// glyph no font can hold is refused there).
+// glyph no font can hold, or a character the game writes with no glyph, is
+// refused there).
 bool kit_check_glyphs(const KitContext& ctx, std::string& error);
 
 struct KitHwGlyph {
