@@ -329,6 +329,7 @@ void install_match_hooks()
             {
                 .update_message_banner = update_message_banner,
                 .message_banner_busy = message_banner_busy,
+                .prompt_shows = prompt_shows,
                 .open_message_banner = open_message_banner,
                 .open_message_banner2 = open_message_banner2,
                 .show_message = banner_text,

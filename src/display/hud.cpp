@@ -121,6 +121,12 @@ void renew_message_banner(int32_t duration)
 
 int32_t message_banner_busy() { return message_banner.kind != 0; }
 
+int32_t prompt_shows(uint16_t text)
+{
+    const MessageBanner& b = message_banner;
+    return b.kind && (b.step == 1 || b.step == 2) && text && match_globals.prompt_banner == text;
+}
+
 void set_hud_text(int32_t x, int32_t y, const char* text, int32_t slot)
 {
     if (!message_banner.kind || slot < 0 || slot >= HUD_SLOTS) return;

@@ -59,6 +59,9 @@ void update_message_banner();
 void draw_message_banner();
 void step_banner_hold(); // per game tick
 int32_t message_banner_busy();
+// Whether our prompt with this first text is up: rising or standing, not
+// sliding away.
+int32_t prompt_shows(uint16_t text);
 // Whether a text drawn at (x, y), w x h, would cross the lines of a prompt of
 // ours (a press the game waits on a person for) while it shows.
 bool crosses_prompt(int32_t x, int32_t y, int32_t w, int32_t h);

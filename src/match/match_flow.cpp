@@ -275,7 +275,6 @@ void centre_bounce_ready_tick()
         for (TeamRecord& team : team_records) {
             team.option_chosen = 0;
             team.option_choice = 255;
-            team.overlay.option_press_held = 0;
         }
         set_match_state(BOUNCE_SIREN);
     } else {
@@ -552,11 +551,6 @@ void free_kick_tick()
 void bounce_siren_tick()
 {
     MatchGlobals& m = M();
-    // A person's button pressed before his option was shown whole takes it
-    // now that it is, as a press would now.
-    for (TeamRecord& team : team_records)
-        if (team.human_count)
-            take_held_option_press(&team);
     // The bounce waits for both teams' options, as the siren and the
     // umpire's start signal do: with the men already in place it would go
     // up before a person had chosen his, and at the first bounce before the

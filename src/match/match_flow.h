@@ -140,7 +140,13 @@ void set_match_state(int32_t n);
 // again once the banner that showed it has gone, so that a waiting person
 // always sees which keys the game takes.
 const uint16_t* owed_prompt();
+// The owed prompt once it may show on the screen: the option's only once an
+// option can be taken (nullptr before).
+const uint16_t* prompt_to_show();
 void repeat_owed_prompt();
+// Whether the prompt owed has come up on the person's screen, and no other
+// banner has taken its place since: a choice takes his presses only then.
+bool owed_prompt_shown();
 void give_ball_to(PlayerSlot* man);
 void check_period_clock();
 void handle_injury_at_stoppage();

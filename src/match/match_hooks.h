@@ -198,6 +198,9 @@ enum TeamHighlight : int32_t { HIGHLIGHT_BEHIND = 1, HIGHLIGHT_GOAL = 6 };
     DO(hud, update_message_banner, (), ())                                                                             \
     /* Non-zero while a message banner shows. */                                                                       \
     ASK(hud, int32_t, message_banner_busy, (), (), 0)                                                                  \
+    /* Non-zero while our prompt with this first text is up on the screen, rising or standing; without a screen      \
+       there is no banner to wait for, and a prompt owed counts as shown. */                                           \
+    ASK(hud, int32_t, prompt_shows, (uint16_t text), (text), 1)                                                        \
     /* Opens the banner to hold duration seconds; a handle, 0 when refused (one shows already). */                     \
     ASK(hud, int32_t, open_message_banner, (int32_t duration), (duration), 0)                                          \
     /* The same for the second banner (both clubs with their scores). */                                               \

@@ -502,9 +502,6 @@ struct TeamOverlayState {
     int32_t slide_timer; // ticks until the choice panel's pointer may swing again
     int32_t kick_out_list;
     int32_t diagram_growth; // 0..OVERLAY_SHOWN
-    // A person's button for the option, pressed before the option it takes
-    // was fully shown: it takes that option once its diagram is whole.
-    uint8_t option_press_held;
 };
 
 // One team in a match; the two records point at each other.
@@ -710,6 +707,10 @@ struct MatchGlobals {
     int32_t kick_out_ball_away; // the kick-out's ball has left its kicker's boot
     int32_t pre_match_skipped;
     uint16_t prompt_banner; // the first text of our prompt's banner while it shows; 0 none
+    // The first text of the prompt still owed once it has come up on the
+    // screen, until another banner takes its place: a choice takes no press
+    // before its prompt has shown (0 none).
+    uint16_t prompt_shown;
     // The toss was decided while a cut ran the line-up in the dark: its
     // result is told once the picture is back.
     int32_t toss_result_owed;

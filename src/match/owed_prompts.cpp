@@ -41,6 +41,7 @@ const TeamRecord& owing_team(bool (*chosen)(const TeamRecord&))
 }
 
 bool setup_done(const TeamRecord& t) { return t.setup_chosen != 0; }
+bool option_done(const TeamRecord& t) { return t.option_chosen != 0; }
 
 // A prompt of a person's own kick-out, in either wording.
 bool kick_out_text(uint16_t text)
@@ -173,6 +174,10 @@ uint16_t set_kick_prompt()
 // press that would do nothing.
 bool presses_taken() { return !presentation::hw_transition_running() && !match_globals.match_paused; }
 
+// Nor while the toss's result waits to be told: its banner would take the
+// place of a prompt just come up.
+bool prompt_may_show() { return presses_taken() && !match_globals.toss_result_owed; }
+
 } // namespace
 
 namespace state_entry_common {
@@ -213,7 +218,7 @@ uint16_t worded_for(const TeamRecord& team, uint16_t text)
 void prompt_choice(uint16_t text)
 {
     if ((team_records[0].human_count || team_records[1].human_count) && !presentation::message_banner_busy() &&
-        presses_taken()) {
+        prompt_may_show()) {
         text = worded_for(owing_team(setup_done), text);
         const uint16_t ids[] = {text, TEXT_END};
         if (show_banner_texts(3, ids, nullptr))
@@ -259,7 +264,7 @@ const uint16_t* owed_prompt()
             return prompt(TEXT_CHOOSE_SETUP);
         break;
     case BOUNCE_SIREN:
-        if (owes([](const TeamRecord& t) { return t.option_chosen != 0; }))
+        if (owes(option_done))
             return prompt(TEXT_CHOOSE_OPTION);
         break;
     case THROW_IN_READY:
@@ -300,10 +305,33 @@ const uint16_t* owed_prompt()
     return nullptr;
 }
 
+const uint16_t* prompt_to_show()
+{
+    const MatchGlobals& m = match_globals;
+    const uint16_t* ids = owed_prompt();
+    // The option's is asked for once an option takes his press: shown
+    // whole, the first as the ring has closed up round the set-up. Once
+    // asked it stays while he steps on, each option's diagram growing anew.
+    if (ids && ids[0] == TEXT_CHOOSE_OPTION && m.prompt_banner != TEXT_CHOOSE_OPTION &&
+        m.prompt_shown != TEXT_CHOOSE_OPTION) {
+        const TeamRecord& t = owing_team(option_done);
+        if (t.option_choice == 255 || t.overlay.diagram_growth != OVERLAY_SHOWN)
+            return nullptr;
+    }
+    return ids;
+}
+
 void repeat_owed_prompt()
 {
     MatchGlobals& m = match_globals;
-    const uint16_t* ids = owed_prompt();
+    const uint16_t* ids = prompt_to_show();
+    // Shown once it has come up, through its hold's end and its showing
+    // again; not once another banner has taken its place.
+    const bool other_banner = presentation::message_banner_busy() && (!ids || m.prompt_banner != ids[0]);
+    if (!ids || ids[0] != m.prompt_shown || other_banner)
+        m.prompt_shown = 0;
+    if (ids && presentation::prompt_shows(ids[0]))
+        m.prompt_shown = ids[0];
     if (presentation::message_banner_busy()) {
         // A prompt goes once what it asked for is done, rather than telling
         // him for the rest of its hold what to press (the toss's two as well:
@@ -324,6 +352,12 @@ void repeat_owed_prompt()
         return;
     }
     m.prompt_banner = 0;
-    if (ids && presses_taken() && show_banner_texts(3, ids, nullptr))
+    if (ids && prompt_may_show() && show_banner_texts(3, ids, nullptr))
         m.prompt_banner = ids[0];
+}
+
+bool owed_prompt_shown()
+{
+    const uint16_t* ids = owed_prompt();
+    return ids && (match_globals.prompt_shown == ids[0] || presentation::prompt_shows(ids[0]));
 }

@@ -448,7 +448,8 @@ void run_entry_actions(int32_t n)
         m.restart_in_progress = 1;
         presentation::clear_pending_commentary();
         drop_queued();
-        prompt_choice(TEXT_CHOOSE_OPTION);
+        // The option's prompt shows once his first option can be taken
+        // (repeat_owed_prompt).
         break;
     case BREAK:
         presentation::clear_pending_commentary();

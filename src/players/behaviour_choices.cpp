@@ -3,9 +3,20 @@
 #include "players/behaviour_handlers.h"
 #include "players/behaviour_common.h"
 
+#include "match/match_flow.h"
 #include "match/match_hooks.h"
 
 using namespace behaviour_common;
+
+namespace {
+
+// A person's press chooses a set-up, an option or a throw-in zone only once
+// the choice's prompt has come up on his screen: a press made while another
+// banner stands (the toss's, after a line-up cut short) would choose what he
+// was never asked for.
+bool prompt_seen(const TeamRecord* t) { return t && owed_prompt_shown(); }
+
+} // namespace
 
 // The stoppage choice is the overlay's step: the ring (or the throw-in's
 // zone) turns by it to the next option, and the option it stops on is the
@@ -13,7 +24,7 @@ using namespace behaviour_common;
 void stoppage_choice_step(PlayerSlot* man)
 {
     TeamRecord* t = man->team;
-    if (!t || !is_group_leader(man) || t->setup_chosen)
+    if (!prompt_seen(t) || !is_group_leader(man) || t->setup_chosen)
         return;
     const uint8_t d = raw_dirs(man);
     if (d & 1)
@@ -28,7 +39,7 @@ void stoppage_choice_step(PlayerSlot* man)
 void confirm_stoppage_choice(PlayerSlot* man)
 {
     TeamRecord* t = man->team;
-    if (!t || t->setup_chosen)
+    if (!prompt_seen(t) || t->setup_chosen)
         return;
     const TeamOverlayState& o = t->overlay;
     const int32_t heading = o.step < 0 ? o.selection + 1 : (o.step > 0 ? o.selection - 1 : o.selection);
@@ -39,7 +50,7 @@ void confirm_stoppage_choice(PlayerSlot* man)
 void throw_in_choice_step(PlayerSlot* man)
 {
     TeamRecord* t = man->team;
-    if (!t || !is_group_leader(man) || t->setup_chosen)
+    if (!prompt_seen(t) || !is_group_leader(man) || t->setup_chosen)
         return;
     const uint8_t d = raw_dirs(man);
     if (d & 1)
@@ -54,7 +65,7 @@ void confirm_throw_in_choice(PlayerSlot* man)
 {
     MatchGlobals& g = G();
     TeamRecord* t = man->team;
-    if (!t)
+    if (!prompt_seen(t))
         return;
     g.flow_flags = static_cast<uint16_t>((g.flow_flags | CLOCK_RUNNING) & ~CLOCK_STOPPED);
     // The zone still changing is the one he stepped to.
@@ -65,7 +76,7 @@ void confirm_throw_in_choice(PlayerSlot* man)
 void option_choice_step(PlayerSlot* man)
 {
     TeamRecord* t = man->team;
-    if (!t || !is_group_leader(man) || t->option_chosen)
+    if (!prompt_seen(t) || !is_group_leader(man) || t->option_chosen)
         return;
     const uint8_t d = raw_dirs(man);
     int32_t i = t->option_choice == 255 ? -1 : t->option_choice;
@@ -75,49 +86,26 @@ void option_choice_step(PlayerSlot* man)
         i = i <= 0 ? 8 : i - 1;
     if (d & 3) {
         t->option_choice = static_cast<uint8_t>(i);
-        // The new option's diagram grows again from nothing; a button held
-        // for the option before it is let go: he has stepped on.
+        // The new option's diagram grows again from nothing.
         t->overlay.diagram_growth = 0;
-        t->overlay.option_press_held = 0;
     }
 }
 
-namespace {
-
-void take_option(TeamRecord* t)
+// An option is taken only while it is shown whole: the first once the ring
+// has closed up round the set-up, each other once its diagram has grown
+// after his step (a quarter of a second). A press before that does nothing;
+// his prompt shows only once the first option can be taken.
+void confirm_option_choice(PlayerSlot* man)
 {
     MatchGlobals& g = G();
+    TeamRecord* t = man->team;
+    if (!prompt_seen(t) || t->option_chosen || t->option_choice == 255 ||
+        t->overlay.diagram_growth != OVERLAY_SHOWN)
+        return;
     if (g.flow_flags & CLOCK_RUNNING)
         g.flow_flags = static_cast<uint16_t>((g.flow_flags | CLOCK_RUNNING) & ~CLOCK_STOPPED);
     presentation::update_team_overlay(t, OVERLAY_GROW_DIAGRAM, 0);
     t->option_chosen = 1;
-    t->overlay.option_press_held = 0;
-}
-
-} // namespace
-
-// An option is taken only once it is shown whole: the first once the ring
-// has closed up round the set-up, each other once its diagram has grown
-// after his step (a quarter of a second). His prompt asks for the button
-// from the moment it shows, so a press made before is held, and takes the
-// option shown as soon as it is whole (take_held_option_press).
-void confirm_option_choice(PlayerSlot* man)
-{
-    TeamRecord* t = man->team;
-    if (!t || t->option_chosen)
-        return;
-    if (t->option_choice == 255 || t->overlay.diagram_growth != OVERLAY_SHOWN) {
-        t->overlay.option_press_held = 1;
-        return;
-    }
-    take_option(t);
-}
-
-void take_held_option_press(TeamRecord* t)
-{
-    if (t->overlay.option_press_held && !t->option_chosen && t->option_choice != 255 &&
-        t->overlay.diagram_growth == OVERLAY_SHOWN)
-        take_option(t);
 }
 
 void coin_call_step(PlayerSlot* man)

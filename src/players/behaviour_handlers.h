@@ -72,9 +72,6 @@ void stoppage_choice_step(PlayerSlot* man);
 void confirm_stoppage_choice(PlayerSlot* man);
 void option_choice_step(PlayerSlot* man);
 void confirm_option_choice(PlayerSlot* man);
-// A person's press for his centre-bounce option held until it is shown
-// whole (confirm_option_choice) takes it now if it is.
-void take_held_option_press(TeamRecord* team);
 void throw_in_choice_step(PlayerSlot* man);
 void confirm_throw_in_choice(PlayerSlot* man);
 void kick_out_choice_step(PlayerSlot* man);

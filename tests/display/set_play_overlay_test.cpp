@@ -680,6 +680,9 @@ TEST_F(PersonsCentreBounce, TheButtonTakesTheSetUpAndOptionShown)
     for (int i = 0; i < 30000 && m.match_state != CENTRE_BOUNCE_READY; ++i)
         frame();
     ASSERT_EQ(m.match_state, CENTRE_BOUNCE_READY);
+    // The toss's banner gone, the set-up's prompt comes up.
+    for (int i = 0; i < 2000 && m.prompt_banner != TEXT_CHOOSE_SETUP; ++i)
+        frame();
     frame(0, DIR_DOWN);
     frame(ACTION_2);
     ASSERT_TRUE(home.setup_chosen);
@@ -711,6 +714,9 @@ TEST_F(PersonsCentreBounce, TheButtonTakesTheSetUpAndOptionShown)
         frame(0, 0, true);
     };
     std::vector<std::vector<std::pair<int32_t, bool>>> shown{diagram()};
+    for (int i = 0; i < 200 && m.prompt_banner != TEXT_CHOOSE_OPTION; ++i)
+        frame(0, 0, true);
+    ASSERT_EQ(m.prompt_banner, TEXT_CHOOSE_OPTION) << "the option's prompt";
     for (int k = 1; k <= 8; ++k) {
         step(0, DIR_UP);
         ASSERT_EQ(m.match_state, BOUNCE_SIREN);
@@ -738,32 +744,31 @@ TEST_F(PersonsCentreBounce, TheButtonTakesTheSetUpAndOptionShown)
         EXPECT_NE(d.set, HUD_PANELS) << "panel sprite " << d.sprite << " drawn after both teams chose";
 }
 
-// The first option of a match, its prompt up the moment the set-up is taken
-// (the set-up pressed while its ring still turned, as soon as its prompt
-// showed after the toss's banner): the prompt takes his presses from the
-// moment it shows. A button pressed while
-// the ring still closes up round the set-up, or while the option's diagram
-// still grows after his step (a quarter of a second), is held and takes the
-// option shown once it is whole; a step after it lets it go. Each case's
-// presses, by ticks after the prompt showed.
+// The first option of a match: its prompt comes up only once the option
+// can be taken, the ring closed up round the set-up and the first option's
+// diagram whole, and a button then takes it at once. After a step the new
+// option's diagram grows a quarter of a second, and a button before it is
+// whole does nothing, then or later. Each case's presses, by ticks after
+// the option's prompt came up.
 struct FirstOptionCase {
     const char* what;
     std::vector<std::tuple<int, uint32_t, uint8_t>> presses;
     bool taken; // the option shown as he pressed the button
 };
 const FirstOptionCase first_option_cases[] = {
-    {"a button at once, the ring still closing up", {{0, ACTION_2, 0}}, true},
+    {"a button as the prompt comes up", {{0, ACTION_2, 0}}, true},
+    {"a button 0.3 s after it came up", {{18, ACTION_2, 0}}, true},
     {"Up at 1.5 s and a button 0.15 s after it, the diagram still growing", {{93, 0, DIR_UP}, {102, ACTION_2, 0}},
-     true},
+     false},
     {"Up at 1.5 s and a button 0.4 s after it", {{93, 0, DIR_UP}, {118, ACTION_2, 0}}, true},
-    {"Up twice and a button at once", {{93, 0, DIR_UP}, {96, 0, DIR_UP}, {98, ACTION_2, 0}}, true},
+    {"Up twice and a button at once", {{93, 0, DIR_UP}, {96, 0, DIR_UP}, {98, ACTION_2, 0}}, false},
     {"Up, a button, and Up again before the diagram is whole", {{93, 0, DIR_UP}, {96, ACTION_2, 0}, {99, 0, DIR_UP}},
      false},
 };
 
 class PersonsFirstOption : public PersonsKickOut {};
 
-TEST_P(PersonsFirstOption, ThePromptTakesHisPressesFromTheMomentItShows)
+TEST_P(PersonsFirstOption, ThePromptComesUpOnceTheOptionTakesAPress)
 {
     const FirstOptionCase& c = first_option_cases[GetParam()];
     SCOPED_TRACE(c.what);
@@ -781,33 +786,90 @@ TEST_P(PersonsFirstOption, ThePromptTakesHisPressesFromTheMomentItShows)
     frame(0, DIR_DOWN);
     frame(ACTION_2);
     ASSERT_EQ(m.match_state, BOUNCE_SIREN) << "both teams have chosen";
-    for (int i = 0; i < 60 && m.prompt_banner != TEXT_CHOOSE_OPTION; ++i)
+    for (int i = 0; i < 600 && m.prompt_banner != TEXT_CHOOSE_OPTION; ++i) {
         frame(0, 0, true);
+        if (m.prompt_banner != TEXT_CHOOSE_OPTION) {
+            ASSERT_FALSE(home.option_choice != 255 && home.overlay.diagram_growth == OVERLAY_SHOWN &&
+                         !message_banner_busy())
+                << "an option to take, the screen free, and no prompt";
+        }
+    }
     ASSERT_EQ(m.prompt_banner, TEXT_CHOOSE_OPTION) << "the option's prompt shows";
+    EXPECT_NE(home.option_choice, 255);
+    EXPECT_EQ(home.overlay.diagram_growth, OVERLAY_SHOWN) << "the prompt waits for the first option shown whole";
     int tick = 0;
-    uint8_t shown_at_the_button = 255;
     for (const auto& [at, buttons, dirs] : c.presses) {
         for (; tick < at; ++tick)
             frame(0, 0, true);
         frame(buttons, dirs, true);
         ++tick;
-        if (buttons)
-            shown_at_the_button = home.option_choice;
     }
     const uint8_t shown_last = home.option_choice;
     for (int i = 0; i < 60 && !home.option_chosen; ++i)
         frame(0, 0, true);
     EXPECT_EQ(home.option_chosen != 0, c.taken);
-    if (c.taken) {
-        // The ring closed up meanwhile shows the first option.
-        EXPECT_EQ(home.option_choice, shown_at_the_button == 255 ? 0 : shown_at_the_button);
-        EXPECT_EQ(home.overlay.diagram_growth, OVERLAY_SHOWN) << "taken only once shown whole";
-    } else {
-        EXPECT_EQ(home.option_choice, shown_last) << "the option he stepped to, still to be taken";
+    EXPECT_EQ(home.option_choice, shown_last) << "the option shown as he pressed, taken or still to be";
+    if (!c.taken) {
+        EXPECT_EQ(m.prompt_banner, TEXT_CHOOSE_OPTION) << "still asked for";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PersonsFirstOption,
                          ::testing::Range(0, static_cast<int32_t>(std::size(first_option_cases))));
+
+// A line-up cut short: the toss's result is told in a banner that stands
+// some seconds while the set-up's ring turns behind it. A person pressing
+// all the while, a key every 0.35 s as a newcomer does, chooses nothing
+// while that banner stands: the set-up is taken only once its prompt has
+// come up, and the option only once its own has. Each case, the keys he
+// presses in turn.
+struct PressesUnderTheTossCase {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint8_t>> keys;
+};
+const PressesUnderTheTossCase presses_under_the_toss_cases[] = {
+    {"X", {{ACTION_2, 0}}},
+    {"Z", {{ACTION_1, 0}}},
+    {"C", {{ACTION_3, 0}}},
+    {"X, Z, C and the arrows",
+     {{ACTION_2, 0}, {ACTION_1, 0}, {ACTION_3, 0}, {0, DIR_UP}, {0, DIR_DOWN}, {0, DIR_LEFT}, {0, DIR_RIGHT}}},
+};
+
+class PersonsPressesUnderTheToss : public PersonsKickOut {};
+
+TEST_P(PersonsPressesUnderTheToss, ChooseNothingTheirPromptHasNotShown)
+{
+    const PressesUnderTheTossCase& c = presses_under_the_toss_cases[GetParam()];
+    SCOPED_TRACE(c.what);
+    MatchGlobals& m = match_globals;
+    TeamRecord& home = team_records[0];
+    m.pre_match_skipped = 1;
+    bool setup_asked = false, option_asked = false;
+    int under_the_toss = 0; // his presses at the set-up while another banner stood
+    size_t next = 0;
+    for (int i = 0; i < 30000 && m.match_state != PLAY_ON; ++i) {
+        const bool choosing = m.match_state == CENTRE_BOUNCE_READY || m.match_state == BOUNCE_SIREN;
+        const bool press = choosing && i % 21 == 0;
+        const auto key = press ? c.keys[next++ % c.keys.size()] : std::pair<uint32_t, uint8_t>{0, 0};
+        if (press && m.match_state == CENTRE_BOUNCE_READY && message_banner_busy() &&
+            m.prompt_banner != TEXT_CHOOSE_SETUP)
+            ++under_the_toss;
+        const bool had_setup = home.setup_chosen, had_option = home.option_chosen;
+        frame(key.first, key.second, true);
+        setup_asked |= m.prompt_banner == TEXT_CHOOSE_SETUP;
+        option_asked |= m.prompt_banner == TEXT_CHOOSE_OPTION;
+        if (!had_setup && home.setup_chosen) {
+            ASSERT_TRUE(setup_asked) << "the set-up taken at tick " << i << " before its prompt came up";
+        }
+        if (!had_option && home.option_chosen) {
+            ASSERT_TRUE(option_asked) << "the option taken at tick " << i << " before its prompt came up";
+        }
+    }
+    EXPECT_GT(under_the_toss, 3) << "he pressed under the toss's banner";
+    EXPECT_EQ(m.match_state, PLAY_ON) << "his presses once asked took both";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PersonsPressesUnderTheToss,
+                         ::testing::Range(0, static_cast<int32_t>(std::size(presses_under_the_toss_cases))));
 
 } // namespace

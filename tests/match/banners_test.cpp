@@ -388,21 +388,29 @@ TEST_F(Banners, AwardsNameTheClub)
     }
 }
 
-// The choices a person makes at a restart say what to press, only with a
-// human team in the match.
+// The choices a person makes at a restart say what to press as they open,
+// only with a human team in the match; the option after the siren waits
+// until its first option is shown whole, which its overlay has yet to draw.
 TEST_F(Banners, ChoicesTellAPersonWhatToPress)
 {
-    const std::pair<uint8_t, int> cases[] = {
-        {CENTRE_BOUNCE_READY, 357}, {BALL_UP_READY, 357}, {BOUNCE_SIREN, 358}, {THROW_IN_READY, 360}};
+    const struct {
+        uint8_t state;
+        int text;
+        bool at_once;
+    } cases[] = {{CENTRE_BOUNCE_READY, 357, true},
+                 {BALL_UP_READY, 357, true},
+                 {BOUNCE_SIREN, 358, false},
+                 {THROW_IN_READY, 360, true}};
     for (const int humans : {0, 1}) {
         team_records[1].human_count = static_cast<uint8_t>(humans);
-        for (const auto& [state, text] : cases) {
-            SCOPED_TRACE(int(state));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(int(c.state));
             match_globals.match_state = PLAY_ON;
             shown.clear();
-            set_match_state(state);
-            const bool said = std::any_of(shown.begin(), shown.end(), [&](const Shown& s) { return s.text == ids({text}); });
-            EXPECT_EQ(said, humans == 1);
+            set_match_state(c.state);
+            const bool said =
+                std::any_of(shown.begin(), shown.end(), [&](const Shown& s) { return s.text == ids({c.text}); });
+            EXPECT_EQ(said, humans == 1 && c.at_once);
         }
     }
     team_records[1].human_count = 0;

@@ -97,6 +97,12 @@ protected:
         for (int i = 0; i < cap && m.match_state == CENTRE_BOUNCE_READY; ++i) frame(0, 0);
         if (m.match_state != BOUNCE_SIREN)
             return false;
+        // The window's ring closes up round the set-up and shows the first
+        // option whole, which owes the option's prompt (a match without a
+        // display draws none).
+        home.option_choice = 0;
+        home.overlay.diagram_growth = OVERLAY_SHOWN;
+        frame(0, 0);
         press(0, 1);
         home.overlay.diagram_growth = OVERLAY_SHOWN;
         press(ACTION_2);
@@ -417,6 +423,11 @@ TEST_F(HumanMatch, OurPromptGoesOnceItsChoiceIsMade)
     EXPECT_NE(m.prompt_banner, 357);
     for (int i = 0; i < 620 && m.match_state == CENTRE_BOUNCE_READY; ++i) run(1);
     ASSERT_EQ(m.match_state, BOUNCE_SIREN);
+    // The ring closes up round the set-up and shows the first option whole
+    // (the window's overlay; a match without a display draws none).
+    EXPECT_FALSE(prompt_shows(358, 50)) << "no option's prompt before an option can be taken";
+    home.option_choice = 0;
+    home.overlay.diagram_growth = OVERLAY_SHOWN;
     ASSERT_TRUE(prompt_shows(358, 50)) << "the option's prompt";
     before = ended;
     run(1, 0, 1);
@@ -774,7 +785,11 @@ TEST_F(HumanMatch, TheCentreBounceWaitsForThePlayersOption)
     for (int i = 0; i < 600; ++i) frame(0, 0);
     EXPECT_EQ(m.match_state, BOUNCE_SIREN) << "the bounce waits for his option";
     EXPECT_EQ(sirens, 0);
+    // The window's ring shows his first option whole.
+    home.option_choice = 0;
+    home.overlay.diagram_growth = OVERLAY_SHOWN;
     EXPECT_EQ(owed(), TEXT_CHOOSE_OPTION);
+    frame(0, 0);
     press(0, 1);
     home.overlay.diagram_growth = OVERLAY_SHOWN;
     press(ACTION_2);

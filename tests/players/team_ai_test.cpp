@@ -2,6 +2,7 @@
 #include "match/match_flow.h"
 
 #include "match/ball.h"
+#include "match/banners.h"
 #include "match/game_maths.h"
 #include "match/kick_out_positions.h"
 #include "match/match_hooks.h"
@@ -336,8 +337,10 @@ TEST_F(TeamAi, OverlayChoicesStepAndWrap)
     PlayerSlot* m = man(0, 2);
     drive(m);
     TeamRecord& t = team_records[0];
-    // Bounce options: up past 8 wraps to 0, down below 0 to 8.
+    // Bounce options, once their prompt has shown: up past 8 wraps to 0,
+    // down below 0 to 8.
     g.match_state = BOUNCE_SIREN;
+    g.prompt_shown = TEXT_CHOOSE_OPTION;
     t.option_choice = 8;
     press(0, 1);
     decide_man_behaviour(m, 0, 0);
@@ -346,8 +349,8 @@ TEST_F(TeamAi, OverlayChoicesStepAndWrap)
     decide_man_behaviour(m, 0, 0);
     EXPECT_EQ(t.option_choice, 8);
     // A step shows the new option's diagram from nothing; a press confirms
-    // only once it is fully shown. A press before is held and takes the
-    // option once it is; a step lets it go.
+    // only while the option is shown whole, and one before does nothing,
+    // not even once it is.
     t.overlay.diagram_growth = 99;
     press(0, 1);
     decide_man_behaviour(m, 0, 0);
@@ -357,21 +360,33 @@ TEST_F(TeamAi, OverlayChoicesStepAndWrap)
         press(ACTION_2);
         decide_man_behaviour(m, 0, 0);
         EXPECT_EQ(t.option_chosen, shown == OVERLAY_SHOWN ? 1 : 0) << "diagram at " << shown;
+        t.option_chosen = 0;
     }
     EXPECT_EQ(t.option_choice, 0);
-    for (const bool stepped_on : {false, true}) {
-        t.option_chosen = 0;
-        t.overlay.diagram_growth = OVERLAY_SHOWN - 11;
-        press(ACTION_2);
-        decide_man_behaviour(m, 0, 0);
-        if (stepped_on) {
-            press(0, 1);
-            decide_man_behaviour(m, 0, 0);
-        }
-        t.overlay.diagram_growth = OVERLAY_SHOWN;
-        take_held_option_press(&t);
-        EXPECT_EQ(t.option_chosen, stepped_on ? 0 : 1) << (stepped_on ? "stepped on" : "held");
-    }
+    // No option yet (none shown): a press does nothing, whole or not.
+    t.option_choice = 255;
+    t.overlay.diagram_growth = OVERLAY_SHOWN;
+    press(ACTION_2);
+    decide_man_behaviour(m, 0, 0);
+    EXPECT_EQ(t.option_chosen, 0);
+    // On a screen whose prompt has not come up a press neither steps nor
+    // takes; once it has, both.
+    match_hooks.hud.prompt_shows = [](uint16_t) { return int32_t{0}; };
+    g.prompt_shown = 0;
+    t.option_choice = 3;
+    t.overlay.diagram_growth = OVERLAY_SHOWN;
+    press(0, 1);
+    decide_man_behaviour(m, 0, 0);
+    EXPECT_EQ(t.option_choice, 3) << "no prompt yet: the step does nothing";
+    press(ACTION_2);
+    decide_man_behaviour(m, 0, 0);
+    EXPECT_EQ(t.option_chosen, 0) << "no prompt yet: the button does nothing";
+    g.prompt_shown = TEXT_CHOOSE_OPTION;
+    press(ACTION_2);
+    decide_man_behaviour(m, 0, 0);
+    EXPECT_EQ(t.option_chosen, 1) << "its prompt has shown";
+    t.option_chosen = 0;
+    match_hooks.hud.prompt_shows = nullptr;
     // Kick-out formations: +x past 7 to 0, -x below 0 to 7; the plan is handed out.
     g.match_state = KICK_OUT_SETUP;
     ready_to_kick_out(m);

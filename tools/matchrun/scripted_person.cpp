@@ -563,7 +563,7 @@ Scene scene_now(const PlayerSlot* man)
     if (person.runs_on && (s == MARK || s == ADVANTAGE) && m.controlled_man_a &&
         m.controlled_man_a->team == &team && m.ball_holder == m.controlled_man_a)
         return SCENE_RUN_ON;
-    if (const uint16_t* prompt = owed_prompt()) {
+    if (const uint16_t* prompt = prompt_to_show()) {
         Scene answer = SCENE_NONE;
         for (const uint16_t* id = prompt; *id != TEXT_END && answer == SCENE_NONE; ++id)
             answer = answer_to(*id);
@@ -686,7 +686,7 @@ enum MarkTry { MARK_TRY_Z = 1, MARK_TRY_X = 2, MARK_TRY_STICK = 4 };
 
 bool banner_names(std::initializer_list<uint16_t> texts)
 {
-    const uint16_t* prompt = owed_prompt();
+    const uint16_t* prompt = prompt_to_show();
     return prompt && std::find(texts.begin(), texts.end(), prompt[0]) != texts.end();
 }
 
@@ -1018,7 +1018,7 @@ PersonPad person_decide()
     look_at_ball();
     PlayerSlot* man = his_man();
     const Scene now = scene_now(man);
-    person.prompted = owed_prompt() && now != SCENE_MEN_FORMING ? 0 : person.prompted + 1;
+    person.prompted = prompt_to_show() && now != SCENE_MEN_FORMING ? 0 : person.prompted + 1;
     if (now != person.scene) {
         PersonRecord& r = *person.record;
         if (now == SCENE_RUN_ON) {
