@@ -150,24 +150,6 @@ void set_kick_aim(int16_t* x, int16_t* y)
     *y = t ? t->y : g.kick_target_y;
 }
 
-// Whether the taker goes back to his run-up spot (x, y) before he kicks:
-// the set kick he would take from where he stands lets the ball go over the
-// goal line, or he is on his way to that spot, moved back from the goal
-// line, already (short of it his kick would only just clear the line). Not
-// asked once his kick is under way: its run-up is then carrying him to the
-// ball's release.
-bool goes_back_for_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
-{
-    if (k->man_flags & (MAN_BUSY | MAN_KICKING))
-        return false;
-    int16_t tx, ty;
-    set_kick_aim(&tx, &ty);
-    const bool moved_back = kick_in_spot(k, tx, ty, x, y);
-    if (moved_back && k->action == ACT_WALK_TO_SPOT && !k->arrived && k->target_x == *x && k->target_y == *y)
-        return true;
-    return set_kick_over_goal_line(k, k->x, k->y, static_cast<uint8_t>(vector_angle(tx - k->x, ty - k->y)), 0);
-}
-
 // The shared body of states 42, 45 and 9.
 void take_or_follow(bool flight)
 {
@@ -383,6 +365,23 @@ bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16
             break;
     }
     return true;
+}
+
+bool goes_back_for_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
+{
+    if (k->man_flags & (MAN_BUSY | MAN_KICKING))
+        return false;
+    int16_t tx, ty;
+    set_kick_aim(&tx, &ty);
+    const bool moved_back = kick_in_spot(k, tx, ty, x, y);
+    if (moved_back && k->action == ACT_WALK_TO_SPOT && !k->arrived && k->target_x == *x && k->target_y == *y)
+        return true;
+    // Where his kick lets the ball go is judged from a stand: a set kick
+    // begun on the move carries his pace on through its run-up, past where
+    // the standing kick lets it go. Still moving, he goes on to his spot.
+    if (moved_back && k->speed != 0)
+        return true;
+    return set_kick_over_goal_line(k, k->x, k->y, static_cast<uint8_t>(vector_angle(tx - k->x, ty - k->y)), 0);
 }
 
 int32_t lead_set() { return G().cycle_counter & 3; }

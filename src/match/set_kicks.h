@@ -29,6 +29,14 @@ bool set_kick_over_goal_line(PlayerSlot* k, int32_t x, int32_t y, uint8_t headin
 // the ball left his foot, moved back along that line until the ball leaves
 // it inside the ground; whether it was moved.
 bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y);
+// Whether the set kick's taker goes back to his run-up spot (x, y) before he
+// kicks: the kick he would take from where he stands lets the ball go over
+// the goal line; or he is on his way to that spot, moved back from the goal
+// line, already (short of it his kick would only just clear the line), or
+// still on the move there (a kick begun on the move carries his pace on
+// through its run-up). Not asked once his kick is under way: its run-up is
+// then carrying him to the ball's release.
+bool goes_back_for_run_up(PlayerSlot* k, int16_t* x, int16_t* y);
 
 int32_t follow_direct_opponent(PlayerSlot* man, int32_t force);
 void run_to_adjusted_formation_spot(PlayerSlot* man);

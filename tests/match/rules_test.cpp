@@ -9,6 +9,7 @@
 #include "match/set_kicks.h"
 #include "match/set_play_director.h"
 #include "players/contest_groups.h"
+#include "players/movement.h"
 
 #include <algorithm>
 #include <array>
@@ -924,6 +925,45 @@ TEST_F(Rules, ASetKickNearGoalIsKickedFromInsideTheGround)
             tick();
         EXPECT_EQ(int(m.match_state), int(GOAL));
         ASSERT_TRUE(tick_until_state(PLAY_ON));
+    }
+}
+
+// A set kick's taker sent back from a mark near goal, found a little short
+// of his spot as his kick falls due: standing where his kick lets the ball
+// go inside the ground, he kicks from there; still on the move, he goes on
+// to his spot and kicks from a stand, since a run-up begun on the move
+// carries his pace on through it, past where the standing kick lets the
+// ball go.
+TEST_F(Rules, ASetKickTakerOnTheMoveNearGoalGoesOnToHisSpot)
+{
+    for (const int side : {1, 2}) {
+        for (const int16_t speed : {0, 4, 7}) {
+            SCOPED_TRACE(::testing::Message() << "side " << side << ", pace " << speed);
+            ASSERT_TRUE(tick_until_state(PLAY_ON));
+            PlayerSlot* k = first_man_of_side(side);
+            ASSERT_NE(k, nullptr);
+            const int goal = side == 2 ? 1 : -1;
+            takes_the_ball_at(k, static_cast<int16_t>(goal * (GOAL_LINE_X - 128)), 0);
+            k->man_flags = 0;
+            k->man_flags2 = 0;
+            k->arrived = 0;
+            award_free_kick(k, FREE_KICK_TOO_SLOW);
+            ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
+            const int16_t spot_x = k->x, spot_y = k->y;
+            k->x = k->target_x = static_cast<int16_t>(spot_x + goal * 160);
+            k->facing = k->wanted_facing = side == 2 ? 64 : 192;
+            k->man_flags = 0;
+            k->arrived = speed == 0;
+            k->action = ACT_SET_SHOT;
+            set_man_speed_fixed(k, speed << 16);
+            int16_t x = 0, y = 0;
+            EXPECT_EQ(goes_back_for_run_up(k, &x, &y), speed != 0);
+            EXPECT_EQ(x, spot_x);
+            EXPECT_EQ(y, spot_y);
+            set_man_speed_fixed(k, 0);
+            k->x = spot_x;
+            ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
+        }
     }
 }
 
