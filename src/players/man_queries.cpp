@@ -525,8 +525,6 @@ constexpr int32_t HELD_BACK = 124;
 // A hold lapses after this many ticks (half a second) with no push: a gait
 // that carries him out of reach for a tick or a step leaves him held.
 constexpr uint32_t HOLD_LAPSE = 31;
-// A man pushed off another is put this far from him.
-constexpr int32_t BODY_SPACING = 180;
 // Nearer his target by this much, a runner pushed back has made way.
 constexpr int32_t MADE_WAY = BODY_SPACING / 4;
 
@@ -647,10 +645,14 @@ bool decide_bump(PlayerSlot* man)
     int32_t back = to_o + 128;
     if (is_standing_anim(o)) {
         note_held_back(man);
-        if (man->held_back_ticks >= HELD_BACK &&
-            !length_below(man->target_x - o->x, man->target_y - o->y, BODY_SPACING))
+        if (held_to_go_round(man, o))
             back += man->separation_side;
     }
     push_man(man, o, back, BODY_SPACING);
     return false;
+}
+
+bool held_to_go_round(const PlayerSlot* man, const PlayerSlot* o)
+{
+    return man->held_back_ticks >= HELD_BACK && !length_below(man->target_x - o->x, man->target_y - o->y, BODY_SPACING);
 }

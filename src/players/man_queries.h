@@ -54,6 +54,12 @@ PlayerSlot* nearest_player_ahead(PlayerSlot* man, int32_t* side);
 PlayerSlot* nearest_player_behind(PlayerSlot* man);
 
 void run_to_free_boundary_spot(PlayerSlot* man);
+// A man pushed off another is put this far from him.
+constexpr int32_t BODY_SPACING = 180;
 bool decide_bump(PlayerSlot* man);
+// A runner pushed back off o, who stands in his way, has been held by him
+// long enough to be turned round him by the side word of the bump: his
+// target lies beyond o, not within a body's spacing of him.
+bool held_to_go_round(const PlayerSlot* man, const PlayerSlot* o);
 // Puts the man d from `from` along the 8-bit angle a.
 void push_man(PlayerSlot* man, const PlayerSlot* from, int32_t a, int32_t d);

@@ -8,6 +8,8 @@
 #include "match/match_flow.h"
 #include "match/match_records.h"
 #include "match/two_teams.h"
+#include "players/anim_names.h"
+#include "players/man_queries.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,61 @@ void mark_played_on(Script& s, bool runs)
     s.enter(PLAY_ON);
 }
 
+// A free kick's taker sent for the ball, which lies `ball_y` straight beyond
+// the man on the mark, is pushed back off a man standing in his way for
+// `ticks` ticks: every tick, or with one tick in `out_every` out of the man's
+// reach. The man he is pushed off is the man on the mark unless
+// `off_another` says he is a man standing elsewhere.
+struct Hold {
+    int ticks = 130;
+    int out_every = 0;
+    int16_t ball_y = 3000;
+    bool off_another = false;
+};
+
+void taker_held(Script& s, Hold h)
+{
+    MatchGlobals& m = match_globals;
+    PlayerSlot* taker = &team_records[0].slots[5];
+    PlayerSlot* on_mark = &team_records[1].slots[5];
+    PlayerSlot* other = &team_records[1].slots[6];
+    for (PlayerSlot* p : {on_mark, other}) {
+        p->primary_animation = ANIM_STAND;
+        p->speed = 0;
+    }
+    on_mark->x = on_mark->y = 0;
+    other->x = 4000;
+    other->y = 0;
+    const PlayerSlot* in_way = h.off_another ? other : on_mark;
+    taker->x = in_way->x;
+    taker->y = static_cast<int16_t>(in_way->y - BODY_SPACING);
+    taker->primary_animation = ANIM_RUN;
+    taker->target_x = in_way->x;
+    taker->target_y = h.ball_y;
+    taker->separation_side = 3;
+    taker->held_back_ticks = 0;
+    m.tick_counter_a = 1000;
+    taker->held_back_last = 0; // pushed back long ago
+    m.controlled_man_a = taker;
+    m.controlled_man_b = on_mark;
+    m.ball_holder = nullptr;
+    m.taker_fetches_ball = 1;
+    s.enter(FREE_KICK);
+    uint32_t first = 0;
+    for (int i = 0; i < h.ticks; ++i) {
+        ++m.tick_counter_a;
+        if (h.out_every && i % h.out_every == h.out_every - 1) {
+            s.tick();
+            continue;
+        }
+        if (!first)
+            first = m.tick_counter_a;
+        taker->held_back_ticks = static_cast<uint16_t>(m.tick_counter_a - first);
+        taker->held_back_last = m.tick_counter_a;
+        s.tick();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SituationCourses,
     ::testing::Values(
@@ -271,7 +328,21 @@ INSTANTIATE_TEST_SUITE_P(
                  match_globals.mark_y = static_cast<int16_t>(boundary_half_width(3000) - 1000);
                  s.enter(FREE_KICK);
              },
-             false}),
+             false},
+        Case{"TheTakerSentRoundTheManOnTheMark", "taker_goes_round_the_man_on_the_mark",
+             [](Script& s) { taker_held(s, {}); }, true},
+        Case{"TheTakerHeldATickShortOfIt", "taker_goes_round_the_man_on_the_mark",
+             [](Script& s) { taker_held(s, {.ticks = 124}); }, false},
+        Case{"TheTakerHeldOffAnotherMan", "taker_goes_round_the_man_on_the_mark",
+             [](Script& s) { taker_held(s, {.off_another = true}); }, false},
+        Case{"TheBallAtTheShoulderOfTheManOnTheMark", "taker_goes_round_the_man_on_the_mark",
+             [](Script& s) { taker_held(s, {.ball_y = BODY_SPACING - 20}); }, false},
+        Case{"TheTakerPushedBackEveryTickIsNotHeldByHisGait", "taker_held_by_his_gait_goes_round",
+             [](Script& s) { taker_held(s, {}); }, false},
+        Case{"TheTakerHeldByHisGait", "taker_held_by_his_gait_goes_round",
+             [](Script& s) { taker_held(s, {.out_every = 26}); }, true},
+        Case{"TheTakerHeldByHisGaitIsNotPushedBackEveryTick", "taker_goes_round_the_man_on_the_mark",
+             [](Script& s) { taker_held(s, {.out_every = 26}); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The squaring-up's line says how long the free kick waited: the kept case

@@ -3,11 +3,13 @@
 #include "match_stats.h"
 
 #include "match/ball.h"
+#include "match/game_maths.h"
 #include "match/ground.h"
 #include "match/man_behaviours.h"
 #include "match/match_flow.h"
 #include "match/match_records.h"
 #include "platform/controllers.h"
+#include "players/man_queries.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,8 @@ enum Situation : int {
     FREE_KICK_ON_THE_BOUNDARY_LINE,
     GOAL_FROM_A_SET_SHOT,
     PERSON_RUNS_ON_FROM_A_MARK,
+    TAKER_GOES_ROUND_THE_MAN_ON_THE_MARK,
+    TAKER_HELD_BY_HIS_GAIT_GOES_ROUND,
     SITUATIONS
 };
 
@@ -373,12 +377,62 @@ void look_run_on()
     r.taker = nullptr;
 }
 
+// A set kick's taker sent for the ball is pushed back off the man standing
+// on the mark, straight between him and the ball, and held there until he
+// is turned round him: the situation comes the tick he first is. Pushed
+// back every tick of the hold, he goes round the man on the mark; out of the
+// man's reach a tick now and then between the pushes, he is held by his gait
+// all the same (the detail says how long the hold ran and how many of its
+// ticks had no push).
+struct {
+    const PlayerSlot* taker = nullptr;
+    bool whole = false;        // the hold watched from its first push
+    uint16_t ticks = 0;        // the hold's count at the last push
+    int32_t out_of_reach = 0;  // ticks of the hold with no push
+} held_taker;
+
+bool fetching_for_set_kick(uint8_t n)
+{
+    return n == FREE_KICK || n == KICK_OUT_SETUP || kick_out_forming(n);
+}
+
+void look_taker_held()
+{
+    auto& h = held_taker;
+    const MatchGlobals& m = match_globals;
+    const PlayerSlot* k = m.controlled_man_a;
+    const PlayerSlot* b = m.controlled_man_b;
+    if (!k || k != h.taker) {
+        h = {};
+        h.taker = k;
+    }
+    if (!k || k->held_back_last != static_cast<uint32_t>(m.tick_counter_a))
+        return; // not pushed back off a standing man this tick
+    if (!k->held_back_ticks) {
+        h.whole = true;
+        h.out_of_reach = 0;
+    } else if (k->held_back_ticks > h.ticks) {
+        h.out_of_reach += k->held_back_ticks - h.ticks - 1;
+    }
+    h.ticks = k->held_back_ticks;
+    if (!h.whole || !b || !m.taker_fetches_ball || m.ball_holder || !fetching_for_set_kick(w.state))
+        return;
+    // Pushed off the man on the mark (a body's spacing from him), who stands,
+    // and turned round him.
+    if (!is_standing_anim(b) || !length_below(k->x - b->x, k->y - b->y, BODY_SPACING + 4) || !k->separation_side ||
+        !held_to_go_round(k, b))
+        return;
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "held %d ticks, %d of them out of his reach", h.ticks, h.out_of_reach);
+    report(h.out_of_reach ? TAKER_HELD_BY_HIS_GAIT_GOES_ROUND : TAKER_GOES_ROUND_THE_MAN_ON_THE_MARK, detail);
+}
+
 // Each tick's looks (the person's press is looked at before the tick).
 void (*const looks[])() = {
     look_fight_broken_off,  look_head_on,          look_line_up_cut,     look_mark_on_own_line,
     look_taker_by_the_bench, look_play_on_again,   look_squaring_up,     look_answered_kick_out,
     look_ball_up_cut,       look_kick_to_himself,  look_free_kick_on_the_line, look_set_shot,
-    look_run_on,
+    look_run_on,            look_taker_held,
 };
 
 } // namespace
@@ -398,6 +452,8 @@ const char* const situation_names[] = {
     "free_kick_on_the_boundary_line",
     "goal_from_a_set_shot",
     "person_runs_on_from_a_mark",
+    "taker_goes_round_the_man_on_the_mark",
+    "taker_held_by_his_gait_goes_round",
 };
 const int situation_count = SITUATIONS;
 static_assert(sizeof situation_names / sizeof situation_names[0] == SITUATIONS);
@@ -427,6 +483,7 @@ void situations_start(std::FILE* out, uint32_t seed)
     head_on = {};
     set_shot = {};
     run_on = {};
+    held_taker = {};
 }
 
 void situations_before_tick() { look_press_in_the_meeting(); }
