@@ -780,6 +780,18 @@ void takes_the_ball_at(PlayerSlot* k, int16_t x, int16_t y)
     give_ball_to(k);
 }
 
+// A free kick paid to man k of his side, standing `out` in front of the goal
+// line he attacks and not yet where his award sends him (his run-up spot).
+void free_kick_in_front_of_goal(PlayerSlot* k, int16_t out)
+{
+    const int goal = k->side == 2 ? 1 : -1;
+    takes_the_ball_at(k, static_cast<int16_t>(goal * (GOAL_LINE_X - out)), 0);
+    k->man_flags = 0;
+    k->man_flags2 = 0;
+    k->arrived = 0;
+    award_free_kick(k, FREE_KICK_TOO_SLOW);
+}
+
 bool proposes(const PlayerSlot* man, uint16_t action)
 {
     for (int i = 0; i < man->proposal_count; ++i)
@@ -892,12 +904,7 @@ TEST_F(Rules, ASetKickNearGoalIsKickedFromInsideTheGround)
         ASSERT_EQ(k->team->human_count, 0);
         const int goal = c.side == 2 ? 1 : -1;
         const auto mark_x = static_cast<int16_t>(goal * (GOAL_LINE_X - c.out));
-        takes_the_ball_at(k, mark_x, 0);
-        // Standing, not yet where his award sends him (his run-up spot).
-        k->man_flags = 0;
-        k->man_flags2 = 0;
-        k->arrived = 0;
-        award_free_kick(k, FREE_KICK_TOO_SLOW);
+        free_kick_in_front_of_goal(k, c.out);
         ASSERT_EQ(m.match_state, FREE_KICK);
         if (c.goal_side) {
             // The kick falls due with him on the goal side of his mark (as
@@ -943,11 +950,7 @@ TEST_F(Rules, ASetKickTakerOnTheMoveNearGoalGoesOnToHisSpot)
             PlayerSlot* k = first_man_of_side(side);
             ASSERT_NE(k, nullptr);
             const int goal = side == 2 ? 1 : -1;
-            takes_the_ball_at(k, static_cast<int16_t>(goal * (GOAL_LINE_X - 128)), 0);
-            k->man_flags = 0;
-            k->man_flags2 = 0;
-            k->arrived = 0;
-            award_free_kick(k, FREE_KICK_TOO_SLOW);
+            free_kick_in_front_of_goal(k, 128);
             ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
             const int16_t spot_x = k->x, spot_y = k->y;
             k->x = k->target_x = static_cast<int16_t>(spot_x + goal * 160);
