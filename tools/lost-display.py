@@ -261,6 +261,9 @@ def run_case(program, case, work, saved):
                 # Looked for often: the moment counts.
                 wait_for(lambda: " connected from " in (read(os.path.join(work, "xvfb.err")) or ""),
                          "the game's first connection to its server", case.limit, game, every=0.001)
+            # The moment of the loss, not a wait for the game: whatever it
+            # has reached by then (no display at all on a slow machine), it
+            # must end with its own line.
             time.sleep(case.up[2])
         elif case.up[0] == "file":
             wait_for(lambda: os.path.exists(os.path.join(work, case.up[1])), "the screen", case.limit, game)
