@@ -91,7 +91,7 @@ void mark_goal_or_behind(BallState& b)
     const int32_t ay = std::abs(whole(b.y));
     if (ay < 817)
         b.flight_flags |= FLIGHT_GOAL;
-    else if (ay < 2455)
+    else if (ay < BEHIND_POST_Y)
         b.flight_flags |= FLIGHT_BEHIND;
 }
 
@@ -394,7 +394,7 @@ void check_score()
         uint16_t hit = 0;
         if (z < 2048) {
             const int32_t m = z < 333 ? 61 + 23 : 36 + 23;
-            if (in_box(ax, 24207, m) && in_box(ay, 2455, m))
+            if (in_box(ax, 24207, m) && in_box(ay, BEHIND_POST_Y, m))
                 hit = FLIGHT_BEHIND_POST;
         }
         if (!hit && z < 3123) {

@@ -178,7 +178,8 @@ void watch_score()
         // kick that leaves the boot already over the end it goes out at,
         // between the behind posts, was carried through. (Over the boundary
         // on a flank is only a long run-up.)
-        const bool kicked_from_beyond = !in_field(b.launch_x, b.launch_y) && std::abs(b.launch_y) < 2455 &&
+        const bool kicked_from_beyond = !in_field(b.launch_x, b.launch_y) &&
+                                        std::abs(b.launch_y) < BEHIND_POST_Y &&
                                         (b.launch_x < 0) == (ball_whole_x() < 0);
         if (!off_boot || !scorer || !(b.flags & BALL_FREE) || kicked_from_beyond) {
             // Carried or knocked through.

@@ -1683,7 +1683,10 @@ struct ZNamedCase {
     const char* what;
     uint8_t state; // MARK, or ADVANTAGE after a tap of the stick
     int32_t clock; // as he marks; 0 with no time owed: time is up
-    enum Around { NOBODY, HANDBALL_MATE, KICK_MATE, BOTH_MATES, GOAL } around;
+    // RUNNING_KICK_MATE: the kick's team-mate running on ahead with nobody
+    // in front of him, whom the rating weighs by a draw of the match's
+    // random numbers.
+    enum Around { NOBODY, HANDBALL_MATE, KICK_MATE, BOTH_MATES, GOAL, RUNNING_KICK_MATE } around;
     uint16_t keys, buttons; // the prompt
 };
 void PrintTo(const ZNamedCase& c, std::ostream* os) { *os << c.what; }
@@ -1694,7 +1697,7 @@ TEST_P(HumanMarkZNamed, ThePromptNamesZOnlyWhereZWouldKick)
 {
     const ZNamedCase& c = GetParam();
     const bool z_named = c.around == ZNamedCase::KICK_MATE || c.around == ZNamedCase::BOTH_MATES ||
-                         c.around == ZNamedCase::GOAL;
+                         c.around == ZNamedCase::GOAL || c.around == ZNamedCase::RUNNING_KICK_MATE;
     for (const int32_t kind : {CONTROLLER_JOYSTICK, CONTROLLER_KEYBOARD}) {
         SCOPED_TRACE(kind == CONTROLLER_JOYSTICK ? "pad" : "keys");
         afresh_to_open_play(kind);
@@ -1742,6 +1745,21 @@ TEST_P(HumanMarkZNamed, ThePromptNamesZOnlyWhereZWouldKick)
             kick_mate->target_x = kick_mate->x;
             kick_mate->target_y = kick_mate->y;
         }
+        if (c.around == ZNamedCase::RUNNING_KICK_MATE) {
+            kick_mate->x = static_cast<int16_t>(taker->x + dir * 6400);
+            kick_mate->y = taker->y;
+            kick_mate->facing = taker->facing;
+            kick_mate->target_x = static_cast<int16_t>(kick_mate->x + dir * 4000);
+            kick_mate->target_y = kick_mate->y;
+            kick_mate->speed = 14;
+            // The rating of a kick to him draws: the case asks what it means.
+            const uint32_t before = m.random_state_a;
+            int32_t kind = 0;
+            const auto ahead = static_cast<uint8_t>(vector_angle(kick_mate->x - taker->x, kick_mate->y - taker->y));
+            disposal_option_to_man(taker, kick_mate, &kind, kick_range(taker), ahead);
+            ASSERT_NE(m.random_state_a, before) << "the rating draws";
+            m.random_state_a = before;
+        }
         const uint32_t draws = m.random_state_a;
         EXPECT_EQ(owed(), worded(c.keys, c.buttons));
         EXPECT_EQ(kick_would_go(taker), z_named);
@@ -1771,6 +1789,8 @@ INSTANTIATE_TEST_SUITE_P(
         ZNamedCase{"mark, both", MARK, 3720, ZNamedCase::BOTH_MATES, TEXT_YOUR_MARK, TEXT_YOUR_MARK_BUTTONS},
         ZNamedCase{"mark, at goal", MARK, 3720, ZNamedCase::GOAL, TEXT_YOUR_MARK_NO_HANDBALL,
                    TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS},
+        ZNamedCase{"mark, a kick to a man on the run", MARK, 3720, ZNamedCase::RUNNING_KICK_MATE,
+                   TEXT_YOUR_MARK_NO_HANDBALL, TEXT_YOUR_MARK_NO_HANDBALL_BUTTONS},
         ZNamedCase{"time up, nobody", MARK, 0, ZNamedCase::NOBODY, TEXT_MARK_ENDS_QUARTER_NO_KICK,
                    TEXT_MARK_ENDS_QUARTER_NO_KICK_BUTTONS},
         ZNamedCase{"time up, a handball only", MARK, 0, ZNamedCase::HANDBALL_MATE, TEXT_MARK_ENDS_QUARTER_NO_KICK,
