@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 
 namespace {
@@ -246,20 +247,26 @@ void say(const char* words)
     (void)written; // a standard error that is gone costs only the words
 }
 
+// The parts one after another in `words`, as many whole as it holds, put
+// together as a signal handler may: to be said in one write.
+template <size_t N> void join_words(char (&words)[N], std::initializer_list<const char*> parts)
+{
+    size_t at = 0;
+    for (const char* part : parts) {
+        const size_t length = std::strlen(part);
+        if (at + length >= N) break;
+        std::memcpy(words + at, part, length);
+        at += length;
+    }
+    words[at] = '\0';
+}
+
 // The words of signal n of that kind, in one write: what it did and, by
 // the state of the leave, what became of the settings.
 void say_signal(SignalWords kind, int n)
 {
     char words[320];
-    size_t at = 0;
-    for (const char* part : {WORDS_HEAD[kind], static_cast<const char*>(g_signal_name[n]),
-                             WORDS_TAIL[kind][g_leaving.load()]}) {
-        const size_t length = std::strlen(part);
-        if (at + length >= sizeof words) break;
-        std::memcpy(words + at, part, length);
-        at += length;
-    }
-    words[at] = '\0';
+    join_words(words, {WORDS_HEAD[kind], g_signal_name[n], WORDS_TAIL[kind][g_leaving.load()]});
     say(words);
 }
 
@@ -485,15 +492,8 @@ void host_end_for_lost_display(const char* display, bool beside)
     // In one write, put together as a signal handler may (a fault can be
     // where the loss is met).
     char words[512];
-    size_t at = 0;
-    for (const char* part : {"KOB 99 lost its display: its connection to the X server ",
-                             display && *display ? display : "it was given", " broke.", TAIL[g_leaving.load()]}) {
-        const size_t length = std::strlen(part);
-        if (at + length >= sizeof words) break;
-        std::memcpy(words + at, part, length);
-        at += length;
-    }
-    words[at] = '\0';
+    join_words(words, {"KOB 99 lost its display: its connection to the X server ",
+                       display && *display ? display : "it was given", " broke.", TAIL[g_leaving.load()]});
     say(words);
     host_exit_now(1);
 }
