@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <thread>
 
 namespace {
@@ -140,11 +141,15 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
     }
     // A box on X opens a connection of its own.
     x11_take_lost_display();
+    SDL_Window* parent = as_sdl(host_window());
+    // The box draws each of the message's lines whole: laid out here, its
+    // words stand inside the screen.
+    const std::string laid_out = x11_lay_out_box_text(text, parent);
     SDL_MessageBoxData data{};
     data.flags = error_icon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    data.window = as_sdl(host_window());
+    data.window = parent;
     data.title = title;
-    data.message = text;
+    data.message = laid_out.c_str();
     data.numbuttons = count;
     data.buttons = buttons;
     int answer = choices[0].answer;
