@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -94,6 +96,18 @@ bool host_start_program(const std::string& path)
 }
 
 namespace {
+// The line of the display's loss is the game's, said once. A message box on
+// X is shown from a process of its own (SDL forks one for the box, and the
+// game one to measure its words), whose connection to the server breaks with
+// the game's: whichever meets the loss first says it, by a word in memory
+// they share, made before the first such process is.
+struct LostDisplayLine {
+    std::atomic<bool> said;
+    pid_t game;
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "shared between processes");
+std::atomic<LostDisplayLine*> g_lost_display_line{nullptr};
+
 // No display to show a box on: the text goes to stderr only.
 bool no_display()
 {
@@ -141,6 +155,7 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
     }
     // A box on X opens a connection of its own.
     x11_take_lost_display();
+    host_share_lost_display_line();
     SDL_Window* parent = as_sdl(host_window());
     // The box draws each of the message's lines whole: laid out here, its
     // words stand inside the screen.
@@ -153,8 +168,21 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
     data.numbuttons = count;
     data.buttons = buttons;
     int answer = choices[0].answer;
-    if (SDL_ShowMessageBox(&data, &answer) != 0) return choices[0].answer;
+    if (SDL_ShowMessageBox(&data, &answer) != 0) {
+        // The box's process met the display's loss, and said it: the game
+        // ends with it.
+        const LostDisplayLine* line = g_lost_display_line.load();
+        if (line && line->said.load()) host_end_for_lost_display(nullptr, false);
+        return choices[0].answer;
+    }
     return answer;
+}
+
+void host_share_lost_display_line()
+{
+    if (g_lost_display_line.load()) return;
+    void* page = ::mmap(nullptr, sizeof(LostDisplayLine), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page != MAP_FAILED) g_lost_display_line.store(new (page) LostDisplayLine{{false}, ::getpid()});
 }
 
 namespace {
@@ -499,7 +527,11 @@ void host_end_for_lost_display(const char* display, bool beside)
     char words[512];
     join_words(words, {"KOB 99 lost its display: its connection to the X server ",
                        display && *display ? display : "it was given", " broke.", TAIL[g_leaving.load()]});
-    say(words);
+    LostDisplayLine* line = g_lost_display_line.load();
+    if (!line || !line->said.exchange(true)) say(words);
+    // A box's process ends as SDL ends it: none of the game's exit hooks,
+    // nor the game's output it holds unwritten written again.
+    if (line && line->game != ::getpid()) ::_exit(1);
     host_exit_now(1);
 }
 
