@@ -35,7 +35,7 @@ SDL_NAME = re.compile(r'\bSDL_\w+')
 HOST = 'host'
 # Headers for the host's own files and its tests: SDL itself, and the test seams.
 HOST_INTERNAL = {'host/host_sdl.h', 'host/keymap.h', 'host/host_test_hooks.h', 'host/recording_device.h',
-                 'host/frame_pacer.h', 'host/opengl_device.h'}
+                 'host/frame_pacer.h', 'host/opengl_device.h', 'host/box_text.h'}
 # What tests of other folders may use of those.
 TEST_HOOKS = {'host/host_test_hooks.h'}
 HOST_LIST = 'host/host.h'

@@ -9,7 +9,7 @@
 # lld links the checked builds (dev, fuzz).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config python3 libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0
-          libgtest-dev libgmock-dev libbenchmark-dev espeak-ng xvfb xauth openbox xdotool clang
+          libgtest-dev libgmock-dev libbenchmark-dev espeak-ng xvfb xauth x11-utils openbox xdotool clang
           libclang-rt-14-dev lld)
 missing=()
 for p in "${packages[@]}"; do

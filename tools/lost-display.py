@@ -16,6 +16,12 @@ instant replay, the results screen and the closing splash. Two more cases:
 In these two the game may also have ended before its server did, with exit
 code 0 and nothing said of the display: that is checked as well.
 
+Two error boxes, the server stopped once the box shows (a process of its own
+draws it, its connection broken with the game's): the start's box for a data
+folder that is not there, and the box that refuses a damaged animation file
+(on a copy of the data set whose running pick-up has its separate-ball flag
+set) over the game's window.
+
 And the start: the server stopped a moment (0.02 to 0.15 s, the tries spread
 evenly over it) after the game began, or after its first connection to the
 server (which the server's audit says), as the game opens its display, its
@@ -36,6 +42,7 @@ how long the game took to end once its display had gone, or what went wrong.
 import argparse
 import glob
 import os
+import re
 import select
 import shutil
 import signal
@@ -78,14 +85,15 @@ SPLASH = CONTROLLERS + ["500 key Escape", "500 wait screen message box", "1000 k
 
 class Case:
     """A screen the display goes away on. up: how the game shows that the
-    screen stands (the screens it says, in their order, or a file it
-    writes); with sigterm, a SIGTERM comes first, and the server goes once
-    the game has said it; saves: the settings are saved as the game leaves,
-    and the server goes once that save begins."""
+    screen stands (the screens it says, in their order, a file it writes,
+    or a box's window by its title); with sigterm, a SIGTERM comes first,
+    and the server goes once the game has said it; saves: the settings are
+    saved as the game leaves, and the server goes once that save begins;
+    data: the data set it plays on (None: the game's own)."""
 
-    def __init__(self, name, args, script, up, audio="dummy", sigterm=False, saves=False, limit=LIMIT_S):
+    def __init__(self, name, args, script, up, audio="dummy", sigterm=False, saves=False, limit=LIMIT_S, data=None):
         self.name, self.args, self.script, self.up = name, args, script, up
-        self.audio, self.sigterm, self.saves, self.limit = audio, sigterm, saves, limit
+        self.audio, self.sigterm, self.saves, self.limit, self.data = audio, sigterm, saves, limit, data
 
 
 # The start's tries: the server stopped this long after the game began, or
@@ -135,7 +143,35 @@ CASES = [
     Case("the closing splash", ["/ne", "/nm"], SPLASH, ("screens", ["demosplash"])),
     Case("Exit Demo, as the settings are saved", ["/ne", "/nm"], SPLASH + ["2000 key Return"], ("saving",),
          saves=True),
+    Case("the start's box for a data folder that is not there", ["/ne", "/nm"], CONTROLLERS, ("box", "KOB 99"),
+         data="missing"),
+    Case("the box refusing a damaged animation file", ["/ne", "/nm"], CONTROLLERS, ("box", "Error"),
+         data="damaged"),
 ]
+
+# The animation damaged for its box: the running pick-up's separate-ball
+# flag (byte 4) set, a file the game refuses as it loads it.
+DAMAGED_ANIMATION = os.path.join("3d display", "pafs", "L_pickup2.paf")
+SEPARATE_BALL_FLAG = 4
+
+
+def damaged_data_set(data, copy):
+    """The data set made again in copy, each file a symbolic link to the
+    game's own but the damaged animation, a file of its own."""
+    for folder, _, files in os.walk(data):
+        into = os.path.join(copy, os.path.relpath(folder, data))
+        os.makedirs(into, exist_ok=True)
+        for name in files:
+            os.symlink(os.path.abspath(os.path.join(folder, name)), os.path.join(into, name))
+    target = os.path.join(copy, DAMAGED_ANIMATION)
+    with open(target, "rb") as f:
+        animation = bytearray(f.read())
+    if animation[SEPARATE_BALL_FLAG] != 0:
+        raise Fault("the data set's running pick-up already has its separate-ball flag set")
+    animation[SEPARATE_BALL_FLAG] = 1
+    os.unlink(target)
+    with open(target, "wb") as f:
+        f.write(animation)
 
 
 class Fault(Exception):
@@ -210,12 +246,21 @@ def stop(process):
             process.wait()
 
 
-def start_game(program, args, script, audio, work, display):
+def box_shown(display, title):
+    """Whether a window of that title shows on the display."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=dict(os.environ, DISPLAY=display),
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return tree.returncode == 0 and re.search(r'^\s*0x[0-9a-f]+ "%s":' % re.escape(title),
+                                              tree.stdout.decode(errors="replace"), re.MULTILINE) is not None
+
+
+def start_game(program, args, script, audio, work, display, data=None):
     """The game on the display, driven by the script's lines, its user folder
-    and all it says in the work folder."""
+    and all it says in the work folder; on the data set named, if one is."""
     with open(os.path.join(work, "script.txt"), "w") as f:
         f.write("".join(line.format(work=work) + "\n" for line in script))
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER=audio, SDL_DISKAUDIOFILE=os.path.join(work, "sound.raw"),
+    env = dict(os.environ, **({"KOB99_DATA_DIR": data} if data else {}))
+    env = dict(env, DISPLAY=display, SDL_AUDIODRIVER=audio, SDL_DISKAUDIOFILE=os.path.join(work, "sound.raw"),
                KOB99_DEBUG_OUTPUT="1", KOB99_EVENT_SCRIPT=os.path.join(work, "script.txt"),
                KOB99_USER_DIR=os.path.join(work, "user"), KOB99_FAST_CLOCK="100", KOB99_RAND_SEED="1")
     for name in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"):
@@ -242,7 +287,7 @@ def whole_save(program, work):
     return saved
 
 
-def run_case(program, case, work, saved):
+def run_case(program, case, work, saved, data_sets):
     """What went wrong in the case (None when nothing did), and how it ended."""
     user = os.path.join(work, "user")
     os.makedirs(user)
@@ -255,7 +300,8 @@ def run_case(program, case, work, saved):
     server, display = start_server(work, audit=starting)
     game = None
     try:
-        game = start_game(program, case.args, case.script, case.audio, work, display)
+        game = start_game(program, case.args, case.script, case.audio, work, display,
+                          data_sets[case.data] if case.data else None)
         if starting:
             if case.up[1] == CONNECTED:
                 # Looked for often: the moment counts.
@@ -267,6 +313,8 @@ def run_case(program, case, work, saved):
             time.sleep(case.up[2])
         elif case.up[0] == "file":
             wait_for(lambda: os.path.exists(os.path.join(work, case.up[1])), "the screen", case.limit, game)
+        elif case.up[0] == "box":
+            wait_for(lambda: box_shown(display, case.up[1]), "the box %r" % case.up[1], case.limit, game)
         elif case.up[0] == "screens":
             wait_for(lambda: in_order(case.up[1], read(err) or ""), "the screen %s" % " then ".join(case.up[1]),
                      case.limit, game)
@@ -332,8 +380,9 @@ def main():
     parser.add_argument("--tries", type=int, default=4,
                         help="the start's tries of each kind, spread over %g to %g s (4)" % START_S)
     args = parser.parse_args()
-    if not shutil.which("Xvfb"):
-        sys.exit("lost-display: Xvfb missing (tools/install-deps.sh installs it)")
+    for needed in ("Xvfb", "xwininfo"):
+        if not shutil.which(needed):
+            sys.exit("lost-display: %s missing (tools/install-deps.sh installs it)" % needed)
     if args.tries < 1:
         sys.exit("lost-display: --tries takes a whole number from 1")
     program = os.path.abspath(args.program)
@@ -349,11 +398,23 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
+    # The data sets of the boxes' cases: a folder that is not there, and a
+    # copy of the game's own with an animation damaged.
+    sets = tempfile.mkdtemp(prefix="lost-display-data-")
+    data_sets = {"missing": os.path.join(sets, "not there"), "damaged": os.path.join(sets, "damaged")}
+    if any(c.data == "damaged" for c in cases):
+        data = os.environ.get("KOB99_DATA_DIR") or os.path.join(os.path.dirname(program), "data")
+        try:
+            damaged_data_set(data, data_sets["damaged"])
+        except (Fault, OSError) as e:
+            shutil.rmtree(sets, ignore_errors=True)
+            sys.exit("lost-display: the damaged data set: %s" % e)
+
     def one(case):
         work = tempfile.mkdtemp(prefix="lost-display-")
         started = time.monotonic()
         try:
-            fault, ended = run_case(program, case, work, saved)
+            fault, ended = run_case(program, case, work, saved, data_sets)
         except (Fault, OSError, subprocess.SubprocessError) as e:
             fault = str(e)
         finally:
@@ -367,8 +428,11 @@ def main():
         sys.stdout.flush()
         return fault
 
-    with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        faults = [f for f in pool.map(one, cases) if f]
+    try:
+        with ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+            faults = [f for f in pool.map(one, cases) if f]
+    finally:
+        shutil.rmtree(sets, ignore_errors=True)
     if faults:
         sys.exit("lost-display: %d of %d cases failed" % (len(faults), len(cases)))
 

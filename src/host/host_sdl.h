@@ -38,6 +38,10 @@ bool host_close_due();
 // any takes; met in the game's own call of the display, none is under way.
 constexpr int HOST_LOST_DISPLAY_SAVE_WAIT_MS = 5000;
 [[noreturn]] void host_end_for_lost_display(const char* display, bool beside);
+// From now on the processes the game forks (a message box's) share the
+// line of the display's loss with it: the first of them to meet the loss
+// says it, and a box's process ends at once (_exit), its own end.
+void host_share_lost_display_line();
 
 // Every SDL event comes through here (acquiring a keyboard or mouse puts it
 // on the event source's listeners).

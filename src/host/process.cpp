@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -23,6 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <new>
+#include <string>
 #include <thread>
 
 namespace {
@@ -92,6 +96,18 @@ bool host_start_program(const std::string& path)
 }
 
 namespace {
+// The line of the display's loss is the game's, said once. A message box on
+// X is shown from a process of its own (SDL forks one for the box, and the
+// game one to measure its words), whose connection to the server breaks with
+// the game's: whichever meets the loss first says it, by a word in memory
+// they share, made before the first such process is.
+struct LostDisplayLine {
+    std::atomic<bool> said;
+    pid_t game;
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "shared between processes");
+std::atomic<LostDisplayLine*> g_lost_display_line{nullptr};
+
 // No display to show a box on: the text goes to stderr only.
 bool no_display()
 {
@@ -139,16 +155,34 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
     }
     // A box on X opens a connection of its own.
     x11_take_lost_display();
+    host_share_lost_display_line();
+    SDL_Window* parent = as_sdl(host_window());
+    // The box draws each of the message's lines whole: laid out here, its
+    // words stand inside the screen.
+    const std::string laid_out = x11_lay_out_box_text(text, parent);
     SDL_MessageBoxData data{};
     data.flags = error_icon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    data.window = as_sdl(host_window());
+    data.window = parent;
     data.title = title;
-    data.message = text;
+    data.message = laid_out.c_str();
     data.numbuttons = count;
     data.buttons = buttons;
     int answer = choices[0].answer;
-    if (SDL_ShowMessageBox(&data, &answer) != 0) return choices[0].answer;
+    if (SDL_ShowMessageBox(&data, &answer) != 0) {
+        // The box's process met the display's loss, and said it: the game
+        // ends with it.
+        const LostDisplayLine* line = g_lost_display_line.load();
+        if (line && line->said.load()) host_end_for_lost_display(nullptr, false);
+        return choices[0].answer;
+    }
     return answer;
+}
+
+void host_share_lost_display_line()
+{
+    if (g_lost_display_line.load()) return;
+    void* page = ::mmap(nullptr, sizeof(LostDisplayLine), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page != MAP_FAILED) g_lost_display_line.store(new (page) LostDisplayLine{{false}, ::getpid()});
 }
 
 namespace {
@@ -246,20 +280,26 @@ void say(const char* words)
     (void)written; // a standard error that is gone costs only the words
 }
 
+// The parts one after another in `words`, as many whole as it holds, put
+// together as a signal handler may: to be said in one write.
+template <size_t N> void join_words(char (&words)[N], std::initializer_list<const char*> parts)
+{
+    size_t at = 0;
+    for (const char* part : parts) {
+        const size_t length = std::strlen(part);
+        if (at + length >= N) break;
+        std::memcpy(words + at, part, length);
+        at += length;
+    }
+    words[at] = '\0';
+}
+
 // The words of signal n of that kind, in one write: what it did and, by
 // the state of the leave, what became of the settings.
 void say_signal(SignalWords kind, int n)
 {
     char words[320];
-    size_t at = 0;
-    for (const char* part : {WORDS_HEAD[kind], static_cast<const char*>(g_signal_name[n]),
-                             WORDS_TAIL[kind][g_leaving.load()]}) {
-        const size_t length = std::strlen(part);
-        if (at + length >= sizeof words) break;
-        std::memcpy(words + at, part, length);
-        at += length;
-    }
-    words[at] = '\0';
+    join_words(words, {WORDS_HEAD[kind], g_signal_name[n], WORDS_TAIL[kind][g_leaving.load()]});
     say(words);
 }
 
@@ -485,16 +525,13 @@ void host_end_for_lost_display(const char* display, bool beside)
     // In one write, put together as a signal handler may (a fault can be
     // where the loss is met).
     char words[512];
-    size_t at = 0;
-    for (const char* part : {"KOB 99 lost its display: its connection to the X server ",
-                             display && *display ? display : "it was given", " broke.", TAIL[g_leaving.load()]}) {
-        const size_t length = std::strlen(part);
-        if (at + length >= sizeof words) break;
-        std::memcpy(words + at, part, length);
-        at += length;
-    }
-    words[at] = '\0';
-    say(words);
+    join_words(words, {"KOB 99 lost its display: its connection to the X server ",
+                       display && *display ? display : "it was given", " broke.", TAIL[g_leaving.load()]});
+    LostDisplayLine* line = g_lost_display_line.load();
+    if (!line || !line->said.exchange(true)) say(words);
+    // A box's process ends as SDL ends it: none of the game's exit hooks,
+    // nor the game's output it holds unwritten written again.
+    if (line && line->game != ::getpid()) ::_exit(1);
     host_exit_now(1);
 }
 

@@ -1,15 +1,20 @@
 #include "host/x11_window.h"
 
+#include "host/box_text.h"
 #include "host/host_sdl.h"
 #include "host/host_test_hooks.h"
 
 #include <SDL_syswm.h>
 
 #include <poll.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -83,6 +88,11 @@ struct Xlib {
     decltype(&XConnectionNumber) connection_number = nullptr;
     decltype(&XOpenDisplay) open_display = nullptr;
     decltype(&XCloseDisplay) close_display = nullptr;
+    // The font calls, for a message box's words: the rest serve without them.
+    bool fonts_loaded = false;
+    decltype(&XCreateFontSet) create_font_set = nullptr;
+    decltype(&XFreeStringList) free_string_list = nullptr;
+    decltype(&Xutf8TextExtents) utf8_text_extents = nullptr;
 };
 
 template <typename F>
@@ -110,6 +120,10 @@ const Xlib* xlib()
         load(library, l.connection_number, "XConnectionNumber");
         load(library, l.open_display, "XOpenDisplay");
         load(library, l.close_display, "XCloseDisplay");
+        load(library, l.create_font_set, "XCreateFontSet");
+        load(library, l.free_string_list, "XFreeStringList");
+        load(library, l.utf8_text_extents, "Xutf8TextExtents");
+        l.fonts_loaded = l.create_font_set && l.free_string_list && l.utf8_text_extents;
         l.loaded = l.get_geometry && l.translate_coordinates && l.move_resize_window && l.raise_window &&
                    l.intern_atom && l.get_window_property && l.free && l.sync && l.set_io_error_handler &&
                    l.display_string && l.connection_number && l.open_display && l.close_display;
@@ -184,6 +198,67 @@ void watch_connection(WatchedConnection which, int fd, std::string display)
 // nothing of the server, and is there to be found broken.
 Display* g_own = nullptr;
 
+// The font set SDL's box on X draws its message with, and the gap it leaves
+// between two lines of it, beyond the font's height.
+constexpr char BOX_FONT[] = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
+constexpr int BOX_LINE_GAP = 2;
+
+// Where on the screen SDL centres a box over the window, across: it takes
+// the window's place within what holds it (a window manager's frame, or the
+// screen itself) from the window's own corner on the screen, so that a
+// window without a manager, away from the screen's corner, has its box as
+// far again from its middle.
+bool box_centre(const Xlib& x, SDL_Window* window, int* centre)
+{
+    Display* display = nullptr;
+    Window id = 0;
+    if (!x11_ids(window, &display, &id)) return false;
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0, on_root_x = 0, on_root_y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!x.get_geometry(display, id, &root, &wx, &wy, &width, &height, &border, &depth)) return false;
+    if (!x.translate_coordinates(display, id, root, wx + static_cast<int>(width) / 2, 0, &on_root_x, &on_root_y,
+                                 &child))
+        return false;
+    *centre = on_root_x;
+    return true;
+}
+
+// In the process made for it: the text laid out for a box centred across
+// at `centre` (the screen's middle when null), written whole to `out`; 0
+// when it was.
+int lay_out_for_box(const Xlib& x, const std::string& text, const int* centre_given, int out)
+{
+    std::setlocale(LC_ALL, "");
+    Display* display = x.open_display(nullptr);
+    if (!display) return 1;
+    char** missing = nullptr;
+    int missing_count = 0;
+    XFontSet font = x.create_font_set(display, BOX_FONT, &missing, &missing_count, nullptr);
+    if (missing) x.free_string_list(missing);
+    if (!font) return 1;
+    int height = 0;
+    const HostBoxMeasure measure = [&](const std::string& line) {
+        XRectangle ink{}, logical{};
+        x.utf8_text_extents(font, line.data(), static_cast<int>(line.size()), &ink, &logical);
+        height = std::max(height, static_cast<int>(logical.height));
+        return static_cast<int>(logical.width);
+    };
+    measure(text);
+    const int screen = DisplayWidth(display, DefaultScreen(display));
+    const int centre = centre_given ? std::clamp(*centre_given, 0, screen) : screen / 2;
+    const int room = 2 * std::min(centre, screen - centre);
+    const std::string laid_out =
+        host_wrap_box_text(text, host_box_line_width(room, height + BOX_LINE_GAP), measure);
+    for (size_t at = 0; at < laid_out.size();) {
+        const ssize_t n = ::write(out, laid_out.data() + at, laid_out.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 1;
+        at += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 #endif
 
 } // namespace
@@ -233,6 +308,46 @@ void x11_display_in_use(bool in_use)
     g_own = nullptr;
 #else
     (void)in_use;
+#endif
+}
+
+std::string x11_lay_out_box_text(const char* text, SDL_Window* parent)
+{
+    const std::string words = text ? text : "";
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const Xlib* x = xlib();
+    if (!x || !x->fonts_loaded || words.empty()) return words;
+    int centre = 0;
+    const bool placed = parent && box_centre(*x, parent, &centre);
+    int out[2];
+    if (::pipe(out) != 0) return words;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return words;
+    }
+    if (child == 0) {
+        ::close(out[0]);
+        // As SDL's box process ends: none of the game's exit functions.
+        ::_exit(lay_out_for_box(*x, words, placed ? &centre : nullptr, out[1]));
+    }
+    ::close(out[1]);
+    std::string laid_out;
+    char chunk[1024];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        laid_out.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return words;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? laid_out : words;
+#else
+    (void)parent;
+    return words;
 #endif
 }
 

@@ -11,6 +11,8 @@
 
 #include "host/window.h"
 
+#include <string>
+
 // Where the window lies on the screen and its size, as the X server has it
 // (the drawable's size: on X no scale lies between the two). False when the
 // window is not an X window (another video driver) or the server cannot say.
@@ -41,6 +43,14 @@ void x11_display_in_use(bool in_use);
 // the server ends alone (a window manager's kill, say) being the display's
 // loss too. Nothing for a window of another video driver.
 void x11_end_on_lost_display(SDL_Window* window);
+
+// The message's words laid out for the box SDL shows on X: in lines that the
+// box's own font keeps inside the screen, the box centred where SDL centres
+// it (over `parent`, else on the screen). The box chooses its font set by the
+// user's locale, in a process of its own; the words are measured so too, in
+// a process of their own (the game's locale stays as it is). The text as it
+// was when the display is not X, or its font cannot be had.
+std::string x11_lay_out_box_text(const char* text, SDL_Window* parent);
 
 // A server that stops closes its clients one after another: how long a
 // look for a broken connection waits for the last of the game's.

@@ -648,6 +648,50 @@ TEST(HostProcess, ALostDisplayIsSaidAndEndsAtOnceWithOne)
     fs::remove_all(dir);
 }
 
+// A message box on X shows from a process of its own, forked from the
+// game's, whose connection breaks with the game's: the display's loss, met
+// in both, is said once, whichever meets it first, and the game ends with 1.
+// The box's process ends as SDL ends it, writing none of the game's output
+// it holds unwritten a second time.
+TEST(HostProcess, ALostDisplayMetByTheGameAndItsBoxsProcessIsSaidOnce)
+{
+    const std::string lost = "KOB 99 lost its display: its connection to the X server :7 broke. "
+                             "It ends at once; the settings are not saved.\n";
+    const std::string output = "the game's own output, not yet written\n";
+    const auto count = [](const std::string& said, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
+        return n;
+    };
+    for (const bool box_first : {true, false}) {
+        SCOPED_TRACE(box_first ? "the box's process first" : "the game first");
+        const ChildEnd end = run_child([&](ChildPipes) {
+            host_set_exit_hook(nullptr);
+            // Its standard output a pipe, held in the game's buffer.
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
+            std::fputs(output.c_str(), stdout);
+            host_share_lost_display_line(); // as a box is shown
+            int game_ends[2];
+            if (::pipe(game_ends) != 0) return 2;
+            const pid_t box = ::fork();
+            if (box == 0) {
+                ::close(game_ends[1]);
+                // Its Xlib meets the loss: at once, or once the game has ended.
+                if (!box_first) heard(game_ends[0]);
+                host_end_for_lost_display(":7", false);
+            }
+            ::close(game_ends[0]);
+            // SDL waits on its box's process; the game's watch meets the loss.
+            int status = 0;
+            if (box_first) ::waitpid(box, &status, 0);
+            host_end_for_lost_display(":7", true);
+        });
+        EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 1) << end.status;
+        EXPECT_EQ(count(end.said, lost), 1u) << end.said;
+        EXPECT_EQ(count(end.said, output), 1u) << end.said;
+    }
+}
+
 // A fault inside a library (the GL driver's, as its first calls meet the
 // X server stopping under it) while the game's connection to the server is
 // broken is the display's loss: its line and exit code 1. A fault of the

@@ -336,7 +336,11 @@ int main(int argc, char** argv)
     play_to(ticks);
     HostRenderDevice* device = gl_render_device();
     std::vector<uint32_t> pixels(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT);
-    if (form == REPLAY) return replay_shot(picture, device, pixels);
+    if (form == REPLAY) {
+        const int code = replay_shot(picture, device, pixels);
+        match_hooks.models.release_match_resources();
+        return code;
+    }
     caught_picture = &pixels;
     match_hooks.screen.present_frame = catch_and_present;
     int saved = 0;
@@ -362,5 +366,8 @@ int main(int argc, char** argv)
         std::printf("view %d state %s ball %d %d %d camera %d %d %d\n", view, match_state_name(match_globals.match_state),
                     b.x >> 16, b.y >> 16, b.z >> 16, camera_globals.x, camera_globals.y, camera_globals.z);
     }
+    // As the match screen does at the match's end: the scene's textures
+    // leave the device before the program does.
+    match_hooks.models.release_match_resources();
     return saved == CAMERA_PRESETS ? 0 : 1;
 }
