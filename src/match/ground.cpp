@@ -7,6 +7,7 @@
 #include "players/movement.h"
 #include "platform/fatal_error.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -128,13 +129,18 @@ void send_toward_target(PlayerSlot* man)
     set_heading_to_target(man);
 }
 
-// A man's target and reach meet the end (x, y) of another: each side of the
-// gap, widened by the reach, below 241, and its length too.
+// A man's target (tx, ty) and reach meet the end (x, y) of another: each side
+// of the gap, widened by the reach, below 241, and its length too.
+bool place_clashes_at(const PlayerSlot* man, int32_t tx, int32_t ty, int32_t x, int32_t y)
+{
+    const int32_t sx = int_abs(tx - x) + man->reach_x;
+    const int32_t sy = int_abs(ty - y) + man->reach_y;
+    return sx < 241 && sy < 241 && vector_length(sx, sy) < 241;
+}
+
 bool clashes_at(const PlayerSlot* man, int32_t x, int32_t y)
 {
-    const int32_t sx = int_abs(man->target_x - x) + man->reach_x;
-    const int32_t sy = int_abs(man->target_y - y) + man->reach_y;
-    return sx < 241 && sy < 241 && vector_length(sx, sy) < 241;
+    return place_clashes_at(man, man->target_x, man->target_y, x, y);
 }
 
 // Whether the man clashes with any of the ends [from, to). Each end may be
@@ -171,6 +177,35 @@ bool clashes_with_any(const PlayerSlot* man, const int32_t* end_x, const int32_t
             return true;
     return false;
 #endif
+}
+
+// The ball lies still: in hands that stand, or loose with no pace.
+bool ball_lies_still()
+{
+    const MatchGlobals& m = match_globals;
+    if (const PlayerSlot* hands = m.ball_holder ? m.ball_holder : m.umpire_with_ball)
+        return hands->speed == 0;
+    return ball_state.vx == 0 && ball_state.vy == 0 && ball_state.vz == 0;
+}
+
+// Whether `other` shuts the man out of his place (tx, ty) while the ball lies
+// still. The pass checks a man only against the men after him in the list,
+// which runs nearest the ball first. The place clashes with where the other
+// stands; every point at which the man would arrive there is nearer the ball
+// than the other, so there he is always checked against him and turned back;
+// and every point at which the turn to (qx, qy) would stop him short is
+// farther from the ball, so there he never is.
+bool shut_out_by(const PlayerSlot* man, int32_t tx, int32_t ty, int32_t qx, int32_t qy, const PlayerSlot* other,
+                 int32_t end_x, int32_t end_y)
+{
+    if (!other->arrived || other->speed != 0 || !place_clashes_at(man, tx, ty, end_x, end_y))
+        return false;
+    const int32_t bx = ball_whole_x(), by = ball_whole_y(), r = man->arrive_radius;
+    const int32_t to_other = approx_vector_length(other->x - bx, other->y - by);
+    const int32_t place_farthest = approx_vector_length(int_abs(tx - bx) + r, int_abs(ty - by) + r);
+    const int32_t stop_nearest =
+        approx_vector_length(std::max(int_abs(qx - bx) - r, 0), std::max(int_abs(qy - by) - r, 0));
+    return place_farthest < to_other && to_other < stop_nearest;
 }
 
 // A man chasing the ball's holder while he stands is left on his way, as one
@@ -260,6 +295,28 @@ void update_collision_avoidance()
                 man->wanted_facing = man->angle_to_ball;
         } else {
             send_toward_target(man);
+            // Turned back past himself by a man who stands by his place while
+            // the ball lies still (a throw-in's place by a man who stopped
+            // where the ball went out), he is sent on again by his place's
+            // next post and turned back once more, for as long as both stand,
+            // and never arrives: he is as near as he can come, and counts in
+            // place where the turn sends him, as a man stopped short does.
+            const auto stands_by_place = [&](int j) {
+                return shut_out_by(man, old_x, old_y, man->target_x, man->target_y, m.active_men[j], end_x[j],
+                                   end_y[j]);
+            };
+            bool shut_out = false;
+            if (turned_back(man, old_x, old_y) && ball_lies_still()) {
+                for (int k = 0; k < turned_count && !shut_out; ++k)
+                    shut_out = stands_by_place(turned[k]);
+                for (int j = i + 1; j < half && !shut_out; ++j)
+                    shut_out = stands_by_place(j);
+            }
+            if (shut_out) {
+                man->held_short = 1;
+                man->held_short_x = static_cast<int16_t>(man->target_x);
+                man->held_short_y = static_cast<int16_t>(man->target_y);
+            }
         }
         if (i < half) {
             note_end(i, man);

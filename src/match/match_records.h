@@ -446,8 +446,9 @@ struct PlayerSlot {
     int32_t spoil_ticks;
     int32_t spoil_contact_x, spoil_contact_y;
     int32_t spoil_target_x, spoil_target_y;
-    // Stopped short of his target by a man in his way, as near as he can
-    // come to it: the target then, and whether he has not run on since.
+    // Stopped short of his target by a man in his way, or turned back from
+    // a place a standing man shuts him out of, as near as he can come to it:
+    // the target then, and whether he has not run on since.
     int16_t held_short_x, held_short_y;
     uint8_t held_short;
     // Keeps the record 1,280 bytes, every man's fields at the same place in

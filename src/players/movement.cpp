@@ -295,7 +295,8 @@ bool in_place(const PlayerSlot* man)
 {
     // Sent on to the place he was stopped short of, he stands there a tick
     // before he runs into the man in his way again: he counts all along.
-    // Sent for the ball since, he has no place.
+    // Turned back from a place a standing man shuts him out of, he counts
+    // while the turn holds. Sent for the ball since, he has no place.
     return man->arrived || (man->held_short && !never_held_by_avoidance(man) && man->target_x == man->held_short_x &&
                             man->target_y == man->held_short_y);
 }

@@ -209,6 +209,60 @@ TEST_F(FightMatch, AThrowInBrokenIntoOnTheWayToTheLineGoesOn)
     EXPECT_GT(ball_state.y, 0) << "thrown in from the line of the mark's half";
 }
 
+// A throw-in after a fight waits for its men in place. The first team's
+// second throw-in man comes from upfield to his place, which three men who
+// stopped where the ball went out stand round (one beside it, two behind
+// him). Each time he comes near it the avoidance turns him back, never far
+// enough to stop him: he is as near as he can come, and the throw-in goes
+// on. Left waiting for him, it waited for good.
+TEST_F(FightMatch, AThrowInWhoseManStandingMenShutOutOfHisPlaceGoesOn)
+{
+    MatchGlobals& m = match_globals;
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    m.mark_x = 13371;
+    m.mark_y = -13750;
+    place_ball(13371, -13760);
+    out_of_bounds_throw_in();
+    ASSERT_EQ(m.match_state, OUT_OF_BOUNDS);
+    m.previous_match_state = FIGHT;
+    m.return_match_state = OUT_OF_BOUNDS;
+    PlayerSlot* runner = &team_records[0].slots[team_records[0].key_men[1]];
+    runner->x = 8053;
+    runner->y = -2783;
+    runner->arrived = 0;
+    struct Standing {
+        int team, slot;
+        int16_t x, y;
+    };
+    const Standing standing[] = {{1, 5, 12993, -10677}, {0, 11, 13196, -10399}, {1, 2, 13248, -10481}};
+    for (const Standing& s : standing) {
+        PlayerSlot* man = &team_records[s.team].slots[s.slot];
+        const uint8_t* key = team_records[s.team].key_men;
+        ASSERT_TRUE(std::find(key, key + 3, s.slot) == key + 3) << "not one of the throw-in's men";
+        man->x = man->target_x = s.x;
+        man->y = man->target_y = s.y;
+        man->arrived = 1;
+        man->speed = 0;
+    }
+    PlayerSlot& boundary = official_slots[BOUNDARY_UMPIRE_2];
+    const auto at_the_line = [&] {
+        return m.umpire_with_ball == &boundary && boundary.official_job == JOB_TAKE_BALL_TO_LINE &&
+               boundary.job_step == 3 && boundary.speed == 0;
+    };
+    headless_match_tick();
+    const int16_t place_x = runner->target_x, place_y = runner->target_y;
+    for (int i = 0; i < 62 * 60 && !at_the_line(); ++i)
+        headless_match_tick();
+    ASSERT_TRUE(at_the_line());
+    ASSERT_EQ(m.match_state, OUT_OF_BOUNDS) << "he was still on his way";
+    // Well inside the two minutes after which the match itself would finish
+    // the stall.
+    for (int i = 0; i < 62 * 60 && m.match_state == OUT_OF_BOUNDS; ++i)
+        headless_match_tick();
+    EXPECT_EQ(m.match_state, THROW_IN_SETUP);
+    EXPECT_LT(approx_vector_length(runner->x - place_x, runner->y - place_y), 300) << "by his place";
+}
+
 // A restart broken into by men squaring up goes on when nobody is left to
 // fight: with no pair and no man naming an opponent, and with a pair that
 // never comes to blows.

@@ -2,6 +2,7 @@
 #include "match/match_flow.h"
 
 #include "match/game_maths.h"
+#include "match/officials.h"
 #include "platform/controllers.h"
 #include "match/two_teams.h"
 
@@ -305,6 +306,65 @@ TEST_F(AvoidancePass, AfterACutAManThePushWouldTurnBackStops)
         EXPECT_EQ(a.move_dx, c.target_x - c.x);
     }
     match_globals.cut_closed_in = 0;
+}
+
+// A man sent to his place with a man standing beside it (a throw-in's place
+// by a man who stopped where the ball went out), as in a throw-in that
+// waited for good: 160 short of it, the pass turns him back past himself.
+// While nothing else moves, every point of his place is nearer the ball than
+// the man beside it, so he is turned back each time he comes near, and the
+// turn never takes him back far enough for the pass to stop him: he counts
+// in place where it sends him, and runs on as before. Not while the ball
+// moves, nor when the man beside his place walks; not when his place lies
+// farther from the ball than that man (there the pass leaves him be), when
+// the turn's end is nearer the ball (there it stops him), or when the turn
+// leaves his place ahead of him.
+TEST_F(AvoidancePass, AManAStandingManShutsOutOfHisPlaceCountsInPlace)
+{
+    enum BallKind { HELD_STILL, HELD_WALKING, LOOSE_STILL, LOOSE_ROLLING };
+    struct Case {
+        const char* what;
+        BallKind ball;
+        int16_t ball_x, ball_y;
+        int16_t beside_speed; // of the man beside his place
+        int16_t from_y;       // where he stands, north of his place
+        bool in_place;
+    } cases[] = {
+        {"shut out, the boundary umpire standing with the ball", HELD_STILL, 13669, -13765, 0, -10611, true},
+        {"shut out, the ball lying loose", LOOSE_STILL, 13669, -13765, 0, -10611, true},
+        {"the boundary umpire walking with the ball", HELD_WALKING, 13669, -13765, 0, -10611, false},
+        {"the ball rolling", LOOSE_ROLLING, 13669, -13765, 0, -10611, false},
+        {"the man beside his place walking on", HELD_STILL, 13669, -13765, 20, -10611, false},
+        {"his place farther from the ball than the man beside it", HELD_STILL, 9000, -10700, 0, -10611, false},
+        {"the turn's end nearer the ball than the man beside his place", HELD_STILL, 16000, -12000, 0, -10611,
+         false},
+        {"the turn leaving his place ahead of him", HELD_STILL, 13669, -13765, 0, -10200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        MatchGlobals& m = match_globals;
+        PlayerSlot& umpire = official_slots[BOUNDARY_UMPIRE_2];
+        umpire.x = c.ball_x;
+        umpire.y = c.ball_y;
+        umpire.speed = c.ball == HELD_WALKING ? 12 : 0;
+        m.umpire_with_ball = c.ball == HELD_STILL || c.ball == HELD_WALKING ? &umpire : nullptr;
+        ball_state.x = c.ball_x * 65536;
+        ball_state.y = c.ball_y * 65536;
+        ball_state.vx = c.ball == LOOSE_ROLLING ? 3 * 65536 : 0;
+        a.arrive_radius = 42;
+        run(a, 13137, c.from_y, 13174, -10764);
+        b.arrive_radius = 128;
+        run(b, 12993, -10677, 12993, -10677);
+        b.arrived = 1;
+        b.speed = c.beside_speed;
+        update_collision_avoidance();
+        EXPECT_EQ(a.avoiding, 1u) << "turned aside";
+        EXPECT_EQ(a.arrived, 0u) << "not stopped";
+        EXPECT_EQ(a.target_y > a.y, c.from_y == -10611) << "turned back past himself";
+        EXPECT_EQ(in_place(&a), c.in_place);
+    }
+    match_globals.umpire_with_ball = nullptr;
 }
 
 // Two men running to one point. Chasing the ball's holder who stands there,
