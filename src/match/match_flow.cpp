@@ -53,12 +53,6 @@ PlayerSlot* boundary_umpire_of_ball()
 {
     return &official_slots[ball_whole_y() > 0 ? BOUNDARY_UMPIRE_1 : BOUNDARY_UMPIRE_2];
 }
-// The boundary umpire who throws the ball in: the one of the throw-in
-// spot's side, wherever the ball goes once it has left his hands.
-PlayerSlot* boundary_umpire_of_throw()
-{
-    return &official_slots[M().mark_y > 0 ? BOUNDARY_UMPIRE_1 : BOUNDARY_UMPIRE_2];
-}
 
 void human_contest_upkeep(PlayerSlot* man)
 {
@@ -146,6 +140,13 @@ void quarter_start_tick()
 }
 
 } // namespace
+
+// The one of the throw-in spot's side, wherever the ball goes once it has
+// left his hands.
+PlayerSlot* boundary_umpire_of_throw()
+{
+    return &official_slots[M().mark_y > 0 ? BOUNDARY_UMPIRE_1 : BOUNDARY_UMPIRE_2];
+}
 
 bool end_fight_if_unpaired()
 {

@@ -155,9 +155,12 @@ void check_fight_interrupt();
 // over, its men let go, and the match goes back to the state it broke into.
 // True when it ended so.
 bool end_fight_if_unpaired();
+// The boundary umpire who throws the ball in.
+PlayerSlot* boundary_umpire_of_throw();
 int32_t men_in_place_for_state(int32_t s);
 // The men the readiness of state s waits on, as men_in_place_for_state
-// walks them: at most `room` into `men`; how many.
+// walks them (and, when too few stand ready, the men escorting another who
+// have not yet come up beside him): at most `room` into `men`; how many.
 int32_t men_awaited_for_state(int32_t s, PlayerSlot** men, int32_t room);
 int32_t kick_out_men_in_place();
 void start_period();

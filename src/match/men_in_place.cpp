@@ -13,11 +13,20 @@ namespace {
 template <class Waits>
 int32_t kick_out_men_in_place_walk(Waits&& waits);
 
+// The walk's men who count toward a state's number of men ready only once
+// they stand ready, and are not waited on by name: a man escorting another,
+// ready once beside him. When the number falls short they are named too.
+struct Uncounted {
+    PlayerSlot* men[2 * TEAM_SLOTS];
+    int32_t n = 0;
+    bool short_of_count = false;
+};
+
 // The walk of the men a state's readiness waits on. Each man it still waits
 // for is handed to `waits`: false from it ends the walk there, the state not
 // ready (all the readiness asks), true walks on to name them all.
 template <class Waits>
-int32_t men_in_place_walk(int32_t s, Waits&& waits)
+int32_t men_in_place_walk(int32_t s, Waits&& waits, Uncounted* uncounted = nullptr)
 {
     MatchGlobals& m = match_globals;
     if (s >= KICK_OUT_FORMING_FIRST && s <= KICK_OUT_FORMING_PLAN_7)
@@ -39,6 +48,8 @@ int32_t men_in_place_walk(int32_t s, Waits&& waits)
         } else if (man->action == ACT_ESCORT) {
             if (man->target_man && approx_vector_length(man->target_man->x - man->x, man->target_man->y - man->y) <= 768)
                 ++count;
+            else if (uncounted)
+                uncounted->men[uncounted->n++] = man;
         } else if (!(man->man_flags & MAN_IN_CONTEST) && !out_of_play(man) && s != BOUNCE_SIREN &&
                    s != CENTRE_BOUNCE_READY && s != THROW_IN_READY && man != m.selected_man) {
             all = false;
@@ -57,18 +68,24 @@ int32_t men_in_place_walk(int32_t s, Waits&& waits)
             }
         return true;
     };
+    // Whether the men ready are enough.
+    auto enough = [&count, uncounted](int32_t need) {
+        if (count < need && uncounted)
+            uncounted->short_of_count = true;
+        return count >= need;
+    };
     switch (s) {
     case QUARTER_START:
     case CENTRE_BOUNCE_SETUP:
     case NEXT_PERIOD:
-        return all && count >= 35;
+        return enough(35) && all;
     case CENTRE_BOUNCE_READY:
         return all;
     case BREAK:
     case FULL_TIME:
-        return all && count >= 1;
+        return enough(1) && all;
     case PRE_MATCH:
-        return all && count >= 36;
+        return enough(36) && all;
     case OUT_OF_BOUNDS:
     case THROW_IN_READY:
         in_place_all(m.stoppage_men[0], 3);
@@ -93,7 +110,7 @@ int32_t men_in_place_walk(int32_t s, Waits&& waits)
     default: {
         const int32_t humans = team_records[0].human_count + team_records[1].human_count;
         const int32_t queued = team_records[0].queued_interchange_count + team_records[1].queued_interchange_count;
-        return all && count >= 36 - humans - queued;
+        return enough(36 - humans - queued) && all;
     }
     }
 }
@@ -158,10 +175,17 @@ int32_t kick_out_men_in_place() { return kick_out_men_in_place_walk(stop_at_firs
 int32_t men_awaited_for_state(int32_t s, PlayerSlot** men, int32_t room)
 {
     int32_t n = 0;
-    men_in_place_walk(s, [&](PlayerSlot* man) {
-        if (n < room)
-            men[n++] = man;
-        return true;
-    });
+    Uncounted uncounted;
+    men_in_place_walk(
+        s,
+        [&](PlayerSlot* man) {
+            if (n < room)
+                men[n++] = man;
+            return true;
+        },
+        &uncounted);
+    if (uncounted.short_of_count)
+        for (int32_t i = 0; i < uncounted.n && n < room; ++i)
+            men[n++] = uncounted.men[i];
     return n;
 }

@@ -463,6 +463,15 @@ void job_start_of_play(PlayerSlot* u)
     stand_facing(u, u->facing);
 }
 
+// At a centre bounce he steps back from the ball to this far either side of
+// the centre line before he stands ready.
+constexpr int16_t STEP_BACK_Y = 640;
+
+bool stepped_back(const PlayerSlot* u)
+{
+    return u->job_facing == 128 ? u->y >= STEP_BACK_Y : u->y <= -STEP_BACK_Y;
+}
+
 void job_walk_back_with_ball(PlayerSlot* u)
 {
     if (busy(u))
@@ -504,8 +513,7 @@ void job_walk_back_with_ball(PlayerSlot* u)
         }
         return;
     case 3: {
-        const bool there = u->job_facing == 128 ? u->y >= 640 : u->y <= -640;
-        if (!there) {
+        if (!stepped_back(u)) {
             play_man_animation(u, ANIM_WALK_BACKWARDS, 0, 1.0);
             return;
         }
@@ -873,6 +881,15 @@ int32_t face_away_from_throw(PlayerSlot* u)
     u->move_dx = u->x;
     u->move_dy = u->y;
     return faces(u, away);
+}
+
+bool stepping_back_short(const PlayerSlot* u, int16_t* x, int16_t* y)
+{
+    if (u->official_job != JOB_WALK_BACK_WITH_BALL || u->job_step != 3 || stepped_back(u))
+        return false;
+    *x = u->x;
+    *y = u->job_facing == 128 ? STEP_BACK_Y : static_cast<int16_t>(-STEP_BACK_Y);
+    return true;
 }
 
 int32_t nearer_boundary_umpire()

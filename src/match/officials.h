@@ -67,6 +67,10 @@ void set_official_job(PlayerSlot* umpire, OfficialJob job);
 void official_face_ball(PlayerSlot* umpire);
 void reset_officials();
 int32_t face_away_from_throw(PlayerSlot* umpire);
+// The field umpire, the ball in hand at a centre bounce, steps back from it
+// before he stands ready: while he is still short of there, the spot he
+// stands at once there (level with where he is) and true.
+bool stepping_back_short(const PlayerSlot* umpire, int16_t* x, int16_t* y);
 int32_t nearer_boundary_umpire();
 // The angle a throw-in from the boundary at (x, y) goes back into the ground.
 uint8_t throw_in_angle_at(int16_t x, int16_t y);

@@ -1,6 +1,7 @@
 // The stall guard: a stoppage or restart that has stalled is finished by the match itself.
 #include "match/stall_guard.h"
 
+#include "match/banners.h"
 #include "match/game_maths.h"
 #include "match/match_flow.h"
 #include "match/officials.h"
@@ -21,76 +22,116 @@ constexpr int32_t MADE_WAY = 640;
 constexpr int32_t MOST_AWAITED = 2 * TEAM_SLOTS + OFFICIAL_COUNT;
 
 // Whom a state waits on.
-enum StallAwaited : uint8_t {
-    AWAIT_READY_MEN = 1 << 0,        // the men its readiness counts (men_in_place_for_state)
-    AWAIT_TAKER = 1 << 1,            // the set kick's taker
-    AWAIT_ON_MARK = 1 << 2,          // the man on the mark
-    AWAIT_FIELD_UMPIRE = 1 << 3,     // the field umpire
-    AWAIT_BOUNDARY_UMPIRES = 1 << 4, // a boundary umpire with a job
-    AWAIT_GOAL_UMPIRES = 1 << 5,     // a goal umpire with a job
-    AWAIT_CAPTAINS = 1 << 6,         // both captains and vice-captains
-    AWAIT_BENCH_MEN = 1 << 7,        // men going off to the bench or on from it
+enum StallAwaited : uint16_t {
+    AWAIT_READY_MEN = 1 << 0,     // the men its readiness counts (men_in_place_for_state)
+    AWAIT_TAKER = 1 << 1,         // the set kick's taker
+    AWAIT_ON_MARK = 1 << 2,       // the man on the mark
+    AWAIT_FIELD_UMPIRE = 1 << 3,  // the field umpire
+    AWAIT_THROWER = 1 << 4,       // the boundary umpire who throws the ball in
+    AWAIT_BALL_RETURNER = 1 << 5, // an umpire bringing the ball back for a kick-out
+    AWAIT_CAPTAINS = 1 << 6,      // both captains
+    AWAIT_VICE_CAPTAINS = 1 << 7, // both vice-captains
+    AWAIT_BENCH_MEN = 1 << 8,     // men going off to the bench or on from it
 };
 
 // What a man is waited on for, each as the guard finishes it.
 enum Need : uint8_t {
-    NEED_EVENTS = 1 << 0, // his animation's end: a signal, a toss, a turn, a kick
-    NEED_BALL = 1 << 1,   // sent for the ball, to take it
-    NEED_PLACE = 1 << 2,  // to stand at his place
-    NEED_FACING = 1 << 3, // to face the way he wants
+    NEED_EVENTS = 1 << 0,  // his animation's end: a signal, a toss, a turn, a kick
+    NEED_BALL = 1 << 1,    // sent for the ball, to take it
+    NEED_HOLD = 1 << 2,    // the ball in his hands, which the state's tick asks
+    NEED_PLACE = 1 << 3,   // to stand at his place, as a restart counts it
+    NEED_ARRIVED = 1 << 4, // to have arrived: his walk's own end, a stand short of it not counting
+    NEED_FACING = 1 << 5,  // to face the way he wants
 };
-constexpr int NEED_KINDS = 4;
-constexpr uint8_t ALL_NEEDS = NEED_EVENTS | NEED_BALL | NEED_PLACE | NEED_FACING;
+constexpr int NEED_KINDS = 6;
 // A man on his way to his place may be in a turn on the way.
 constexpr uint8_t TO_PLACE = NEED_EVENTS | NEED_PLACE;
 
-// One thing a state waits on: whom, and what for.
+// One thing a state waits on: whom, what for, and when (null: always).
 struct StateWait {
     uint8_t states[8]; // the states (a 0 ends the list)
-    uint8_t who;       // a StallAwaited
+    uint16_t who;      // a StallAwaited
     uint8_t needs;     // Needs
+    bool (*when)();
 };
 
-// What each state the guard watches waits on, as its tick does. A state not
-// here waits on the ball's flight (a bounce, a kick, a score), on a fight's
-// own limits, on the breaks' countdowns, or on a choice that the computer
-// makes at once or a person makes: the guard leaves it alone.
+const MatchGlobals& M() { return match_globals; }
+
+// Back from a fight in the state it broke into, a throw-in waits for its men
+// to stand again as well.
+bool back_from_fight() { return M().previous_match_state == FIGHT && M().match_state == M().return_match_state; }
+// A quarter's first bounce after its siren waits for the men (the match's
+// first does not); one after a goal only for the umpire.
+bool bounce_after_siren() { return M().siren_pending && !(M().flow_flags & QUARTER_1); }
+
+// What each state the guard watches waits on, as its tick checks it before it
+// moves on: finishing all of a state's rows makes its tick go on, though
+// what was finished may show the next thing it waits on (each a row here).
+// A state not here waits on the ball's flight (a bounce, a kick, a throw, a
+// score), on a fight's own limits, on the breaks' countdowns, or on a choice
+// that the computer makes at once or a person makes: the guard leaves it
+// alone.
 constexpr StateWait state_waits[] = {
-    {{PRE_MATCH}, AWAIT_READY_MEN, TO_PLACE},
-    {{CAPTAINS_MEET, AFTER_TOSS}, AWAIT_CAPTAINS, TO_PLACE},
-    // The toss: he faces the captains, and his toss's events decide it.
-    {{COIN_TOSS_WAIT}, AWAIT_FIELD_UMPIRE, NEED_EVENTS | NEED_FACING},
-    // He fetches the ball to its spot, faces his way and stands.
-    {{CENTRE_BOUNCE_SETUP, BALL_UP_READY}, AWAIT_FIELD_UMPIRE, ALL_NEEDS},
-    {{CENTRE_BOUNCE_SETUP, BOUNCE_SIREN, BALL_UP_SETUP, BALL_UP, BALL_UP_READY, SET_KICK_START}, AWAIT_READY_MEN,
-     TO_PLACE},
-    // The siren waits on his signal, and on the men going off to stand at
-    // the bench facing the ground; the quarter's end on his signal.
-    {{BOUNCE_SIREN, END_OF_PERIOD}, AWAIT_FIELD_UMPIRE, NEED_EVENTS},
-    {{BOUNCE_SIREN}, AWAIT_BENCH_MEN, NEED_PLACE | NEED_FACING},
-    {{SET_KICK_START, MARK}, AWAIT_TAKER, TO_PLACE},
-    // A free kick's taker fetches the ball and takes it to the mark.
-    {{FREE_KICK}, AWAIT_TAKER, TO_PLACE | NEED_BALL},
-    {{FREE_KICK}, AWAIT_ON_MARK, TO_PLACE},
-    // A computer's set kick, once started, waits on its release.
-    {{KICK_PENDING, MARK_KICK_PENDING, ADVANTAGE}, AWAIT_TAKER, NEED_EVENTS},
-    // The boundary umpire fetches the ball to the line, turns from the
-    // ground, and throws it in.
-    {{OUT_OF_BOUNDS}, AWAIT_BOUNDARY_UMPIRES, ALL_NEEDS},
-    {{THROW_IN_SETUP}, AWAIT_BOUNDARY_UMPIRES, NEED_EVENTS | NEED_FACING},
-    {{THROW_IN_IN_AIR}, AWAIT_BOUNDARY_UMPIRES, NEED_EVENTS},
-    // A kick-out's taker fetches the ball (or a goal umpire brings it back)
-    // and stands in the goal square facing out; the plan's men take their
-    // places; the computer's kick goes.
-    {{KICK_OUT_SETUP}, AWAIT_TAKER | AWAIT_GOAL_UMPIRES, ALL_NEEDS},
+    // The line-up: the men on the ground at their places.
+    {{PRE_MATCH}, AWAIT_READY_MEN, TO_PLACE, nullptr},
+    // The captains walk to each other, step up, shake hands and step back,
+    // each step once both have arrived and their animations ended.
+    {{CAPTAINS_MEET}, AWAIT_CAPTAINS, NEED_EVENTS | NEED_ARRIVED, nullptr},
+    // He faces the captains and tosses: its events decide the toss.
+    {{COIN_TOSS_WAIT}, AWAIT_FIELD_UMPIRE, NEED_EVENTS | NEED_FACING, nullptr},
+    // The winner's call ended, both captains and vice-captains back at their
+    // places.
+    {{AFTER_TOSS}, AWAIT_CAPTAINS, TO_PLACE, nullptr},
+    {{AFTER_TOSS}, AWAIT_VICE_CAPTAINS, TO_PLACE, nullptr},
+    // He walks to the ball, faces his way, takes it, steps back with it and
+    // stands.
+    {{CENTRE_BOUNCE_SETUP}, AWAIT_FIELD_UMPIRE, NEED_EVENTS | NEED_HOLD | NEED_PLACE | NEED_FACING, nullptr},
+    {{CENTRE_BOUNCE_SETUP}, AWAIT_READY_MEN, TO_PLACE, bounce_after_siren},
+    // The key men at their places, his start signal ended, and the men
+    // going off to stand at the bench facing the ground.
+    {{BOUNCE_SIREN}, AWAIT_READY_MEN, TO_PLACE, nullptr},
+    {{BOUNCE_SIREN}, AWAIT_FIELD_UMPIRE, NEED_EVENTS, nullptr},
+    {{BOUNCE_SIREN}, AWAIT_BENCH_MEN, NEED_PLACE | NEED_FACING, nullptr},
+    // His end-of-quarter signal.
+    {{END_OF_PERIOD}, AWAIT_FIELD_UMPIRE, NEED_EVENTS, nullptr},
+    // The taker at his stand, the men at their places.
+    {{SET_KICK_START}, AWAIT_TAKER, TO_PLACE, nullptr},
+    {{SET_KICK_START}, AWAIT_READY_MEN, TO_PLACE, nullptr},
+    // The marking man at his stand, his leap or kick ended.
+    {{MARK}, AWAIT_TAKER, TO_PLACE, nullptr},
+    // A free kick's taker with the ball at his stand, fetching it first
+    // when it lies loose; the man on the mark on it.
+    {{FREE_KICK}, AWAIT_TAKER, TO_PLACE | NEED_BALL | NEED_HOLD, nullptr},
+    {{FREE_KICK}, AWAIT_ON_MARK, TO_PLACE, nullptr},
+    // The set kick leaves its taker's hands: back at his run-up's spot, he
+    // turns to his aim and kicks.
+    {{KICK_PENDING, MARK_KICK_PENDING, ADVANTAGE}, AWAIT_TAKER, TO_PLACE | NEED_HOLD | NEED_FACING, nullptr},
+    // The ball-up men at their places.
+    {{BALL_UP_SETUP, BALL_UP_READY, BALL_UP}, AWAIT_READY_MEN, TO_PLACE, nullptr},
+    // He has the ball and faces his way.
+    {{BALL_UP_READY}, AWAIT_FIELD_UMPIRE, NEED_EVENTS | NEED_HOLD | NEED_FACING, nullptr},
+    // The boundary umpire signals (facing the field umpire), fetches the
+    // ball and carries it to the line.
+    {{OUT_OF_BOUNDS}, AWAIT_THROWER, NEED_EVENTS | NEED_FACING | NEED_HOLD | NEED_PLACE, nullptr},
+    {{OUT_OF_BOUNDS}, AWAIT_READY_MEN, TO_PLACE, back_from_fight},
+    // He turns his back to the throw.
+    {{THROW_IN_SETUP}, AWAIT_THROWER, NEED_EVENTS | NEED_FACING, nullptr},
+    // The kick-out's taker with the ball in the goal square, his turn ended:
+    // he fetches it, or an umpire brings it back first and drops it.
+    {{KICK_OUT_SETUP}, AWAIT_TAKER, TO_PLACE | NEED_BALL, nullptr},
+    {{KICK_OUT_SETUP}, AWAIT_BALL_RETURNER, TO_PLACE | NEED_BALL, nullptr},
+    // The plan's key men at their spots.
     {{KICK_OUT_FORMING_PLAN_1, KICK_OUT_FORMING_PLAN_2, KICK_OUT_FORMING_PLAN_3, KICK_OUT_FORMING_PLAN_4,
       KICK_OUT_FORMING_PLAN_5, KICK_OUT_FORMING_PLAN_6, KICK_OUT_FORMING_PLAN_0},
      AWAIT_READY_MEN,
-     TO_PLACE},
+     TO_PLACE,
+     nullptr},
+    // The kick leaves his foot: turned to his aim, his kick's release.
     {{KICK_OUT_KICKED_PLAN_1, KICK_OUT_KICKED_PLAN_2, KICK_OUT_KICKED_PLAN_3, KICK_OUT_KICKED_PLAN_4,
       KICK_OUT_KICKED_PLAN_5, KICK_OUT_KICKED_PLAN_6, KICK_OUT_KICKED_PLAN_0},
      AWAIT_TAKER,
-     NEED_EVENTS},
+     NEED_EVENTS | NEED_FACING,
+     nullptr},
 };
 
 bool waits_in(const StateWait& w, int32_t state)
@@ -101,17 +142,16 @@ bool waits_in(const StateWait& w, int32_t state)
     return false;
 }
 
-// Whom each state waits on, by its number, from the table; 0 for a state the
-// guard leaves alone.
-struct AwaitedByState {
-    uint8_t who[LAST_MATCH_STATE + 1];
+// Whether the guard watches each state, by its number, from the table.
+struct WatchedStates {
+    bool watched[LAST_MATCH_STATE + 1];
 };
-constexpr AwaitedByState awaited_by_state = [] {
-    AwaitedByState by{};
+constexpr WatchedStates watched_states = [] {
+    WatchedStates by{};
     for (const StateWait& w : state_waits)
         for (uint8_t s : w.states)
             if (s)
-                by.who[s] |= w.who;
+                by.watched[s] = true;
     return by;
 }();
 
@@ -130,18 +170,41 @@ bool sent_for_ball(const PlayerSlot* man)
     return is_umpire(man) ? man->action == UMP_FETCH : man->action == ACT_GO_FOR_BALL;
 }
 
-bool at_place(const PlayerSlot* man) { return is_umpire(man) ? man->arrived != 0 : in_place(man); }
+// A taker who aims his kick has his aim as his target: no place.
+bool aims_kick(const PlayerSlot* man)
+{
+    return !is_umpire(man) && (man->action == ACT_SET_SHOT || man->action == ACT_KICK_FROM_MARK);
+}
 
-uint8_t needs_of(const PlayerSlot* man)
+// Where an umpire's job has him stand, when not at his target: the field
+// umpire stepping back from the ball at a centre bounce.
+bool job_stand(const PlayerSlot* man, int16_t* x, int16_t* y)
+{
+    return is_umpire(man) && stepping_back_short(man, x, y);
+}
+
+bool at_place(const PlayerSlot* man)
+{
+    int16_t x, y;
+    if (is_umpire(man))
+        return man->arrived != 0 && !job_stand(man, &x, &y);
+    return in_place(man);
+}
+
+uint8_t needs_of(const PlayerSlot* man, uint8_t wanted)
 {
     uint8_t n = 0;
-    if ((man->man_flags & (MAN_BUSY | MAN_KICKING | MAN_HANDBALLING)) || man->turning)
+    if ((wanted & NEED_EVENTS) && ((man->man_flags & (MAN_BUSY | MAN_KICKING | MAN_HANDBALLING)) || man->turning))
         n |= NEED_EVENTS;
-    if (sent_for_ball(man) && !holds(man))
+    if ((wanted & NEED_BALL) && sent_for_ball(man) && !holds(man))
         n |= NEED_BALL;
-    if (!at_place(man))
+    if ((wanted & NEED_HOLD) && !holds(man))
+        n |= NEED_HOLD;
+    if ((wanted & NEED_PLACE) && !aims_kick(man) && !at_place(man))
         n |= NEED_PLACE;
-    if (man->facing != static_cast<uint8_t>(man->wanted_facing))
+    if ((wanted & NEED_ARRIVED) && !man->arrived)
+        n |= NEED_ARRIVED;
+    if ((wanted & NEED_FACING) && man->facing != static_cast<uint8_t>(man->wanted_facing))
         n |= NEED_FACING;
     return n;
 }
@@ -155,7 +218,7 @@ struct AwaitedList {
     {
         if (!man)
             return;
-        const uint8_t n = needs_of(man) & wanted;
+        const uint8_t n = needs_of(man, wanted);
         for (int32_t i = 0; i < count; ++i)
             if (men[i].man == man) {
                 men[i].needs |= n;
@@ -165,7 +228,7 @@ struct AwaitedList {
             men[count++] = {man, n};
     }
 
-    void add_all(uint8_t who, uint8_t wanted)
+    void add_all(uint16_t who, uint8_t wanted)
     {
         MatchGlobals& m = match_globals;
         switch (who) {
@@ -179,23 +242,23 @@ struct AwaitedList {
         case AWAIT_TAKER: add(m.controlled_man_a, wanted); return;
         case AWAIT_ON_MARK: add(m.controlled_man_b, wanted); return;
         case AWAIT_FIELD_UMPIRE: add(&official_slots[FIELD_UMPIRE], wanted); return;
-        case AWAIT_BOUNDARY_UMPIRES:
-        case AWAIT_GOAL_UMPIRES: {
-            const int first = who == AWAIT_BOUNDARY_UMPIRES ? BOUNDARY_UMPIRE_1 : GOAL_UMPIRE_1;
-            for (int u = first; u < first + 2; ++u)
-                if (official_slots[u].official_job != JOB_NONE)
-                    add(&official_slots[u], wanted);
+        case AWAIT_THROWER: add(boundary_umpire_of_throw(), wanted); return;
+        case AWAIT_BALL_RETURNER:
+            for (PlayerSlot& u : official_slots)
+                if (u.official_job == JOB_RETURN_BALL)
+                    add(&u, wanted);
             return;
-        }
         case AWAIT_CAPTAINS:
-            for (TeamRecord& team : team_records) {
+            for (TeamRecord& team : team_records)
                 add(team.captain, wanted);
+            return;
+        case AWAIT_VICE_CAPTAINS:
+            for (TeamRecord& team : team_records)
                 add(team.vice_captain, wanted);
-            }
             return;
         case AWAIT_BENCH_MEN:
             for (int i = 0; i < m.active_men_count; ++i)
-                if (m.active_men[i]->number >= FIRST_BENCH_SLOT)
+                if (m.active_men[i]->number >= FIRST_BENCH_SLOT && m.active_men[i]->number < men_in_use())
                     add(m.active_men[i], wanted);
             return;
         default: return;
@@ -207,29 +270,38 @@ AwaitedList awaited_now(int32_t state)
 {
     AwaitedList list;
     for (const StateWait& w : state_waits)
-        if (waits_in(w, state))
-            for (uint8_t who = 1; who; who = static_cast<uint8_t>(who << 1))
-                if (w.who & who)
-                    list.add_all(who, w.needs);
+        if (waits_in(w, state) && (!w.when || w.when()))
+            list.add_all(w.who, w.needs);
     return list;
 }
 
-// A person's press the rules wait on: a prompt he owes, or his own set kick
-// with the ball in his man's hands (his mark sets no time on it).
+// A person's press the rules wait on: a prompt he owes that asks for one
+// (while his kick-out's men form he is told to wait, and the men are
+// waited on), or his own set kick or kick-out kick with the ball in his
+// man's hands, which goes as he presses (his mark sets no time on it). A
+// free kick's or a kick-out's set-up waits on his men, not on him.
 bool person_press_awaited()
 {
     const MatchGlobals& m = match_globals;
+    if (const uint16_t* owed = owed_prompt(); owed && owed[0] != TEXT_KICK_OUT_FORMING)
+        return true;
     const PlayerSlot* taker = m.controlled_man_a;
-    return owed_prompt() || (taker && taker->team && taker->team->human_count && m.ball_holder == taker);
+    if (!taker || !taker->team || !taker->team->human_count || m.ball_holder != taker)
+        return false;
+    return state_in(m.match_state, {MARK, ADVANTAGE, KICK_PENDING, MARK_KICK_PENDING}) ||
+           kick_out_kicked_state(m.match_state);
 }
 
 int32_t way_to_go(const Awaited& a)
 {
     const PlayerSlot* man = a.man;
     int32_t way = 0;
-    if (a.needs & NEED_PLACE)
-        way += approx_vector_length(man->target_x - man->x, man->target_y - man->y);
-    if (a.needs & NEED_BALL)
+    if (a.needs & (NEED_PLACE | NEED_ARRIVED)) {
+        int16_t x = man->target_x, y = man->target_y;
+        job_stand(man, &x, &y);
+        way += approx_vector_length(x - man->x, y - man->y);
+    }
+    if (a.needs & (NEED_BALL | NEED_HOLD))
         way += approx_vector_length(ball_whole_x() - man->x, ball_whole_y() - man->y);
     return way;
 }
@@ -281,9 +353,10 @@ struct Said {
     void add_needs(uint8_t needs, bool done)
     {
         static const char* const awaited[NEED_KINDS] = {"his animation's end", "to take the ball",
-                                                        "to reach his place", "to face his way"};
-        static const char* const finished[NEED_KINDS] = {"its events fired", "given the ball", "put in his place",
-                                                         "turned"};
+                                                        "to hold the ball",    "to reach his place",
+                                                        "to arrive",           "to face his way"};
+        static const char* const finished[NEED_KINDS] = {"its events fired", "given the ball",  "given the ball",
+                                                         "put in his place", "put in his place", "turned"};
         const char* separator = "";
         for (int k = 0; k < NEED_KINDS; ++k)
             if (needs & (1 << k)) {
@@ -295,8 +368,10 @@ struct Said {
 
 void put_in_place(PlayerSlot* man)
 {
-    man->x = clamp16(man->target_x);
-    man->y = clamp16(man->target_y);
+    int16_t x = man->target_x, y = man->target_y;
+    job_stand(man, &x, &y);
+    man->x = x;
+    man->y = y;
     note_man_moved(man);
     if (is_umpire(man)) {
         clear_man_motion(man);
@@ -308,17 +383,20 @@ void put_in_place(PlayerSlot* man)
 }
 
 // Finishes what the man is waited on for, in the order it comes in play:
-// the animation he is in, the ball, his place, his facing.
+// the animation he is in, the ball, his place, his facing. An animation
+// whose events leave him busy (one that holds, or follows on) is over too:
+// the state's tick asks only that he be free.
 void finish(const Awaited& a)
 {
     PlayerSlot* man = a.man;
     if (a.needs & NEED_EVENTS) {
         run_out_primary_animation(man);
+        man->man_flags &= static_cast<uint16_t>(~(MAN_BUSY | MAN_KICKING | MAN_HANDBALLING));
         man->turning = 0;
     }
-    if ((a.needs & NEED_BALL) && !holds(man))
+    if ((a.needs & (NEED_BALL | NEED_HOLD)) && !holds(man))
         give_ball_to(man);
-    if ((a.needs & NEED_PLACE) && !at_place(man))
+    if (((a.needs & NEED_PLACE) && !at_place(man)) || ((a.needs & NEED_ARRIVED) && !man->arrived))
         put_in_place(man);
     if (a.needs & NEED_FACING)
         man->facing = static_cast<uint8_t>(man->wanted_facing);
@@ -361,7 +439,7 @@ void guard_stalled_stoppage()
 {
     MatchGlobals& m = match_globals;
     MatchGlobals::StallWatch& w = m.stall_watch;
-    if (m.match_state > LAST_MATCH_STATE || !awaited_by_state.who[m.match_state]) {
+    if (m.match_state > LAST_MATCH_STATE || !watched_states.watched[m.match_state]) {
         w.state = 0;
         return;
     }

@@ -657,6 +657,30 @@ TEST_F(Rules, ReadinessCountsTheMenInPlace)
     held->held_short = 0;
     m.active_men[5]->man_flags |= MAN_IN_CONTEST;
     EXPECT_TRUE(men_in_place_for_state(PRE_MATCH)) << "a man in a contest is not waited for";
+    m.active_men[5]->man_flags &= static_cast<uint16_t>(~MAN_IN_CONTEST);
+    m.active_men[5]->arrived = 1;
+
+    // A man escorting another counts once he is beside him; with the bench
+    // men still walking the line-up is one short without him, and he is
+    // named among the men it waits on.
+    m.selected_man = nullptr;
+    for (int i = 0; i < m.active_men_count; ++i)
+        if (m.active_men[i]->number >= FIRST_BENCH_SLOT)
+            m.active_men[i]->arrived = 0;
+    PlayerSlot* escort = &team_records[0].slots[4];
+    PlayerSlot* escorted = &team_records[1].slots[4];
+    escort->action = ACT_ESCORT;
+    escort->target_man = escorted;
+    escort->arrived = 0;
+    escort->x = static_cast<int16_t>(escorted->x + 3000);
+    escort->y = escorted->y;
+    PlayerSlot* awaited[2 * TEAM_SLOTS];
+    EXPECT_FALSE(men_in_place_for_state(PRE_MATCH)) << "the escort not yet beside his man";
+    ASSERT_EQ(men_awaited_for_state(PRE_MATCH, awaited, 2 * TEAM_SLOTS), 1);
+    EXPECT_EQ(awaited[0], escort);
+    escort->x = static_cast<int16_t>(escorted->x + 300);
+    EXPECT_TRUE(men_in_place_for_state(PRE_MATCH)) << "beside him";
+    EXPECT_EQ(men_awaited_for_state(PRE_MATCH, awaited, 2 * TEAM_SLOTS), 0);
 }
 
 TEST_F(Rules, TakingTheBallCountsHandlingAndSortsTheMenByIt)
