@@ -726,6 +726,10 @@ struct MatchGlobals {
     int32_t mark_clock_start;
     int32_t mark_decision_mark;
     uint8_t kick_direction;
+    // 1 while the set kick's taker, found off his run-up when it was his to
+    // take, walks back to his stand (cleared once he stands there, and as
+    // each set kick becomes its taker's to take).
+    int32_t taker_to_stand;
     int32_t kick_out_kick_time;
     int32_t kick_clock_start;
     int32_t kick_out_kick_mark; // a computer kick-out is kicked once the clock passes it

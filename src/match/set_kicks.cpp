@@ -184,9 +184,9 @@ void take_or_follow(bool flight)
                     }
                 }
             } else if (int16_t x, y; goes_back_for_run_up(m, &x, &y)) {
-                // Standing on the goal side of his mark (put there by a
-                // fight, say), his run-up would carry him over the goal line
-                // before the ball left his foot.
+                // Standing off his run-up (put there by a fight, say), or
+                // where it would carry him over the goal line before the ball
+                // left his foot.
                 post_man_message(m, ACT_WALK_TO_SPOT, nullptr, 0, x, y, 255);
             } else {
                 post_man_message(m, ACT_SET_SHOT, g.kick_target_man, static_cast<uint16_t>(g.kick_target_kind),
@@ -342,6 +342,41 @@ namespace {
 constexpr int32_t RUN_UP_STEP_BACK = 128;
 // Never farther back than the run-up and stride of the set kick itself.
 constexpr int32_t RUN_UP_MOST_BACK = 4096;
+// How far off the line from his mark back to his stand a taker may stand
+// and still run up from where he is: wider than the men standing round his
+// stand leave a taker stopped short of it (some 420 units at most).
+constexpr int32_t RUN_UP_LINE_REACH = 512;
+// A taker sent back to his stand stands there once his walk has stopped him
+// within this of it on each axis: the walk stops him within half of it and
+// keeps him stopped within all of it. (Stopped elsewhere, at a turn of his
+// way round a man, he walks on.)
+constexpr int32_t STAND_REACHED = 84;
+
+// How far (x, y) lies from the line between the mark and the stand (sx, sy).
+int32_t off_run_up_line(int32_t x, int32_t y, int32_t sx, int32_t sy)
+{
+    const MatchGlobals& g = G();
+    const int64_t ux = sx - g.mark_x, uy = sy - g.mark_y;
+    const int64_t px = x - g.mark_x, py = y - g.mark_y;
+    const int64_t along = ux * px + uy * py;
+    const int64_t length2 = ux * ux + uy * uy;
+    if (along <= 0 || length2 == 0)
+        return vector_length(static_cast<int32_t>(px), static_cast<int32_t>(py));
+    if (along >= length2)
+        return vector_length(x - sx, y - sy);
+    const int64_t across = ux * py - uy * px;
+    const int64_t length = vector_length(static_cast<int32_t>(ux), static_cast<int32_t>(uy));
+    return static_cast<int32_t>((across < 0 ? -across : across) / length);
+}
+
+// Whether the taker stands on his run-up: at his mark, or behind it within
+// reach of the line back to his stand on his kick's line (x, y) or of the
+// line back to his stand straight back from the goal (sx, sy).
+bool on_run_up(const PlayerSlot* k, int16_t x, int16_t y, int16_t sx, int16_t sy)
+{
+    return off_run_up_line(k->x, k->y, x, y) <= RUN_UP_LINE_REACH ||
+           off_run_up_line(k->x, k->y, sx, sy) <= RUN_UP_LINE_REACH;
+}
 } // namespace
 
 bool set_kick_over_goal_line(PlayerSlot* k, int32_t x, int32_t y, uint8_t heading, int32_t margin)
@@ -369,6 +404,7 @@ bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16
 
 bool goes_back_for_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
 {
+    MatchGlobals& g = G();
     if (k->man_flags & (MAN_BUSY | MAN_KICKING))
         return false;
     int16_t tx, ty;
@@ -376,12 +412,42 @@ bool goes_back_for_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
     const bool moved_back = kick_in_spot(k, tx, ty, x, y);
     if (moved_back && k->action == ACT_WALK_TO_SPOT && !k->arrived && k->target_x == *x && k->target_y == *y)
         return true;
+    // His stand straight back from the goal, where the award sent him.
+    const bool taking = g.match_state == MARK_KICK_PENDING;
+    int16_t sx = 0, sy = 0;
+    if (taking)
+        kick_in_spot(k, static_cast<int16_t>(attacked_goal_x(k)), 0, &sx, &sy);
+    // Sent back to it, he goes on until he stands there (round the men in
+    // his way); stopped short of it by a man in his way, he is as near as he
+    // can come.
+    const bool sent_back = taking && g.taker_to_stand;
+    const bool at_stand =
+        k->arrived && std::abs(k->x - sx) <= STAND_REACHED && std::abs(k->y - sy) <= STAND_REACHED;
+    if (sent_back && !k->held_short && !at_stand) {
+        *x = sx;
+        *y = sy;
+        return true;
+    }
+    // There, his walk back is over: he kicks from there as from any stand.
+    if (sent_back && at_stand)
+        g.taker_to_stand = 0;
     // Where his kick lets the ball go is judged from a stand: a set kick
     // begun on the move carries his pace on through its run-up, past where
     // the standing kick lets it go. Still moving, he goes on to his spot.
     if (moved_back && k->speed != 0)
         return true;
-    return set_kick_over_goal_line(k, k->x, k->y, static_cast<uint8_t>(vector_angle(tx - k->x, ty - k->y)), 0);
+    if (set_kick_over_goal_line(k, k->x, k->y, static_cast<uint8_t>(vector_angle(tx - k->x, ty - k->y)), 0))
+        return true;
+    // A set kick is run up from its mark or from behind it. A taker the
+    // stoppage left elsewhere (where he fetched the ball from over the
+    // boundary when a fight stopped play, say) goes back to his stand first
+    // and runs up once he stands there.
+    if (!taking || sent_back || on_run_up(k, *x, *y, sx, sy))
+        return false;
+    *x = sx;
+    *y = sy;
+    g.taker_to_stand = 1;
+    return true;
 }
 
 int32_t lead_set() { return G().cycle_counter & 3; }

@@ -34,8 +34,12 @@ bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16
 // the goal line; or he is on his way to that spot, moved back from the goal
 // line, already (short of it his kick would only just clear the line), or
 // still on the move there (a kick begun on the move carries his pace on
-// through its run-up). Not asked once his kick is under way: its run-up is
-// then carrying him to the ball's release.
+// through its run-up); or, his kick now his to take, he stands off his
+// run-up (neither at his mark nor behind it near the line back to that spot
+// or to his stand straight back from the goal), and (x, y) is then that
+// stand, which he walks on to until he stands there (stopped short of it by
+// a man in his way, he kicks from there). Not asked once his kick is under
+// way: its run-up is then carrying him to the ball's release.
 bool goes_back_for_run_up(PlayerSlot* k, int16_t* x, int16_t* y);
 
 int32_t follow_direct_opponent(PlayerSlot* man, int32_t force);

@@ -994,6 +994,82 @@ TEST_F(Rules, ASetKickTakerOnTheMoveNearGoalGoesOnToHisSpot)
     }
 }
 
+// A set kick is run up from behind its mark. Its taker found off his mark
+// as his kick falls due, outside the ground (where a fight that broke into
+// his free kick left him with the ball he had fetched from over the line),
+// goes back to his stand behind the mark first (1792 behind it, or at the
+// boundary where that is beyond it): his run-up begins there and the ball
+// leaves his foot inside the ground, by the side boundary and by either end,
+// for either side.
+TEST_F(Rules, ASetKickTakerOffHisMarkOutsideTheGroundKicksFromHisStand)
+{
+    MatchGlobals& m = match_globals;
+    const struct {
+        const char* what;
+        int side;
+        int16_t mark_x, mark_y;   // for side 2; mirrored for side 1
+        int16_t stood_x, stood_y; // where the kick falls due with him
+    } cases[] = {
+        {"by the side boundary", 2, -6000, 13500, -6600, 17400},
+        {"by the other side boundary", 2, 6000, -13500, 5200, -17400},
+        {"beyond the end he attacks", 2, 21500, 6000, 24300, 7000},
+        {"beyond the end he defends", 2, -21500, -6000, -23800, -7600},
+        {"by the side boundary", 1, -6000, 13500, -6600, 17400},
+        {"by the other side boundary", 1, 6000, -13500, 5200, -17400},
+        {"beyond the end he attacks", 1, 21500, 6000, 24300, 7000},
+        {"beyond the end he defends", 1, -21500, -6000, -23800, -7600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.what << ", side " << c.side);
+        const int mirror = c.side == 2 ? 1 : -1;
+        const auto mark_x = static_cast<int16_t>(mirror * c.mark_x), mark_y = static_cast<int16_t>(mirror * c.mark_y);
+        const auto off_x = static_cast<int16_t>(mirror * c.stood_x), off_y = static_cast<int16_t>(mirror * c.stood_y);
+        ASSERT_TRUE(in_field(mark_x, mark_y));
+        ASSERT_FALSE(in_field(off_x, off_y));
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        PlayerSlot* k = first_man_of_side(c.side);
+        ASSERT_NE(k, nullptr);
+        ASSERT_EQ(k->team->human_count, 0);
+        takes_the_ball_at(k, mark_x, mark_y);
+        k->man_flags = 0;
+        k->man_flags2 = 0;
+        k->arrived = 0;
+        award_free_kick(k, FREE_KICK_TOO_SLOW);
+        ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
+        k->x = k->target_x = off_x;
+        k->y = k->target_y = off_y;
+        k->facing = k->wanted_facing = c.side == 2 ? 64 : 192;
+        k->arrived = 1;
+        // Ticks until the ball leaves his foot: where he was sent to stand,
+        // and where his run-up began.
+        int16_t stand_x = off_x, stand_y = off_y, run_x = 0, run_y = 0;
+        for (int i = 0; i < 3000 && m.ball_holder == k; ++i) {
+            if (k->action == ACT_WALK_TO_SPOT) {
+                stand_x = k->target_x;
+                stand_y = k->target_y;
+            }
+            if (!(k->man_flags & MAN_KICKING)) {
+                run_x = k->x;
+                run_y = k->y;
+            }
+            tick();
+        }
+        ASSERT_EQ(m.ball_holder, nullptr) << "still held in state " << int(m.match_state);
+        ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
+        // His stand is 1792 behind the mark, or nearer where that would be
+        // outside the ground.
+        int16_t edge_x = stand_x, edge_y = stand_y;
+        clamp_to_field(&edge_x, &edge_y);
+        EXPECT_TRUE(edge_x == stand_x && edge_y == stand_y) << "sent to (" << stand_x << ", " << stand_y << ")";
+        EXPECT_LE(vector_length(stand_x - mark_x, stand_y - mark_y), 1792 + 2);
+        EXPECT_LE(vector_length(run_x - stand_x, run_y - stand_y), 84)
+            << "his run-up began at (" << run_x << ", " << run_y << ")";
+        EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
+            << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+    }
+}
+
 // A person's taker, once he aims along his kick's line, runs back to his
 // run-up spot 1792 behind the mark. From a mark 128 out his run-up from there
 // would carry him over the goal line before the ball left his foot, a kick

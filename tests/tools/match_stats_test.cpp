@@ -343,22 +343,31 @@ TEST(SetShots, AMarkInRangeIsASetShotAndItsGoalAKickAtGoalThatScored)
 // flew: a free kick's taker whose ball left his foot over the goal line
 // fails the gate whether it scored 11 ticks on (as from his mark on the
 // goal line) or seconds later. A kick let go inside the ground does not, nor
-// one touched on its way, nor a score off a later kick.
+// one touched on its way, nor a score off a later kick. A person's taker who
+// had the ball over the goal line, between the behind posts, and kicked it
+// from there scored the behind the game gives a ball carried through: it is
+// counted apart and passes; the computer's taker there, a person's over the
+// boundary wide of the posts, or a goal from over the line, still fail.
 TEST(ScoresFromOutside, ASetKickLetGoOverTheLineIsCountedByTheKickThatScored)
 {
     struct Case {
         const char* name;
-        int16_t launch_x;
+        int16_t launch_x, launch_y;
         int32_t ticks_to_score;
         std::function<void(Script&)> in_flight;
-        int counted;
+        bool person;       // the taker's team has a person's pad
+        uint8_t score;     // GOAL or BEHIND
+        int counted;       // as a score from a kick made outside the ground
+        int over_the_line; // as a person's taker's behind kicked from over the goal line
     };
+    const auto nothing = [](Script&) {};
     const Case cases[] = {
-        {"over the line, scoring 11 ticks on", GOAL_LINE_X + 760, 11, [](Script&) {}, 1},
-        {"over the line, scoring 200 ticks on", GOAL_LINE_X + 760, 200, [](Script&) {}, 1},
-        {"inside the line", GOAL_LINE_X - 300, 11, [](Script&) {}, 0},
-        {"over the line, touched on its way", GOAL_LINE_X + 760, 11, [](Script& s) { s.touched(); }, 0},
-        {"over the line, then a team-mate's kick from inside scores", GOAL_LINE_X + 760, 11,
+        {"over the line, scoring 11 ticks on", GOAL_LINE_X + 760, 0, 11, nothing, false, GOAL, 1, 0},
+        {"over the line, scoring 200 ticks on", GOAL_LINE_X + 760, 0, 200, nothing, false, GOAL, 1, 0},
+        {"inside the line", GOAL_LINE_X - 300, 0, 11, nothing, false, GOAL, 0, 0},
+        {"over the line, touched on its way", GOAL_LINE_X + 760, 0, 11, [](Script& s) { s.touched(); }, false, GOAL,
+         0, 0},
+        {"over the line, then a team-mate's kick from inside scores", GOAL_LINE_X + 760, 0, 11,
          [](Script& s) {
              match_globals.last_kicker = &team_records[1].slots[6];
              ball_state.x = (GOAL_LINE_X - 2000) * 65536;
@@ -366,13 +375,21 @@ TEST(ScoresFromOutside, ASetKickLetGoOverTheLineIsCountedByTheKickThatScored)
              presentation::play_effect(EFFECT_KICK, 0, 0);
              s.tick();
          },
-         0},
+         false, GOAL, 0, 0},
+        {"a person's taker over the goal line between the behind posts, a behind", GOAL_LINE_X + 120, 1400, 11,
+         nothing, true, BEHIND, 0, 1},
+        {"the computer's taker over the goal line between the behind posts, a behind", GOAL_LINE_X + 120, 1400, 11,
+         nothing, false, BEHIND, 1, 0},
+        {"a person's taker over the goal line, a goal", GOAL_LINE_X + 120, 400, 11, nothing, true, GOAL, 1, 0},
+        {"a person's taker over the boundary wide of the behind posts, a behind", GOAL_LINE_X - 400, 4000, 11,
+         nothing, true, BEHIND, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Script s;
         MatchGlobals& m = match_globals;
         PlayerSlot* taker = s.opponent(); // side 2: he attacks the goal at +GOAL_LINE_X
+        taker->team->human_count = c.person ? 1 : 0;
         s.enter(PLAY_ON);
         m.awarded_side = 2;
         m.mark_x = GOAL_LINE_X - 128;
@@ -382,13 +399,13 @@ TEST(ScoresFromOutside, ASetKickLetGoOverTheLineIsCountedByTheKickThatScored)
         s.free_kick(FREE_KICK_TOO_SLOW, 2);
         m.controlled_man_a = taker;
         s.enter(MARK_KICK_PENDING);
-        // His run-up's ball leaves his foot at launch_x.
+        // His run-up's ball leaves his foot at (launch_x, launch_y).
         m.ball_holder = nullptr;
         m.last_kicker = taker;
         ball_state.x = c.launch_x * 65536;
-        ball_state.y = 0;
+        ball_state.y = c.launch_y * 65536;
         ball_state.launch_x = c.launch_x;
-        ball_state.launch_y = 0;
+        ball_state.launch_y = c.launch_y;
         ball_state.landing_x = GOAL_LINE_X + 6000;
         ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
         presentation::play_effect(EFFECT_KICK, 0, 0);
@@ -398,9 +415,11 @@ TEST(ScoresFromOutside, ASetKickLetGoOverTheLineIsCountedByTheKickThatScored)
         c.in_flight(s);
         for (int i = 0; i < c.ticks_to_score; ++i)
             s.tick();
-        s.enter(GOAL);
+        s.enter(c.score);
         s.finish();
+        taker->team->human_count = 0;
         EXPECT_EQ(s.stats.scores_kicked_from_outside, c.counted);
+        EXPECT_EQ(s.stats.behinds_kicked_from_over_the_line, c.over_the_line);
         std::string said;
         EXPECT_EQ(kick_out_gate(s.stats, 0, &said), c.counted == 0) << said;
         if (c.counted) {
@@ -518,7 +537,7 @@ TEST(PressedHolder, TwentySecondsStandingWithTwoOpponentsNearFailTheGate)
 }
 
 // A soak adds its matches: the kinds, the first seed of each, the cut-short,
-// the plans' ends and the carried behinds.
+// the plans' ends, the carried behinds and those kicked from over the line.
 TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
 {
     MatchStats total, a, b;
@@ -531,12 +550,15 @@ TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
     b.kick_outs_cut_short[0] = 1;
     b.carried_behinds = 2;
     b.carried_behind_seed = 12;
+    a.behinds_kicked_from_over_the_line = 1;
+    b.behinds_kicked_from_over_the_line = 2;
     a.kick_out_plans[6][END_FREE_KICK] = 1;
     b.kick_out_plans[6][END_FREE_KICK] = 1;
     total.add(a);
     total.add(b);
     EXPECT_EQ(total.carried_behinds, 2);
     EXPECT_EQ(total.carried_behind_seed, 12u) << "the first match with one, not the first match";
+    EXPECT_EQ(total.behinds_kicked_from_over_the_line, 3);
     EXPECT_EQ(total.kick_out_plans[6][END_FREE_KICK], 2);
     EXPECT_EQ(total.kick_out_free_kicks[0][FREE_KICK_OUT_ON_THE_FULL], 3);
     EXPECT_EQ(total.kick_out_free_kick_seed[0][FREE_KICK_OUT_ON_THE_FULL], 11u);

@@ -9,6 +9,7 @@
 #include "match/match_records.h"
 #include "players/movement.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -76,6 +77,7 @@ struct Watch {
     // ground, and where it left his foot: a score with the ball still in
     // that kick's flight came of it, however long after.
     bool outside_kick = false;
+    bool outside_kick_by_person = false;
     int32_t outside_kick_x = 0, outside_kick_y = 0;
     int32_t still_from = -1;    // the tick the ball came to lie still in open play, -1 while it does not
     // The holder standing pressed since this tick (-1 while none does), and
@@ -277,6 +279,7 @@ void on_effect(MatchEffectId effect, int32_t, int32_t)
     const bool taker = kicker && (kicker == watch.carrier ||
                                   (p.open && kick_row(p.row) && !kick_out_row(p.row) && kicker == p.kicker));
     watch.outside_kick = taker && !in_field(b.launch_x, b.launch_y);
+    watch.outside_kick_by_person = taker && kicker->team && kicker->team->human_count > 0;
     watch.outside_kick_x = b.launch_x;
     watch.outside_kick_y = b.launch_y;
 }
@@ -421,8 +424,16 @@ void on_state_change()
         // where it left.
         const BallState& b = ball_state;
         if (watch.outside_kick && (b.flight_flags & FLIGHT_KICKED) && b.launch_x == watch.outside_kick_x &&
-            b.launch_y == watch.outside_kick_y && !watch.out->scores_kicked_from_outside++)
-            watch.out->scored_from_outside_seed = watch.seed;
+            b.launch_y == watch.outside_kick_y) {
+            // Let go over the goal line it went out at, between the behind
+            // posts: the ball was carried through, a behind.
+            const bool over_the_line =
+                std::abs(b.launch_y) < BEHIND_POST_Y && (b.launch_x < 0) == ((b.x >> 16) < 0);
+            if (n == BEHIND && over_the_line && watch.outside_kick_by_person)
+                ++watch.out->behinds_kicked_from_over_the_line;
+            else if (!watch.out->scores_kicked_from_outside++)
+                watch.out->scored_from_outside_seed = watch.seed;
+        }
         // Carried on by a taker who has not begun a kick (one carried over
         // the line in his kick's last stride has kicked it, all but).
         if (n == BEHIND && carrier && m.ball_holder == carrier && !(carrier->man_flags & MAN_KICKING) &&
@@ -550,6 +561,7 @@ void MatchStats::add(const MatchStats& m)
     if (!scores_kicked_from_outside)
         scored_from_outside_seed = m.scored_from_outside_seed;
     scores_kicked_from_outside += m.scores_kicked_from_outside;
+    behinds_kicked_from_over_the_line += m.behinds_kicked_from_over_the_line;
     open_play_ticks += m.open_play_ticks;
     still_ball_ticks += m.still_ball_ticks;
     if (m.longest_still_ball > longest_still_ball) {
@@ -738,7 +750,8 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
     std::fprintf(f, "  goals %d (kicked), behinds %d:", s.goals, behinds);
     for (int k = 0; k < BEHIND_KINDS; ++k)
         std::fprintf(f, "%s %s %d", k ? "," : "", behind_names[k], s.behinds[k]);
-    std::fprintf(f, " (carried on from a mark or free kick %d)", s.carried_behinds);
+    std::fprintf(f, " (carried on from a mark or free kick %d; kicked from over the goal line by a person's taker %d)",
+                 s.carried_behinds, s.behinds_kicked_from_over_the_line);
     if (s.goals + behinds)
         std::fprintf(f, "; goals %d%% of scores", (200 * s.goals + s.goals + behinds) / (2 * (s.goals + behinds)));
     int32_t shots = 0;
@@ -893,7 +906,9 @@ bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int3
                      s.longest_pressed_holder_seed);
         holds = false;
     }
-    // A mark or free kick paid in the ground is kicked from it.
+    // A mark or free kick paid in the ground is kicked from it. A person's
+    // taker who carried the ball over the goal line and kicked it from
+    // there scored the behind the game gives a ball carried through.
     if (s.scores_kicked_from_outside) {
         std::fprintf(f, "GATE: scores from a mark's or free kick's taker kicking outside the ground: %d, the first in seed %u\n",
                      s.scores_kicked_from_outside, s.scored_from_outside_seed);

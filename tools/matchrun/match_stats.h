@@ -111,6 +111,12 @@ struct MatchStats {
     // the gate fails; the first match one came in.
     int32_t scores_kicked_from_outside = 0;
     uint32_t scored_from_outside_seed = 0;
+    // Of such kicks by a person's taker, the behinds whose ball left his foot
+    // over the goal line it went out at, between the behind posts: he had
+    // carried the ball over the line (his mark's run took him there, say)
+    // and the game scores it carried through, a behind. Counted apart, not
+    // failed: where he goes with it and when he kicks are his.
+    int32_t behinds_kicked_from_over_the_line = 0;
     // Open play, and the part of it the ball lay still on the grass with
     // nobody holding it; the longest such spell and the match it came in.
     int64_t open_play_ticks = 0;
@@ -155,7 +161,9 @@ void print_flow(std::FILE* f, const MatchStats& s, bool per_match);
 // it: a kick to himself and on, a kick out on the full; only its spells are
 // gated), no behind carried on by a mark's or free kick's taker who
 // played on without a kick, no score from such a taker's kick made outside
-// the ground, and no holder standing 20 s pressed by two opponents. Prints
+// the ground (but for a person's taker's behind kicked from over the goal
+// line he had carried it over), and no holder standing 20 s pressed by two
+// opponents. Prints
 // each failure; true when it holds.
 // With `max_stoppage_ticks`, also every whole stoppage ended within it.
 bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent,
