@@ -388,6 +388,18 @@ bool set_kick_over_goal_line(PlayerSlot* k, int32_t x, int32_t y, uint8_t headin
     return !in_field(rx, ry) && std::abs(ry) < BEHIND_POST_Y;
 }
 
+namespace {
+// Whether his set kick begun here on the move, turned to `heading`, lets the
+// ball go over a goal line: the pace he carries into its run-up takes him on
+// along its line, as far as it goes at that pace until the release.
+bool kick_on_the_move_over_goal_line(PlayerSlot* k, uint8_t heading)
+{
+    const int64_t ticks = std::lround(anim_release_frame(ANIM_KICKSET) * 3.1);
+    const int64_t pace = approx_vector_length(man_step_x_fixed(k) >> 8, man_step_y_fixed(k) >> 8);
+    return set_kick_over_goal_line(k, k->x, k->y, heading, static_cast<int32_t>(pace * ticks >> 8));
+}
+} // namespace
+
 bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y)
 {
     if (!set_kick_over_goal_line(k, *x, *y, heading, 0))
@@ -436,7 +448,13 @@ bool goes_back_for_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
     // the standing kick lets it go. Still moving, he goes on to his spot.
     if (moved_back && k->speed != 0)
         return true;
-    if (set_kick_over_goal_line(k, k->x, k->y, static_cast<uint8_t>(vector_angle(tx - k->x, ty - k->y)), 0))
+    const auto to_aim = static_cast<uint8_t>(vector_angle(tx - k->x, ty - k->y));
+    if (set_kick_over_goal_line(k, k->x, k->y, to_aim, 0))
+        return true;
+    // Nor does he begin it on his way to a spot near the goal line where the
+    // pace he carries into its run-up would take him over the line before
+    // the ball left his foot: he goes on to his spot and kicks from there.
+    if (k->speed != 0 && kick_on_the_move_over_goal_line(k, to_aim))
         return true;
     // A set kick is run up from its mark or from behind it. A taker the
     // stoppage left elsewhere (where he fetched the ball from over the

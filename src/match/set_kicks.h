@@ -31,7 +31,8 @@ bool set_kick_over_goal_line(PlayerSlot* k, int32_t x, int32_t y, uint8_t headin
 bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y);
 // Whether the set kick's taker goes back to his run-up spot (x, y) before he
 // kicks: the kick he would take from where he stands lets the ball go over
-// the goal line; or he is on his way to that spot, moved back from the goal
+// the goal line, standing or with the pace he carries into it; or he is on
+// his way to that spot, moved back from the goal
 // line, already (short of it his kick would only just clear the line), or
 // still on the move there (a kick begun on the move carries his pace on
 // through its run-up); or, his kick now his to take, he stands off his

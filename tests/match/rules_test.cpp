@@ -994,6 +994,77 @@ TEST_F(Rules, ASetKickTakerOnTheMoveNearGoalGoesOnToHisSpot)
     }
 }
 
+// A set kick's taker on his way to his spot behind a mark by the goal line,
+// his kick's line at a sharp angle to it, where a kick from his spot lets the
+// ball go inside the ground: found short of it as his kick falls due, where
+// a standing kick only just lets the ball go inside, he kicks from there
+// standing; on the move, he goes on to his spot, since the pace he carries
+// into a run-up takes him on along it and over the goal line before the
+// ball left his foot. Either way the ball leaves his foot inside the ground.
+TEST_F(Rules, ASetKickTakerOnHisWayToHisSpotByTheGoalLineGoesOnToIt)
+{
+    MatchGlobals& m = match_globals;
+    for (const int side : {1, 2}) {
+        for (const int16_t speed : {0, 8}) {
+            SCOPED_TRACE(::testing::Message() << "side " << side << ", pace " << speed);
+            ASSERT_TRUE(tick_until_state(PLAY_ON));
+            PlayerSlot* k = first_man_of_side(side);
+            ASSERT_NE(k, nullptr);
+            const int goal = side == 2 ? 1 : -1;
+            takes_the_ball_at(k, static_cast<int16_t>(goal * 24058), static_cast<int16_t>(goal * -1279));
+            k->man_flags = 0;
+            k->man_flags2 = 0;
+            award_free_kick(k, FREE_KICK_TOO_SLOW);
+            ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
+            // His kick aimed across the goal, and his spot on its line.
+            m.kick_target_man = nullptr;
+            m.kick_target_x = static_cast<int16_t>(goal * 27886);
+            m.kick_target_y = static_cast<int16_t>(goal * 8624);
+            int16_t spot_x = 0, spot_y = 0;
+            ASSERT_FALSE(kick_in_spot(k, m.kick_target_x, m.kick_target_y, &spot_x, &spot_y))
+                << "a kick from his spot goes inside the ground";
+            // Short of his spot toward the mark, as near the mark as a
+            // standing kick still lets the ball go inside the ground.
+            const int32_t dx = m.mark_x - spot_x, dy = m.mark_y - spot_y;
+            const auto short_of = [&](int32_t d) {
+                k->x = static_cast<int16_t>(spot_x + dx * d / 1792);
+                k->y = static_cast<int16_t>(spot_y + dy * d / 1792);
+            };
+            const auto to_aim = [&] {
+                return static_cast<uint8_t>(vector_angle(m.kick_target_x - k->x, m.kick_target_y - k->y));
+            };
+            int32_t d = 0;
+            for (short_of(d + 16); d + 16 < 1792 && !set_kick_over_goal_line(k, k->x, k->y, to_aim(), 0);
+                 short_of(d + 16))
+                d += 16;
+            short_of(d);
+            ASSERT_GT(d, 0);
+            ASSERT_FALSE(set_kick_over_goal_line(k, k->x, k->y, to_aim(), 0));
+            k->target_x = spot_x;
+            k->target_y = spot_y;
+            k->facing = k->wanted_facing = static_cast<uint8_t>(vector_angle(-dx, -dy));
+            k->man_flags = 0;
+            k->arrived = speed == 0;
+            k->action = ACT_WALK_TO_SPOT;
+            set_man_speed_fixed(k, speed << 16);
+            set_man_motion_fixed(k, fixed_sin(k->facing, speed << 16), fixed_cos(k->facing, speed << 16));
+            int16_t x = 0, y = 0;
+            EXPECT_EQ(goes_back_for_run_up(k, &x, &y), speed != 0);
+            if (speed != 0) {
+                EXPECT_EQ(x, spot_x);
+                EXPECT_EQ(y, spot_y);
+            }
+            for (int i = 0; i < 3000 && m.ball_holder == k; ++i)
+                tick();
+            ASSERT_EQ(m.ball_holder, nullptr) << "still held in state " << int(m.match_state);
+            ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
+            EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
+                << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+            ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
+        }
+    }
+}
+
 // A set kick is run up from behind its mark. Its taker found off his mark
 // as his kick falls due, outside the ground (where a fight that broke into
 // his free kick left him with the ball he had fetched from over the line),
