@@ -1731,27 +1731,23 @@ TEST_P(HumanMarkZNamed, ThePromptNamesZOnlyWhereZWouldKick)
                 other.target_x = other.x;
                 other.target_y = other.y;
             }
-        if (c.around == ZNamedCase::HANDBALL_MATE || c.around == ZNamedCase::BOTH_MATES) {
-            handball_mate->x = static_cast<int16_t>(taker->x + dir * 1536);
-            handball_mate->y = taker->y;
-            handball_mate->facing = taker->facing;
-            handball_mate->target_x = static_cast<int16_t>(handball_mate->x + dir * 4000);
-            handball_mate->target_y = handball_mate->y;
-            handball_mate->speed = 14;
-        }
-        if (c.around == ZNamedCase::KICK_MATE || c.around == ZNamedCase::BOTH_MATES) {
-            kick_mate->x = static_cast<int16_t>(taker->x + dir * 6400);
-            kick_mate->y = taker->y;
-            kick_mate->target_x = kick_mate->x;
-            kick_mate->target_y = kick_mate->y;
-        }
+        // A team-mate `ahead` of him, standing there or running on away.
+        const auto put_ahead = [&](PlayerSlot* mate, int32_t ahead, bool running) {
+            mate->x = static_cast<int16_t>(taker->x + dir * ahead);
+            mate->y = taker->y;
+            mate->target_x = static_cast<int16_t>(mate->x + (running ? dir * 4000 : 0));
+            mate->target_y = mate->y;
+            if (running) {
+                mate->facing = taker->facing;
+                mate->speed = 14;
+            }
+        };
+        if (c.around == ZNamedCase::HANDBALL_MATE || c.around == ZNamedCase::BOTH_MATES)
+            put_ahead(handball_mate, 1536, true);
+        if (c.around == ZNamedCase::KICK_MATE || c.around == ZNamedCase::BOTH_MATES)
+            put_ahead(kick_mate, 6400, false);
         if (c.around == ZNamedCase::RUNNING_KICK_MATE) {
-            kick_mate->x = static_cast<int16_t>(taker->x + dir * 6400);
-            kick_mate->y = taker->y;
-            kick_mate->facing = taker->facing;
-            kick_mate->target_x = static_cast<int16_t>(kick_mate->x + dir * 4000);
-            kick_mate->target_y = kick_mate->y;
-            kick_mate->speed = 14;
+            put_ahead(kick_mate, 6400, true);
             // The rating of a kick to him draws: the case asks what it means.
             const uint32_t before = m.random_state_a;
             int32_t kind = 0;

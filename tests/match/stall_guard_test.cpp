@@ -39,6 +39,15 @@ public:
 
     // Two minutes pass with nothing changed.
     static void time_passes() { match_globals.tick_counter_a += STALL_TICKS; }
+    // Six minutes pass, two at a time, with the hold on throughout.
+    static void long_wait(Hold hold)
+    {
+        for (int round = 0; round < 3; ++round) {
+            held_ticks(hold, 30);
+            time_passes();
+        }
+        held_ticks(hold, 30);
+    }
     // The same, to `short_of` ticks short of two minutes since the wait last
     // made progress.
     static void time_passes_to_short_of(int32_t short_of)
@@ -558,11 +567,7 @@ TEST_F(StallGuard, NeverActsOnAPersonsPress)
     m.mark_y = marker->y;
     award_mark();
     EXPECT_EQ(m.match_state, MARK);
-    for (int round = 0; round < 3; ++round) {
-        held_ticks([] {}, 30);
-        time_passes();
-    }
-    held_ticks([] {}, 30);
+    long_wait([] {});
     EXPECT_EQ(m.match_state, MARK) << "his mark waits on him";
     EXPECT_EQ(acts(), 0);
 
@@ -572,11 +577,7 @@ TEST_F(StallGuard, NeverActsOnAPersonsPress)
     home.human_count = 1;
     home.option_chosen = 0;
     ASSERT_NE(owed_prompt(), nullptr) << "the option is his to press";
-    for (int round = 0; round < 3; ++round) {
-        held_ticks(hold_key_man, 30);
-        time_passes();
-    }
-    held_ticks(hold_key_man, 30);
+    long_wait(hold_key_man);
     EXPECT_EQ(m.match_state, BOUNCE_SIREN);
     EXPECT_EQ(acts(), 0);
 
@@ -584,11 +585,7 @@ TEST_F(StallGuard, NeverActsOnAPersonsPress)
     start(MatchRunSettings{});
     kick_out_of_his_first_plan();
     ASSERT_EQ(m.match_state, KICK_OUT_FORMING_PLAN_1);
-    for (int round = 0; round < 3; ++round) {
-        held_ticks([] {}, 30);
-        time_passes();
-    }
-    held_ticks([] {}, 30);
+    long_wait([] {});
     ASSERT_NE(owed_prompt(), nullptr);
     EXPECT_EQ(owed_prompt()[0], state_entry_common::worded_for(kicking_team(), TEXT_PICK_RECEIVER)) << "the receiver is his to pick";
     EXPECT_EQ(m.match_state, KICK_OUT_FORMING_PLAN_1);
