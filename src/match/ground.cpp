@@ -312,11 +312,8 @@ void update_collision_avoidance()
                 for (int j = i + 1; j < half && !shut_out; ++j)
                     shut_out = stands_by_place(j);
             }
-            if (shut_out) {
-                man->held_short = 1;
-                man->held_short_x = static_cast<int16_t>(man->target_x);
-                man->held_short_y = static_cast<int16_t>(man->target_y);
-            }
+            if (shut_out)
+                hold_short(man);
         }
         if (i < half) {
             note_end(i, man);

@@ -344,7 +344,7 @@ constexpr int32_t RUN_UP_STEP_BACK = 128;
 constexpr int32_t RUN_UP_MOST_BACK = 4096;
 // How far off the line from his mark back to his stand a taker may stand
 // and still run up from where he is: wider than the men standing round his
-// stand leave a taker stopped short of it (some 420 units at most).
+// stand leave a taker stopped short of it.
 constexpr int32_t RUN_UP_LINE_REACH = 512;
 // A taker sent back to his stand stands there once his walk has stopped him
 // within this of it on each axis: the walk stops him within half of it and

@@ -141,6 +141,13 @@ void head_to_target(PlayerSlot* man, TargetOffset o)
 
 } // namespace
 
+void hold_short(PlayerSlot* man)
+{
+    man->held_short = 1;
+    man->held_short_x = man->target_x;
+    man->held_short_y = man->target_y;
+}
+
 void set_target_offset(PlayerSlot* man) { put_target_offset(man); }
 
 void set_heading_to_target(PlayerSlot* man) { head_to_target(man, TargetOffset{man->move_dx, man->move_dy}); }
@@ -156,14 +163,6 @@ void stop_at_target(PlayerSlot* man)
     man->arrived = 1;
     man->move_dx = man->move_dy = 0;
     man->velocity_x = man->velocity_y = 0;
-}
-
-// Stopped short of his target by a man in his way: as near as he can come.
-void hold_short(PlayerSlot* man)
-{
-    man->held_short = 1;
-    man->held_short_x = man->target_x;
-    man->held_short_y = man->target_y;
 }
 
 void end_run_action(PlayerSlot* man)

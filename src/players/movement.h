@@ -57,6 +57,9 @@ void update_motion_limits(PlayerSlot* man);
 // going for the ball, to where it comes down or squaring up to a man is
 // never stopped, and closer than 512 he runs on into the man in his way.
 void avoid_man_in_way(PlayerSlot* man);
+// Stopped short of his target by a man in his way: as near as he can come,
+// he counts in place there until he runs on.
+void hold_short(PlayerSlot* man);
 // Whether the man stands at his target: arrived, or stopped short of it by a
 // man in his way and sent on to it again (he stops there again as soon as
 // he moves, so a set play that waits for him waits no longer). Every

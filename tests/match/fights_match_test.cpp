@@ -214,7 +214,7 @@ TEST_F(FightMatch, AThrowInBrokenIntoOnTheWayToTheLineGoesOn)
 // stopped where the ball went out stand round (one beside it, two behind
 // him). Each time he comes near it the avoidance turns him back, never far
 // enough to stop him: he is as near as he can come, and the throw-in goes
-// on. Left waiting for him, it waited for good.
+// on. Left waiting for him, it would wait for good.
 TEST_F(FightMatch, AThrowInWhoseManStandingMenShutOutOfHisPlaceGoesOn)
 {
     MatchGlobals& m = match_globals;

@@ -309,8 +309,8 @@ TEST_F(AvoidancePass, AfterACutAManThePushWouldTurnBackStops)
 }
 
 // A man sent to his place with a man standing beside it (a throw-in's place
-// by a man who stopped where the ball went out), as in a throw-in that
-// waited for good: 160 short of it, the pass turns him back past himself.
+// by a man who stopped where the ball went out): 160 short of it, the pass
+// turns him back past himself.
 // While nothing else moves, every point of his place is nearer the ball than
 // the man beside it, so he is turned back each time he comes near, and the
 // turn never takes him back far enough for the pass to stop him: he counts
