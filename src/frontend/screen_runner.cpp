@@ -625,6 +625,11 @@ void run_front_end_screen(menu_screen* screen)
     reset_tick_counter();
     front_end_state.result = 0;
     read_front_end_pointer();
+    // A screen takes only the presses made on it: a key tapped before it
+    // opened, or while it comes in (an arrow tapped as the match leaves for
+    // its pause menu), is let go here and again as it stands. A key still
+    // held is read as held.
+    forget_taps_made_so_far();
     front_end_screen_input(screen);
     if (!hardware() && !overlay) {
         update_icon_states(screen);
@@ -648,6 +653,7 @@ void run_front_end_screen(menu_screen* screen)
         }
     }
     if (!hardware()) set_palette_6bit(shadow_palette(), 0, 256);
+    forget_taps_made_so_far();
     host_screen_shown(screen_name(screen).c_str());
     while (front_end_state.result == 0) {
         if (hardware()) {

@@ -401,8 +401,7 @@ void input_reset()
     // The keyboard's buffer is taken whether or not it plays: a tap left in
     // it from the screen before (the key that closed it) would act here too.
     // A key still held stays down, as it is.
-    poll_keyboard();
-    forget_quick_taps();
+    forget_taps_made_so_far();
 }
 
 void map_key_to_actions(int32_t controller, int32_t frame_record, uint8_t value)

@@ -193,6 +193,12 @@ void forget_quick_taps()
     for (int n = 0; n < joystick_device_count; ++n) host_forget_pad_presses(joystick_devices[n].device);
 }
 
+void forget_taps_made_so_far()
+{
+    poll_keyboard();
+    forget_quick_taps();
+}
+
 void read_joystick_state(int32_t n, uint8_t* directions, uint32_t* buttons)
 {
     *directions = 0;

@@ -49,6 +49,10 @@ void poll_keyboard();
 // now: a screen's input reset, so that a tap made before the screen opened
 // does not act on it too.
 void forget_quick_taps();
+// Every tap made so far is let go, one still waiting in the keyboard's buffer
+// too, while a key still held stays down: a screen that takes only the
+// presses made on it calls this as it opens and as it stands.
+void forget_taps_made_so_far();
 // The entry the controller code reads a stick through.
 void read_key_state(int32_t n, uint8_t* directions, uint32_t* buttons);
 void read_joystick_state(int32_t n, uint8_t* directions, uint32_t* buttons);

@@ -80,6 +80,32 @@ class FrontEnd : public ::testing::Test
     uint32_t saved_hardware = 0;
 };
 
+// The machine's keyboard for a test whose keys go through the keyboard's
+// buffer and the hold of a quick tap (host_test_key to the devices), not
+// straight into key_state: the input started, and at the end shut down with
+// the controller numbers and records as they were.
+class MachineKeyboard {
+  public:
+    void start()
+    {
+        std::memcpy(saved_records, controllers, sizeof saved_records);
+        saved_numbers[0] = joystick_controllers, saved_numbers[1] = mouse_controller;
+        saved_numbers[2] = keyboard_controller, saved_numbers[3] = controller_total;
+        start_input(nullptr, nullptr);
+    }
+    void stop()
+    {
+        shutdown_input();
+        std::memcpy(controllers, saved_records, sizeof saved_records);
+        joystick_controllers = saved_numbers[0], mouse_controller = saved_numbers[1];
+        keyboard_controller = saved_numbers[2], controller_total = saved_numbers[3];
+    }
+
+  private:
+    controller_record saved_records[CONTROLLER_RECORDS];
+    int32_t saved_numbers[4] = {};
+};
+
 // A text icon template in a font, focusable unless told otherwise.
 inline menu_icon text_icon(const char* text, uint16_t result, uint16_t flags = ICON_FOCUSABLE, uint8_t font = 1)
 {

@@ -188,6 +188,108 @@ TEST_F(HandOver, ThePauseMenuOpensOnResumeGame)
     EXPECT_EQ(front_end_state.done, 1);
 }
 
+// When a person's Down comes, by the keyboard as the machine gives it,
+// around a pause.
+enum class DownAt { MATCH_LEAVING, MENU_COMING_IN, HELD_FROM_THE_MATCH, MENU_STANDING };
+DownAt g_down_at;
+bool g_menu_stands;
+
+void tap(uint8_t code)
+{
+    host_test_key(HOST_TO_DEVICES, code, true);
+    host_test_key(HOST_TO_DEVICES, code, false);
+}
+
+// Paused by Escape at its first call, played to full time at its second.
+void match_paused_then_over(int32_t mode)
+{
+    fake_match(mode);
+    if (standin_match_calls != 1) return;
+    if (g_down_at == DownAt::MATCH_LEAVING) tap(KEY_DOWN);
+    if (g_down_at == DownAt::HELD_FROM_THE_MATCH) host_test_key(HOST_TO_DEVICES, KEY_DOWN, true);
+    standin_next_exit_code = 0;
+    standin_next_flow_flags = CLOCK_FROZEN | LEAVE_OVER | QUARTER_1;
+}
+
+struct HandOverKeys : HandOver {
+    void SetUp() override
+    {
+        HandOver::SetUp();
+        keyboard.start();
+        // The screen said shown is the one that stands and takes the keys.
+        host_set_debug_output_hook([](const char* text) {
+            if (std::string(text) == "screen: demosplash\n") g_menu_stands = true;
+        });
+    }
+    void TearDown() override
+    {
+        host_set_debug_output_hook(nullptr);
+        keyboard.stop();
+        HandOver::TearDown();
+    }
+    MachineKeyboard keyboard;
+};
+
+// Tapped as the match leaves for its pause menu or while the menu comes in,
+// Down is not the menu's: the menu stands on Resume GAme, where Return plays
+// on. Held as the menu opens, or tapped on it once it stands, it steps to
+// Exit Demo, where Return ends the demo.
+TEST_F(HandOverKeys, AnArrowTappedWhileThePauseMenuComesInIsNotTheMenus)
+{
+    const struct {
+        DownAt at;
+        const char* what;
+        const char* focus;
+        int32_t matches; // 2: Return played on
+    } cases[] = {
+        {DownAt::MATCH_LEAVING, "tapped as the match leaves", "Resume GAme", 2},
+        {DownAt::MENU_COMING_IN, "tapped while the menu comes in", "Resume GAme", 2},
+        {DownAt::HELD_FROM_THE_MATCH, "held from the match until the menu stands", "Exit Demo", 1},
+        {DownAt::MENU_STANDING, "tapped on the standing menu", "Exit Demo", 1},
+    };
+    match_player = match_paused_then_over;
+    for (const auto& c : cases) {
+        standin_match_calls = 0;
+        standin_next_exit_code = 3;
+        standin_next_flow_flags = CLOCK_FROZEN | QUARTER_1;
+        front_end_state.result = 1;
+        front_end_state.done = 0;
+        g_down_at = c.at;
+        g_menu_stands = false;
+        bool tapped_coming_in = false;
+        int standing_frames = 0;
+        std::string focused;
+        PointerScript::start([&](menu_screen* s, int f) {
+            if (s == &finals_results_screen && f >= 2) front_end_state.result = 3;
+            if (s != &demo_splash_screen) return;
+            if (!g_menu_stands) {
+                if (c.at == DownAt::MENU_COMING_IN && f == 5) {
+                    tap(KEY_DOWN);
+                    tapped_coming_in = true;
+                }
+                return;
+            }
+            ++standing_frames;
+            if (standing_frames == 1 && c.at == DownAt::MENU_STANDING) tap(KEY_DOWN);
+            if (standing_frames == 1 && c.at == DownAt::HELD_FROM_THE_MATCH)
+                host_test_key(HOST_TO_DEVICES, KEY_DOWN, false);
+            if (standing_frames == 3) {
+                const menu_icon* focus = active_icon_table.focus_icon;
+                focused = focus && focus->text ? focus->text : "";
+                tap(KEY_ENTER);
+            }
+        });
+        start_match();
+        if (c.at == DownAt::MENU_COMING_IN) {
+            EXPECT_TRUE(tapped_coming_in) << "no frame came before the menu stood";
+        }
+        EXPECT_EQ(focused, c.focus) << c.what;
+        EXPECT_EQ(standin_match_calls, c.matches) << c.what;
+        EXPECT_EQ(front_end_state.done, c.matches == 1 ? 1 : 0) << c.what << ": Exit Demo ends the demo";
+        input_reset();
+    }
+}
+
 TEST_F(HandOver, OnlyPlayOrAResultOfFiveStartsAMatch)
 {
     const struct {

@@ -1,9 +1,12 @@
 #include "front_end_fixture.h"
 #include "gl3d/texture_cache.h"
 #include "gl3d/timer_pool.h"
+#include "host/host_test_hooks.h"
 #include "host/paths.h"
 #include "platform/files.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace screen_runner_test {
@@ -185,6 +188,91 @@ TEST_F(Runner, TheFocusEntryHasTheFocusAndThePointerAtItsCentre)
     });
     run_front_end_screen(&g_screen);
     EXPECT_EQ(front_end_state.result, 5);
+}
+
+// Keys as the keyboard gives them: through its buffer, and held down for the
+// reads of their frame when pressed and let go between two reads.
+struct RunnerKeys : Runner {
+    void SetUp() override
+    {
+        Runner::SetUp();
+        keyboard.start();
+    }
+    void TearDown() override
+    {
+        keyboard.stop();
+        Runner::TearDown();
+    }
+    MachineKeyboard keyboard;
+};
+
+// When in a screen's life a key goes down or comes up: before it opens, in
+// its opening, in one of its frames coming in (the 21 of the fade) or of its
+// own once it stands.
+struct KeyMoment {
+    enum When { BEFORE, OPENING, COMING_IN, STANDING } when;
+    int frame = 0;
+};
+std::vector<std::pair<KeyMoment, bool>> g_key_moves; // down when true
+uint8_t g_moved_key;
+int g_frame_calls;
+std::string g_focus_standing; // the focus on the standing screen's fourth frame
+
+void key_moves_at(KeyMoment::When when, int frame = 0)
+{
+    for (const auto& [at, down] : g_key_moves)
+        if (at.when == when && at.frame == frame) host_test_key(HOST_TO_DEVICES, g_moved_key, down);
+}
+void keys_opened(menu_screen*) { key_moves_at(KeyMoment::OPENING); }
+void keys_frame(menu_screen*)
+{
+    if (front_end_state.result) return;
+    const int call = ++g_frame_calls;
+    if (call <= ScriptedScreen::FADE_IN_FRAMES) {
+        key_moves_at(KeyMoment::COMING_IN, call);
+        return;
+    }
+    const int frame = call - ScriptedScreen::FADE_IN_FRAMES;
+    key_moves_at(KeyMoment::STANDING, frame);
+    if (frame < 4) return;
+    g_focus_standing = focus() ? focus()->text : "";
+    front_end_state.result = 1;
+}
+menu_screen g_keys_screen = {3, SCREEN_MENU & ~SCREEN_PICTURE, nullptr, nullptr, 0, &g_entries[0], keys_opened,
+                             nullptr, keys_frame, nullptr, 0, 0, 0, 0, 0, 0, g_entries};
+
+// A screen takes only the presses made on it: an arrow tapped before it
+// opens or while it comes in leaves the focus where the screen opens it;
+// one still held as it opens or stands moves it, as one tapped on it does.
+TEST_F(RunnerKeys, AnArrowMovesTheFocusOnlyWhenHeldOrTappedOnTheScreen)
+{
+    using W = KeyMoment;
+    const struct Case {
+        const char* what;
+        KeyMoment down, up;
+        const char* focus;
+    } cases[] = {
+        {"tapped before it opens", {W::BEFORE}, {W::BEFORE}, "First"},
+        {"tapped as it opens", {W::OPENING}, {W::OPENING}, "First"},
+        {"tapped while it comes in", {W::COMING_IN, 10}, {W::COMING_IN, 10}, "First"},
+        {"pressed and let go while it comes in", {W::COMING_IN, 3}, {W::COMING_IN, 18}, "First"},
+        {"pressed while it comes in, held as it stands", {W::COMING_IN, 10}, {W::STANDING, 3}, "Second"},
+        {"pressed before it opens, held as it opens", {W::BEFORE}, {W::COMING_IN, 5}, "Second"},
+        {"tapped on it standing", {W::STANDING, 1}, {W::STANDING, 1}, "Second"},
+    };
+    for (const Case& c : cases) {
+        for (uint8_t key : {KEY_DOWN, KEY_RIGHT}) {
+            g_moved_key = key;
+            g_key_moves = {{c.down, true}, {c.up, false}};
+            g_frame_calls = 0;
+            g_focus_standing.clear();
+            key_moves_at(KeyMoment::BEFORE);
+            run_front_end_screen(&g_keys_screen);
+            EXPECT_EQ(g_focus_standing, c.focus) << c.what << ", key " << int(key);
+            input_reset();
+            reset_screen_runner();
+        }
+    }
 }
 
 } // namespace
