@@ -542,10 +542,13 @@ void pop_texture_slot()
     --loaded_slot_count;
     scene->coin_slot = -1;
     free_model_instance(&scene->overlay);
+    // The arrows' slot holds its texture once: the captains' meeting's reload
+    // took it back at once, and a second hold taken here would outlive the
+    // scene's end, which gives each slot's back once.
     const ModelInstance& arrow = scene->marker_arrows[0];
     if (arrow.model) {
         TextureSlot& t = texture_slots[arrow.mesh_slot[0]];
-        t.texture = find_or_load_texture(t.name.c_str());
+        if (get_texture_use_count(t.texture) == 0) t.texture = find_or_load_texture(t.name.c_str());
     }
 }
 

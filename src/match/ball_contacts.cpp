@@ -89,7 +89,7 @@ bool outward_beyond_end(const BallState& b)
 void mark_goal_or_behind(BallState& b)
 {
     const int32_t ay = std::abs(whole(b.y));
-    if (ay < 817)
+    if (ay < GOAL_POST_Y)
         b.flight_flags |= FLIGHT_GOAL;
     else if (ay < BEHIND_POST_Y)
         b.flight_flags |= FLIGHT_BEHIND;
@@ -394,12 +394,12 @@ void check_score()
         uint16_t hit = 0;
         if (z < 2048) {
             const int32_t m = z < 333 ? 61 + 23 : 36 + 23;
-            if (in_box(ax, 24207, m) && in_box(ay, BEHIND_POST_Y, m))
+            if (in_box(ax, BEHIND_POST_X, m) && in_box(ay, BEHIND_POST_Y, m))
                 hit = FLIGHT_BEHIND_POST;
         }
         if (!hit && z < 3123) {
             const int32_t m = z <= 512 ? 120 : 95;
-            if (in_box(ax, 24448, m) && in_box(ay, 817, m))
+            if (in_box(ax, GOAL_POST_X, m) && in_box(ay, GOAL_POST_Y, m))
                 hit = FLIGHT_POST;
         }
         if (hit) {

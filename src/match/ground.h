@@ -15,6 +15,13 @@ constexpr int32_t GOAL_LINE_X = 24562;
 constexpr int32_t GOAL_SQUARE_FRONT_X = 22258;
 // The behind posts stand at this |y|: the goal line runs between them.
 constexpr int32_t BEHIND_POST_Y = 2455;
+// The goal posts stand at this |y|: a ball over the end between them is a
+// goal, between them and a behind post a behind.
+constexpr int32_t GOAL_POST_Y = 817;
+// The |x| at which the ball strikes each post, a little short of the goal
+// line.
+constexpr int32_t GOAL_POST_X = 24448;
+constexpr int32_t BEHIND_POST_X = 24207;
 
 // The x of the goal line a man attacks.
 inline int32_t attacked_goal_x(const PlayerSlot* man) { return man->side == 2 ? GOAL_LINE_X : -GOAL_LINE_X; }

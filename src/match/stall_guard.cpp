@@ -88,10 +88,11 @@ constexpr StateWait state_waits[] = {
     {{CENTRE_BOUNCE_SETUP}, AWAIT_FIELD_UMPIRE, NEED_EVENTS | NEED_HOLD | NEED_PLACE | NEED_FACING, nullptr},
     {{CENTRE_BOUNCE_SETUP}, AWAIT_READY_MEN, TO_PLACE, bounce_after_siren},
     // The key men at their places, his start signal ended, and the men
-    // going off to stand at the bench facing the ground.
+    // going off arrived at the bench, facing the ground: the interchanges
+    // count a man stopped short of his spot there as still on his way.
     {{BOUNCE_SIREN}, AWAIT_READY_MEN, TO_PLACE, nullptr},
     {{BOUNCE_SIREN}, AWAIT_FIELD_UMPIRE, NEED_EVENTS, nullptr},
-    {{BOUNCE_SIREN}, AWAIT_BENCH_MEN, NEED_PLACE | NEED_FACING, nullptr},
+    {{BOUNCE_SIREN}, AWAIT_BENCH_MEN, NEED_ARRIVED | NEED_FACING, nullptr},
     // His end-of-quarter signal.
     {{END_OF_PERIOD}, AWAIT_FIELD_UMPIRE, NEED_EVENTS, nullptr},
     // The taker at his stand, the men at their places.

@@ -528,7 +528,7 @@ void leap_onto_partner(PlayerSlot* man)
     int32_t r[3];
     rotate_offset_by_facing(r, OffsetPoint{0, 0, 75, man->animation_flags}, man->facing);
     const int32_t frames = animation_length(ANIM_PART1_SPECCY_2B) / 50000;
-    const int32_t ticks = std::max<int32_t>(1, static_cast<int32_t>(std::nearbyint(frames * 3.1)));
+    const int32_t ticks = std::max<int32_t>(1, static_cast<int32_t>(std::nearbyint(frames * TICKS_PER_ANIM_FRAME)));
     const int64_t dx = static_cast<int64_t>(p->x - r[0] - man->x) * 65536 / ticks;
     const int64_t dy = static_cast<int64_t>(p->y - r[2] - man->y) * 65536 / ticks;
     set_man_step_fixed(man, static_cast<int32_t>(dx), static_cast<int32_t>(dy));

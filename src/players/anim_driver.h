@@ -17,6 +17,9 @@ enum : uint8_t {
 };
 
 constexpr int32_t PRIMARY_BASE_RATE = 21141; // 20 frames a second at 62 ticks a second
+// That pace as the ticks a frame of an animation lasts (62 / 20): what the
+// planners count an animation's frames ahead by, in ticks.
+constexpr double TICKS_PER_ANIM_FRAME = 3.1;
 constexpr int32_t SECONDARY_BASE_RATE = 21846;
 constexpr int32_t FRAME_ONE = 65536;         // one frame as a 16.16 position
 

@@ -135,11 +135,12 @@ bool plan_candidate(PlayerSlot* man, const ContactRow& r, const PlannerBounds& b
     const int32_t oy = r.point[size][1], oz = r.point[size][2];
     int32_t i = find_sorted_index(oy);
     if (i < 1) {
-        // A ball lying still is met at the contact frame, three quarters of
-        // the way through at 3.1 ticks a frame; but only by a contact made
-        // on the grass. A catch or a slap, its hands far above a ball lying
-        // there, never touches it: planned at it, the man would lunge past
-        // the ball, busy, while the pick-up waits behind his lunge.
+        // A ball lying still is met at the contact frame, counted at three
+        // quarters of TICKS_PER_ANIM_FRAME a frame (93 / 40 in whole
+        // numbers); but only by a contact made on the grass. A catch or a
+        // slap, its hands far above a ball lying there, never touches it:
+        // planned at it, the man would lunge past the ball, busy, while the
+        // pick-up waits behind his lunge.
         if (!ball_at_rest() || !b.on_the_grass) return false;
         i = k * 93 / 40;
         if (i < 1) i = 1;
@@ -164,7 +165,7 @@ bool plan_candidate(PlayerSlot* man, const ContactRow& r, const PlannerBounds& b
     }
     const int32_t own = own_travel(r, k, a, b);
     const double speed_ratio = standing ? 1.0 : (own > 0 ? required / own : 1e9);
-    const double time_ratio = k * 3.1 / i;
+    const double time_ratio = k * TICKS_PER_ANIM_FRAME / i;
     ContactCandidate c{};
     c.valid = 1;
     c.ticks = i;
@@ -316,8 +317,8 @@ void choose_jump_spoil_direction(PlayerSlot* man)
     for (int j = first; j < SLAP_ROWS; ++j) {
         const ContactRow& r = slap_rows[j];
         const int32_t k = r.contact_frame > 0 ? r.contact_frame : 1;
-        // The path step the contact frame comes at, 3.1 ticks a frame.
-        int32_t step = static_cast<int32_t>(std::lround(k * 3.1));
+        // The path step the contact frame comes at, TICKS_PER_ANIM_FRAME a frame.
+        int32_t step = static_cast<int32_t>(std::lround(k * TICKS_PER_ANIM_FRAME));
         if (step >= PREDICTED_STEPS)
             step = PREDICTED_STEPS - 1;
         const int32_t bx = predicted_ball_path.position[step][0] >> 16;
@@ -373,6 +374,6 @@ void choose_jump_spoil_part(PlayerSlot* man)
     c.vx = static_cast<int32_t>((static_cast<int64_t>(best->point[0] - (man->x + best->offset[0])) << 16) / best->step);
     c.vy = static_cast<int32_t>((static_cast<int64_t>(best->point[2] - (man->y + best->offset[1])) << 16) / best->step);
     c.speed_ratio = best->speed_ratio;
-    c.time_ratio = k * 3.1 / best->step;
+    c.time_ratio = k * TICKS_PER_ANIM_FRAME / best->step;
     start_contact_slot(man, c);
 }

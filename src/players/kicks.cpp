@@ -178,7 +178,7 @@ int32_t hand_flag(int32_t anim) { return anim == ANIM_STATIC_HANDBALL_RIGHT || a
 
 int32_t release_ticks(int32_t anim)
 {
-    const double r = animation_table[anim].release_frame * 3.1 * 2.0 / 3.0;
+    const double r = animation_table[anim].release_frame * TICKS_PER_ANIM_FRAME * 2.0 / 3.0;
     return static_cast<int32_t>(std::nearbyint(r));
 }
 

@@ -24,7 +24,7 @@ void start_handball(PlayerSlot* a);
 // The handball (forward, left or right, standing or running) the man would
 // throw to reach his target man, as the handball itself would choose it.
 int32_t chase_target(PlayerSlot* man);
-// A handball's release frame in ticks, at two thirds of 3.1 ticks a frame.
+// A handball's release frame in ticks, at two thirds of TICKS_PER_ANIM_FRAME.
 int32_t handball_release_ticks(int32_t animation);
 void act_tackle(PlayerSlot* a);
 void decide_tackle_outcome(PlayerSlot* a, int32_t score);

@@ -3,6 +3,7 @@
 #include "match/banners.h"
 #include "match/game_maths.h"
 #include "match/state_entry_common.h"
+#include "match/interchange.h"
 #include "match/kick_out_positions.h"
 #include "match/stall_guard.h"
 #include "players/anim_driver.h"
@@ -195,6 +196,26 @@ void hold_bench_man_on_ground()
     b->arrived = 0;
     note_man_moved(b);
 }
+// One stopped short of his spot at the bench by a man in his way, off the
+// ground, still turned along the line: in his place as a restart counts its
+// men, but not arrived, which the interchanges ask. Held so where the
+// siren's tick counts them, after the tick's moves (the camera follows them
+// in between), until the guard acts.
+void hold_bench_man_short_of_the_bench()
+{
+    if (match_globals.match_state != BOUNCE_SIREN || StallGuard::acts() != 0)
+        return;
+    PlayerSlot* b = bench_man();
+    b->target_x = bench_spot_x(b->number, b->side);
+    b->target_y = BENCH_LINE_Y;
+    b->x = clamp16(b->target_x + 200);
+    b->y = b->target_y;
+    b->arrived = 0;
+    hold_short(b);
+    hold_turned_away(b);
+    note_man_moved(b);
+}
+void bench_man_held_short_each_tick() { match_hooks.camera.update_match_camera = hold_bench_man_short_of_the_bench; }
 void hold_field_umpire_from_ball() { hold_from_ball(&field_umpire()); }
 void hold_field_umpire_turned_away() { hold_turned_away(&field_umpire()); }
 // Short of his step back from the ball at the centre.
@@ -426,6 +447,8 @@ TEST_F(StallGuard, FinishesEachWaitOfEachStateAndPlayGoesOn)
          "the field umpire awaited his animation's end", nullptr, CENTRE_BOUNCE},
         {"a man going off to the bench at the siren", nullptr, BOUNCE_SIREN, hold_bench_man_on_ground,
          "away man 18 awaited", nullptr, CENTRE_BOUNCE},
+        {"a man going off stopped short of the bench at the siren", bench_man_held_short_each_tick, BOUNCE_SIREN,
+         hold_bench_man_short_of_the_bench, "away man 18 awaited to arrive", nullptr, CENTRE_BOUNCE},
         {"the field umpire's end-of-quarter signal", quarter_ends, END_OF_PERIOD, hold_umpire_signal,
          "the field umpire awaited his animation's end", nullptr, NEXT_PERIOD},
         {"a set kick's taker off his stand", set_kick_start, SET_KICK_START, hold_taker_in_contest,

@@ -522,7 +522,9 @@ TEST_F(HardwareMatch, TheTossWinnersPointerSwingsOverTheCentreBetweenThePanels)
 }
 
 // The coin toss lends the coin a texture slot: reloading it twice leaves the
-// markers' texture alive, and giving it back takes only the coin's slot.
+// markers' texture alive, and giving it back takes only the coin's slot and
+// leaves the markers' held once, by their slot, as the scene's end gives it
+// back (held twice, it would outlive the match).
 TEST_F(HardwareMatch, TheCoinsTextureSlotIsGivenBackAloneAndTheMarkersKeepTheirs)
 {
     const std::string coin = "3d display\\textures\\COIN.TGA", markers = "3d display\\textures\\MARKERS.TGA";
@@ -537,7 +539,7 @@ TEST_F(HardwareMatch, TheCoinsTextureSlotIsGivenBackAloneAndTheMarkersKeepTheirs
     pop_texture_slot();
     EXPECT_EQ(loaded_slot_count, with_coin - 1);
     EXPECT_EQ(find_texture_slot(coin), -1);
-    EXPECT_GT(get_texture_use_count(texture_slots[marker_slot].texture), 0u);
+    EXPECT_EQ(get_texture_use_count(texture_slots[marker_slot].texture), 1u);
     const std::string last = texture_slots[with_coin - 2].name;
     pop_texture_slot(); // the coin is gone: the last slot is not its to free
     EXPECT_EQ(loaded_slot_count, with_coin - 1);
