@@ -358,6 +358,12 @@ std::string x11_lay_out_box_text(const char* text, SDL_Window* parent)
         laid_out.append(chunk, static_cast<size_t>(n));
     }
     ::close(out[0]);
+    // Ended but not yet waited for, its number is still its own: no longer
+    // the box's to end once it is given back.
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0)
+        if (errno != EINTR) break;
+    host_box_process_ended();
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return words;
