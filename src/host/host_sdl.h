@@ -40,8 +40,16 @@ constexpr int HOST_LOST_DISPLAY_SAVE_WAIT_MS = 5000;
 [[noreturn]] void host_end_for_lost_display(const char* display, bool beside);
 // From now on the processes the game forks (a message box's) share the
 // line of the display's loss with it: the first of them to meet the loss
-// says it, and a box's process ends at once (_exit), its own end.
+// says it, and a box's process ends at once (_exit), its own end. A
+// process forked while a box is being shown (host_message_box) is the box's:
+// it ends with the game, and as soon as a signal asks the game to end.
 void host_share_lost_display_line();
+// Tests: boxes are shown by `show`, a stand-in for SDL's, with a display or
+// without; nullptr gives them back to SDL.
+void host_test_show_boxes_by(int (*show)(const SDL_MessageBoxData* data, int* answer));
+// The box's process the game waited for has ended (its number is about to
+// be given back to the system): a signal no longer ends it.
+void host_box_process_ended();
 
 // Every SDL event comes through here (acquiring a keyboard or mouse puts it
 // on the event source's listeners).

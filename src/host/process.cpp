@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <link.h>
 #include <spawn.h>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <ucontext.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -96,17 +98,28 @@ bool host_start_program(const std::string& path)
 }
 
 namespace {
-// The line of the display's loss is the game's, said once. A message box on
-// X is shown from a process of its own (SDL forks one for the box, and the
-// game one to measure its words), whose connection to the server breaks with
-// the game's: whichever meets the loss first says it, by a word in memory
-// they share, made before the first such process is.
-struct LostDisplayLine {
-    std::atomic<bool> said;
+// The page the game shares with the processes it makes for a message box
+// (SDL forks one to show the box on X, and the game one to measure its
+// words), made before the first such process is. The line of the display's
+// loss is the game's, said once: their connections to the server break with
+// the game's, and whichever meets the loss first says it. And the box's end
+// is the game's: a signal that asks the game to end ends the box's process
+// up then, and any made after it at once.
+struct SharedWithBoxes {
+    std::atomic<bool> said; // the display's loss
     pid_t game;
+    std::atomic<pid_t> box; // the box's process up now (0: none)
+    std::atomic<bool> ending;
 };
-static_assert(std::atomic<bool>::is_always_lock_free, "shared between processes");
-std::atomic<LostDisplayLine*> g_lost_display_line{nullptr};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free,
+              "shared between processes");
+std::atomic<SharedWithBoxes*> g_shared{nullptr};
+// The process showing a box (0: none): a process it forks now is the box's.
+std::atomic<pid_t> g_showing_box{0};
+// What shows a box: SDL's, or a test's stand-in for it, shown display or not.
+int (*g_show_box)(const SDL_MessageBoxData*, int*) = SDL_ShowMessageBox;
+
+void box_process_begins();
 
 // No display to show a box on: the text goes to stderr only.
 bool no_display()
@@ -143,7 +156,7 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
     }
 
     std::fprintf(stderr, "[%s] %s\n", title ? title : "", text ? text : "");
-    if (no_display()) return choices[0].answer;
+    if (no_display() && g_show_box == SDL_ShowMessageBox) return choices[0].answer;
 
     SDL_MessageBoxButtonData buttons[3];
     for (int i = 0; i < count; ++i) {
@@ -156,9 +169,13 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
     // A box on X opens a connection of its own.
     x11_take_lost_display();
     host_share_lost_display_line();
+    // Asked to end, the game holds its end up for no box: it goes on as
+    // from the box's close.
+    if (host_closing_signal()) return choices[0].answer;
     SDL_Window* parent = as_sdl(host_window());
+    g_showing_box.store(::getpid());
     // The box draws each of the message's lines whole: laid out here, its
-    // words stand inside the screen.
+    // words and its buttons stand inside the screen.
     const std::string laid_out = x11_lay_out_box_text(text, parent);
     SDL_MessageBoxData data{};
     data.flags = error_icon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
@@ -168,11 +185,18 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
     data.numbuttons = count;
     data.buttons = buttons;
     int answer = choices[0].answer;
-    if (SDL_ShowMessageBox(&data, &answer) != 0) {
+    // A signal that asks the game to end ends the box's process, and the
+    // box fails, closed.
+    const bool shown = !host_closing_signal() && g_show_box(&data, &answer) == 0;
+    // SDL has waited for the box's process: its number is no longer the
+    // box's to end.
+    g_showing_box.store(0);
+    SharedWithBoxes* shared = g_shared.load();
+    if (shared) shared->box.store(0);
+    if (!shown) {
         // The box's process met the display's loss, and said it: the game
         // ends with it.
-        const LostDisplayLine* line = g_lost_display_line.load();
-        if (line && line->said.load()) host_end_for_lost_display(nullptr, false);
+        if (shared && shared->said.load()) host_end_for_lost_display(nullptr, false);
         return choices[0].answer;
     }
     return answer;
@@ -180,9 +204,21 @@ int host_message_box(const char* title, const char* text, HostMessageBoxKind kin
 
 void host_share_lost_display_line()
 {
-    if (g_lost_display_line.load()) return;
-    void* page = ::mmap(nullptr, sizeof(LostDisplayLine), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (page != MAP_FAILED) g_lost_display_line.store(new (page) LostDisplayLine{{false}, ::getpid()});
+    if (g_shared.load()) return;
+    void* page = ::mmap(nullptr, sizeof(SharedWithBoxes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return;
+    g_shared.store(new (page) SharedWithBoxes{{false}, ::getpid(), {0}, {false}});
+    ::pthread_atfork(nullptr, nullptr, box_process_begins);
+}
+
+void host_test_show_boxes_by(int (*show)(const SDL_MessageBoxData* data, int* answer))
+{
+    g_show_box = show ? show : SDL_ShowMessageBox;
+}
+
+void host_box_process_ended()
+{
+    if (SharedWithBoxes* shared = g_shared.load()) shared->box.store(0);
 }
 
 namespace {
@@ -303,6 +339,17 @@ void say_signal(SignalWords kind, int n)
     say(words);
 }
 
+// The game ends: the box's process up now ends at once, and any made
+// from now on as it begins, none left on the screen. A box held up by its
+// process fails, closed.
+void end_boxes()
+{
+    SharedWithBoxes* shared = g_shared.load();
+    if (!shared) return;
+    shared->ending.store(true);
+    if (const pid_t box = shared->box.load(); box > 0) ::kill(box, SIGKILL);
+}
+
 // Ends the program by the signal, as the system ends it (no fault of the
 // program's, for a sanitizer to report). Inside a handler that blocks it,
 // it comes as the handler returns.
@@ -316,12 +363,14 @@ void end_now(int n)
 // would leave its temporary file.
 void end_after_saves(int n)
 {
+    end_boxes();
     g_end_after_saves.store(n);
     if (g_saves_under_way.load() == 0) end_now(n);
 }
 
 void ask_to_close(int n)
 {
+    end_boxes();
     if (g_closing_signal == 0) {
         g_closing_signal = n;
         say_signal(WORDS_ASKED, n);
@@ -474,6 +523,25 @@ void install_ending_words()
         if (rule.way != SIGNAL_ASKS_TO_END) take_signal(rule.number, rule.way);
 }
 
+// In each process forked while a box is being shown (the box's, its words'
+// measure), at its start. The game's end is its end: at the game's death
+// the system ends it too, and once the game is asked to end it ends as it
+// begins. The signals are the game's to take: the box's process takes each
+// as it was before the game took it, so that a Ctrl+C at the terminal,
+// which comes to both, is said once, by the game.
+void box_process_begins()
+{
+    const pid_t game = g_showing_box.load();
+    SharedWithBoxes* shared = g_shared.load();
+    if (game == 0 || !shared) return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != game) ::_exit(1); // the game is gone already
+    for (int n = 1; n < NSIG; ++n)
+        if (g_way[n] != SIGNAL_NOT_TAKEN) sigaction(n, &g_before[n], nullptr);
+    shared->box.store(::getpid());
+    if (shared->ending.load()) ::_exit(1);
+}
+
 } // namespace
 
 void host_keep_standard_streams()
@@ -527,11 +595,11 @@ void host_end_for_lost_display(const char* display, bool beside)
     char words[512];
     join_words(words, {"KOB 99 lost its display: its connection to the X server ",
                        display && *display ? display : "it was given", " broke.", TAIL[g_leaving.load()]});
-    LostDisplayLine* line = g_lost_display_line.load();
-    if (!line || !line->said.exchange(true)) say(words);
+    SharedWithBoxes* shared = g_shared.load();
+    if (!shared || !shared->said.exchange(true)) say(words);
     // A box's process ends as SDL ends it: none of the game's exit hooks,
     // nor the game's output it holds unwritten written again.
-    if (line && line->game != ::getpid()) ::_exit(1);
+    if (shared && shared->game != ::getpid()) ::_exit(1);
     host_exit_now(1);
 }
 
@@ -565,6 +633,7 @@ void host_stop_ending_on_signals()
         g_way[n] = SIGNAL_NOT_TAKEN;
     }
     sigaction(SIGPIPE, &g_pipe_before, nullptr);
+    if (SharedWithBoxes* shared = g_shared.load()) shared->ending.store(false);
     g_closing_signal = 0;
     g_end_after_saves = 0;
     g_closed = false;

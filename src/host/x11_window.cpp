@@ -203,12 +203,12 @@ Display* g_own = nullptr;
 constexpr char BOX_FONT[] = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
 constexpr int BOX_LINE_GAP = 2;
 
-// Where on the screen SDL centres a box over the window, across: it takes
-// the window's place within what holds it (a window manager's frame, or the
-// screen itself) from the window's own corner on the screen, so that a
-// window without a manager, away from the screen's corner, has its box as
-// far again from its middle.
-bool box_centre(const Xlib& x, SDL_Window* window, int* centre)
+// Where SDL places a box over the window: it takes the window's place
+// within what holds it (a window manager's frame, or the screen itself)
+// from the window's own corner on the screen, so that a window without a
+// manager, away from the screen's corner, has its box as far again from
+// its middle. The screen's size is the box's process's to fill in.
+bool box_place(const Xlib& x, SDL_Window* window, HostBoxPlace* place)
 {
     Display* display = nullptr;
     Window id = 0;
@@ -217,17 +217,19 @@ bool box_centre(const Xlib& x, SDL_Window* window, int* centre)
     int wx = 0, wy = 0, on_root_x = 0, on_root_y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
     if (!x.get_geometry(display, id, &root, &wx, &wy, &width, &height, &border, &depth)) return false;
-    if (!x.translate_coordinates(display, id, root, wx + static_cast<int>(width) / 2, 0, &on_root_x, &on_root_y,
+    if (!x.translate_coordinates(display, id, root, wx + static_cast<int>(width) / 2, wy, &on_root_x, &on_root_y,
                                  &child))
         return false;
-    *centre = on_root_x;
+    place->centre_x = on_root_x;
+    place->anchor_y = on_root_y;
+    place->over = static_cast<int>(height);
     return true;
 }
 
-// In the process made for it: the text laid out for a box centred across
-// at `centre` (the screen's middle when null), written whole to `out`; 0
-// when it was.
-int lay_out_for_box(const Xlib& x, const std::string& text, const int* centre_given, int out)
+// In the process made for it: the text laid out for a box placed as given
+// (with no place, centred on the screen, a third of the way down), written
+// whole to `out`; 0 when it was.
+int lay_out_for_box(const Xlib& x, const std::string& text, const HostBoxPlace* given, int out)
 {
     std::setlocale(LC_ALL, "");
     Display* display = x.open_display(nullptr);
@@ -245,11 +247,19 @@ int lay_out_for_box(const Xlib& x, const std::string& text, const int* centre_gi
         return static_cast<int>(logical.width);
     };
     measure(text);
-    const int screen = DisplayWidth(display, DefaultScreen(display));
-    const int centre = centre_given ? std::clamp(*centre_given, 0, screen) : screen / 2;
-    const int room = 2 * std::min(centre, screen - centre);
-    const std::string laid_out =
-        host_wrap_box_text(text, host_box_line_width(room, height + BOX_LINE_GAP), measure);
+    HostBoxPlace place{};
+    place.screen_width = DisplayWidth(display, DefaultScreen(display));
+    place.screen_height = DisplayHeight(display, DefaultScreen(display));
+    if (given) {
+        place.centre_x = given->centre_x;
+        place.anchor_y = given->anchor_y;
+        place.over = given->over;
+    } else {
+        place.centre_x = place.screen_width / 2;
+        place.over = place.screen_height;
+    }
+    // The box's buttons' words are in the same font as its lines.
+    const std::string laid_out = host_lay_out_box_text(text, place, height + BOX_LINE_GAP, height, measure);
     for (size_t at = 0; at < laid_out.size();) {
         const ssize_t n = ::write(out, laid_out.data() + at, laid_out.size() - at);
         if (n < 0 && errno == EINTR) continue;
@@ -317,8 +327,15 @@ std::string x11_lay_out_box_text(const char* text, SDL_Window* parent)
 #if defined(SDL_VIDEO_DRIVER_X11)
     const Xlib* x = xlib();
     if (!x || !x->fonts_loaded || words.empty()) return words;
-    int centre = 0;
-    const bool placed = parent && box_centre(*x, parent, &centre);
+    // Without a window, SDL centres the box on its first display, once its
+    // video has started.
+    HostBoxPlace place{};
+    SDL_Rect bounds{};
+    bool placed = parent && box_place(*x, parent, &place);
+    if (!placed && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayBounds(0, &bounds) == 0) {
+        place = HostBoxPlace{0, 0, bounds.x + bounds.w / 2, bounds.y, bounds.h};
+        placed = true;
+    }
     int out[2];
     if (::pipe(out) != 0) return words;
     const pid_t child = ::fork();
@@ -330,7 +347,7 @@ std::string x11_lay_out_box_text(const char* text, SDL_Window* parent)
     if (child == 0) {
         ::close(out[0]);
         // As SDL's box process ends: none of the game's exit functions.
-        ::_exit(lay_out_for_box(*x, words, placed ? &centre : nullptr, out[1]));
+        ::_exit(lay_out_for_box(*x, words, placed ? &place : nullptr, out[1]));
     }
     ::close(out[1]);
     std::string laid_out;
@@ -341,6 +358,12 @@ std::string x11_lay_out_box_text(const char* text, SDL_Window* parent)
         laid_out.append(chunk, static_cast<size_t>(n));
     }
     ::close(out[0]);
+    // Ended but not yet waited for, its number is still its own: no longer
+    // the box's to end once it is given back.
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0)
+        if (errno != EINTR) break;
+    host_box_process_ended();
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return words;

@@ -45,8 +45,9 @@ void x11_display_in_use(bool in_use);
 void x11_end_on_lost_display(SDL_Window* window);
 
 // The message's words laid out for the box SDL shows on X: in lines that the
-// box's own font keeps inside the screen, the box centred where SDL centres
-// it (over `parent`, else on the screen). The box chooses its font set by the
+// box's own font keeps inside the screen, and in as few of them as keep the
+// whole box and its buttons on the screen too, placed where SDL places it
+// (over `parent`, else on the screen). The box chooses its font set by the
 // user's locale, in a process of its own; the words are measured so too, in
 // a process of their own (the game's locale stays as it is). The text as it
 // was when the display is not X, or its font cannot be had.

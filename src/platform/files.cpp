@@ -123,9 +123,11 @@ uint8_t* load_file(const char* name, uint32_t* size_out)
     uint32_t size = 0;
     std::FILE* f = open_for_reading(name, "load_file", &size);
     if (size == 0) {
-        // Tracked memory gives no empty buffer (201); say which file it was.
+        // Every file the game reads whole holds something: an empty one is
+        // a file it cannot load, said as such before tracked memory is
+        // asked for nothing.
         std::fclose(f);
-        fatal_error_sub(FATAL_ZERO_ALLOCATION, 0, (naming("load_file", name) + "\nthe file is empty").c_str(), 0);
+        fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, (naming("load_file", name) + "\nthe file is empty").c_str(), 0);
     }
     // Named only when memory refuses it: the name finds the path on disk
     // again, work that every load paid for a tag read only on a refusal.

@@ -644,7 +644,7 @@ TEST_F(WindowMessages, AControlByteIsRefusedAndWhatARefusalQuotesIsShownWhole)
         {"a key name of 500 KB", "0 key " + a_key + "\n",
          "1: unknown key \"" + std::string(HOST_QUOTE_MOST, 'A') + "\"... (500000 bytes in all)"},
         {"a tab, a quote and a byte past ASCII in a name", "0 wait screen con\ttrol \"l\xC3\xA9\"\n",
-         "1: no screen is called \"con\\ttrol \\\"l\\xC3\\xA9\\\"\" (the screens: \"controller_setup\", \"match\")"},
+         "1: no screen is called \"con\\ttrol \\\"l\xC3\xA9\\\"\" (the screens: \"controller_setup\", \"match\")"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);

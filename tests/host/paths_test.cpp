@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -690,6 +691,120 @@ TEST(HostProcess, ALostDisplayMetByTheGameAndItsBoxsProcessIsSaidOnce)
         EXPECT_EQ(count(end.said, lost), 1u) << end.said;
         EXPECT_EQ(count(end.said, output), 1u) << end.said;
     }
+}
+
+// A stand-in for SDL's box on X: a process of its own, here one that waits
+// for good as a box nobody answers does, waited for to its end. The box's
+// process tells the test its number on g_box_up once it is up; the game may
+// be sent a signal just before it is made.
+int g_box_up = -1;
+int g_signal_as_the_box_is_made = 0;
+int show_box_for_good(const SDL_MessageBoxData*, int* answer)
+{
+    if (g_signal_as_the_box_is_made) std::raise(g_signal_as_the_box_is_made);
+    const pid_t box = ::fork();
+    if (box == 0) {
+        const pid_t self = ::getpid();
+        (void)!::write(g_box_up, &self, sizeof self);
+        for (;;) ::pause();
+    }
+    int status = 0;
+    while (::waitpid(box, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    *answer = HOST_ANSWER_OK;
+    return 0;
+}
+
+// A process ended within a limit only a hang passes (true), or else ended
+// now; its status in *status. One that is not the caller's child (the game
+// waited for it) has ended.
+bool ends(pid_t pid, int* status)
+{
+    for (int tenths = 0; tenths < 9000; ++tenths) {
+        const pid_t got = ::waitpid(pid, status, WNOHANG);
+        if (got == pid || (got < 0 && errno == ECHILD)) return true;
+        ::usleep(100000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, status, 0);
+    return false;
+}
+
+// A signal that asks the game to end, while an error box is up at its start,
+// ends the box's process too, and the game goes on as from the box's close:
+// after a fatal error's box, it ends with exit code 1. Said once, a Ctrl+C
+// at the terminal too, which comes to the box's process as well. One that
+// came before the box, or as its process is made, shows none. The game
+// killed, its box goes with it: nothing stays on the screen.
+TEST(HostProcess, ASignalWithABoxUpEndsTheBoxAndTheGame)
+{
+    enum When { WHILE_UP, BEFORE_THE_BOX, AS_ITS_PROCESS_IS_MADE };
+    const std::string box_words = "[Error] No game data was found.\n";
+    const struct {
+        const char* what;
+        When when;
+        int signal_number;
+        bool to_the_group; // the game's and its box's, as a terminal sends it
+        int code;          // the game's exit code, or minus the signal that ended it
+        std::string said;
+    } cases[] = {
+        {"SIGTERM while the box is up", WHILE_UP, SIGTERM, false, 1, box_words + asked_to_end(SIGTERM)},
+        {"SIGINT while the box is up", WHILE_UP, SIGINT, false, 1, box_words + asked_to_end(SIGINT)},
+        {"Ctrl+C at the terminal while the box is up", WHILE_UP, SIGINT, true, 1, box_words + asked_to_end(SIGINT)},
+        {"SIGTERM before the box", BEFORE_THE_BOX, SIGTERM, false, 1, asked_to_end(SIGTERM) + box_words},
+        {"SIGTERM as the box's process is made", AS_ITS_PROCESS_IS_MADE, SIGTERM, false, 1,
+         box_words + asked_to_end(SIGTERM)},
+        {"SIGKILL while the box is up", WHILE_UP, SIGKILL, false, -SIGKILL, box_words},
+    };
+    // A box the game leaves behind comes to the test, which waits for it.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int said[2], up[2];
+        ASSERT_EQ(::pipe(said), 0);
+        ASSERT_EQ(::pipe(up), 0);
+        const pid_t game = ::fork();
+        if (game == 0) {
+            for (int n = 1; n < NSIG; ++n) std::signal(n, SIG_DFL);
+            ::setpgid(0, 0);
+            ::close(said[0]);
+            ::close(up[0]);
+            ::dup2(said[1], STDERR_FILENO);
+            if (!host_init()) ::_exit(2);
+            host_end_on_signals();
+            host_test_show_boxes_by(show_box_for_good);
+            g_box_up = up[1];
+            if (c.when == BEFORE_THE_BOX) std::raise(c.signal_number);
+            if (c.when == AS_ITS_PROCESS_IS_MADE) g_signal_as_the_box_is_made = c.signal_number;
+            host_message_box("Error", "No game data was found.", HOST_MB_OK, true);
+            ::_exit(1); // as a fatal error ends it
+        }
+        ::close(said[1]);
+        ::close(up[1]);
+        pid_t box = 0;
+        const bool box_up = ::read(up[0], &box, sizeof box) == sizeof box;
+        ::close(up[0]);
+        EXPECT_EQ(box_up, c.when == WHILE_UP);
+        if (box_up) ::kill(c.to_the_group ? -game : game, c.signal_number);
+        int status = 0;
+        EXPECT_TRUE(ends(game, &status)) << "the game ended";
+        if (c.code < 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == -c.code) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.code) << status;
+        }
+        int box_status = 0;
+        if (box_up) {
+            EXPECT_TRUE(ends(box, &box_status)) << "the box's process ended";
+        }
+        std::string words;
+        char chunk[256];
+        for (ssize_t n; (n = ::read(said[0], chunk, sizeof chunk)) > 0;) words.append(chunk, static_cast<size_t>(n));
+        ::close(said[0]);
+        EXPECT_EQ(words, c.said);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // A fault inside a library (the GL driver's, as its first calls meet the

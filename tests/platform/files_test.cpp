@@ -43,7 +43,7 @@ TEST_F(Files, MissingOrEmptyFilesEndTheGame)
               std::string::npos);
     write(data("empty.dat"), std::vector<uint8_t>{});
     std::string empty = fatal_message([] { load_file("empty.dat"); });
-    EXPECT_NE(empty.find("zero byte memory allocation"), std::string::npos) << "tracked memory gives no empty buffer";
+    EXPECT_EQ(empty.rfind("[Error] Can't load file\nSub code: 0X0\n\nload_file: empty.dat (", 0), 0u) << empty;
     EXPECT_NE(empty.find(host_quoted_path(data("empty.dat").string()) + ")\nthe file is empty"), std::string::npos) << empty;
 }
 
