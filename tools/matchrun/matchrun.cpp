@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -269,7 +270,11 @@ bool parse(int argc, char** argv, Options* o)
             o->person_side = side == "home" ? -1 : 1;
             continue;
         }
-        if (a.rfind("-", 0) == 0 && a != "-") {
+        // A signed number is no option: it is a number argument, refused by
+        // name below ("-1" and "+5" are not seeds).
+        const bool signed_number =
+            a.size() > 1 && (a[0] == '-' || a[0] == '+') && std::isdigit(static_cast<unsigned char>(a[1]));
+        if (a.rfind("-", 0) == 0 && a != "-" && !signed_number) {
             if (a == "--find-situation") {
                 if (i + 1 >= argc) {
                     std::fprintf(stderr, "matchrun: --find-situation takes a situation's name\n");
@@ -331,7 +336,7 @@ bool parse(int argc, char** argv, Options* o)
             return false;
         }
         const auto& p = positions[positional++];
-        if (!number(argv[i], p.lo, p.hi, &v)) {
+        if (signed_number || !number(argv[i], p.lo, p.hi, &v)) {
             std::fprintf(stderr, "matchrun: %s: %s is not a whole number from %ld to %ld\n", p.what,
                          host_quoted(argv[i]).c_str(), p.lo, p.hi);
             return false;
