@@ -345,6 +345,43 @@ TEST(SetShots, AMarkInRangeIsASetShotAndItsGoalAKickAtGoalThatScored)
     }
 }
 
+// A free kick is counted by its kind whatever its kick: one whose mark lies
+// in the taker's range of goal (a 50-metre penalty's, moved 12,800 on) is a
+// set shot in the table, and is still counted among the free kicks given
+// for encroaching.
+TEST(SetShots, AFreeKickInRangeIsStillCountedByItsKind)
+{
+    struct Case {
+        const char* name;
+        int16_t mark_x;
+        int row;
+    } const cases[] = {{"in range", GOAL_LINE_X - 4000, ROW_SET_SHOT},
+                       {"out of range", GOAL_LINE_X - 12000,
+                        ROW_FREE_KICK_FIRST + int{FREE_KICK_ENCROACHING} - FREE_KICK_KIND_FIRST}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        MatchGlobals& m = match_globals;
+        PlayerSlot* taker = s.opponent(); // side 2: he attacks the goal at +GOAL_LINE_X
+        s.enter(PLAY_ON);
+        m.mark_x = c.mark_x;
+        m.mark_y = 0;
+        s.free_kick(FREE_KICK_ENCROACHING, 2);
+        m.controlled_man_a = taker;
+        m.ball_holder = taker;
+        s.tick();
+        s.enter(MARK_KICK_PENDING);
+        s.finish();
+        EXPECT_EQ(s.stats.count(c.row), 1);
+        EXPECT_EQ(s.stats.free_kicks_given[FREE_KICK_ENCROACHING], 1);
+        for (int k = 0; k < FREE_KICK_KINDS; ++k) {
+            if (k != FREE_KICK_ENCROACHING) {
+                EXPECT_EQ(s.stats.free_kicks_given[k], 0) << "kind " << k;
+            }
+        }
+    }
+}
+
 // A score is put down to the set kick it came of, however long that kick
 // flew: a free kick's taker whose ball left his foot over the goal line
 // scored from outside whether it scored 11 ticks on (as from his mark on the
@@ -709,6 +746,8 @@ TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
     b.carried_behinds = 2;
     b.carried_behind_seed = 12;
     a.behinds_kicked_from_over_the_line = 1;
+    a.free_kicks_given[FREE_KICK_ENCROACHING] = 1;
+    b.free_kicks_given[FREE_KICK_ENCROACHING] = 2;
     b.behinds_kicked_from_over_the_line = 2;
     b.set_kicks_let_go_outside = 2;
     b.let_go_outside_seed = 12;
@@ -726,6 +765,7 @@ TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
     EXPECT_EQ(total.carried_behinds, 2);
     EXPECT_EQ(total.carried_behind_seed, 12u) << "the first match with one, not the first match";
     EXPECT_EQ(total.behinds_kicked_from_over_the_line, 3);
+    EXPECT_EQ(total.free_kicks_given[FREE_KICK_ENCROACHING], 3);
     EXPECT_EQ(total.set_kicks_let_go_outside, 2);
     EXPECT_EQ(total.let_go_outside_seed, 12u);
     EXPECT_EQ(total.let_go_outside_tick, 900);

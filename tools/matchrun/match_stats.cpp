@@ -509,6 +509,8 @@ void on_state_change()
                                    watch.play.kicker->side == m.awarded_side;
         if (n == FREE_KICK && kicked && !kick_out_kept && watch.play.open && kick_out_row(watch.play.row))
             count_kick_out_free_kick();
+        if (n == FREE_KICK && free_kick_row(m.free_kick_kind) >= 0)
+            ++watch.out->free_kicks_given[m.free_kick_kind];
         // The set kick's time limit run out on a taker the computer steers.
         if (n == FREE_KICK && m.free_kick_kind == FREE_KICK_TOO_SLOW)
             for (const TeamRecord& t : team_records)
@@ -577,6 +579,8 @@ void MatchStats::add(const MatchStats& m)
         behinds[k] += m.behinds[k];
     for (int k = 0; k < SHOT_ENDS; ++k)
         shots[k] += m.shots[k];
+    for (int k = 0; k < FREE_KICK_KINDS; ++k)
+        free_kicks_given[k] += m.free_kicks_given[k];
     for (int b = 0; b < SPELL_BINS; ++b) {
         stoppages[b] += m.stoppages[b];
         fights[b] += m.fights[b];
@@ -823,6 +827,14 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
         else
             std::fprintf(f, " %11s\n", "-");
     }
+    std::fprintf(f, "  free kicks given by kind (with those whose kick was a set shot):");
+    const char* sep = " ";
+    for (int k = FREE_KICK_KIND_FIRST; k <= FREE_KICK_KIND_LAST; ++k)
+        if (s.free_kicks_given[k]) {
+            std::fprintf(f, "%s%s %d", sep, free_kick_reason(k), s.free_kicks_given[k]);
+            sep = ", ";
+        }
+    std::fprintf(f, "%s\n", *sep == ' ' ? " none" : "");
     print_kick_out_ends(f, s, per_match);
     int32_t behinds = 0;
     for (int32_t b : s.behinds)

@@ -67,6 +67,9 @@ enum Result : int { HOME_WIN, AWAY_WIN, DRAW, RESULTS };
 struct MatchStats {
     int32_t matches = 0;
     int32_t set_plays[SET_PLAY_ROWS][SET_PLAY_ENDS] = {};
+    // Every free kick given, by its kind: its row above counts it only when
+    // its kick is no set shot.
+    int32_t free_kicks_given[FREE_KICK_KINDS] = {};
     int32_t goals = 0;
     int32_t behinds[BEHIND_KINDS] = {};
     int32_t shots[SHOT_ENDS] = {}; // kicks aimed through the attacked goal
