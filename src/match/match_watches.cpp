@@ -94,10 +94,27 @@ bool within_reach(const PlayerSlot* kicker, const PlayerSlot& man)
     return kicker && approx_vector_length(kicker->x - man.x, kicker->y - man.y) <= ENCROACH_REACH;
 }
 
+// Where a man's steps in are measured to: the kicker, on his stand or his
+// run-up, and once his kick has left his foot the place it left from. The
+// kicker running on after his kick, past a man who stood or moved off with
+// the kick, brings nobody in.
+void step_in_point(const PlayerSlot* kicker, int32_t* x, int32_t* y)
+{
+    const BallState& b = ball_state;
+    if (g.last_kicker == kicker && !g.ball_holder && (b.flight_flags & FLIGHT_KICKED)) {
+        *x = b.launch_x;
+        *y = b.launch_y;
+    } else {
+        *x = kicker->x;
+        *y = kicker->y;
+    }
+}
+
 // What a man's own steps have done toward the set kick's kicker, with his
 // step since the last check. How far they have brought him in: each step
-// counts by how much nearer the kicker's present place it takes him (so the
-// kicker's own walk counts for nothing), a step away takes back what the
+// counts by how much nearer the kicker's present place it takes him, or the
+// place his kick left from once it has (so the kicker's own walk or run
+// counts for nothing), a step away takes back what the
 // steps before it gave and never more, and a pause on his way keeps what his
 // run gave him. And whether they brought him within reach: a step nearer
 // from outside it at the last check to within it does, whether or not the
@@ -115,8 +132,10 @@ MatchGlobals::StandPoint own_steps(const PlayerSlot* kicker, const PlayerSlot& m
     const bool within = within_reach(kicker, man);
     if (man.x == stood.x && man.y == stood.y)
         return {stood.x, stood.y, stood.moved_in, stood.came_in, within, within ? stood.moved_in_reach : 0};
-    const int32_t apart = vector_length(kicker->x - man.x, kicker->y - man.y);
-    const int32_t step_in = vector_length(kicker->x - stood.x, kicker->y - stood.y) - apart;
+    int32_t to_x = 0, to_y = 0;
+    step_in_point(kicker, &to_x, &to_y);
+    const int32_t apart = vector_length(to_x - man.x, to_y - man.y);
+    const int32_t step_in = vector_length(to_x - stood.x, to_y - stood.y) - apart;
     const int32_t moved_in = std::max(0, stood.moved_in + step_in);
     if (!within)
         return {man.x, man.y, moved_in, 0, 0, 0};
@@ -364,7 +383,8 @@ int32_t encroaches(const PlayerSlot* man)
     // whatever pause he took on his way, and within reach. A man standing
     // still, swaying, taking a step of a few units, or moving away is never
     // paid, nor one who stood while the kicker came to him, whoever's
-    // run-up it is, and then shuffled where it left him.
+    // run-up it is, and then shuffled where it left him, nor one the kicker
+    // runs on past after his kick.
     int team = 0, slot = 0;
     if (!team_slot_of(man, &team, &slot))
         return 0;

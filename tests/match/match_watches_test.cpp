@@ -705,4 +705,98 @@ TEST_F(Watches, EncroachingIsPaidToTheMenWhoRanInAlone)
     man->contest_group = nullptr;
 }
 
+// Once the kick has left the kicker's foot a man's steps are measured to
+// the place it left from, not to the kicker running on after it. At a
+// computer kick-out from the goal at -x (seed 3,715,000,128, --vary --person
+// 300 --person-side away, 20 minutes), the person's man runs in from the
+// centre and stops 2,340 short of the kicker's stand; the kicker runs up and
+// kicks beside him, and as he runs on the man moves off with the kick: he
+// was paid 50 metres 1.9 s after the kick, though he never came at the
+// kicker. One who stands as the kicker runs past is not paid either; one
+// who runs in at the place the kick left from, within the kicker's reach,
+// is. Each phase walks both men straight from its first places to its last.
+TEST_F(Watches, EncroachingAfterTheKickIsMeasuredToWhereItLeftTheFoot)
+{
+    struct Place {
+        int16_t x, y;
+    };
+    struct Phase {
+        int32_t ticks;
+        Place kicker_to, man_to;
+        bool kicked; // the ball has left the kicker's foot at his place as the phase began
+    };
+    struct Case {
+        const char* what;
+        Place kicker_first, man_first;
+        std::vector<Phase> phases;
+        bool paid; // at the last tick
+    };
+    const Place stand{-23800, 41}, kick{-21117, 41};
+    const Phase run_in{60, stand, {-21460, 13}, false}, run_up{40, kick, {-21051, -1}, false};
+    const Case cases[] = {
+        {"moves off with the kick as the kicker runs on past him",
+         stand,
+         {-14792, 600},
+         {run_in, run_up, {118, {-20011, 44}, {-20245, -205}, true}},
+         false},
+        {"stands as the kicker runs on past him", stand, {-14792, 600},
+         {run_in, run_up, {118, {-20011, 44}, {-21051, -1}, true}}, false},
+        {"runs in at the place the kick left from", stand, {-14792, 600},
+         {run_in, {40, kick, {-19900, -700}, false}, {30, {-20900, 41}, {-20700, -200}, true}}, true},
+    };
+    MatchGlobals& g = match_globals;
+    PlayerSlot* kicker = &team_records[1].slots[12];
+    PlayerSlot* man = &team_records[0].slots[0];
+    ContestGroup group{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.match_state = KICK_OUT_KICKED_PLAN_3;
+        g.mark_x = -18930, g.mark_y = 0;
+        g.awarded_side = 2;
+        g.controlled_man_a = kicker;
+        g.ball_holder = kicker;
+        g.last_kicker = nullptr;
+        ball_state = BallState{};
+        man->ball_distance = 800;
+        man->contest_group = &group;
+        group.men[0] = man;
+        auto place = [&](Place k, Place m) {
+            kicker->x = k.x, kicker->y = k.y;
+            man->x = m.x, man->y = m.y;
+            group.menu_scratch = vector_angle(kicker->x - man->x, kicker->y - man->y);
+        };
+        place(c.kicker_first, c.man_first);
+        note_set_kick_stands();
+        for (size_t p = 0; p < c.phases.size(); ++p) {
+            const Phase& ph = c.phases[p];
+            const Place k0{kicker->x, kicker->y}, m0{man->x, man->y};
+            if (ph.kicked) {
+                g.ball_holder = nullptr;
+                g.last_kicker = kicker;
+                ball_state.launch_x = kicker->x;
+                ball_state.launch_y = kicker->y;
+                ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+            }
+            for (int32_t i = 1; i <= ph.ticks; ++i) {
+                place({static_cast<int16_t>(k0.x + (ph.kicker_to.x - k0.x) * i / ph.ticks),
+                       static_cast<int16_t>(k0.y + (ph.kicker_to.y - k0.y) * i / ph.ticks)},
+                      {static_cast<int16_t>(m0.x + (ph.man_to.x - m0.x) * i / ph.ticks),
+                       static_cast<int16_t>(m0.y + (ph.man_to.y - m0.y) * i / ph.ticks)});
+                const bool last = p + 1 == c.phases.size() && i == ph.ticks;
+                const int32_t paid = encroaches(man);
+                if (!last) {
+                    if (!c.paid) {
+                        EXPECT_EQ(paid, 0) << "phase " << p << " tick " << i;
+                    }
+                } else {
+                    EXPECT_EQ(paid, c.paid ? 1 : 0);
+                }
+                keep_set_kick_stands();
+            }
+        }
+    }
+    man->contest_group = nullptr;
+    ball_state = BallState{};
+}
+
 } // namespace

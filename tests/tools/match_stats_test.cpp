@@ -84,10 +84,14 @@ public:
         MatchGlobals& m = match_globals;
         m.free_kick_kind = kind;
         m.awarded_side = static_cast<int16_t>(awarded_side);
+        m.offending_side = static_cast<uint8_t>(3 - awarded_side);
         m.controlled_man_a = nullptr;
         enter(FREE_KICK);
     }
     void finish() { stats_finish(now); }
+    // The ticks run: a state entered now comes in the next, as matchrun
+    // numbers them.
+    int32_t ticks_run() const { return now; }
 
 private:
     int32_t now = 0;
@@ -212,8 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
                         s.free_kick(FREE_KICK_ENCROACHING, 1);
                     },
                     END_INTO_PLAY, 0, true, STOPPAGE_FIRST},
+        // The computer's taker too slow: the kick-out's row does not count
+        // it, the gate's line on slow set kicks does.
         KickOutCase{"TooSlowBeforeTheKick", [](Script& s) { s.free_kick(FREE_KICK_TOO_SLOW, 2); }, END_FREE_KICK, 0,
-                    true, -1}),
+                    false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The siren can come a tick after a behind's kick-out is set up: a kick-out
@@ -339,13 +345,51 @@ TEST(SetShots, AMarkInRangeIsASetShotAndItsGoalAKickAtGoalThatScored)
     }
 }
 
+// A free kick is counted by its kind whatever its kick: one whose mark lies
+// in the taker's range of goal (a 50-metre penalty's, moved 12,800 on) is a
+// set shot in the table, and is still counted among the free kicks given
+// for encroaching.
+TEST(SetShots, AFreeKickInRangeIsStillCountedByItsKind)
+{
+    struct Case {
+        const char* name;
+        int16_t mark_x;
+        int row;
+    } const cases[] = {{"in range", GOAL_LINE_X - 4000, ROW_SET_SHOT},
+                       {"out of range", GOAL_LINE_X - 12000,
+                        ROW_FREE_KICK_FIRST + int{FREE_KICK_ENCROACHING} - FREE_KICK_KIND_FIRST}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        MatchGlobals& m = match_globals;
+        PlayerSlot* taker = s.opponent(); // side 2: he attacks the goal at +GOAL_LINE_X
+        s.enter(PLAY_ON);
+        m.mark_x = c.mark_x;
+        m.mark_y = 0;
+        s.free_kick(FREE_KICK_ENCROACHING, 2);
+        m.controlled_man_a = taker;
+        m.ball_holder = taker;
+        s.tick();
+        s.enter(MARK_KICK_PENDING);
+        s.finish();
+        EXPECT_EQ(s.stats.count(c.row), 1);
+        EXPECT_EQ(s.stats.free_kicks_given[FREE_KICK_ENCROACHING], 1);
+        for (int k = 0; k < FREE_KICK_KINDS; ++k) {
+            if (k != FREE_KICK_ENCROACHING) {
+                EXPECT_EQ(s.stats.free_kicks_given[k], 0) << "kind " << k;
+            }
+        }
+    }
+}
+
 // A score is put down to the set kick it came of, however long that kick
 // flew: a free kick's taker whose ball left his foot over the goal line
-// fails the gate whether it scored 11 ticks on (as from his mark on the
-// goal line) or seconds later. A kick let go inside the ground does not, nor
-// one touched on its way, nor a score off a later kick. A person's taker who
-// had the ball over the goal line, between the behind posts, and kicked it
-// from there scored the behind the game gives a ball carried through: it is
+// scored from outside whether it scored 11 ticks on (as from his mark on the
+// goal line) or seconds later. A kick let go inside the ground did not, nor
+// one touched on its way, nor a score off a later kick; but a kick let go
+// outside fails the gate whatever came of it. A person's taker who had the
+// ball over the goal line, between the behind posts, and kicked it from
+// there scored the behind the game gives a ball carried through: it is
 // counted apart and passes; the computer's taker there, a person's over the
 // boundary wide of the posts, or a goal from over the line, still fail.
 TEST(ScoresFromOutside, ASetKickLetGoOverTheLineIsCountedByTheKickThatScored)
@@ -359,14 +403,15 @@ TEST(ScoresFromOutside, ASetKickLetGoOverTheLineIsCountedByTheKickThatScored)
         uint8_t score;     // GOAL or BEHIND
         int counted;       // as a score from a kick made outside the ground
         int over_the_line; // as a person's taker's behind kicked from over the goal line
+        int let_go_outside; // as a set kick let go outside the ground
     };
     const auto nothing = [](Script&) {};
     const Case cases[] = {
-        {"over the line, scoring 11 ticks on", GOAL_LINE_X + 760, 0, 11, nothing, false, GOAL, 1, 0},
-        {"over the line, scoring 200 ticks on", GOAL_LINE_X + 760, 0, 200, nothing, false, GOAL, 1, 0},
-        {"inside the line", GOAL_LINE_X - 300, 0, 11, nothing, false, GOAL, 0, 0},
+        {"over the line, scoring 11 ticks on", GOAL_LINE_X + 760, 0, 11, nothing, false, GOAL, 1, 0, 1},
+        {"over the line, scoring 200 ticks on", GOAL_LINE_X + 760, 0, 200, nothing, false, GOAL, 1, 0, 1},
+        {"inside the line", GOAL_LINE_X - 300, 0, 11, nothing, false, GOAL, 0, 0, 0},
         {"over the line, touched on its way", GOAL_LINE_X + 760, 0, 11, [](Script& s) { s.touched(); }, false, GOAL,
-         0, 0},
+         0, 0, 1},
         {"over the line, then a team-mate's kick from inside scores", GOAL_LINE_X + 760, 0, 11,
          [](Script& s) {
              match_globals.last_kicker = &team_records[1].slots[6];
@@ -375,14 +420,14 @@ TEST(ScoresFromOutside, ASetKickLetGoOverTheLineIsCountedByTheKickThatScored)
              presentation::play_effect(EFFECT_KICK, 0, 0);
              s.tick();
          },
-         false, GOAL, 0, 0},
+         false, GOAL, 0, 0, 1},
         {"a person's taker over the goal line between the behind posts, a behind", GOAL_LINE_X + 120, 1400, 11,
-         nothing, true, BEHIND, 0, 1},
+         nothing, true, BEHIND, 0, 1, 0},
         {"the computer's taker over the goal line between the behind posts, a behind", GOAL_LINE_X + 120, 1400, 11,
-         nothing, false, BEHIND, 1, 0},
-        {"a person's taker over the goal line, a goal", GOAL_LINE_X + 120, 400, 11, nothing, true, GOAL, 1, 0},
+         nothing, false, BEHIND, 1, 0, 1},
+        {"a person's taker over the goal line, a goal", GOAL_LINE_X + 120, 400, 11, nothing, true, GOAL, 1, 0, 1},
         {"a person's taker over the boundary wide of the behind posts, a behind", GOAL_LINE_X - 400, 4000, 11,
-         nothing, true, BEHIND, 1, 0},
+         nothing, true, BEHIND, 1, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,7 +441,7 @@ TEST(ScoresFromOutside, ASetKickLetGoOverTheLineIsCountedByTheKickThatScored)
         m.mark_y = 0;
         m.controlled_man_a = taker;
         m.ball_holder = taker;
-        s.free_kick(FREE_KICK_TOO_SLOW, 2);
+        s.free_kick(FREE_KICK_PUSH_IN_THE_BACK, 2);
         m.controlled_man_a = taker;
         s.enter(MARK_KICK_PENDING);
         // His run-up's ball leaves his foot at (launch_x, launch_y).
@@ -420,11 +465,159 @@ TEST(ScoresFromOutside, ASetKickLetGoOverTheLineIsCountedByTheKickThatScored)
         taker->team->human_count = 0;
         EXPECT_EQ(s.stats.scores_kicked_from_outside, c.counted);
         EXPECT_EQ(s.stats.behinds_kicked_from_over_the_line, c.over_the_line);
+        EXPECT_EQ(s.stats.set_kicks_let_go_outside, c.let_go_outside);
         std::string said;
-        EXPECT_EQ(kick_out_gate(s.stats, 0, &said), c.counted == 0) << said;
+        EXPECT_EQ(kick_out_gate(s.stats, 0, &said), c.counted + c.let_go_outside == 0) << said;
         if (c.counted) {
             EXPECT_NE(said.find("scores from a mark's or free kick's taker kicking outside the ground: 1, the first in "
                                 "seed 7"),
+                      std::string::npos)
+                << said;
+        }
+    }
+}
+
+// Every set kick of a mark or free kick let go outside the ground fails the
+// gate, whatever comes of it: the taker's kick from the mark going out on
+// the full, or a marking man's shot on the run from his mark (the game lets
+// him play on with it from the award) taken by a defender behind the goal
+// line. Let go inside, by a man who took no mark nor free kick, or by the
+// taker once he has played on and run with the ball (open play: over the
+// boundary it is out on the full like any man's kick), it does not. A
+// person's taker over the goal line between the behind posts kicks the
+// game's carried-through behind; if his kick from there comes to anything
+// else, it was a set kick let go outside like any other.
+TEST(SetKicksLetGoOutside, EverySetKickLetGoOutsideTheGroundScoredOrNot)
+{
+    enum Taking { FROM_THE_MARK, SHOT_ON_THE_RUN, NOT_THE_TAKER, AFTER_PLAYING_ON };
+    enum Ending { OUT_ON_THE_FULL, TAKEN_BEHIND_THE_LINE, A_BEHIND };
+    struct Case {
+        const char* name;
+        Taking taking;
+        int16_t launch_x, launch_y;
+        bool person;
+        Ending ending;
+        int let_go_outside;
+        int over_the_line;
+    };
+    const Case cases[] = {
+        {"his set kick over the boundary, out on the full", FROM_THE_MARK, 0, 16600, false, OUT_ON_THE_FULL, 1, 0},
+        {"his set kick inside the boundary, out on the full", FROM_THE_MARK, 0, 16000, false, OUT_ON_THE_FULL, 0, 0},
+        {"his shot on the run over the goal line, taken by a defender", SHOT_ON_THE_RUN, GOAL_LINE_X + 300, 800,
+         false, TAKEN_BEHIND_THE_LINE, 1, 0},
+        {"his shot on the run inside the goal line, taken by a defender", SHOT_ON_THE_RUN, GOAL_LINE_X - 300, 800,
+         false, TAKEN_BEHIND_THE_LINE, 0, 0},
+        {"a man who took no mark, over the goal line", NOT_THE_TAKER, GOAL_LINE_X + 300, 800, false,
+         TAKEN_BEHIND_THE_LINE, 0, 0},
+        {"the taker after playing on, over the boundary, out on the full", AFTER_PLAYING_ON, 0, 16600, false,
+         OUT_ON_THE_FULL, 0, 0},
+        {"a person's taker over the goal line between the behind posts, a behind", FROM_THE_MARK, GOAL_LINE_X + 120,
+         1400, true, A_BEHIND, 0, 1},
+        {"a person's taker over the goal line between the behind posts, taken by a defender", FROM_THE_MARK,
+         GOAL_LINE_X + 120, 1400, true, TAKEN_BEHIND_THE_LINE, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        MatchGlobals& m = match_globals;
+        PlayerSlot* taker = s.opponent(); // side 2: he attacks the goal at +GOAL_LINE_X
+        taker->team->human_count = c.person ? 1 : 0;
+        s.enter(PLAY_ON);
+        m.awarded_side = 2;
+        m.mark_x = GOAL_LINE_X - 1500;
+        m.mark_y = 0;
+        m.controlled_man_a = taker;
+        m.ball_holder = taker;
+        s.enter(MARK);
+        s.tick();
+        if (c.taking == FROM_THE_MARK)
+            s.enter(MARK_KICK_PENDING);
+        if (c.taking == NOT_THE_TAKER || c.taking == AFTER_PLAYING_ON) {
+            s.enter(PLAY_ON);
+            // He runs on with it, or handballs to a team-mate, who kicks.
+            for (int i = 0; i < 120; ++i)
+                s.tick();
+            if (c.taking == NOT_THE_TAKER)
+                m.ball_holder = &team_records[1].slots[6];
+            s.tick();
+        }
+        const int32_t kick_tick = s.ticks_run();
+        m.last_kicker = m.ball_holder;
+        m.ball_holder = nullptr;
+        ball_state.x = c.launch_x * 65536;
+        ball_state.y = c.launch_y * 65536;
+        ball_state.launch_x = c.launch_x;
+        ball_state.launch_y = c.launch_y;
+        ball_state.landing_x = GOAL_LINE_X + 3000;
+        ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
+        presentation::play_effect(EFFECT_KICK, 0, 0);
+        s.tick();
+        s.enter(c.taking == FROM_THE_MARK ? SET_KICK_FLIGHT : PLAY_ON);
+        for (int i = 0; i < 30; ++i)
+            s.tick();
+        switch (c.ending) {
+        case OUT_ON_THE_FULL: s.free_kick(FREE_KICK_OUT_ON_THE_FULL, 1); break;
+        case TAKEN_BEHIND_THE_LINE:
+            s.enter(PLAY_ON);
+            s.taken_by(s.kicker());
+            break;
+        case A_BEHIND: s.enter(BEHIND); break;
+        }
+        s.tick();
+        s.finish();
+        taker->team->human_count = 0;
+        EXPECT_EQ(s.stats.set_kicks_let_go_outside, c.let_go_outside);
+        EXPECT_EQ(s.stats.behinds_kicked_from_over_the_line, c.over_the_line);
+        EXPECT_EQ(s.stats.scores_kicked_from_outside, 0);
+        std::string said;
+        EXPECT_EQ(kick_out_gate(s.stats, 0, &said), c.let_go_outside == 0) << said;
+        if (c.let_go_outside) {
+            const std::string line = "set kicks of a mark or free kick let go outside the ground: 1, the first in seed 7 "
+                                     "at tick " + std::to_string(kick_tick + 1);
+            EXPECT_NE(said.find(line), std::string::npos) << said;
+        }
+    }
+}
+
+// The set kick's time limit run out on the computer's taker fails the gate;
+// on a person's taker it is his own doing and shows on his row, and another
+// free kick against the computer's side is no slow set kick.
+TEST(TooSlowComputerTakers, ASlowSetKickOfTheComputersTakerFailsTheGate)
+{
+    struct Case {
+        const char* name;
+        FreeKickKind kind;
+        bool person; // the slow side has a person's pad
+        int counted;
+    } const cases[] = {
+        {"too slow, the computer's taker", FREE_KICK_TOO_SLOW, false, 1},
+        {"too slow, a person's taker", FREE_KICK_TOO_SLOW, true, 0},
+        {"holding the ball, the computer's side", FREE_KICK_HOLDING_THE_BALL, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        MatchGlobals& m = match_globals;
+        PlayerSlot* taker = s.team_mate(); // side 1
+        taker->team->human_count = c.person ? 1 : 0;
+        s.enter(PLAY_ON);
+        m.awarded_side = 1;
+        m.controlled_man_a = taker;
+        m.ball_holder = taker;
+        s.enter(MARK);
+        s.enter(MARK_KICK_PENDING);
+        for (int i = 0; i < 40; ++i)
+            s.tick();
+        const int32_t award_tick = s.ticks_run() + 1;
+        s.free_kick(c.kind, 2);
+        s.finish();
+        taker->team->human_count = 0;
+        EXPECT_EQ(s.stats.too_slow_computer_takers, c.counted);
+        std::string said;
+        EXPECT_EQ(kick_out_gate(s.stats, 0, &said), c.counted == 0) << said;
+        if (c.counted) {
+            EXPECT_NE(said.find("free kicks against the computer's taker for a set kick too slow: 1, the first in seed 7 "
+                                "at tick " + std::to_string(award_tick)),
                       std::string::npos)
                 << said;
         }
@@ -537,7 +730,9 @@ TEST(PressedHolder, TwentySecondsStandingWithTwoOpponentsNearFailTheGate)
 }
 
 // A soak adds its matches: the kinds, the first seed of each, the cut-short,
-// the plans' ends, the carried behinds and those kicked from over the line.
+// the plans' ends, the carried behinds and those kicked from over the line,
+// the kicks let go outside and the slow set kicks, each with its first
+// match's tick.
 TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
 {
     MatchStats total, a, b;
@@ -551,7 +746,18 @@ TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
     b.carried_behinds = 2;
     b.carried_behind_seed = 12;
     a.behinds_kicked_from_over_the_line = 1;
+    a.free_kicks_given[FREE_KICK_ENCROACHING] = 1;
+    b.free_kicks_given[FREE_KICK_ENCROACHING] = 2;
     b.behinds_kicked_from_over_the_line = 2;
+    b.set_kicks_let_go_outside = 2;
+    b.let_go_outside_seed = 12;
+    b.let_go_outside_tick = 900;
+    a.too_slow_computer_takers = 1;
+    a.too_slow_computer_seed = 11;
+    a.too_slow_computer_tick = 500;
+    b.too_slow_computer_takers = 1;
+    b.too_slow_computer_seed = 12;
+    b.too_slow_computer_tick = 400;
     a.kick_out_plans[6][END_FREE_KICK] = 1;
     b.kick_out_plans[6][END_FREE_KICK] = 1;
     total.add(a);
@@ -559,6 +765,13 @@ TEST(KickOutGate, TheSumKeepsTheFirstSeedOfEachKind)
     EXPECT_EQ(total.carried_behinds, 2);
     EXPECT_EQ(total.carried_behind_seed, 12u) << "the first match with one, not the first match";
     EXPECT_EQ(total.behinds_kicked_from_over_the_line, 3);
+    EXPECT_EQ(total.free_kicks_given[FREE_KICK_ENCROACHING], 3);
+    EXPECT_EQ(total.set_kicks_let_go_outside, 2);
+    EXPECT_EQ(total.let_go_outside_seed, 12u);
+    EXPECT_EQ(total.let_go_outside_tick, 900);
+    EXPECT_EQ(total.too_slow_computer_takers, 2);
+    EXPECT_EQ(total.too_slow_computer_seed, 11u);
+    EXPECT_EQ(total.too_slow_computer_tick, 500) << "the first match's tick, not the earliest";
     EXPECT_EQ(total.kick_out_plans[6][END_FREE_KICK], 2);
     EXPECT_EQ(total.kick_out_free_kicks[0][FREE_KICK_OUT_ON_THE_FULL], 3);
     EXPECT_EQ(total.kick_out_free_kick_seed[0][FREE_KICK_OUT_ON_THE_FULL], 11u);

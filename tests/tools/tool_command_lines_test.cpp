@@ -78,6 +78,12 @@ TEST(ToolCommandLines, MatchrunTakesOnlyTheValuesTheGamesSettingsTake)
         {"--person-side left 1", "--person-side takes home or away"},
         {"1 0", "quarter minutes: \"0\" is not a whole number from 1 to 60"},
         {"seed", "seed: \"seed\" is not a whole number from 0 to 4294967295"},
+        // A signed number is named as the argument it stands for: "-1" is
+        // no option, and "+5" no seed 5.
+        {"-1", "seed: \"-1\" is not a whole number from 0 to 4294967295"},
+        {"+5", "seed: \"+5\" is not a whole number from 0 to 4294967295"},
+        {"1 +2", "quarter minutes: \"+2\" is not a whole number from 1 to 60"},
+        {"1 2 -100", "tick cap: \"-100\" is not a whole number from 1 to 2147483647"},
         {"1 2 100 7", "more arguments than it takes, from \"7\""},
         // What it quotes a terminal shows whole: a control byte as an
         // escape, and a long value cut, with its length.

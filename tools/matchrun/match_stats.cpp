@@ -79,6 +79,11 @@ struct Watch {
     bool outside_kick = false;
     bool outside_kick_by_person = false;
     int32_t outside_kick_x = 0, outside_kick_y = 0;
+    int32_t outside_kick_tick = 0;
+    // That kick a person's taker let go over a goal line between the behind
+    // posts, while its flight lasts: a behind scored of it is the game's
+    // carried-through behind, and anything else a kick let go outside.
+    bool over_the_line_kick = false;
     int32_t still_from = -1;    // the tick the ball came to lie still in open play, -1 while it does not
     // The holder standing pressed since this tick (-1 while none does), and
     // where he stood then.
@@ -90,6 +95,35 @@ struct Watch {
 } watch;
 
 bool open_play_state(uint8_t n) { return n == PLAY_ON || n == ADVANTAGE; }
+
+// The tick being played as --states and --trace number it.
+int32_t shown_tick() { return watch.now + 1; }
+
+// The ball is still in the flight of the last kick by a mark's or free
+// kick's taker: kicked, untouched and launched from where it left his foot.
+bool in_outside_kick_flight()
+{
+    const BallState& b = ball_state;
+    return (b.flight_flags & FLIGHT_KICKED) && b.launch_x == watch.outside_kick_x && b.launch_y == watch.outside_kick_y;
+}
+
+void count_let_go_outside(int32_t tick)
+{
+    if (!watch.out->set_kicks_let_go_outside++) {
+        watch.out->let_go_outside_seed = watch.seed;
+        watch.out->let_go_outside_tick = tick;
+    }
+}
+
+// A person's taker's set kick from over the goal line whose flight ended
+// with no behind was let go outside like any other.
+void settle_over_the_line_kick()
+{
+    if (!watch.over_the_line_kick)
+        return;
+    watch.over_the_line_kick = false;
+    count_let_go_outside(watch.outside_kick_tick);
+}
 
 // The states between periods: a stoppage the siren ends is over there.
 bool between_periods(uint8_t n)
@@ -276,12 +310,26 @@ void on_effect(MatchEffectId effect, int32_t, int32_t)
     // playing on, with the ball leaving his foot outside the ground.
     const OpenPlay& p = watch.play;
     const PlayerSlot* kicker = match_globals.last_kicker;
-    const bool taker = kicker && (kicker == watch.carrier ||
-                                  (p.open && kick_row(p.row) && !kick_out_row(p.row) && kicker == p.kicker));
+    // The set kick itself: the set play still waits on his kick (a
+    // marking man's shot from the award is made before play is on).
+    const bool set_kick = kicker && p.open && kick_row(p.row) && !kick_out_row(p.row) && kicker == p.kicker;
+    const bool taker = kicker && (kicker == watch.carrier || set_kick);
+    settle_over_the_line_kick();
     watch.outside_kick = taker && !in_field(b.launch_x, b.launch_y);
     watch.outside_kick_by_person = taker && kicker->team && kicker->team->human_count > 0;
     watch.outside_kick_x = b.launch_x;
     watch.outside_kick_y = b.launch_y;
+    watch.outside_kick_tick = shown_tick();
+    // Once he has played on he is in open play, and a kick of his let go
+    // over the boundary is out on the full like any man's. Over a goal line
+    // between the behind posts, a person's taker had carried the ball
+    // there: what his kick comes to decides.
+    if (!set_kick || !watch.outside_kick)
+        return;
+    if (watch.outside_kick_by_person && std::abs(b.launch_y) < BEHIND_POST_Y)
+        watch.over_the_line_kick = true;
+    else
+        count_let_go_outside(watch.outside_kick_tick);
 }
 
 void end_still_ball(int32_t at)
@@ -423,17 +471,18 @@ void on_state_change()
         // Still in that kick's flight: kicked, untouched and launched from
         // where it left.
         const BallState& b = ball_state;
-        if (watch.outside_kick && (b.flight_flags & FLIGHT_KICKED) && b.launch_x == watch.outside_kick_x &&
-            b.launch_y == watch.outside_kick_y) {
+        if (watch.outside_kick && in_outside_kick_flight()) {
             // Let go over the goal line it went out at, between the behind
             // posts: the ball was carried through, a behind.
             const bool over_the_line =
                 std::abs(b.launch_y) < BEHIND_POST_Y && (b.launch_x < 0) == ((b.x >> 16) < 0);
-            if (n == BEHIND && over_the_line && watch.outside_kick_by_person)
+            if (n == BEHIND && over_the_line && watch.outside_kick_by_person) {
                 ++watch.out->behinds_kicked_from_over_the_line;
-            else if (!watch.out->scores_kicked_from_outside++)
+                watch.over_the_line_kick = false;
+            } else if (!watch.out->scores_kicked_from_outside++)
                 watch.out->scored_from_outside_seed = watch.seed;
         }
+        settle_over_the_line_kick();
         // Carried on by a taker who has not begun a kick (one carried over
         // the line in his kick's last stride has kicked it, all but).
         if (n == BEHIND && carrier && m.ball_holder == carrier && !(carrier->man_flags & MAN_KICKING) &&
@@ -460,6 +509,15 @@ void on_state_change()
                                    watch.play.kicker->side == m.awarded_side;
         if (n == FREE_KICK && kicked && !kick_out_kept && watch.play.open && kick_out_row(watch.play.row))
             count_kick_out_free_kick();
+        if (n == FREE_KICK && free_kick_row(m.free_kick_kind) >= 0)
+            ++watch.out->free_kicks_given[m.free_kick_kind];
+        // The set kick's time limit run out on a taker the computer steers.
+        if (n == FREE_KICK && m.free_kick_kind == FREE_KICK_TOO_SLOW)
+            for (const TeamRecord& t : team_records)
+                if (t.side == m.offending_side && !t.human_count && !watch.out->too_slow_computer_takers++) {
+                    watch.out->too_slow_computer_seed = watch.seed;
+                    watch.out->too_slow_computer_tick = shown_tick();
+                }
         close_play(n == FREE_KICK && !kick_out_kept ? END_FREE_KICK : (kicked ? END_INTO_PLAY : END_OTHER));
         if (row >= 0)
             open_play(row);
@@ -521,6 +579,8 @@ void MatchStats::add(const MatchStats& m)
         behinds[k] += m.behinds[k];
     for (int k = 0; k < SHOT_ENDS; ++k)
         shots[k] += m.shots[k];
+    for (int k = 0; k < FREE_KICK_KINDS; ++k)
+        free_kicks_given[k] += m.free_kicks_given[k];
     for (int b = 0; b < SPELL_BINS; ++b) {
         stoppages[b] += m.stoppages[b];
         fights[b] += m.fights[b];
@@ -562,6 +622,16 @@ void MatchStats::add(const MatchStats& m)
         scored_from_outside_seed = m.scored_from_outside_seed;
     scores_kicked_from_outside += m.scores_kicked_from_outside;
     behinds_kicked_from_over_the_line += m.behinds_kicked_from_over_the_line;
+    if (!set_kicks_let_go_outside) {
+        let_go_outside_seed = m.let_go_outside_seed;
+        let_go_outside_tick = m.let_go_outside_tick;
+    }
+    set_kicks_let_go_outside += m.set_kicks_let_go_outside;
+    if (!too_slow_computer_takers) {
+        too_slow_computer_seed = m.too_slow_computer_seed;
+        too_slow_computer_tick = m.too_slow_computer_tick;
+    }
+    too_slow_computer_takers += m.too_slow_computer_takers;
     open_play_ticks += m.open_play_ticks;
     still_ball_ticks += m.still_ball_ticks;
     if (m.longest_still_ball > longest_still_ball) {
@@ -622,6 +692,8 @@ void stats_after_tick(int32_t ticks_run)
         close_play(END_INTO_PLAY);
     if (watch.carrier && match_globals.ball_holder != watch.carrier)
         watch.carrier = nullptr;
+    if (watch.over_the_line_kick && (match_globals.ball_holder || !in_outside_kick_flight()))
+        settle_over_the_line_kick();
     // A shot that falls short may still bounce through: it has missed once
     // somebody takes it.
     if (watch.shot_open && match_globals.ball_holder)
@@ -636,6 +708,7 @@ void stats_finish(int32_t ticks_run)
     watch.now = ticks_run;
     if (watch.behind_pending)
         classify_behind();
+    settle_over_the_line_kick();
     count_kick_out_cut_short();
     close_play(watch.play.kicked ? END_INTO_PLAY : END_OTHER);
     close_shot(SHOT_MISSED);
@@ -722,6 +795,17 @@ void print_kick_out_ends(std::FILE* f, const MatchStats& s, bool per_match)
     std::fprintf(f, "\n");
 }
 
+// Where the first of a count came: its tick, and over a soak its match.
+void print_first(std::FILE* f, int32_t count, uint32_t seed, int32_t tick, bool per_match)
+{
+    if (!count)
+        return;
+    if (per_match)
+        std::fprintf(f, ", the first at tick %d", tick);
+    else
+        std::fprintf(f, ", the first in seed %u at tick %d", seed, tick);
+}
+
 } // namespace
 
 void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
@@ -743,6 +827,14 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
         else
             std::fprintf(f, " %11s\n", "-");
     }
+    std::fprintf(f, "  free kicks given by kind (with those whose kick was a set shot):");
+    const char* sep = " ";
+    for (int k = FREE_KICK_KIND_FIRST; k <= FREE_KICK_KIND_LAST; ++k)
+        if (s.free_kicks_given[k]) {
+            std::fprintf(f, "%s%s %d", sep, free_kick_reason(k), s.free_kicks_given[k]);
+            sep = ", ";
+        }
+    std::fprintf(f, "%s\n", *sep == ' ' ? " none" : "");
     print_kick_out_ends(f, s, per_match);
     int32_t behinds = 0;
     for (int32_t b : s.behinds)
@@ -766,6 +858,11 @@ void print_stats(std::FILE* f, const MatchStats& s, bool per_match)
                  s.scores_kicked_from_outside);
     if (!per_match && s.scores_kicked_from_outside)
         std::fprintf(f, ", the first in seed %u", s.scored_from_outside_seed);
+    std::fprintf(f, "\n  set kicks of a mark or free kick let go outside the ground %d",
+                 s.set_kicks_let_go_outside);
+    print_first(f, s.set_kicks_let_go_outside, s.let_go_outside_seed, s.let_go_outside_tick, per_match);
+    std::fprintf(f, "\n  free kicks against the computer's taker for a set kick too slow %d", s.too_slow_computer_takers);
+    print_first(f, s.too_slow_computer_takers, s.too_slow_computer_seed, s.too_slow_computer_tick, per_match);
     std::fprintf(f, "\n  open play %.1f s, the ball lying still with nobody holding it %.1f%% of it, longest %.1f s",
                  static_cast<double>(s.open_play_ticks) / TICKS_A_SECOND,
                  s.open_play_ticks ? 100.0 * static_cast<double>(s.still_ball_ticks) / static_cast<double>(s.open_play_ticks) : 0.0,
@@ -912,6 +1009,18 @@ bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int3
     if (s.scores_kicked_from_outside) {
         std::fprintf(f, "GATE: scores from a mark's or free kick's taker kicking outside the ground: %d, the first in seed %u\n",
                      s.scores_kicked_from_outside, s.scored_from_outside_seed);
+        holds = false;
+    }
+    // Scored or not.
+    if (s.set_kicks_let_go_outside) {
+        std::fprintf(f, "GATE: set kicks of a mark or free kick let go outside the ground: %d, the first in seed %u at tick %d\n",
+                     s.set_kicks_let_go_outside, s.let_go_outside_seed, s.let_go_outside_tick);
+        holds = false;
+    }
+    // The computer's taker kicks within the time a set kick is given.
+    if (s.too_slow_computer_takers) {
+        std::fprintf(f, "GATE: free kicks against the computer's taker for a set kick too slow: %d, the first in seed %u at tick %d\n",
+                     s.too_slow_computer_takers, s.too_slow_computer_seed, s.too_slow_computer_tick);
         holds = false;
     }
     return holds;

@@ -67,6 +67,9 @@ enum Result : int { HOME_WIN, AWAY_WIN, DRAW, RESULTS };
 struct MatchStats {
     int32_t matches = 0;
     int32_t set_plays[SET_PLAY_ROWS][SET_PLAY_ENDS] = {};
+    // Every free kick given, by its kind: its row above counts it only when
+    // its kick is no set shot.
+    int32_t free_kicks_given[FREE_KICK_KINDS] = {};
     int32_t goals = 0;
     int32_t behinds[BEHIND_KINDS] = {};
     int32_t shots[SHOT_ENDS] = {}; // kicks aimed through the attacked goal
@@ -117,6 +120,21 @@ struct MatchStats {
     // and the game scores it carried through, a behind. Counted apart, not
     // failed: where he goes with it and when he kicks are his.
     int32_t behinds_kicked_from_over_the_line = 0;
+    // Every set kick of a mark or free kick (its taker's kick while the set
+    // play waits on it, a marking man's shot from the award among them; not
+    // his kicks once he has played on) whose ball left his foot outside the
+    // ground, whatever came of it, but for a person's taker's behind kicked
+    // from over the goal line, counted above: the gate fails them; the
+    // first match and tick (as --states numbers it) one came in.
+    int32_t set_kicks_let_go_outside = 0;
+    uint32_t let_go_outside_seed = 0;
+    int32_t let_go_outside_tick = 0;
+    // Free kicks for a set kick too slow, given against a side whose taker
+    // the computer steers (a side with no person's pad): the gate fails
+    // them; the first match and tick one came in.
+    int32_t too_slow_computer_takers = 0;
+    uint32_t too_slow_computer_seed = 0;
+    int32_t too_slow_computer_tick = 0;
     // Open play, and the part of it the ball lay still on the grass with
     // nobody holding it; the longest such spell and the match it came in.
     int64_t open_play_ticks = 0;
@@ -161,10 +179,11 @@ void print_flow(std::FILE* f, const MatchStats& s, bool per_match);
 // it: a kick to himself and on, a kick out on the full; only its spells are
 // gated), no behind carried on by a mark's or free kick's taker who
 // played on without a kick, no score from such a taker's kick made outside
-// the ground (but for a person's taker's behind kicked from over the goal
-// line he had carried it over), and no holder standing 20 s pressed by two
-// opponents. Prints
-// each failure; true when it holds.
+// the ground and no set kick of a mark or free kick let go outside it, scored
+// or not (but for a person's taker's behind kicked from over the goal line he
+// had carried it over), no set kick of the computer's taker too slow, and no
+// holder standing 20 s pressed by two opponents. Prints each failure; true
+// when it holds.
 // With `max_stoppage_ticks`, also every whole stoppage ended within it.
 bool stats_gate(std::FILE* f, const MatchStats& s, int32_t max_spell_ticks, int32_t min_kick_outs_percent,
                 int32_t max_stoppage_ticks);

@@ -11,7 +11,8 @@
 // each ended, the goals and behinds with how each came and the longest spell
 // in each match state (summed over the matches of a soak); --vary draws the
 // match settings from each seed; --gate fails a run whose restarts hang or
-// whose kick-outs (the computer's) are not kicked into play; --person-plays
+// whose kick-outs (the computer's) are not kicked into play, or whose set
+// kicks are let go outside the ground or too slow; --person-plays
 // puts a person who plays as doc/controls.md teaches on a side (scripted_person.h)
 // and --twins plays each of his matches again with the computer in his
 // place. The exit code is 0 when every match (and twin) reached
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -118,7 +120,10 @@ void usage(std::FILE* to)
                  "                   them ending in a free kick after its kick but for those two, a behind\n"
                  "                   carried over the goal line with no kick by the taker of a mark or free\n"
                  "                   kick, a score that came of his kick made outside the ground (however long\n"
-                 "                   it flew), or a holder standing 20 s with two opponents within 3 m\n"
+                 "                   it flew), a set kick of a mark or free kick let go outside the ground,\n"
+                 "                   scored or not (but for a person's taker's behind from over the goal line\n"
+                 "                   he carried it over), a free kick against the computer's taker for a set\n"
+                 "                   kick too slow, or a holder standing 20 s with two opponents within 3 m\n"
                  "  --no-hashes      leave out the digest lines\n"
                  "  --rows           after each match, the animation rows its men and officials played (with\n"
                  "                   --soak, also those of all its matches together): the rows whose files the\n"
@@ -265,7 +270,11 @@ bool parse(int argc, char** argv, Options* o)
             o->person_side = side == "home" ? -1 : 1;
             continue;
         }
-        if (a.rfind("-", 0) == 0 && a != "-") {
+        // A signed number is no option: it is a number argument, refused by
+        // name below ("-1" and "+5" are not seeds).
+        const bool signed_number =
+            a.size() > 1 && (a[0] == '-' || a[0] == '+') && std::isdigit(static_cast<unsigned char>(a[1]));
+        if (a.rfind("-", 0) == 0 && a != "-" && !signed_number) {
             if (a == "--find-situation") {
                 if (i + 1 >= argc) {
                     std::fprintf(stderr, "matchrun: --find-situation takes a situation's name\n");
@@ -327,7 +336,7 @@ bool parse(int argc, char** argv, Options* o)
             return false;
         }
         const auto& p = positions[positional++];
-        if (!number(argv[i], p.lo, p.hi, &v)) {
+        if (signed_number || !number(argv[i], p.lo, p.hi, &v)) {
             std::fprintf(stderr, "matchrun: %s: %s is not a whole number from %ld to %ld\n", p.what,
                          host_quoted(argv[i]).c_str(), p.lo, p.hi);
             return false;
