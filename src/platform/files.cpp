@@ -123,11 +123,11 @@ uint8_t* load_file(const char* name, uint32_t* size_out)
     uint32_t size = 0;
     std::FILE* f = open_for_reading(name, "load_file", &size);
     if (size == 0) {
-        // Every file the game reads whole holds something: an empty one is
-        // a file it cannot load, said as such before tracked memory is
-        // asked for nothing.
+        // Tracked memory gives no buffer of no bytes (201): the words after
+        // its heading say which file asked for one, and why.
         std::fclose(f);
-        fatal_error_sub(FATAL_CANT_LOAD_FILE, 0, (naming("load_file", name) + "\nthe file is empty").c_str(), 0);
+        const std::string words = naming("load_file", name) + "\nthe file is empty: loading it asked for a buffer of no bytes";
+        fatal_error_sub(FATAL_ZERO_ALLOCATION, 0, words.c_str(), 0);
     }
     // Named only when memory refuses it: the name finds the path on disk
     // again, work that every load paid for a tag read only on a refusal.

@@ -43,8 +43,10 @@ TEST_F(Files, MissingOrEmptyFilesEndTheGame)
               std::string::npos);
     write(data("empty.dat"), std::vector<uint8_t>{});
     std::string empty = fatal_message([] { load_file("empty.dat"); });
-    EXPECT_EQ(empty.rfind("[Error] Can't load file\nSub code: 0X0\n\nload_file: empty.dat (", 0), 0u) << empty;
-    EXPECT_NE(empty.find(host_quoted_path(data("empty.dat").string()) + ")\nthe file is empty"), std::string::npos) << empty;
+    EXPECT_EQ(empty.rfind("[Error] zero byte memory allocation attempted\nSub code: 0X0\n\nload_file: empty.dat (", 0), 0u)
+        << empty;
+    const std::string why = ")\nthe file is empty: loading it asked for a buffer of no bytes";
+    EXPECT_NE(empty.find(host_quoted_path(data("empty.dat").string()) + why), std::string::npos) << empty;
 }
 
 // A file the game reads whole that it cannot have ends the game naming the
