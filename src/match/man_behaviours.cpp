@@ -560,7 +560,9 @@ void choose_disposal_target(PlayerSlot* holder, int32_t mode)
                 continue;
             if (m->ball_distance >= range)
                 break;
-            if (m->ball_distance < 2560 || !ahead(m))
+            // A man over the line is no target: the run-up to him would take
+            // the taker out of the ground before the ball left his foot.
+            if (m->ball_distance < 2560 || !ahead(m) || !in_field(m->x, m->y))
                 continue;
             const uint8_t ma = static_cast<uint8_t>(vector_angle(m->x - g.mark_x, m->y - g.mark_y));
             if (pass == 0) {
@@ -619,8 +621,8 @@ int32_t attribute_random_check(PlayerSlot* man, int32_t a, int32_t accuracy_mode
             v -= (100 - g.difficulty) / 2;
         if (v <= 0)
             return a;
-        if (v > 7)
-            v = 7;
+        if (v > SHOT_AIM_STRAY)
+            v = SHOT_AIM_STRAY;
         return (game_random() & 1) ? a + v : a - v;
     } else {
         int32_t v = static_cast<int32_t>(game_random() & 63) - skill(man, 20) / 4 + 30;

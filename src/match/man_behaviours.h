@@ -29,6 +29,8 @@ int32_t rate_teammate_b(PlayerSlot* man, PlayerSlot* other, int32_t limit);
 void choose_disposal_target(PlayerSlot* holder, int32_t mode);
 void kick_toward_goal_area(PlayerSlot* man);
 int32_t attribute_random_check(PlayerSlot* man, int32_t angle, int32_t accuracy_mode, int32_t shot_mode);
+// The farthest a shot's aim strays either way from the angle it is aimed at.
+constexpr int32_t SHOT_AIM_STRAY = 7;
 // 7680 + kicking range x 5120 / 255, 1280 more in a contest group.
 int32_t kick_range(const PlayerSlot* man);
 

@@ -602,6 +602,13 @@ struct BallState {
     uint8_t last_touch; // 255: nobody
 };
 
+// A set kick's taker and the walk back to his stand.
+enum TakerToStand : int32_t {
+    TAKER_NOT_SENT_BACK = 0,
+    TAKER_SENT_BACK = 1,   // walking back to his stand
+    TAKER_WALKED_BACK = 2, // there, or stopped as near as he came: not sent again
+};
+
 // The match-wide fields.
 struct MatchGlobals {
     uint8_t match_state;
@@ -726,8 +733,8 @@ struct MatchGlobals {
     int32_t mark_clock_start;
     int32_t mark_decision_mark;
     uint8_t kick_direction;
-    // 1 while the set kick's taker, found off his run-up when it was his to
-    // take, walks back to his stand (cleared once he stands there, and as
+    // Whether the set kick's taker, found off his run-up when it was his to
+    // take, walks back to his stand (TakerToStand; TAKER_NOT_SENT_BACK as
     // each set kick becomes its taker's to take).
     int32_t taker_to_stand;
     int32_t kick_out_kick_time;

@@ -514,6 +514,12 @@ void propose_run_into_space(PlayerSlot* man, uint8_t dir, const int8_t* pattern1
     post_man_message(man, ACT_RUN_INTO_SPACE, nullptr, dir, 0, 0, static_cast<uint16_t>(priority));
 }
 
+uint8_t shot_angle_to_goal(const PlayerSlot* man)
+{
+    const int32_t goal_x = man->side == 2 ? GOAL_LINE_X : -(GOAL_LINE_X - 1);
+    return static_cast<uint8_t>(vector_angle(goal_x - man->x, -man->y));
+}
+
 void carrier_consider_shot(PlayerSlot* man)
 {
     if (match_globals.shot_cooldown)
@@ -527,9 +533,7 @@ void carrier_consider_shot(PlayerSlot* man)
                     static_cast<int32_t>(game_random() & 15);
     if (std::abs(man->x) < 18930)
         value /= 2;
-    const int32_t goal_x = man->side == 2 ? GOAL_LINE_X : -(GOAL_LINE_X - 1);
-    const auto aim = static_cast<uint8_t>(
-        attribute_random_check(man, vector_angle(goal_x - man->x, -man->y), 0, 1));
+    const auto aim = static_cast<uint8_t>(attribute_random_check(man, shot_angle_to_goal(man), 0, 1));
     const int16_t ax = clamp16(man->x + fixed_sin(aim, range));
     const int16_t ay = clamp16(man->y + fixed_cos(aim, range));
     post_man_message(man, ACT_SHOOT, nullptr, 32, ax, ay, static_cast<uint16_t>(value));

@@ -35,6 +35,8 @@ void run_to_spot_near_mark(PlayerSlot* man, const FormationSpots* table, int k);
 void run_to_spot_avoiding(PlayerSlot* man, const FormationSpots* table);
 void propose_run_into_space(PlayerSlot* man, uint8_t dir, const int8_t* pattern1, const int8_t* pattern2);
 void carrier_consider_shot(PlayerSlot* man);
+// The angle a shot from where he stands is aimed at before its aim strays.
+uint8_t shot_angle_to_goal(const PlayerSlot* man);
 void propose_move_to(PlayerSlot* man, int16_t x, int16_t y);
 void propose_turn_back(PlayerSlot* man);
 void propose_guard_spot(PlayerSlot* man, const int16_t* table); // (x, y) pairs of 16-bit values

@@ -150,6 +150,8 @@ void set_kick_aim(int16_t* x, int16_t* y)
     *y = t ? t->y : g.kick_target_y;
 }
 
+void send_persons_taker_to_run_up(PlayerSlot* m);
+
 // The shared body of states 42, 45 and 9.
 void take_or_follow(bool flight)
 {
@@ -172,18 +174,9 @@ void take_or_follow(bool flight)
             if (flight) {
                 post_man_message(m, ACT_STAND, nullptr, 0, m->x, m->y, 1);
             } else if (m->contest_group) {
-                if (m->action != m->set_action) {
-                    const uint8_t aim = static_cast<uint8_t>(vector_angle(m->aim_x - g.mark_x, m->aim_y - g.mark_y));
-                    if (std::abs(angle_diff(aim, g.kick_direction)) <= 16) {
-                        int16_t x = clamp16(g.mark_x - fixed_sin(aim, 1792));
-                        int16_t y = clamp16(g.mark_y - fixed_cos(aim, 1792));
-                        keep_run_up_off_goal_line(m, aim, &x, &y);
-                        m->target_x = x;
-                        m->target_y = y;
-                        m->action = ACT_RUN_TO_SPOT;
-                    }
-                }
-            } else if (int16_t x, y; goes_back_for_run_up(m, &x, &y)) {
+                if (m->action != m->set_action)
+                    send_persons_taker_to_run_up(m);
+            } else if (int16_t x, y; send_taker_to_run_up(m, &x, &y)) {
                 // Standing off his run-up (put there by a fight, say), or
                 // where it would carry him over the goal line before the ball
                 // left his foot.
@@ -226,39 +219,28 @@ void take_or_follow(bool flight)
     });
 }
 
+// The pace a man carries into a kick: none, the step he takes now, or his
+// top speed (a running kick's stride takes him on to it before the release).
+enum CarriedPace { STANDING_STILL, PACE_AS_NOW, PACE_AT_TOP_SPEED };
+
 // Where the ball leaves his foot in `animation` begun at (x, y), its root
 // travelling on `heading`: that travel to the release and the ball at his
-// foot then, as he faces `facing`; and with `moving` his own motion carried
-// on to the release at the driver's pace of 3.1 ticks a frame.
+// foot then, as he faces `facing`; and his own motion carried on to the
+// release at the driver's pace (TICKS_PER_ANIM_FRAME), at `pace`.
 void kick_release_point(PlayerSlot* m, int32_t x, int32_t y, int32_t animation, uint8_t heading, uint8_t facing,
-                        bool moving, int16_t* rx, int16_t* ry)
+                        CarriedPace pace, int16_t* rx, int16_t* ry)
 {
     const int32_t release = anim_release_frame(static_cast<uint32_t>(animation));
-    const int64_t ticks = moving ? std::lround(release * 3.1) : 0;
+    int64_t ticks = pace == STANDING_STILL ? 0 : std::lround(release * TICKS_PER_ANIM_FRAME);
+    // His step scaled to his top speed: the ticks as many steps of that length.
+    if (pace == PACE_AT_TOP_SPEED && m->speed > 0 && m->top_speed > m->speed)
+        ticks = ticks * m->top_speed / m->speed;
     int32_t foot[3] = {}, run[3];
     if (const PafAnimation* data = animation_data(animation); !data || data->separate_ball != 1)
         get_joint_position(foot, m, static_cast<uint32_t>(animation), 0, release, facing, JOINT_BALL);
     get_animation_displacement(run, static_cast<uint32_t>(animation), 0, release, heading);
     *rx = clamp16(static_cast<int32_t>(x + foot[0] + (run[0] >> 8) + ((man_step_x_fixed(m) * ticks) >> 16)));
     *ry = clamp16(static_cast<int32_t>(y + foot[2] + (run[2] >> 8) + ((man_step_y_fixed(m) * ticks) >> 16)));
-}
-
-// Whether his kick at the goal, aimed along `to_goal`, lets the ball go
-// inside the ground: the kick he plays for his pace and the turn to it (a
-// standing kick, or a running one whose stride carries him on), its root
-// travel to the release and the ball at his foot then, and his own motion
-// carried on to the release (a kick turned across his run leaves him moving
-// on); as he faces and as the kick turns him.
-bool kick_lets_go_inside(PlayerSlot* m, uint8_t to_goal)
-{
-    const KickChoice kick = kick_for_target(m, to_goal, kick_range(m));
-    for (const uint8_t heading : {static_cast<uint8_t>(m->facing), static_cast<uint8_t>(kick.heading)}) {
-        int16_t x, y;
-        kick_release_point(m, m->x, m->y, kick.animation, heading, static_cast<uint8_t>(m->facing), true, &x, &y);
-        if (!in_field(x, y))
-            return false;
-    }
-    return true;
 }
 
 void award_pause(bool free_kick)
@@ -318,21 +300,44 @@ void award_pause(bool free_kick)
             }
             // He shoots from where he stands only once his leap's landing is
             // over (how it leaves him moving is not known before) and when
-            // his kick lets the ball go in the ground. His leap can land him
-            // on the goal line facing out, or carry him on towards it, and
-            // his kick's stride (or his run going on under it) then took him
-            // over it: the ball left his foot outside the ground, and the
-            // mark paid in it was a behind. There he goes back for his kick
-            // from the mark instead.
-            const int32_t goal_x = attacked_goal_x(m);
-            const auto to_goal = static_cast<uint8_t>(vector_angle(goal_x - m->x, -m->y));
-            if (!(m->man_flags & MAN_BUSY) && kick_lets_go_inside(m, to_goal))
+            // his shot lets the ball go in the ground wherever its aim
+            // strays. His leap can land him on the goal line facing out, or
+            // carry him on towards it, and his kick's stride (or his run going
+            // on under it) then took him over it: the ball left his foot
+            // outside the ground, and the mark paid in it was a behind. There
+            // he goes back for his kick from the mark instead.
+            if (!(m->man_flags & MAN_BUSY) && shot_lets_go_inside(m))
                 carrier_consider_shot(m);
         }
     }
 }
 
 } // namespace
+
+// For each aim his shot may stray to: the kick he plays for
+// his pace and the turn to it (a standing kick, or a running one whose
+// stride carries him on), its root travel to the release and the ball at
+// his foot then, and his own motion carried on to the release (a kick
+// turned across his run leaves him moving on), at his pace now and at his
+// top speed (a running kick's stride speeds him up to it); as he faces and
+// as the kick turns him.
+bool shot_lets_go_inside(PlayerSlot* m)
+{
+    const uint8_t to_goal = shot_angle_to_goal(m);
+    const int32_t range = kick_range(m);
+    for (int32_t stray = -SHOT_AIM_STRAY; stray <= SHOT_AIM_STRAY; ++stray) {
+        const KickChoice kick = kick_for_target(m, static_cast<uint8_t>(to_goal + stray), range);
+        for (const uint8_t heading : {static_cast<uint8_t>(m->facing), static_cast<uint8_t>(kick.heading)})
+            for (const CarriedPace pace : {PACE_AS_NOW, PACE_AT_TOP_SPEED}) {
+                int16_t x, y;
+                kick_release_point(m, m->x, m->y, kick.animation, heading, static_cast<uint8_t>(m->facing), pace, &x,
+                                   &y);
+                if (!in_field(x, y))
+                    return false;
+            }
+    }
+    return true;
+}
 
 namespace {
 // The run-up spot goes back a step of this length at a time, and its kick
@@ -384,7 +389,7 @@ bool set_kick_over_goal_line(PlayerSlot* k, int32_t x, int32_t y, uint8_t headin
     int16_t rx, ry;
     // He turns to his kick's line before his run-up starts.
     kick_release_point(k, x + fixed_sin(heading, margin), y + fixed_cos(heading, margin), ANIM_KICKSET, heading, heading,
-                       false, &rx, &ry);
+                       STANDING_STILL, &rx, &ry);
     return !in_field(rx, ry) && std::abs(ry) < BEHIND_POST_Y;
 }
 
@@ -394,7 +399,7 @@ namespace {
 // along its line, as far as it goes at that pace until the release.
 bool kick_on_the_move_over_goal_line(PlayerSlot* k, uint8_t heading)
 {
-    const int64_t ticks = std::lround(anim_release_frame(ANIM_KICKSET) * 3.1);
+    const int64_t ticks = std::lround(anim_release_frame(ANIM_KICKSET) * TICKS_PER_ANIM_FRAME);
     const int64_t pace = approx_vector_length(man_step_x_fixed(k) >> 8, man_step_y_fixed(k) >> 8);
     return set_kick_over_goal_line(k, k->x, k->y, heading, static_cast<int32_t>(pace * ticks >> 8));
 }
@@ -414,7 +419,62 @@ bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16
     return true;
 }
 
-bool goes_back_for_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
+namespace {
+
+// How far a taker left outside the ground walks in at a time, towards the
+// middle of the ground.
+constexpr int32_t WALK_IN_STEP = 512;
+
+// The point a taker left outside the ground walks to before he kicks (none
+// is let go from there): WALK_IN_STEP from him towards the middle.
+void walk_in_point(const PlayerSlot* k, int16_t* x, int16_t* y)
+{
+    const auto in = static_cast<uint8_t>(vector_angle(-k->x, -k->y));
+    *x = clamp16(k->x + fixed_sin(in, WALK_IN_STEP));
+    *y = clamp16(k->y + fixed_cos(in, WALK_IN_STEP));
+}
+
+// His stand straight back from the goal, where the award sent him.
+void taker_stand(PlayerSlot* k, int16_t* sx, int16_t* sy)
+{
+    kick_in_spot(k, static_cast<int16_t>(attacked_goal_x(k)), 0, sx, sy);
+}
+
+// Whether a taker sent back to his stand (sx, sy) walks on to it. Once he
+// stands there, or has come to a stop short of it (a man in his way, or the
+// mark's man standing on it), his walk back is over for this kick: he kicks
+// from as near as he came, and is never sent back again.
+bool walk_back_goes_on(PlayerSlot* k, int16_t sx, int16_t sy)
+{
+    MatchGlobals& g = G();
+    const bool at_stand =
+        k->arrived && std::abs(k->x - sx) <= STAND_REACHED && std::abs(k->y - sy) <= STAND_REACHED;
+    const bool stopped_short = k->held_short || (k->arrived && k->speed == 0);
+    if (!at_stand && !stopped_short)
+        return true;
+    g.taker_to_stand = TAKER_WALKED_BACK;
+    return false;
+}
+
+// Whether the taker, his kick now his to take, is sent back to his stand
+// (sx, sy): found off his run-up (neither at his mark nor behind it near the
+// line back to his run-up spot (x, y) or to his stand), where a fight left
+// him with the ball he fetched from over the boundary, say, or already on
+// his way there.
+bool sent_back_to_stand(PlayerSlot* k, int16_t x, int16_t y, int16_t sx, int16_t sy)
+{
+    MatchGlobals& g = G();
+    if (g.taker_to_stand == TAKER_SENT_BACK)
+        return walk_back_goes_on(k, sx, sy);
+    if (g.taker_to_stand != TAKER_NOT_SENT_BACK || on_run_up(k, x, y, sx, sy))
+        return false;
+    g.taker_to_stand = TAKER_SENT_BACK;
+    return true;
+}
+
+} // namespace
+
+bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
 {
     MatchGlobals& g = G();
     if (k->man_flags & (MAN_BUSY | MAN_KICKING))
@@ -424,49 +484,87 @@ bool goes_back_for_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
     const bool moved_back = kick_in_spot(k, tx, ty, x, y);
     if (moved_back && k->action == ACT_WALK_TO_SPOT && !k->arrived && k->target_x == *x && k->target_y == *y)
         return true;
-    // His stand straight back from the goal, where the award sent him.
-    const bool taking = g.match_state == MARK_KICK_PENDING;
-    int16_t sx = 0, sy = 0;
-    if (taking)
-        kick_in_spot(k, static_cast<int16_t>(attacked_goal_x(k)), 0, &sx, &sy);
-    // Sent back to it, he goes on until he stands there (round the men in
-    // his way); stopped short of it by a man in his way, he is as near as he
-    // can come.
-    const bool sent_back = taking && g.taker_to_stand;
-    const bool at_stand =
-        k->arrived && std::abs(k->x - sx) <= STAND_REACHED && std::abs(k->y - sy) <= STAND_REACHED;
-    if (sent_back && !k->held_short && !at_stand) {
-        *x = sx;
-        *y = sy;
-        return true;
+    if (g.match_state == MARK_KICK_PENDING) {
+        int16_t sx, sy;
+        taker_stand(k, &sx, &sy);
+        if (g.taker_to_stand == TAKER_SENT_BACK && walk_back_goes_on(k, sx, sy)) {
+            *x = sx;
+            *y = sy;
+            return true;
+        }
+        if (!in_field(k->x, k->y)) {
+            walk_in_point(k, x, y);
+            return true;
+        }
     }
-    // There, his walk back is over: he kicks from there as from any stand.
-    if (sent_back && at_stand)
-        g.taker_to_stand = 0;
     // Where his kick lets the ball go is judged from a stand: a set kick
     // begun on the move carries his pace on through its run-up, past where
     // the standing kick lets it go. Still moving, he goes on to his spot.
     if (moved_back && k->speed != 0)
         return true;
     const auto to_aim = static_cast<uint8_t>(vector_angle(tx - k->x, ty - k->y));
-    if (set_kick_over_goal_line(k, k->x, k->y, to_aim, 0))
+    if (set_kick_over_goal_line(k, k->x, k->y, to_aim, 0)) {
+        // Come to a stop on the spot he was sent to and still too near the
+        // line (that spot was measured along the line from his mark to his
+        // aim, he stands off it), he steps back from where he stands along
+        // his own line to the aim, to where his kick lets the ball go.
+        if (k->speed == 0 && std::abs(k->x - *x) <= STAND_REACHED && std::abs(k->y - *y) <= STAND_REACHED) {
+            *x = k->x;
+            *y = k->y;
+            keep_run_up_off_goal_line(k, to_aim, x, y);
+        }
         return true;
+    }
     // Nor does he begin it on his way to a spot near the goal line where the
     // pace he carries into its run-up would take him over the line before
     // the ball left his foot: he goes on to his spot and kicks from there.
     if (k->speed != 0 && kick_on_the_move_over_goal_line(k, to_aim))
         return true;
-    // A set kick is run up from its mark or from behind it. A taker the
-    // stoppage left elsewhere (where he fetched the ball from over the
-    // boundary when a fight stopped play, say) goes back to his stand first
-    // and runs up once he stands there.
-    if (!taking || sent_back || on_run_up(k, *x, *y, sx, sy))
+    // A set kick is run up from its mark or from behind it.
+    if (g.match_state != MARK_KICK_PENDING)
+        return false;
+    int16_t sx, sy;
+    taker_stand(k, &sx, &sy);
+    if (!sent_back_to_stand(k, *x, *y, sx, sy))
         return false;
     *x = sx;
     *y = sy;
-    g.taker_to_stand = 1;
     return true;
 }
+
+namespace {
+
+// The person's taker, before his kick: sent back to his stand as the
+// computer's is when his kick is his to take off his run-up; else, once his
+// aim lies within 16 of the kick's line, to his run-up spot behind the mark
+// on the line of his aim, kept inside the ground as the computer's is.
+void send_persons_taker_to_run_up(PlayerSlot* m)
+{
+    const MatchGlobals& g = G();
+    const uint8_t aim = static_cast<uint8_t>(vector_angle(m->aim_x - g.mark_x, m->aim_y - g.mark_y));
+    int16_t x, y;
+    kick_in_spot(m, m->aim_x, m->aim_y, &x, &y);
+    if (g.match_state == MARK_KICK_PENDING && !(m->man_flags & (MAN_BUSY | MAN_KICKING))) {
+        int16_t sx, sy;
+        taker_stand(m, &sx, &sy);
+        const bool sent_back = sent_back_to_stand(m, x, y, sx, sy);
+        if (sent_back || (g.taker_to_stand == TAKER_WALKED_BACK && !in_field(m->x, m->y))) {
+            if (!sent_back)
+                walk_in_point(m, &sx, &sy);
+            m->target_x = sx;
+            m->target_y = sy;
+            m->action = ACT_RUN_TO_SPOT;
+            return;
+        }
+    }
+    if (std::abs(angle_diff(aim, g.kick_direction)) > 16)
+        return;
+    m->target_x = x;
+    m->target_y = y;
+    m->action = ACT_RUN_TO_SPOT;
+}
+
+} // namespace
 
 int32_t lead_set() { return G().cycle_counter & 3; }
 

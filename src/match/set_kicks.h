@@ -20,6 +20,10 @@ void take_set_shot();          // KICK_PENDING
 void return_ball_to_kicker();  // SET_KICK_START
 void hold_behind();            // BEHIND
 
+// Whether a marking man's shot at the goal from where he stands, as he
+// stands or runs, lets the ball go inside the ground wherever its aim
+// strays: a computer's kicker shoots from his mark only where it does.
+bool shot_lets_go_inside(PlayerSlot* m);
 // Whether a set kick whose run-up begins at (x, y) on `heading` lets the
 // ball go over a goal line (out of the ground between the behind posts),
 // were it let go `margin` farther on.
@@ -29,19 +33,17 @@ bool set_kick_over_goal_line(PlayerSlot* k, int32_t x, int32_t y, uint8_t headin
 // the ball left his foot, moved back along that line until the ball leaves
 // it inside the ground; whether it was moved.
 bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y);
-// Whether the set kick's taker goes back to his run-up spot (x, y) before he
-// kicks: the kick he would take from where he stands lets the ball go over
-// the goal line, standing or with the pace he carries into it; or he is on
-// his way to that spot, moved back from the goal
-// line, already (short of it his kick would only just clear the line), or
-// still on the move there (a kick begun on the move carries his pace on
-// through its run-up); or, his kick now his to take, he stands off his
-// run-up (neither at his mark nor behind it near the line back to that spot
-// or to his stand straight back from the goal), and (x, y) is then that
-// stand, which he walks on to until he stands there (stopped short of it by
-// a man in his way, he kicks from there). Not asked once his kick is under
-// way: its run-up is then carrying him to the ball's release.
-bool goes_back_for_run_up(PlayerSlot* k, int16_t* x, int16_t* y);
+// Sends the computer's set-kick taker to (x, y) before he kicks, and says
+// whether it did. He goes to his run-up spot when the kick he would take
+// from where he stands lets the ball go over the goal line (standing, or
+// with the pace he carries into it), and while he is on his way to that
+// spot moved back from the goal line or still on the move there. Found off
+// his run-up once the kick is his to take (a fight left him where he
+// fetched the ball from over the boundary, say), he walks back to his stand
+// straight back from the goal; the game records that walk in
+// `taker_to_stand` and ends it where he comes to a stop inside the ground.
+// Not asked once his kick is under way.
+bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y);
 
 int32_t follow_direct_opponent(PlayerSlot* man, int32_t force);
 void run_to_adjusted_formation_spot(PlayerSlot* man);

@@ -399,7 +399,7 @@ void run_entry_actions(int32_t n)
         break;
     case MARK_KICK_PENDING:
     case ADVANTAGE:
-        m.taker_to_stand = 0;
+        m.taker_to_stand = TAKER_NOT_SENT_BACK;
         set_kick_clock_mark();
         break;
     case SET_KICK_FLIGHT:

@@ -3,6 +3,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/behaviour_common.h"
 
+#include "match/ground.h"
 #include "match/man_behaviours.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
@@ -112,6 +113,16 @@ void take_set_kick(PlayerSlot* man, int32_t kind)
     man->target_x = clamp16(man->x + fixed_sin(dir, dist));
     man->target_y = clamp16(man->y + fixed_cos(dir, dist));
     if (g.match_state < KICK_OUT_FORMING_FIRST || g.match_state > KICK_OUT_FORMING_PLAN_7) {
+        // A set kick's point beyond the boundary is brought onto it: the
+        // run-up goes at the point, and one at a point over the line took
+        // a taker standing near it out of the ground before the ball left
+        // his foot.
+        int16_t tx = man->target_x, ty = man->target_y;
+        if (!in_field(tx, ty)) {
+            clamp_to_field(&tx, &ty);
+            man->target_x = tx;
+            man->target_y = ty;
+        }
         const uint8_t to_spot = angle_between(man, g.mark_x, g.mark_y);
         if (std::abs(angle_diff(dir, to_spot)) > 32 &&
             vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) > 384) {

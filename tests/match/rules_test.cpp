@@ -984,7 +984,7 @@ TEST_F(Rules, ASetKickTakerOnTheMoveNearGoalGoesOnToHisSpot)
             k->action = ACT_SET_SHOT;
             set_man_speed_fixed(k, speed << 16);
             int16_t x = 0, y = 0;
-            EXPECT_EQ(goes_back_for_run_up(k, &x, &y), speed != 0);
+            EXPECT_EQ(send_taker_to_run_up(k, &x, &y), speed != 0);
             EXPECT_EQ(x, spot_x);
             EXPECT_EQ(y, spot_y);
             set_man_speed_fixed(k, 0);
@@ -1049,7 +1049,7 @@ TEST_F(Rules, ASetKickTakerOnHisWayToHisSpotByTheGoalLineGoesOnToIt)
             set_man_speed_fixed(k, speed << 16);
             set_man_motion_fixed(k, fixed_sin(k->facing, speed << 16), fixed_cos(k->facing, speed << 16));
             int16_t x = 0, y = 0;
-            EXPECT_EQ(goes_back_for_run_up(k, &x, &y), speed != 0);
+            EXPECT_EQ(send_taker_to_run_up(k, &x, &y), speed != 0);
             if (speed != 0) {
                 EXPECT_EQ(x, spot_x);
                 EXPECT_EQ(y, spot_y);
@@ -1205,6 +1205,150 @@ TEST_F(Rules, APersonsRunUpSpotIsBackFarEnoughForHisKickToLeaveInsideTheGround)
 // The break and full time wait for the banner and the countdown, then start
 // the countdown to leaving the screen: 310 ticks, or 930 at full time
 // without speech.
+// A person's taker is sent where the computer's is. By a mark on the
+// boundary line his run-up spot along his aim is kept inside the ground;
+// found off his run-up outside the ground as his kick falls due (where a
+// fight left him with the ball he fetched from over the line), he is sent
+// back to his stand first, and once he stands there to his run-up spot.
+TEST_F(Rules, APersonsTakerIsSentWhereTheComputersIs)
+{
+    MatchGlobals& g = match_globals;
+    const struct {
+        const char* what;
+        int16_t mark_x, mark_y;   // for side 2; mirrored for side 1
+        int16_t aim_x, aim_y;     // where he aims, along the kick's line
+        int16_t stood_x, stood_y; // where he stands as his kick falls due
+        bool sent_back;
+    } cases[] = {
+        {"a mark on the boundary line, his spot beyond it", 8635, -15342, 5959, -8842, 8635, -15342, false},
+        {"off his run-up outside the ground", -4000, -15500, 2000, -9000, -4641, -17444, true},
+    };
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    for (const int side : {2, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", side " << side);
+            const int mirror = side == 2 ? 1 : -1;
+            PlayerSlot* k = first_man_of_side(side);
+            ASSERT_NE(k, nullptr);
+            g.mark_x = static_cast<int16_t>(mirror * c.mark_x);
+            g.mark_y = static_cast<int16_t>(mirror * c.mark_y);
+            g.awarded_side = static_cast<int16_t>(side);
+            g.offending_side = static_cast<int16_t>(3 - side);
+            g.controlled_man_a = k;
+            g.ball_holder = k;
+            k->aim_x = static_cast<int16_t>(mirror * c.aim_x);
+            k->aim_y = static_cast<int16_t>(mirror * c.aim_y);
+            g.kick_direction = static_cast<uint8_t>(vector_angle(k->aim_x - g.mark_x, k->aim_y - g.mark_y));
+            k->x = static_cast<int16_t>(mirror * c.stood_x);
+            k->y = static_cast<int16_t>(mirror * c.stood_y);
+            k->arrived = 1;
+            set_man_speed_fixed(k, 0);
+            k->man_flags = 0;
+            k->contest_group = &contest_group_record(0);
+            k->action = ACT_STAND;
+            k->set_action = ACT_SET_SHOT;
+            set_match_state(MARK_KICK_PENDING);
+            g.taker_to_stand = TAKER_NOT_SENT_BACK; // as each kick falls due
+            k->proposal_count = 0;
+            take_set_kick();
+            ASSERT_EQ(k->action, ACT_RUN_TO_SPOT);
+            int16_t spot_x, spot_y, stand_x, stand_y;
+            kick_in_spot(k, k->aim_x, k->aim_y, &spot_x, &spot_y);
+            kick_in_spot(k, static_cast<int16_t>(side == 2 ? GOAL_LINE_X : -GOAL_LINE_X), 0, &stand_x, &stand_y);
+            if (c.sent_back) {
+                EXPECT_EQ(g.taker_to_stand, TAKER_SENT_BACK);
+                EXPECT_EQ(k->target_x, stand_x);
+                EXPECT_EQ(k->target_y, stand_y);
+                // There, his walk back is over for this kick.
+                k->x = stand_x;
+                k->y = stand_y;
+                k->action = ACT_STAND;
+                take_set_kick();
+                EXPECT_EQ(g.taker_to_stand, TAKER_WALKED_BACK);
+            } else {
+                EXPECT_EQ(g.taker_to_stand, TAKER_NOT_SENT_BACK);
+                EXPECT_EQ(k->target_x, spot_x);
+                EXPECT_EQ(k->target_y, spot_y);
+            }
+            int16_t edge_x = spot_x, edge_y = spot_y;
+            clamp_to_field(&edge_x, &edge_y);
+            EXPECT_TRUE(edge_x == spot_x && edge_y == spot_y) << "his spot (" << spot_x << ", " << spot_y << ")";
+            k->contest_group = nullptr;
+        }
+    }
+}
+
+// A computer's taker by the goal end, off his run-up outside the ground as
+// his free kick falls due, walked back towards a stand the man on the mark
+// stands on: he comes to a place he can kick from and kicks in time, the
+// ball leaving his foot inside the ground.
+TEST_F(Rules, ATakerSentBackByTheGoalEndKicksInTime)
+{
+    MatchGlobals& m = match_globals;
+    for (const int side : {2, 1}) {
+        SCOPED_TRACE(::testing::Message() << "side " << side);
+        const int mirror = side == 2 ? 1 : -1;
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        PlayerSlot* k = first_man_of_side(side);
+        ASSERT_NE(k, nullptr);
+        ASSERT_EQ(k->team->human_count, 0);
+        takes_the_ball_at(k, static_cast<int16_t>(mirror * 24185), static_cast<int16_t>(mirror * -2916));
+        k->man_flags = 0;
+        k->man_flags2 = 0;
+        k->arrived = 0;
+        award_free_kick(k, FREE_KICK_TOO_SLOW);
+        ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
+        k->x = k->target_x = static_cast<int16_t>(mirror * 24754);
+        k->y = k->target_y = static_cast<int16_t>(mirror * -4399);
+        k->arrived = 1;
+        for (int i = 0; i < 3000 && m.ball_holder == k && m.match_state == MARK_KICK_PENDING; ++i)
+            tick();
+        ASSERT_EQ(m.ball_holder, nullptr) << "still held in state " << int(m.match_state);
+        ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
+        EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
+            << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+        ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
+    }
+}
+
+// A computer's marking man shoots from where he took his mark only where
+// the shot lets the ball go inside the ground, however its aim strays: not
+// running on at the goal line from 800 inside it (his running kick's stride
+// speeds him on over it), but standing 10 m out, or running from 30 m out.
+TEST_F(Rules, AMarkingMansShotOnTheRunIsTakenOnlyWhereItLetsGoInside)
+{
+    const struct {
+        const char* what;
+        int16_t x, y; // for side 1; mirrored for side 2
+        uint8_t heading;
+        int16_t speed;
+        bool inside;
+    } cases[] = {
+        {"running on at the goal line from 800 inside it", -23788, 306, 146, 26, false},
+        {"standing 10 m out", -22000, 0, 192, 0, true},
+        {"running from 30 m out", -16900, 0, 192, 26, true},
+    };
+    ASSERT_TRUE(tick_until_state(PLAY_ON));
+    for (const int side : {1, 2}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", side " << side);
+            const int mirror = side == 1 ? 1 : -1;
+            PlayerSlot* k = first_man_of_side(side);
+            ASSERT_NE(k, nullptr);
+            k->x = static_cast<int16_t>(mirror * c.x);
+            k->y = static_cast<int16_t>(mirror * c.y);
+            const auto heading = static_cast<uint8_t>(side == 1 ? c.heading : c.heading + 128);
+            k->facing = k->wanted_facing = heading;
+            k->top_speed = 40;
+            set_man_speed_fixed(k, c.speed << 16);
+            set_man_motion_fixed(k, fixed_sin(heading, c.speed << 16), fixed_cos(heading, c.speed << 16));
+            EXPECT_EQ(shot_lets_go_inside(k), c.inside);
+            set_man_speed_fixed(k, 0);
+            set_man_motion_fixed(k, 0, 0);
+        }
+    }
+}
+
 TEST_F(Rules, TheBreakAndFullTimeStartTheCountdownToLeave)
 {
     MatchGlobals& m = match_globals;

@@ -4,6 +4,7 @@
 #include "match/ball.h"
 #include "match/banners.h"
 #include "match/game_maths.h"
+#include "match/ground.h"
 #include "match/kick_out_positions.h"
 #include "match/match_hooks.h"
 #include "platform/controllers.h"
@@ -328,6 +329,49 @@ TEST_F(TeamAi, ASetKickOffTheLineThroughTheMarkPlaysOn)
         g.meter_aim_error = 0;
         take_set_kick(k, 36);
         EXPECT_EQ(g.play_on, c.want_play_on);
+    }
+}
+
+// A set kick at a point (no team-mate's lead taken) goes at the point the
+// meter sends it to; one beyond the boundary is brought onto the line, on
+// the side it went out, so that his run-up at it keeps him in the ground.
+TEST_F(TeamAi, ASetKickAtAPointOverTheBoundaryGoesAtTheLine)
+{
+    MatchGlobals& g = match_globals;
+    PlayerSlot* k = man(0, 5);
+    k->side = 2;
+    struct Case {
+        const char* what;
+        int16_t x, y; // where he stands, by the boundary
+        uint8_t aim;
+        bool over;    // whether the meter's point lies over the line
+    } const cases[] = {
+        {"along the side boundary, out", -3217, -16159, 96, true},
+        {"along the other side boundary, out", 3217, 16159, 224, true},
+        {"into the ground", -3217, -16159, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.match_state = MARK_KICK_PENDING;
+        g.mark_x = c.x;
+        g.mark_y = c.y;
+        k->x = k->mark_spot_x = c.x;
+        k->y = k->mark_spot_y = c.y;
+        g.disposal_target = nullptr;
+        g.meter_phase = -2;
+        g.meter_stored = 6000;
+        g.meter_value = 0;
+        g.meter_max = 12000;
+        g.meter_aim_angle = c.aim;
+        g.meter_aim_error = 0;
+        take_set_kick(k, 36);
+        const int16_t px = clamp16(c.x + fixed_sin(c.aim, 6000 + 1792));
+        const int16_t py = clamp16(c.y + fixed_cos(c.aim, 6000 + 1792));
+        ASSERT_EQ(!in_field(px, py), c.over);
+        int16_t edge_x = px, edge_y = py;
+        clamp_to_field(&edge_x, &edge_y);
+        EXPECT_EQ(k->target_x, edge_x);
+        EXPECT_EQ(k->target_y, edge_y);
     }
 }
 
