@@ -492,7 +492,7 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
             *y = sy;
             return true;
         }
-        if (!in_field(k->x, k->y)) {
+        if (g.taker_to_stand == TAKER_WALKED_BACK && !in_field(k->x, k->y)) {
             walk_in_point(k, x, y);
             return true;
         }
