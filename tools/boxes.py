@@ -122,10 +122,14 @@ def copy_data_set(data, copy):
 
 def start_server(work, width, height):
     """A virtual X server of that size on a display number nobody holds,
-    its screen kept in work: (process, ":N")."""
+    its screen kept in work: (process, ":N"). It never resets, as a
+    desktop's server, which always has clients, never does: one whose last
+    client leaves resets, and drops the connections made meanwhile, and
+    here the clients come and go (this tool's looks at the screen, the
+    game's box processes, each connecting after the one before it left)."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
-                               "-fbdir", work, "-nolisten", "tcp"], pass_fds=(write_end,),
+                               "-fbdir", work, "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""

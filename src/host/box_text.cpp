@@ -255,3 +255,16 @@ std::string host_lay_out_box_text(const std::string& text, const HostBoxPlace& p
     return host_fit_box_text(text, host_box_line_width(room, line_height),
                              host_box_most_lines(place, line_height, words_height), measure);
 }
+
+int host_box_guessed_width(const std::string& line)
+{
+    int characters = 0;
+    for (size_t at = 0; at < line.size(); at = next_character(line, at)) ++characters;
+    return characters * HOST_BOX_GUESSED_CHARACTER_WIDTH;
+}
+
+std::string host_lay_out_box_text_unmeasured(const std::string& text, const HostBoxPlace& place)
+{
+    return host_lay_out_box_text(text, place, HOST_BOX_GUESSED_WORDS_HEIGHT + HOST_BOX_LINE_GAP,
+                                 HOST_BOX_GUESSED_WORDS_HEIGHT, host_box_guessed_width);
+}

@@ -10,6 +10,10 @@
 // draws them.
 using HostBoxMeasure = std::function<int(const std::string& line)>;
 
+// The gap the box on X leaves between two lines of its words, beyond the
+// font's height.
+constexpr int HOST_BOX_LINE_GAP = 2;
+
 // A box on X is its widest line with a margin a line high each side of it
 // (the line's height counting the gap the box leaves between lines).
 constexpr int host_box_width(int widest_line, int line_height) { return widest_line + 2 * line_height; }
@@ -67,3 +71,15 @@ std::string host_fit_box_text(const std::string& text, int width, int most_lines
 // buttons' words words_height high).
 std::string host_lay_out_box_text(const std::string& text, const HostBoxPlace& place, int line_height,
                                   int words_height, const HostBoxMeasure& measure);
+
+// Where the box's own font cannot be measured (its process could not reach
+// the display, say), a guess at it that no font the box on X draws in
+// exceeds: every character as wide as the widest letters of a 12-point font
+// at 100 dots an inch (16 pixels), its words as tall as its 21 and more.
+// A box laid out by it is narrower than it need be, and inside the screen.
+constexpr int HOST_BOX_GUESSED_CHARACTER_WIDTH = 16;
+constexpr int HOST_BOX_GUESSED_WORDS_HEIGHT = 24;
+int host_box_guessed_width(const std::string& line);
+
+// The text laid out as host_lay_out_box_text lays it out, by that guess.
+std::string host_lay_out_box_text_unmeasured(const std::string& text, const HostBoxPlace& place);

@@ -198,10 +198,18 @@ void watch_connection(WatchedConnection which, int fd, std::string display)
 // nothing of the server, and is there to be found broken.
 Display* g_own = nullptr;
 
-// The font set SDL's box on X draws its message with, and the gap it leaves
-// between two lines of it, beyond the font's height.
+// The font set SDL's box on X draws its message with.
 constexpr char BOX_FONT[] = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
-constexpr int BOX_LINE_GAP = 2;
+
+// An X server whose last client has just left resets, and drops a
+// connection made to it meanwhile; a moment later it takes them again.
+constexpr int BOX_DISPLAY_TRIES = 5;
+constexpr int BOX_DISPLAY_RETRY_MS = 100;
+
+// The least screen the game shows its boxes on: where no screen is known,
+// a box laid out for it stands inside any.
+constexpr int LEAST_SCREEN_WIDTH = 640;
+constexpr int LEAST_SCREEN_HEIGHT = 480;
 
 // Where SDL places a box over the window: it takes the window's place
 // within what holds it (a window manager's frame, or the screen itself)
@@ -233,6 +241,11 @@ int lay_out_for_box(const Xlib& x, const std::string& text, const HostBoxPlace* 
 {
     std::setlocale(LC_ALL, "");
     Display* display = x.open_display(nullptr);
+    for (int tries = 1; !display && tries < BOX_DISPLAY_TRIES; ++tries) {
+        const timespec pause{0, BOX_DISPLAY_RETRY_MS * 1000000L};
+        ::nanosleep(&pause, nullptr);
+        display = x.open_display(nullptr);
+    }
     if (!display) return 1;
     char** missing = nullptr;
     int missing_count = 0;
@@ -259,7 +272,7 @@ int lay_out_for_box(const Xlib& x, const std::string& text, const HostBoxPlace* 
         place.over = place.screen_height;
     }
     // The box's buttons' words are in the same font as its lines.
-    const std::string laid_out = host_lay_out_box_text(text, place, height + BOX_LINE_GAP, height, measure);
+    const std::string laid_out = host_lay_out_box_text(text, place, height + HOST_BOX_LINE_GAP, height, measure);
     for (size_t at = 0; at < laid_out.size();) {
         const ssize_t n = ::write(out, laid_out.data() + at, laid_out.size() - at);
         if (n < 0 && errno == EINTR) continue;
@@ -267,6 +280,58 @@ int lay_out_for_box(const Xlib& x, const std::string& text, const HostBoxPlace* 
         at += static_cast<size_t>(n);
     }
     return 0;
+}
+
+// The text laid out by lay_out_for_box in a process of its own (the locale
+// it sets is the process's): false when it was not.
+bool lay_out_in_own_process(const Xlib& x, const std::string& words, const HostBoxPlace* given,
+                            std::string* laid_out)
+{
+    int out[2];
+    if (::pipe(out) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::close(out[0]);
+        // As SDL's box process ends: none of the game's exit functions.
+        ::_exit(lay_out_for_box(x, words, given, out[1]));
+    }
+    ::close(out[1]);
+    char chunk[1024];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        laid_out->append(chunk, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    // Ended but not yet waited for, its number is still its own: no longer
+    // the box's to end once it is given back.
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0)
+        if (errno != EINTR) break;
+    host_box_process_ended();
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The screen as SDL's displays cover it, from the root window's corner.
+bool screen_of_displays(int* width, int* height)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    *width = *height = 0;
+    for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+        *width = std::max(*width, bounds.x + bounds.w);
+        *height = std::max(*height, bounds.y + bounds.h);
+    }
+    return *width > 0 && *height > 0;
 }
 
 #endif
@@ -327,6 +392,12 @@ std::string x11_lay_out_box_text(const char* text, SDL_Window* parent)
 #if defined(SDL_VIDEO_DRIVER_X11)
     const Xlib* x = xlib();
     if (!x || !x->fonts_loaded || words.empty()) return words;
+    // Before SDL's video, the game holds no connection of its own: one held
+    // from now on keeps the server from resetting between the box's
+    // processes, as a server does when its last client leaves (here the
+    // measure's process, just before the box's connects), dropping the
+    // connections made meanwhile.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) x11_watch_display();
     // Without a window, SDL centres the box on its first display, once its
     // video has started.
     HostBoxPlace place{};
@@ -336,38 +407,14 @@ std::string x11_lay_out_box_text(const char* text, SDL_Window* parent)
         place = HostBoxPlace{0, 0, bounds.x + bounds.w / 2, bounds.y, bounds.h};
         placed = true;
     }
-    int out[2];
-    if (::pipe(out) != 0) return words;
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(out[0]);
-        ::close(out[1]);
-        return words;
-    }
-    if (child == 0) {
-        ::close(out[0]);
-        // As SDL's box process ends: none of the game's exit functions.
-        ::_exit(lay_out_for_box(*x, words, placed ? &place : nullptr, out[1]));
-    }
-    ::close(out[1]);
     std::string laid_out;
-    char chunk[1024];
-    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        laid_out.append(chunk, static_cast<size_t>(n));
-    }
-    ::close(out[0]);
-    // Ended but not yet waited for, its number is still its own: no longer
-    // the box's to end once it is given back.
-    siginfo_t ended{};
-    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0)
-        if (errno != EINTR) break;
-    host_box_process_ended();
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return words;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? laid_out : words;
+    if (lay_out_in_own_process(*x, words, placed ? &place : nullptr, &laid_out)) return laid_out;
+    // Its font unmeasured, the box still stands inside the screen, laid out
+    // by a guess at the font and, where SDL knows of no screen, for the
+    // least one, centred as SDL centres it on any.
+    if (!placed || !screen_of_displays(&place.screen_width, &place.screen_height))
+        place = HostBoxPlace{LEAST_SCREEN_WIDTH, LEAST_SCREEN_HEIGHT, LEAST_SCREEN_WIDTH / 2, 0, LEAST_SCREEN_HEIGHT};
+    return host_lay_out_box_text_unmeasured(words, place);
 #else
     (void)parent;
     return words;

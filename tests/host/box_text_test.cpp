@@ -143,36 +143,57 @@ std::string repeated(const std::string& piece, int times)
     return out;
 }
 
+// A font the box on X draws in: its measure, and how high a line of it
+// is (the box's gap included) and its words.
+struct BoxFont {
+    const char* what;
+    int (*measure)(const std::string& line);
+    int line_height, words_height;
+};
+constexpr BoxFont TEST_FONT = {"the proportional font", width_of, LINE_HEIGHT, WORDS_HEIGHT};
+
 // Where the box lies and its OK button, as the box on X lays them out from
 // its lines: the button under the words, centred across, two words high.
 struct BoxOnScreen {
     int left, top, width, height;
     int ok_top, ok_bottom;
 };
-BoxOnScreen box_for(std::vector<std::string> lines, const HostBoxPlace& place)
+BoxOnScreen box_for(std::vector<std::string> lines, const HostBoxPlace& place, const BoxFont& font = TEST_FONT)
 {
     // A line end at the very end begins no line of the box's.
     if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
     int widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, width_of(line));
+    for (const std::string& line : lines) widest = std::max(widest, font.measure(line));
     const int lines_count = static_cast<int>(lines.size());
     BoxOnScreen box{};
-    box.width = std::max(host_box_width(widest, LINE_HEIGHT), 200);
-    box.height = host_box_height(lines_count, LINE_HEIGHT, WORDS_HEIGHT);
+    box.width = std::max(host_box_width(widest, font.line_height), 200);
+    box.height = host_box_height(lines_count, font.line_height, font.words_height);
     box.left = place.centre_x - box.width / 2;
     box.top = host_box_top(place, box.height);
-    const int under_words = (lines_count + 2) * LINE_HEIGHT;
-    box.ok_top = box.top + under_words + (box.height - under_words - 2 * WORDS_HEIGHT) / 2;
-    box.ok_bottom = box.ok_top + 2 * WORDS_HEIGHT;
+    const int under_words = (lines_count + 2) * font.line_height;
+    box.ok_top = box.top + under_words + (box.height - under_words - 2 * font.words_height) / 2;
+    box.ok_bottom = box.ok_top + 2 * font.words_height;
     return box;
 }
 
-// Every box stands inside the screen, its OK on it, however many lines its
-// message takes: full screen on 640 x 480, and over a window on larger
-// screens (SDL places a box over a window without a manager as far again
-// below the window's top as the window is below the screen's). What it
-// leaves out it says, the head and the end of the message kept.
-TEST(BoxText, EveryBoxStandsInsideTheScreenWithItsOK)
+void expect_inside(const BoxOnScreen& box, const HostBoxPlace& screen, const std::string& laid_out)
+{
+    EXPECT_GE(box.left, 0) << laid_out;
+    EXPECT_LE(box.left + box.width, screen.screen_width) << laid_out;
+    EXPECT_GE(box.top, 0) << laid_out;
+    EXPECT_LE(box.top + box.height, screen.screen_height) << laid_out;
+    EXPECT_GT(box.ok_top, box.top);
+    EXPECT_LE(box.ok_bottom, box.top + box.height);
+}
+
+// Messages too long for any box, as the game words them.
+struct LongMessage {
+    const char* what;
+    std::string text;
+    const char* first_words; // the message's head, kept in the box's first line
+    const char* last_words;  // and its end
+};
+std::vector<LongMessage> long_messages()
 {
     // A data folder 600 characters deep, and one named with 110 letters
     // past ASCII, as the start's box names them.
@@ -182,7 +203,7 @@ TEST(BoxText, EveryBoxStandsInsideTheScreenWithItsOK)
     host_set_data_dir("/tmp/" + repeated("\xD0\xB6", 110));
     const std::string letters = host_data_dir_problem("front_en\\lang\\english.dat");
     host_set_data_dir("");
-    ASSERT_NE(no_data.find(deep.substr(deep.size() - 40)), std::string::npos) << no_data;
+    EXPECT_NE(no_data.find(deep.substr(deep.size() - 40)), std::string::npos) << no_data;
     const std::string refused = "invalid anim file\nSub code: 0X0\n\n3d display\\pafs\\L_jog_nb.paf (\"/" +
                                 repeated("some-long-folder/", 19) +
                                 "data/3d display/pafs/L_jog_nb.paf\"): track 0's position key 15 is at 1638350000 "
@@ -190,18 +211,23 @@ TEST(BoxText, EveryBoxStandsInsideTheScreenWithItsOK)
                                 "microseconds), and row 2 (JOG) is played by every man who jogs";
     std::string thirty;
     for (int i = 1; i <= 30; ++i) thirty += (i > 1 ? "\nline " : "line ") + std::to_string(i) + " of thirty";
-    const struct {
-        const char* what;
-        std::string text;
-        const char* first_words; // the message's head, kept in the box's first line
-        const char* last_words;  // and its end
-    } messages[] = {
+    return {
         {"thirty lines of its own", thirty, "line 1 of thirty", "line 30 of thirty"},
         {"no game data in a folder 600 characters deep", no_data, "No game data was found in", "KOB99_DATA_DIR."},
         {"no game data in a folder of 110 letters past ASCII", letters, "No game data was found in",
          "KOB99_DATA_DIR."},
         {"a refused animation file in a deep data folder", refused, "invalid anim file", "who jogs"},
     };
+}
+
+// Every box stands inside the screen, its OK on it, however many lines its
+// message takes: full screen on 640 x 480, and over a window on larger
+// screens (SDL places a box over a window without a manager as far again
+// below the window's top as the window is below the screen's). What it
+// leaves out it says, the head and the end of the message kept.
+TEST(BoxText, EveryBoxStandsInsideTheScreenWithItsOK)
+{
+    const std::vector<LongMessage> messages = long_messages();
     const struct {
         const char* what;
         HostBoxPlace place;
@@ -219,13 +245,7 @@ TEST(BoxText, EveryBoxStandsInsideTheScreenWithItsOK)
             const std::string laid_out = host_lay_out_box_text(m.text, screen.place, LINE_HEIGHT, WORDS_HEIGHT,
                                                                width_of);
             const std::vector<std::string> lines = split(laid_out, '\n');
-            const BoxOnScreen box = box_for(lines, screen.place);
-            EXPECT_GE(box.left, 0) << laid_out;
-            EXPECT_LE(box.left + box.width, screen.place.screen_width) << laid_out;
-            EXPECT_GE(box.top, 0) << laid_out;
-            EXPECT_LE(box.top + box.height, screen.place.screen_height) << laid_out;
-            EXPECT_GT(box.ok_top, box.top);
-            EXPECT_LE(box.ok_bottom, box.top + box.height);
+            expect_inside(box_for(lines, screen.place), screen.place, laid_out);
             EXPECT_EQ(lines.front().rfind(m.first_words, 0), 0u) << laid_out;
             EXPECT_NE(laid_out.find(m.last_words), std::string::npos) << laid_out;
             for (const std::string& line : lines) EXPECT_TRUE(whole_characters(line)) << line;
@@ -237,6 +257,60 @@ TEST(BoxText, EveryBoxStandsInsideTheScreenWithItsOK)
                     << laid_out;
             }
         }
+}
+
+// A font at least as wide as the virtual X server's 17-pixel one in every
+// letter, and wider still in a character past its sets (drawn as its
+// default).
+int wide_font_width_of(const std::string& line)
+{
+    int width = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c >= 0xC0)
+            width += 21;
+        else if (c >= 0x80)
+            continue;
+        else if (std::string("ijl.,:;'|! ()").find(static_cast<char>(c)) != std::string::npos)
+            width += 6;
+        else if (std::string("mwMW@%").find(static_cast<char>(c)) != std::string::npos)
+            width += 16;
+        else
+            width += 12;
+    }
+    return width;
+}
+
+// Where the box's own font could not be measured (its process found no
+// display), the words laid out by the guess at it stand inside the screen
+// in whichever font the box draws them, the message's head and end kept:
+// over a window on a screen SDL knows, and, where it knows none, laid out
+// for the least screen and centred on whichever the box comes to.
+TEST(BoxText, AnUnmeasuredBoxStillStandsInsideTheScreen)
+{
+    const BoxFont fonts[] = {TEST_FONT, {"a wider font", wide_font_width_of, 24, 22}};
+    const HostBoxPlace least = {640, 480, 320, 0, 480};
+    const struct {
+        const char* what;
+        HostBoxPlace laid_out_for, shown_on;
+    } screens[] = {
+        {"no screen known, shown on 640 x 480", least, least},
+        {"no screen known, shown on 1024 x 768", least, {1024, 768, 512, 0, 768}},
+        {"no screen known, shown on 1920 x 1080", least, {1920, 1080, 960, 0, 1080}},
+        {"1024 x 768, over a window of 640 x 480 in its middle", {1024, 768, 512, 2 * 144, 480},
+         {1024, 768, 512, 2 * 144, 480}},
+    };
+    for (const LongMessage& m : long_messages())
+        for (const auto& screen : screens)
+            for (const BoxFont& font : fonts) {
+                SCOPED_TRACE(std::string(m.what) + ", " + screen.what + ", in " + font.what);
+                const std::string laid_out = host_lay_out_box_text_unmeasured(m.text, screen.laid_out_for);
+                const std::vector<std::string> lines = split(laid_out, '\n');
+                expect_inside(box_for(lines, screen.shown_on, font), screen.shown_on, laid_out);
+                EXPECT_EQ(lines.front().rfind(m.first_words, 0), 0u) << laid_out;
+                EXPECT_NE(laid_out.find(m.last_words), std::string::npos) << laid_out;
+                for (const std::string& line : lines) EXPECT_TRUE(whole_characters(line)) << line;
+            }
 }
 
 // A message too long for its box is shortened no more than it must be: a
