@@ -178,7 +178,7 @@ void take_or_follow(bool flight)
                     send_persons_taker_to_run_up(m);
             } else if (int16_t x, y; send_taker_to_run_up(m, &x, &y)) {
                 // Standing off his run-up (put there by a fight, say), or
-                // where it would carry him over the goal line before the ball
+                // where it would carry him over the boundary before the ball
                 // left his foot.
                 post_man_message(m, ACT_WALK_TO_SPOT, nullptr, 0, x, y, 255);
             } else {
@@ -384,36 +384,45 @@ bool on_run_up(const PlayerSlot* k, int16_t x, int16_t y, int16_t sx, int16_t sy
 }
 } // namespace
 
-bool set_kick_over_goal_line(PlayerSlot* k, int32_t x, int32_t y, uint8_t heading, int32_t margin)
+bool set_kick_lets_go_outside(PlayerSlot* k, int32_t x, int32_t y, uint8_t heading, int32_t margin)
 {
     int16_t rx, ry;
     // He turns to his kick's line before his run-up starts.
     kick_release_point(k, x + fixed_sin(heading, margin), y + fixed_cos(heading, margin), ANIM_KICKSET, heading, heading,
                        STANDING_STILL, &rx, &ry);
-    return !in_field(rx, ry) && std::abs(ry) < BEHIND_POST_Y;
+    return !in_field(rx, ry);
 }
 
 namespace {
-// Whether his set kick begun here on the move, turned to `heading`, lets the
-// ball go over a goal line: the pace he carries into its run-up takes him on
-// along its line, as far as it goes at that pace until the release.
-bool kick_on_the_move_over_goal_line(PlayerSlot* k, uint8_t heading)
+// A taker on the move turns to his kick's line as its run-up begins: the
+// run-up travels as much as an eighth of a turn either way of that line.
+constexpr int32_t TURN_INTO_RUN_UP = 32;
+
+// Whether his set kick begun here on the move, turned to `heading`, may let
+// the ball go outside the ground: the pace he carries into its run-up takes
+// him on, as far as it goes at that pace until the release, along the
+// kick's line or as far off it as his turn leaves the run-up.
+bool kick_on_the_move_lets_go_outside(PlayerSlot* k, uint8_t heading)
 {
     const int64_t ticks = std::lround(anim_release_frame(ANIM_KICKSET) * TICKS_PER_ANIM_FRAME);
     const int64_t pace = approx_vector_length(man_step_x_fixed(k) >> 8, man_step_y_fixed(k) >> 8);
-    return set_kick_over_goal_line(k, k->x, k->y, heading, static_cast<int32_t>(pace * ticks >> 8));
+    for (const int32_t turn : {0, -TURN_INTO_RUN_UP, TURN_INTO_RUN_UP})
+        if (set_kick_lets_go_outside(k, k->x, k->y, static_cast<uint8_t>(heading + turn),
+                                     static_cast<int32_t>(pace * ticks >> 8)))
+            return true;
+    return false;
 }
 } // namespace
 
-bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y)
+bool keep_run_up_inside(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y)
 {
-    if (!set_kick_over_goal_line(k, *x, *y, heading, 0))
+    if (!set_kick_lets_go_outside(k, *x, *y, heading, 0))
         return false;
     const int32_t x0 = *x, y0 = *y;
     for (int32_t back = RUN_UP_STEP_BACK; back <= RUN_UP_MOST_BACK; back += RUN_UP_STEP_BACK) {
         *x = clamp16(x0 - fixed_sin(heading, back));
         *y = clamp16(y0 - fixed_cos(heading, back));
-        if (!set_kick_over_goal_line(k, *x, *y, heading, RUN_UP_STEP_BACK))
+        if (!set_kick_lets_go_outside(k, *x, *y, heading, RUN_UP_STEP_BACK))
             break;
     }
     return true;
@@ -503,7 +512,7 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
     if (moved_back && k->speed != 0)
         return true;
     const auto to_aim = static_cast<uint8_t>(vector_angle(tx - k->x, ty - k->y));
-    if (set_kick_over_goal_line(k, k->x, k->y, to_aim, 0)) {
+    if (set_kick_lets_go_outside(k, k->x, k->y, to_aim, 0)) {
         // Come to a stop on the spot he was sent to and still too near the
         // line (that spot was measured along the line from his mark to his
         // aim, he stands off it), he steps back from where he stands along
@@ -511,14 +520,14 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
         if (k->speed == 0 && std::abs(k->x - *x) <= STAND_REACHED && std::abs(k->y - *y) <= STAND_REACHED) {
             *x = k->x;
             *y = k->y;
-            keep_run_up_off_goal_line(k, to_aim, x, y);
+            keep_run_up_inside(k, to_aim, x, y);
         }
         return true;
     }
-    // Nor does he begin it on his way to a spot near the goal line where the
+    // Nor does he begin it on his way to a spot near the boundary where the
     // pace he carries into its run-up would take him over the line before
     // the ball left his foot: he goes on to his spot and kicks from there.
-    if (k->speed != 0 && kick_on_the_move_over_goal_line(k, to_aim))
+    if (k->speed != 0 && kick_on_the_move_lets_go_outside(k, to_aim))
         return true;
     // A set kick is run up from its mark or from behind it.
     if (g.match_state != MARK_KICK_PENDING)

@@ -25,19 +25,19 @@ void hold_behind();            // BEHIND
 // strays: a computer's kicker shoots from his mark only where it does.
 bool shot_lets_go_inside(PlayerSlot* m);
 // Whether a set kick whose run-up begins at (x, y) on `heading` lets the
-// ball go over a goal line (out of the ground between the behind posts),
-// were it let go `margin` farther on.
-bool set_kick_over_goal_line(PlayerSlot* k, int32_t x, int32_t y, uint8_t heading, int32_t margin);
+// ball go outside the ground (over a goal line, or over the boundary by a
+// flank where it runs along it), were it let go `margin` farther on.
+bool set_kick_lets_go_outside(PlayerSlot* k, int32_t x, int32_t y, uint8_t heading, int32_t margin);
 // A set kick's run-up spot (x, y) behind the mark on the line of `heading`:
-// where his run-up from it would carry the taker over the goal line before
+// where his run-up from it would carry the taker out of the ground before
 // the ball left his foot, moved back along that line until the ball leaves
 // it inside the ground; whether it was moved.
-bool keep_run_up_off_goal_line(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y);
+bool keep_run_up_inside(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y);
 // Sends the computer's set-kick taker to (x, y) before he kicks, and says
 // whether it did. He goes to his run-up spot when the kick he would take
-// from where he stands lets the ball go over the goal line (standing, or
+// from where he stands lets the ball go outside the ground (standing, or
 // with the pace he carries into it), and while he is on his way to that
-// spot moved back from the goal line or still on the move there. Found off
+// spot moved back from the boundary or still on the move there. Found off
 // his run-up once the kick is his to take (a fight left him where he
 // fetched the ball from over the boundary, say), he walks back to his stand
 // straight back from the goal; the game records that walk in

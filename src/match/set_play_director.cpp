@@ -780,7 +780,7 @@ bool kick_in_spot(PlayerSlot* man, int16_t x, int16_t y, int16_t* px, int16_t* p
     // the seated benches and by the fence, where the bench men would wall a
     // taker with the ball in and the free kick would wait for ever.
     clamp_to_field(px, py);
-    return keep_run_up_off_goal_line(man, a, px, py);
+    return keep_run_up_inside(man, a, px, py);
 }
 
 void propose_kick_in_spot(PlayerSlot* man, int16_t x, int16_t y)

@@ -1034,12 +1034,12 @@ TEST_F(Rules, ASetKickTakerOnHisWayToHisSpotByTheGoalLineGoesOnToIt)
                 return static_cast<uint8_t>(vector_angle(m.kick_target_x - k->x, m.kick_target_y - k->y));
             };
             int32_t d = 0;
-            for (short_of(d + 16); d + 16 < 1792 && !set_kick_over_goal_line(k, k->x, k->y, to_aim(), 0);
+            for (short_of(d + 16); d + 16 < 1792 && !set_kick_lets_go_outside(k, k->x, k->y, to_aim(), 0);
                  short_of(d + 16))
                 d += 16;
             short_of(d);
             ASSERT_GT(d, 0);
-            ASSERT_FALSE(set_kick_over_goal_line(k, k->x, k->y, to_aim(), 0));
+            ASSERT_FALSE(set_kick_lets_go_outside(k, k->x, k->y, to_aim(), 0));
             k->target_x = spot_x;
             k->target_y = spot_y;
             k->facing = k->wanted_facing = static_cast<uint8_t>(vector_angle(-dx, -dy));
@@ -1063,6 +1063,64 @@ TEST_F(Rules, ASetKickTakerOnHisWayToHisSpotByTheGoalLineGoesOnToIt)
             ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
         }
     }
+}
+
+// A set kick by a flank, aimed up the ground along the boundary: where the
+// taker stands as his kick falls due, its run-up would carry him over the
+// boundary before the ball left his foot. Standing there, he goes to his
+// run-up spot behind the mark first; on the move, turning into his kick's
+// line from another, he goes on to it, since the pace he carries into the
+// run-up takes him on, off its line as far as his turn leaves it. Either way
+// the ball leaves his foot inside the ground, for either side.
+TEST_F(Rules, ASetKickByAFlankIsLetGoInsideTheGround)
+{
+    MatchGlobals& m = match_globals;
+    const struct {
+        const char* what;
+        int16_t mark_x, mark_y;   // for side 2; mirrored for side 1
+        int16_t aim_x, aim_y;     // the point his kick is aimed at
+        int16_t stood_x, stood_y; // where the kick falls due with him
+        int16_t speed;            // his pace then, heading toward (-1, 0)
+    } cases[] = {
+        {"standing by his mark, aimed toward the corner", 11920, 12129, 15344, 14672, 10667, 13348, 0},
+        {"walking across his mark's line", -19299, 6974, -18176, 10221, -19348, 5542, 14},
+    };
+    for (const int side : {2, 1})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", side " << side);
+            const int mirror = side == 2 ? 1 : -1;
+            const auto at = [&](int16_t v) { return static_cast<int16_t>(mirror * v); };
+            ASSERT_TRUE(tick_until_state(PLAY_ON));
+            PlayerSlot* k = first_man_of_side(side);
+            ASSERT_NE(k, nullptr);
+            ASSERT_EQ(k->team->human_count, 0);
+            takes_the_ball_at(k, at(c.mark_x), at(c.mark_y));
+            k->man_flags = 0;
+            k->man_flags2 = 0;
+            award_free_kick(k, FREE_KICK_TOO_SLOW);
+            ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
+            m.kick_target_man = nullptr;
+            m.kick_target_x = at(c.aim_x);
+            m.kick_target_y = at(c.aim_y);
+            k->x = k->target_x = at(c.stood_x);
+            k->y = k->target_y = at(c.stood_y);
+            const auto heading = static_cast<uint8_t>(vector_angle(-mirror, 0));
+            k->facing = k->wanted_facing = heading;
+            k->man_flags = 0;
+            k->arrived = c.speed == 0;
+            k->action = c.speed ? ACT_WALK_TO_SPOT : ACT_STAND;
+            set_man_speed_fixed(k, c.speed << 16);
+            set_man_motion_fixed(k, fixed_sin(heading, c.speed << 16), fixed_cos(heading, c.speed << 16));
+            int16_t x = 0, y = 0;
+            EXPECT_TRUE(send_taker_to_run_up(k, &x, &y)) << "he kicks from where he stands";
+            for (int i = 0; i < 3000 && m.ball_holder == k; ++i)
+                tick();
+            ASSERT_EQ(m.ball_holder, nullptr) << "still held in state " << int(m.match_state);
+            ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
+            EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
+                << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+            ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
+        }
 }
 
 // A set kick is run up from behind its mark. Its taker found off his mark
@@ -1188,8 +1246,8 @@ TEST_F(Rules, APersonsRunUpSpotIsBackFarEnoughForHisKickToLeaveInsideTheGround)
         ASSERT_EQ(k->action, ACT_RUN_TO_SPOT);
         const auto usual_x = static_cast<int16_t>(g.mark_x - goal * 1792);
         EXPECT_EQ(k->target_y, 0);
-        EXPECT_EQ(set_kick_over_goal_line(k, usual_x, 0, to_goal, 0), c.moved_back);
-        EXPECT_FALSE(set_kick_over_goal_line(k, k->target_x, k->target_y, to_goal, 0))
+        EXPECT_EQ(set_kick_lets_go_outside(k, usual_x, 0, to_goal, 0), c.moved_back);
+        EXPECT_FALSE(set_kick_lets_go_outside(k, k->target_x, k->target_y, to_goal, 0))
             << "his run-up from (" << k->target_x << ", " << k->target_y << ")";
         if (c.moved_back) {
             EXPECT_GT(goal * (usual_x - k->target_x), 0) << "back from " << usual_x << " along his kick's line";
