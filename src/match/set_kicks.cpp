@@ -481,6 +481,30 @@ bool sent_back_to_stand(PlayerSlot* k, int16_t x, int16_t y, int16_t sx, int16_t
     return true;
 }
 
+// Where a taker whose walk back has ended goes before he kicks (x, y), and
+// whether he goes anywhere: outside the ground, he walks in; inside it, he
+// goes on to where he walks and kicks from where he stops, standing where
+// his kick lets the ball go inside the ground, else stepped back along his
+// own line to the aim (tx, ty) until it does. Not sent on to his run-up
+// spot: by the boundary, his way to it round the man on the mark can take
+// him out again, to be walked in again, for as long as the kick waits.
+bool walked_back_taker_stops(PlayerSlot* k, int16_t tx, int16_t ty, int16_t* x, int16_t* y)
+{
+    if (!in_field(k->x, k->y)) {
+        walk_in_point(k, x, y);
+        return true;
+    }
+    if (k->speed != 0) {
+        const bool walking = k->action == ACT_WALK_TO_SPOT && !k->arrived;
+        *x = walking ? k->target_x : k->x;
+        *y = walking ? k->target_y : k->y;
+        return true;
+    }
+    *x = k->x;
+    *y = k->y;
+    return keep_run_up_inside(k, static_cast<uint8_t>(vector_angle(tx - k->x, ty - k->y)), x, y);
+}
+
 } // namespace
 
 bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
@@ -501,10 +525,8 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
             *y = sy;
             return true;
         }
-        if (g.taker_to_stand == TAKER_WALKED_BACK && !in_field(k->x, k->y)) {
-            walk_in_point(k, x, y);
-            return true;
-        }
+        if (g.taker_to_stand == TAKER_WALKED_BACK)
+            return walked_back_taker_stops(k, tx, ty, x, y);
     }
     // Where his kick lets the ball go is judged from a stand: a set kick
     // begun on the move carries his pace on through its run-up, past where

@@ -1369,6 +1369,60 @@ TEST_F(Rules, ATakerSentBackByTheGoalEndKicksInTime)
     }
 }
 
+// A computer's taker whose walk back ended outside the ground by the goal
+// end, his kick aimed back up the ground and his run-up spot on the boundary
+// beyond the man on the mark: walked in over the line and still walking,
+// he goes on to where he walks, not to that spot (his way there round the
+// man on the mark took him out over the line again, to be walked in again,
+// until the kick was too slow); stopped where his kick lets the ball go
+// inside the ground, he kicks.
+TEST_F(Rules, ATakerWalkedInKicksWhereHeStops)
+{
+    MatchGlobals& m = match_globals;
+    for (const int side : {2, 1}) {
+        SCOPED_TRACE(::testing::Message() << "side " << side);
+        const int mirror = side == 2 ? 1 : -1;
+        const auto at = [&](int16_t v) { return static_cast<int16_t>(mirror * v); };
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        PlayerSlot* k = first_man_of_side(side);
+        ASSERT_NE(k, nullptr);
+        takes_the_ball_at(k, at(24131), at(-3107));
+        k->man_flags = 0;
+        k->man_flags2 = 0;
+        award_free_kick(k, FREE_KICK_TOO_SLOW);
+        ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
+        m.kick_target_man = nullptr;
+        m.kick_target_x = at(15243);
+        m.kick_target_y = at(-9061);
+        int16_t spot_x = 0, spot_y = 0;
+        kick_in_spot(k, m.kick_target_x, m.kick_target_y, &spot_x, &spot_y);
+        m.taker_to_stand = TAKER_WALKED_BACK;
+        k->x = at(24077);
+        k->y = at(-3248);
+        ASSERT_TRUE(in_field(k->x, k->y));
+        k->man_flags = 0;
+        k->action = ACT_WALK_TO_SPOT;
+        k->target_x = at(23582);
+        k->target_y = at(-3191);
+        k->arrived = 0;
+        k->facing = k->wanted_facing = static_cast<uint8_t>(vector_angle(-mirror, 0));
+        set_man_speed_fixed(k, 11 << 16);
+        set_man_motion_fixed(k, fixed_sin(k->facing, 11 << 16), fixed_cos(k->facing, 11 << 16));
+        int16_t x = 0, y = 0;
+        ASSERT_TRUE(send_taker_to_run_up(k, &x, &y));
+        EXPECT_EQ(x, at(23582)) << "sent to (" << x << ", " << y << "), his run-up spot (" << spot_x << ", " << spot_y
+                                << ")";
+        EXPECT_EQ(y, at(-3191));
+        k->x = x;
+        k->y = y;
+        k->arrived = 1;
+        set_man_speed_fixed(k, 0);
+        set_man_motion_fixed(k, 0, 0);
+        EXPECT_FALSE(send_taker_to_run_up(k, &x, &y)) << "sent on to (" << x << ", " << y << ")";
+        ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
+    }
+}
+
 // A computer's marking man shoots from where he took his mark only where
 // the shot lets the ball go inside the ground, however its aim strays: not
 // running on at the goal line from 800 inside it (his running kick's stride
