@@ -469,13 +469,15 @@ bool walk_back_goes_on(PlayerSlot* k, int16_t sx, int16_t sy)
 // (sx, sy): found off his run-up (neither at his mark nor behind it near the
 // line back to his run-up spot (x, y) or to his stand), where a fight left
 // him with the ball he fetched from over the boundary, say, or already on
-// his way there.
-bool sent_back_to_stand(PlayerSlot* k, int16_t x, int16_t y, int16_t sx, int16_t sy)
+// his way there. The computer's taker is sent back from outside the ground
+// too, on his run-up's line or not (`inside_is_enough` false): his run-up
+// begun there by the boundary, along it, let the ball go on the line.
+bool sent_back_to_stand(PlayerSlot* k, int16_t x, int16_t y, int16_t sx, int16_t sy, bool inside_is_enough)
 {
     MatchGlobals& g = G();
     if (g.taker_to_stand == TAKER_SENT_BACK)
         return walk_back_goes_on(k, sx, sy);
-    if (g.taker_to_stand != TAKER_NOT_SENT_BACK || on_run_up(k, x, y, sx, sy))
+    if (g.taker_to_stand != TAKER_NOT_SENT_BACK || (on_run_up(k, x, y, sx, sy) && (inside_is_enough || in_field(k->x, k->y))))
         return false;
     g.taker_to_stand = TAKER_SENT_BACK;
     return true;
@@ -556,7 +558,7 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
         return false;
     int16_t sx, sy;
     taker_stand(k, &sx, &sy);
-    if (!sent_back_to_stand(k, *x, *y, sx, sy))
+    if (!sent_back_to_stand(k, *x, *y, sx, sy, false))
         return false;
     *x = sx;
     *y = sy;
@@ -578,7 +580,7 @@ void send_persons_taker_to_run_up(PlayerSlot* m)
     if (g.match_state == MARK_KICK_PENDING && !(m->man_flags & (MAN_BUSY | MAN_KICKING))) {
         int16_t sx, sy;
         taker_stand(m, &sx, &sy);
-        const bool sent_back = sent_back_to_stand(m, x, y, sx, sy);
+        const bool sent_back = sent_back_to_stand(m, x, y, sx, sy, true);
         if (sent_back || (g.taker_to_stand == TAKER_WALKED_BACK && !in_field(m->x, m->y))) {
             if (!sent_back)
                 walk_in_point(m, &sx, &sy);

@@ -1070,8 +1070,11 @@ TEST_F(Rules, ASetKickTakerOnHisWayToHisSpotByTheGoalLineGoesOnToIt)
 // boundary before the ball left his foot. Standing there, he goes to his
 // run-up spot behind the mark first; on the move, turning into his kick's
 // line from another, he goes on to it, since the pace he carries into the
-// run-up takes him on, off its line as far as his turn leaves it. Either way
-// the ball leaves his foot inside the ground, for either side.
+// run-up takes him on, off its line as far as his turn leaves it; standing
+// outside the ground on his run-up's line, he goes back to his stand (a
+// run-up from there along the line was judged to let the ball go 34 inside
+// it and let it go on it). Either way the ball leaves his foot inside the
+// ground, for either side.
 TEST_F(Rules, ASetKickByAFlankIsLetGoInsideTheGround)
 {
     MatchGlobals& m = match_globals;
@@ -1081,12 +1084,17 @@ TEST_F(Rules, ASetKickByAFlankIsLetGoInsideTheGround)
         int16_t aim_x, aim_y;     // the point his kick is aimed at
         int16_t stood_x, stood_y; // where the kick falls due with him
         int16_t speed;            // his pace then, heading toward (-1, 0)
+        bool both_sides;          // else side 2's alone, as a match played it
     } cases[] = {
-        {"standing by his mark, aimed toward the corner", 11920, 12129, 15344, 14672, 10667, 13348, 0},
-        {"walking across his mark's line", -19299, 6974, -18176, 10221, -19348, 5542, 14},
+        {"standing by his mark, aimed toward the corner", 11920, 12129, 15344, 14672, 10667, 13348, 0, true},
+        {"walking across his mark's line", -19299, 6974, -18176, 10221, -19348, 5542, 14, true},
+        {"standing outside the ground on his run-up's line, aimed along the boundary", 2647, -16289, -1255, -16185,
+         3268, -16720, 0, false},
     };
-    for (const int side : {2, 1})
-        for (const auto& c : cases) {
+    for (const auto& c : cases)
+        for (const int side : {2, 1}) {
+            if (!c.both_sides && side != 2)
+                continue;
             SCOPED_TRACE(::testing::Message() << c.what << ", side " << side);
             const int mirror = side == 2 ? 1 : -1;
             const auto at = [&](int16_t v) { return static_cast<int16_t>(mirror * v); };
