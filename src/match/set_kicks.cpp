@@ -301,11 +301,10 @@ void award_pause(bool free_kick)
             // He shoots from where he stands only once his leap's landing is
             // over (how it leaves him moving is not known before) and when
             // his shot lets the ball go in the ground wherever its aim
-            // strays. His leap can land him on the goal line facing out, or
-            // carry him on towards it, and his kick's stride (or his run going
-            // on under it) then took him over it: the ball left his foot
-            // outside the ground, and the mark paid in it was a behind. There
-            // he goes back for his kick from the mark instead.
+            // strays: his leap can land him on the goal line facing out, or
+            // carry him on towards it, and his kick's stride (or his run
+            // going on under it) takes him over it. There he goes back for
+            // his kick from the mark instead.
             if (!(m->man_flags & MAN_BUSY) && shot_lets_go_inside(m))
                 carrier_consider_shot(m);
         }
@@ -469,15 +468,16 @@ bool walk_back_goes_on(PlayerSlot* k, int16_t sx, int16_t sy)
 // (sx, sy): found off his run-up (neither at his mark nor behind it near the
 // line back to his run-up spot (x, y) or to his stand), where a fight left
 // him with the ball he fetched from over the boundary, say, or already on
-// his way there. The computer's taker is sent back from outside the ground
-// too, on his run-up's line or not (`inside_is_enough` false): his run-up
-// begun there by the boundary, along it, let the ball go on the line.
-bool sent_back_to_stand(PlayerSlot* k, int16_t x, int16_t y, int16_t sx, int16_t sy, bool inside_is_enough)
+// his way there; and, with `outside_sends_back`, found outside the ground
+// even on his run-up's line (the computer's taker: run up from there along
+// the boundary, his kick lets the ball go on the line).
+bool sent_back_to_stand(PlayerSlot* k, int16_t x, int16_t y, int16_t sx, int16_t sy, bool outside_sends_back)
 {
     MatchGlobals& g = G();
     if (g.taker_to_stand == TAKER_SENT_BACK)
         return walk_back_goes_on(k, sx, sy);
-    if (g.taker_to_stand != TAKER_NOT_SENT_BACK || (on_run_up(k, x, y, sx, sy) && (inside_is_enough || in_field(k->x, k->y))))
+    const bool may_run_up = on_run_up(k, x, y, sx, sy) && !(outside_sends_back && !in_field(k->x, k->y));
+    if (g.taker_to_stand != TAKER_NOT_SENT_BACK || may_run_up)
         return false;
     g.taker_to_stand = TAKER_SENT_BACK;
     return true;
@@ -519,8 +519,9 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
     const bool moved_back = kick_in_spot(k, tx, ty, x, y);
     if (moved_back && k->action == ACT_WALK_TO_SPOT && !k->arrived && k->target_x == *x && k->target_y == *y)
         return true;
-    if (g.match_state == MARK_KICK_PENDING) {
-        int16_t sx, sy;
+    const bool taking = g.match_state == MARK_KICK_PENDING;
+    int16_t sx = 0, sy = 0;
+    if (taking) {
         taker_stand(k, &sx, &sy);
         if (g.taker_to_stand == TAKER_SENT_BACK && walk_back_goes_on(k, sx, sy)) {
             *x = sx;
@@ -554,11 +555,7 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
     if (k->speed != 0 && kick_on_the_move_lets_go_outside(k, to_aim))
         return true;
     // A set kick is run up from its mark or from behind it.
-    if (g.match_state != MARK_KICK_PENDING)
-        return false;
-    int16_t sx, sy;
-    taker_stand(k, &sx, &sy);
-    if (!sent_back_to_stand(k, *x, *y, sx, sy, false))
+    if (!taking || !sent_back_to_stand(k, *x, *y, sx, sy, true))
         return false;
     *x = sx;
     *y = sy;
@@ -580,7 +577,7 @@ void send_persons_taker_to_run_up(PlayerSlot* m)
     if (g.match_state == MARK_KICK_PENDING && !(m->man_flags & (MAN_BUSY | MAN_KICKING))) {
         int16_t sx, sy;
         taker_stand(m, &sx, &sy);
-        const bool sent_back = sent_back_to_stand(m, x, y, sx, sy, true);
+        const bool sent_back = sent_back_to_stand(m, x, y, sx, sy, false);
         if (sent_back || (g.taker_to_stand == TAKER_WALKED_BACK && !in_field(m->x, m->y))) {
             if (!sent_back)
                 walk_in_point(m, &sx, &sy);

@@ -804,16 +804,23 @@ void takes_the_ball_at(PlayerSlot* k, int16_t x, int16_t y)
     give_ball_to(k);
 }
 
+// A free kick to man k for the other side's slow kick, paid where he stands
+// with the ball at (x, y), his flags clear.
+void award_free_kick_at(PlayerSlot* k, int16_t x, int16_t y)
+{
+    takes_the_ball_at(k, x, y);
+    k->man_flags = 0;
+    k->man_flags2 = 0;
+    award_free_kick(k, FREE_KICK_TOO_SLOW);
+}
+
 // A free kick paid to man k of his side, standing `out` in front of the goal
 // line he attacks and not yet where his award sends him (his run-up spot).
 void free_kick_in_front_of_goal(PlayerSlot* k, int16_t out)
 {
     const int goal = k->side == 2 ? 1 : -1;
-    takes_the_ball_at(k, static_cast<int16_t>(goal * (GOAL_LINE_X - out)), 0);
-    k->man_flags = 0;
-    k->man_flags2 = 0;
     k->arrived = 0;
-    award_free_kick(k, FREE_KICK_TOO_SLOW);
+    award_free_kick_at(k, static_cast<int16_t>(goal * (GOAL_LINE_X - out)), 0);
 }
 
 bool proposes(const PlayerSlot* man, uint16_t action)
@@ -1011,10 +1018,7 @@ TEST_F(Rules, ASetKickTakerOnHisWayToHisSpotByTheGoalLineGoesOnToIt)
             PlayerSlot* k = first_man_of_side(side);
             ASSERT_NE(k, nullptr);
             const int goal = side == 2 ? 1 : -1;
-            takes_the_ball_at(k, static_cast<int16_t>(goal * 24058), static_cast<int16_t>(goal * -1279));
-            k->man_flags = 0;
-            k->man_flags2 = 0;
-            award_free_kick(k, FREE_KICK_TOO_SLOW);
+            award_free_kick_at(k, static_cast<int16_t>(goal * 24058), static_cast<int16_t>(goal * -1279));
             ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
             // His kick aimed across the goal, and his spot on its line.
             m.kick_target_man = nullptr;
@@ -1072,9 +1076,8 @@ TEST_F(Rules, ASetKickTakerOnHisWayToHisSpotByTheGoalLineGoesOnToIt)
 // line from another, he goes on to it, since the pace he carries into the
 // run-up takes him on, off its line as far as his turn leaves it; standing
 // outside the ground on his run-up's line, he goes back to his stand (a
-// run-up from there along the line was judged to let the ball go 34 inside
-// it and let it go on it). Either way the ball leaves his foot inside the
-// ground, for either side.
+// run-up from there along the line lets the ball go on it). Either way the
+// ball leaves his foot inside the ground.
 TEST_F(Rules, ASetKickByAFlankIsLetGoInsideTheGround)
 {
     MatchGlobals& m = match_globals;
@@ -1102,10 +1105,7 @@ TEST_F(Rules, ASetKickByAFlankIsLetGoInsideTheGround)
             PlayerSlot* k = first_man_of_side(side);
             ASSERT_NE(k, nullptr);
             ASSERT_EQ(k->team->human_count, 0);
-            takes_the_ball_at(k, at(c.mark_x), at(c.mark_y));
-            k->man_flags = 0;
-            k->man_flags2 = 0;
-            award_free_kick(k, FREE_KICK_TOO_SLOW);
+            award_free_kick_at(k, at(c.mark_x), at(c.mark_y));
             ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
             m.kick_target_man = nullptr;
             m.kick_target_x = at(c.aim_x);
@@ -1167,11 +1167,8 @@ TEST_F(Rules, ASetKickTakerOffHisMarkOutsideTheGroundKicksFromHisStand)
         PlayerSlot* k = first_man_of_side(c.side);
         ASSERT_NE(k, nullptr);
         ASSERT_EQ(k->team->human_count, 0);
-        takes_the_ball_at(k, mark_x, mark_y);
-        k->man_flags = 0;
-        k->man_flags2 = 0;
         k->arrived = 0;
-        award_free_kick(k, FREE_KICK_TOO_SLOW);
+        award_free_kick_at(k, mark_x, mark_y);
         ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
         k->x = k->target_x = off_x;
         k->y = k->target_y = off_y;
@@ -1358,11 +1355,8 @@ TEST_F(Rules, ATakerSentBackByTheGoalEndKicksInTime)
         PlayerSlot* k = first_man_of_side(side);
         ASSERT_NE(k, nullptr);
         ASSERT_EQ(k->team->human_count, 0);
-        takes_the_ball_at(k, static_cast<int16_t>(mirror * 24185), static_cast<int16_t>(mirror * -2916));
-        k->man_flags = 0;
-        k->man_flags2 = 0;
         k->arrived = 0;
-        award_free_kick(k, FREE_KICK_TOO_SLOW);
+        award_free_kick_at(k, static_cast<int16_t>(mirror * 24185), static_cast<int16_t>(mirror * -2916));
         ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
         k->x = k->target_x = static_cast<int16_t>(mirror * 24754);
         k->y = k->target_y = static_cast<int16_t>(mirror * -4399);
@@ -1381,9 +1375,9 @@ TEST_F(Rules, ATakerSentBackByTheGoalEndKicksInTime)
 // end, his kick aimed back up the ground and his run-up spot on the boundary
 // beyond the man on the mark: walked in over the line and still walking,
 // he goes on to where he walks, not to that spot (his way there round the
-// man on the mark took him out over the line again, to be walked in again,
-// until the kick was too slow); stopped where his kick lets the ball go
-// inside the ground, he kicks.
+// man on the mark takes him out over the line again, to be walked in
+// again); stopped where his kick lets the ball go inside the ground, he
+// kicks.
 TEST_F(Rules, ATakerWalkedInKicksWhereHeStops)
 {
     MatchGlobals& m = match_globals;
@@ -1394,10 +1388,7 @@ TEST_F(Rules, ATakerWalkedInKicksWhereHeStops)
         ASSERT_TRUE(tick_until_state(PLAY_ON));
         PlayerSlot* k = first_man_of_side(side);
         ASSERT_NE(k, nullptr);
-        takes_the_ball_at(k, at(24131), at(-3107));
-        k->man_flags = 0;
-        k->man_flags2 = 0;
-        award_free_kick(k, FREE_KICK_TOO_SLOW);
+        award_free_kick_at(k, at(24131), at(-3107));
         ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
         m.kick_target_man = nullptr;
         m.kick_target_x = at(15243);
