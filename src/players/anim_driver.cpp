@@ -408,7 +408,7 @@ void apply_root_motion(PlayerSlot* man, int32_t d)
     }
     const uint32_t x = static_cast<uint32_t>(m.x) << 8;
     const uint32_t y = static_cast<uint32_t>(m.y) << 8;
-    if (catching_leap_stops_at_edge(man, static_cast<int16_t>(x >> 16), static_cast<int16_t>(y >> 16)))
+    if (carried_catch_stops_at_edge(man, static_cast<int16_t>(x >> 16), static_cast<int16_t>(y >> 16)))
         return;
     man->x = static_cast<int16_t>(x >> 16);
     man->x_frac = static_cast<uint16_t>(x);

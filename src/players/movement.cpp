@@ -558,17 +558,18 @@ void update_player_effort()
     }
 }
 
-bool catching_leap_stops_at_edge(PlayerSlot* man, int32_t x, int32_t y)
+bool carried_catch_stops_at_edge(PlayerSlot* man, int32_t x, int32_t y)
 {
-    // He holds the ball he caught in a leap, which still carries him: the
-    // jump catches (run-up, leap, catch and landing) and the leap onto a
-    // man's back. Carried on past the edge of the ground, a paid mark with
-    // him, play going on with the ball in his hands there, or the last of
-    // his landing after it, was a behind nobody kicked.
+    // He holds the ball he caught, and the catch still carries him: the
+    // caught marks standing, running or diving, the jump catches (run-up, leap, catch and landing)
+    // and the leap onto a man's back. Carried on past the edge of the
+    // ground, a paid mark with him, play going on with the ball in his hands
+    // there, or the last of his landing after it, was a behind nobody kicked.
     const uint32_t a = man->primary_animation;
-    const bool leap = (a >= ANIM_PART1_STANDING_OUTSTRETCHED_JUMPCATCH && a <= ANIM_PART4_RUNNING_JUMPCATCH_TO_CHEST) ||
-                      (a >= ANIM_PART1_SPECCY_2B && a <= ANIM_PART3_SPECCY_2B);
-    if (!leap || man != match_globals.ball_holder || !in_field(man->x, man->y) ||
+    const bool carried = (a >= ANIM_STANDING_CHEST_CATCH && a <= ANIM_RUNNING_LOW_CATCH) || a == ANIM_DIVE_CATCH ||
+                         (a >= ANIM_PART1_STANDING_OUTSTRETCHED_JUMPCATCH && a <= ANIM_PART4_RUNNING_JUMPCATCH_TO_CHEST) ||
+                         (a >= ANIM_PART1_SPECCY_2B && a <= ANIM_PART3_SPECCY_2B);
+    if (!carried || man != match_globals.ball_holder || !in_field(man->x, man->y) ||
         in_field(clamp16(x), clamp16(y)))
         return false;
     set_man_step_fixed(man, 0, 0);
@@ -627,7 +628,7 @@ void update_man_speed(PlayerSlot* man)
             };
             const int32_t x = step(fixed_of(man->x, man->x_frac), man_step_x_fixed(man));
             const int32_t y = step(fixed_of(man->y, man->y_frac), man_step_y_fixed(man));
-            if (catching_leap_stops_at_edge(man, x >> 16, y >> 16))
+            if (carried_catch_stops_at_edge(man, x >> 16, y >> 16))
                 return;
             man->x = static_cast<int16_t>(x >> 16);
             man->x_frac = static_cast<uint16_t>(x & 0xFFFF);

@@ -239,11 +239,11 @@ TEST_F(MovementTest, ACarriedManStopsAtTheEdgeOfTheWorld)
     }
 }
 
-// A man who caught the ball in a leap, carried on by it and its landing,
-// pulls up at the edge of the ground, a paid mark or not: past it, play
+// A man who caught the ball on the run or in a leap, carried on by the catch
+// and its landing, pulls up at the edge of the ground, a paid mark or not: past it, play
 // going on left him holding the ball over the line, a behind nobody kicked.
 // A man carried by anything else, or by a leap without the ball, goes on.
-TEST_F(MovementTest, ACatchingLeapCarriesTheBallNoFurtherThanTheEdgeOfTheGround)
+TEST_F(MovementTest, ACarriedCatchTakesTheBallNoFurtherThanTheEdgeOfTheGround)
 {
     struct Case {
         const char* who;
@@ -253,6 +253,10 @@ TEST_F(MovementTest, ACatchingLeapCarriesTheBallNoFurtherThanTheEdgeOfTheGround)
     } cases[] = {
         {"landing with the ball", ANIM_PART4_RUNNING_JUMPCATCH_TO_CHEST, true, true},
         {"leaping onto a back with it", ANIM_PART3_SPECCY_2B, true, true},
+        {"running on with a chest mark", ANIM_RUNNING_CHEST_CATCH, true, true},
+        {"running on with a finger-tip mark", ANIM_RUNNING_FINGER_CATCH, true, true},
+        {"running on with a low mark", ANIM_RUNNING_LOW_CATCH, true, true},
+        {"diving on with a mark", ANIM_DIVE_CATCH, true, true},
         {"landing without it", ANIM_PART4_RUNNING_JUMPCATCH_TO_CHEST, false, false},
         {"kicking it", ANIM_STATIC_KICK, true, false},
     };
