@@ -243,6 +243,13 @@ void kick_release_point(PlayerSlot* m, int32_t x, int32_t y, int32_t animation, 
     *ry = clamp16(static_cast<int32_t>(y + foot[2] + (run[2] >> 8) + ((man_step_y_fixed(m) * ticks) >> 16)));
 }
 
+// A person's man holding his mark outside the ground has neither kick nor
+// play-on there (the ball would leave his foot outside): he walks in, and
+// has them again once inside. His run-up spot lies by the mark, which a
+// catch over the line leaves outside the ground, where the man on the mark
+// stands in his way.
+void walk_in(PlayerSlot* k);
+
 void award_pause(bool free_kick)
 {
     MatchGlobals& g = G();
@@ -287,7 +294,10 @@ void award_pause(bool free_kick)
             loose_ball_support_d(m);
             continue;
         }
-        run_up_toward_goal(m);
+        if (!free_kick && m->team->human_count && !in_field(m->x, m->y))
+            walk_in(m);
+        else
+            run_up_toward_goal(m);
         // Only after a mark may a computer kicker play on; a free kick's
         // taker who shot from the award would leave it waiting for good.
         const bool computer_inside = !m->team->human_count && in_field(m->x, m->y);
@@ -313,6 +323,12 @@ void award_pause(bool free_kick)
 
 } // namespace
 
+// How far inside the ground the shot's foreseen release must lie, a metre
+// and a half: the turn still under way as he shoots (a mark on the goal
+// line turns him round to it) carries him on past where his kick's own
+// travel takes him, over the line from a mark a metre and a half inside it.
+constexpr int32_t SHOT_RELEASE_MARGIN = 384;
+
 // For each aim his shot may stray to: the kick he plays for
 // his pace and the turn to it (a standing kick, or a running one whose
 // stride carries him on), its root travel to the release and the ball at
@@ -329,8 +345,9 @@ bool shot_lets_go_inside(PlayerSlot* m)
         for (const uint8_t heading : {static_cast<uint8_t>(m->facing), static_cast<uint8_t>(kick.heading)})
             for (const CarriedPace pace : {PACE_AS_NOW, PACE_AT_TOP_SPEED}) {
                 int16_t x, y;
-                kick_release_point(m, m->x, m->y, kick.animation, heading, static_cast<uint8_t>(m->facing), pace, &x,
-                                   &y);
+                kick_release_point(m, m->x + fixed_sin(heading, SHOT_RELEASE_MARGIN),
+                                   m->y + fixed_cos(heading, SHOT_RELEASE_MARGIN), kick.animation, heading,
+                                   static_cast<uint8_t>(m->facing), pace, &x, &y);
                 if (!in_field(x, y))
                     return false;
             }
@@ -442,6 +459,53 @@ void walk_in_point(const PlayerSlot* k, int16_t* x, int16_t* y)
     *y = clamp16(k->y + fixed_cos(in, WALK_IN_STEP));
 }
 
+void walk_in(PlayerSlot* k)
+{
+    int16_t x, y;
+    walk_in_point(k, &x, &y);
+    post_man_message(k, ACT_WALK_TO_SPOT, nullptr, 0, x, y, 255);
+}
+
+// Whether the taker has come to a stop short of the spot (x, y) he walks
+// to: held short of it by a man in his way, or his walk turned back to where
+// he stands by one standing by it.
+bool stopped_short_of(const PlayerSlot* k, int16_t x, int16_t y)
+{
+    if (k->speed != 0)
+        return false;
+    return (k->held_short && k->held_short_x == x && k->held_short_y == y) ||
+           (k->action == ACT_WALK_TO_SPOT && k->arrived && k->target_x == k->x && k->target_y == k->y);
+}
+
+// How far from every other man a taker's run-up starts, when he steps back
+// to one past the men standing on his way.
+constexpr int32_t CLEAR_OF_MEN = 384;
+
+bool man_stands_near(const PlayerSlot* k, int32_t x, int32_t y)
+{
+    const MatchGlobals& g = G();
+    for (int i = 0; i < g.active_men_count; ++i) {
+        const PlayerSlot* m = g.active_men[i];
+        if (m && m != k && std::abs(m->x - x) < CLEAR_OF_MEN && std::abs(m->y - y) < CLEAR_OF_MEN)
+            return true;
+    }
+    return false;
+}
+
+// From (x, y), back along his line to `heading` to the first place clear
+// of the other men where his kick lets the ball go inside the ground; as
+// far back as a run-up goes, and no farther.
+void step_back_clear_of_men(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y)
+{
+    const int32_t x0 = *x, y0 = *y;
+    for (int32_t back = RUN_UP_STEP_BACK; back <= RUN_UP_MOST_BACK; back += RUN_UP_STEP_BACK) {
+        *x = clamp16(x0 - fixed_sin(heading, back));
+        *y = clamp16(y0 - fixed_cos(heading, back));
+        if (!man_stands_near(k, *x, *y) && !set_kick_lets_go_outside(k, *x, *y, heading, RUN_UP_STEP_BACK))
+            return;
+    }
+}
+
 // His stand straight back from the goal, where the award sent him.
 void taker_stand(PlayerSlot* k, int16_t* sx, int16_t* sy)
 {
@@ -546,6 +610,15 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
             *x = k->x;
             *y = k->y;
             keep_run_up_inside(k, to_aim, x, y);
+        } else if (stopped_short_of(k, *x, *y)) {
+            // Stopped short of it by a man standing on it (his spot, moved
+            // back from the mark, can lie on the ring the others keep clear
+            // of it), he steps back along his own line to a place clear of
+            // the men, where his kick lets the ball go: sent on to the spot,
+            // he stood out his time against the man on it.
+            *x = k->x;
+            *y = k->y;
+            step_back_clear_of_men(k, to_aim, x, y);
         }
         return true;
     }

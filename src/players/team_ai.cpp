@@ -301,11 +301,11 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
             row = bystander_row(man);
         break;
     case 7:
-        // The kick's taker keeps his kick wherever he stands: a mark taken
-        // on his own goal line walks him back over it, out of the ground,
-        // and the mark waits for his kick.
+        // A holder outside the ground has no kick and no play-on: his
+        // ball would leave his foot there. The taker walks in to his
+        // run-up spot, kept inside the ground, and has them again there.
         if (man == g.ball_holder)
-            row = in_field(man->x, man->y) || man == g.controlled_man_a ? 7 : 4;
+            row = in_field(man->x, man->y) ? 7 : 4;
         else
             row = bystander_row(man);
         break;

@@ -1310,8 +1310,8 @@ TEST_F(HumanMatch, ZIsAButtonOfHisOwnKickOutsPlanOnly)
 // second stores the strength and the kick goes as it runs down; he is told
 // to press only until his first press is heard), with the
 // kicker first in a group without a device. The ball is kicked within a few
-// seconds; the free kick is never reversed for time. A mark on his own goal
-// line walks him back over it, out of the ground: he still kicks it.
+// seconds; the free kick is never reversed for time. A mark held over a goal
+// line, his own or the one he attacks, is kicked from inside the ground.
 TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
 {
     MatchGlobals& m = match_globals;
@@ -1323,6 +1323,7 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         {"mark", false, 9000, 2000},
         {"free kick", true, 9000, 2000},
         {"mark on his own goal line", false, -24520, 1939},
+        {"mark over the goal line he attacks", false, 25000, 1300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1378,6 +1379,8 @@ TEST_F(HumanMatch, ThePlayerTakesASetKickAfterAMarkAndAFreeKick)
         EXPECT_NE(m.match_state, FREE_KICK) << testing::PrintToString(states);
         EXPECT_EQ(m.ball_holder, nullptr) << testing::PrintToString(states);
         EXPECT_EQ(m.last_kicker, taker);
+        EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
+            << "let go at " << ball_state.launch_x << ", " << ball_state.launch_y;
     }
 }
 

@@ -886,6 +886,9 @@ TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
         {"four metres in, running across the goal, standing", 23659, 64, 28, 0, false, true},
         {"four metres in, running across the goal at a run's pace", 23659, 64, 28, 25, false, false},
         {"twenty metres out, at a run's pace", 19442, 0, 64, 25, false, true},
+        // Marked a metre and a half in, facing back up the ground: the turn
+        // round to the goal carries him on over the line as he kicks.
+        {"a metre and a half in, facing up the ground", 24407, 28, 192, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -901,6 +904,54 @@ TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
         EXPECT_EQ(proposes(k, ACT_SHOOT), c.shoots);
         k->speed = 0;
         k->man_flags = 0;
+        set_match_state(PLAY_ON);
+    }
+}
+
+// A person's man holding his mark outside the ground (caught over the line
+// by the goal end's corner, where the mark's run-up spot lies by the man on
+// the mark) walks in towards the middle, as his keys wait till he is in; the
+// computer's goes to his run-up spot, and so does a person's inside.
+TEST_F(Rules, APersonsManHoldingHisMarkOutsideTheGroundWalksIn)
+{
+    MatchGlobals& m = match_globals;
+    set_match_state(PLAY_ON);
+    PlayerSlot* k = first_man_of_side(2);
+    ASSERT_NE(k, nullptr);
+    const struct {
+        const char* what;
+        int16_t mark_x, mark_y, x, y;
+        bool person, walks_in;
+    } cases[] = {
+        {"a person's, over the line", 24478, 1634, 24909, 2844, true, true},
+        {"a person's, over the flank", -9000, -16300, -9100, -16500, true, true},
+        {"the computer's, over the line", 24478, 1634, 24909, 2844, false, false},
+        {"a person's, inside", 20000, 1634, 20000, 1634, true, false},
+    };
+    const uint8_t humans = k->team->human_count;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        takes_the_ball_at(k, c.x, c.y);
+        m.mark_x = c.mark_x, m.mark_y = c.mark_y;
+        k->team->human_count = c.person ? 1 : 0;
+        m.match_state = MARK;
+        m.controlled_man_a = k;
+        k->proposal_count = 0;
+        hold_mark_award();
+        k->team->human_count = humans;
+        ASSERT_TRUE(proposes(k, ACT_WALK_TO_SPOT));
+        const ActionProposal* p = nullptr;
+        for (int i = 0; i < k->proposal_count; ++i)
+            if (k->proposals[i].action == ACT_WALK_TO_SPOT) p = &k->proposals[i];
+        const int32_t in = vector_length(c.x, c.y) - vector_length(p->x, p->y);
+        if (c.walks_in) {
+            EXPECT_NEAR(in, 512, 2) << "to (" << p->x << ", " << p->y << ")";
+        } else {
+            int16_t sx, sy;
+            kick_in_spot(k, static_cast<int16_t>(attacked_goal_x(k)), 0, &sx, &sy);
+            EXPECT_EQ(p->x, sx);
+            EXPECT_EQ(p->y, sy);
+        }
         set_match_state(PLAY_ON);
     }
 }
@@ -1367,6 +1418,56 @@ TEST_F(Rules, ATakerSentBackByTheGoalEndKicksInTime)
         ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
         EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
             << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+        ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
+    }
+}
+
+// A computer's taker of a free kick on the goal line (a 50-metre penalty
+// brought up to it), his run-up spot moved back from the mark onto the ring
+// the other men keep clear of it, stopped short of it by a man standing
+// there where his kick would still let the ball go over the line: he steps
+// back along his line to a place clear of that man and kicks from there,
+// not sent on to the spot for as long as the kick waits.
+TEST_F(Rules, ATakerHeldOffHisRunUpSpotByAManOnItStepsBackClearOfHim)
+{
+    MatchGlobals& m = match_globals;
+    for (const int side : {2, 1}) {
+        SCOPED_TRACE(::testing::Message() << "side " << side);
+        const int mirror = side == 2 ? 1 : -1;
+        const auto at = [&](int32_t v) { return static_cast<int16_t>(mirror * v); };
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        PlayerSlot* k = first_man_of_side(side);
+        PlayerSlot* in_way = first_man_of_side(3 - side);
+        ASSERT_NE(k, nullptr);
+        ASSERT_NE(in_way, nullptr);
+        award_free_kick_at(k, at(24434), 0);
+        ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
+        m.kick_target_man = nullptr;
+        m.kick_target_x = at(GOAL_LINE_X);
+        m.kick_target_y = 0;
+        m.taker_to_stand = TAKER_NOT_SENT_BACK;
+        int16_t spot_x = 0, spot_y = 0;
+        ASSERT_TRUE(kick_in_spot(k, m.kick_target_x, m.kick_target_y, &spot_x, &spot_y)) << "moved back";
+        in_way->x = in_way->target_x = static_cast<int16_t>(spot_x + at(90));
+        in_way->y = in_way->target_y = 17;
+        in_way->arrived = 1;
+        // Stopped 260 short of it, on the goal's side: his walk turned back
+        // to where he stands.
+        k->x = k->target_x = static_cast<int16_t>(spot_x + at(260));
+        k->y = k->target_y = 113;
+        k->action = ACT_WALK_TO_SPOT;
+        k->arrived = 1;
+        k->man_flags = 0;
+        set_man_speed_fixed(k, 0);
+        set_man_motion_fixed(k, 0, 0);
+        const auto to_goal = static_cast<uint8_t>(vector_angle(m.kick_target_x - k->x, -k->y));
+        ASSERT_TRUE(set_kick_lets_go_outside(k, k->x, k->y, to_goal, 0)) << "from where he stopped";
+        int16_t x = 0, y = 0;
+        ASSERT_TRUE(send_taker_to_run_up(k, &x, &y));
+        EXPECT_GE(std::max(std::abs(x - in_way->x), std::abs(y - in_way->y)), 384)
+            << "sent to (" << x << ", " << y << "), the man at (" << in_way->x << ", " << in_way->y << ")";
+        EXPECT_FALSE(set_kick_lets_go_outside(k, x, y, to_goal, 0)) << "from (" << x << ", " << y << ")";
+        EXPECT_GT(mirror * (k->x - x), 0) << "back from him along his line";
         ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
     }
 }

@@ -233,6 +233,46 @@ TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
     }
 }
 
+// A person's man holding his mark outside the ground (caught over the line,
+// or carried there) has neither kick nor play-on: the ball would leave his
+// foot out of the ground. Inside it, Z kicks and the stick plays on.
+TEST_F(TeamAi, AtHisMarkOutsideTheGroundHisKeysWaitTillHeIsIn)
+{
+    MatchGlobals& g = match_globals;
+    struct Case {
+        const char* where;
+        int16_t x, y;
+        bool his_keys;
+    } const cases[] = {
+        {"inside the ground", -20000, 1300, true},
+        {"over the goal line", -25000, 1300, false},
+        {"over the flank boundary", -9000, -16200, false},
+    };
+    for (const Case& c : cases)
+        for (const uint32_t key : {1u, 0u}) { // Z; the stick
+            SCOPED_TRACE(std::string(c.where) + (key ? ", Z" : ", the stick"));
+            SetUp();
+            team_records[0].disposal_mode = 1; // kicks into space where he faces
+            PlayerSlot* k = man(0, 5);
+            k->x = k->target_x = c.x;
+            k->y = k->target_y = c.y;
+            k->facing = 64;
+            drive(k);
+            g.match_state = MARK;
+            g.mark_x = c.x;
+            g.mark_y = c.y;
+            g.controlled_man_a = k;
+            give_ball_to(k);
+            g.match_state = MARK;
+            g.play_on = 0;
+            k->action = ACT_STAND;
+            press(key, key ? 0 : 8);
+            decide_man_behaviour(k, 1, 0);
+            EXPECT_EQ(g.match_state, c.his_keys ? ADVANTAGE : MARK);
+            EXPECT_EQ(k->action == ACT_KICK, c.his_keys && key);
+        }
+}
+
 // With nobody to kick or handball to, a team whose disposals are the rated
 // ones only (every team's in this edition) does nothing on Z or X: at his
 // mark (which the stick plays on from, and X handballs from) and held in a
@@ -372,6 +412,56 @@ TEST_F(TeamAi, ASetKickAtAPointOverTheBoundaryGoesAtTheLine)
         clamp_to_field(&edge_x, &edge_y);
         EXPECT_EQ(k->target_x, edge_x);
         EXPECT_EQ(k->target_y, edge_y);
+    }
+}
+
+// A set kick struck well at the team-mate he chose goes to him; one who has
+// led on over the boundary since is no target, and the kick goes at the
+// meter's point, brought onto the line: run at him, the taker's run-up
+// left the ground before the ball left his foot.
+TEST_F(TeamAi, ASetKickToATeamMateOverTheBoundaryGoesAtTheLine)
+{
+    MatchGlobals& g = match_globals;
+    PlayerSlot* k = man(0, 5);
+    PlayerSlot* mate = man(0, 7);
+    k->side = mate->side = 2;
+    const int16_t x = -10105, y = -14983; // by the flank boundary
+    const uint8_t aim = 70;               // along it
+    struct Case {
+        const char* what;
+        int16_t mate_x, mate_y;
+        bool his;
+    } const cases[] = {
+        {"inside the ground", -7800, -14900, true},
+        {"led on over the line", -7495, -15723, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g.match_state = MARK_KICK_PENDING;
+        g.mark_x = x;
+        g.mark_y = y;
+        k->x = k->mark_spot_x = x;
+        k->y = k->mark_spot_y = y;
+        mate->x = c.mate_x;
+        mate->y = c.mate_y;
+        g.disposal_target = mate;
+        g.meter_phase = -2;
+        g.meter_stored = g.meter_ideal = 2400;
+        g.meter_value = 0;
+        g.meter_max = 12000;
+        g.meter_aim_angle = aim;
+        g.meter_aim_error = 0;
+        take_set_kick(k, 36);
+        if (c.his) {
+            EXPECT_EQ(k->target_man, mate);
+            EXPECT_EQ(k->target_x, c.mate_x);
+            continue;
+        }
+        EXPECT_EQ(k->target_man, nullptr);
+        int16_t px = clamp16(x + fixed_sin(aim, 2400 + 1792)), py = clamp16(y + fixed_cos(aim, 2400 + 1792));
+        clamp_to_field(&px, &py);
+        EXPECT_EQ(k->target_x, px);
+        EXPECT_EQ(k->target_y, py);
     }
 }
 
