@@ -624,6 +624,32 @@ TEST(TooSlowComputerTakers, ASlowSetKickOfTheComputersTakerFailsTheGate)
     }
 }
 
+// Play goes on once a set kick's ball leaves the foot: a free kick paid
+// while it flies (a fight by the drop of it) is a stoppage of its own, not
+// the first one run on through the flight.
+TEST(Stoppages, AFreeKickPaidWhileASetKickFliesIsAStoppageOfItsOwn)
+{
+    Script s;
+    s.enter(PLAY_ON);
+    const auto hold = [&](uint8_t state, int ticks) {
+        s.enter(state);
+        for (int i = 1; i < ticks; ++i)
+            s.tick();
+    };
+    for (int twice = 0; twice < 2; ++twice) {
+        hold(FREE_KICK, 100);
+        hold(MARK_KICK_PENDING, 50);
+        hold(SET_KICK_FLIGHT, 30);
+    }
+    hold(PLAY_ON, 10);
+    s.finish();
+    int32_t stoppages = 0;
+    for (const int32_t n : s.stats.stoppages)
+        stoppages += n;
+    EXPECT_EQ(stoppages, 2);
+    EXPECT_EQ(s.stats.longest_stoppage, 150);
+}
+
 // A person's kick-out in the eighth plan ends as he plays it, running out of
 // the goal square with the ball: it is his team's row's, played on, and the
 // gate's share of kick-outs kicked is the computer's alone.

@@ -167,12 +167,16 @@ void end_fight(int32_t at)
     watch.fight_from = -1;
 }
 
+// Play goes on: open play, or a set kick's ball in flight (a free kick
+// paid while it flies stops play again, a stoppage of its own).
+bool play_goes_on(uint8_t n) { return open_play_state(n) || n == SET_KICK_FLIGHT; }
+
 // The stoppage and the fight under way, on a change from `prev` to `n`.
 void follow_stoppage(uint8_t prev, uint8_t n)
 {
-    if (open_play_state(n) || between_periods(n))
+    if (play_goes_on(n) || between_periods(n))
         end_stoppage(watch.now);
-    else if (watch.stoppage_from < 0 && open_play_state(prev))
+    else if (watch.stoppage_from < 0 && play_goes_on(prev))
         watch.stoppage_from = watch.now;
     // The fight is over once the restart it broke into goes on.
     if (fight_state(n) && watch.fight_from < 0)
