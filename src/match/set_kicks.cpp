@@ -428,19 +428,43 @@ bool kick_on_the_move_lets_go_outside(PlayerSlot* k, uint8_t heading)
             return true;
     return false;
 }
+
+// How far from every other man a taker's run-up starts, when he steps back
+// to one past the men standing on his way.
+constexpr int32_t CLEAR_OF_MEN = 384;
+
+bool man_stands_near(const PlayerSlot* k, int32_t x, int32_t y)
+{
+    const MatchGlobals& g = G();
+    for (int i = 0; i < g.active_men_count; ++i) {
+        const PlayerSlot* m = g.active_men[i];
+        if (m && m != k && std::abs(m->x - x) < CLEAR_OF_MEN && std::abs(m->y - y) < CLEAR_OF_MEN)
+            return true;
+    }
+    return false;
+}
+
+// From (x, y), back along his line to `heading` to the first place where
+// his kick lets the ball go inside the ground (and, with `clear_of_men`,
+// where no other man stands); as far back as a run-up goes, and no farther.
+void step_back_along_line(PlayerSlot* k, uint8_t heading, bool clear_of_men, int16_t* x, int16_t* y)
+{
+    const int32_t x0 = *x, y0 = *y;
+    for (int32_t back = RUN_UP_STEP_BACK; back <= RUN_UP_MOST_BACK; back += RUN_UP_STEP_BACK) {
+        *x = clamp16(x0 - fixed_sin(heading, back));
+        *y = clamp16(y0 - fixed_cos(heading, back));
+        if (!(clear_of_men && man_stands_near(k, *x, *y)) &&
+            !set_kick_lets_go_outside(k, *x, *y, heading, RUN_UP_STEP_BACK))
+            return;
+    }
+}
 } // namespace
 
 bool keep_run_up_inside(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y)
 {
     if (!set_kick_lets_go_outside(k, *x, *y, heading, 0))
         return false;
-    const int32_t x0 = *x, y0 = *y;
-    for (int32_t back = RUN_UP_STEP_BACK; back <= RUN_UP_MOST_BACK; back += RUN_UP_STEP_BACK) {
-        *x = clamp16(x0 - fixed_sin(heading, back));
-        *y = clamp16(y0 - fixed_cos(heading, back));
-        if (!set_kick_lets_go_outside(k, *x, *y, heading, RUN_UP_STEP_BACK))
-            break;
-    }
+    step_back_along_line(k, heading, false, x, y);
     return true;
 }
 
@@ -477,34 +501,6 @@ bool stopped_short_of(const PlayerSlot* k, int16_t x, int16_t y)
            (k->action == ACT_WALK_TO_SPOT && k->arrived && k->target_x == k->x && k->target_y == k->y);
 }
 
-// How far from every other man a taker's run-up starts, when he steps back
-// to one past the men standing on his way.
-constexpr int32_t CLEAR_OF_MEN = 384;
-
-bool man_stands_near(const PlayerSlot* k, int32_t x, int32_t y)
-{
-    const MatchGlobals& g = G();
-    for (int i = 0; i < g.active_men_count; ++i) {
-        const PlayerSlot* m = g.active_men[i];
-        if (m && m != k && std::abs(m->x - x) < CLEAR_OF_MEN && std::abs(m->y - y) < CLEAR_OF_MEN)
-            return true;
-    }
-    return false;
-}
-
-// From (x, y), back along his line to `heading` to the first place clear
-// of the other men where his kick lets the ball go inside the ground; as
-// far back as a run-up goes, and no farther.
-void step_back_clear_of_men(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y)
-{
-    const int32_t x0 = *x, y0 = *y;
-    for (int32_t back = RUN_UP_STEP_BACK; back <= RUN_UP_MOST_BACK; back += RUN_UP_STEP_BACK) {
-        *x = clamp16(x0 - fixed_sin(heading, back));
-        *y = clamp16(y0 - fixed_cos(heading, back));
-        if (!man_stands_near(k, *x, *y) && !set_kick_lets_go_outside(k, *x, *y, heading, RUN_UP_STEP_BACK))
-            return;
-    }
-}
 
 // His stand straight back from the goal, where the award sent him.
 void taker_stand(PlayerSlot* k, int16_t* sx, int16_t* sy)
@@ -615,10 +611,10 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
             // back from the mark, can lie on the ring the others keep clear
             // of it), he steps back along his own line to a place clear of
             // the men, where his kick lets the ball go: sent on to the spot,
-            // he stood out his time against the man on it.
+            // he stands against the man on it until his time runs out.
             *x = k->x;
             *y = k->y;
-            step_back_clear_of_men(k, to_aim, x, y);
+            step_back_along_line(k, to_aim, true, x, y);
         }
         return true;
     }

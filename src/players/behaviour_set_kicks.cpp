@@ -98,8 +98,8 @@ void take_set_kick(PlayerSlot* man, int32_t kind)
     man->action = man->set_action ? man->set_action : uint16_t{ACT_KICK};
     PlayerSlot* t = g.disposal_target;
     // The man he chose may have led on over the boundary since: no target
-    // there, as none is chosen there, or the run-up at him would take the
-    // taker out of the ground before the ball left his foot.
+    // there, as none is chosen there, or the run-up at him takes the taker
+    // out of the ground before the ball leaves his foot.
     if (t && in_field(t->x, t->y) && std::abs(g.meter_stored - g.meter_ideal) < 1280 && std::abs(g.meter_value) < 1280) {
         man->target_man = t;
         man->target_x = t->x;

@@ -561,10 +561,11 @@ void update_player_effort()
 bool carried_catch_stops_at_edge(PlayerSlot* man, int32_t x, int32_t y)
 {
     // He holds the ball he caught, and the catch still carries him: the
-    // caught marks standing, running or diving, the jump catches (run-up, leap, catch and landing)
-    // and the leap onto a man's back. Carried on past the edge of the
-    // ground, a paid mark with him, play going on with the ball in his hands
-    // there, or the last of his landing after it, was a behind nobody kicked.
+    // catches standing, running or diving, the jump catches (run-up, leap,
+    // catch and landing) and the leap onto a man's back. Carried on past
+    // the edge of the ground, a paid mark with him, play going on with the
+    // ball in his hands there, or the last of his landing after it, is a
+    // behind nobody kicked.
     const uint32_t a = man->primary_animation;
     const bool carried = (a >= ANIM_STANDING_CHEST_CATCH && a <= ANIM_RUNNING_LOW_CATCH) || a == ANIM_DIVE_CATCH ||
                          (a >= ANIM_PART1_STANDING_OUTSTRETCHED_JUMPCATCH && a <= ANIM_PART4_RUNNING_JUMPCATCH_TO_CHEST) ||

@@ -25,9 +25,10 @@ int32_t man_step_y_fixed(const PlayerSlot* man);
 void set_man_motion_fixed(PlayerSlot* man, int32_t vx, int32_t vy);
 // Speed, speed cap, velocity, step and move vector all 0.
 void clear_man_motion(PlayerSlot* man);
-// A man who caught the ball on the run or in a leap is carried by the catch
-// and its landing no further than the edge of the ground: true when the move to (x, y) would
-// take him over it, which he does not make; his speed and step are then 0.
+// A man who caught the ball, standing, running, diving or in a leap, is
+// carried by the catch and its landing no further than the edge of the
+// ground: true when the move to (x, y) would take him over it, which he
+// does not make; his speed and step are then 0.
 bool carried_catch_stops_at_edge(PlayerSlot* man, int32_t x, int32_t y);
 
 // Profile word n of the man's league record (0 without one); his

@@ -302,8 +302,8 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
         break;
     case 7:
         // A holder outside the ground has no kick and no play-on: his
-        // ball would leave his foot there. The taker walks in to his
-        // run-up spot, kept inside the ground, and has them again there.
+        // ball would leave his foot there. A mark's taker is walked in,
+        // and has them again inside.
         if (man == g.ball_holder)
             row = in_field(man->x, man->y) ? 7 : 4;
         else

@@ -85,7 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
         TimeUpCase{"NoQuarterNothing", 0, 0, 0, 0, 0, PLAY_ON, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-using Rules = HeadlessMatch;
+class Rules : public HeadlessMatch {
+protected:
+    // The first man of `side` given a free kick at (x, y), not yet where
+    // his award sends him, the match ticked on until his kick falls due
+    // (MARK_KICK_PENDING); null when it never does.
+    PlayerSlot* taker_when_kick_falls_due(int side, int16_t x, int16_t y);
+};
 
 TEST_F(Rules, TimeOnNegatesTheClockMarksAndRestartsTheFirstQuarterCount)
 {
@@ -1316,9 +1322,18 @@ TEST_F(Rules, APersonsRunUpSpotIsBackFarEnoughForHisKickToLeaveInsideTheGround)
 
 } // namespace
 
-// The break and full time wait for the banner and the countdown, then start
-// the countdown to leaving the screen: 310 ticks, or 930 at full time
-// without speech.
+PlayerSlot* Rules::taker_when_kick_falls_due(int side, int16_t x, int16_t y)
+{
+    if (!tick_until_state(PLAY_ON))
+        return nullptr;
+    PlayerSlot* k = first_man_of_side(side);
+    if (!k)
+        return nullptr;
+    k->arrived = 0;
+    award_free_kick_at(k, x, y);
+    return tick_until_state(MARK_KICK_PENDING, 3000) ? k : nullptr;
+}
+
 // A person's taker is sent where the computer's is. By a mark on the
 // boundary line his run-up spot along his aim is kept inside the ground;
 // found off his run-up outside the ground as his kick falls due (where a
@@ -1402,13 +1417,10 @@ TEST_F(Rules, ATakerSentBackByTheGoalEndKicksInTime)
     for (const int side : {2, 1}) {
         SCOPED_TRACE(::testing::Message() << "side " << side);
         const int mirror = side == 2 ? 1 : -1;
-        ASSERT_TRUE(tick_until_state(PLAY_ON));
-        PlayerSlot* k = first_man_of_side(side);
+        PlayerSlot* k = taker_when_kick_falls_due(side, static_cast<int16_t>(mirror * 24185),
+                                                  static_cast<int16_t>(mirror * -2916));
         ASSERT_NE(k, nullptr);
         ASSERT_EQ(k->team->human_count, 0);
-        k->arrived = 0;
-        award_free_kick_at(k, static_cast<int16_t>(mirror * 24185), static_cast<int16_t>(mirror * -2916));
-        ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
         k->x = k->target_x = static_cast<int16_t>(mirror * 24754);
         k->y = k->target_y = static_cast<int16_t>(mirror * -4399);
         k->arrived = 1;
@@ -1435,13 +1447,10 @@ TEST_F(Rules, ATakerHeldOffHisRunUpSpotByAManOnItStepsBackClearOfHim)
         SCOPED_TRACE(::testing::Message() << "side " << side);
         const int mirror = side == 2 ? 1 : -1;
         const auto at = [&](int32_t v) { return static_cast<int16_t>(mirror * v); };
-        ASSERT_TRUE(tick_until_state(PLAY_ON));
-        PlayerSlot* k = first_man_of_side(side);
+        PlayerSlot* k = taker_when_kick_falls_due(side, at(24434), 0);
         PlayerSlot* in_way = first_man_of_side(3 - side);
         ASSERT_NE(k, nullptr);
         ASSERT_NE(in_way, nullptr);
-        award_free_kick_at(k, at(24434), 0);
-        ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
         m.kick_target_man = nullptr;
         m.kick_target_x = at(GOAL_LINE_X);
         m.kick_target_y = 0;
@@ -1486,11 +1495,8 @@ TEST_F(Rules, ATakerWalkedInKicksWhereHeStops)
         SCOPED_TRACE(::testing::Message() << "side " << side);
         const int mirror = side == 2 ? 1 : -1;
         const auto at = [&](int16_t v) { return static_cast<int16_t>(mirror * v); };
-        ASSERT_TRUE(tick_until_state(PLAY_ON));
-        PlayerSlot* k = first_man_of_side(side);
+        PlayerSlot* k = taker_when_kick_falls_due(side, at(24131), at(-3107));
         ASSERT_NE(k, nullptr);
-        award_free_kick_at(k, at(24131), at(-3107));
-        ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
         m.kick_target_man = nullptr;
         m.kick_target_x = at(15243);
         m.kick_target_y = at(-9061);
@@ -1561,6 +1567,9 @@ TEST_F(Rules, AMarkingMansShotOnTheRunIsTakenOnlyWhereItLetsGoInside)
     }
 }
 
+// The break and full time wait for the banner and the countdown, then start
+// the countdown to leaving the screen: 310 ticks, or 930 at full time
+// without speech.
 TEST_F(Rules, TheBreakAndFullTimeStartTheCountdownToLeave)
 {
     MatchGlobals& m = match_globals;

@@ -418,7 +418,7 @@ TEST_F(TeamAi, ASetKickAtAPointOverTheBoundaryGoesAtTheLine)
 // A set kick struck well at the team-mate he chose goes to him; one who has
 // led on over the boundary since is no target, and the kick goes at the
 // meter's point, brought onto the line: run at him, the taker's run-up
-// left the ground before the ball left his foot.
+// leaves the ground before the ball leaves his foot.
 TEST_F(TeamAi, ASetKickToATeamMateOverTheBoundaryGoesAtTheLine)
 {
     MatchGlobals& g = match_globals;
