@@ -67,6 +67,10 @@ int32_t inside_oval(int16_t x, int16_t y, double a, double b)
 
 int32_t in_field(int16_t x, int16_t y) { return inside_oval(x, y, 24576.0, 16384.0); }
 int32_t in_field_margin(int16_t x, int16_t y) { return inside_oval(x, y, 25856.0, 17664.0); }
+int32_t in_field_by(int16_t x, int16_t y, int32_t margin)
+{
+    return inside_oval(x, y, 24576.0 - margin, 16384.0 - margin);
+}
 
 void clamp_to_field(int16_t* x, int16_t* y)
 {

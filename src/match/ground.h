@@ -36,6 +36,9 @@ int16_t boundary_half_length(int32_t y);
 
 int32_t in_field(int16_t x, int16_t y);
 int32_t in_field_margin(int16_t x, int16_t y);
+// Whether (x, y) lies inside the ground by `margin` or more: inside the oval
+// drawn that far in from the boundary.
+int32_t in_field_by(int16_t x, int16_t y, int32_t margin);
 void clamp_to_field(int16_t* x, int16_t* y);
 
 // Once a tick: turns aside the first team's men who would end on top of each

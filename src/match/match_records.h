@@ -903,6 +903,9 @@ struct MatchGlobals {
     int32_t meter_phase, meter_value, meter_stored, meter_max, meter_ideal;
     uint8_t meter_aim_angle;
     int32_t meter_aim_error;
+    // The kind of the person's set kick his last press made, held while it
+    // would let the ball go outside the ground (0: none held).
+    int32_t meter_kick_held;
     int32_t kick_chosen;
     PlayerSlot* disposal_target; // the human kicker's chosen target
     PlayerSlot* previous_disposal_target;

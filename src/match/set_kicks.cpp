@@ -294,7 +294,7 @@ void award_pause(bool free_kick)
             loose_ball_support_d(m);
             continue;
         }
-        if (!free_kick && m->team->human_count && !in_field(m->x, m->y))
+        if (!free_kick && m->team->human_count && !holder_may_kick_from(m))
             walk_in(m);
         else
             run_up_toward_goal(m);
@@ -322,6 +322,20 @@ void award_pause(bool free_kick)
 }
 
 } // namespace
+
+namespace {
+// How far in from the edge of the ground a person's man stands before his
+// kick from his mark, a metre and a half: a standing kick's stride and the
+// ball at his foot take some 200 of it.
+constexpr int32_t KICK_FROM_MARK_REACH = 384;
+} // namespace
+
+bool holder_may_kick_from(const PlayerSlot* m)
+{
+    if (G().match_state == MARK && m->team && m->team->human_count)
+        return in_field_by(m->x, m->y, KICK_FROM_MARK_REACH);
+    return in_field(m->x, m->y);
+}
 
 // How far inside the ground the shot's foreseen release must lie, a metre
 // and a half: the turn still under way as he shoots (a mark on the goal
@@ -475,10 +489,21 @@ namespace {
 constexpr int32_t WALK_IN_STEP = 512;
 
 // The point a taker left outside the ground walks to before he kicks (none
-// is let go from there): WALK_IN_STEP from him towards the middle.
-void walk_in_point(const PlayerSlot* k, int16_t* x, int16_t* y)
+// is let go from there): WALK_IN_STEP from him towards the middle; with
+// `clear_of_men`, turned as little as it takes to one where no other man
+// stands (the man on the mark stands in the way of one who fetched the ball
+// from behind it), if there is one.
+void walk_in_point(const PlayerSlot* k, int16_t* x, int16_t* y, bool clear_of_men = false)
 {
     const auto in = static_cast<uint8_t>(vector_angle(-k->x, -k->y));
+    constexpr int32_t turns[] = {0, 16, -16, 32, -32, 48, -48, 64, -64};
+    for (const int32_t turn : turns) {
+        const auto a = static_cast<uint8_t>(in + turn);
+        *x = clamp16(k->x + fixed_sin(a, WALK_IN_STEP));
+        *y = clamp16(k->y + fixed_cos(a, WALK_IN_STEP));
+        if (!clear_of_men || !man_stands_near(k, *x, *y))
+            return;
+    }
     *x = clamp16(k->x + fixed_sin(in, WALK_IN_STEP));
     *y = clamp16(k->y + fixed_cos(in, WALK_IN_STEP));
 }
@@ -631,6 +656,25 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
     return true;
 }
 
+bool hold_set_kick_till_inside(PlayerSlot* k, uint8_t heading)
+{
+    // Outside the ground his kick waits however it is aimed: a run-up
+    // into the ground from there is the man on the mark's to block.
+    const bool outside = !in_field(k->x, k->y);
+    const bool standing_out = set_kick_lets_go_outside(k, k->x, k->y, heading, 0);
+    if (!outside && !standing_out && !(k->speed != 0 && kick_on_the_move_lets_go_outside(k, heading)))
+        return false;
+    int16_t x = k->x, y = k->y;
+    if (outside)
+        walk_in_point(k, &x, &y, true);
+    else if (standing_out)
+        step_back_along_line(k, heading, true, &x, &y);
+    k->target_x = x;
+    k->target_y = y;
+    k->action = ACT_RUN_TO_SPOT;
+    return true;
+}
+
 namespace {
 
 // The person's taker, before his kick: sent back to his stand as the
@@ -640,6 +684,9 @@ namespace {
 void send_persons_taker_to_run_up(PlayerSlot* m)
 {
     const MatchGlobals& g = G();
+    // His kick made and waiting, he goes where its hold sends him.
+    if (g.meter_kick_held)
+        return;
     const uint8_t aim = static_cast<uint8_t>(vector_angle(m->aim_x - g.mark_x, m->aim_y - g.mark_y));
     int16_t x, y;
     kick_in_spot(m, m->aim_x, m->aim_y, &x, &y);

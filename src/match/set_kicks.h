@@ -24,6 +24,11 @@ void hold_behind();            // BEHIND
 // stands or runs, lets the ball go inside the ground wherever its aim
 // strays: a computer's kicker shoots from his mark only where it does.
 bool shot_lets_go_inside(PlayerSlot* m);
+// Whether the man holding the ball at a set play may kick or play on where
+// he stands: inside the ground; and a person's man at his mark inside it
+// by a standing kick's reach (its stride and the ball at his foot), which
+// a catch carried to the edge of the ground leaves him short of.
+bool holder_may_kick_from(const PlayerSlot* m);
 // Whether a set kick whose run-up begins at (x, y) on `heading` lets the
 // ball go outside the ground (over a goal line, or over the boundary by a
 // flank where it runs along it), were it let go `margin` farther on.
@@ -44,6 +49,12 @@ bool keep_run_up_inside(PlayerSlot* k, uint8_t heading, int16_t* x, int16_t* y);
 // `taker_to_stand` and ends it where he comes to a stop inside the ground.
 // Not asked once his kick is under way.
 bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y);
+// The person's set kick as his meter's last press makes it, to be run up
+// on `heading`: when begun where he is (standing, or with the pace he
+// carries) it would let the ball go outside the ground, it waits, and he is
+// sent where it does not: in from outside the ground, back along the kick's
+// line clear of the men, or, on the move, to a stop. Whether it waits.
+bool hold_set_kick_till_inside(PlayerSlot* k, uint8_t heading);
 
 int32_t follow_direct_opponent(PlayerSlot* man, int32_t force);
 void run_to_adjusted_formation_spot(PlayerSlot* man);

@@ -7,6 +7,7 @@
 #include "match/man_behaviours.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
+#include "match/set_kicks.h"
 #include "players/man_queries.h"
 
 #include <cstdlib>
@@ -16,6 +17,12 @@ using namespace behaviour_common;
 void steer_kick_run_up(PlayerSlot* man)
 {
     MatchGlobals& g = G();
+    // His kick is made: the meter and his aim stand as he pressed them
+    // while it waits for him to stand where it lets the ball go inside.
+    if (g.meter_kick_held) {
+        take_set_kick(man, g.meter_kick_held);
+        return;
+    }
     if (g.meter_phase == 1) {
         const int32_t step = g.difficulty > 50 ? g.difficulty : 50;
         g.meter_value += step;
@@ -93,39 +100,53 @@ void take_set_kick(PlayerSlot* man, int32_t kind)
     default:
         break;
     }
-    g.meter_phase = 0;
-    man->action_arg = static_cast<uint16_t>(kind);
-    man->action = man->set_action ? man->set_action : uint16_t{ACT_KICK};
+    const bool kick_out = g.match_state >= KICK_OUT_FORMING_FIRST && g.match_state <= KICK_OUT_FORMING_PLAN_7;
     PlayerSlot* t = g.disposal_target;
     // The man he chose may have led on over the boundary since: no target
     // there, as none is chosen there, or the run-up at him takes the taker
     // out of the ground before the ball leaves his foot.
-    if (t && in_field(t->x, t->y) && std::abs(g.meter_stored - g.meter_ideal) < 1280 && std::abs(g.meter_value) < 1280) {
-        man->target_man = t;
-        man->target_x = t->x;
-        man->target_y = t->y;
-        return;
-    }
-    int32_t err = g.meter_aim_error < -32 ? -32 : (g.meter_aim_error > 32 ? 32 : g.meter_aim_error);
-    const int32_t tolerance = static_cast<int32_t>(g.meter_max / 256.0);
-    if (tolerance >= std::abs(err))
-        err = 0;
-    const uint8_t dir = static_cast<uint8_t>(man->side == 1 ? g.meter_aim_angle - err : g.meter_aim_angle + err);
-    const int32_t dist = g.meter_stored + 1792;
-    man->target_man = nullptr;
-    man->target_x = clamp16(man->x + fixed_sin(dir, dist));
-    man->target_y = clamp16(man->y + fixed_cos(dir, dist));
-    if (g.match_state < KICK_OUT_FORMING_FIRST || g.match_state > KICK_OUT_FORMING_PLAN_7) {
+    const bool to_man = t && in_field(t->x, t->y) && std::abs(g.meter_stored - g.meter_ideal) < 1280 &&
+                        std::abs(g.meter_value) < 1280;
+    uint8_t dir = 0;
+    int16_t tx, ty;
+    if (to_man) {
+        tx = t->x;
+        ty = t->y;
+    } else {
+        int32_t err = g.meter_aim_error < -32 ? -32 : (g.meter_aim_error > 32 ? 32 : g.meter_aim_error);
+        const int32_t tolerance = static_cast<int32_t>(g.meter_max / 256.0);
+        if (tolerance >= std::abs(err))
+            err = 0;
+        dir = static_cast<uint8_t>(man->side == 1 ? g.meter_aim_angle - err : g.meter_aim_angle + err);
+        const int32_t dist = g.meter_stored + 1792;
+        tx = clamp16(man->x + fixed_sin(dir, dist));
+        ty = clamp16(man->y + fixed_cos(dir, dist));
         // A set kick's point beyond the boundary is brought onto it: the
         // run-up goes at the point, and one at a point over the line took
         // a taker standing near it out of the ground before the ball left
         // his foot.
-        int16_t tx = man->target_x, ty = man->target_y;
-        if (!in_field(tx, ty)) {
+        if (!kick_out && !in_field(tx, ty))
             clamp_to_field(&tx, &ty);
-            man->target_x = tx;
-            man->target_y = ty;
-        }
+    }
+    // Begun where he is, his run-up would carry him out of the ground
+    // before the ball left his foot: the kick waits, as he pressed it,
+    // until he stands where it lets the ball go inside.
+    if (!kick_out && hold_set_kick_till_inside(man, angle_between(man, tx, ty))) {
+        g.meter_kick_held = kind;
+        return;
+    }
+    g.meter_kick_held = 0;
+    g.meter_phase = 0;
+    man->action_arg = static_cast<uint16_t>(kind);
+    man->action = man->set_action ? man->set_action : uint16_t{ACT_KICK};
+    man->target_x = tx;
+    man->target_y = ty;
+    if (to_man) {
+        man->target_man = t;
+        return;
+    }
+    man->target_man = nullptr;
+    if (!kick_out) {
         const uint8_t to_spot = angle_between(man, g.mark_x, g.mark_y);
         if (std::abs(angle_diff(dir, to_spot)) > 32 &&
             vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) > 384) {
@@ -227,6 +248,7 @@ void give_ball_action(ManAction kind, int32_t panel)
         return;
     set_ball_action(k, kind);
     g.meter_phase = 0;
+    g.meter_kick_held = 0;
     g.meter_value = 0;
     g.meter_max = kick_range(k);
     // A person's set kick shows its strength bar. A kick-out (panel 1) opens

@@ -7,6 +7,7 @@
 #include "match/man_behaviours.h"
 #include "match/match_hooks.h"
 #include "match/proposals.h"
+#include "match/set_kicks.h"
 #include "match/set_play_director.h"
 #include "players/actions.h"
 #include "players/anim_driver.h"
@@ -305,7 +306,7 @@ int32_t decide_man_behaviour(PlayerSlot* man, int32_t holder_in_group, int32_t k
         // ball would leave his foot there. A mark's taker is walked in,
         // and has them again inside.
         if (man == g.ball_holder)
-            row = in_field(man->x, man->y) ? 7 : 4;
+            row = holder_may_kick_from(man) ? 7 : 4;
         else
             row = bystander_row(man);
         break;

@@ -8,6 +8,7 @@
 #include "match/proposals.h"
 #include "match/set_kicks.h"
 #include "match/set_play_director.h"
+#include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
 #include "players/movement.h"
 
@@ -916,8 +917,9 @@ TEST_F(Rules, AMarkerOnTheGoalLineShootsOnlyWhereHisKickStaysInTheGround)
 
 // A person's man holding his mark outside the ground (caught over the line
 // by the goal end's corner, where the mark's run-up spot lies by the man on
-// the mark) walks in towards the middle, as his keys wait till he is in; the
-// computer's goes to his run-up spot, and so does a person's inside.
+// the mark), or on its edge where a carried catch stopped him, walks in
+// towards the middle, as his keys wait till he is in; the computer's goes to
+// his run-up spot, and so does a person's inside.
 TEST_F(Rules, APersonsManHoldingHisMarkOutsideTheGroundWalksIn)
 {
     MatchGlobals& m = match_globals;
@@ -932,6 +934,7 @@ TEST_F(Rules, APersonsManHoldingHisMarkOutsideTheGroundWalksIn)
         {"a person's, over the line", 24478, 1634, 24909, 2844, true, true},
         {"a person's, over the flank", -9000, -16300, -9100, -16500, true, true},
         {"the computer's, over the line", 24478, 1634, 24909, 2844, false, false},
+        {"a person's, on the edge after a carried catch", 20390, 8136, 20629, 8905, true, true},
         {"a person's, inside", 20000, 1634, 20000, 1634, true, false},
     };
     const uint8_t humans = k->team->human_count;
@@ -1477,6 +1480,96 @@ TEST_F(Rules, ATakerHeldOffHisRunUpSpotByAManOnItStepsBackClearOfHim)
             << "sent to (" << x << ", " << y << "), the man at (" << in_way->x << ", " << in_way->y << ")";
         EXPECT_FALSE(set_kick_lets_go_outside(k, x, y, to_goal, 0)) << "from (" << x << ", " << y << ")";
         EXPECT_GT(mirror * (k->x - x), 0) << "back from him along his line";
+        ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
+    }
+}
+
+// A person's set kick, his meter's last press made, whose run-up from where
+// he stands would carry him out of the ground before the ball left his foot
+// waits as he pressed it (the meter stands) while he goes where it does not:
+// back along its line by a flank boundary he kicks along; in from behind a
+// mark in the goal-line pocket, round the man on the mark. There it goes,
+// along the line he chose. Ten metres out it goes at once.
+TEST_F(Rules, APersonsSetKickWaitsTillItLetsTheBallGoInside)
+{
+    MatchGlobals& g = match_globals;
+    const struct {
+        const char* what;
+        int16_t x, y;           // where he stands, for side 2; mirrored for side 1
+        int16_t aim_x, aim_y;   // along his kick's line
+        int16_t mark_x, mark_y; // the man on the mark stands a little in front of it
+        int32_t pace;           // his pace along his kick's line as he presses
+        bool waits;
+    } cases[] = {
+        {"walking on by the flank, kicking along the boundary", -10409, -14260, -7375, -15733, -8824, -14901, 10, true},
+        {"standing on the line by the flank, kicking along it", -10105, -14983, -7375, -15733, -8824, -14901, 0, true},
+        {"behind a mark in the goal-line pocket", -24350, -2841, -18527, -2648, -24210, -2816, 0, true},
+        {"ten metres out", -20000, 0, -12000, 0, -21000, 0, 0, false},
+        {"walking on ten metres out", -20000, 0, -12000, 0, -21000, 0, 10, false},
+    };
+    for (const int side : {2, 1}) {
+        const int mirror = side == 2 ? 1 : -1;
+        const auto at = [&](int32_t v) { return static_cast<int16_t>(mirror * v); };
+        PlayerSlot* k = taker_when_kick_falls_due(side, at(cases[0].mark_x), at(cases[0].mark_y));
+        ASSERT_NE(k, nullptr);
+        PlayerSlot* on_mark = first_man_of_side(3 - side);
+        ASSERT_NE(on_mark, nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", side " << side);
+            g.mark_x = at(c.mark_x);
+            g.mark_y = at(c.mark_y);
+            on_mark->x = on_mark->target_x = static_cast<int16_t>(g.mark_x + at(40));
+            on_mark->y = on_mark->target_y = static_cast<int16_t>(g.mark_y - at(25));
+            k->x = k->mark_spot_x = at(c.x);
+            k->y = k->mark_spot_y = at(c.y);
+            k->man_flags = 0;
+            k->arrived = 1;
+            k->action = ACT_STAND;
+            k->set_action = ACT_SET_SHOT;
+            const auto heading = static_cast<uint8_t>(vector_angle(at(c.aim_x) - k->x, at(c.aim_y) - k->y));
+            k->facing = k->wanted_facing = heading;
+            set_man_speed_fixed(k, c.pace << 16);
+            set_man_motion_fixed(k, fixed_sin(heading, c.pace << 16), fixed_cos(heading, c.pace << 16));
+            g.disposal_target = nullptr;
+            g.meter_phase = -2;
+            g.meter_max = 12000;
+            g.meter_stored = g.meter_value = 3000;
+            g.meter_aim_angle = heading;
+            g.meter_aim_error = 0;
+            g.meter_kick_held = 0;
+            if (!c.pace) {
+                EXPECT_EQ(set_kick_lets_go_outside(k, k->x, k->y, heading, 0) || !in_field(k->x, k->y), c.waits)
+                    << "standing there, his kick lets the ball go outside";
+            }
+            take_set_kick(k, 36);
+            int steps = 0;
+            for (; steps < 8 && k->action != ACT_SET_SHOT; ++steps) {
+                ASSERT_EQ(k->action, ACT_RUN_TO_SPOT) << "step " << steps;
+                EXPECT_EQ(g.meter_kick_held, 36);
+                EXPECT_EQ(g.meter_phase, -2) << "the meter stands as he pressed it";
+                EXPECT_EQ(g.meter_value, 3000);
+                EXPECT_GE(std::max(std::abs(k->target_x - on_mark->x), std::abs(k->target_y - on_mark->y)), 384)
+                    << "sent to (" << k->target_x << ", " << k->target_y << ")";
+                k->x = k->target_x;
+                k->y = k->target_y;
+                set_man_speed_fixed(k, 0);
+                set_man_motion_fixed(k, 0, 0);
+                steer_kick_run_up(k);
+            }
+            EXPECT_EQ(steps > 0, c.waits);
+            ASSERT_EQ(k->action, ACT_SET_SHOT) << "kicked after " << steps << " steps";
+            EXPECT_EQ(g.meter_kick_held, 0);
+            EXPECT_EQ(g.meter_phase, 0);
+            EXPECT_TRUE(in_field(k->x, k->y)) << "from (" << k->x << ", " << k->y << ")";
+            EXPECT_FALSE(set_kick_lets_go_outside(k, k->x, k->y, heading, 0))
+                << "from (" << k->x << ", " << k->y << ")";
+            // At the meter's point along his line, brought onto the boundary.
+            int16_t px = clamp16(k->x + fixed_sin(heading, 3000 + 1792)), py = clamp16(k->y + fixed_cos(heading, 3000 + 1792));
+            clamp_to_field(&px, &py);
+            EXPECT_EQ(k->target_x, px);
+            EXPECT_EQ(k->target_y, py);
+        }
+        k->action = ACT_STAND;
         ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
     }
 }

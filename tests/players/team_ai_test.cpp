@@ -234,8 +234,9 @@ TEST_F(TeamAi, AKickFromTheMarkPlaysOnOnlyOffTheLineOverTheMark)
 }
 
 // A person's man holding his mark outside the ground (caught over the line,
-// or carried there) has neither kick nor play-on: the ball would leave his
-// foot out of the ground. Inside it, Z kicks and the stick plays on.
+// or carried there), or on its edge (a catch carried to it stops there),
+// has neither kick nor play-on: the ball would leave his foot out of the
+// ground. A metre and a half in, Z kicks and the stick plays on.
 TEST_F(TeamAi, AtHisMarkOutsideTheGroundHisKeysWaitTillHeIsIn)
 {
     MatchGlobals& g = match_globals;
@@ -247,6 +248,8 @@ TEST_F(TeamAi, AtHisMarkOutsideTheGroundHisKeysWaitTillHeIsIn)
         {"inside the ground", -20000, 1300, true},
         {"over the goal line", -25000, 1300, false},
         {"over the flank boundary", -9000, -16200, false},
+        {"on the edge by the pocket", 20629, 8905, false},
+        {"two metres in from there", 20200, 8500, true},
     };
     for (const Case& c : cases)
         for (const uint32_t key : {1u, 0u}) { // Z; the stick
@@ -425,7 +428,7 @@ TEST_F(TeamAi, ASetKickToATeamMateOverTheBoundaryGoesAtTheLine)
     PlayerSlot* k = man(0, 5);
     PlayerSlot* mate = man(0, 7);
     k->side = mate->side = 2;
-    const int16_t x = -10105, y = -14983; // by the flank boundary
+    const int16_t x = -10105, y = -14700; // by the flank boundary, inside it
     const uint8_t aim = 70;               // along it
     struct Case {
         const char* what;
