@@ -321,13 +321,11 @@ void award_pause(bool free_kick)
     }
 }
 
-} // namespace
-
-namespace {
 // How far in from the edge of the ground a person's man stands before his
-// kick from his mark, a metre and a half: a standing kick's stride and the
-// ball at his foot take some 200 of it.
+// kick from his mark, a metre and a half: beyond a standing kick's stride
+// and the ball at his foot.
 constexpr int32_t KICK_FROM_MARK_REACH = 384;
+
 } // namespace
 
 bool holder_may_kick_from(const PlayerSlot* m)
@@ -496,16 +494,17 @@ constexpr int32_t WALK_IN_STEP = 512;
 void walk_in_point(const PlayerSlot* k, int16_t* x, int16_t* y, bool clear_of_men = false)
 {
     const auto in = static_cast<uint8_t>(vector_angle(-k->x, -k->y));
-    constexpr int32_t turns[] = {0, 16, -16, 32, -32, 48, -48, 64, -64};
-    for (const int32_t turn : turns) {
+    const auto step_towards = [&](int32_t turn) {
         const auto a = static_cast<uint8_t>(in + turn);
         *x = clamp16(k->x + fixed_sin(a, WALK_IN_STEP));
         *y = clamp16(k->y + fixed_cos(a, WALK_IN_STEP));
+    };
+    for (const int32_t turn : {0, 16, -16, 32, -32, 48, -48, 64, -64}) {
+        step_towards(turn);
         if (!clear_of_men || !man_stands_near(k, *x, *y))
             return;
     }
-    *x = clamp16(k->x + fixed_sin(in, WALK_IN_STEP));
-    *y = clamp16(k->y + fixed_cos(in, WALK_IN_STEP));
+    step_towards(0);
 }
 
 void walk_in(PlayerSlot* k)
@@ -658,8 +657,9 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
 
 bool hold_set_kick_till_inside(PlayerSlot* k, uint8_t heading)
 {
-    // Outside the ground his kick waits however it is aimed: a run-up
-    // into the ground from there is the man on the mark's to block.
+    // Outside the ground his kick waits however it is aimed: behind a mark
+    // on the line, the man on the mark stands in the way of a run-up into
+    // the ground, and the ball leaves his foot where he stands.
     const bool outside = !in_field(k->x, k->y);
     const bool standing_out = set_kick_lets_go_outside(k, k->x, k->y, heading, 0);
     if (!outside && !standing_out && !(k->speed != 0 && kick_on_the_move_lets_go_outside(k, heading)))

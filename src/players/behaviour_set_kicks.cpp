@@ -122,9 +122,9 @@ void take_set_kick(PlayerSlot* man, int32_t kind)
         tx = clamp16(man->x + fixed_sin(dir, dist));
         ty = clamp16(man->y + fixed_cos(dir, dist));
         // A set kick's point beyond the boundary is brought onto it: the
-        // run-up goes at the point, and one at a point over the line took
-        // a taker standing near it out of the ground before the ball left
-        // his foot.
+        // run-up goes at the point, and a run-up at a point over the line
+        // takes a taker standing near it out of the ground before the ball
+        // leaves his foot.
         if (!kick_out && !in_field(tx, ty))
             clamp_to_field(&tx, &ty);
     }

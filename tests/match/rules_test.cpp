@@ -863,8 +863,8 @@ TEST_F(Rules, OnlyAMarksKickerShootsFromTheAward)
 
 // A mark paid in the ground is kicked from it: a computer marker whose leap
 // has landed him on the goal line shoots from where he stands only when his
-// kick lets the ball go in the ground. Facing out, his kick's stride carried
-// him over the line and the ball left his foot there, a behind; he goes back
+// kick lets the ball go in the ground. Facing out, his kick's stride carries
+// him over the line and the ball leaves his foot there, a behind; he goes back
 // for his kick from the mark instead. Moving at a run's pace he kicks on the
 // run, and that kick's stride is the one that counts; still in his leap's
 // landing, he does not shoot yet: the pace it leaves him at is not known.
