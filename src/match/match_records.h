@@ -737,6 +737,10 @@ struct MatchGlobals {
     // take, walks back to his stand (TakerToStand; TAKER_NOT_SENT_BACK as
     // each set kick becomes its taker's to take).
     int32_t taker_to_stand;
+    // Whether the computer's taker, sent on to his spot because the pace he
+    // carried would take him over the line in his run-up, walks on until he
+    // stops there (cleared as each set kick becomes its taker's to take).
+    int32_t taker_walks_on_to_spot;
     int32_t kick_out_kick_time;
     int32_t kick_clock_start;
     int32_t kick_out_kick_mark; // a computer kick-out is kicked once the clock passes it

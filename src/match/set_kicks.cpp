@@ -615,6 +615,15 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
         if (g.taker_to_stand == TAKER_WALKED_BACK)
             return walked_back_taker_stops(k, tx, ty, x, y);
     }
+    // Sent on to his spot for the pace he carried, he walks on until he
+    // stops: judged again as he slowed, his kick begun on the turn to its
+    // line picked the pace up again, and he was sent on again, turning and
+    // walking by his spot, never standing to kick, until his time ran out.
+    if (g.taker_walks_on_to_spot) {
+        if (k->speed != 0)
+            return true;
+        g.taker_walks_on_to_spot = 0;
+    }
     // Where his kick lets the ball go is judged from a stand: a set kick
     // begun on the move carries his pace on through its run-up, past where
     // the standing kick lets it go. Still moving, he goes on to his spot.
@@ -645,8 +654,10 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
     // Nor does he begin it on his way to a spot near the boundary where the
     // pace he carries into its run-up would take him over the line before
     // the ball left his foot: he goes on to his spot and kicks from there.
-    if (k->speed != 0 && kick_on_the_move_lets_go_outside(k, to_aim))
+    if (k->speed != 0 && kick_on_the_move_lets_go_outside(k, to_aim)) {
+        g.taker_walks_on_to_spot = 1;
         return true;
+    }
     // A set kick is run up from its mark or from behind it.
     if (!taking || !sent_back_to_stand(k, *x, *y, sx, sy, true))
         return false;

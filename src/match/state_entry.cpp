@@ -400,6 +400,7 @@ void run_entry_actions(int32_t n)
     case MARK_KICK_PENDING:
     case ADVANTAGE:
         m.taker_to_stand = TAKER_NOT_SENT_BACK;
+        m.taker_walks_on_to_spot = 0;
         m.meter_kick_held = 0;
         set_kick_clock_mark();
         break;

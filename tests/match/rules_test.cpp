@@ -1129,6 +1129,61 @@ TEST_F(Rules, ASetKickTakerOnHisWayToHisSpotByTheGoalLineGoesOnToIt)
     }
 }
 
+// A free kick 20 metres out, aimed across the face of goal: its taker,
+// walking back to his spot behind the mark, carries pace enough that a
+// run-up begun on it would take him over the goal line before the ball left
+// his foot, and is sent on to his spot. He walks on, slowing, until he stops
+// there: a kick begun at the slower pace picks the pace up again on its
+// turn to the kick's line. He kicks from a stand, in time, the ball let go
+// inside the ground.
+TEST_F(Rules, ATakerSentOnToHisSpotForHisPaceWalksOnTillHeStops)
+{
+    MatchGlobals& m = match_globals;
+    for (const int side : {1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "side " << side);
+        ASSERT_TRUE(tick_until_state(PLAY_ON));
+        PlayerSlot* k = first_man_of_side(side);
+        ASSERT_NE(k, nullptr);
+        ASSERT_EQ(k->team->human_count, 0);
+        const int goal = side == 2 ? 1 : -1;
+        award_free_kick_at(k, static_cast<int16_t>(goal * 21886), static_cast<int16_t>(goal * 895));
+        ASSERT_TRUE(tick_until_state(MARK_KICK_PENDING, 3000));
+        m.kick_target_man = nullptr;
+        m.kick_target_x = static_cast<int16_t>(goal * 29478);
+        m.kick_target_y = static_cast<int16_t>(goal * -1605);
+        int16_t spot_x = 0, spot_y = 0;
+        ASSERT_FALSE(kick_in_spot(k, m.kick_target_x, m.kick_target_y, &spot_x, &spot_y));
+        const int32_t dx = m.mark_x - spot_x, dy = m.mark_y - spot_y;
+        const auto walking_at = [&](int32_t short_by, int16_t pace) {
+            k->x = static_cast<int16_t>(spot_x + dx * short_by / 1792);
+            k->y = static_cast<int16_t>(spot_y + dy * short_by / 1792);
+            k->target_x = spot_x;
+            k->target_y = spot_y;
+            k->facing = k->wanted_facing = static_cast<uint8_t>(vector_angle(-dx, -dy));
+            k->man_flags = 0;
+            k->arrived = 0;
+            k->action = ACT_WALK_TO_SPOT;
+            set_man_speed_fixed(k, pace << 16);
+            set_man_motion_fixed(k, fixed_sin(k->facing, pace << 16), fixed_cos(k->facing, pace << 16));
+        };
+        for (const auto& [short_by, pace] : {std::pair{300, 9}, std::pair{120, 6}, std::pair{40, 2}}) {
+            walking_at(short_by, static_cast<int16_t>(pace));
+            int16_t x = 0, y = 0;
+            EXPECT_TRUE(send_taker_to_run_up(k, &x, &y)) << short_by << " short of his spot at pace " << pace;
+            EXPECT_EQ(x, spot_x);
+            EXPECT_EQ(y, spot_y);
+        }
+        walking_at(300, 9);
+        for (int i = 0; i < 3000 && m.ball_holder == k; ++i)
+            tick();
+        ASSERT_EQ(m.ball_holder, nullptr) << "still held in state " << int(m.match_state);
+        ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
+        EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
+            << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+        ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
+    }
+}
+
 // A set kick by a flank, aimed up the ground along the boundary: where the
 // taker stands as his kick falls due, its run-up would carry him over the
 // boundary before the ball left his foot. Standing there, he goes to his
