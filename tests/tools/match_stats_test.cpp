@@ -486,10 +486,14 @@ TEST(ScoresFromOutside, ASetKickLetGoOverTheLineIsCountedByTheKickThatScored)
 // boundary it is out on the full like any man's kick), it does not. A
 // person's taker over the goal line between the behind posts kicks the
 // game's carried-through behind; if his kick from there comes to anything
-// else, it was a set kick let go outside like any other.
+// else, it was a set kick let go outside like any other. A person's man run
+// on from his mark kicks his set shot on the run while his kick's line goes
+// back the way to his mark; a kick off that line the rules take for playing
+// on, and it is his kick in open play.
 TEST(SetKicksLetGoOutside, EverySetKickLetGoOutsideTheGroundScoredOrNot)
 {
-    enum Taking { FROM_THE_MARK, SHOT_ON_THE_RUN, NOT_THE_TAKER, AFTER_PLAYING_ON };
+    enum Taking { FROM_THE_MARK, SHOT_ON_THE_RUN, NOT_THE_TAKER, AFTER_PLAYING_ON, PERSONS_SET_SHOT_ON_THE_RUN,
+                  PERSONS_KICK_PLAYING_ON };
     enum Ending { OUT_ON_THE_FULL, TAKEN_BEHIND_THE_LINE, A_BEHIND };
     struct Case {
         const char* name;
@@ -515,6 +519,14 @@ TEST(SetKicksLetGoOutside, EverySetKickLetGoOutsideTheGroundScoredOrNot)
          1400, true, A_BEHIND, 0, 1},
         {"a person's taker over the goal line between the behind posts, taken by a defender", FROM_THE_MARK,
          GOAL_LINE_X + 120, 1400, true, TAKEN_BEHIND_THE_LINE, 1, 0},
+        {"a person's set shot on the run over the goal line, taken by a defender", PERSONS_SET_SHOT_ON_THE_RUN,
+         GOAL_LINE_X + 500, 800, true, TAKEN_BEHIND_THE_LINE, 1, 0},
+        {"a person's set shot on the run over the boundary, out on the full", PERSONS_SET_SHOT_ON_THE_RUN, 0, 16600,
+         true, OUT_ON_THE_FULL, 1, 0},
+        {"a person's kick on the run taken for playing on, over the goal line, taken by a defender",
+         PERSONS_KICK_PLAYING_ON, GOAL_LINE_X + 500, 800, true, TAKEN_BEHIND_THE_LINE, 0, 0},
+        {"a person's kick on the run taken for playing on, over the boundary, out on the full",
+         PERSONS_KICK_PLAYING_ON, 0, 16600, true, OUT_ON_THE_FULL, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -532,6 +544,13 @@ TEST(SetKicksLetGoOutside, EverySetKickLetGoOutsideTheGroundScoredOrNot)
         s.tick();
         if (c.taking == FROM_THE_MARK)
             s.enter(MARK_KICK_PENDING);
+        const bool on_the_run = c.taking == PERSONS_SET_SHOT_ON_THE_RUN || c.taking == PERSONS_KICK_PLAYING_ON;
+        if (on_the_run) {
+            // His stick ran him on from his mark; his press kicks.
+            s.enter(ADVANTAGE);
+            m.play_on = 1;
+            m.set_shot = c.taking == PERSONS_SET_SHOT_ON_THE_RUN;
+        }
         if (c.taking == NOT_THE_TAKER || c.taking == AFTER_PLAYING_ON) {
             s.enter(PLAY_ON);
             // He runs on with it, or handballs to a team-mate, who kicks.
@@ -552,7 +571,7 @@ TEST(SetKicksLetGoOutside, EverySetKickLetGoOutsideTheGroundScoredOrNot)
         ball_state.flight_flags = FLIGHT_MOVING | FLIGHT_KICKED;
         presentation::play_effect(EFFECT_KICK, 0, 0);
         s.tick();
-        s.enter(c.taking == FROM_THE_MARK ? SET_KICK_FLIGHT : PLAY_ON);
+        s.enter(c.taking == FROM_THE_MARK || on_the_run ? SET_KICK_FLIGHT : PLAY_ON);
         for (int i = 0; i < 30; ++i)
             s.tick();
         switch (c.ending) {
@@ -566,6 +585,8 @@ TEST(SetKicksLetGoOutside, EverySetKickLetGoOutsideTheGroundScoredOrNot)
         s.tick();
         s.finish();
         taker->team->human_count = 0;
+        m.play_on = 0;
+        m.set_shot = 0;
         EXPECT_EQ(s.stats.set_kicks_let_go_outside, c.let_go_outside);
         EXPECT_EQ(s.stats.behinds_kicked_from_over_the_line, c.over_the_line);
         EXPECT_EQ(s.stats.scores_kicked_from_outside, 0);

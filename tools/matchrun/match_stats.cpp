@@ -313,10 +313,16 @@ void on_effect(MatchEffectId effect, int32_t, int32_t)
     // The taker of a mark or free kick kicking it, as the set kick or after
     // playing on, with the ball leaving his foot outside the ground.
     const OpenPlay& p = watch.play;
-    const PlayerSlot* kicker = match_globals.last_kicker;
+    const MatchGlobals& m = match_globals;
+    const PlayerSlot* kicker = m.last_kicker;
     // The set kick itself: the set play still waits on his kick (a
-    // marking man's shot from the award is made before play is on).
-    const bool set_kick = kicker && p.open && kick_row(p.row) && !kick_out_row(p.row) && kicker == p.kicker;
+    // marking man's shot from the award is made before play is on). A
+    // person's man run on from his mark whose kick's line neither goes back
+    // the way to his mark nor leaves from his stand has played on with it,
+    // as the rules take it: his kick in open play.
+    const bool played_on_with_kick = m.match_state == ADVANTAGE && m.play_on && !m.set_shot;
+    const bool set_kick = kicker && p.open && kick_row(p.row) && !kick_out_row(p.row) && kicker == p.kicker &&
+                          !played_on_with_kick;
     const bool taker = kicker && (kicker == watch.carrier || set_kick);
     settle_over_the_line_kick();
     watch.outside_kick = taker && !in_field(b.launch_x, b.launch_y);
