@@ -350,6 +350,11 @@ constexpr int32_t SHOT_RELEASE_MARGIN = 384;
 // as the kick turns him.
 bool shot_lets_go_inside(PlayerSlot* m)
 {
+    // He stands that far inside himself: facing up the ground by the goal
+    // line, the kick turned round to the goal behind him carries him back
+    // over the line, which the kick's own travel below does not foresee.
+    if (!in_field_by(m->x, m->y, SHOT_RELEASE_MARGIN))
+        return false;
     const uint8_t to_goal = shot_angle_to_goal(m);
     const int32_t range = kick_range(m);
     for (int32_t stray = -SHOT_AIM_STRAY; stray <= SHOT_AIM_STRAY; ++stray) {

@@ -10,6 +10,7 @@
 #include "match/set_play_director.h"
 #include "players/behaviour_handlers.h"
 #include "players/contest_groups.h"
+#include "players/man_queries.h"
 #include "players/movement.h"
 
 #include <algorithm>
@@ -1681,6 +1682,9 @@ TEST_F(Rules, ATakerWalkedInKicksWhereHeStops)
 // the shot lets the ball go inside the ground, however its aim strays: not
 // running on at the goal line from 800 inside it (his running kick's stride
 // speeds him on over it), but standing 10 m out, or running from 30 m out.
+// Nor standing within a metre and a half of the goal line, whichever way he
+// faces: facing up the ground, the kick turned round to the goal behind him
+// carries him back over the line before the ball leaves his foot.
 TEST_F(Rules, AMarkingMansShotOnTheRunIsTakenOnlyWhereItLetsGoInside)
 {
     const struct {
@@ -1712,6 +1716,19 @@ TEST_F(Rules, AMarkingMansShotOnTheRunIsTakenOnlyWhereItLetsGoInside)
             set_man_speed_fixed(k, 0);
             set_man_motion_fixed(k, 0, 0);
         }
+        const int mirror = side == 1 ? 1 : -1;
+        PlayerSlot* k = first_man_of_side(side);
+        for (const int16_t inside : {int16_t(61), int16_t(200), int16_t(360)})
+            for (const int16_t y : {int16_t(49), int16_t(-600), int16_t(900)}) {
+                k->x = static_cast<int16_t>(mirror * (inside - GOAL_LINE_X));
+                k->y = static_cast<int16_t>(mirror * y);
+                for (int facing = 0; facing < 256; facing += 4) {
+                    k->facing = k->wanted_facing = static_cast<uint8_t>(facing);
+                    EXPECT_FALSE(shot_lets_go_inside(k))
+                        << "side " << side << ", " << inside << " inside the goal line at y " << y << ", facing "
+                        << facing;
+                }
+            }
     }
 }
 
