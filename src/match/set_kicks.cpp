@@ -620,10 +620,10 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
         if (g.taker_to_stand == TAKER_WALKED_BACK)
             return walked_back_taker_stops(k, tx, ty, x, y);
     }
-    // Sent on to his spot for the pace he carried, he walks on until he
-    // stops: judged again as he slowed, his kick begun on the turn to its
-    // line picked the pace up again, and he was sent on again, turning and
-    // walking by his spot, never standing to kick, until his time ran out.
+    // Sent on to his spot for the pace he carries, he walks on until he
+    // stops: judged again as he slows, a kick begun on the turn to its line
+    // picks the pace up again and sends him on again, round his spot, never
+    // standing to kick.
     if (g.taker_walks_on_to_spot) {
         if (k->speed != 0)
             return true;

@@ -93,6 +93,17 @@ protected:
     // his award sends him, the match ticked on until his kick falls due
     // (MARK_KICK_PENDING); null when it never does.
     PlayerSlot* taker_when_kick_falls_due(int side, int16_t x, int16_t y);
+    // The match ticked on until taker k's kick leaves his foot: inside the
+    // ground.
+    void he_kicks_inside(PlayerSlot* k)
+    {
+        for (int i = 0; i < 3000 && match_globals.ball_holder == k; ++i)
+            tick();
+        ASSERT_EQ(match_globals.ball_holder, nullptr) << "still held in state " << int(match_globals.match_state);
+        ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
+        EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
+            << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+    }
 };
 
 TEST_F(Rules, TimeOnNegatesTheClockMarksAndRestartsTheFirstQuarterCount)
@@ -1119,12 +1130,7 @@ TEST_F(Rules, ASetKickTakerOnHisWayToHisSpotByTheGoalLineGoesOnToIt)
                 EXPECT_EQ(x, spot_x);
                 EXPECT_EQ(y, spot_y);
             }
-            for (int i = 0; i < 3000 && m.ball_holder == k; ++i)
-                tick();
-            ASSERT_EQ(m.ball_holder, nullptr) << "still held in state " << int(m.match_state);
-            ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
-            EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
-                << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+            ASSERT_NO_FATAL_FAILURE(he_kicks_inside(k));
             ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
         }
     }
@@ -1175,12 +1181,7 @@ TEST_F(Rules, ATakerSentOnToHisSpotForHisPaceWalksOnTillHeStops)
             EXPECT_EQ(y, spot_y);
         }
         walking_at(300, 9);
-        for (int i = 0; i < 3000 && m.ball_holder == k; ++i)
-            tick();
-        ASSERT_EQ(m.ball_holder, nullptr) << "still held in state " << int(m.match_state);
-        ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
-        EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
-            << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+        ASSERT_NO_FATAL_FAILURE(he_kicks_inside(k));
         ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
     }
 }
@@ -1237,12 +1238,7 @@ TEST_F(Rules, ASetKickByAFlankIsLetGoInsideTheGround)
             set_man_motion_fixed(k, fixed_sin(heading, c.speed << 16), fixed_cos(heading, c.speed << 16));
             int16_t x = 0, y = 0;
             EXPECT_TRUE(send_taker_to_run_up(k, &x, &y)) << "he kicks from where he stands";
-            for (int i = 0; i < 3000 && m.ball_holder == k; ++i)
-                tick();
-            ASSERT_EQ(m.ball_holder, nullptr) << "still held in state " << int(m.match_state);
-            ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
-            EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
-                << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+            ASSERT_NO_FATAL_FAILURE(he_kicks_inside(k));
             ASSERT_TRUE(tick_until_state(PLAY_ON, 6000));
         }
 }
