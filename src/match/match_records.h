@@ -910,6 +910,13 @@ struct MatchGlobals {
     // The kind of the person's set kick his last press made, held while it
     // would let the ball go outside the ground (0: none held).
     int32_t meter_kick_held;
+    // The person's kick from his mark (Z) his press made, held while begun
+    // where he is it would let the ball go outside the ground (0: none
+    // held): its kind, and the man or the point it goes to.
+    int32_t kick_from_mark_held;
+    int32_t held_kick_kind;
+    PlayerSlot* held_kick_man;
+    int16_t held_kick_x, held_kick_y;
     int32_t kick_chosen;
     PlayerSlot* disposal_target; // the human kicker's chosen target
     PlayerSlot* previous_disposal_target;

@@ -341,24 +341,17 @@ bool holder_may_kick_from(const PlayerSlot* m)
 // travel takes him, over the line from a mark a metre and a half inside it.
 constexpr int32_t SHOT_RELEASE_MARGIN = 384;
 
-// For each aim his shot may stray to: the kick he plays for
-// his pace and the turn to it (a standing kick, or a running one whose
-// stride carries him on), its root travel to the release and the ball at
-// his foot then, and his own motion carried on to the release (a kick
-// turned across his run leaves him moving on), at his pace now and at his
-// top speed (a running kick's stride speeds him up to it); as he faces and
-// as the kick turns him.
-bool shot_lets_go_inside(PlayerSlot* m)
+// For each aim his kick may stray to (`stray` either way of `direction`):
+// the kick he plays for his pace and the turn to it (a standing kick, or a
+// running one whose stride carries him on), its root travel to the release
+// and the ball at his foot then, and his own motion carried on to the
+// release (a kick turned across his run leaves him moving on), at his pace
+// now and at his top speed (a running kick's stride speeds him up to it);
+// as he faces and as the kick turns him.
+bool kick_lets_go_inside(PlayerSlot* m, uint8_t direction, int32_t distance, int32_t stray)
 {
-    // He stands that far inside himself: facing up the ground by the goal
-    // line, the kick turned round to the goal behind him carries him back
-    // over the line, which the kick's own travel below does not foresee.
-    if (!in_field_by(m->x, m->y, SHOT_RELEASE_MARGIN))
-        return false;
-    const uint8_t to_goal = shot_angle_to_goal(m);
-    const int32_t range = kick_range(m);
-    for (int32_t stray = -SHOT_AIM_STRAY; stray <= SHOT_AIM_STRAY; ++stray) {
-        const KickChoice kick = kick_for_target(m, static_cast<uint8_t>(to_goal + stray), range);
+    for (int32_t s = -stray; s <= stray; ++s) {
+        const KickChoice kick = kick_for_target(m, static_cast<uint8_t>(direction + s), distance);
         for (const uint8_t heading : {static_cast<uint8_t>(m->facing), static_cast<uint8_t>(kick.heading)})
             for (const CarriedPace pace : {PACE_AS_NOW, PACE_AT_TOP_SPEED}) {
                 int16_t x, y;
@@ -370,6 +363,16 @@ bool shot_lets_go_inside(PlayerSlot* m)
             }
     }
     return true;
+}
+
+bool shot_lets_go_inside(PlayerSlot* m)
+{
+    // He stands that far inside himself: facing up the ground by the goal
+    // line, the kick turned round to the goal behind him carries him back
+    // over the line, which the kick's own travel below does not foresee.
+    if (!in_field_by(m->x, m->y, SHOT_RELEASE_MARGIN))
+        return false;
+    return kick_lets_go_inside(m, shot_angle_to_goal(m), kick_range(m), SHOT_AIM_STRAY);
 }
 
 namespace {
@@ -687,6 +690,22 @@ bool hold_set_kick_till_inside(PlayerSlot* k, uint8_t heading)
         step_back_along_line(k, heading, true, &x, &y);
     k->target_x = x;
     k->target_y = y;
+    k->action = ACT_RUN_TO_SPOT;
+    return true;
+}
+
+bool hold_kick_from_mark(PlayerSlot* k, int16_t tx, int16_t ty)
+{
+    // Below a jog his kick stands him where he is. Faster, a running catch
+    // by the boundary carries him on along it, and his kick begun on the
+    // move carries him on through it, over the line: he comes to a stop
+    // first.
+    if (k->speed < JOG_KICK_SPEED ||
+        kick_lets_go_inside(k, static_cast<uint8_t>(vector_angle(tx - k->x, ty - k->y)),
+                            vector_length(tx - k->x, ty - k->y), 0))
+        return false;
+    k->target_x = k->x;
+    k->target_y = k->y;
     k->action = ACT_RUN_TO_SPOT;
     return true;
 }

@@ -55,6 +55,16 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y);
 // sent where it does not: in from outside the ground, back along the kick's
 // line clear of the men, or, on the move, to a stop. Whether it waits.
 bool hold_set_kick_till_inside(PlayerSlot* k, uint8_t heading);
+// Whether a kick begun where he is, to a point `distance` away on
+// `direction` (or as much as `stray` either way of it), lets the ball go
+// inside the ground: the kick his pace plays, the turn to it and the pace
+// he carries on through it.
+bool kick_lets_go_inside(PlayerSlot* m, uint8_t direction, int32_t distance, int32_t stray);
+// The person's kick from his mark at (tx, ty), pressed at a run (his catch
+// still carrying him on, say) where begun on the move it would let the ball
+// go outside the ground: it waits while he is brought to a stop where he
+// is (below a jog his kick stands him still). Whether it waits.
+bool hold_kick_from_mark(PlayerSlot* k, int16_t tx, int16_t ty);
 
 int32_t follow_direct_opponent(PlayerSlot* man, int32_t force);
 void run_to_adjusted_formation_spot(PlayerSlot* man);

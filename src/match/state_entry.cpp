@@ -402,6 +402,7 @@ void run_entry_actions(int32_t n)
         m.taker_to_stand = TAKER_NOT_SENT_BACK;
         m.taker_walks_on_to_spot = 0;
         m.meter_kick_held = 0;
+        m.kick_from_mark_held = 0;
         set_kick_clock_mark();
         break;
     case SET_KICK_FLIGHT:
@@ -534,6 +535,7 @@ void run_entry_actions(int32_t n)
         break;
     case MARK:
     case FREE_KICK:
+        m.kick_from_mark_held = 0;
         mark_or_free_kick_entry(n);
         break;
     case BALL_UP_SETUP:

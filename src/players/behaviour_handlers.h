@@ -36,6 +36,11 @@ void fight_move_f(PlayerSlot* man);
 void fight_move_g(PlayerSlot* man);
 void fight_move_h(PlayerSlot* man);
 void kick_or_pass(PlayerSlot* man);
+// The person's kick from his mark his Z made and the game held (it would
+// have let the ball go outside the ground), taken again each tick until it
+// goes: whether one is held; while it is, his stick neither steers nor
+// plays on.
+bool take_held_kick_from_mark(PlayerSlot* man);
 void handball_to_man(PlayerSlot* man);
 // Whether the holder's X would throw a handball now (the reach and the
 // ratings handball_to_man goes by); the match is left as it was.

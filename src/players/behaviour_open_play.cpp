@@ -9,6 +9,7 @@
 #include "match/man_behaviours.h"
 #include "match/match_flow.h"
 #include "match/match_hooks.h"
+#include "match/set_kicks.h"
 #include "players/contact_planners.h"
 #include "players/contact_tables.h"
 #include "players/locomotion.h"
@@ -147,7 +148,61 @@ PlayerSlot* best_kick_target(PlayerSlot* man, int32_t range, int32_t* kind)
     return target;
 }
 
+// The holder's kick to `target` (or to the point (x, y)) as Z makes it. At
+// his mark the kick along the line back to it (or from his stand) is his
+// set kick, any other plays on. His set kick begun where it would let the
+// ball go outside the ground waits, as he pressed it, until he stands where
+// it does not; `held`, it is still his set kick wherever that is.
+void kick_to(PlayerSlot* man, PlayerSlot* target, int16_t x, int16_t y, int32_t kind, bool held = false)
+{
+    MatchGlobals& g = G();
+    const bool at_mark = g.match_state == MARK || g.match_state == ADVANTAGE;
+    bool set_shot = false;
+    if (at_mark) {
+        const uint8_t line = angle_between(man, x, y);
+        const uint8_t to_spot = angle_between(man, g.mark_x, g.mark_y);
+        set_shot = held || std::abs(angle_diff(line, to_spot)) <= 32 ||
+                   vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) <= 384;
+        if (set_shot && hold_kick_from_mark(man, target ? target->x : x, target ? target->y : y)) {
+            g.kick_from_mark_held = 1;
+            g.held_kick_kind = kind;
+            g.held_kick_man = target;
+            g.held_kick_x = x;
+            g.held_kick_y = y;
+            return;
+        }
+    }
+    g.kick_from_mark_held = 0;
+    man->target_man = target;
+    man->target_x = x;
+    man->target_y = y;
+    man->action_arg = static_cast<uint16_t>(kind);
+    man->action = ACT_KICK;
+    man->kick_lock = 1;
+    if (at_mark) {
+        if (set_shot) {
+            g.set_shot = 1;
+        } else {
+            g.play_on = 1;
+            finish_mark_spoil(6.0);
+            g.set_shot = 0;
+        }
+        if (g.match_state == MARK)
+            set_match_state(ADVANTAGE);
+    }
+}
+
 } // namespace
+
+bool take_held_kick_from_mark(PlayerSlot* man)
+{
+    MatchGlobals& g = G();
+    if (!g.kick_from_mark_held || man != g.ball_holder || (g.match_state != MARK && g.match_state != ADVANTAGE))
+        return false;
+    if (!busy(man))
+        kick_to(man, g.held_kick_man, g.held_kick_x, g.held_kick_y, g.held_kick_kind, true);
+    return true;
+}
 
 void kick_or_pass(PlayerSlot* man)
 {
@@ -184,26 +239,7 @@ void kick_or_pass(PlayerSlot* man)
     }
     int16_t cx = clamp16(px), cy = clamp16(py);
     clamp_to_field(&cx, &cy);
-    man->target_man = target;
-    man->target_x = cx;
-    man->target_y = cy;
-    man->action_arg = static_cast<uint16_t>(kind);
-    man->action = ACT_KICK;
-    man->kick_lock = 1;
-    if (g.match_state == MARK || g.match_state == ADVANTAGE) {
-        const uint8_t line = angle_between(man, cx, cy);
-        const uint8_t to_spot = angle_between(man, g.mark_x, g.mark_y);
-        if (std::abs(angle_diff(line, to_spot)) <= 32 ||
-            vector_length(man->x - man->mark_spot_x, man->y - man->mark_spot_y) <= 384) {
-            g.set_shot = 1;
-        } else {
-            g.play_on = 1;
-            finish_mark_spoil(6.0);
-            g.set_shot = 0;
-        }
-        if (g.match_state == MARK)
-            set_match_state(ADVANTAGE);
-    }
+    kick_to(man, target, cx, cy, kind);
 }
 
 namespace {
@@ -270,6 +306,7 @@ void handball_to_man(PlayerSlot* man)
     man->action_arg = static_cast<uint16_t>(aim.code);
     man->action = ACT_HANDBALL;
     man->action_priority = (man->man_flags2 & MAN2_HELD_TACKLED) ? 10 : 1000;
+    g.kick_from_mark_held = 0; // his handball instead of the kick he held
 }
 
 bool handball_would_go(PlayerSlot* holder)

@@ -210,6 +210,10 @@ void check_play_on(PlayerSlot* man)
 void play_on_check(PlayerSlot* man)
 {
     MatchGlobals& g = G();
+    // A person's kick made, held or let go this tick, goes ahead of his
+    // stick.
+    if (take_held_kick_from_mark(man) || (man->action == ACT_KICK && man->team && man->team->human_count))
+        return;
     if (man == g.ball_holder && stick_code(man) && !g.play_on) {
         g.play_on = 1;
         man->mark_spot_x = man->x;

@@ -85,7 +85,7 @@ KickChoice kick_for_target(const PlayerSlot* a, int32_t d, int32_t distance)
 {
     const int32_t diff = angle_diff(a->facing, d);
     const int32_t t = int_abs(diff);
-    if (a->speed < 18) return {ANIM_STATIC_KICK, d};
+    if (a->speed < JOG_KICK_SPEED) return {ANIM_STATIC_KICK, d};
     if (t < 20 && distance < 7680) return {ANIM_RUNNING_KICK, d};
     if (t < 41) return diff >= 0 ? KickChoice{ANIM_RUNNING_KICK_LEFT, d + 20} : KickChoice{ANIM_RUNNING_KICK_RIGHT, d - 20};
     return {ANIM_STATIC_KICK, a->wanted_facing};
@@ -94,7 +94,7 @@ KickChoice kick_for_target(const PlayerSlot* a, int32_t d, int32_t distance)
 int32_t choose_kick_animation(PlayerSlot* a, int32_t d, int32_t distance)
 {
     const KickChoice kick = kick_for_target(a, d, distance);
-    if (a->speed < 18) {
+    if (a->speed < JOG_KICK_SPEED) {
         set_headings(a, kick.heading);
         set_man_velocity_fixed(a, 0, 0);
         set_man_speed_fixed(a, 0);

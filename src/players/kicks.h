@@ -31,6 +31,8 @@ void decide_tackle_outcome(PlayerSlot* a, int32_t score);
 void play_tackle_outcome(PlayerSlot* a, PlayerSlot* t, int32_t held, int32_t kind);
 // The commentary kind of an aimed kick (0: none), by distance and offsets.
 CommentaryGroup kick_commentary_kind(const PlayerSlot* a, int32_t distance, int32_t target_x, int32_t target_y);
+// Below a jog's pace a man's kick is a standing one, and stops him.
+constexpr int32_t JOG_KICK_SPEED = 18;
 // The kick a man plays at a target in `direction`, `distance` away, and the
 // heading it turns him to: a standing kick below a jog's pace; moving, a
 // running kick when the target lies within 40 of his facing (straight on

@@ -9,6 +9,7 @@
 #include "match/game_tick.h"
 #include "match/match_flow.h"
 #include "match/game_maths.h"
+#include "match/ground.h"
 #include "match/kick_out_positions.h"
 #include "match/kick_outs.h"
 #include "match/man_behaviours.h"
@@ -18,6 +19,7 @@
 #include "players/behaviour_handlers.h"
 #include "players/contact_tables.h"
 #include "players/contest_groups.h"
+#include "players/movement.h"
 #include "players/phase_cut.h"
 
 #include <algorithm>
@@ -1814,6 +1816,67 @@ INSTANTIATE_TEST_SUITE_P(
             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
         return name;
     });
+
+// Z at his mark as his catch carries him on along the flank boundary, his
+// kick along the line back to his mark (his set kick): begun there on the
+// move, its stride takes him on over the boundary before the ball leaves his
+// foot. It waits, as he pressed it, until he has come to a stop, and goes to
+// the man he chose, still his set kick, the ball let go inside the ground.
+// Standing there, or running in the middle of the ground, it goes at once.
+TEST_F(HumanMatch, ZAtHisMarkWaitsTillTheKickLetsTheBallGoInside)
+{
+    const struct {
+        const char* what;
+        int16_t x, y; // for the home side playing to +x; mirrored in x for -x
+        int32_t speed;
+        bool waits;
+    } cases[] = {
+        {"carried on along the flank boundary", -12079, -13734, 26, true},
+        {"standing by the flank boundary", -12079, -13734, 0, false},
+        {"running in the middle of the ground", -12079, -3000, 26, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        afresh_to_open_play(CONTROLLER_JOYSTICK);
+        if (HasFatalFailure()) return;
+        MatchGlobals& m = match_globals;
+        TeamRecord& home = team_records[0];
+        const int32_t dir = home.side == 2 ? 1 : -1;
+        PlayerSlot* taker = &home.slots[5];
+        PlayerSlot* mate = &home.slots[4];
+        // He marked 300 behind where he stands now, on his way along the
+        // boundary away from it; the team-mate he kicks to lies back along
+        // that line and in, the rest on the far flank out of reach.
+        ASSERT_NO_FATAL_FAILURE(mark_by(taker, dir * (c.x + 300), c.y));
+        taker->x = static_cast<int16_t>(dir * c.x);
+        taker->y = c.y;
+        for (PlayerSlot& other : home.slots)
+            if (&other != taker) {
+                other.x = other.target_x = static_cast<int16_t>(dir * (c.x + 300) + (&other - home.slots) * 300);
+                other.y = other.target_y = 14000;
+                other.speed = 0;
+            }
+        mate->x = mate->target_x = static_cast<int16_t>(taker->x + dir * 6000);
+        mate->y = mate->target_y = static_cast<int16_t>(taker->y + 3000);
+        const auto heading = static_cast<uint8_t>(vector_angle(-dir * 21, -6));
+        taker->facing = taker->wanted_facing = heading;
+        set_man_speed_fixed(taker, c.speed << 16);
+        set_man_motion_fixed(taker, fixed_sin(heading, c.speed << 16), fixed_cos(heading, c.speed << 16));
+        walking = true;
+        frame(ACTION_1, 0); // Z
+        EXPECT_EQ(m.match_state, c.waits ? MARK : ADVANTAGE) << "the kick waits while the catch carries him";
+        for (int i = 0; i < 600 && m.ball_holder == taker; ++i)
+            frame(0, 0);
+        walking = false;
+        ASSERT_EQ(m.ball_holder, nullptr) << "still held in state " << int(m.match_state);
+        ASSERT_TRUE(ball_state.flight_flags & FLIGHT_KICKED);
+        EXPECT_TRUE(in_field(ball_state.launch_x, ball_state.launch_y))
+            << "let go at (" << ball_state.launch_x << ", " << ball_state.launch_y << ")";
+        EXPECT_EQ(m.set_shot, 1) << "his set kick";
+        EXPECT_EQ(m.play_on, 0);
+        EXPECT_EQ(taker->target_man, mate);
+    }
+}
 
 // At his mark near the quarter's end, what the prompt says before his press
 // and after it, and what the press does. Once time is up the rules set no
