@@ -48,8 +48,6 @@ bool clock_past(int32_t mark)
 // The mark `ticks` after the clock stood at `start`, whichever way it runs.
 int32_t mark_after(int32_t start, int32_t ticks) { return (G().flow_flags & TIME_ON) ? start + ticks : start - ticks; }
 
-int16_t goal_square_x(const PlayerSlot* m) { return static_cast<int16_t>(m->side == 2 ? -23794 : 23794); }
-
 uint8_t facing_out(const TeamRecord* t) { return t->side == 2 ? 64 : 192; }
 
 void draw_plan(TeamRecord& team, bool kicking_plan)
@@ -154,6 +152,8 @@ void kicked_teammate(PlayerSlot* m, int32_t state, bool lead_time)
 }
 
 } // namespace
+
+int16_t goal_square_x(const PlayerSlot* m) { return static_cast<int16_t>(m->side == 2 ? -23794 : 23794); }
 
 int32_t kick_out_kicker_ready()
 {

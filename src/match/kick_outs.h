@@ -27,6 +27,8 @@ void update_kick_out_overlays();
 // The kick-out is ready for its plan and options: the kicker holds the ball
 // and stands still in his goal square, facing out.
 int32_t kick_out_kicker_ready();
+// Where a kick-out's taker stands in his goal square, across it at y 0.
+int16_t goal_square_x(const PlayerSlot* m);
 // The team whose kick-out plan is chosen now: the kicking team's first and
 // then the other's; a computer kicking team waits for a person's plan
 // against it, so then his comes first. None once both have chosen.

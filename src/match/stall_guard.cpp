@@ -3,6 +3,8 @@
 
 #include "match/banners.h"
 #include "match/game_maths.h"
+#include "match/kick_outs.h"
+#include "match/man_behaviours.h"
 #include "match/match_flow.h"
 #include "match/officials.h"
 #include "players/anim_driver.h"
@@ -42,8 +44,9 @@ enum Need : uint8_t {
     NEED_PLACE = 1 << 3,   // to stand at his place, as a restart counts it
     NEED_ARRIVED = 1 << 4, // to have arrived: his walk's own end, a stand short of it not counting
     NEED_FACING = 1 << 5,  // to face the way he wants
+    NEED_SQUARE = 1 << 6,  // a kick-out's taker in his goal square, not stopped short of it
 };
-constexpr int NEED_KINDS = 6;
+constexpr int NEED_KINDS = 7;
 // A man on his way to his place may be in a turn on the way.
 constexpr uint8_t TO_PLACE = NEED_EVENTS | NEED_PLACE;
 
@@ -118,8 +121,10 @@ constexpr StateWait state_waits[] = {
     // He turns his back to the throw.
     {{THROW_IN_SETUP}, AWAIT_THROWER, NEED_EVENTS | NEED_FACING, nullptr},
     // The kick-out's taker with the ball in the goal square, his turn ended:
-    // he fetches it, or an umpire brings it back first and drops it.
-    {{KICK_OUT_SETUP}, AWAIT_TAKER, TO_PLACE | NEED_BALL, nullptr},
+    // he fetches it, or an umpire brings it back first and drops it. Stopped
+    // short of the square by men standing in his way he counts in place, but
+    // the plans wait for him in it.
+    {{KICK_OUT_SETUP}, AWAIT_TAKER, TO_PLACE | NEED_BALL | NEED_SQUARE, nullptr},
     {{KICK_OUT_SETUP}, AWAIT_BALL_RETURNER, TO_PLACE | NEED_BALL, nullptr},
     // The plan's key men at their spots.
     {{KICK_OUT_FORMING_PLAN_1, KICK_OUT_FORMING_PLAN_2, KICK_OUT_FORMING_PLAN_3, KICK_OUT_FORMING_PLAN_4,
@@ -207,6 +212,8 @@ uint8_t needs_of(const PlayerSlot* man, uint8_t wanted)
         n |= NEED_ARRIVED;
     if ((wanted & NEED_FACING) && man->facing != static_cast<uint8_t>(man->wanted_facing))
         n |= NEED_FACING;
+    if ((wanted & NEED_SQUARE) && !in_goal_square(man))
+        n |= NEED_SQUARE;
     return n;
 }
 
@@ -304,6 +311,8 @@ int32_t way_to_go(const Awaited& a)
     }
     if (a.needs & (NEED_BALL | NEED_HOLD))
         way += approx_vector_length(ball_whole_x() - man->x, ball_whole_y() - man->y);
+    if (a.needs & NEED_SQUARE)
+        way += approx_vector_length(goal_square_x(man) - man->x, man->y);
     return way;
 }
 
@@ -353,11 +362,12 @@ struct Said {
     // What he was waited on for, or what was done.
     void add_needs(uint8_t needs, bool done)
     {
-        static const char* const awaited[NEED_KINDS] = {"his animation's end", "to take the ball",
-                                                        "to hold the ball",    "to reach his place",
-                                                        "to arrive",           "to face his way"};
+        static const char* const awaited[NEED_KINDS] = {
+            "his animation's end", "to take the ball", "to hold the ball",           "to reach his place",
+            "to arrive",           "to face his way",  "to stand in his goal square"};
         static const char* const finished[NEED_KINDS] = {"its events fired", "given the ball",  "given the ball",
-                                                         "put in his place", "put in his place", "turned"};
+                                                         "put in his place", "put in his place", "turned",
+                                                         "put in his goal square"};
         const char* separator = "";
         for (int k = 0; k < NEED_KINDS; ++k)
             if (needs & (1 << k)) {
@@ -399,6 +409,11 @@ void finish(const Awaited& a)
         give_ball_to(man);
     if (((a.needs & NEED_PLACE) && !at_place(man)) || ((a.needs & NEED_ARRIVED) && !man->arrived))
         put_in_place(man);
+    if ((a.needs & NEED_SQUARE) && !in_goal_square(man)) {
+        man->target_x = goal_square_x(man);
+        man->target_y = 0;
+        put_in_place(man);
+    }
     if (a.needs & NEED_FACING)
         man->facing = static_cast<uint8_t>(man->wanted_facing);
 }

@@ -5,6 +5,7 @@
 #include "match/state_entry_common.h"
 #include "match/interchange.h"
 #include "match/kick_out_positions.h"
+#include "match/man_behaviours.h"
 #include "match/stall_guard.h"
 #include "players/anim_driver.h"
 #include "players/movement.h"
@@ -176,6 +177,21 @@ void hold_kick_out_taker()
     k->x = static_cast<int16_t>(k->side == 2 ? -15000 : 15000);
     k->y = 3000;
     k->arrived = 0;
+    note_man_moved(k);
+}
+// The kick-out's taker with the ball stopped short of his square by two men
+// standing in his way: held short, he counts in place where he stands.
+void hold_kick_out_taker_short_of_his_square()
+{
+    PlayerSlot* k = taker();
+    if (match_globals.ball_holder != k)
+        give_ball_to(k);
+    k->x = static_cast<int16_t>(k->side == 2 ? -20521 : 20521);
+    k->y = -4598;
+    k->target_x = k->x;
+    k->target_y = k->y;
+    k->arrived = 1;
+    hold_short(k);
     note_man_moved(k);
 }
 // A person's taker (one his keys steer, whom the men's readiness does not
@@ -483,6 +499,9 @@ TEST_F(StallGuard, FinishesEachWaitOfEachStateAndPlayGoesOn)
          "boundary umpire 1 awaited", nullptr, THROW_IN_READY},
         {"the kick-out's taker out of his square", behind, KICK_OUT_SETUP, hold_kick_out_taker, "to reach his place",
          [] { return in_place(taker()); }, 0},
+        {"the kick-out's taker stopped short of his square", behind, KICK_OUT_SETUP,
+         hold_kick_out_taker_short_of_his_square, "to stand in his goal square",
+         [] { return in_goal_square(taker()) && in_place(taker()) && match_globals.ball_holder == taker(); }, 0},
         {"the goal umpire bringing the ball back from it", kick_out_with_the_ball_brought_back, KICK_OUT_SETUP,
          hold_ball_returner_from_ball, "awaited to take the ball",
          [] { return match_globals.umpire_with_ball && match_globals.umpire_with_ball->official_job == JOB_RETURN_BALL; },
