@@ -92,6 +92,13 @@ const RowNeeds kRowNeeds[] = {
     {7, kGait, 15},  // JOG_WITHBALL
     {8, kGait, 26},  // RUN_WITHBALL
     {9, kGait, 29},  // SPRINT_WITHBALL
+    // The running quarter turns (the left one mirrors the right one's file):
+    // they carry him on as he turns. Carried across instead, a man running
+    // to a point some way off turns left and right about it for good, never
+    // nearer: a boundary umpire sent for a ball over the line never takes it
+    // up, and the throw-in waits for him.
+    {124, NEED_ROOT_MOTION | NEED_FORWARD, 0}, // RUNNING_TURN_LEFT_45
+    {125, NEED_ROOT_MOTION | NEED_FORWARD, 0}, // RUNNING_TURN_RIGHT_45
     // The umpire's stand with the ball: he stands on his spot.
     {5, NEED_STANDS, 0}, // STAND_WITHBALL
     // The standing turns: he turns on his spot.

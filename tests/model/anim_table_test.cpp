@@ -307,6 +307,13 @@ TEST_F(AnimTable, ARowTakesOnlyAnAnimationItsUseCanPlay)
          "(0 across, 65.39 ahead), 6.539 a frame, and row 241 (RUNNING_PICKUP) is planned for a running man"},
         {"a running pick-up at over a third of its stride", 241, stride_times(0.35f), nullptr},
         {"a running pick-up with a frame that stands", 241, key_times(5, 0), nullptr},
+        // A running quarter turn carries him on as he turns, either way.
+        {"a running quarter turn carried across instead of on", 125, turn_travel(0, 1, -1, 0),
+         "model units forward in 21 frames, -9.817 a frame, and row 125 (RUNNING_TURN_RIGHT_45) carries him 0.3906 a "
+         "frame at least"},
+        {"a running quarter turn to the left that goes back", 124, turn_travel(-1, 0, 0, -1),
+         "and row 124 (RUNNING_TURN_LEFT_45) carries him 0.3906 a frame at least"},
+        {"a running quarter turn at half its travel", 124, stride_times(0.5f), nullptr},
         // A standing turn keeps him within a model unit of his spot.
         {"a standing quarter turn that drifts 1.4 back and across", 121, drift(-1, -1),
          "and row 121 (STANDING_TURN_LEFT_90) keeps him on his spot: 1 at most"},

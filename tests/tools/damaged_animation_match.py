@@ -22,8 +22,8 @@ The cases:
                            pick-up is planned, and a set kick's taker sent
                            for the ball never takes it up
   travel-gone-but-the-gaits  every animation's root travel zeroed but the
-                           gaits' and the walks backwards', whose travel
-                           the load has long asked for
+                           gaits', the walks backwards' and the running
+                           quarter turn's, whose travel the load asks for
 """
 import argparse
 import os
@@ -112,6 +112,10 @@ def cut_to_one_frame(animation):
 # The gaits and the walks backwards.
 GAITS = {"L_walk_nb.paf", "L_jog_nb.paf", "L_run_nb.paf", "L_sprint_nb.paf", "L_walk_wb.paf", "L_jog_wb.paf",
          "L_run_wb.paf", "L_sprint_wb.paf", "L_walk3.paf", "L_walk3b.paf", "L_walkback.paf"}
+# The files whose travel the load asks for before the running pick-up's: the
+# gaits, the walks backwards and the running quarter turn (its left one the
+# right one's file mirrored).
+CARRY_THEIR_MAN = GAITS | {"L_turn5_right.paf"}
 
 # Each case: the files it damages (their names, or a test of a name), its
 # damage, the file refused, and what the refusal says after the file's name
@@ -133,7 +137,7 @@ CASES = {
         re.escape("its root carries the man 0 model units over the ground up to frame 10 (0 across, 0 ahead), "
                   "0 a frame, and row 241 (RUNNING_PICKUP) is planned for a running man")),
     "travel-gone-but-the-gaits": (
-        lambda name: name not in GAITS, travel_gone, "L_pickup2.paf",
+        lambda name: name not in CARRY_THEIR_MAN, travel_gone, "L_pickup2.paf",
         re.escape("its root carries the man 0 model units over the ground up to frame 10 (0 across, 0 ahead), "
                   "0 a frame, and row 241 (RUNNING_PICKUP) is planned for a running man")),
 }
