@@ -560,15 +560,14 @@ bool walk_back_goes_on(PlayerSlot* k, int16_t sx, int16_t sy)
 // (sx, sy): found off his run-up (neither at his mark nor behind it near the
 // line back to his run-up spot (x, y) or to his stand), where a fight left
 // him with the ball he fetched from over the boundary, say, or already on
-// his way there; and, with `outside_sends_back`, found outside the ground
-// even on his run-up's line (the computer's taker: run up from there along
-// the boundary, his kick lets the ball go on the line).
-bool sent_back_to_stand(PlayerSlot* k, int16_t x, int16_t y, int16_t sx, int16_t sy, bool outside_sends_back)
+// his way there; or found outside the ground even on his run-up's line: run
+// up from there along the boundary, his kick lets the ball go on the line.
+bool sent_back_to_stand(PlayerSlot* k, int16_t x, int16_t y, int16_t sx, int16_t sy)
 {
     MatchGlobals& g = G();
     if (g.taker_to_stand == TAKER_SENT_BACK)
         return walk_back_goes_on(k, sx, sy);
-    const bool may_run_up = on_run_up(k, x, y, sx, sy) && !(outside_sends_back && !in_field(k->x, k->y));
+    const bool may_run_up = on_run_up(k, x, y, sx, sy) && in_field(k->x, k->y);
     if (g.taker_to_stand != TAKER_NOT_SENT_BACK || may_run_up)
         return false;
     g.taker_to_stand = TAKER_SENT_BACK;
@@ -667,7 +666,7 @@ bool send_taker_to_run_up(PlayerSlot* k, int16_t* x, int16_t* y)
         return true;
     }
     // A set kick is run up from its mark or from behind it.
-    if (!taking || !sent_back_to_stand(k, *x, *y, sx, sy, true))
+    if (!taking || !sent_back_to_stand(k, *x, *y, sx, sy))
         return false;
     *x = sx;
     *y = sy;
@@ -728,7 +727,7 @@ void send_persons_taker_to_run_up(PlayerSlot* m)
     if (g.match_state == MARK_KICK_PENDING && !(m->man_flags & (MAN_BUSY | MAN_KICKING))) {
         int16_t sx, sy;
         taker_stand(m, &sx, &sy);
-        const bool sent_back = sent_back_to_stand(m, x, y, sx, sy, false);
+        const bool sent_back = sent_back_to_stand(m, x, y, sx, sy);
         if (sent_back || (g.taker_to_stand == TAKER_WALKED_BACK && !in_field(m->x, m->y))) {
             if (!sent_back)
                 walk_in_point(m, &sx, &sy);

@@ -1391,8 +1391,10 @@ PlayerSlot* Rules::taker_when_kick_falls_due(int side, int16_t x, int16_t y)
 
 // A person's taker is sent where the computer's is. By a mark on the
 // boundary line his run-up spot along his aim is kept inside the ground;
-// found off his run-up outside the ground as his kick falls due (where a
-// fight left him with the ball he fetched from over the line), he is sent
+// found outside the ground as his kick falls due, off his run-up (where a
+// fight left him with the ball he fetched from over the line) or on its line
+// (stopped a step over the line on his way to his spot: run up from there
+// along the boundary, his kick lets the ball go on the line), he is sent
 // back to his stand first, and once he stands there to his run-up spot.
 TEST_F(Rules, APersonsTakerIsSentWhereTheComputersIs)
 {
@@ -1404,8 +1406,9 @@ TEST_F(Rules, APersonsTakerIsSentWhereTheComputersIs)
         int16_t stood_x, stood_y; // where he stands as his kick falls due
         bool sent_back;
     } cases[] = {
-        {"a mark on the boundary line, his spot beyond it", 8635, -15342, 5959, -8842, 8635, -15342, false},
+        {"a mark on the boundary line, his spot beyond it", 8635, -15342, 5959, -8842, 8635, -15300, false},
         {"off his run-up outside the ground", -4000, -15500, 2000, -9000, -4641, -17444, true},
+        {"on his run-up's line, a step over the line", 6882, -15729, 12000, -9000, 5601, -15972, true},
     };
     ASSERT_TRUE(tick_until_state(PLAY_ON));
     for (const int side : {2, 1}) {
