@@ -549,6 +549,32 @@ void note_held_back(PlayerSlot* man)
     man->held_back_last = now;
 }
 
+// Off the way he runs by no more than this (45 degrees), a man run into
+// stands in the runner's way; beyond it he stands at his shoulder.
+constexpr int32_t IN_THE_WAY = 32;
+
+bool in_runners_way(const PlayerSlot* man, int32_t to_o)
+{
+    return int_abs(angle_diff(static_cast<uint8_t>(man->wanted_facing), to_o)) <= IN_THE_WAY;
+}
+
+// Whether the push back off o would put the runner against another of the
+// men he runs into (the first half of the list): no way round o.
+bool no_way_round(const PlayerSlot* man, const PlayerSlot* o, int32_t to_o)
+{
+    const MatchGlobals& m = match_globals;
+    const auto back = static_cast<uint8_t>(to_o + 128);
+    const int32_t px = o->x + fixed_sin(back, BODY_SPACING), py = o->y + fixed_cos(back, BODY_SPACING);
+    uint64_t nearby = men_maybe_within(px, py, NEAR) & first_places(m.active_men_count / 2);
+    for (; nearby; nearby &= nearby - 1) {
+        const PlayerSlot* w = m.active_men[std::countr_zero(nearby)];
+        if (!w || w == o || !on_ground_other(man, w)) continue;
+        const int32_t dx = w->x - px, dy = w->y - py;
+        if (int_abs(dx) <= NEAR && int_abs(dy) <= NEAR && approx_vector_length(dx, dy) <= NEAR) return true;
+    }
+    return false;
+}
+
 // An opponent run into in open play holds it against the runner: once each
 // time the runner comes onto him, not every tick they stay together.
 void run_into_opponent(PlayerSlot* man, PlayerSlot* o)
@@ -602,8 +628,15 @@ bool decide_bump(PlayerSlot* man)
     // beyond one, or two men walking the last units head on, could never
     // pass, and the men would never all arrive. He steps off on the side he
     // stands, the way the side word turns a bump: pushed across, he would
-    // walk back over the line to his spot into the runner.
-    if (o->side == man->side && (is_standing_anim(o) || o->primary_animation == ANIM_WALK) && !holds_ball(o) &&
+    // walk back over the line to his spot into the runner. Not a man the
+    // avoidance has already stopped short of his place, at the runner's
+    // shoulder: he is passed, the runner pushed round him. Stepping aside
+    // carried him back off his point past the runner, and two men bound for
+    // places side by side knocked each other off them in turn. Right in the
+    // runner's way, or with no way round him but into another man, he still
+    // steps aside.
+    if (o->side == man->side && (!o->avoiding || in_runners_way(man, to_o) || no_way_round(man, o, to_o)) &&
+        (is_standing_anim(o) || o->primary_animation == ANIM_WALK) && !holds_ball(o) &&
         o->action != ACT_RECEIVE_HANDBALL && !(man->man_flags & (MAN_BUSY | MAN_OUT_OF_PLAY))) {
         push_man(o, man, to_o + (man->separation_side < 0 ? -32 : 32), 180);
         return false;

@@ -156,7 +156,7 @@ TEST_F(ScreenTransitions, TheMatchsTransitionsRunTheirTimeAndTheWholePictureCome
 class GameAndMatchrun : public HeadlessMatch {
 protected:
     // A match of one 2-minute period with a named man's goal or mark in it.
-    static constexpr uint32_t SEED = 81;
+    static constexpr uint32_t SEED = 98;
     static constexpr int32_t CAP = 30000;
     struct Played {
         std::vector<uint32_t> digests; // every 256 ticks

@@ -405,6 +405,67 @@ TEST_F(ManQueriesTest, AManInTheWayGoesOffOnHisOwnSideOfTheLine)
     s->side = own_side;
 }
 
+// A team-mate the avoidance has stopped short of his place is giving way
+// already: run into at the runner's shoulder, he keeps the point he was
+// stopped at and the runner is pushed round him. Stepping aside, he was
+// carried back off it past the runner, walked up again past him at his
+// shoulder and knocked him back in turn: two men bound for places side by
+// side never stood at them together. Right in the runner's way, with a man
+// where the push round him would put the runner, or not giving way, he still
+// steps aside.
+TEST_F(ManQueriesTest, AManGivingWayIsPassedAtHisShoulder)
+{
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 18; ++i) place(man(t, i), -21000 + 2000 * i, 10000 * t);
+    PlayerSlot* a = man(0, 0);
+    PlayerSlot* s = man(0, 1);
+    PlayerSlot* w = man(0, 2);
+    struct Case {
+        const char* what;
+        int16_t x, y;      // the team-mate, the runner at the origin running up the ground
+        uint32_t avoiding; // stopped short by the avoidance
+        bool man_beyond;   // another man standing behind the runner's other shoulder
+        bool steps_aside;
+    } cases[] = {
+        {"giving way at his shoulder", 120, 80, 1, false, false},
+        {"giving way at his other shoulder", -120, 80, 1, false, false},
+        {"giving way right in his way", 20, 120, 1, false, true},
+        {"giving way, no way round him", 120, 80, 1, true, true},
+        {"at his shoulder, not giving way", 120, 80, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(a, 0, 0, 0);
+        place(s, c.x, c.y, 64);
+        if (c.man_beyond)
+            place(w, -150, -40, 64);
+        else
+            place(w, -21000 + 2000 * 2, 0);
+        a->primary_animation = ANIM_RUN;
+        a->speed = 20;
+        a->target_x = 0;
+        a->target_y = 3000;
+        a->separation_side = 0;
+        a->held_back_nearest = 0;
+        s->primary_animation = w->primary_animation = ANIM_STAND;
+        s->speed = 0;
+        s->arrived = 1;
+        s->avoiding = c.avoiding;
+        EXPECT_FALSE(decide_bump(a));
+        if (c.steps_aside) {
+            EXPECT_EQ(a->x, 0);
+            EXPECT_EQ(a->y, 0) << "the runner keeps his way";
+            EXPECT_NE(s->x, c.x) << "stepped aside";
+        } else {
+            EXPECT_EQ(s->x, c.x);
+            EXPECT_EQ(s->y, c.y) << "kept the point he was stopped at";
+            EXPECT_NEAR(vector_length(a->x - s->x, a->y - s->y), 180, 1) << "the runner pushed off him";
+            EXPECT_LT(a->x * c.x, 0) << "round him, on the runner's own side";
+        }
+    }
+    place(w, -21000 + 2000 * 2, 0);
+}
+
 TEST_F(ManQueriesTest, CrossingRunnersEaseTowardsTheCapAtEveryAngle)
 {
     static league_player quick{};
