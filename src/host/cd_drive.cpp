@@ -4,11 +4,13 @@
 namespace {
 uint32_t g_test_tracks = 0;
 std::string g_log;
+void (*g_hook)(const std::string& command) = nullptr;
 
 bool command(uint32_t device, const std::string& text)
 {
     if (g_test_tracks == 0 || device == 0) return false;
     g_log += text + "\n";
+    if (g_hook) g_hook(text);
     return true;
 }
 } // namespace
@@ -55,3 +57,5 @@ void host_cd_insert_test_disc(uint32_t tracks)
 }
 
 const std::string& host_cd_test_log() { return g_log; }
+
+void host_cd_set_test_hook(void (*hook)(const std::string& command)) { g_hook = hook; }

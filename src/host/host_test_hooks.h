@@ -98,6 +98,9 @@ void host_timer_run_manual();
 // Tests: a pretend disc of n tracks (0 takes it out), and the commands it got.
 void host_cd_insert_test_disc(uint32_t tracks);
 const std::string& host_cd_test_log();
+// Each command the pretend disc gets goes to the hook too, as it comes (null:
+// none), so that a test can answer a step of the program when it happens.
+void host_cd_set_test_hook(void (*hook)(const std::string& command));
 
 // Input as the machine would give it: to the input devices (what
 // host/host_input.h reads), to the window messages (what the pump makes), or

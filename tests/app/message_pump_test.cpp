@@ -36,19 +36,27 @@ protected:
     }
     void TearDown() override
     {
+        host_cd_set_test_hook(nullptr);
         host_cd_insert_test_disc(0);
         close_cd_audio();
         host_clear_messages();
         app_active = 1;
         app_suspended = 0;
     }
-    // Minimises the program now and brings it back after a script delay.
-    void minimise_then_restore()
+    // Minimises the program now and brings it back once the pump, finding
+    // it minimised, has paused the music and waits: the pretend disc hears
+    // the pause, and the focus comes back at the pump's next look, however
+    // long it took over the minimise (a restore timed from the first pump
+    // came before the pump looked, on a busy machine).
+    static void minimise_then_restore()
     {
-        std::string path = testing::TempDir() + "kob_restore.txt";
-        std::ofstream(path) << "30 focus on\n";
-        std::string error;
-        ASSERT_TRUE(host_load_event_script(path, &error)) << error;
+        host_cd_set_test_hook([](const std::string& command) {
+            if (command != "pause") return;
+            std::string path = testing::TempDir() + "kob_restore.txt";
+            std::ofstream(path) << "0 focus on\n";
+            std::string error;
+            EXPECT_TRUE(host_load_event_script(path, &error)) << error;
+        });
         host_post_message(HostMessage{HOST_WM_SYSCOMMAND, HOST_SC_MINIMIZE, 0});
         host_post_message(HostMessage{HOST_WM_ACTIVATE, 0x10000, 0});
     }
@@ -58,6 +66,8 @@ protected:
 
 TEST_F(MessagePump, WaitsWhileMinimisedAndAsksForARedrawAfter)
 {
+    host_cd_insert_test_disc(5);
+    open_cd_audio();
     minimise_then_restore();
     pump_messages();
     EXPECT_FALSE(host_event_script_pending()); // it waited for the focus to come back
