@@ -630,10 +630,10 @@ bool decide_bump(PlayerSlot* man)
     // stands, the way the side word turns a bump: pushed across, he would
     // walk back over the line to his spot into the runner. Not a man the
     // avoidance has already stopped short of his place, at the runner's
-    // shoulder: he is passed, the runner pushed round him. Stepping aside
-    // carried him back off his point past the runner, and two men bound for
-    // places side by side knocked each other off them in turn. Right in the
-    // runner's way, or with no way round him but into another man, he still
+    // shoulder: he is passed, the runner pushed round him. Stepped aside, he
+    // would be carried back off his point past the runner, and two men bound
+    // for places side by side would knock each other off them in turn. Right
+    // in the runner's way, or with no way round him but into another man, he
     // steps aside.
     if (o->side == man->side && (!o->avoiding || in_runners_way(man, to_o) || no_way_round(man, o, to_o)) &&
         (is_standing_anim(o) || o->primary_animation == ANIM_WALK) && !holds_ball(o) &&

@@ -46,8 +46,8 @@ protected:
     // Minimises the program now and brings it back once the pump, finding
     // it minimised, has paused the music and waits: the pretend disc hears
     // the pause, and the focus comes back at the pump's next look, however
-    // long it took over the minimise (a restore timed from the first pump
-    // came before the pump looked, on a busy machine).
+    // long it takes over the minimise (a restore timed from its first look
+    // can come before it has looked, on a busy machine).
     static void minimise_then_restore()
     {
         host_cd_set_test_hook([](const std::string& command) {

@@ -407,11 +407,11 @@ TEST_F(ManQueriesTest, AManInTheWayGoesOffOnHisOwnSideOfTheLine)
 
 // A team-mate the avoidance has stopped short of his place is giving way
 // already: run into at the runner's shoulder, he keeps the point he was
-// stopped at and the runner is pushed round him. Stepping aside, he was
-// carried back off it past the runner, walked up again past him at his
-// shoulder and knocked him back in turn: two men bound for places side by
-// side never stood at them together. Right in the runner's way, with a man
-// where the push round him would put the runner, or not giving way, he still
+// stopped at and the runner is pushed round him: stepped aside, he would be
+// carried back off it past the runner, walk up again past him at his
+// shoulder and knock him back in turn, and two men bound for places side by
+// side would never stand at them together. Right in the runner's way, with a
+// man where the push round him would put the runner, or not giving way, he
 // steps aside.
 TEST_F(ManQueriesTest, AManGivingWayIsPassedAtHisShoulder)
 {
